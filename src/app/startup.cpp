@@ -1,0 +1,118 @@
+#include "app/startup.h"
+
+#include "app/my_app.h"
+#include "app/setup_service_locator.h"
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+
+#include <QCoro/QCoroFuture>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+QPointer<QMainWindow> g_window;
+
+// Start-up lines are awaited so a failed start can be traced line by line.
+QCoro::Task<> logLine(const QString& line) {
+    try {
+        co_await DebugLogger::log(line);
+    } catch (const std::exception&) {
+        // the line is lost; start-up goes on
+    }
+}
+
+void prepareWindow(QMainWindow* window) {
+    window->setWindowState(window->windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    window->resize(1280, 720);
+    if (QScreen* screen = window->screen()) {
+        const QRect available = screen->availableGeometry();
+        window->move(available.center() - QPoint(640, 360));
+    }
+    window->setMinimumSize(1050, 680);
+    window->show();
+    window->activateWindow();
+    window->setFocus();
+}
+
+}  // namespace
+
+namespace Startup {
+
+QMainWindow* mainWindow() { return g_window; }
+
+QString maskLink(const QString& link) {
+    QUrl url(link);
+    if (!url.isValid() || url.scheme().isEmpty()) return link;
+    auto maskPairs = [](const QString& text) {
+        QUrlQuery query(text);
+        auto items = query.queryItems(QUrl::FullyEncoded);
+        for (auto& item : items) item.second = QStringLiteral("***");
+        QUrlQuery masked;
+        masked.setQueryItems(items);
+        return masked.toString(QUrl::FullyEncoded);
+    };
+    if (url.hasQuery()) url.setQuery(maskPairs(url.query(QUrl::FullyEncoded)), QUrl::StrictMode);
+    if (url.hasFragment()) url.setFragment(maskPairs(url.fragment(QUrl::FullyEncoded)), QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString describeArguments(const QStringList& arguments) {
+    QStringList shown;
+    for (const QString& argument : arguments) shown << maskLink(argument);
+    return QLatin1Char('[') + shown.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+std::optional<QUrl> startupLink(const QStringList& arguments) {
+    if (arguments.isEmpty()) return std::nullopt;
+    QUrl url(arguments.first(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
+    return url;
+}
+
+void logErrorBanner(const QString& title, const QString& error) {
+    DebugLogger::log(QStringLiteral("========== %1 ==========").arg(title));
+    DebugLogger::log(error);
+}
+
+QCoro::Task<> run(QStringList arguments) {
+    co_await logLine(QStringLiteral("========== APP START =========="));
+    co_await logLine(QStringLiteral("Args: ") + describeArguments(arguments));
+    const std::optional<QUrl> link = startupLink(arguments);
+    co_await logLine(QStringLiteral("StartupUri: ") +
+                     (link ? maskLink(link->toString(QUrl::FullyEncoded)) : QStringLiteral("null")));
+
+    Localization::instance().init();
+    co_await logLine(QStringLiteral("Localization initialized"));
+
+    if (!g_window) {
+        g_window = new QMainWindow;
+        g_window->setAttribute(Qt::WA_DeleteOnClose);
+        g_window->setWindowTitle(QStringLiteral("Ambrel"));
+    }
+    QPointer<QMainWindow> window = g_window;
+    QTimer::singleShot(0, window, [window] {
+        if (window) prepareWindow(window);
+    });
+    co_await logLine(QStringLiteral("Window initialized"));
+
+    { SQLite::Database probe(":memory:"); }
+    co_await logLine(QStringLiteral("SQLite initialized"));
+
+    co_await logLine(QStringLiteral("Service locator initialized"));
+    co_await setupServiceLocator();
+
+    const bool isFirstRun = true;
+
+    co_await logLine(QStringLiteral("Starting UI"));
+    if (window) window->setCentralWidget(new MyApp(link, isFirstRun));
+    co_await logLine(QStringLiteral("runApp returned"));
+}
+
+}  // namespace Startup

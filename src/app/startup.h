@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class QMainWindow;
+
+namespace Startup {
+
+// "[a, b]" with link query and fragment values masked (auth links carry one-time codes).
+QString describeArguments(const QStringList& arguments);
+// A link with every query and fragment value replaced by "***".
+QString maskLink(const QString& link);
+// The first argument as a link, when it parses as one with a scheme.
+std::optional<QUrl> startupLink(const QStringList& arguments);
+
+// The start-up sequence after the log is initialised; rethrows the first failure.
+QCoro::Task<> run(QStringList arguments);
+
+// Writes "========== <title> ==========", the error and, when known, the stack.
+// The application window (created by run()).
+QMainWindow* mainWindow();
+
+void logErrorBanner(const QString& title, const QString& error);
+
+}  // namespace Startup

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/utils/background.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+
+class AppPathsService;
+
+// Owns the one SQLite connection and the one worker thread it is used on.
+// Data sources never keep the connection: every call goes through run(), so a restore's
+// reopen() reaches all of them at once.
+class DatabaseService {
+public:
+    static constexpr int kSchemaVersion = 6;
+
+    DatabaseService();
+    ~DatabaseService();
+    DatabaseService(const DatabaseService&) = delete;
+    DatabaseService& operator=(const DatabaseService&) = delete;
+
+    // Prepares the data folders, copies legacy data, then opens (creating or upgrading)
+    // "inventory.db" in the Database folder. Rethrows every failure.
+    QCoro::Task<> init(AppPathsService& paths);
+
+    // Opens the given file with the same hooks as init (tests, tools, benchmarks).
+    QCoro::Task<> openFile(const QString& path);
+
+    // Throws std::logic_error("DatabaseService.databasePath read before init().").
+    QString databasePath() const;
+
+    // Never fails; later run() calls fail until reopen().
+    QCoro::Task<> close();
+    // Opens the stored path again with the same hooks.
+    QCoro::Task<> reopen();
+
+    // Queues fn(SQLite::Database&) on the worker. The future carries fn's result, or its
+    // exception; a write of several rows holds a SQLite::Transaction inside one fn.
+    template <typename Fn>
+    auto run(Fn fn) -> QFuture<std::invoke_result_t<Fn, SQLite::Database&>> {
+        return runOn(worker_.get(), [this, fn = std::move(fn)]() mutable { return fn(connection()); });
+    }
+
+private:
+    SQLite::Database& connection();
+    void openOnWorker(const QString& path);
+
+    std::unique_ptr<QThreadPool> worker_;
+    std::unique_ptr<SQLite::Database> db_;  // touched on the worker only
+    QString path_;
+    bool closed_ = false;
+};

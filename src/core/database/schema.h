@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+namespace Schema {
+constexpr int kVersion = 6;
+
+// The eighteen tables of a new file in creation order (the backup history index right
+// after its table), then the seventeen indexes.
+const std::vector<const char*>& createStatements();
+// Tables 13 to 18: the characteristics tables, as a new file has them.
+const std::vector<const char*>& characteristicsTables();
+// Indexes 14 to 17: the characteristics index group.
+const std::vector<const char*>& characteristicsIndexes();
+}  // namespace Schema

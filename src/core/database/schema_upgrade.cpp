@@ -1,0 +1,101 @@
+#include "core/database/schema_upgrade.h"
+
+#include "core/database/schema.h"
+#include "core/logger/debug_logger.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <QStringList>
+
+#include <exception>
+
+namespace {
+
+// The upgrade waits for each of its lines, so the log shows how far it got.
+void logAndWait(const QString& line) {
+    try {
+        DebugLogger::log(line).waitForFinished();
+    } catch (const std::exception&) {
+        // a lost log line never stops an upgrade
+    }
+}
+
+QStringList columnNames(SQLite::Database& db, const std::string& table) {
+    QStringList names;
+    SQLite::Statement query(db, "PRAGMA table_info(" + table + ")");
+    while (query.executeStep()) names << QString::fromStdString(query.getColumn("name").getString());
+    return names;
+}
+
+}  // namespace
+
+namespace SchemaUpgrade {
+
+bool columnExists(SQLite::Database& db, const std::string& table, const std::string& column) {
+    return columnNames(db, table).contains(QString::fromStdString(column));
+}
+
+void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
+    logAndWait(QStringLiteral("DatabaseService._onUpgrade: oldVersion=%1, newVersion=%2")
+                   .arg(oldVersion)
+                   .arg(newVersion));
+
+    if (oldVersion < 2) {
+        for (const char* statement : Schema::characteristicsTables()) db.exec(statement);
+        for (const char* statement : Schema::characteristicsIndexes()) db.exec(statement);
+    }
+    if (oldVersion < 3) {
+        if (!columnExists(db, "characteristics", "unit")) {
+            db.exec("ALTER TABLE \"characteristics\" ADD COLUMN \"unit\" TEXT");
+            logAndWait(QStringLiteral("DatabaseService._onUpgrade: added legacy \"unit\" column"));
+        }
+    }
+    if (oldVersion < 4) {
+        if (columnExists(db, "characteristics", "unit_id")) {
+            logAndWait(QStringLiteral("DatabaseService._onUpgrade: unit_id already present, skipping"));
+        } else {
+            db.exec("ALTER TABLE \"characteristics\" ADD COLUMN \"unit_id\" INTEGER REFERENCES \"units\"(\"id\") ON DELETE SET NULL");
+            logAndWait(QStringLiteral("DatabaseService._onUpgrade: added missing unit_id column to characteristics"));
+        }
+    }
+    if (oldVersion < 5) {
+        for (const char* column : {"pos_visible", "is_hidden", "is_required"}) {
+            const QString name = QString::fromLatin1(column);
+            if (columnExists(db, "category_characteristics", column)) {
+                if (name != QLatin1String("is_required"))
+                    logAndWait(QStringLiteral("DatabaseService._onUpgrade: %1 already present, skipping").arg(name));
+            } else {
+                db.exec("ALTER TABLE \"category_characteristics\" ADD COLUMN \"" + std::string(column) +
+                        "\" INTEGER NOT NULL DEFAULT 0");
+                logAndWait(QStringLiteral("DatabaseService._onUpgrade: added missing %1 column to category_characteristics")
+                               .arg(name));
+            }
+        }
+    }
+    if (oldVersion < 6) {
+        db.exec("CREATE INDEX IF NOT EXISTS idx_cat_char_characteristic_id ON category_characteristics(characteristic_id)");
+        db.exec("CREATE INDEX IF NOT EXISTS idx_pcv_characteristic_id ON product_characteristic_values(characteristic_id)");
+        logAndWait(QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
+    }
+}
+
+void logDiagnostics(SQLite::Database& db) {
+    try {
+        const QStringList characteristics = columnNames(db, "characteristics");
+        const QStringList categoryCharacteristics = columnNames(db, "category_characteristics");
+        auto list = [](const QStringList& names) {
+            return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+        };
+        auto future = DebugLogger::log(
+            QStringLiteral("DatabaseService: opened at schemaVersion=%1, characteristics columns=%2, "
+                           "category_characteristics columns=%3")
+                .arg(Schema::kVersion)
+                .arg(list(characteristics), list(categoryCharacteristics)));
+        future.waitForFinished();
+    } catch (const std::exception& e) {
+        DebugLogger::log(QStringLiteral("DatabaseService: schema diagnostics failed: ") +
+                         QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace SchemaUpgrade

@@ -1,0 +1,98 @@
+#include "core/logger/debug_logger.h"
+
+#include "core/utils/background.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+QThreadPool& writer() {
+    // One thread, FIFO: the queue is the ordering device.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+QMutex& enqueueLock() {
+    static QMutex mutex;
+    return mutex;
+}
+
+void makePrivate(const QString& filePath) {
+    QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void ensureParent(const QString& filePath) {
+    const QString dir = QFileInfo(filePath).absolutePath();
+    if (!QDir().mkpath(dir)) throw std::runtime_error("Cannot create folder " + dir.toStdString());
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
+QString DebugLogger::path() {
+    const QString overridden = qEnvironmentVariable("AMBREL_DEBUG_LOG");
+    if (!overridden.isEmpty()) return overridden;
+#ifdef Q_OS_WIN
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("deep_link_debug.txt"));
+#else
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty()) state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/Ambrel/deep_link_debug.txt");
+#endif
+}
+
+QString DebugLogger::formatLine(const QString& message) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    const int microPart = static_cast<int>(micros % 1000);
+    QString stamp = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (microPart != 0) stamp += QStringLiteral("%1").arg(microPart, 3, 10, QLatin1Char('0'));
+    return QLatin1Char('[') + stamp + QStringLiteral("] ") + message + QLatin1Char('\n');
+}
+
+void DebugLogger::init() {
+    const QString file = path();
+    ensureParent(file);
+    flush();
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("Cannot create debug log " + file.toStdString() + ": " +
+                                 f.errorString().toStdString());
+    f.close();
+    makePrivate(file);
+}
+
+QFuture<void> DebugLogger::log(const QString& message) {
+    QMutexLocker lock(&enqueueLock());
+    const QString line = formatLine(message);
+    return runOn(&writer(), [line] {
+        const QString file = path();
+        QFile f(file);
+        const bool existed = f.exists();
+        if (!existed) ensureParent(file);
+        if (!f.open(QIODevice::Append | QIODevice::WriteOnly))
+            throw std::runtime_error("Cannot append to debug log: " + f.errorString().toStdString());
+        const QByteArray bytes = line.toUtf8();
+        if (f.write(bytes) != bytes.size())
+            throw std::runtime_error("Cannot append to debug log: " + f.errorString().toStdString());
+        f.close();
+        if (!existed) makePrivate(file);
+    });
+}
+
+void DebugLogger::flush() { writer().waitForDone(); }

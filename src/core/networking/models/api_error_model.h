@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/networking/enums/app_error_code.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <optional>
+
+struct ApiErrorModel {
+    std::optional<AppErrorCode> code;
+    QString message;
+    std::optional<nlohmann::ordered_json> details;  // a JSON object when present
+    bool retryable = false;
+
+    ApiErrorModel() = default;
+    explicit ApiErrorModel(QString message, std::optional<AppErrorCode> code = std::nullopt,
+                           std::optional<nlohmann::ordered_json> details = std::nullopt,
+                           bool retryable = false);
+
+    // Always the four keys code, message, details, retryable, in that order.
+    nlohmann::ordered_json toJson() const;
+    // Throws nlohmann::json::type_error when a key holds a value of the wrong JSON type.
+    static ApiErrorModel fromJson(const nlohmann::ordered_json& json);
+    // "ApiErrorModel(code: ..., message: ..., retryable: ..., details: ...)"
+    QString toString() const;
+
+    bool operator==(const ApiErrorModel&) const = default;
+};

@@ -1,0 +1,63 @@
+#include "support/test_env.h"
+
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+namespace {
+QTemporaryDir& tempRoot() {
+    static QTemporaryDir dir;
+    return dir;
+}
+}  // namespace
+
+namespace TestEnv {
+
+void isolateProcess() {
+    const QString root = tempRoot().path();
+    qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(root + QStringLiteral("/state")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
+    qputenv("LOCALAPPDATA", QFile::encodeName(root + QStringLiteral("/localappdata")));
+    qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(root + QStringLiteral("/log/deep_link_debug.txt")));
+    // The backend is never reached from tests unless a test starts its own server.
+    qputenv("AMBREL_BACKEND_URL", "http://127.0.0.1:9");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
+    QDir().mkpath(root + QStringLiteral("/home"));
+    QDir().mkpath(root + QStringLiteral("/runtime"));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void afterApplication() {
+    Localization::instance().setTranslationsDir(QStringLiteral(AMBREL_BINARY_DIR "/assets/translations"));
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+QString root() { return tempRoot().path(); }
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired()) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QString readDebugLog() {
+    DebugLogger::flush();
+    QFile file(DebugLogger::path());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace TestEnv

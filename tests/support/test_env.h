@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroFuture>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace TestEnv {
+// Points HOME-like variables (XDG dirs, LOCALAPPDATA, AMBREL_DEBUG_LOG) into one
+// temporary folder per test process, so tests never touch the user's files.
+void isolateProcess();
+// Translations from the build tree's assets.
+void afterApplication();
+// The per-process temporary root.
+QString root();
+
+// Spins the event loop until pred holds or timeoutMs passes; answers pred().
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
+
+// Runs a task to completion on this thread's event loop and answers its result,
+// rethrowing its exception.
+template <typename T>
+T wait(QCoro::Task<T> task) {
+    std::exception_ptr error;
+    bool done = false;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+            } else {
+                result.emplace(co_await std::move(task));
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    runner();
+    waitUntil([&] { return done; }, 60000);
+    if (!done) throw std::runtime_error("TestEnv::wait: timed out");
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+template <typename T>
+T wait(QFuture<T> future) {
+    return wait([](QFuture<T> f) -> QCoro::Task<T> { co_return co_await f; }(std::move(future)));
+}
+
+// Reads the whole debug log after all queued lines are written.
+QString readDebugLog();
+}  // namespace TestEnv
