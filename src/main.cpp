@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
 
     startGuarded(QApplication::arguments().mid(1));
     const int code = QApplication::exec();
+    // Services go before the application object they may still use.
+    serviceLocator().reset();
     DebugLogger::flush();
     return code;
 }

@@ -83,10 +83,14 @@ void logErrorBanner(const QString& title, const QString& error) {
 
 QCoro::Task<> run(QStringList arguments) {
     co_await logLine(QStringLiteral("========== APP START =========="));
-    co_await logLine(QStringLiteral("Args: ") + describeArguments(arguments));
+    // Operands are built before each co_await: GCC 12 mishandles temporaries and
+    // conditionals inside a co_await expression.
+    const QString argsLine = QStringLiteral("Args: ") + describeArguments(arguments);
+    co_await logLine(argsLine);
     const std::optional<QUrl> link = startupLink(arguments);
-    co_await logLine(QStringLiteral("StartupUri: ") +
-                     (link ? maskLink(link->toString(QUrl::FullyEncoded)) : QStringLiteral("null")));
+    const QString uriLine = QStringLiteral("StartupUri: ") +
+                            (link ? maskLink(link->toString(QUrl::FullyEncoded)) : QStringLiteral("null"));
+    co_await logLine(uriLine);
 
     Localization::instance().init();
     co_await logLine(QStringLiteral("Localization initialized"));

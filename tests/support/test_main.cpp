@@ -1,5 +1,6 @@
 // Headless test entry point: offscreen widgets, a private home for preferences, log and
 // data, and the translations from the build tree.
+#include "core/dependency_injection/service_locator.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     TestEnv::afterApplication();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    serviceLocator().reset();
+    return result;
 }

@@ -16,9 +16,9 @@ DatabaseService::DatabaseService() : worker_(std::make_unique<QThreadPool>()) {
 }
 
 DatabaseService::~DatabaseService() {
-    // Let queued work finish, then drop the connection on the thread that used it.
-    runOn(worker_.get(), [this] { db_.reset(); }).waitForFinished();
+    // Queued work finishes first; the idle connection may then be closed from here.
     worker_->waitForDone();
+    db_.reset();
 }
 
 SQLite::Database& DatabaseService::connection() {
@@ -40,18 +40,20 @@ QCoro::Task<> DatabaseService::init(AppPathsService& paths) {
     co_await openFile(QDir(paths.databaseDir()).filePath(QStringLiteral("inventory.db")));
 }
 
-QCoro::Task<> DatabaseService::openFile(const QString& path) {
+QCoro::Task<> DatabaseService::openFile(QString path) {
     path_ = path;
-    co_await runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    auto opened = runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    co_await opened;
 }
 
 QCoro::Task<> DatabaseService::reopen() {
     const QString path = databasePath();
-    co_await runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    auto opened = runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    co_await opened;
 }
 
 QCoro::Task<> DatabaseService::close() {
-    co_await runOn(worker_.get(), [this] {
+    auto closed = runOn(worker_.get(), [this] {
         if (!db_) return;
         closed_ = true;
         try {
@@ -60,6 +62,7 @@ QCoro::Task<> DatabaseService::close() {
             // closing never fails
         }
     });
+    co_await closed;
 }
 
 void DatabaseService::openOnWorker(const QString& path) {

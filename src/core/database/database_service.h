@@ -30,7 +30,7 @@ public:
     QCoro::Task<> init(AppPathsService& paths);
 
     // Opens the given file with the same hooks as init (tests, tools, benchmarks).
-    QCoro::Task<> openFile(const QString& path);
+    QCoro::Task<> openFile(QString path);
 
     // Throws std::logic_error("DatabaseService.databasePath read before init().").
     QString databasePath() const;
@@ -40,7 +40,9 @@ public:
     // Opens the stored path again with the same hooks.
     QCoro::Task<> reopen();
 
-    // Queues fn(SQLite::Database&) on the worker. The future carries fn's result, or its
+    // Queues fn(SQLite::Database&) on the worker.
+    // Inside a coroutine, bind the returned future to a local before co_await: GCC 12
+    // destroys a lambda temporary written inside a co_await expression twice. The future carries fn's result, or its
     // exception; a write of several rows holds a SQLite::Transaction inside one fn.
     template <typename Fn>
     auto run(Fn fn) -> QFuture<std::invoke_result_t<Fn, SQLite::Database&>> {

@@ -1,0 +1,105 @@
+#include "app/startup.h"
+#include "core/database/database_service.h"
+#include "core/dependency_injection/service_locator.h"
+#include "core/logger/debug_logger.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList messages() {
+    static const QRegularExpression stamp(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?\] )"));
+    QStringList out;
+    for (const QString& line : TestEnv::readDebugLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!stamp.match(line).hasMatch()) continue;
+        out << QString(line).remove(stamp);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Startup, MasksLinkValuesAndParsesTheFirstArgument) {
+    EXPECT_EQ(Startup::maskLink(QStringLiteral("corvanedesk://auth?code=abc123&type=signup#access_token=t&x=1")),
+              QStringLiteral("corvanedesk://auth?code=***&type=***#access_token=***&x=***"));
+    EXPECT_EQ(Startup::maskLink(QStringLiteral("not a link")), QStringLiteral("not a link"));
+    EXPECT_EQ(Startup::describeArguments({}), QStringLiteral("[]"));
+    EXPECT_EQ(Startup::describeArguments({QStringLiteral("a"), QStringLiteral("corvanedesk://auth?code=1")}),
+              QStringLiteral("[a, corvanedesk://auth?code=***]"));
+    EXPECT_FALSE(Startup::startupLink({}).has_value());
+    EXPECT_FALSE(Startup::startupLink({QStringLiteral("plain words")}).has_value());
+    EXPECT_EQ(Startup::startupLink({QStringLiteral("corvanedesk://auth?code=1")})->host(), QStringLiteral("auth"));
+}
+
+TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
+    QTemporaryDir base;
+    qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
+    serviceLocator().reset();
+    DebugLogger::init();
+
+    TestEnv::wait(Startup::run({QStringLiteral("corvanedesk://auth?code=secret")}));
+
+    const QStringList log = messages();
+    const QStringList expectedOrder{
+        "========== APP START ==========",
+        "Args: [corvanedesk://auth?code=***]",
+        "StartupUri: corvanedesk://auth?code=***",
+        "Localization initialized",
+        "Window initialized",
+        "SQLite initialized",
+        "Service locator initialized",
+        "Starting UI",
+        "runApp returned",
+    };
+    qsizetype at = 0;
+    for (const QString& line : expectedOrder) {
+        const qsizetype found = log.indexOf(line, at);
+        ASSERT_GE(found, 0) << "missing or out of order: " << line.toStdString() << "\n"
+                            << log.join("\n").toStdString();
+        at = found + 1;
+    }
+    EXPECT_TRUE(log.filter(QStringLiteral("DatabaseService: opened at schemaVersion=6")).size() == 1);
+    EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("secret")));
+
+    const QDir root(base.filePath(QStringLiteral("Ambrel")));
+    for (const char* folder : {"Database", "Backups", "Logs", "Cache", "Profiles", "Images"})
+        EXPECT_TRUE(root.exists(QString::fromLatin1(folder))) << folder;
+    auto db = serviceLocator().get<DatabaseService>();
+    EXPECT_EQ(db->databasePath(), root.filePath(QStringLiteral("Database/inventory.db")));
+    EXPECT_EQ(TestEnv::wait(db->run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); })), 6);
+
+    QMainWindow* window = Startup::mainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return window->isVisible(); }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ambrel"));
+    EXPECT_EQ(window->size(), QSize(1280, 720));
+    EXPECT_EQ(window->minimumSize(), QSize(1050, 680));
+    window->resize(600, 400);
+    EXPECT_EQ(window->size(), QSize(1050, 680));
+
+    // The next start empties the log before writing its own lines.
+    DebugLogger::init();
+    EXPECT_TRUE(messages().isEmpty());
+    delete window;
+}
+
+TEST(Startup, WithoutArgumentsTheLinkIsNull) {
+    QTemporaryDir base;
+    qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
+    serviceLocator().reset();
+    DebugLogger::init();
+    TestEnv::wait(Startup::run({}));
+    const QStringList log = messages();
+    EXPECT_TRUE(log.contains(QStringLiteral("Args: []")));
+    EXPECT_TRUE(log.contains(QStringLiteral("StartupUri: null")));
+    delete Startup::mainWindow();
+}

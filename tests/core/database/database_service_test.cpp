@@ -1,0 +1,112 @@
+#include "core/database/database_service.h"
+#include "core/logger/debug_logger.h"
+#include "support/test_database.h"
+#include "support/test_env.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> names(TestDatabase& db, const std::string& type) {
+    return TestEnv::wait(db.service().run([type](SQLite::Database& c) {
+        std::vector<std::string> out;
+        SQLite::Statement q(c, "SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+        q.bind(1, type);
+        while (q.executeStep()) out.push_back(q.getColumn(0).getString());
+        return out;
+    }));
+}
+
+}  // namespace
+
+TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
+    TestDatabase db;
+    const std::vector<std::string> tables{
+        "categories", "units", "products", "suppliers", "stock_entries", "stock_entry_items", "sales",
+        "sale_items", "stock_adjustments", "stock_adjustment_items", "settings", "backup_history",
+        "characteristics", "characteristic_options", "category_characteristics",
+        "product_characteristic_values", "product_characteristic_options", "product_characteristic_audit"};
+    EXPECT_EQ(names(db, "table"), tables);
+    const auto indexes = names(db, "index");
+    EXPECT_EQ(indexes.size(), 18u);  // backup history + seventeen
+    EXPECT_EQ(indexes.front(), "idx_backup_history_created_at");
+    EXPECT_EQ(indexes.back(), "idx_cat_char_category_id");
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), "6");
+    EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
+    for (const auto& table : tables) EXPECT_EQ(db.count(table), 0) << table;
+}
+
+TEST(DatabaseService, ForeignKeysAndChecksAreEnforced) {
+    TestDatabase db;
+    db.exec("INSERT INTO categories(name) VALUES ('Tools')");
+    db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc')");
+    db.exec("INSERT INTO products(id, name, category_id, unit_id, cost_price, selling_price) VALUES ('p1', 'Lamp', 1, 1, 1, 2)");
+    EXPECT_THROW(db.exec("DELETE FROM categories WHERE id = 1"), SQLite::Exception);
+
+    db.exec("INSERT INTO sales(id) VALUES ('s1')");
+    db.exec("INSERT INTO sale_items(id, sale_id, product_id, quantity, selling_price, total) VALUES ('i1', 's1', 'p1', 1, 2, 2)");
+    db.exec("DELETE FROM sales WHERE id = 's1'");
+    EXPECT_EQ(db.count("sale_items"), 0);
+
+    db.exec("INSERT INTO units(name, symbol) VALUES ('Gram', 'g')");
+    db.exec("INSERT INTO characteristics(id, name, data_type, unit_id) VALUES ('c1', 'Weight', 'number', 2)");
+    db.exec("DELETE FROM units WHERE id = 2");
+    EXPECT_EQ(db.scalar("SELECT unit_id FROM characteristics WHERE id = 'c1'"), "");
+
+    db.exec("INSERT INTO settings(id, store_name) VALUES (1, 'Shop')");
+    EXPECT_THROW(db.exec("INSERT INTO settings(id, store_name) VALUES (2, 'Other')"), SQLite::Exception);
+    EXPECT_EQ(db.scalar("SELECT currency || '|' || currency_symbol || '|' || tax_percentage FROM settings"), "EGP|E£|14.0");
+}
+
+TEST(DatabaseService, StateErrorsBeforeInitAndQuietClose) {
+    DatabaseService service;
+    try {
+        (void)service.databasePath();
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "DatabaseService.databasePath read before init().");
+    }
+    EXPECT_NO_THROW(TestEnv::wait(service.close()));
+    EXPECT_THROW(TestEnv::wait(service.run([](SQLite::Database&) { return 1; })), std::logic_error);
+}
+
+TEST(DatabaseService, CloseAndReopenServeLaterStatementsOnTheNewConnection) {
+    TestDatabase db;
+    db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc')");
+    TestEnv::wait(db.service().close());
+    EXPECT_THROW(db.exec("SELECT 1"), std::runtime_error);
+    TestEnv::wait(db.service().reopen());
+    EXPECT_EQ(db.count("units"), 1);
+}
+
+TEST(DatabaseService, FailingWorkReachesTheCallerAndLaterWorkStillRuns) {
+    TestDatabase db;
+    auto failing = db.service().run([](SQLite::Database& c) { return c.execAndGet("SELECT * FROM missing").getInt(); });
+    EXPECT_THROW(TestEnv::wait(failing), SQLite::Exception);
+    EXPECT_EQ(db.scalar("SELECT 40 + 2"), "42");
+}
+
+TEST(DatabaseService, AFileAboveTheSchemaVersionOpensUnchanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("inventory.db"));
+    {
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE keep(x INTEGER); PRAGMA user_version = 9;");
+    }
+    DebugLogger::init();
+    DatabaseService service;
+    TestEnv::wait(service.openFile(path));
+    const QString log = TestEnv::readDebugLog();
+    EXPECT_FALSE(log.contains(QStringLiteral("_onUpgrade")));
+    EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: opened at schemaVersion=6, characteristics columns=[], category_characteristics columns=[]")));
+    auto tables = TestEnv::wait(service.run([](SQLite::Database& c) {
+        return std::make_pair(c.execAndGet("PRAGMA user_version").getInt(),
+                              c.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'").getInt());
+    }));
+    EXPECT_EQ(tables.first, 6);
+    EXPECT_EQ(tables.second, 1);
+}

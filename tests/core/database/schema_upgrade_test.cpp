@@ -1,0 +1,142 @@
+#include "core/database/database_service.h"
+#include "core/logger/debug_logger.h"
+#include "support/test_env.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tables of an early file: everything but the characteristics (version 1) or with
+// characteristics tables as an older release wrote them (versions 3 and 5).
+void writeFixture(const QString& path, int version) {
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    raw.exec("CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)");
+    raw.exec("CREATE TABLE units (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, symbol TEXT NOT NULL)");
+    raw.exec("CREATE TABLE products (id TEXT PRIMARY KEY, name TEXT NOT NULL)");
+    raw.exec("INSERT INTO categories(name) VALUES ('Kept')");
+    if (version >= 3) {
+        raw.exec("CREATE TABLE characteristics (id TEXT PRIMARY KEY, name TEXT NOT NULL, internal_key TEXT UNIQUE, data_type TEXT NOT NULL, description TEXT, unit TEXT, is_system INTEGER NOT NULL DEFAULT 0, is_active INTEGER NOT NULL DEFAULT 1, created_at TEXT, updated_at TEXT)");
+        raw.exec("CREATE TABLE category_characteristics (id TEXT PRIMARY KEY, category_id INTEGER NOT NULL, characteristic_id TEXT NOT NULL, display_order INTEGER NOT NULL DEFAULT 0, is_required INTEGER NOT NULL DEFAULT 0)");
+        raw.exec("CREATE TABLE product_characteristic_values (id TEXT PRIMARY KEY, product_id TEXT NOT NULL, characteristic_id TEXT NOT NULL, text_val TEXT, number_val REAL, date_val TEXT, boolean_val INTEGER)");
+    }
+    if (version >= 5) {
+        raw.exec("ALTER TABLE characteristics ADD COLUMN unit_id INTEGER");
+        raw.exec("ALTER TABLE category_characteristics ADD COLUMN pos_visible INTEGER NOT NULL DEFAULT 0");
+        raw.exec("ALTER TABLE category_characteristics ADD COLUMN is_hidden INTEGER NOT NULL DEFAULT 0");
+    }
+    raw.exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+// The log's messages without their time stamps.
+QStringList logMessages() {
+    QStringList out;
+    static const QRegularExpression stamp(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?\] )"));
+    for (const QString& line : TestEnv::readDebugLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+        out << QString(line).remove(stamp);
+    }
+    return out;
+}
+
+struct Opened {
+    QStringList log;
+    QStringList characteristics;
+    QStringList categoryCharacteristics;
+    QStringList indexes;
+    int version;
+};
+
+Opened openFixture(int version) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("inventory.db"));
+    writeFixture(path, version);
+    DebugLogger::init();
+    DatabaseService service;
+    TestEnv::wait(service.openFile(path));
+    Opened out;
+    out.log = logMessages();
+    auto columns = [&](const char* table) {
+        return TestEnv::wait(service.run([table](SQLite::Database& c) {
+            QStringList names;
+            SQLite::Statement q(c, std::string("PRAGMA table_info(") + table + ")");
+            while (q.executeStep()) names << QString::fromStdString(q.getColumn(1).getString());
+            return names;
+        }));
+    };
+    out.characteristics = columns("characteristics");
+    out.categoryCharacteristics = columns("category_characteristics");
+    out.indexes = TestEnv::wait(service.run([](SQLite::Database& c) {
+        QStringList names;
+        SQLite::Statement q(c, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'");
+        while (q.executeStep()) names << QString::fromStdString(q.getColumn(0).getString());
+        return names;
+    }));
+    out.version = TestEnv::wait(service.run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); }));
+    EXPECT_EQ(TestEnv::wait(service.run([](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM categories").getInt(); })), 1);
+    return out;
+}
+
+}  // namespace
+
+TEST(SchemaUpgrade, FromVersion1) {
+    const Opened o = openFixture(1);
+    EXPECT_EQ(o.log, (QStringList{
+        "DatabaseService._onUpgrade: oldVersion=1, newVersion=6",
+        "DatabaseService._onUpgrade: added legacy \"unit\" column",
+        "DatabaseService._onUpgrade: unit_id already present, skipping",
+        "DatabaseService._onUpgrade: pos_visible already present, skipping",
+        "DatabaseService._onUpgrade: is_hidden already present, skipping",
+        "DatabaseService._onUpgrade: added characteristic_id indexes (v6)",
+        "DatabaseService: opened at schemaVersion=6, characteristics columns=[id, name, internal_key, data_type, "
+        "description, unit_id, is_system, is_active, created_at, updated_at, unit], category_characteristics "
+        "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
+    }));
+    EXPECT_EQ(o.version, 6);
+    for (const char* index : {"idx_pcv_product_id", "idx_pco_product_id", "idx_pco_option_id", "idx_cat_char_category_id",
+                              "idx_cat_char_characteristic_id", "idx_pcv_characteristic_id"})
+        EXPECT_TRUE(o.indexes.contains(QString::fromLatin1(index))) << index;
+    EXPECT_FALSE(o.indexes.contains(QStringLiteral("idx_backup_history_created_at")));
+}
+
+TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
+    const Opened o = openFixture(3);
+    EXPECT_EQ(o.log.mid(0, 6), (QStringList{
+        "DatabaseService._onUpgrade: oldVersion=3, newVersion=6",
+        "DatabaseService._onUpgrade: added missing unit_id column to characteristics",
+        "DatabaseService._onUpgrade: added missing pos_visible column to category_characteristics",
+        "DatabaseService._onUpgrade: added missing is_hidden column to category_characteristics",
+        "DatabaseService._onUpgrade: added characteristic_id indexes (v6)",
+        "DatabaseService: opened at schemaVersion=6, characteristics columns=[id, name, internal_key, data_type, "
+        "description, unit, is_system, is_active, created_at, updated_at, unit_id], category_characteristics "
+        "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
+    }));
+}
+
+TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexes) {
+    const Opened o = openFixture(5);
+    ASSERT_EQ(o.log.size(), 3);
+    EXPECT_EQ(o.log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=5, newVersion=6"));
+    EXPECT_EQ(o.log[1], QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
+    EXPECT_EQ(o.indexes, (QStringList{"idx_cat_char_characteristic_id", "idx_pcv_characteristic_id"}));
+}
+
+TEST(SchemaUpgrade, FailureRollsBackAndKeepsTheVersion) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("inventory.db"));
+    {
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // A view where the characteristics table should be: the tables of the first step are
+        // created, then altering the view fails.
+        raw.exec("CREATE VIEW characteristics AS SELECT 1 AS x; PRAGMA user_version = 1;");
+    }
+    DatabaseService service;
+    EXPECT_THROW(TestEnv::wait(service.openFile(path)), SQLite::Exception);
+    SQLite::Database raw(path.toStdString());
+    EXPECT_EQ(raw.execAndGet("PRAGMA user_version").getInt(), 1);
+    EXPECT_EQ(raw.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name = 'characteristic_options'").getInt(), 0);
+}

@@ -1,0 +1,53 @@
+#include "core/localization/localization.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString translations(const char* locale) {
+    return QStringLiteral(AMBREL_SOURCE_DIR "/assets/translations/") + QLatin1String(locale) + QStringLiteral(".json");
+}
+}  // namespace
+
+TEST(Localization, BothFilesHoldTheSameKeys) {
+    const auto en = Localization::loadFile(translations("en"));
+    const auto ar = Localization::loadFile(translations("ar"));
+    ASSERT_FALSE(en.isEmpty());
+    QStringList onlyEn, onlyAr;
+    for (auto it = en.begin(); it != en.end(); ++it)
+        if (!ar.contains(it.key())) onlyEn << it.key();
+    for (auto it = ar.begin(); it != ar.end(); ++it)
+        if (!en.contains(it.key())) onlyAr << it.key();
+    EXPECT_TRUE(onlyEn.isEmpty()) << "missing in ar.json: " << onlyEn.join(", ").toStdString();
+    EXPECT_TRUE(onlyAr.isEmpty()) << "missing in en.json: " << onlyAr.join(", ").toStdString();
+}
+
+TEST(Localization, StartLocaleFallsBack) {
+    const std::vector<std::tuple<std::optional<QString>, QString, QString>> cases{
+        {QStringLiteral("ar"), QStringLiteral("en_US"), QStringLiteral("ar")},
+        {std::nullopt, QStringLiteral("ar_EG"), QStringLiteral("ar")},
+        {std::nullopt, QStringLiteral("de_DE"), QStringLiteral("en")},
+        {QStringLiteral("fr"), QStringLiteral("ar_SA"), QStringLiteral("ar")},
+        {QStringLiteral("fr"), QStringLiteral("C"), QStringLiteral("en")},
+    };
+    for (const auto& [saved, system, expected] : cases)
+        EXPECT_EQ(Localization::resolveStartLocale(saved, system), expected) << system.toStdString();
+}
+
+TEST(Localization, ArabicTurnsTheLayoutRightToLeftAndPlaceholdersFill) {
+    Localization& l10n = Localization::instance();
+    l10n.setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    QLabel label;
+    EXPECT_EQ(label.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(trKey("common.ok"), QStringLiteral("موافق"));
+
+    l10n.setLocale(QStringLiteral("xx"));  // unsupported: English
+    EXPECT_EQ(l10n.locale(), QStringLiteral("en"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(trKey("app.startupFailed", {{QStringLiteral("error"), 42}, {QStringLiteral("path"), QStringLiteral("/x")}}),
+              QStringLiteral("Ambrel could not start:\n42\n\nDetails are in /x"));
+    EXPECT_EQ(trKey("no.such.key"), QStringLiteral("no.such.key"));
+}
