@@ -2,6 +2,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/services/deep_link/deep_link_service.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 
+    // A second launch hands its link to the running window and leaves before it touches
+    // the log, the database or the profiles.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (DeepLinkService::handOverToRunningInstance(arguments.value(0))) return 0;
+
     try {
         DebugLogger::init();
     } catch (const std::exception& e) {
@@ -46,7 +52,7 @@ int main(int argc, char** argv) {
     }
     g_previousHandler = qInstallMessageHandler(frameworkErrorHandler);
 
-    startGuarded(QApplication::arguments().mid(1));
+    startGuarded(arguments);
     const int code = QApplication::exec();
     // Services go before the application object they may still use.
     serviceLocator().reset();

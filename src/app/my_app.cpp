@@ -2,8 +2,11 @@
 
 #include <QVBoxLayout>
 
-MyApp::MyApp(std::optional<QUrl> startupLink, bool isFirstRun, QWidget* parent)
-    : QWidget(parent), startupLink_(std::move(startupLink)), isFirstRun_(isFirstRun) {
+MyApp::MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, bool isFirstRun, QWidget* parent)
+    : QWidget(parent),
+      deepLinkService_(deepLinkService),
+      startupLink_(std::move(startupLink)),
+      isFirstRun_(isFirstRun) {
     setObjectName(QStringLiteral("MyApp"));
     new QVBoxLayout(this);
 }

@@ -6,15 +6,20 @@
 #include <optional>
 
 // The top of the user-interface tree, set into the main window at the end of start-up.
+class DeepLinkService;
+
 class MyApp : public QWidget {
     Q_OBJECT
 public:
-    MyApp(std::optional<QUrl> startupLink, bool isFirstRun, QWidget* parent = nullptr);
+    MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, bool isFirstRun,
+          QWidget* parent = nullptr);
 
+    DeepLinkService* deepLinkService() const { return deepLinkService_; }
     const std::optional<QUrl>& startupLink() const { return startupLink_; }
     bool isFirstRun() const { return isFirstRun_; }
 
 private:
+    DeepLinkService* deepLinkService_;
     std::optional<QUrl> startupLink_;
     bool isFirstRun_;
 };

@@ -4,20 +4,23 @@
 #include "app/setup_service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/services/deep_link/deep_link_service.h"
+#include "core/utils/link_masking.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <QUrlQuery>
 
 #include <SQLiteCpp/Database.h>
 
 namespace {
 
 QPointer<QMainWindow> g_window;
+QPointer<DeepLinkService> g_deepLinks;
 
 // Start-up lines are awaited so a failed start can be traced line by line.
 QCoro::Task<> logLine(const QString& line) {
@@ -46,22 +49,7 @@ void prepareWindow(QMainWindow* window) {
 namespace Startup {
 
 QMainWindow* mainWindow() { return g_window; }
-
-QString maskLink(const QString& link) {
-    QUrl url(link);
-    if (!url.isValid() || url.scheme().isEmpty()) return link;
-    auto maskPairs = [](const QString& text) {
-        QUrlQuery query(text);
-        auto items = query.queryItems(QUrl::FullyEncoded);
-        for (auto& item : items) item.second = QStringLiteral("***");
-        QUrlQuery masked;
-        masked.setQueryItems(items);
-        return masked.toString(QUrl::FullyEncoded);
-    };
-    if (url.hasQuery()) url.setQuery(maskPairs(url.query(QUrl::FullyEncoded)), QUrl::StrictMode);
-    if (url.hasFragment()) url.setFragment(maskPairs(url.fragment(QUrl::FullyEncoded)), QUrl::StrictMode);
-    return url.toString(QUrl::FullyEncoded);
-}
+DeepLinkService* deepLinkService() { return g_deepLinks; }
 
 QString describeArguments(const QStringList& arguments) {
     QStringList shown;
@@ -114,8 +102,27 @@ QCoro::Task<> run(QStringList arguments) {
 
     const bool isFirstRun = true;
 
+    delete g_deepLinks;
+    g_deepLinks = new DeepLinkService(link, QCoreApplication::instance());
+    // Links from e-mails are a convenience: a start must not fail over them.
+    QString registration = QStringLiteral("Protocol registered");
+    try {
+        g_deepLinks->registerWindowsProtocol();
+    } catch (const std::exception& e) {
+        registration = QStringLiteral("Protocol registration failed: ") + QString::fromUtf8(e.what());
+    }
+    co_await logLine(registration);
+    co_await g_deepLinks->init();
+    QObject::connect(g_deepLinks, &DeepLinkService::activationRequested, window, [window] {
+        if (!window) return;
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->raise();
+        window->activateWindow();
+    });
+    co_await logLine(QStringLiteral("DeepLinkService initialized"));
+
     co_await logLine(QStringLiteral("Starting UI"));
-    if (window) window->setCentralWidget(new MyApp(link, isFirstRun));
+    if (window) window->setCentralWidget(new MyApp(g_deepLinks, link, isFirstRun));
     co_await logLine(QStringLiteral("runApp returned"));
 }
 

@@ -6,14 +6,13 @@
 
 #include <optional>
 
+class DeepLinkService;
 class QMainWindow;
 
 namespace Startup {
 
 // "[a, b]" with link query and fragment values masked (auth links carry one-time codes).
 QString describeArguments(const QStringList& arguments);
-// A link with every query and fragment value replaced by "***".
-QString maskLink(const QString& link);
 // The first argument as a link, when it parses as one with a scheme.
 std::optional<QUrl> startupLink(const QStringList& arguments);
 
@@ -23,6 +22,8 @@ QCoro::Task<> run(QStringList arguments);
 // Writes "========== <title> ==========", the error and, when known, the stack.
 // The application window (created by run()).
 QMainWindow* mainWindow();
+// The one link service (created by run()).
+DeepLinkService* deepLinkService();
 
 void logErrorBanner(const QString& title, const QString& error);
 

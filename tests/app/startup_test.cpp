@@ -2,6 +2,7 @@
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
+#include "core/utils/link_masking.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -29,9 +30,9 @@ QStringList messages() {
 }  // namespace
 
 TEST(Startup, MasksLinkValuesAndParsesTheFirstArgument) {
-    EXPECT_EQ(Startup::maskLink(QStringLiteral("corvanedesk://auth?code=abc123&type=signup#access_token=t&x=1")),
+    EXPECT_EQ(maskLink(QStringLiteral("corvanedesk://auth?code=abc123&type=signup#access_token=t&x=1")),
               QStringLiteral("corvanedesk://auth?code=***&type=***#access_token=***&x=***"));
-    EXPECT_EQ(Startup::maskLink(QStringLiteral("not a link")), QStringLiteral("not a link"));
+    EXPECT_EQ(maskLink(QStringLiteral("not a link")), QStringLiteral("not a link"));
     EXPECT_EQ(Startup::describeArguments({}), QStringLiteral("[]"));
     EXPECT_EQ(Startup::describeArguments({QStringLiteral("a"), QStringLiteral("corvanedesk://auth?code=1")}),
               QStringLiteral("[a, corvanedesk://auth?code=***]"));
@@ -57,6 +58,9 @@ TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
         "Window initialized",
         "SQLite initialized",
         "Service locator initialized",
+        "Protocol registered",
+        "INITIAL URI = corvanedesk://auth?code=***",
+        "DeepLinkService initialized",
         "Starting UI",
         "runApp returned",
     };
@@ -101,5 +105,6 @@ TEST(Startup, WithoutArgumentsTheLinkIsNull) {
     const QStringList log = messages();
     EXPECT_TRUE(log.contains(QStringLiteral("Args: []")));
     EXPECT_TRUE(log.contains(QStringLiteral("StartupUri: null")));
+    EXPECT_TRUE(log.contains(QStringLiteral("INITIAL URI = null")));
     delete Startup::mainWindow();
 }
