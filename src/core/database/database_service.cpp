@@ -37,21 +37,25 @@ QString DatabaseService::databasePath() const {
 QCoro::Task<> DatabaseService::init(AppPathsService& paths) {
     paths.init();
     co_await paths.migrateLegacyDataIfPresent();
-    co_await openFile(QDir(paths.databaseDir()).filePath(QStringLiteral("inventory.db")));
+    // Awaited operands are named: GCC 12 destroys temporaries in a co_await expression twice.
+    const QString file = QDir(paths.databaseDir()).filePath(QStringLiteral("inventory.db"));
+    co_await openFile(file);
 }
 
 QCoro::Task<> DatabaseService::openFile(const QString& path) {
     path_ = path;
-    co_await runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    QFuture<void> opened = runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    co_await opened;
 }
 
 QCoro::Task<> DatabaseService::reopen() {
     const QString path = databasePath();
-    co_await runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    QFuture<void> opened = runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    co_await opened;
 }
 
 QCoro::Task<> DatabaseService::close() {
-    co_await runOn(worker_.get(), [this] {
+    QFuture<void> closed = runOn(worker_.get(), [this] {
         if (!db_) return;
         closed_ = true;
         try {
@@ -60,6 +64,7 @@ QCoro::Task<> DatabaseService::close() {
             // closing never fails
         }
     });
+    co_await closed;
 }
 
 void DatabaseService::openOnWorker(const QString& path) {
