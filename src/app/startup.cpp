@@ -3,7 +3,9 @@
 #include "app/my_app.h"
 #include "app/setup_service_locator.h"
 #include "core/localization/localization.h"
+#include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
+#include "core/storage/storage_service.h"
 #include "core/services/deep_link/deep_link_service.h"
 #include "core/utils/link_masking.h"
 
@@ -100,7 +102,8 @@ QCoro::Task<> run(QStringList arguments) {
     co_await logLine(QStringLiteral("Service locator initialized"));
     co_await setupServiceLocator();
 
-    const bool isFirstRun = true;
+    const bool isFirstRun = !serviceLocator().isRegistered<StorageService>() ||
+                            !serviceLocator().get<StorageService>()->hasAnyUser();
 
     delete g_deepLinks;
     g_deepLinks = new DeepLinkService(link, QCoreApplication::instance());

@@ -1,4 +1,6 @@
+#include "app/my_app.h"
 #include "app/startup.h"
+#include "core/storage/storage_service.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
@@ -106,5 +108,24 @@ TEST(Startup, WithoutArgumentsTheLinkIsNull) {
     EXPECT_TRUE(log.contains(QStringLiteral("Args: []")));
     EXPECT_TRUE(log.contains(QStringLiteral("StartupUri: null")));
     EXPECT_TRUE(log.contains(QStringLiteral("INITIAL URI = null")));
+    auto* root = qobject_cast<MyApp*>(Startup::mainWindow()->centralWidget());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->isFirstRun());
+    EXPECT_FALSE(root->startupLink().has_value());
+
+    // With a profile the next start is not a first run.
+    const QString picture = base.filePath(QStringLiteral("mona.png"));
+    QFile pictureFile(picture);
+    ASSERT_TRUE(pictureFile.open(QIODevice::WriteOnly));
+    pictureFile.write("png");
+    pictureFile.close();
+    auto saved = TestEnv::wait(serviceLocator().get<StorageService>()->saveUser(picture, QStringLiteral("Mona")));
+    ASSERT_TRUE(saved.isSuccess());
+    delete Startup::mainWindow();
+    serviceLocator().reset();
+    TestEnv::wait(Startup::run({}));
+    root = qobject_cast<MyApp*>(Startup::mainWindow()->centralWidget());
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->isFirstRun());
     delete Startup::mainWindow();
 }

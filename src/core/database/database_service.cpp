@@ -37,7 +37,8 @@ QString DatabaseService::databasePath() const {
 QCoro::Task<> DatabaseService::init(AppPathsService& paths) {
     paths.init();
     co_await paths.migrateLegacyDataIfPresent();
-    co_await openFile(QDir(paths.databaseDir()).filePath(QStringLiteral("inventory.db")));
+    const QString file = QDir(paths.databaseDir()).filePath(QStringLiteral("inventory.db"));
+    co_await openFile(file);
 }
 
 QCoro::Task<> DatabaseService::openFile(QString path) {

@@ -1,0 +1,3 @@
+#include "core/admin_auth/admin_password_sync_service.h"
+
+QCoro::Task<> AdminPasswordSyncService::syncPasswordChange() { co_return; }

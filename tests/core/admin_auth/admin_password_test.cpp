@@ -1,0 +1,167 @@
+#include "core/admin_auth/admin_auth_cubit.h"
+#include "core/admin_auth/admin_password_local_source.h"
+#include "core/admin_auth/admin_password_sync_service.h"
+#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/storage/box.h"
+#include "core/storage/box_store.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The "admin_auth" box in a folder of its own, read by a fresh store like after a restart.
+class AdminPasswordTest : public ::testing::Test {
+protected:
+    AdminPasswordTest() { QDir().mkpath(home()); }
+
+    QString home() const { return QDir(parent_.path()).filePath("Profiles"); }
+
+    void restart() {
+        cubit_.reset();
+        source_.reset();
+        store_ = std::make_unique<BoxStore>();
+        store_->setHome(home());
+        source_ = std::make_shared<AdminPasswordLocalSource>(*store_);
+        cubit_ = std::make_unique<AdminAuthCubit>(source_, std::make_shared<AdminPasswordSyncService>());
+    }
+
+    void SetUp() override { restart(); }
+    void TearDown() override {
+        cubit_.reset();
+        source_.reset();
+        store_.reset();
+    }
+
+    std::shared_ptr<Box> box() { return TestEnv::wait(store_->openBox("admin_auth")); }
+    QString text(const QString& key) { return std::get<QString>(*box()->get(key)); }
+
+    bool verify(const QString& password) { return TestEnv::wait(cubit_->verify(password)); }
+    void change(const QString& password) { TestEnv::wait(cubit_->changePassword(password)); }
+
+    template <typename S>
+    bool stateIs() const {
+        return std::holds_alternative<S>(cubit_->state());
+    }
+
+    QTemporaryDir parent_;
+    std::unique_ptr<BoxStore> store_;
+    std::shared_ptr<AdminPasswordLocalSource> source_;
+    std::unique_ptr<AdminAuthCubit> cubit_;
+};
+
+}  // namespace
+
+TEST(AdminPasswordHash, IsSha256OfThePasswordFollowedByTheSaltText) {
+    const QString salt = "AAAAAAAAAAAAAAAAAAAAAA==";
+    // Reference digests: SHA-256 over the 27 bytes "abc" + salt, and over UTF-8 "pässwörd" + salt.
+    EXPECT_EQ(AdminPasswordLocalSource::hashPassword("abc", salt),
+              "85f80afa3de60e0aa2567bc494399bb249dfe5690f2739c8a73ef289212a9c0d");
+    EXPECT_EQ(AdminPasswordLocalSource::hashPassword(QString::fromUtf8("pässwörd"), salt),
+              "45b7bf260e6c3a2fbb54fcdf2a72b1b9e6857ec001958a543dda0b16888d0e72");
+
+    const QString first = AdminPasswordLocalSource::newSalt();
+    const QString second = AdminPasswordLocalSource::newSalt();
+    EXPECT_EQ(first.size(), 24);
+    EXPECT_EQ(QByteArray::fromBase64(first.toLatin1(), QByteArray::AbortOnBase64DecodingErrors).size(), 16);
+    EXPECT_NE(first, second);
+}
+
+TEST_F(AdminPasswordTest, WithoutAStoredPasswordNothingVerifies) {
+    EXPECT_TRUE(stateIs<AdminAuthInitial>());
+    for (const QString& attempt : {QString(""), QString("admin"), QString("1234")}) {
+        EXPECT_FALSE(verify(attempt));
+        EXPECT_TRUE(stateIs<AdminPasswordNotSet>());
+    }
+    EXPECT_FALSE(TestEnv::wait(source_->hasPasswordSet()));
+    EXPECT_FALSE(QFile::exists(QDir(home()).filePath("admin_auth.hive")));
+}
+
+TEST_F(AdminPasswordTest, ChangedPasswordVerifiesExactlyAsTyped) {
+    change("s3cret");
+    EXPECT_TRUE(stateIs<AdminAuthGranted>());
+    const QString firstSalt = text("password_salt");
+    const QString firstHash = text("password_hash");
+    EXPECT_EQ(firstHash, AdminPasswordLocalSource::hashPassword("s3cret", firstSalt));
+    EXPECT_EQ(std::get<bool>(*box()->get(QString("pending_sync"))), true);
+
+    change("s3cret");
+    EXPECT_NE(text("password_salt"), firstSalt);
+    EXPECT_NE(text("password_hash"), firstHash);
+
+    restart();
+    struct Attempt {
+        QString text;
+        bool right;
+    };
+    for (const Attempt& a : {Attempt{"s3cret", true}, Attempt{"s3cret ", false}, Attempt{" s3cret", false},
+                             Attempt{"S3CRET", false}, Attempt{"", false}}) {
+        SCOPED_TRACE(a.text.toStdString());
+        EXPECT_EQ(verify(a.text), a.right);
+        EXPECT_TRUE(a.right ? stateIs<AdminAuthGranted>() : stateIs<AdminAuthDenied>());
+    }
+
+    // The file holds the hash and the salt, never the password.
+    QFile file(QDir(home()).filePath("admin_auth.hive"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains(text("password_hash").toLatin1()));
+    EXPECT_FALSE(stored.contains("s3cret"));
+}
+
+TEST_F(AdminPasswordTest, AHashWithoutASaltNeverVerifies) {
+    TestEnv::wait(box()->put(QString("password_hash"), AdminPasswordLocalSource::hashPassword("pw", "")));
+    for (const QString& attempt : {QString("pw"), QString("")}) {
+        EXPECT_FALSE(verify(attempt));
+        EXPECT_TRUE(stateIs<AdminAuthDenied>());
+    }
+}
+
+TEST_F(AdminPasswordTest, AnUnreadableEntryDeniesAndIsLogged) {
+    TestEnv::wait(box()->put(QString("password_hash"), true));
+    TestEnv::wait(box()->put(QString("password_salt"), QString("AAAAAAAAAAAAAAAAAAAAAA==")));
+    EXPECT_FALSE(verify("anything"));
+    EXPECT_TRUE(stateIs<AdminAuthDenied>());
+    const QString log = TestEnv::readDebugLog();
+    EXPECT_TRUE(log.contains("AdminPasswordLocalSource.verify failed: "));
+    EXPECT_TRUE(log.contains("AdminAuthCubit.verify failed: "));
+}
+
+TEST_F(AdminPasswordTest, AFailedChangeKeepsTheOldPasswordAndNeverLogsTheNewOne) {
+    const QString oldPassword = QString::fromUtf8("Old-pässword-1");
+    const QString newPassword = QString::fromUtf8("Zq9-never-in-the-log-ü");
+    change(oldPassword);
+
+    const QString away = QDir(parent_.path()).filePath("away");
+    ASSERT_TRUE(QDir().rename(home(), away));
+    EXPECT_THROW(change(newPassword), std::runtime_error);
+    ASSERT_TRUE(QDir().rename(away, home()));
+
+    EXPECT_TRUE(verify(oldPassword));
+    EXPECT_FALSE(verify(newPassword));
+    restart();
+    EXPECT_TRUE(verify(oldPassword));
+
+    const QString log = TestEnv::readDebugLog();
+    EXPECT_TRUE(log.contains("AdminPasswordLocalSource.setPassword failed: "));
+    EXPECT_TRUE(log.contains("AdminAuthCubit.changePassword failed: "));
+    EXPECT_FALSE(log.contains(newPassword));
+    EXPECT_FALSE(log.contains(oldPassword));
+}
+
+TEST(AdminSessionUnlockNotifier, UnlocksOnceForTheWholeRun) {
+    AdminSessionUnlockNotifier notifier;
+    int notified = 0;
+    QObject::connect(&notifier, &AdminSessionUnlockNotifier::unlockedChanged, [&] { ++notified; });
+    EXPECT_FALSE(notifier.unlocked());
+    notifier.unlock();
+    notifier.unlock();
+    EXPECT_TRUE(notifier.unlocked());
+    EXPECT_EQ(notified, 1);
+}
