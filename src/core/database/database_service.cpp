@@ -40,14 +40,18 @@ QCoro::Task<> DatabaseService::init(AppPathsService& paths) {
     co_await openFile(QDir(paths.databaseDir()).filePath(QStringLiteral("inventory.db")));
 }
 
+// The futures are made before the co_await: GCC 12 destroys a capturing lambda twice when
+// it is a temporary of a co_await expression (here a QString capture: a use after free).
 QCoro::Task<> DatabaseService::openFile(const QString& path) {
     path_ = path;
-    co_await runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    auto opened = runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    co_await opened;
 }
 
 QCoro::Task<> DatabaseService::reopen() {
     const QString path = databasePath();
-    co_await runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    auto opened = runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    co_await opened;
 }
 
 QCoro::Task<> DatabaseService::close() {
