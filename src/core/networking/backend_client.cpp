@@ -129,15 +129,27 @@ QCoro::Task<HttpResponse> BackendClient::send(HttpRequest request) {
 
     QPointer<QNetworkReply> reply = network_->sendCustomRequest(networkRequest, request.method, request.body);
     inflight_.push_back(reply);
-    const bool finished = co_await qCoro(reply.data()).waitForFinished(request.timeout);
+    // A precise timer of our own: a coarse one may give up 5 % early. The abort is queued so
+    // that this coroutine never resumes inside the timer's own signal.
+    auto timedOut = std::make_shared<bool>(false);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, reply.data(), [timedOut, reply] {
+        *timedOut = true;
+        QMetaObject::invokeMethod(
+            reply.data(), [reply] { if (reply) reply->abort(); }, Qt::QueuedConnection);
+    });
+    deadline.start(request.timeout);
+    co_await qCoro(reply.data()).waitForFinished();
     if (!*alive) {
         if (reply) reply->deleteLater();
         throw BackendError(QStringLiteral("The backend client was shut down."));
     }
+    deadline.stop();
     std::erase_if(inflight_, [&](const QPointer<QNetworkReply>& r) { return !r || r == reply; });
     if (!reply) throw BackendTransportError(QStringLiteral("Network error: the request was cancelled"), false);
-    if (!finished) {
-        reply->abort();
+    if (*timedOut) {
         reply->deleteLater();
         throw BackendTransportError(
             QStringLiteral("Timeout: no answer from the backend within %1 ms").arg(request.timeout.count()), true);
@@ -262,7 +274,7 @@ QCoro::Task<AuthResponse> BackendClient::refreshSession(std::chrono::millisecond
     }
 }
 
-QCoro::Task<QString> BackendClient::bearerToken() {
+QCoro::Task<QString> BackendClient::bearerToken(std::chrono::milliseconds timeout) {
     auto alive = alive_;
     auto session = store_->session();
     // A copy: QCoro 0.8 moves from any non-const lvalue given to co_return.
@@ -270,7 +282,7 @@ QCoro::Task<QString> BackendClient::bearerToken() {
     if (!session) co_return key;
     if (session->expiresWithin(kRequestMargin)) {
         try {
-            co_await refreshSession();
+            co_await refreshSession(timeout);
         } catch (const std::exception&) {
             // the request goes out with what is there; the service will say no if it must
         }
@@ -455,7 +467,7 @@ QCoro::Task<AuthResponse> BackendClient::getSessionFromUrl(QUrl url, std::chrono
 QCoro::Task<BackendUser> BackendClient::updateUser(Json attributes, std::chrono::milliseconds timeout) {
     auto alive = alive_;
     if (!store_->session()) throw AuthError(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_not_found"));
-    const QString token = co_await bearerToken();
+    const QString token = co_await bearerToken(timeout);
     if (!*alive) throw BackendError(QStringLiteral("The backend client was shut down."));
     const Json answer =
         co_await authRequest("PUT", QStringLiteral("/user"), QueryItems{}, std::move(attributes), token, timeout);

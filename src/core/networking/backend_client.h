@@ -112,9 +112,9 @@ public:
     // A query on a table; see RestQuery.
     RestQuery from(const QString& table);
 
-    // The bearer for the next request: the session's access token (refreshed first when it
-    // is about to expire), else the publishable key.
-    QCoro::Task<QString> bearerToken();
+    // The bearer for the next request: the session's access token (refreshed first, within
+    // timeout, when it is about to expire), else the publishable key.
+    QCoro::Task<QString> bearerToken(std::chrono::milliseconds timeout = kDefaultTimeout);
 
     // One HTTP exchange with the "apikey" header added. Throws BackendTransportError
     // without an answer or after the request's time-out.

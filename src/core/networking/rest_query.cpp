@@ -3,6 +3,7 @@
 #include "core/networking/backend_client.h"
 #include "core/networking/backend_errors.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -99,12 +100,19 @@ QCoro::Task<Json> RestQuery::perform(RestQuery query, QByteArray method, std::op
     request.method = std::move(method);
     // Writes name the columns to send back only when they ask for rows.
     request.url = query.buildUrl(request.method == "GET" || prefer == "return=representation");
-    const QString bearer = co_await query.client_->bearerToken();
+    // One deadline for the whole call, a token refresh included.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QString bearer = co_await query.client_->bearerToken(query.timeout_);
+    const std::chrono::milliseconds remaining = query.timeout_ - std::chrono::milliseconds(elapsed.elapsed());
+    if (remaining.count() <= 0)
+        throw BackendTransportError(
+            QStringLiteral("Timeout: no answer from the backend within %1 ms").arg(query.timeout_.count()), true);
     request.headers.emplace_back("Authorization", "Bearer " + bearer.toUtf8());
     request.headers.emplace_back("Accept", "application/json");
     if (!prefer.isEmpty()) request.headers.emplace_back("Prefer", prefer);
     if (body) request.body = QByteArray::fromStdString(body->dump());
-    request.timeout = query.timeout_;
+    request.timeout = remaining;
 
     const HttpResponse response = co_await query.client_->send(std::move(request));
     if (!response.isSuccess()) throw restErrorFrom(response);
