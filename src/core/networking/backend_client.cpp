@@ -108,7 +108,7 @@ std::shared_ptr<BackendClient> BackendClient::instance() {
 
 bool BackendClient::isInitialized() { return static_cast<bool>(globalClient()); }
 
-void BackendClient::resetInstanceForTesting() { globalClient().reset(); }
+void BackendClient::shutdown() { globalClient().reset(); }
 
 QUrl BackendClient::endpoint(const QString& path) const {
     QUrl url = config_.url;

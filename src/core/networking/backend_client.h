@@ -60,8 +60,8 @@ public:
     // Throws std::logic_error before initialize().
     static std::shared_ptr<BackendClient> instance();
     static bool isInitialized();
-    // Forgets the process-wide client (tests only).
-    static void resetInstanceForTesting();
+    // Drops the process-wide client; call it before the QApplication goes away (at exit).
+    static void shutdown();
 
     const BackendConfig& config() const { return config_; }
 

@@ -274,6 +274,19 @@ TEST_F(BackendClientTest, TransportFailuresAreRetryableAuthErrors) {
     EXPECT_TRUE(refused.message().toLower().contains(QStringLiteral("network"))) << refused.message().toStdString();
 }
 
+TEST_F(BackendClientTest, TheProcessWideClientAnnouncesItsInitialSession) {
+    EXPECT_THROW(BackendClient::instance(), std::logic_error);
+    auto shared = BackendClient::initialize(BackendConfig::make(server.url(), BackendTestServer::kApiKey),
+                                            dir.filePath(QStringLiteral("process.json")));
+    EXPECT_EQ(BackendClient::instance(), shared);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return shared->lastAuthStateChange().has_value(); }));
+    EXPECT_EQ(shared->lastAuthStateChange()->event, AuthChangeEvent::initialSession);
+    EXPECT_FALSE(shared->lastAuthStateChange()->session);
+    shared.reset();
+    BackendClient::shutdown();
+    EXPECT_FALSE(BackendClient::isInitialized());
+}
+
 TEST(BackendConfig, EndpointAndKeyAreSettingsWithSafeDefaults) {
     EXPECT_TRUE(BackendConfig::defaultApiKey().startsWith(QStringLiteral("sb_publishable_")));
     EXPECT_EQ(BackendConfig::defaultApiKey().size(), 15 + 31);
