@@ -2,6 +2,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/networking/backend_client.h"
 #include "core/services/deep_link/deep_link_service.h"
 
 #include <QApplication>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     const int code = QApplication::exec();
     // Services go before the application object they may still use.
     serviceLocator().reset();
+    BackendClient::shutdown();
     DebugLogger::flush();
     return code;
 }

@@ -5,6 +5,7 @@
 #include "core/localization/localization.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
+#include "core/networking/backend_client.h"
 #include "core/storage/storage_service.h"
 #include "core/services/deep_link/deep_link_service.h"
 #include "core/utils/link_masking.h"
@@ -104,6 +105,9 @@ QCoro::Task<> run(QStringList arguments) {
 
     const bool isFirstRun = !serviceLocator().isRegistered<StorageService>() ||
                             !serviceLocator().get<StorageService>()->hasAnyUser();
+
+    BackendClient::initialize();
+    co_await logLine(QStringLiteral("Supabase initialized"));
 
     delete g_deepLinks;
     g_deepLinks = new DeepLinkService(link, QCoreApplication::instance());

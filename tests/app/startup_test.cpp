@@ -1,6 +1,8 @@
 #include "app/my_app.h"
 #include "app/startup.h"
+#include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
@@ -60,6 +62,7 @@ TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
         "Window initialized",
         "SQLite initialized",
         "Service locator initialized",
+        "Supabase initialized",
         "Protocol registered",
         "INITIAL URI = corvanedesk://auth?code=***",
         "DeepLinkService initialized",
@@ -82,6 +85,17 @@ TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
     auto db = serviceLocator().get<DatabaseService>();
     EXPECT_EQ(db->databasePath(), root.filePath(QStringLiteral("Database/inventory.db")));
     EXPECT_EQ(TestEnv::wait(db->run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); })), 6);
+
+    // The settings are loaded by the root view: the eight sections and the business row.
+    auto* rootView = qobject_cast<MyApp*>(Startup::mainWindow()->centralWidget());
+    ASSERT_NE(rootView, nullptr);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return rootView->settingsCubit()->loadStatus() != SettingsCubit::LoadStatus::loading; }));
+    for (const char* key : {"settings_general_extra", "settings_store_info", "settings_receipt", "settings_inventory",
+                            "settings_security", "settings_backup", "settings_notifications", "settings_appearance_extra"})
+        EXPECT_TRUE(PreferenceStore::instance().contains(QString::fromLatin1(key))) << key;
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return TestEnv::wait(db->run([](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM settings WHERE id = 1").getInt(); })) == 1;
+    }));
 
     QMainWindow* window = Startup::mainWindow();
     ASSERT_NE(window, nullptr);

@@ -1,6 +1,7 @@
 // Headless test entry point: offscreen widgets, a private home for preferences, log and
 // data, and the translations from the build tree.
 #include "core/dependency_injection/service_locator.h"
+#include "core/networking/backend_client.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     serviceLocator().reset();
+    BackendClient::shutdown();
     return result;
 }

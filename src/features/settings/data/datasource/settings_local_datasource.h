@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/networking/api_result.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class DatabaseService;
+
+// The single business row (id 1) of the "settings" table. Every statement runs on the
+// connection the database service holds at that moment.
+class SettingsLocalDatasource {
+public:
+    explicit SettingsLocalDatasource(std::shared_ptr<DatabaseService> database);
+
+    // The row as a column map (typed JSON values), none while the table is empty.
+    // Any failure: "Could not load settings".
+    QCoro::Task<ApiResult<std::optional<nlohmann::ordered_json>>> getSettings();
+    // Replaces row 1 with "id" = 1 and the given columns (those not given take their
+    // defaults). Answers the row id, or the database's error text.
+    QCoro::Task<ApiResult<long long>> saveSettings(nlohmann::ordered_json columns);
+
+private:
+    std::shared_ptr<DatabaseService> database_;
+};

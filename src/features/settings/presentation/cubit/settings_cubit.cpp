@@ -1,0 +1,201 @@
+#include "features/settings/presentation/cubit/settings_cubit.h"
+
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+#include "core/theme/theme_preference_service.h"
+#include "features/settings/data/models/settings_business_data.h"
+#include "features/settings/data/repository/settings_repository.h"
+#include "features/settings/data/services/settings_preferences_service.h"
+
+namespace {
+
+SettingsBusinessData businessDataOf(const SettingsModel& model) {
+    return SettingsBusinessData{model.general.storeName,     model.currencyTax.currency,
+                                model.currencyTax.currencySymbol, model.currencyTax.taxEnabled,
+                                model.currencyTax.taxPercent,     model.currencyTax.pricesIncludeTax};
+}
+
+void logFailure(const char* operation, const QString& error) {
+    DebugLogger::log(QStringLiteral("SettingsCubit.%1 failed: %2").arg(QLatin1String(operation), error));
+}
+
+}  // namespace
+
+SettingsCubit::SettingsCubit(std::shared_ptr<ThemePreferenceService> theme,
+                             std::shared_ptr<SettingsPreferencesService> preferences,
+                             std::shared_ptr<SettingsRepository> repository, ProfileNameSource firstProfileName,
+                             QObject* parent)
+    : Cubit<SettingsState>(SettingsState{}, parent),
+      theme_(std::move(theme)),
+      preferences_(std::move(preferences)),
+      repository_(std::move(repository)),
+      firstProfileName_(std::move(firstProfileName)) {
+    if (repository_)
+        remoteConnection_ = connect(repository_.get(), &SettingsRepository::remoteUpdates, this,
+                                    [this](const SettingsBusinessData& data) { onRemoteBusinessUpdate(data); });
+    loadPersistedSettings();
+}
+
+void SettingsCubit::onClose() { disconnect(remoteConnection_); }
+
+QCoro::Task<> SettingsCubit::loadPersistedSettings() {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    try {
+        SettingsModel model = state().settings;
+        model.appearance.themeMode = theme_->getThemeMode();
+
+        bool businessLoaded = true;
+        if (repository) {
+            std::optional<QString> profileName = firstProfileName_ ? firstProfileName_() : std::nullopt;
+            if (profileName && profileName->trimmed().isEmpty()) profileName.reset();
+            const SettingsBusinessData seed{profileName.value_or(QStringLiteral("My Store")), QStringLiteral("EGP"),
+                                            QStringLiteral("E£"), false, CurrencyTaxSettings{}.taxPercent, false};
+            const auto business = co_await repository->getOrSeedBusinessSettings(seed);
+            if (!*alive) co_return;
+            if (business.isSuccess()) {
+                const SettingsBusinessData& data = business.data();
+                model.general.storeName = data.storeName;
+                model.currencyTax = model.currencyTax.copyWith({.currency = data.currency,
+                                                                .currencySymbol = data.currencySymbol,
+                                                                .taxPercent = data.taxPercentage,
+                                                                .taxEnabled = data.taxEnabled,
+                                                                .pricesIncludeTax = data.pricesIncludeTax});
+            } else {
+                // The defaults stay on screen for this run; they must not be saved over the row.
+                businessLoaded = false;
+                logFailure("loadPersistedSettings", business.error().message);
+            }
+        }
+
+        model.general = preferences_->applyOrSeedGeneralExtra(model.general);
+        model.storeInfo = preferences_->loadOrSeedStoreInfo();
+        model.receipt = preferences_->loadOrSeedReceipt();
+        model.inventory = preferences_->loadOrSeedInventory();
+        model.security = preferences_->loadOrSeedSecurity();
+        model.backup = preferences_->loadOrSeedBackup(DefaultSettings::backup());
+        model.notifications = preferences_->loadOrSeedNotifications();
+        model.appearance = preferences_->applyOrSeedAppearanceExtra(model.appearance);
+
+        emit(state().copyWith({.settings = model}));
+        loadStatus_ = businessLoaded ? LoadStatus::loaded : LoadStatus::failed;
+        if (repository) repository->syncInBackground();
+    } catch (const std::exception& error) {
+        // Nothing is emitted and nothing synced: the defaults stay, and save() refuses.
+        if (!*alive) co_return;
+        loadStatus_ = LoadStatus::failed;
+        logFailure("loadPersistedSettings", QString::fromUtf8(error.what()));
+    }
+}
+
+void SettingsCubit::apply(SettingsModel model) {
+    ++editRevision_;
+    emit(state().copyWith({.settings = std::move(model), .hasUnsavedChanges = true, .clearMessages = true}));
+}
+
+void SettingsCubit::updateGeneral(GeneralSettings general) { apply(state().settings.copyWith({.general = general})); }
+
+void SettingsCubit::updateStoreInfo(StoreInfoSettings storeInfo) {
+    apply(state().settings.copyWith({.storeInfo = storeInfo}));
+}
+
+void SettingsCubit::updateCurrencyTax(CurrencyTaxSettings currencyTax) {
+    apply(state().settings.copyWith({.currencyTax = currencyTax}));
+}
+
+void SettingsCubit::updateReceipt(ReceiptSettings receipt) { apply(state().settings.copyWith({.receipt = receipt})); }
+
+void SettingsCubit::updateInventory(InventorySettings inventory) {
+    apply(state().settings.copyWith({.inventory = inventory}));
+}
+
+void SettingsCubit::updateSecurity(SecuritySettings security) {
+    apply(state().settings.copyWith({.security = security}));
+}
+
+void SettingsCubit::updateBackup(BackupSettings backup) { apply(state().settings.copyWith({.backup = backup})); }
+
+void SettingsCubit::updateNotifications(NotificationSettings notifications) {
+    apply(state().settings.copyWith({.notifications = notifications}));
+}
+
+void SettingsCubit::updateAppearance(AppearanceSettings appearance) {
+    if (isClosed()) return;
+    const ThemeModeOption mode = appearance.themeMode;
+    apply(state().settings.copyWith({.appearance = appearance}));
+    try {
+        theme_->saveThemeMode(mode);
+    } catch (const std::exception& error) {
+        logFailure("updateAppearance", QString::fromUtf8(error.what()));
+    }
+}
+
+void SettingsCubit::restoreDefaults() {
+    ++editRevision_;
+    emit(state().copyWith({.settings = DefaultSettings::build(), .hasUnsavedChanges = true, .clearMessages = true}));
+}
+
+void SettingsCubit::dismissMessages() { emit(state().copyWith({.clearMessages = true})); }
+
+void SettingsCubit::applyBackupStatus(BackupSettings backup) {
+    if (isClosed()) return;
+    emit(state().copyWith({.settings = state().settings.copyWith({.backup = backup})}));
+    try {
+        preferences_->saveBackup(backup);
+    } catch (const std::exception& error) {
+        logFailure("applyBackupStatus", QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> SettingsCubit::save() {
+    if (isClosed() || !state().hasUnsavedChanges || state().isSaving) co_return;
+    if (loadStatus_ != LoadStatus::loaded) {
+        const char* key = loadStatus_ == LoadStatus::loading ? "settings.page.stillLoading" : "settings.page.loadFailed";
+        emit(state().copyWith({.errorMessage = trKey(key)}));
+        co_return;
+    }
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    emit(state().copyWith({.isSaving = true, .clearMessages = true}));
+    const SettingsModel model = state().settings;
+    const quint64 revision = editRevision_;
+
+    if (repository) {
+        const auto saved = co_await repository->saveBusinessSettings(businessDataOf(model));
+        if (!*alive) co_return;
+        if (saved.isFailure()) {
+            logFailure("save", saved.error().message);
+            emit(state().copyWith({.isSaving = false, .errorMessage = saved.error().message}));
+            co_return;
+        }
+    }
+
+    try {
+        preferences_->saveGeneralExtra(model.general);
+        preferences_->saveStoreInfo(model.storeInfo);
+        preferences_->saveReceipt(model.receipt);
+        preferences_->saveInventory(model.inventory);
+        preferences_->saveSecurity(model.security);
+        preferences_->saveBackup(model.backup);
+        preferences_->saveNotifications(model.notifications);
+        preferences_->saveAppearanceExtra(model.appearance);
+    } catch (const std::exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        logFailure("save", message);
+        emit(state().copyWith({.isSaving = false, .errorMessage = message}));
+        co_return;
+    }
+
+    // An edit made while saving is not in what was saved: it stays unsaved.
+    emit(state().copyWith({.hasUnsavedChanges = editRevision_ != revision,
+                           .isSaving = false,
+                           .successMessage = trKey("settings.page.savedSuccess")}));
+}
+
+void SettingsCubit::onRemoteBusinessUpdate(const SettingsBusinessData& data) {
+    if (isClosed() || state().hasUnsavedChanges) return;
+    SettingsModel model = state().settings;
+    model.general.storeName = data.storeName;
+    model.currencyTax.currency = data.currency;
+    emit(state().copyWith({.settings = model}));
+}

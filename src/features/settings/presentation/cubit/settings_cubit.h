@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "features/settings/presentation/cubit/settings_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SettingsPreferencesService;
+class SettingsRepository;
+class ThemePreferenceService;
+struct SettingsBusinessData;
+
+// The whole settings model for the running application: loaded once at construction,
+// edited section by section (which only marks unsaved changes), saved on request.
+class SettingsCubit : public Cubit<SettingsState> {
+public:
+    // The name of the first local profile, which names the store on a first start.
+    using ProfileNameSource = std::function<std::optional<QString>()>;
+
+    // Without a repository the business fields keep their defaults and are never saved or
+    // synced; without a profile source the seeded store name is "My Store".
+    SettingsCubit(std::shared_ptr<ThemePreferenceService> theme, std::shared_ptr<SettingsPreferencesService> preferences,
+                  std::shared_ptr<SettingsRepository> repository = nullptr, ProfileNameSource firstProfileName = nullptr,
+                  QObject* parent = nullptr);
+
+    void updateGeneral(GeneralSettings general);
+    void updateStoreInfo(StoreInfoSettings storeInfo);
+    void updateCurrencyTax(CurrencyTaxSettings currencyTax);
+    void updateReceipt(ReceiptSettings receipt);
+    void updateInventory(InventorySettings inventory);
+    void updateSecurity(SecuritySettings security);
+    void updateBackup(BackupSettings backup);
+    void updateNotifications(NotificationSettings notifications);
+    // Also stores the theme mode at once, independently of save().
+    void updateAppearance(AppearanceSettings appearance);
+
+    // Writes the business row and every preference section. Does nothing without unsaved
+    // changes or while a save runs; refuses while the stored settings are not loaded, so
+    // that defaults never overwrite them.
+    QCoro::Task<> save();
+    void restoreDefaults();
+    void dismissMessages();
+    // The backup engine's status: shown and stored at once, the unsaved flag untouched.
+    void applyBackupStatus(BackupSettings backup);
+
+    enum class LoadStatus { loading, loaded, failed };
+    LoadStatus loadStatus() const { return loadStatus_; }
+
+protected:
+    void onClose() override;
+
+private:
+    QCoro::Task<> loadPersistedSettings();
+    void apply(SettingsModel model);
+    void onRemoteBusinessUpdate(const SettingsBusinessData& data);
+
+    std::shared_ptr<ThemePreferenceService> theme_;
+    std::shared_ptr<SettingsPreferencesService> preferences_;
+    std::shared_ptr<SettingsRepository> repository_;
+    ProfileNameSource firstProfileName_;
+    QMetaObject::Connection remoteConnection_;
+    LoadStatus loadStatus_ = LoadStatus::loading;
+    quint64 editRevision_ = 0;  // counts edits, so a save can tell whether one came in meanwhile
+};

@@ -1,0 +1,310 @@
+#include "core/networking/backend_client.h"
+#include "core/networking/backend_errors.h"
+#include "core/storage/preference_store.h"
+#include "support/backend_test_server.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename E, typename T>
+E waitForError(QCoro::Task<T> task) {
+    try {
+        TestEnv::wait(std::move(task));
+    } catch (const E& error) {
+        return error;
+    }
+    throw std::runtime_error("expected an error");
+}
+
+QString readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+class BackendClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { client = makeClient(); }
+    void TearDown() override { client.reset(); }  // before the server, see BackendTestServer
+
+    std::shared_ptr<BackendClient> makeClient() {
+        auto made = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey),
+                                                    sessionPath());
+        QObject::connect(made.get(), &BackendClient::authStateChanged, made.get(),
+                         [this](const AuthStateChange& change) { events.push_back(change.event); });
+        return made;
+    }
+    QString sessionPath() const { return dir.filePath(QStringLiteral("session.json")); }
+
+    BackendTestServer server;
+    QTemporaryDir dir;
+    std::shared_ptr<BackendClient> client;
+    std::vector<AuthChangeEvent> events;
+};
+
+TEST_F(BackendClientTest, PasswordSignInKeepsTheSessionInAnOwnerOnlyFileOnly) {
+    server.addUser("ann@shop.test", "secret-1");
+
+    const AuthResponse response = TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
+
+    ASSERT_TRUE(response.session && response.user);
+    EXPECT_EQ(response.user->email, QStringLiteral("ann@shop.test"));
+    EXPECT_TRUE(response.user->emailConfirmedAt.has_value());
+    ASSERT_TRUE(client->currentSession());
+    EXPECT_EQ(client->currentSession()->accessToken, response.session->accessToken);
+    EXPECT_EQ(events, std::vector{AuthChangeEvent::signedIn});
+
+    const auto permissions = QFile::permissions(sessionPath());
+    EXPECT_TRUE(permissions & QFileDevice::ReadOwner);
+    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                QFileDevice::WriteOther));
+    EXPECT_TRUE(readFile(sessionPath()).contains(response.session->accessToken));
+    EXPECT_FALSE(readFile(PreferenceStore::defaultPath()).contains(response.session->accessToken));
+    EXPECT_FALSE(TestEnv::readDebugLog().contains(response.session->accessToken));
+
+    const auto sent = server.requestsTo("POST", "/auth/v1/token").back();
+    EXPECT_EQ(sent.params.find("grant_type")->second, "password");
+    EXPECT_EQ(sent.headers.at("apikey"), BackendTestServer::kApiKey);
+}
+
+TEST_F(BackendClientTest, RefusedSignInsCarryTheServiceCodes) {
+    server.addUser("ann@shop.test", "secret-1");
+    server.addUser("new@shop.test", "secret-1", /*confirmed=*/false);
+
+    const struct {
+        const char* email;
+        const char* password;
+        const char* code;
+    } cases[] = {
+        {"ann@shop.test", "wrong-pass", "invalid_credentials"},
+        {"nobody@shop.test", "secret-1", "invalid_credentials"},
+        {"new@shop.test", "secret-1", "email_not_confirmed"},
+    };
+    for (const auto& c : cases) {
+        const auto error = waitForError<AuthError>(client->signInWithPassword(c.email, c.password));
+        EXPECT_EQ(error.code(), QString::fromLatin1(c.code)) << c.email;
+        EXPECT_EQ(error.status(), 400);
+        EXPECT_FALSE(error.retryable());
+    }
+    EXPECT_FALSE(client->currentSession());
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(BackendClientTest, SignUpLinkIsExchangedWithTheStoredVerifier) {
+    const AuthResponse signedUp = TestEnv::wait(
+        client->signUp("bob@shop.test", "secret-1", Json{{"name", "Bob"}}, QStringLiteral("corvanedesk://auth")));
+
+    EXPECT_FALSE(signedUp.session);
+    ASSERT_TRUE(signedUp.user);
+    EXPECT_FALSE(signedUp.user->emailConfirmedAt);
+    EXPECT_EQ(signedUp.user->userMetadata.value("name", ""), "Bob");
+    const auto sent = server.requestsTo("POST", "/auth/v1/signup").back();
+    EXPECT_EQ(sent.params.find("redirect_to")->second, "corvanedesk://auth");
+    EXPECT_EQ(Json::parse(sent.body).value("code_challenge_method", ""), "s256");
+
+    const auto mail = server.lastEmail("bob@shop.test");
+    ASSERT_TRUE(mail);
+    const QUrl link(QString::fromStdString(mail->link));
+    EXPECT_EQ(link.scheme(), QStringLiteral("corvanedesk"));
+
+    const AuthResponse exchanged = TestEnv::wait(client->getSessionFromUrl(link));
+    ASSERT_TRUE(exchanged.session);
+    EXPECT_TRUE(exchanged.user->emailConfirmedAt.has_value());
+    EXPECT_EQ(events, std::vector{AuthChangeEvent::signedIn});
+    EXPECT_FALSE(readFile(sessionPath()).contains(QStringLiteral("\"code_verifier\":\"")));
+
+    // The code was used up, and so was the verifier.
+    const auto again = waitForError<AuthError>(client->getSessionFromUrl(link));
+    EXPECT_EQ(again.code(), QStringLiteral("pkce_verifier_missing"));
+}
+
+TEST_F(BackendClientTest, ResetLinkAndRecoveryCodeBothAnnouncePasswordRecovery) {
+    server.addUser("ann@shop.test", "secret-1");
+
+    TestEnv::wait(client->resetPasswordForEmail("ann@shop.test", QStringLiteral("corvanedesk://auth")));
+    const auto mail = server.lastEmail("ann@shop.test");
+    ASSERT_TRUE(mail && mail->type == "recovery");
+    TestEnv::wait(client->getSessionFromUrl(QUrl(QString::fromStdString(mail->link))));
+    EXPECT_EQ(events.back(), AuthChangeEvent::passwordRecovery);
+
+    // The administrator recovery: no redirect, the user types the code from the e-mail.
+    TestEnv::wait(client->signOut());
+    TestEnv::wait(client->resetPasswordForEmail("ann@shop.test", std::nullopt));
+    EXPECT_EQ(server.requestsTo("POST", "/auth/v1/recover").back().params.count("redirect_to"), 0u);
+    const auto code = server.lastEmail("ann@shop.test")->otp;
+
+    const auto refused = waitForError<AuthError>(client->verifyOtp("ann@shop.test", "000000", OtpType::recovery));
+    EXPECT_EQ(refused.code(), QStringLiteral("otp_expired"));
+    EXPECT_EQ(refused.status(), 403);
+
+    const AuthResponse verified =
+        TestEnv::wait(client->verifyOtp("ann@shop.test", QString::fromStdString(code), OtpType::recovery));
+    ASSERT_TRUE(verified.session);
+    EXPECT_EQ(events.back(), AuthChangeEvent::passwordRecovery);
+
+    TestEnv::wait(client->updateUser(Json{{"password", "better-2"}}));
+    EXPECT_EQ(events.back(), AuthChangeEvent::userUpdated);
+    EXPECT_EQ(server.userPassword("ann@shop.test"), "better-2");
+    const auto same = waitForError<AuthError>(client->updateUser(Json{{"password", "better-2"}}));
+    EXPECT_EQ(same.code(), QStringLiteral("same_password"));
+}
+
+TEST_F(BackendClientTest, CallbackLinksWithoutACodeAreRefused) {
+    const struct {
+        const char* link;
+        const char* message;
+        std::optional<QString> code;
+    } cases[] = {
+        {"corvanedesk://auth", "No code detected in the link.", std::nullopt},
+        {"corvanedesk://auth?error=access_denied&error_code=otp_expired&error_description=Email+link+is+invalid+or+has+expired",
+         "Email link is invalid or has expired", QStringLiteral("otp_expired")},
+        {"corvanedesk://auth#error=access_denied&error_description=Link%20expired", "Link expired",
+         QStringLiteral("access_denied")},
+    };
+    for (const auto& c : cases) {
+        const auto error = waitForError<AuthError>(client->getSessionFromUrl(QUrl(QString::fromLatin1(c.link))));
+        EXPECT_EQ(error.message(), QString::fromLatin1(c.message)) << c.link;
+        EXPECT_EQ(error.code(), c.code) << c.link;
+    }
+    EXPECT_TRUE(server.requestsTo("POST", "/auth/v1/token").empty());
+}
+
+TEST_F(BackendClientTest, StartRestoresTheStoredSessionAndRefreshesAnExpiredOne) {
+    server.addUser("ann@shop.test", "secret-1");
+    server.setTokenLifetime(30);  // inside the refresh margin
+    TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
+    const QString firstToken = client->currentSession()->accessToken;
+    client.reset();
+    events.clear();
+
+    server.setTokenLifetime(3600);
+    client = makeClient();
+    std::vector<AuthStateChange> seen;
+    client->onAuthStateChange(client.get(), [&](const AuthStateChange& change) { seen.push_back(change); });
+    TestEnv::wait(client->start(/*autoRefresh=*/false));
+
+    EXPECT_EQ(events, (std::vector{AuthChangeEvent::tokenRefreshed, AuthChangeEvent::initialSession}));
+    ASSERT_TRUE(client->currentSession());
+    EXPECT_NE(client->currentSession()->accessToken, firstToken);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen.back().session.has_value());
+
+    // A listener that comes later hears the latest change first.
+    std::vector<AuthChangeEvent> late;
+    client->onAuthStateChange(client.get(), [&](const AuthStateChange& change) { late.push_back(change.event); });
+    EXPECT_TRUE(late.empty());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !late.empty(); }));
+    EXPECT_EQ(late, std::vector{AuthChangeEvent::initialSession});
+}
+
+TEST_F(BackendClientTest, ARefusedRefreshEndsTheSession) {
+    server.addUser("ann@shop.test", "secret-1");
+    TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
+    const QString copy = dir.filePath(QStringLiteral("copy.json"));
+    ASSERT_TRUE(QFile::copy(sessionPath(), copy));
+    TestEnv::wait(client->refreshSession());  // uses up the refresh token the copy holds
+    EXPECT_EQ(events.back(), AuthChangeEvent::tokenRefreshed);
+
+    auto stale = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey), copy);
+    std::vector<AuthChangeEvent> staleEvents;
+    QObject::connect(stale.get(), &BackendClient::authStateChanged, stale.get(),
+                     [&](const AuthStateChange& change) { staleEvents.push_back(change.event); });
+    const auto error = waitForError<AuthError>(stale->refreshSession());
+    EXPECT_EQ(error.code(), QStringLiteral("refresh_token_not_found"));
+    EXPECT_FALSE(stale->currentSession());
+    EXPECT_EQ(staleEvents, std::vector{AuthChangeEvent::signedOut});
+    EXPECT_TRUE(client->currentSession());
+}
+
+TEST_F(BackendClientTest, SignOutDropsTheLocalSessionFirst) {
+    server.addUser("ann@shop.test", "secret-1");
+    TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
+    const QString copy = dir.filePath(QStringLiteral("copy.json"));
+    ASSERT_TRUE(QFile::copy(sessionPath(), copy));
+
+    TestEnv::wait(client->signOut());
+    EXPECT_FALSE(client->currentSession());
+    EXPECT_FALSE(QFile::exists(sessionPath()));
+    EXPECT_EQ(server.activeSessions(), 0);
+    EXPECT_EQ(events.back(), AuthChangeEvent::signedOut);
+
+    // A session the service no longer knows is signed out all the same.
+    auto stale = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey), copy);
+    ASSERT_TRUE(stale->currentSession());
+    TestEnv::wait(stale->signOut());
+    EXPECT_FALSE(stale->currentSession());
+    stale.reset();
+
+    // Any other failure is reported, with the local session already gone.
+    TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
+    server.setFault(BackendTestServer::Fault::serverError, "/auth/v1/logout");
+    const auto failed = waitForError<AuthError>(client->signOut());
+    EXPECT_EQ(failed.status(), 500);
+    EXPECT_FALSE(client->currentSession());
+    EXPECT_EQ(events.back(), AuthChangeEvent::signedOut);
+}
+
+TEST_F(BackendClientTest, TransportFailuresAreRetryableAuthErrors) {
+    server.addUser("ann@shop.test", "secret-1");
+
+    server.setSlowDelay(5s);
+    server.setFault(BackendTestServer::Fault::slow, "/auth/v1/token");
+    const auto slow = waitForError<AuthError>(client->signInWithPassword("ann@shop.test", "secret-1", 300ms));
+    EXPECT_TRUE(slow.isTransport());
+    EXPECT_TRUE(slow.message().startsWith(QStringLiteral("Timeout: "))) << slow.message().toStdString();
+
+    server.setFault(BackendTestServer::Fault::malformed, "/auth/v1/token");
+    const auto garbage = waitForError<AuthError>(client->signInWithPassword("ann@shop.test", "secret-1"));
+    EXPECT_TRUE(garbage.message().startsWith(QStringLiteral("Malformed")));
+    EXPECT_FALSE(client->currentSession());
+
+    auto unreachable = std::make_shared<BackendClient>(
+        BackendConfig::make(QStringLiteral("http://127.0.0.1:9"), BackendTestServer::kApiKey),
+        dir.filePath(QStringLiteral("other.json")));
+    const auto refused = waitForError<AuthError>(unreachable->signInWithPassword("ann@shop.test", "secret-1"));
+    EXPECT_TRUE(refused.retryable());
+    EXPECT_TRUE(refused.message().toLower().contains(QStringLiteral("network"))) << refused.message().toStdString();
+}
+
+TEST_F(BackendClientTest, TheProcessWideClientAnnouncesItsInitialSession) {
+    EXPECT_THROW(BackendClient::instance(), std::logic_error);
+    auto shared = BackendClient::initialize(BackendConfig::make(server.url(), BackendTestServer::kApiKey),
+                                            dir.filePath(QStringLiteral("process.json")));
+    EXPECT_EQ(BackendClient::instance(), shared);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return shared->lastAuthStateChange().has_value(); }));
+    EXPECT_EQ(shared->lastAuthStateChange()->event, AuthChangeEvent::initialSession);
+    EXPECT_FALSE(shared->lastAuthStateChange()->session);
+    shared.reset();
+    BackendClient::shutdown();
+    EXPECT_FALSE(BackendClient::isInitialized());
+}
+
+TEST(BackendConfig, EndpointAndKeyAreSettingsWithSafeDefaults) {
+    EXPECT_TRUE(BackendConfig::defaultApiKey().startsWith(QStringLiteral("sb_publishable_")));
+    EXPECT_EQ(BackendConfig::defaultApiKey().size(), 15 + 31);
+    EXPECT_EQ(QUrl(BackendConfig::defaultUrl()).scheme(), QStringLiteral("https"));
+
+    EXPECT_EQ(BackendConfig::make(QStringLiteral("https://abc.supabase.co/"), QStringLiteral("k")).url.toString(),
+              QStringLiteral("https://abc.supabase.co"));
+    EXPECT_NO_THROW(BackendConfig::make(QStringLiteral("http://localhost:54321"), QStringLiteral("k")));
+    for (const char* bad : {"http://abc.supabase.co", "ftp://abc", "not a url", "https://u:p@abc.supabase.co",
+                            "https://abc.supabase.co?x=1"})
+        EXPECT_THROW(BackendConfig::make(QString::fromLatin1(bad), QStringLiteral("k")), std::invalid_argument) << bad;
+    EXPECT_THROW(BackendConfig::make(QStringLiteral("https://abc.supabase.co"), QStringLiteral(" ")),
+                 std::invalid_argument);
+
+    // The test main points the setting at a closed loopback port.
+    const BackendConfig fromEnvironment = BackendConfig::fromEnvironment();
+    EXPECT_EQ(fromEnvironment.url.toString(), QStringLiteral("http://127.0.0.1:9"));
+    EXPECT_EQ(fromEnvironment.apiKey, BackendConfig::defaultApiKey());
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include "settings_test_fixture.h"
+
+#include "core/localization/localization.h"
+#include "features/settings/data/services/default_settings.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
+
+#include <QFile>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+class SettingsCubitTest : public SettingsFixture {
+protected:
+    SettingsCubitTest() : SettingsFixture(1000ms) {}
+
+    void TearDown() override {
+        if (cubit) cubit->close();
+        cubit.reset();
+        SettingsFixture::TearDown();
+    }
+
+    SettingsCubit& start(SettingsCubit::ProfileNameSource profileName = nullptr, bool withRepository = true) {
+        cubit = std::make_shared<SettingsCubit>(theme, preferences, withRepository ? repository : nullptr,
+                                                std::move(profileName));
+        QObject::connect(cubit.get(), &CubitBase::stateChanged, cubit.get(), [this] { ++emissions; });
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return cubit->loadStatus() != SettingsCubit::LoadStatus::loading; }));
+        return *cubit;
+    }
+    const SettingsState& state() const { return cubit->state(); }
+    std::string pref(const char* key) const {
+        return store.getString(QString::fromLatin1(key)).value_or(QStringLiteral("<missing>")).toStdString();
+    }
+    std::string row(const char* columns) {
+        return database.scalar(std::string("SELECT ") + columns + " FROM settings WHERE id = 1");
+    }
+
+    std::shared_ptr<SettingsCubit> cubit;
+    int emissions = 0;
+};
+
+TEST_F(SettingsCubitTest, FirstStartWritesEverySectionAndSeedsTheBusinessRow) {
+    start([] { return std::optional<QString>(QStringLiteral("Ann")); });
+
+    EXPECT_EQ(cubit->loadStatus(), SettingsCubit::LoadStatus::loaded);
+    EXPECT_EQ(state().settings.general.storeName, QStringLiteral("Ann"));
+    EXPECT_FALSE(state().hasUnsavedChanges);
+    EXPECT_EQ(row("store_name || '|' || currency || '|' || currency_symbol || '|' || tax_enabled || '|' || "
+                  "tax_percentage || '|' || prices_include_tax"),
+              "Ann|EGP|E£|0|14.0|0");
+
+    const std::string lastBackup =
+        DefaultSettings::backup().lastBackup.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"settings_general_extra",
+         R"({"businessType":"","timezone":"Africa/Cairo","language":"English","dateFormat":"DD/MM/YYYY","timeFormat":"24-hour"})"},
+        {"settings_store_info", R"({"logoPath":null,"phone":"","email":"","address":"","website":"","taxNumber":""})"},
+        {"settings_receipt", R"({"widthMm":80,"header":"","footer":"","showLogo":true,"showTax":true,"showCashier":true})"},
+        {"settings_inventory",
+         R"({"lowStockThreshold":10,"criticalStockThreshold":3,"allowNegativeStock":false,"autoSku":true,"requireBarcode":false,"defaultUnitId":null,"enableStockAlerts":true})"},
+        {"settings_security", R"({"currentUser":"","role":"Administrator","rememberLogin":true,"sessionTimeoutMinutes":30})"},
+        {"settings_backup",
+         R"({"automaticBackup":false,"backupFolder":"","databaseSizeMb":0.0,"lastBackup":")" + lastBackup +
+             R"(","storageUsagePercent":0.0,"frequency":"daily","backupTime":"20:00","retentionPolicy":"keepLast10","compressionEnabled":false,"backupCount":0})"},
+        {"settings_notifications", R"({"desktopNotifications":true,"lowStockAlerts":true,"backupReminder":true,"soundEnabled":true})"},
+        {"settings_appearance_extra", R"({"compactDensity":false,"animationsEnabled":true,"largeText":false})"},
+    };
+    for (const auto& [key, text] : expected) EXPECT_EQ(pref(key.c_str()), text) << key;
+
+    // Written in this order, and never the theme mode.
+    QFile file(store.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<std::string> written;
+    const Json preferencesFile = Json::parse(file.readAll().toStdString());
+    for (const auto& [key, value] : preferencesFile.items())
+        if (key.starts_with("settings_") && !key.starts_with("settings_business_")) written.push_back(key);
+    std::vector<std::string> order;
+    for (const auto& [key, text] : expected) order.push_back(key);
+    EXPECT_EQ(written, order);
+    EXPECT_FALSE(store.contains(QStringLiteral("appearance_theme_mode")));
+}
+
+TEST_F(SettingsCubitTest, LoadTakesTheStoredValues) {
+    writeLocalRow(SettingsBusinessData{"Corner Shop", "USD", "$", true, 5, true});
+    theme->saveThemeMode(ThemeModeOption::dark);
+    preferences->saveGeneralExtra(GeneralSettings{}.copyWith({.language = QStringLiteral("Arabic")}));
+
+    start([] { return std::optional<QString>(QStringLiteral("Ignored")); });
+
+    const SettingsModel& settings = state().settings;
+    EXPECT_EQ(settings.general.storeName, QStringLiteral("Corner Shop"));
+    EXPECT_EQ(settings.general.language, QStringLiteral("Arabic"));
+    EXPECT_EQ(settings.currencyTax, (CurrencyTaxSettings{"USD", "$", 2, 5, true, true}));
+    EXPECT_EQ(settings.appearance.themeMode, ThemeModeOption::dark);
+}
+
+TEST_F(SettingsCubitTest, SaveWritesEverythingOnceAndOnlyWithChanges) {
+    start();
+    const int before = emissions;
+    TestEnv::wait(cubit->save());
+    EXPECT_EQ(emissions, before);  // nothing to save
+
+    cubit->updateReceipt(state().settings.receipt.copyWith({.widthMm = 58}));
+    cubit->updateCurrencyTax(state().settings.currencyTax.copyWith({.taxPercent = 10.5, .taxEnabled = true}));
+    auto first = cubit->save();
+    EXPECT_TRUE(state().isSaving);
+    const int during = emissions;
+    TestEnv::wait(cubit->save());  // ignored while the first runs
+    EXPECT_EQ(emissions, during);
+    TestEnv::wait(std::move(first));
+
+    EXPECT_FALSE(state().isSaving);
+    EXPECT_FALSE(state().hasUnsavedChanges);
+    EXPECT_EQ(state().successMessage, QStringLiteral("Settings saved successfully"));
+    EXPECT_EQ(row("tax_percentage || '|' || tax_enabled"), "10.5|1");
+    EXPECT_EQ(store.getBool(QStringLiteral("settings_business_sync_dirty")), true);
+    EXPECT_EQ(preferences->loadReceipt()->widthMm, 58);
+
+    cubit->dismissMessages();
+    EXPECT_FALSE(state().successMessage);
+}
+
+TEST_F(SettingsCubitTest, AnEditMadeWhileSavingStaysUnsaved) {
+    start();
+    cubit->updateGeneral(state().settings.general.copyWith({.timezone = QStringLiteral("UTC")}));
+    auto saving = cubit->save();
+    cubit->updateNotifications(state().settings.notifications.copyWith({.soundEnabled = false}));
+    TestEnv::wait(std::move(saving));
+
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_TRUE(state().successMessage);
+    EXPECT_FALSE(state().settings.notifications.soundEnabled);
+    EXPECT_TRUE(preferences->loadNotifications()->soundEnabled);  // not part of that save
+    EXPECT_EQ(preferences->applyOrSeedGeneralExtra({}).timezone, QStringLiteral("UTC"));
+
+    TestEnv::wait(cubit->save());
+    EXPECT_FALSE(state().hasUnsavedChanges);
+    EXPECT_FALSE(preferences->loadNotifications()->soundEnabled);
+}
+
+TEST_F(SettingsCubitTest, AFailedBusinessWriteWritesNoSection) {
+    start();
+    cubit->updateReceipt(state().settings.receipt.copyWith({.footer = QStringLiteral("Thanks")}));
+    cubit->updateCurrencyTax(state().settings.currencyTax.copyWith({.taxPercent = -1}));
+    TestEnv::wait(cubit->save());
+
+    ASSERT_TRUE(state().errorMessage);
+    EXPECT_TRUE(state().errorMessage->contains(QStringLiteral("CHECK"))) << state().errorMessage->toStdString();
+    EXPECT_FALSE(state().successMessage);
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_FALSE(state().isSaving);
+    EXPECT_EQ(preferences->loadReceipt()->footer, QString());
+    EXPECT_EQ(row("tax_percentage"), "14.0");
+
+    cubit->updateCurrencyTax(state().settings.currencyTax.copyWith({.taxPercent = 3}));
+    EXPECT_FALSE(state().errorMessage);  // an edit clears the messages
+    TestEnv::wait(cubit->save());
+    EXPECT_EQ(preferences->loadReceipt()->footer, QStringLiteral("Thanks"));
+    EXPECT_EQ(row("tax_percentage"), "3.0");
+}
+
+TEST_F(SettingsCubitTest, AfterAFailedLoadSaveRefusesToWriteDefaults) {
+    const char* broken = R"({"widthMm":"wide"})";
+    store.setString(QStringLiteral("settings_receipt"), QString::fromLatin1(broken));
+    writeLocalRow(SettingsBusinessData{"Corner Shop", "USD", "$", true, 5, false});
+
+    start();
+    const std::string generalBefore = pref("settings_general_extra");
+    EXPECT_EQ(cubit->loadStatus(), SettingsCubit::LoadStatus::failed);
+    EXPECT_EQ(state().settings.general.storeName, QStringLiteral("My Store"));  // the defaults stay on screen
+    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("SettingsCubit.loadPersistedSettings failed: ")));
+
+    cubit->updateGeneral(state().settings.general.copyWith({.timezone = QStringLiteral("UTC")}));
+    TestEnv::wait(cubit->save());
+    EXPECT_EQ(state().errorMessage, trKey("settings.page.loadFailed"));
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_EQ(row("store_name || '|' || currency"), "Corner Shop|USD");
+    EXPECT_EQ(pref("settings_receipt"), broken);
+    EXPECT_EQ(pref("settings_general_extra"), generalBefore);
+}
+
+TEST_F(SettingsCubitTest, AnUnreadableBusinessRowIsNotOverwrittenEither) {
+    writeLocalRow(SettingsBusinessData{"Corner Shop", "USD", "$", true, 5, false});
+    database.exec("UPDATE settings SET tax_percentage = 'much'");
+    start();
+    EXPECT_EQ(state().settings.general.storeName, QStringLiteral("My Store"));
+    cubit->updateReceipt(state().settings.receipt.copyWith({.widthMm = 58}));
+    TestEnv::wait(cubit->save());
+    EXPECT_EQ(state().errorMessage, trKey("settings.page.loadFailed"));
+    EXPECT_EQ(row("store_name || '|' || tax_percentage"), "Corner Shop|much");
+}
+
+TEST_F(SettingsCubitTest, EditsBeforeTheLoadEndsAreReplacedButStayUnsaved) {
+    cubit = std::make_shared<SettingsCubit>(theme, preferences, repository);
+    ASSERT_EQ(cubit->loadStatus(), SettingsCubit::LoadStatus::loading);
+    cubit->updateReceipt(state().settings.receipt.copyWith({.widthMm = 112}));
+    TestEnv::wait(cubit->save());
+    EXPECT_EQ(state().errorMessage, trKey("settings.page.stillLoading"));
+
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return cubit->loadStatus() == SettingsCubit::LoadStatus::loaded; }));
+    EXPECT_EQ(state().settings.receipt.widthMm, 80);
+    EXPECT_TRUE(state().hasUnsavedChanges);
+}
+
+TEST_F(SettingsCubitTest, RestoreDefaultsThenSaveWritesDefaultsAndPushesThem) {
+    cacheOrganization();
+    addRemoteStore("Corner Shop", "USD", "2026-01-05T10:00:00+00:00");
+    writeLocalRow(SettingsBusinessData{"Corner Shop", "USD", "$", true, 5, true});
+    setLocalTime("2026-01-05T10:00:00.000Z");
+    theme->saveThemeMode(ThemeModeOption::dark);
+    start();
+    ASSERT_EQ(state().settings.appearance.themeMode, ThemeModeOption::dark);
+
+    cubit->restoreDefaults();
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_EQ(state().settings.appearance.themeMode, ThemeModeOption::system);
+    TestEnv::wait(cubit->save());
+
+    EXPECT_EQ(row("store_name || '|' || currency || '|' || currency_symbol || '|' || tax_enabled || '|' || "
+                  "tax_percentage || '|' || prices_include_tax"),
+              "My Store|EGP|E£|0|14.0|0");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return remoteStore().value("name", "") == "My Store"; }));
+    EXPECT_EQ(remoteStore().value("currency_code", ""), "EGP");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return dirty() == false; }));
+    EXPECT_EQ(pref("appearance_theme_mode"), "dark");
+}
+
+TEST_F(SettingsCubitTest, BackendValuesReachTheStateOnlyWhileNothingIsEdited) {
+    cacheOrganization();
+    addRemoteStore("Remote Name", "SAR", "2026-01-05T10:05:00+00:00");
+    writeLocalRow(SettingsBusinessData{"Local Name", "EGP", "E£", true, 5, false});
+    setLocalTime("2026-01-05T10:00:00.000Z");
+    start();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return state().settings.general.storeName == QStringLiteral("Remote Name"); }));
+    EXPECT_EQ(state().settings.currencyTax.currency, QStringLiteral("SAR"));
+    EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("E£"));
+    EXPECT_FALSE(state().hasUnsavedChanges);
+
+    cubit->updateSecurity(state().settings.security.copyWith({.sessionTimeoutMinutes = 5}));
+    Q_EMIT repository->remoteUpdates(SettingsBusinessData{"Dropped", "USD", "$", false, 0, false});
+    EXPECT_EQ(state().settings.general.storeName, QStringLiteral("Remote Name"));
+}
+
+TEST_F(SettingsCubitTest, BackupStatusAndThemeAreStoredAtOnce) {
+    start();
+    cubit->updateBackup(state().settings.backup.copyWith({.automaticBackup = true}));
+    const BackupSettings status = state().settings.backup.copyWith({.databaseSizeMb = 2.5, .backupCount = 4});
+    cubit->applyBackupStatus(status);
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_EQ(state().settings.backup, status);
+    EXPECT_EQ(preferences->loadBackup(), status);  // including the unsaved choice
+
+    cubit->updateAppearance(state().settings.appearance.copyWith({.themeMode = ThemeModeOption::light}));
+    EXPECT_EQ(pref("appearance_theme_mode"), "light");
+    EXPECT_EQ(preferences->applyOrSeedAppearanceExtra({}).largeText, false);
+}
+
+TEST_F(SettingsCubitTest, WithoutARepositoryTheBusinessFieldsStayDefaults) {
+    writeLocalRow(SettingsBusinessData{"Corner Shop", "USD", "$", true, 5, false});
+    start(nullptr, /*withRepository=*/false);
+    EXPECT_EQ(state().settings.general.storeName, QStringLiteral("My Store"));
+    cubit->updateGeneral(state().settings.general.copyWith({.storeName = QStringLiteral("Renamed")}));
+    TestEnv::wait(cubit->save());
+    EXPECT_TRUE(state().successMessage);
+    EXPECT_EQ(row("store_name"), "Corner Shop");
+}
+
+TEST_F(SettingsCubitTest, TheApplicationWorksWhenTheBackendIsSlowFailingOrGarbled) {
+    // Slow last: a request the client gave up on may still land on the server later.
+    for (auto fault : {BackendTestServer::Fault::serverError, BackendTestServer::Fault::malformed,
+                       BackendTestServer::Fault::slow}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        database.exec("DELETE FROM settings");
+        store.clear();
+        server.clearTable("stores");
+        cacheOrganization();
+        addRemoteStore("Remote", "USD", "2026-01-05T10:05:00+00:00");
+        server.setSlowDelay(3s);
+        server.setFault(fault, "/rest/v1/stores");
+
+        start();
+        EXPECT_EQ(cubit->loadStatus(), SettingsCubit::LoadStatus::loaded);
+        EXPECT_EQ(state().settings.general.storeName, QStringLiteral("My Store"));
+        cubit->updateGeneral(state().settings.general.copyWith({.storeName = QStringLiteral("Mine")}));
+        TestEnv::wait(cubit->save());
+        EXPECT_EQ(state().successMessage, QStringLiteral("Settings saved successfully"));
+        EXPECT_EQ(row("store_name"), "Mine");
+
+        // The background calls give up on their own; the marker says the backend is behind.
+        TestEnv::waitUntil([] { return false; }, 1500);
+        EXPECT_EQ(dirty(), true);
+        if (fault != BackendTestServer::Fault::slow) {
+            EXPECT_EQ(remoteStore().value("name", ""), "Remote");
+        }
+        cubit->close();
+        cubit.reset();
+    }
+}
+
+}  // namespace
