@@ -40,18 +40,23 @@ QCoro::Task<> DatabaseService::init(AppPathsService& paths) {
     co_await openFile(QDir(paths.databaseDir()).filePath(QStringLiteral("inventory.db")));
 }
 
+// GCC 12 destroys a capturing lambda written inside a co_await expression twice, so the
+// work is queued in its own statement and only the future is awaited.
+
 QCoro::Task<> DatabaseService::openFile(const QString& path) {
     path_ = path;
-    co_await runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    auto opened = runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    co_await opened;
 }
 
 QCoro::Task<> DatabaseService::reopen() {
     const QString path = databasePath();
-    co_await runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    auto opened = runOn(worker_.get(), [this, path] { openOnWorker(path); });
+    co_await opened;
 }
 
 QCoro::Task<> DatabaseService::close() {
-    co_await runOn(worker_.get(), [this] {
+    auto closed = runOn(worker_.get(), [this] {
         if (!db_) return;
         closed_ = true;
         try {
@@ -60,6 +65,7 @@ QCoro::Task<> DatabaseService::close() {
             // closing never fails
         }
     });
+    co_await closed;
 }
 
 void DatabaseService::openOnWorker(const QString& path) {
