@@ -10,6 +10,9 @@
 
 using namespace CharacteristicsSql;
 
+// Work is queued in its own statement and the future awaited after: GCC 12 destroys a
+// capturing lambda written inside a co_await expression twice.
+
 namespace {
 
 struct Filter {
@@ -81,13 +84,14 @@ QCoro::Task<QList<CharacteristicDto>> CharacteristicsLocalDatasourceImpl::getLib
             "JOIN categories cat ON cat.id = cc.category_id WHERE cc.characteristic_id = c.id) AS assigned_categories_raw "
             "FROM characteristics c WHERE ") +
         filter.condition + QStringLiteral(" ORDER BY c.name ASC LIMIT %1 OFFSET %2").arg(pageSize).arg(offset);
-    co_return co_await database->run([sql, args = filter.args](SQLite::Database& db) {
+    auto work = database->run([sql, args = filter.args](SQLite::Database& db) {
         SQLite::Statement query(db, sql.toStdString());
         bindAll(query, args);
         QList<CharacteristicDto> rows;
         while (query.executeStep()) rows.append(CharacteristicDto::fromMap(rowToMap(query)));
         return rows;
     });
+    co_return co_await work;
 }
 
 QCoro::Task<int> CharacteristicsLocalDatasourceImpl::getLibraryCharacteristicsCount(
@@ -96,17 +100,18 @@ QCoro::Task<int> CharacteristicsLocalDatasourceImpl::getLibraryCharacteristicsCo
     auto database = database_;
     const Filter filter = libraryFilter(search, typeFilter, activeFilter, categoryIdFilter);
     const QString sql = QStringLiteral("SELECT COUNT(*) as count FROM characteristics c WHERE ") + filter.condition;
-    co_return co_await database->run([sql, args = filter.args](SQLite::Database& db) {
+    auto work = database->run([sql, args = filter.args](SQLite::Database& db) {
         SQLite::Statement query(db, sql.toStdString());
         bindAll(query, args);
         if (!query.executeStep() || query.getColumn(0).isNull()) return 0;
         return query.getColumn(0).getInt();
     });
+    co_return co_await work;
 }
 
 QCoro::Task<QVariantMap> CharacteristicsLocalDatasourceImpl::getCharacteristicsStats() {
     auto database = database_;
-    co_return co_await database->run([](SQLite::Database& db) {
+    auto work = database->run([](SQLite::Database& db) {
         SQLite::Statement totals(db,
             "SELECT "
             "(SELECT COUNT(*) FROM characteristics) AS totalCharacteristics, "
@@ -138,22 +143,24 @@ QCoro::Task<QVariantMap> CharacteristicsLocalDatasourceImpl::getCharacteristicsS
         }
         return stats;
     });
+    co_return co_await work;
 }
 
 QCoro::Task<> CharacteristicsLocalDatasourceImpl::deleteCharacteristic(QString id) {
     auto database = database_;
     const QString now = nowIso();
-    co_await database->run([id, now](SQLite::Database& db) {
+    auto work = database->run([id, now](SQLite::Database& db) {
         SQLite::Statement update(db, "UPDATE characteristics SET is_active = 0, updated_at = ? WHERE id = ?");
         update.bind(1, now.toStdString());
         update.bind(2, id.toStdString());
         update.exec();
     });
+    co_await work;
 }
 
 QCoro::Task<> CharacteristicsLocalDatasourceImpl::archiveCharacteristics(QStringList ids) {
     auto database = database_;
-    co_await database->run([ids](SQLite::Database& db) {
+    auto work = database->run([ids](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
         SQLite::Statement update(db, "UPDATE characteristics SET is_active = 0, updated_at = ? WHERE id = ?");
         for (const QString& id : ids) {
@@ -164,17 +171,19 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::archiveCharacteristics(QString
         }
         transaction.commit();
     });
+    co_await work;
 }
 
 QCoro::Task<> CharacteristicsLocalDatasourceImpl::saveCharacteristic(CharacteristicDto characteristic) {
     auto database = database_;
     const QString unitText =
         characteristic.unitId ? QString::number(*characteristic.unitId) : QStringLiteral("null");
-    co_await DebugLogger::log(QStringLiteral("CharacteristicsLocalDatasource.saveCharacteristic: id=") +
+    const QString startLine = QStringLiteral("CharacteristicsLocalDatasource.saveCharacteristic: id=") +
                               characteristic.id + QStringLiteral(", name=") + characteristic.name +
                               QStringLiteral(", type=") + characteristic.dataType + QStringLiteral(", unitId=") +
-                              unitText);
-    co_await database->run([characteristic](SQLite::Database& db) {
+                              unitText;
+    co_await DebugLogger::log(startLine);
+    auto work = database->run([characteristic](SQLite::Database& db) {
         SQLite::Statement lookup(db, "SELECT id FROM characteristics WHERE id = ? LIMIT 1");
         lookup.bind(1, characteristic.id.toStdString());
         const bool exists = lookup.executeStep();
@@ -207,14 +216,15 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::saveCharacteristic(Characteris
         update.bind(index, characteristic.id.toStdString());
         update.exec();
     });
-    co_await DebugLogger::log(QStringLiteral("CharacteristicsLocalDatasource.saveCharacteristic: OK id=") +
-                              characteristic.id);
+    co_await work;
+    const QString doneLine = QStringLiteral("CharacteristicsLocalDatasource.saveCharacteristic: OK id=") + characteristic.id;
+    co_await DebugLogger::log(doneLine);
 }
 
 QCoro::Task<QList<CharacteristicOptionDto>> CharacteristicsLocalDatasourceImpl::getCharacteristicOptions(
     QString characteristicId) {
     auto database = database_;
-    co_return co_await database->run([characteristicId](SQLite::Database& db) {
+    auto work = database->run([characteristicId](SQLite::Database& db) {
         SQLite::Statement query(db,
             "SELECT * FROM characteristic_options WHERE characteristic_id = ? AND is_active = 1 "
             "ORDER BY display_order ASC");
@@ -223,11 +233,12 @@ QCoro::Task<QList<CharacteristicOptionDto>> CharacteristicsLocalDatasourceImpl::
         while (query.executeStep()) options.append(CharacteristicOptionDto::fromMap(rowToMap(query)));
         return options;
     });
+    co_return co_await work;
 }
 
 QCoro::Task<> CharacteristicsLocalDatasourceImpl::saveCharacteristicOption(CharacteristicOptionDto option) {
     auto database = database_;
-    co_await database->run([option](SQLite::Database& db) {
+    auto work = database->run([option](SQLite::Database& db) {
         // REPLACE: a row with the same id, or the same value for the characteristic, gives way.
         SQLite::Statement insert(db,
             "INSERT OR REPLACE INTO characteristic_options "
@@ -236,21 +247,23 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::saveCharacteristicOption(Chara
         for (int i = 0; i < static_cast<int>(columns.size()); ++i) bind(insert, i + 1, columns[i].second);
         insert.exec();
     });
+    co_await work;
 }
 
 QCoro::Task<> CharacteristicsLocalDatasourceImpl::archiveCharacteristicOption(QString id) {
     auto database = database_;
-    co_await database->run([id](SQLite::Database& db) {
+    auto work = database->run([id](SQLite::Database& db) {
         SQLite::Statement update(db, "UPDATE characteristic_options SET is_active = 0 WHERE id = ?");
         update.bind(1, id.toStdString());
         update.exec();
     });
+    co_await work;
 }
 
 QCoro::Task<QList<CharacteristicDto>> CharacteristicsLocalDatasourceImpl::getAssignedCharacteristics(
     QString categoryId) {
     auto database = database_;
-    co_return co_await database->run([categoryId](SQLite::Database& db) {
+    auto work = database->run([categoryId](SQLite::Database& db) {
         SQLite::Statement query(db,
             "SELECT c.*, cc.display_order, cc.is_required, cc.pos_visible, cc.is_hidden, "
             "(SELECT COUNT(*) FROM characteristic_options co WHERE co.characteristic_id = c.id AND co.is_active = 1) "
@@ -262,6 +275,7 @@ QCoro::Task<QList<CharacteristicDto>> CharacteristicsLocalDatasourceImpl::getAss
         while (query.executeStep()) rows.append(CharacteristicDto::fromMap(rowToMap(query)));
         return rows;
     });
+    co_return co_await work;
 }
 
 QCoro::Task<> CharacteristicsLocalDatasourceImpl::syncCharacteristicCategories(QString characteristicId,
@@ -273,10 +287,12 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::syncCharacteristicCategories(Q
     QStringList desiredText;
     for (qint64 id : desired) desiredText << QString::number(id);
 
-    co_await DebugLogger::log(QStringLiteral("CharacteristicsLocalDatasource.syncCharacteristicCategories: characteristicId=") +
-                              characteristicId + QStringLiteral(", desiredCategoryIds={") +
-                              desiredText.join(QStringLiteral(", ")) + QLatin1Char('}'));
-    co_await database->run([characteristicId, desired](SQLite::Database& db) {
+    const QString startLine =
+        QStringLiteral("CharacteristicsLocalDatasource.syncCharacteristicCategories: characteristicId=") +
+        characteristicId + QStringLiteral(", desiredCategoryIds={") + desiredText.join(QStringLiteral(", ")) +
+        QLatin1Char('}');
+    co_await DebugLogger::log(startLine);
+    auto work = database->run([characteristicId, desired](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
         const std::string characteristic = characteristicId.toStdString();
 
@@ -314,4 +330,5 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::syncCharacteristicCategories(Q
             .waitForFinished();
         transaction.commit();
     });
+    co_await work;
 }
