@@ -12,26 +12,26 @@
 
 // One product. A plain record: lists hand it out as const, copies go through copyWith.
 struct ProductModel {
-    QString id;  // UUID v4, made by the add form before the first save
-    std::optional<QString> barcode;  // absent, never ""
+    QString id{};  // UUID v4, made by the add form before the first save
+    std::optional<QString> barcode{};  // absent, never ""
     qint64 categoryId = 0;
     qint64 unitId = 0;
     double costPrice = 0;
     double sellingPrice = 0;
     double minStock = 0;
-    std::optional<QString> imageUrl;
-    std::optional<QString> note;
-    std::optional<QString> createdAt;
-    std::optional<QString> updatedAt;
+    std::optional<QString> imageUrl{};
+    std::optional<QString> note{};
+    std::optional<QString> createdAt{};
+    std::optional<QString> updatedAt{};
     double currentStock = 0;  // changed only by receipts, adjustments and sales
-    QString sku;
-    QString name;
-    std::optional<QString> categoryName;  // joined, never written
-    std::optional<QString> unitName;      // joined, never written
+    QString sku{};
+    QString name{};
+    std::optional<QString> categoryName{};  // joined, never written
+    std::optional<QString> unitName{};      // joined, never written
     // Follows the stock figures above unless given explicitly; never written.
     StatusType status = stockStatusOf(currentStock, minStock);
-    std::optional<QString> statusLabel;  // display text set by the forms; never written
-    QList<ProductCharacteristicValue> characteristicValues;  // to save with the product
+    std::optional<QString> statusLabel{};  // display text set by the forms; never written
+    QList<ProductCharacteristicValue> characteristicValues{};  // to save with the product
 
     // Exactly 0: out of stock; above the minimum: in stock; otherwise low (negative too).
     static StatusType stockStatusOf(double currentStock, double minStock);

@@ -13,14 +13,14 @@ struct ProductCharacteristicValueChanges;
 struct ProductCharacteristicValue {
     // The stored row's id; absent before the first save and for a value rebuilt from
     // option rows alone.
-    std::optional<QString> id;
-    QString characteristicId;
+    std::optional<QString> id{};
+    QString characteristicId{};
     CharacteristicType type = CharacteristicType::text;
-    std::optional<QString> textVal;
-    std::optional<double> numberVal;
-    std::optional<QString> dateVal;
-    std::optional<bool> booleanVal;
-    QStringList optionIds;
+    std::optional<QString> textVal{};
+    std::optional<double> numberVal{};
+    std::optional<QString> dateVal{};
+    std::optional<bool> booleanVal{};
+    QStringList optionIds{};
 
     // Fields not given keep their value, so nothing can be cleared this way.
     ProductCharacteristicValue copyWith(const ProductCharacteristicValueChanges& changes) const;
