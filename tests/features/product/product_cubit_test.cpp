@@ -1,5 +1,6 @@
 #include "catalog_fixture.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/cubit/product_filter_index.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,30 @@ TEST_F(ProductCubitTest, FiltersSearchesAndSortsInMemory) {
         EXPECT_EQ(success(*cubit).allProducts.size(), 5) << c.what;
         EXPECT_EQ(success(*cubit).page, 0) << c.what;
     }
+}
+
+TEST_F(ProductCubitTest, SearchLowersTextBeyondAsciiAndNeverMatchesAcrossFields) {
+    insertProduct("u1", "\xc3\x84PFEL Saft", "\xd8\xb9\xd8\xb5\xd9\x8a\xd8\xb1-1", 1, 1, 1, 0, "2025-03-01 00:00:00.000");
+    insertProduct("u2", "ab", "cd", 1, 1, 1, 0, "2025-03-02 00:00:00.000", "'EF'");
+    auto cubit = loadedCubit();
+    struct Case {
+        QString search;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QString::fromUtf8("\xc3\xa4pfel"), {"u1"}},                    // Ä lower-cases to ä
+        {QString::fromUtf8("\xd8\xb9\xd8\xb5\xd9\x8a\xd8\xb1"), {"u1"}},  // Arabic SKU
+        {"bcd", {}},                                                    // name and SKU are separate texts
+        {QStringLiteral("b\x01" "c"), {}},
+        {"ef", {"u2"}},
+    };
+    for (const auto& c : cases) {
+        cubit->searchProducts(c.search);
+        EXPECT_EQ(ids(success(*cubit).products), c.expected) << c.search.toStdString();
+    }
+    EXPECT_EQ(ProductFilterIndex::lowerText(QString::fromUtf8("Stra\xc3\x9f" "E \xc4\xb0")),
+              QString::fromUtf8("Stra\xc3\x9f" "E \xc4\xb0").toLower());
+    EXPECT_EQ(ProductFilterIndex::lowerText("Mixed CASE 12-ab"), "mixed case 12-ab");
 }
 
 TEST_F(ProductCubitTest, KeepsTheChoicesInTheStateAndAcrossAReload) {

@@ -92,59 +92,70 @@ public:
             if (index_[c] < 0) throw std::runtime_error(std::string("Missing column ") + names[c]);
     }
 
-    ProductModel read() const {
+    ProductModel read() {
+        // One locked call per column: the value accessors below need no connection lock.
+        std::array<sqlite3_value*, ColumnCount> v{};
+        for (int c = 0; c < ColumnCount; ++c) v[c] = sqlite3_column_value(statement_, index_[c]);
         ProductModel p;
-        p.id = text(Id);
-        p.name = text(Name);
-        p.sku = text(Sku);
-        p.barcode = optionalText(Barcode);
-        p.categoryId = integer(CategoryId);
-        p.unitId = integer(UnitId);
-        p.costPrice = number(CostPrice);
-        p.sellingPrice = number(SellingPrice);
-        p.minStock = number(MinStock);
-        p.imageUrl = optionalText(ImageUrl);
-        p.note = optionalText(Note);
-        p.createdAt = optionalText(CreatedAt);
-        p.updatedAt = optionalText(UpdatedAt);
-        p.currentStock = number(CurrentStock);
-        p.categoryName = optionalText(CategoryName);
-        p.unitName = optionalText(UnitName);
+        p.id = text(v[Id]);
+        p.name = text(v[Name]);
+        p.sku = text(v[Sku]);
+        p.barcode = optionalText(v[Barcode]);
+        p.categoryId = integer(v[CategoryId]);
+        p.unitId = integer(v[UnitId]);
+        p.costPrice = number(v[CostPrice]);
+        p.sellingPrice = number(v[SellingPrice]);
+        p.minStock = number(v[MinStock]);
+        p.imageUrl = optionalText(v[ImageUrl]);
+        p.note = optionalText(v[Note]);
+        p.createdAt = optionalText(v[CreatedAt]);
+        p.updatedAt = optionalText(v[UpdatedAt]);
+        p.currentStock = number(v[CurrentStock]);
+        // The joined names follow from the ids within one read: share one text per id.
+        p.categoryName = joinedName(categoryNames_, p.categoryId, v[CategoryName]);
+        p.unitName = joinedName(unitNames_, p.unitId, v[UnitName]);
         p.status = ProductModel::stockStatusOf(p.currentStock, p.minStock);
         return p;
     }
 
 private:
-    int type(Column c) const { return sqlite3_column_type(statement_, index_[c]); }
-
-    QString rawText(Column c) const {
-        const int i = index_[c];
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, i)),
-                                 sqlite3_column_bytes(statement_, i));
+    static std::optional<QString> joinedName(QHash<qint64, std::optional<QString>>& names, qint64 id,
+                                             sqlite3_value* value) {
+        const auto it = names.constFind(id);
+        if (it != names.constEnd()) return *it;
+        return *names.insert(id, optionalText(value));
     }
-    QString text(Column c) const {
-        if (type(c) != SQLITE_TEXT) throw std::runtime_error("products row: a text column holds another type");
-        return rawText(c);
+    static QString rawText(sqlite3_value* value) {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QString::fromUtf8(utf8, sqlite3_value_bytes(value));
     }
-    std::optional<QString> optionalText(Column c) const {
-        const int t = type(c);
-        if (t == SQLITE_NULL) return std::nullopt;
-        if (t != SQLITE_TEXT) throw std::runtime_error("products row: a text column holds another type");
-        return rawText(c);
+    static QString text(sqlite3_value* value) {
+        if (sqlite3_value_type(value) != SQLITE_TEXT)
+            throw std::runtime_error("products row: a text column holds another type");
+        return rawText(value);
     }
-    double number(Column c) const {
-        const int t = type(c);
-        if (t != SQLITE_FLOAT && t != SQLITE_INTEGER)
+    static std::optional<QString> optionalText(sqlite3_value* value) {
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_NULL) return std::nullopt;
+        if (type != SQLITE_TEXT) throw std::runtime_error("products row: a text column holds another type");
+        return rawText(value);
+    }
+    static double number(sqlite3_value* value) {
+        const int type = sqlite3_value_type(value);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
             throw std::runtime_error("products row: a number column holds another type");
-        return sqlite3_column_double(statement_, index_[c]);
+        return sqlite3_value_double(value);
     }
-    qint64 integer(Column c) const {
-        if (type(c) != SQLITE_INTEGER) throw std::runtime_error("products row: an integer column holds another type");
-        return sqlite3_column_int64(statement_, index_[c]);
+    static qint64 integer(sqlite3_value* value) {
+        if (sqlite3_value_type(value) != SQLITE_INTEGER)
+            throw std::runtime_error("products row: an integer column holds another type");
+        return sqlite3_value_int64(value);
     }
 
     sqlite3_stmt* statement_;
     std::array<int, ColumnCount> index_{};
+    QHash<qint64, std::optional<QString>> categoryNames_;
+    QHash<qint64, std::optional<QString>> unitNames_;
 };
 
 ProductList readProducts(SQLite::Database& db) {
@@ -154,7 +165,7 @@ ProductList readProducts(SQLite::Database& db) {
     std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
     if (prepared != SQLITE_OK) throw SQLite::Exception(handle, prepared);
 
-    const ProductRowReader reader(statement.get());
+    ProductRowReader reader(statement.get());
     std::vector<ProductModel> products;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) products.push_back(reader.read());
