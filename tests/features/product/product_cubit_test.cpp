@@ -205,10 +205,8 @@ TEST_F(ProductCubitTest, AnAddedProductGoesFirstEvenWhenTheFilterHidesIt) {
 TEST_F(ProductCubitTest, PagesTwentyAtATimeAndClampsAfterADelete) {
     db.exec("DELETE FROM products");
     for (int i = 0; i < 41; ++i) {
-        char created[32];
-        std::snprintf(created, sizeof created, "2025-02-01 10:00:%02d.000", i);
-        insertProduct("q" + std::to_string(i), "Item " + std::to_string(i), "SKU-" + std::to_string(i), 1, 1, 1, 0,
-                      created);
+        const auto text = [i](const char* pattern) { return QString::asprintf(pattern, i).toStdString(); };
+        insertProduct(text("q%d"), text("Item %d"), text("SKU-%d"), 1, 1, 1, 0, text("2025-02-01 10:00:%02d.000"));
     }
     auto cubit = loadedCubit();
     EXPECT_EQ(success(*cubit).totalPages(), 3);
