@@ -10,11 +10,20 @@
 #include "core/storage/app_paths_service.h"
 #include "core/storage/storage_service.h"
 #include "core/theme/theme_preference_service.h"
+#include "features/category/data/datasources/category_local_datasource.h"
+#include "features/category/data/repositories/category_repository.h"
+#include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
+#include "features/characteristics/data/repositories/characteristics_repository_impl.h"
+#include "features/product/data/datasources/product_local_datasource.h"
+#include "features/product/data/repositories/product_repository.h"
+#include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/settings/data/datasource/settings_local_datasource.h"
 #include "features/settings/data/datasource/settings_remote_datasource.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
+#include "features/unit/data/repositories/unit_repository.h"
 
 QCoro::Task<> setupServiceLocator() {
     ServiceLocator& sl = serviceLocator();
@@ -58,6 +67,19 @@ QCoro::Task<> setupServiceLocator() {
     co_await storage->init(*paths);
     sl.registerInstance<StorageService>(storage);
 
+    sl.registerLazySingleton<ProductLocalDatasource>(
+        [] { return std::make_shared<ProductLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<ProductRepository>(
+        [] { return std::make_shared<ProductRepository>(serviceLocator().get<ProductLocalDatasource>()); });
+    sl.registerLazySingleton<UnitLocalDatasource>(
+        [] { return std::make_shared<UnitLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<UnitRepository>(
+        [] { return std::make_shared<UnitRepository>(serviceLocator().get<UnitLocalDatasource>()); });
+    sl.registerLazySingleton<CategoryLocalDatasource>(
+        [] { return std::make_shared<CategoryLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<CategoryRepository>(
+        [] { return std::make_shared<CategoryRepository>(serviceLocator().get<CategoryLocalDatasource>()); });
+
     sl.registerLazySingleton<SettingsLocalDatasource>(
         [] { return std::make_shared<SettingsLocalDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<SettingsRepository>([] {
@@ -65,5 +87,15 @@ QCoro::Task<> setupServiceLocator() {
         return std::make_shared<SettingsRepository>(locator.get<SettingsLocalDatasource>(),
                                                     locator.get<SettingsRemoteDatasource>(),
                                                     locator.get<SettingsPreferencesService>());
+    });
+
+    sl.registerLazySingleton<CharacteristicsLocalDatasource>(
+        [] { return std::make_shared<CharacteristicsLocalDatasourceImpl>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<CharacteristicsRepository>([] {
+        return std::make_shared<CharacteristicsRepositoryImpl>(serviceLocator().get<CharacteristicsLocalDatasource>());
+    });
+    sl.registerLazySingleton<SaveProductWithCharacteristicsUseCase>([] {
+        return std::make_shared<SaveProductWithCharacteristicsUseCase>(serviceLocator().get<ProductRepository>(),
+                                                                       serviceLocator().get<CharacteristicsRepository>());
     });
 }

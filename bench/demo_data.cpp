@@ -1,0 +1,377 @@
+#include "demo_data.h"
+
+#include "core/database/database_service.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+enum class Kind { text, number, date, boolean, selection, multiSelection };
+
+struct CharacteristicSpec {
+    const char* name;
+    Kind kind;
+    std::vector<const char*> options;
+    const char* unitSymbol;  // for numbers, or nullptr
+    double low, high;        // number range
+};
+
+// Category index lists below refer to these, in this order.
+const std::vector<CharacteristicSpec>& characteristicSpecs() {
+    static const std::vector<CharacteristicSpec> specs{
+        {"Flavor", Kind::selection, {"Original", "Lemon", "Strawberry", "Vanilla", "Chocolate", "Mint"}, nullptr, 0, 0},
+        {"Volume", Kind::number, {}, "ml", 100, 2000},
+        {"Net weight", Kind::number, {}, "g", 20, 2000},
+        {"Expiry date", Kind::date, {}, nullptr, 0, 0},
+        {"Organic", Kind::boolean, {}, nullptr, 0, 0},
+        {"Color", Kind::selection, {"Black", "White", "Red", "Blue", "Green", "Yellow"}, nullptr, 0, 0},
+        {"Size", Kind::selection, {"XS", "S", "M", "L", "XL"}, nullptr, 0, 0},
+        {"Material", Kind::text, {}, nullptr, 0, 0},
+        {"Warranty (months)", Kind::number, {}, nullptr, 3, 36},
+        {"Features", Kind::multiSelection, {"Waterproof", "Rechargeable", "Wireless", "Eco-friendly", "Travel size"},
+         nullptr, 0, 0},
+        {"Scent", Kind::selection, {"Unscented", "Lavender", "Citrus", "Ocean", "Rose"}, nullptr, 0, 0},
+        {"Age range", Kind::selection, {"0-2", "3-5", "6-8", "9-12", "13+"}, nullptr, 0, 0},
+        {"Pack size", Kind::number, {}, "pc", 1, 48},
+        {"Allergens", Kind::multiSelection, {"Gluten", "Nuts", "Milk", "Soy", "Eggs"}, nullptr, 0, 0},
+    };
+    return specs;
+}
+
+struct CategorySpec {
+    const char* name;
+    const char* skuPrefix;
+    std::vector<const char*> brands;
+    std::vector<const char*> items;
+    std::vector<const char*> sizes;
+    std::vector<int> unitIndexes;  // into unitSpecs
+    double minCost, maxCost;
+    std::vector<int> characteristics;  // into characteristicSpecs
+    std::vector<int> required;
+};
+
+const std::vector<CategorySpec>& categorySpecs() {
+    static const std::vector<CategorySpec> specs{
+        {"Beverages", "BEV", {"Nile Springs", "Oasis", "Sunrise", "Delta Fresh", "Crystal"},
+         {"Mineral Water", "Orange Juice", "Apple Juice", "Iced Tea", "Cola", "Mango Nectar", "Sparkling Water", "Green Tea"},
+         {"330 ml", "500 ml", "1 L", "1.5 L"}, {0, 3, 5}, 0.2, 3, {0, 1, 3, 4}, {}},
+        {"Snacks", "SNK", {"Crunchy", "Golden Bite", "Sahara", "Happy Snack"},
+         {"Potato Chips", "Salted Peanuts", "Pretzels", "Chocolate Bar", "Wafer", "Popcorn", "Crackers", "Biscuits"},
+         {"45 g", "100 g", "150 g", "250 g"}, {0, 6}, 0.15, 4, {0, 2, 3, 4, 13}, {}},
+        {"Dairy", "DAI", {"Green Valley", "Farm Fresh", "Alpine"},
+         {"Whole Milk", "Yogurt", "Cheddar Cheese", "Butter", "Cream Cheese", "Labneh"},
+         {"200 g", "500 g", "1 L", "1 kg"}, {0, 1, 3}, 0.5, 8, {0, 2, 3, 4}, {3}},
+        {"Bakery", "BAK", {"Baker's Choice", "Daily Bread", "Le Fournil"},
+         {"Toast Bread", "Croissant", "Baguette", "Muffin", "Pita Bread", "Cake Rusk"},
+         {"4 pcs", "6 pcs", "400 g", "1 pc"}, {0, 6}, 0.2, 3, {0, 2, 3, 4, 13}, {}},
+        {"Household", "HOU", {"Sparkle", "CleanPro", "Homely"},
+         {"Dish Soap", "Laundry Detergent", "Glass Cleaner", "Sponges", "Trash Bags", "Paper Towels"},
+         {"500 ml", "1 L", "3 kg", "10 pcs"}, {0, 3, 6}, 0.8, 12, {2, 5, 7, 10, 12}, {}},
+        {"Personal Care", "PER", {"Silk", "Pure Skin", "Aqua Fresh"},
+         {"Shampoo", "Toothpaste", "Hand Soap", "Body Lotion", "Deodorant", "Shower Gel"},
+         {"75 ml", "250 ml", "400 ml"}, {0}, 1, 10, {9, 10, 12}, {}},
+        {"Stationery", "STA", {"Scriptum", "Atlas", "Inkwell"},
+         {"Ballpoint Pen", "Notebook A5", "Pencil HB", "Eraser", "Highlighter", "Sticky Notes"},
+         {"1 pc", "3 pcs", "10 pcs", "pack of 5"}, {0, 5, 6}, 0.1, 5, {5, 12}, {}},
+        {"Electronics", "ELE", {"Voltix", "Nova", "Kairo Tech"},
+         {"USB-C Cable", "AA Batteries", "Power Bank", "Earphones", "Phone Charger", "LED Bulb"},
+         {"1 m", "2 m", "4 pcs", "10000 mAh", "9 W"}, {0, 5}, 1.5, 60, {5, 8, 9}, {8}},
+        {"Clothing", "CLO", {"Cotton Co.", "Urban Line", "Nilea"},
+         {"T-Shirt", "Socks", "Cap", "Scarf", "Hoodie", "Polo Shirt"}, {}, {0, 9}, 2, 25, {5, 6, 7}, {6}},
+        {"Toys", "TOY", {"Playtime", "Brainy", "Tiny Hands"},
+         {"Puzzle 500 pcs", "Building Blocks", "Toy Car", "Plush Bear", "Board Game", "Yo-yo"}, {}, {0, 5}, 1, 30,
+         {5, 7, 9, 11}, {}},
+    };
+    return specs;
+}
+
+struct UnitSpec {
+    const char* name;
+    const char* symbol;
+};
+
+const std::array<UnitSpec, 10> kUnits{{{"Piece", "pc"}, {"Kilogram", "kg"}, {"Gram", "g"}, {"Liter", "L"},
+                                       {"Milliliter", "ml"}, {"Box", "box"}, {"Pack", "pk"}, {"Dozen", "dz"},
+                                       {"Meter", "m"}, {"Pair", "pr"}}};
+
+const std::array<const char*, 6> kNotes{"Keep refrigerated", "Fragile", "Seasonal item", "Best seller",
+                                        "Display near the counter", "Order in cases of 12"};
+const std::array<const char*, 6> kMaterials{"Cotton", "Polyester", "Wood", "Plastic", "Stainless steel", "Glass"};
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+    case Kind::text: return "text";
+    case Kind::number: return "number";
+    case Kind::date: return "date";
+    case Kind::boolean: return "boolean";
+    case Kind::selection: return "selection";
+    case Kind::multiSelection: return "multi_selection";
+    }
+    return "text";
+}
+
+class Generator {
+public:
+    explicit Generator(quint32 seed) : random_(seed) {}
+
+    int below(int n) { return n <= 0 ? 0 : static_cast<int>(random_.bounded(static_cast<quint32>(n))); }
+    double between(double low, double high) { return low + (high - low) * random_.generateDouble(); }
+    bool chance(double p) { return random_.generateDouble() < p; }
+    template <typename List>
+    auto pick(const List& list) -> decltype(list[0]) {
+        return list[static_cast<std::size_t>(below(static_cast<int>(list.size())))];
+    }
+
+    // A version 4 UUID text drawn from the seeded generator.
+    std::string uuid() {
+        std::array<quint32, 4> words{};
+        for (auto& w : words) w = random_.generate();
+        std::array<unsigned char, 16> bytes{};
+        for (int i = 0; i < 16; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(words[i / 4] >> ((i % 4) * 8));
+        bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+        bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+        static const char* hex = "0123456789abcdef";
+        std::string text;
+        for (int i = 0; i < 16; ++i) {
+            if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+            text += hex[bytes[static_cast<std::size_t>(i)] >> 4];
+            text += hex[bytes[static_cast<std::size_t>(i)] & 0x0F];
+        }
+        return text;
+    }
+
+private:
+    QRandomGenerator random_;
+};
+
+double money(double value) { return std::round(value * 100.0) / 100.0; }
+
+std::string ean13(qint64 serial) {
+    std::string digits = "62" + QStringLiteral("%1").arg(serial, 10, 10, QLatin1Char('0')).toStdString();
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += (digits[static_cast<std::size_t>(i)] - '0') * (i % 2 == 0 ? 1 : 3);
+    digits += static_cast<char>('0' + (10 - sum % 10) % 10);
+    return digits;
+}
+
+std::string text(const QDateTime& time, const char* format) { return time.toString(QString::fromLatin1(format)).toStdString(); }
+
+DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options) {
+    Generator gen(options.seed);
+    DemoDataSummary summary;
+    SQLite::Transaction transaction(db);
+
+    // Units and categories get their ids in list order.
+    SQLite::Statement unit(db, "INSERT INTO units (id, name, symbol) VALUES (?, ?, ?)");
+    for (std::size_t i = 0; i < kUnits.size(); ++i) {
+        unit.bind(1, static_cast<int>(i + 1));
+        unit.bind(2, kUnits[i].name);
+        unit.bind(3, kUnits[i].symbol);
+        unit.exec();
+        unit.reset();
+        ++summary.units;
+    }
+    const auto unitIdOf = [](const char* symbol) -> int {
+        for (std::size_t i = 0; i < kUnits.size(); ++i)
+            if (std::string(kUnits[i].symbol) == symbol) return static_cast<int>(i + 1);
+        return 0;
+    };
+
+    const QDateTime setUp = options.anchor.addDays(-760);
+    SQLite::Statement category(db, "INSERT INTO categories (id, name, created_at) VALUES (?, ?, ?)");
+    const auto& categories = categorySpecs();
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        category.bind(1, static_cast<int>(i + 1));
+        category.bind(2, categories[i].name);
+        category.bind(3, text(setUp.toUTC().addSecs(static_cast<qint64>(i) * 60), "yyyy-MM-dd HH:mm:ss"));
+        category.exec();
+        category.reset();
+        ++summary.categories;
+    }
+
+    // Characteristics and options carry their creation time in epoch milliseconds as id.
+    const qint64 baseMs = setUp.toMSecsSinceEpoch();
+    std::vector<std::string> characteristicIds;
+    std::vector<std::vector<std::string>> optionIds;
+    SQLite::Statement characteristic(db,
+        "INSERT INTO characteristics (id, name, internal_key, data_type, unit_id, is_system, is_active, created_at, "
+        "updated_at) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)");
+    SQLite::Statement option(db,
+        "INSERT INTO characteristic_options (id, characteristic_id, value, display_order, is_active) VALUES (?, ?, ?, ?, 1)");
+    const auto& specs = characteristicSpecs();
+    for (std::size_t i = 0; i <= specs.size(); ++i) {
+        const bool legacy = i == specs.size();  // one archived characteristic, as shops accumulate them
+        const qint64 ms = baseMs + static_cast<qint64>(i) * 1000;
+        const std::string id = std::to_string(ms);
+        const std::string created = text(QDateTime::fromMSecsSinceEpoch(ms), "yyyy-MM-ddTHH:mm:ss.zzz");
+        characteristic.bind(1, id);
+        characteristic.bind(2, legacy ? "Legacy code" : specs[i].name);
+        characteristic.bind(3, "ATTR_" + id);
+        characteristic.bind(4, legacy ? "text" : kindName(specs[i].kind));
+        if (!legacy && specs[i].unitSymbol) characteristic.bind(5, unitIdOf(specs[i].unitSymbol));
+        else characteristic.bind(5);
+        characteristic.bind(6, legacy ? 0 : 1);
+        characteristic.bind(7, created);
+        characteristic.bind(8, created);
+        characteristic.exec();
+        characteristic.reset();
+        ++summary.characteristics;
+        if (legacy) break;
+        characteristicIds.push_back(id);
+        optionIds.emplace_back();
+        for (std::size_t o = 0; o < specs[i].options.size(); ++o) {
+            const std::string optionId = std::to_string(ms + 100 + static_cast<qint64>(o));
+            option.bind(1, optionId);
+            option.bind(2, id);
+            option.bind(3, specs[i].options[o]);
+            option.bind(4, static_cast<int>(o));
+            option.exec();
+            option.reset();
+            optionIds.back().push_back(optionId);
+            ++summary.options;
+        }
+    }
+
+    SQLite::Statement link(db,
+        "INSERT INTO category_characteristics (category_id, characteristic_id, display_order, is_required, pos_visible, "
+        "is_hidden) VALUES (?, ?, ?, ?, 1, 0)");
+    for (std::size_t c = 0; c < categories.size(); ++c) {
+        for (std::size_t k = 0; k < categories[c].characteristics.size(); ++k) {
+            const int spec = categories[c].characteristics[k];
+            const bool required = std::find(categories[c].required.begin(), categories[c].required.end(), spec) !=
+                                  categories[c].required.end();
+            link.bind(1, static_cast<int>(c + 1));
+            link.bind(2, characteristicIds[static_cast<std::size_t>(spec)]);
+            link.bind(3, static_cast<int>(k));
+            link.bind(4, required ? 1 : 0);
+            link.exec();
+            link.reset();
+        }
+    }
+
+    SQLite::Statement product(db,
+        "INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, min_stock, "
+        "image_url, note, created_at, updated_at, current_stock) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?)");
+    SQLite::Statement value(db,
+        "INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val, number_val, date_val, "
+        "boolean_val) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement chosen(db,
+        "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+        "VALUES (?, ?, ?, ?)");
+
+    const int count = std::max(0, options.productCount);
+    // About two years of catalogue growth, oldest first, the newest just before the anchor.
+    const double spanSeconds = 730.0 * 24 * 3600;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t c = static_cast<std::size_t>(gen.below(static_cast<int>(categories.size())));
+        const CategorySpec& cat = categories[c];
+        const std::string id = gen.uuid();
+
+        QString name = QString::fromUtf8(gen.pick(cat.brands)) + QLatin1Char(' ') + QString::fromUtf8(gen.pick(cat.items));
+        const bool packaged = !cat.sizes.empty();
+        if (packaged) name += QLatin1Char(' ') + QString::fromUtf8(gen.pick(cat.sizes));
+        // Packaged goods are mostly sold by the piece; the rest by the category's own units.
+        const int unitIndex = packaged && gen.chance(0.7) ? 0 : gen.pick(cat.unitIndexes);
+        const double cost = money(gen.between(cat.minCost, cat.maxCost));
+        const double price = money(cost * gen.between(1.15, 1.6));
+        const double minStock = static_cast<double>(gen.below(21));
+        const int roll = gen.below(100);
+        const double stock = roll < 8 ? 0.0 : roll < 23 ? static_cast<double>(gen.below(static_cast<int>(minStock) + 1))
+                                                        : minStock + 1 + gen.below(240);
+        const double age = spanSeconds * (1.0 - (i + gen.between(0.0, 0.9)) / std::max(1, count));
+        const QDateTime created = options.anchor.addMSecs(-static_cast<qint64>(age * 1000.0) - 1);
+        QDateTime updated = created.addSecs(gen.below(30 * 24 * 3600));
+        if (updated > options.anchor) updated = options.anchor;
+
+        product.bind(1, id);
+        product.bind(2, name.toStdString());
+        product.bind(3, std::string(cat.skuPrefix) + "-" + QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')).toStdString());
+        if (gen.chance(0.85)) product.bind(4, ean13(i + 1));
+        else product.bind(4);
+        product.bind(5, static_cast<int>(c + 1));
+        product.bind(6, unitIndex + 1);
+        product.bind(7, cost);
+        product.bind(8, price);
+        product.bind(9, minStock);
+        if (gen.chance(0.1)) product.bind(10, gen.pick(kNotes));
+        else product.bind(10);
+        product.bind(11, text(created, "yyyy-MM-dd HH:mm:ss.zzz"));
+        product.bind(12, text(updated, "yyyy-MM-dd HH:mm:ss.zzz"));
+        product.bind(13, stock);
+        product.exec();
+        product.reset();
+        ++summary.products;
+
+        for (int specIndex : cat.characteristics) {
+            const CharacteristicSpec& spec = specs[static_cast<std::size_t>(specIndex)];
+            const bool required =
+                std::find(cat.required.begin(), cat.required.end(), specIndex) != cat.required.end();
+            if (!required && !gen.chance(0.75)) continue;
+            const std::string& characteristicId = characteristicIds[static_cast<std::size_t>(specIndex)];
+            value.bind(1, gen.uuid());
+            value.bind(2, id);
+            value.bind(3, characteristicId);
+            for (int column = 4; column <= 7; ++column) value.bind(column);
+            switch (spec.kind) {
+            case Kind::text: value.bind(4, gen.pick(kMaterials)); break;
+            case Kind::number: value.bind(5, std::round(gen.between(spec.low, spec.high))); break;
+            case Kind::date:
+                value.bind(6, text(QDateTime(options.anchor.date().addDays(gen.below(540)), QTime(0, 0)),
+                                   "yyyy-MM-ddTHH:mm:ss.zzz"));
+                break;
+            case Kind::boolean: value.bind(7, gen.chance(0.3) ? 1 : 0); break;
+            case Kind::selection:
+            case Kind::multiSelection: break;
+            }
+            value.exec();
+            value.reset();
+            ++summary.values;
+
+            if (spec.kind != Kind::selection && spec.kind != Kind::multiSelection) continue;
+            const auto& available = optionIds[static_cast<std::size_t>(specIndex)];
+            const int picks = spec.kind == Kind::selection ? 1 : 1 + gen.below(3);
+            std::vector<std::size_t> taken;
+            for (int p = 0; p < picks; ++p) {
+                const std::size_t o = static_cast<std::size_t>(gen.below(static_cast<int>(available.size())));
+                if (std::find(taken.begin(), taken.end(), o) != taken.end()) continue;
+                taken.push_back(o);
+                chosen.bind(1, gen.uuid());
+                chosen.bind(2, id);
+                chosen.bind(3, characteristicId);
+                chosen.bind(4, available[o]);
+                chosen.exec();
+                chosen.reset();
+            }
+        }
+    }
+
+    transaction.commit();
+    return summary;
+}
+
+}  // namespace
+
+QCoro::Task<DemoDataSummary> seedDemoData(DatabaseService& database, DemoDataOptions options) {
+    auto work = database.run([options](SQLite::Database& db) { return seed(db, options); });
+    co_return co_await work;
+}
+
+QCoro::Task<DemoDataSummary> writeDemoDatabase(QString path, DemoDataOptions options) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+    DatabaseService database;
+    co_await database.openFile(path);
+    const DemoDataSummary summary = co_await seedDemoData(database, options);
+    co_await database.close();
+    co_return summary;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+class DatabaseService;
+
+// A realistic shop catalogue for demos, screenshots and benchmarks: categories, units,
+// typed characteristics with options assigned to the categories, and products with
+// their characteristic values. The same options always give the same database.
+struct DemoDataOptions {
+    int productCount = 1000;
+    quint32 seed = 20250601;
+    // The newest product was created just before this moment; the rest spread back
+    // over about two years.
+    QDateTime anchor = QDateTime(QDate(2025, 6, 1), QTime(12, 0));
+};
+
+struct DemoDataSummary {
+    int categories = 0;
+    int units = 0;
+    int characteristics = 0;
+    int options = 0;
+    int products = 0;
+    int values = 0;
+};
+
+// Fills a database opened through DatabaseService (so with the application's schema).
+// Everything is written in one transaction; throws on any database error.
+QCoro::Task<DemoDataSummary> seedDemoData(DatabaseService& database, DemoDataOptions options = {});
+
+// Replaces the file at path with a new "inventory.db" holding the demo data.
+QCoro::Task<DemoDataSummary> writeDemoDatabase(QString path, DemoDataOptions options = {});

@@ -1,0 +1,85 @@
+#include "features/category/presentation/cubit/category_cubit.h"
+
+#include "core/localization/localization.h"
+#include "features/category/data/repositories/category_repository.h"
+
+#include <QCoro/QCoroFuture>
+
+CategoryCubit::CategoryCubit(std::shared_ptr<CategoryRepository> repository, QObject* parent)
+    : Cubit(CategoryInitial{}, parent), repository_(std::move(repository)) {}
+
+QCoro::Task<> CategoryCubit::getCategories() {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    emit(CategoryLoading{});
+    const auto result = co_await repository->getCategories();
+    if (!*alive) co_return;
+    if (result.isSuccess()) {
+        emit(GetCategorySuccess{result.data()});
+    } else {
+        emit(CategoryFailure{result.error().message});
+    }
+}
+
+QCoro::Task<> CategoryCubit::addCategory(QString name) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    bool taken = false;
+    try {
+        taken = co_await repository->isCategoryNameTaken(name);
+    } catch (const std::exception& e) {
+        // The name check reports database errors by throwing; show them like any failure.
+        if (*alive) emit(CategoryFailure{QString::fromUtf8(e.what())});
+        co_return;
+    }
+    if (!*alive) co_return;
+    if (taken) {
+        emit(CategoryFailure{trKey("categories.nameTaken", {{QStringLiteral("name"), name}})});
+        co_return;
+    }
+    const auto result = co_await repository->addCategory(name);
+    if (!*alive) co_return;
+    if (result.isSuccess()) {
+        co_await getCategories();
+    } else {
+        emit(CategoryFailure{result.error().message});
+    }
+}
+
+QCoro::Task<> CategoryCubit::editCategory(qint64 id, QString name) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    bool taken = false;
+    try {
+        taken = co_await repository->isCategoryNameTaken(name, id);
+    } catch (const std::exception& e) {
+        if (*alive) emit(CategoryFailure{QString::fromUtf8(e.what())});
+        co_return;
+    }
+    if (!*alive) co_return;
+    if (taken) {
+        emit(CategoryFailure{trKey("categories.nameTaken", {{QStringLiteral("name"), name}})});
+        co_return;
+    }
+    const auto result = co_await repository->updateCategory(id, name);
+    if (!*alive) co_return;
+    if (result.isSuccess()) {
+        emit(CategoryUpdateSuccess{});
+        co_await getCategories();
+    } else {
+        emit(CategoryFailure{result.error().message});
+    }
+}
+
+QCoro::Task<> CategoryCubit::deleteCategory(qint64 id) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    const auto result = co_await repository->deleteCategory(id);
+    if (!*alive) co_return;
+    if (result.isSuccess()) {
+        emit(CategoryDeleteSuccess{});
+    } else {
+        emit(CategoryFailure{result.error().message});
+    }
+    co_await getCategories();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "features/category/presentation/cubit/category_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class CategoryRepository;
+
+// The category list of one screen or dialog. Operations report only through states.
+class CategoryCubit : public Cubit<CategoryState> {
+public:
+    explicit CategoryCubit(std::shared_ptr<CategoryRepository> repository, QObject* parent = nullptr);
+
+    QCoro::Task<> getCategories();
+    // The name is stored as given; the dialog trims it first.
+    QCoro::Task<> addCategory(QString name);
+    QCoro::Task<> editCategory(qint64 id, QString name);
+    QCoro::Task<> deleteCategory(qint64 id);
+
+private:
+    std::shared_ptr<CategoryRepository> repository_;
+};

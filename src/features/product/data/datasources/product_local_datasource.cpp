@@ -1,0 +1,468 @@
+#include "features/product/data/datasources/product_local_datasource.h"
+
+#include "core/database/database_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHash>
+#include <QUuid>
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+
+#include <QSet>
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// Raised inside a delete to roll it back; never leaves this file.
+struct ProductInUseException {
+    qint64 count = 0;
+};
+
+const char* const kSelectProducts =
+    "SELECT p.*, c.name AS category_name, u.name AS unit_name FROM products p "
+    "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id "
+    "ORDER BY p.created_at DESC";
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+void bindJson(SQLite::Statement& statement, int index, const nlohmann::ordered_json& value) {
+    if (value.is_null()) {
+        statement.bind(index);
+    } else if (value.is_string()) {
+        statement.bind(index, value.get<std::string>());
+    } else if (value.is_number_float()) {
+        statement.bind(index, value.get<double>());
+    } else if (value.is_number_integer()) {
+        statement.bind(index, value.get<int64_t>());
+    } else if (value.is_boolean()) {
+        statement.bind(index, value.get<bool>() ? 1 : 0);
+    } else {
+        throw std::invalid_argument("Unsupported column value");
+    }
+}
+
+template <typename T>
+void bindOptional(SQLite::Statement& statement, int index, const std::optional<T>& value) {
+    if (!value) {
+        statement.bind(index);
+    } else if constexpr (std::is_same_v<T, QString>) {
+        statement.bind(index, utf8(*value));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        statement.bind(index, *value ? 1 : 0);
+    } else {
+        statement.bind(index, *value);
+    }
+}
+
+// ---- reading the list: straight from the prepared statement, by column index ----
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+class ProductRowReader {
+public:
+    enum Column {
+        Id, Name, Sku, Barcode, CategoryId, UnitId, CostPrice, SellingPrice, MinStock, ImageUrl, Note,
+        CreatedAt, UpdatedAt, CurrentStock, CategoryName, UnitName, ColumnCount
+    };
+
+    explicit ProductRowReader(sqlite3_stmt* statement) : statement_(statement) {
+        static const std::array<const char*, ColumnCount> names{
+            "id", "name", "sku", "barcode", "category_id", "unit_id", "cost_price", "selling_price", "min_stock",
+            "image_url", "note", "created_at", "updated_at", "current_stock", "category_name", "unit_name"};
+        index_.fill(-1);
+        const int count = sqlite3_column_count(statement);
+        for (int i = 0; i < count; ++i) {
+            const char* columnName = sqlite3_column_name(statement, i);
+            for (int c = 0; c < ColumnCount; ++c)
+                if (index_[c] < 0 && std::strcmp(columnName, names[c]) == 0) index_[c] = i;
+        }
+        for (int c = 0; c < ColumnCount; ++c)
+            if (index_[c] < 0) throw std::runtime_error(std::string("Missing column ") + names[c]);
+    }
+
+    ProductModel read() {
+        // One locked call per column: the value accessors below need no connection lock.
+        std::array<sqlite3_value*, ColumnCount> v{};
+        for (int c = 0; c < ColumnCount; ++c) v[c] = sqlite3_column_value(statement_, index_[c]);
+        ProductModel p;
+        p.id = text(v[Id]);
+        p.name = text(v[Name]);
+        p.sku = text(v[Sku]);
+        p.barcode = optionalText(v[Barcode]);
+        p.categoryId = integer(v[CategoryId]);
+        p.unitId = integer(v[UnitId]);
+        p.costPrice = number(v[CostPrice]);
+        p.sellingPrice = number(v[SellingPrice]);
+        p.minStock = number(v[MinStock]);
+        p.imageUrl = optionalText(v[ImageUrl]);
+        p.note = optionalText(v[Note]);
+        p.createdAt = optionalText(v[CreatedAt]);
+        p.updatedAt = optionalText(v[UpdatedAt]);
+        p.currentStock = number(v[CurrentStock]);
+        // The joined names follow from the ids within one read: share one text per id.
+        p.categoryName = joinedName(categoryNames_, p.categoryId, v[CategoryName]);
+        p.unitName = joinedName(unitNames_, p.unitId, v[UnitName]);
+        p.status = ProductModel::stockStatusOf(p.currentStock, p.minStock);
+        return p;
+    }
+
+private:
+    static std::optional<QString> joinedName(QHash<qint64, std::optional<QString>>& names, qint64 id,
+                                             sqlite3_value* value) {
+        const auto it = names.constFind(id);
+        if (it != names.constEnd()) return *it;
+        return *names.insert(id, optionalText(value));
+    }
+    static QString rawText(sqlite3_value* value) {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QString::fromUtf8(utf8, sqlite3_value_bytes(value));
+    }
+    static QString text(sqlite3_value* value) {
+        if (sqlite3_value_type(value) != SQLITE_TEXT)
+            throw std::runtime_error("products row: a text column holds another type");
+        return rawText(value);
+    }
+    static std::optional<QString> optionalText(sqlite3_value* value) {
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_NULL) return std::nullopt;
+        if (type != SQLITE_TEXT) throw std::runtime_error("products row: a text column holds another type");
+        return rawText(value);
+    }
+    static double number(sqlite3_value* value) {
+        const int type = sqlite3_value_type(value);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+            throw std::runtime_error("products row: a number column holds another type");
+        return sqlite3_value_double(value);
+    }
+    static qint64 integer(sqlite3_value* value) {
+        if (sqlite3_value_type(value) != SQLITE_INTEGER)
+            throw std::runtime_error("products row: an integer column holds another type");
+        return sqlite3_value_int64(value);
+    }
+
+    sqlite3_stmt* statement_;
+    std::array<int, ColumnCount> index_{};
+    QHash<qint64, std::optional<QString>> categoryNames_;
+    QHash<qint64, std::optional<QString>> unitNames_;
+};
+
+ProductList readProducts(SQLite::Database& db) {
+    sqlite3* handle = db.getHandle();
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(handle, kSelectProducts, -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
+    if (prepared != SQLITE_OK) throw SQLite::Exception(handle, prepared);
+
+    ProductRowReader reader(statement.get());
+    std::vector<ProductModel> products;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) products.push_back(reader.read());
+    if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
+    return ProductList(std::move(products));
+}
+
+// ---- characteristic values ----
+
+// Always inside the caller's transaction.
+void saveCharacteristicValues(SQLite::Database& db, const QString& productId,
+                              const QList<ProductCharacteristicValue>& values, const QStringList& assignedIds) {
+    const std::string product = utf8(productId);
+    // Values of characteristics no longer assigned to the category go first.
+    for (const char* table : {"product_characteristic_values", "product_characteristic_options"}) {
+        if (assignedIds.isEmpty()) {
+            SQLite::Statement remove(db, std::string("DELETE FROM ") + table + " WHERE product_id = ?");
+            remove.bind(1, product);
+            remove.exec();
+            continue;
+        }
+        QStringList marks;
+        for (qsizetype i = 0; i < assignedIds.size(); ++i) marks << QStringLiteral("?");
+        const std::string condition = std::string("product_id") + " = ? AND " + "characteristic_id" + " NOT IN (" +
+                                      utf8(marks.join(QLatin1Char(','))) + ")";
+        SQLite::Statement remove(db, std::string("DELETE FROM ") + table + " WHERE " + condition);
+        remove.bind(1, product);
+        for (qsizetype i = 0; i < assignedIds.size(); ++i) remove.bind(static_cast<int>(i) + 2, utf8(assignedIds[i]));
+        remove.exec();
+    }
+
+    SQLite::Statement find(db, "SELECT id FROM product_characteristic_values WHERE product_id = ? AND characteristic_id = ?");
+    SQLite::Statement update(db,
+        "UPDATE product_characteristic_values SET text_val = ?, number_val = ?, date_val = ?, boolean_val = ? WHERE id = ?");
+    SQLite::Statement insert(db,
+        "INSERT INTO product_characteristic_values "
+        "(id, product_id, characteristic_id, text_val, number_val, date_val, boolean_val) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement clearOptions(db,
+        "DELETE FROM product_characteristic_options WHERE product_id = ? AND characteristic_id = ?");
+    SQLite::Statement insertOption(db,
+        "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+        "VALUES (?, ?, ?, ?)");
+
+    for (const ProductCharacteristicValue& value : values) {
+        const std::string characteristic = utf8(value.characteristicId);
+        find.reset();
+        find.bind(1, product);
+        find.bind(2, characteristic);
+        if (find.executeStep()) {
+            const std::string rowId = find.getColumn(0).getString();
+            update.reset();
+            bindOptional(update, 1, value.textVal);
+            bindOptional(update, 2, value.numberVal);
+            bindOptional(update, 3, value.dateVal);
+            bindOptional(update, 4, value.booleanVal);
+            update.bind(5, rowId);
+            update.exec();
+        } else {
+            insert.reset();
+            insert.bind(1, utf8(newUuid()));
+            insert.bind(2, product);
+            insert.bind(3, characteristic);
+            bindOptional(insert, 4, value.textVal);
+            bindOptional(insert, 5, value.numberVal);
+            bindOptional(insert, 6, value.dateVal);
+            bindOptional(insert, 7, value.booleanVal);
+            insert.exec();
+        }
+        find.reset();
+
+        clearOptions.reset();
+        clearOptions.bind(1, product);
+        clearOptions.bind(2, characteristic);
+        clearOptions.exec();
+
+        if (!characteristicTypeHasOptions(value.type)) continue;
+        for (const QString& optionId : value.optionIds) {
+            insertOption.reset();
+            insertOption.bind(1, utf8(newUuid()));
+            insertOption.bind(2, product);
+            insertOption.bind(3, characteristic);
+            insertOption.bind(4, utf8(optionId));
+            insertOption.exec();
+        }
+    }
+}
+
+QString columnText(const SQLite::Column& column) {
+    if (!column.isText()) throw std::runtime_error("a text column holds another type");
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+std::optional<QString> optionalColumnText(const SQLite::Column& column) {
+    if (column.isNull()) return std::nullopt;
+    return columnText(column);
+}
+
+QList<ProductCharacteristicValue> readCharacteristicValues(SQLite::Database& db, const QString& productId) {
+    const std::string product = utf8(productId);
+    SQLite::Statement values(db, "SELECT * FROM product_characteristic_values WHERE product_id = ?");
+    values.bind(1, product);
+    struct Row {
+        QString id, characteristicId;
+        std::optional<QString> textVal, dateVal;
+        std::optional<double> numberVal;
+        std::optional<bool> booleanVal;
+    };
+    std::vector<Row> rows;
+    while (values.executeStep()) {
+        Row row;
+        row.id = columnText(values.getColumn("id"));
+        row.characteristicId = columnText(values.getColumn("characteristic_id"));
+        row.textVal = optionalColumnText(values.getColumn("text_val"));
+        row.dateVal = optionalColumnText(values.getColumn("date_val"));
+        const SQLite::Column number = values.getColumn("number_val");
+        if (!number.isNull()) {
+            if (!number.isInteger() && !number.isFloat()) throw std::runtime_error("number_val is not a number");
+            row.numberVal = number.getDouble();
+        }
+        const SQLite::Column boolean = values.getColumn("boolean_val");
+        if (!boolean.isNull()) {
+            if (!boolean.isInteger()) throw std::runtime_error("boolean_val is not an integer");
+            row.booleanVal = boolean.getInt64() == 1;
+        }
+        rows.push_back(std::move(row));
+    }
+
+    SQLite::Statement options(db, "SELECT * FROM product_characteristic_options WHERE product_id = ?");
+    options.bind(1, product);
+    QList<QString> groupOrder;  // characteristic ids by first appearance
+    QHash<QString, QStringList> groups;
+    while (options.executeStep()) {
+        const QString characteristicId = columnText(options.getColumn("characteristic_id"));
+        const QString optionId = columnText(options.getColumn("characteristic_option_id"));
+        auto it = groups.find(characteristicId);
+        if (it == groups.end()) {
+            groupOrder.append(characteristicId);
+            it = groups.insert(characteristicId, {});
+        }
+        it->append(optionId);
+    }
+
+    QList<ProductCharacteristicValue> result;
+    QSet<QString> withRow;
+    for (const Row& row : rows) {
+        ProductCharacteristicValue value;
+        value.id = row.id;
+        value.characteristicId = row.characteristicId;
+        value.type = CharacteristicType::text;  // the row does not say; callers retype it
+        value.textVal = row.textVal;
+        value.numberVal = row.numberVal;
+        value.dateVal = row.dateVal;
+        value.booleanVal = row.booleanVal;
+        value.optionIds = groups.value(row.characteristicId);
+        withRow.insert(row.characteristicId);
+        result.append(std::move(value));
+    }
+    // Option rows without a values row still count as a chosen selection.
+    for (const QString& characteristicId : groupOrder) {
+        if (withRow.contains(characteristicId)) continue;
+        ProductCharacteristicValue value;
+        value.characteristicId = characteristicId;
+        value.type = CharacteristicType::selection;
+        value.optionIds = groups.value(characteristicId);
+        result.append(std::move(value));
+    }
+    return result;
+}
+
+}  // namespace
+
+ProductLocalDatasource::ProductLocalDatasource(std::shared_ptr<DatabaseService> database)
+    : database_(std::move(database)) {}
+
+QFuture<ApiResult<ProductList>> ProductLocalDatasource::getProducts() {
+    return database_->run([](SQLite::Database& db) -> ApiResult<ProductList> {
+        try {
+            return Success<ProductList>{readProducts(db)};
+        } catch (const std::exception&) {
+            return ApiResult<ProductList>::failure(QStringLiteral("Could not find products"));
+        }
+    });
+}
+
+QFuture<ApiResult<qint64>> ProductLocalDatasource::addProduct(ProductModel product, QStringList characteristicIds) {
+    return database_->run([product = std::move(product),
+                           characteristicIds = std::move(characteristicIds)](SQLite::Database& db) -> ApiResult<qint64> {
+        try {
+            SQLite::Transaction transaction(db);
+            const nlohmann::ordered_json row = product.toJson();
+            std::string columns;
+            std::string marks;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                if (!columns.empty()) {
+                    columns += ", ";
+                    marks += ", ";
+                }
+                columns += it.key();
+                marks += "?";
+            }
+            SQLite::Statement insert(db, "INSERT INTO products (" + columns + ") VALUES (" + marks + ")");
+            int index = 1;
+            for (const auto& value : row) bindJson(insert, index++, value);
+            insert.exec();
+            const qint64 rowId = db.getLastInsertRowid();
+            saveCharacteristicValues(db, product.id, product.characteristicValues, characteristicIds);
+            transaction.commit();
+            return Success<qint64>{rowId};
+        } catch (const std::exception& e) {
+            return ApiResult<qint64>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<int>> ProductLocalDatasource::updateProduct(ProductModel product, QStringList characteristicIds) {
+    return database_->run([product = std::move(product),
+                           characteristicIds = std::move(characteristicIds)](SQLite::Database& db) -> ApiResult<int> {
+        try {
+            nlohmann::ordered_json row = product.toJson();
+            // Stock moves only through receipts, adjustments and sales; creation never changes.
+            row.erase("current_stock");
+            row.erase("created_at");
+            row.erase("id");
+            row["updated_at"] = ProductModel::nowText().toStdString();
+
+            SQLite::Transaction transaction(db);
+            std::string assignments;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                if (!assignments.empty()) assignments += ", ";
+                assignments += it.key() + " = ?";
+            }
+            SQLite::Statement update(db, "UPDATE products SET " + assignments + " WHERE id=?");
+            int index = 1;
+            for (const auto& value : row) bindJson(update, index++, value);
+            update.bind(index, utf8(product.id));
+            const int changed = update.exec();
+            saveCharacteristicValues(db, product.id, product.characteristicValues, characteristicIds);
+            transaction.commit();
+            return Success<int>{changed};
+        } catch (const std::exception& e) {
+            return ApiResult<int>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<bool> ProductLocalDatasource::isSkuTaken(QString sku, QString productId) {
+    const QString trimmed = sku.trimmed();
+    if (trimmed.isEmpty()) return QtFuture::makeReadyFuture(false);
+    return database_->run([trimmed, productId](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT id FROM products WHERE sku = ? AND id != ? LIMIT 1");
+        query.bind(1, utf8(trimmed));
+        query.bind(2, utf8(productId));
+        return query.executeStep();
+    });
+}
+
+QFuture<bool> ProductLocalDatasource::isBarcodeTaken(QString barcode, QString productId) {
+    const QString trimmed = barcode.trimmed();
+    if (trimmed.isEmpty()) return QtFuture::makeReadyFuture(false);
+    return database_->run([trimmed, productId](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT id FROM products WHERE barcode = ? AND id != ? LIMIT 1");
+        query.bind(1, utf8(trimmed));
+        query.bind(2, utf8(productId));
+        return query.executeStep();
+    });
+}
+
+QFuture<ApiResult<int>> ProductLocalDatasource::deleteProduct(QString productId) {
+    return database_->run([productId](SQLite::Database& db) -> ApiResult<int> {
+        try {
+            SQLite::Transaction transaction(db);
+            SQLite::Statement count(db, "SELECT COUNT(*) as count FROM sale_items WHERE product_id = ?");
+            count.bind(1, utf8(productId));
+            const qint64 sales = count.executeStep() && !count.getColumn(0).isNull() ? count.getColumn(0).getInt64() : 0;
+            if (sales >= 1) throw ProductInUseException{sales};
+            SQLite::Statement remove(db, "DELETE FROM products WHERE id=?");
+            remove.bind(1, utf8(productId));
+            const int deleted = remove.exec();
+            transaction.commit();
+            return Success<int>{deleted};
+        } catch (const ProductInUseException& inUse) {
+            return ApiResult<int>::failure(
+                QStringLiteral("Cannot delete \u2014 this product has %1 sale record(s).").arg(inUse.count));
+        } catch (const std::exception& e) {
+            return ApiResult<int>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<QList<ProductCharacteristicValue>>> ProductLocalDatasource::getProductCharacteristicValues(
+    QString productId) {
+    return database_->run([productId](SQLite::Database& db) -> ApiResult<QList<ProductCharacteristicValue>> {
+        try {
+            return Success<QList<ProductCharacteristicValue>>{readCharacteristicValues(db, productId)};
+        } catch (const std::exception&) {
+            return ApiResult<QList<ProductCharacteristicValue>>::failure(
+                QStringLiteral("Could not load product characteristics"));
+        }
+    });
+}

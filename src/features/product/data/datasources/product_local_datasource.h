@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/networking/api_result.h"
+#include "features/product/data/models/product_list.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DatabaseService;
+
+// SQL access of products and their characteristic values; every call runs on the
+// database worker, and every write of a product and its values is one transaction.
+class ProductLocalDatasource {
+public:
+    explicit ProductLocalDatasource(std::shared_ptr<DatabaseService> database);
+
+    // Every product, newest first, with the category and unit names joined in.
+    // Failure: "Could not find products" (nothing of a partly read list).
+    QFuture<ApiResult<ProductList>> getProducts();
+    // Inserts the row and saves its characteristic values; answers the SQLite row id.
+    // characteristicIds: the characteristics assigned to the product's category.
+    QFuture<ApiResult<qint64>> addProduct(ProductModel product, QStringList characteristicIds);
+    // Updates everything but the stock and the creation time, and saves the values;
+    // answers the changed-row count (0 for an unknown id).
+    QFuture<ApiResult<int>> updateProduct(ProductModel product, QStringList characteristicIds);
+    // Whether another product holds this exact (trimmed) SKU / barcode. A blank text is
+    // never taken. Database errors fail the future.
+    QFuture<bool> isSkuTaken(QString sku, QString productId);
+    QFuture<bool> isBarcodeTaken(QString barcode, QString productId);
+    // Refused with a count message while sale lines refer to the product; answers the
+    // deleted-row count.
+    QFuture<ApiResult<int>> deleteProduct(QString productId);
+    // Failure: "Could not load product characteristics".
+    QFuture<ApiResult<QList<ProductCharacteristicValue>>> getProductCharacteristicValues(QString productId);
+
+private:
+    std::shared_ptr<DatabaseService> database_;
+};

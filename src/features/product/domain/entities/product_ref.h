@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+struct ProductModel;
+
+// A reference to one product, carried by receipt lines, the product picker and restock
+// requests. It has no value equality on purpose: references built anew for the same
+// product are different references.
+struct ProductRef {
+    std::optional<QString> productId;
+    QString productName;
+    std::optional<QString> sku;
+
+    // Keys "product_id" (text or null), "product_name" (text), "sku" (text or null).
+    // Throws std::runtime_error for a missing name or a value of another kind.
+    static ProductRef fromMap(const QVariantMap& row);
+    static ProductRef fromProductModel(const ProductModel& product);
+};

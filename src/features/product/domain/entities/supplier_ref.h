@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// A reference to a supplier; like ProductRef it has no value equality.
+struct SupplierRef {
+    std::optional<QString> id;
+    std::optional<QString> companyName;
+
+    // Keys "supplier_id" and "company_name", each text or null; throws std::runtime_error
+    // for a value of another kind.
+    static SupplierRef fromMap(const QVariantMap& row);
+};

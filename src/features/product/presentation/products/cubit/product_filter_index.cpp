@@ -1,0 +1,185 @@
+#include "features/product/presentation/products/cubit/product_filter_index.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+
+namespace {
+
+constexpr char kFieldBreak = '\x01';
+constexpr char kProductBreak = '\0';
+
+const QString& createdAtOf(const ProductModel& product) {
+    static const QString none;
+    return product.createdAt ? *product.createdAt : none;
+}
+
+bool isAscii(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// Appends the lower-cased UTF-8 form of text.
+void appendLower(std::string& out, const QString& text) {
+    if (isAscii(text)) {
+        for (QChar c : text) {
+            const char ch = static_cast<char>(c.unicode());
+            out += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+        }
+        return;
+    }
+    out += text.toLower().toStdString();
+}
+
+}  // namespace
+
+QString ProductFilterIndex::lowerText(const QString& text) {
+    if (!isAscii(text)) return text.toLower();
+    QString lower(text.size(), Qt::Uninitialized);
+    QChar* out = lower.data();
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u - u'A' + u'a') : u);
+    }
+    return lower;
+}
+
+ProductFilterIndex::ProductFilterIndex(std::shared_ptr<const ProductList::Storage> storage)
+    : storage_(std::move(storage)) {}
+
+void ProductFilterIndex::ensureSearchTexts() {
+    if (searchTextReady_) return;
+    const auto& products = *storage_;
+    offsets_.reserve(products.size() + 1);
+    searchText_.reserve(products.size() * 48);
+    for (const ProductModel& p : products) {
+        offsets_.push_back(searchText_.size());
+        appendLower(searchText_, p.name);
+        searchText_ += kFieldBreak;
+        appendLower(searchText_, p.sku);
+        if (p.barcode) {
+            searchText_ += kFieldBreak;
+            appendLower(searchText_, *p.barcode);
+        }
+        searchText_ += kProductBreak;
+    }
+    offsets_.push_back(searchText_.size());
+    searchTextReady_ = true;
+}
+
+std::vector<std::uint8_t> ProductFilterIndex::matches(const QString& needle) {
+    const auto& products = *storage_;
+    std::vector<std::uint8_t> hit(products.size(), 0);
+    const std::string pattern = needle.toStdString();
+    const bool crossesBreaks = pattern.find(kFieldBreak) != std::string::npos ||
+                               pattern.find(kProductBreak) != std::string::npos;
+    if (crossesBreaks) {
+        // Never typed in practice; test each field on its own so no match spans two.
+        for (std::size_t i = 0; i < products.size(); ++i) {
+            const ProductModel& p = products[i];
+            hit[i] = lowerText(p.name).contains(needle) || lowerText(p.sku).contains(needle) ||
+                     (p.barcode && lowerText(*p.barcode).contains(needle));
+        }
+        return hit;
+    }
+
+    ensureSearchTexts();
+    // A substring of valid UTF-8 is a substring of the same text in UTF-16, so the byte
+    // search answers exactly what QString::contains would.
+    const std::string_view text(searchText_);
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t at = text.find(pattern, from);
+        if (at == std::string_view::npos) break;
+        // The product whose text holds this offset; its other matches need no look.
+        const std::size_t product =
+            static_cast<std::size_t>(std::upper_bound(offsets_.begin(), offsets_.end(), at) - offsets_.begin()) - 1;
+        hit[product] = 1;
+        from = offsets_[product + 1];
+    }
+    return hit;
+}
+
+const std::vector<QString>& ProductFilterIndex::lowerKeys(ProductSortField field) {
+    auto& keys = field == ProductSortField::name ? lowerNames_ : lowerSkus_;
+    if (keys.empty() && !storage_->empty()) {
+        keys.reserve(storage_->size());
+        for (const ProductModel& p : *storage_) keys.push_back(lowerText(field == ProductSortField::name ? p.name : p.sku));
+    }
+    return keys;
+}
+
+const ProductList::Order& ProductFilterIndex::ascendingOrder(ProductSortField field) {
+    auto& slot = orders_[static_cast<std::size_t>(field)];
+    if (slot) return *slot;
+
+    const auto& products = *storage_;
+    ProductList::Order order(products.size());
+    std::iota(order.begin(), order.end(), 0u);
+    switch (field) {
+    case ProductSortField::name:
+    case ProductSortField::sku: {
+        const auto& keys = lowerKeys(field);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        break;
+    }
+    case ProductSortField::stock:
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return products[a].currentStock < products[b].currentStock;
+        });
+        break;
+    case ProductSortField::costPrice:
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return products[a].costPrice < products[b].costPrice;
+        });
+        break;
+    case ProductSortField::sellingPrice:
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return products[a].sellingPrice < products[b].sellingPrice;
+        });
+        break;
+    case ProductSortField::createdAt: {
+        // The database hands the list over newest first, so this is usually one pass.
+        const auto newerFirst = [&](const ProductModel& a, const ProductModel& b) {
+            return createdAtOf(a) > createdAtOf(b);
+        };
+        if (std::is_sorted(products.begin(), products.end(), newerFirst)) {
+            std::reverse(order.begin(), order.end());
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return createdAtOf(products[a]) < createdAtOf(products[b]);
+            });
+        }
+        break;
+    }
+    }
+    slot = std::move(order);
+    return *slot;
+}
+
+ProductList ProductFilterIndex::filter(std::optional<qint64> categoryId, std::optional<qint64> unitId,
+                                       const std::optional<QString>& search, ProductSortField field, bool ascending) {
+    const auto& products = *storage_;
+    const ProductList::Order& order = ascendingOrder(field);
+    const std::vector<std::uint8_t> found = search ? matches(*search) : std::vector<std::uint8_t>{};
+
+    const auto passes = [&](std::uint32_t i) {
+        const ProductModel& p = products[i];
+        if (categoryId && p.categoryId != *categoryId) return false;
+        if (unitId && p.unitId != *unitId) return false;
+        return !search || found[i] != 0;
+    };
+
+    auto result = std::make_shared<ProductList::Order>();
+    result->reserve(order.size());
+    if (ascending) {
+        for (std::uint32_t i : order)
+            if (passes(i)) result->push_back(i);
+    } else {
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            if (passes(*it)) result->push_back(*it);
+    }
+    result->shrink_to_fit();
+    return ProductList(storage_, std::move(result));
+}

@@ -1,0 +1,90 @@
+#include "features/unit/presentation/cubit/unit_cubit.h"
+
+#include "features/unit/data/repositories/unit_repository.h"
+
+#include <QCoro/QCoroFuture>
+
+namespace {
+QString nameTaken(const QString& name) {
+    return QStringLiteral("A unit named \"") + name + QStringLiteral("\" already exists");
+}
+}  // namespace
+
+UnitCubit::UnitCubit(std::shared_ptr<UnitRepository> repository, QObject* parent)
+    : Cubit(UnitInitial{}, parent), repository_(std::move(repository)) {}
+
+QCoro::Task<> UnitCubit::getUnits() {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    emit(UnitLoading{});
+    const auto result = co_await repository->getUnits();
+    if (!*alive) co_return;
+    if (result.isSuccess()) {
+        emit(GetUnitSuccess{result.data()});
+    } else {
+        emit(UnitFailure{result.error().message});
+    }
+}
+
+QCoro::Task<> UnitCubit::addUnit(QString name, QString symbol) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    bool taken = false;
+    try {
+        taken = co_await repository->isUnitNameTaken(name);
+    } catch (const std::exception& e) {
+        // The name check reports database errors by throwing; show them like any failure.
+        if (*alive) emit(UnitFailure{QString::fromUtf8(e.what())});
+        co_return;
+    }
+    if (!*alive) co_return;
+    if (taken) {
+        emit(UnitFailure{nameTaken(name)});
+        co_return;
+    }
+    const auto result = co_await repository->addUnit(name, symbol);
+    if (!*alive) co_return;
+    if (result.isSuccess()) {
+        co_await getUnits();
+    } else {
+        emit(UnitFailure{result.error().message});
+    }
+}
+
+QCoro::Task<> UnitCubit::editUnit(qint64 id, QString name, QString symbol) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    bool taken = false;
+    try {
+        taken = co_await repository->isUnitNameTaken(name, id);
+    } catch (const std::exception& e) {
+        if (*alive) emit(UnitFailure{QString::fromUtf8(e.what())});
+        co_return;
+    }
+    if (!*alive) co_return;
+    if (taken) {
+        emit(UnitFailure{nameTaken(name)});
+        co_return;
+    }
+    const auto result = co_await repository->updateUnit(id, name, symbol);
+    if (!*alive) co_return;
+    if (result.isSuccess()) {
+        emit(UnitUpdateSuccess{});
+        co_await getUnits();
+    } else {
+        emit(UnitFailure{result.error().message});
+    }
+}
+
+QCoro::Task<> UnitCubit::deleteUnit(qint64 id) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    const auto result = co_await repository->deleteUnit(id);
+    if (!*alive) co_return;
+    if (result.isSuccess()) {
+        emit(UnitDeleteSuccess{});
+    } else {
+        emit(UnitFailure{result.error().message});
+    }
+    co_await getUnits();
+}

@@ -1,0 +1,253 @@
+#include "catalog_fixture.h"
+#include "support/test_env.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProductDatasourceTest : public CatalogFixture {
+protected:
+    ProductCharacteristicValue text(const QString& characteristicId, const QString& value) {
+        return {.characteristicId = characteristicId, .type = CharacteristicType::text, .textVal = value};
+    }
+    ProductCharacteristicValue options(const QString& characteristicId, QStringList ids,
+                                       CharacteristicType type = CharacteristicType::multiSelection) {
+        return {.characteristicId = characteristicId, .type = type, .optionIds = std::move(ids)};
+    }
+    QStringList idsOf(const ProductList& list) {
+        QStringList ids;
+        for (const auto& p : list) ids << p.id;
+        return ids;
+    }
+};
+
+}  // namespace
+
+TEST_F(ProductDatasourceTest, ListsNewestFirstWithJoinedNamesAndStockStatus) {
+    EXPECT_TRUE(TestEnv::wait(repository->getProducts()).data().isEmpty());
+
+    insertProduct("a", "Tea", "T1", 1, 1, 0, 0, "2025-01-01 09:00:00.000", "'123'");
+    insertProduct("b", "Rice", "R1", 2, 2, 5, 5, "2025-01-03 09:00:00.000");
+    insertProduct("c", "Salt", "S1", 1, 2, -2, 0, "2025-01-02 09:00:00.000");
+    insertProduct("d", "Oil", "O1", 1, 1, 6, 5, "2025-01-02 09:00:00.500");
+    db.exec("PRAGMA foreign_keys = OFF; INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, "
+            "selling_price, created_at) VALUES ('e', 'Orphan', 'X1', 77, 88, 1, 1, '2024-12-31 00:00:00.000');"
+            "PRAGMA foreign_keys = ON");
+
+    const auto result = TestEnv::wait(repository->getProducts());
+    ASSERT_TRUE(result.isSuccess());
+    const ProductList& products = result.data();
+    EXPECT_EQ(idsOf(products), QStringList({"b", "d", "c", "a", "e"}));
+
+    struct Expected {
+        const char* id;
+        StatusType status;
+        std::optional<QString> category, unit;
+    };
+    const Expected expected[] = {
+        {"b", StatusType::lowStock, "Snacks", "Kilogram"},   // equal to the minimum
+        {"d", StatusType::inStock, "Drinks", "Piece"},
+        {"c", StatusType::lowStock, "Drinks", "Kilogram"},   // negative
+        {"a", StatusType::outOfStock, "Drinks", "Piece"},    // 0 with a minimum of 0
+        {"e", StatusType::outOfStock, std::nullopt, std::nullopt},
+    };
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        EXPECT_EQ(products[i].status, expected[i].status) << expected[i].id;
+        EXPECT_EQ(products[i].categoryName, expected[i].category) << expected[i].id;
+        EXPECT_EQ(products[i].unitName, expected[i].unit) << expected[i].id;
+        EXPECT_TRUE(products[i].characteristicValues.isEmpty());
+        EXPECT_FALSE(products[i].statusLabel.has_value());
+    }
+    EXPECT_EQ(products[3].barcode, QString("123"));
+    EXPECT_FALSE(products[0].barcode.has_value());
+}
+
+TEST_F(ProductDatasourceTest, ARowOfTheWrongShapeFailsTheWholeList) {
+    insertProduct("a", "Tea", "T1", 1, 1, 1, 0, "2025-01-01 09:00:00.000");
+    db.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, min_stock) "
+            "VALUES ('b', 'Rice', 'R1', 1, 1, 1, 1, NULL)");
+    const auto result = TestEnv::wait(repository->getProducts());
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_EQ(result.error().message, "Could not find products");
+}
+
+TEST_F(ProductDatasourceTest, AddWritesTheRowAndItsValuesInOneTransaction) {
+    addCharacteristic("color", "Color", "multi_selection", 1);
+    addCharacteristic("note", "Note", "text", 1);
+    addOption("red", "color", "Red");
+    addOption("blue", "color", "Blue");
+
+    ProductModel tea = product("p1", "TEA-1", "Green tea");
+    tea.barcode = "590123";
+    tea.characteristicValues = {options("color", {"red", "blue"}), text("note", "loose leaf")};
+    const auto added = TestEnv::wait(repository->addProduct(tea, {"color", "note"}));
+    ASSERT_TRUE(added.isSuccess()) << added.error().message.toStdString();
+    EXPECT_EQ(std::to_string(added.data()), db.scalar("SELECT rowid FROM products WHERE id = 'p1'"));
+    EXPECT_EQ(db.scalar("SELECT sku || '|' || barcode || '|' || cost_price || '|' || selling_price || '|' || "
+                        "min_stock || '|' || current_stock || '|' || IFNULL(note, 'NULL') FROM products"),
+              "TEA-1|590123|1.5|2.25|3.0|0.0|NULL");
+    const QString created = QString::fromStdString(db.scalar("SELECT created_at FROM products"));
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}(\\d{3})?$").match(created).hasMatch())
+        << created.toStdString();
+    EXPECT_EQ(storedValues("p1"), "color:-|-|-|-|blue,red ; note:loose leaf|-|-|-|");
+
+    // The same SKU again: the database refuses it and nothing of the second product stays.
+    ProductModel copy = product("p2", "TEA-1", "Copy");
+    copy.characteristicValues = {text("note", "x")};
+    const auto refused = TestEnv::wait(repository->addProduct(copy, {"note"}));
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_TRUE(refused.error().message.contains("UNIQUE constraint failed: products.sku"))
+        << refused.error().message.toStdString();
+    EXPECT_EQ(db.count("products"), 1);
+    EXPECT_EQ(db.count("product_characteristic_values"), 2);
+
+    // An option listed twice breaks the unique option rows: the product is not stored either.
+    ProductModel twice = product("p3", "TEA-3", "Twice");
+    twice.characteristicValues = {options("color", {"red", "red"})};
+    EXPECT_TRUE(TestEnv::wait(repository->addProduct(twice, {"color"})).isFailure());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM products WHERE id = 'p3'"), "0");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM product_characteristic_values WHERE product_id = 'p3'"), "0");
+}
+
+TEST_F(ProductDatasourceTest, UpdateKeepsStockAndCreationAndReplacesValues) {
+    addCharacteristic("color", "Color", "selection", 1);
+    addCharacteristic("size", "Size", "text", 1);
+    addCharacteristic("old", "Old", "text", 2);
+    addOption("red", "color", "Red");
+    addOption("blue", "color", "Blue");
+    insertProduct("p1", "Tea", "T1", 1, 1, 9, 1, "2025-01-01 09:00:00.000");
+    db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES "
+            "('v1', 'p1', 'size', 'L'), ('v2', 'p1', 'old', 'gone'), ('v3', 'p1', 'color', NULL);"
+            "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+            "VALUES ('o1', 'p1', 'color', 'red')");
+
+    ProductModel changed = product("p1", "T1", "Black tea", 1, 2);
+    changed.currentStock = 500;                      // never written by an update
+    changed.createdAt = "1999-01-01 00:00:00.000";   // neither is this
+    changed.updatedAt = "1999-01-01 00:00:00.000";   // replaced by now
+    changed.note = "strong";
+    changed.characteristicValues = {options("color", {"blue"}, CharacteristicType::selection)};
+    const auto updated = TestEnv::wait(repository->updateProduct(changed, {"color", "size"}));
+    ASSERT_TRUE(updated.isSuccess()) << updated.error().message.toStdString();
+    EXPECT_EQ(updated.data(), 1);
+    EXPECT_EQ(db.scalar("SELECT name || '|' || unit_id || '|' || current_stock || '|' || created_at || '|' || note "
+                        "FROM products"),
+              "Black tea|2|9.0|2025-01-01 09:00:00.000|strong");
+    EXPECT_NE(db.scalar("SELECT updated_at FROM products"), "1999-01-01 00:00:00.000");
+    // "old" is no longer assigned: removed; "size" is assigned but not given: kept; the
+    // chosen option is replaced as a whole and the values row keeps its id.
+    EXPECT_EQ(storedValues("p1"), "color:-|-|-|-|blue ; size:L|-|-|-|");
+    EXPECT_EQ(db.scalar("SELECT id FROM product_characteristic_values WHERE characteristic_id = 'color'"), "v3");
+
+    // Selection to text: the option rows go.
+    changed.characteristicValues = {text("color", "plain")};
+    ASSERT_TRUE(TestEnv::wait(repository->updateProduct(changed, {"color", "size"})).isSuccess());
+    EXPECT_EQ(storedValues("p1"), "color:plain|-|-|-| ; size:L|-|-|-|");
+
+    // No assigned characteristics: every stored value goes, the given ones are written.
+    changed.characteristicValues = {text("size", "XL"), text("size", "XXL")};
+    ASSERT_TRUE(TestEnv::wait(repository->updateProduct(changed, {})).isSuccess());
+    EXPECT_EQ(storedValues("p1"), "size:XXL|-|-|-|");
+}
+
+TEST_F(ProductDatasourceTest, UpdateOfAnUnknownIdChangesNothing) {
+    const auto plain = TestEnv::wait(repository->updateProduct(product("nope", "N1", "Nope"), {}));
+    ASSERT_TRUE(plain.isSuccess());
+    EXPECT_EQ(plain.data(), 0);
+
+    addCharacteristic("size", "Size", "text", 1);
+    ProductModel withValues = product("nope", "N1", "Nope");
+    withValues.characteristicValues = {text("size", "L")};
+    const auto refused = TestEnv::wait(repository->updateProduct(withValues, {"size"}));
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_TRUE(refused.error().message.contains("FOREIGN KEY")) << refused.error().message.toStdString();
+    EXPECT_EQ(db.count("product_characteristic_values"), 0);
+}
+
+TEST_F(ProductDatasourceTest, SkuAndBarcodeChecksTrimTheTextAndCompareExactly) {
+    insertProduct("p1", "Tea", "TEA-1", 1, 1, 1, 0, "2025-01-01 00:00:00.000", "'590'");
+    insertProduct("p2", "Padded", " PAD ", 1, 1, 1, 0, "2025-01-01 00:00:00.000");
+    struct Case {
+        const char* text;
+        const char* productId;
+        bool sku;
+        bool barcode;
+    };
+    const Case cases[] = {
+        {"TEA-1", "new", true, false},  {"  TEA-1  ", "new", true, false}, {"tea-1", "new", false, false},
+        {"TEA-1", "p1", false, false},  {"   ", "new", false, false},      {"PAD", "new", false, false},
+        {"590", "new", false, true},    {" 590", "p1", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TestEnv::wait(repository->isSkuTaken(c.text, c.productId)), c.sku) << c.text;
+        EXPECT_EQ(TestEnv::wait(repository->isBarcodeTaken(c.text, c.productId)), c.barcode) << c.text;
+    }
+}
+
+TEST_F(ProductDatasourceTest, DeleteRefusesProductsThatSalesOrReceiptsStillNeed) {
+    insertProduct("sold", "Sold", "S1", 1, 1, 1, 0, "2025-01-01 00:00:00.000");
+    insertProduct("received", "Received", "R1", 1, 1, 1, 0, "2025-01-01 00:00:00.000");
+    insertProduct("free", "Free", "F1", 1, 1, 1, 0, "2025-01-01 00:00:00.000");
+    addCharacteristic("size", "Size", "text", 1);
+    db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES "
+            "('v1', 'free', 'size', 'L')");
+    addSaleLines("sold", 3);
+    db.exec("INSERT INTO suppliers (id, company_name) VALUES ('s', 'Supplier');"
+            "INSERT INTO stock_entries (id, supplier_id) VALUES ('e', 's');"
+            "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
+            "('l', 'e', 'received', 1, 1, 1)");
+
+    const auto sold = TestEnv::wait(repository->deleteProduct("sold"));
+    ASSERT_TRUE(sold.isFailure());
+    EXPECT_EQ(sold.error().message, QString::fromUtf8("Cannot delete \u2014 this product has 3 sale record(s)."));
+
+    const auto received = TestEnv::wait(repository->deleteProduct("received"));
+    ASSERT_TRUE(received.isFailure());
+    EXPECT_EQ(received.error().message, "FOREIGN KEY constraint failed");
+
+    const auto missing = TestEnv::wait(repository->deleteProduct("missing"));
+    ASSERT_TRUE(missing.isSuccess());
+    EXPECT_EQ(missing.data(), 0);
+
+    const auto freed = TestEnv::wait(repository->deleteProduct("free"));
+    ASSERT_TRUE(freed.isSuccess());
+    EXPECT_EQ(freed.data(), 1);
+    EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(id) FROM (SELECT id FROM products ORDER BY id)"), "received,sold");
+    EXPECT_EQ(db.count("product_characteristic_values"), 0);
+}
+
+TEST_F(ProductDatasourceTest, ReadsValuesBackWithOptionGroupsAndOrphanOptions) {
+    addCharacteristic("color", "Color", "multi_selection", 1);
+    addCharacteristic("size", "Size", "selection", 1);
+    addCharacteristic("weight", "Weight", "number", 1);
+    addCharacteristic("organic", "Organic", "boolean", 1);
+    for (const char* id : {"red", "blue"}) addOption(id, "color", id);
+    addOption("small", "size", "S");
+    insertProduct("p1", "Tea", "T1", 1, 1, 1, 0, "2025-01-01 00:00:00.000");
+    db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, number_val, boolean_val) "
+            "VALUES ('v1', 'p1', 'weight', 250, NULL), ('v2', 'p1', 'organic', NULL, 0), ('v3', 'p1', 'color', NULL, 1);"
+            "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+            "VALUES ('a', 'p1', 'size', 'small'), ('b', 'p1', 'color', 'blue'), ('c', 'p1', 'color', 'red')");
+
+    const auto result = TestEnv::wait(repository->getProductCharacteristicValues("p1"));
+    ASSERT_TRUE(result.isSuccess());
+    const auto& values = result.data();
+    ASSERT_EQ(values.size(), 4);
+    EXPECT_EQ(values[0].numberVal, 250.0);
+    EXPECT_EQ(values[0].type, CharacteristicType::text);
+    EXPECT_FALSE(values[0].booleanVal.has_value());
+    EXPECT_EQ(values[1].booleanVal, false);
+    EXPECT_EQ(values[2].booleanVal, true);
+    EXPECT_EQ(values[2].optionIds, QStringList({"blue", "red"}));
+    EXPECT_EQ(values[3].characteristicId, "size");  // option rows alone
+    EXPECT_FALSE(values[3].id.has_value());
+    EXPECT_EQ(values[3].type, CharacteristicType::selection);
+    EXPECT_EQ(values[3].optionIds, QStringList({"small"}));
+
+    db.exec("ALTER TABLE product_characteristic_options RENAME TO gone");
+    const auto failed = TestEnv::wait(repository->getProductCharacteristicValues("p1"));
+    ASSERT_TRUE(failed.isFailure());
+    EXPECT_EQ(failed.error().message, "Could not load product characteristics");
+}

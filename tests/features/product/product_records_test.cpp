@@ -1,0 +1,124 @@
+#include "core/localization/localization.h"
+#include "core/utils/status_type.h"
+#include "features/product/data/models/product_list.h"
+#include "features/product/domain/entities/product_ref.h"
+#include "features/product/domain/entities/supplier_ref.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+TEST(StatusType, EveryKindAnswersItsOwnTranslation) {
+    struct Case {
+        StatusType type;
+        const char* key;
+        const char* english;
+        const char* name;
+    };
+    const Case cases[] = {
+        {StatusType::inStock, "products.statusInStock", "In stock", "StatusType.inStock"},
+        {StatusType::lowStock, "products.statusLowStock", "Low stock", "StatusType.lowStock"},
+        {StatusType::outOfStock, "products.statusOutOfStock", "Out of stock", "StatusType.outOfStock"},
+        {StatusType::active, "products.statusActive", "Active", "StatusType.active"},
+        {StatusType::inactive, "products.statusInactive", "Inactive", "StatusType.inactive"},
+        {StatusType::pending, "products.statusPending", "Pending", "StatusType.pending"},
+        {StatusType::completed, "products.statusCompleted", "Completed", "StatusType.completed"},
+        {StatusType::cancelled, "products.statusCancelled", "Cancelled", "StatusType.cancelled"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatusTypeLabel::key(c.type), c.key);
+        EXPECT_EQ(StatusTypeLabel::label(c.type), c.english);
+        EXPECT_EQ(toString(c.type), c.name);
+    }
+    Localization::instance().setLocale("ar");
+    EXPECT_EQ(StatusTypeLabel::label(StatusType::inactive), QString::fromUtf8("غير نشط"));
+    Localization::instance().setLocale("en");
+}
+
+TEST(ProductModel, StockStatusFollowsTheFigures) {
+    struct Case {
+        double stock, minimum;
+        StatusType status;
+    };
+    const Case cases[] = {{0, 0, StatusType::outOfStock}, {0, 5, StatusType::outOfStock}, {5, 5, StatusType::lowStock},
+                          {-2, 0, StatusType::lowStock},   {6, 5, StatusType::inStock},    {0.5, 0, StatusType::inStock}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProductModel::stockStatusOf(c.stock, c.minimum), c.status) << c.stock << "/" << c.minimum;
+        EXPECT_EQ((ProductModel{.minStock = c.minimum, .currentStock = c.stock}).status, c.status);
+    }
+}
+
+TEST(ProductModel, WritesTheRowKeysInOrderAndFillsMissingTimes) {
+    ProductModel p{.id = "p1", .categoryId = 2, .unitId = 3, .costPrice = 1, .sellingPrice = 2, .sku = "S", .name = "N"};
+    p.createdAt = "2025-01-01 00:00:00.000";
+    p.categoryName = "joined";
+    p.statusLabel = "shown";
+    p.characteristicValues = {{.characteristicId = "c"}};
+    const nlohmann::ordered_json json = p.toJson();
+    std::vector<std::string> keys;
+    for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "sku", "name", "category_id", "current_stock", "min_stock",
+                                              "updated_at", "created_at", "selling_price", "cost_price", "unit_id",
+                                              "barcode", "image_url", "note"}));
+    EXPECT_EQ(json["created_at"], "2025-01-01 00:00:00.000");
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}(\\d{3})?$")
+                    .match(QString::fromStdString(json["updated_at"].get<std::string>()))
+                    .hasMatch());
+    EXPECT_TRUE(json["barcode"].is_null());
+
+    const ProductModel copy = p.copyWith({});
+    EXPECT_TRUE(copy.characteristicValues.isEmpty());
+    EXPECT_EQ(copy.statusLabel, QString("shown"));
+    EXPECT_EQ(copy.categoryName, QString("joined"));
+}
+
+TEST(ProductRef, IsBuiltFromRowsAndProducts) {
+    const ProductRef fromRow = ProductRef::fromMap({{"product_id", QVariant()}, {"product_name", "Tea"}, {"sku", "T1"}});
+    EXPECT_FALSE(fromRow.productId.has_value());
+    EXPECT_EQ(fromRow.productName, "Tea");
+    EXPECT_EQ(fromRow.sku, QString("T1"));
+    EXPECT_THROW(ProductRef::fromMap({{"product_id", "p"}}), std::runtime_error);
+    EXPECT_THROW(ProductRef::fromMap({{"product_name", 5}}), std::runtime_error);
+
+    const ProductRef fromProduct = ProductRef::fromProductModel(ProductModel{.id = "p9", .sku = "S9", .name = "Rice"});
+    EXPECT_EQ(fromProduct.productId, QString("p9"));
+    EXPECT_EQ(fromProduct.sku, QString("S9"));
+
+    const SupplierRef supplier = SupplierRef::fromMap({{"supplier_id", "17"}, {"company_name", QVariant()}});
+    EXPECT_EQ(supplier.id, QString("17"));
+    EXPECT_FALSE(supplier.companyName.has_value());
+}
+
+TEST(ProductList, WindowsShareTheirProducts) {
+    std::vector<ProductModel> products;
+    for (int i = 0; i < 5; ++i) products.push_back(ProductModel{.id = QString::number(i)});
+    const ProductList all(std::move(products));
+    const auto order = std::make_shared<const ProductList::Order>(ProductList::Order{4, 2, 0});
+    const ProductList picked(all.storage(), order);
+
+    struct Case {
+        ProductList list;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {all, {"0", "1", "2", "3", "4"}}, {picked, {"4", "2", "0"}}, {picked.mid(1, 20), {"2", "0"}},
+        {all.mid(3, 2), {"3", "4"}},      {all.mid(-2, 3), {"0"}},   {picked.mid(5, 2), {}},
+    };
+    for (const auto& c : cases) {
+        QStringList ids;
+        for (const ProductModel& p : c.list) ids << p.id;
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(c.list.size(), c.ids.size());
+    }
+    EXPECT_EQ(&picked[0], &all[4]);
+    EXPECT_TRUE(all.isWholeStorage());
+    EXPECT_FALSE(picked.isWholeStorage());
+    EXPECT_TRUE(picked.isSameList(ProductList(picked)));
+    EXPECT_FALSE(picked.isSameList(picked.mid(0, 2)));
+    EXPECT_THROW(picked.at(3), std::out_of_range);
+    EXPECT_TRUE(ProductList().isEmpty());
+}
