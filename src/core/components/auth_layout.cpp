@@ -20,10 +20,7 @@ QScrollArea* centredScroll(QWidget* owner, QWidget* content, const QMargins& pad
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget;
-    inner->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(padding);
     column->setSpacing(0);
@@ -37,6 +34,7 @@ QScrollArea* centredScroll(QWidget* owner, QWidget* content, const QMargins& pad
     column->addLayout(row);
     column->addStretch(1);
     scroll->setWidget(inner);
+    makeScrollAreaTransparent(scroll);
     auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -133,8 +133,9 @@ DetailShellColumn::DetailShellColumn(bool roundedCorners, const DetailContent& c
     // header
     auto* header = new DecoratedBox([roundedCorners](const DecoratedBox&) { return bar(true, roundedCorners); }, this);
     header_ = header;
-    auto* headRow = new QHBoxLayout(header);
-    headRow->setContentsMargins(24, 16, 12, 16);
+    headRow_ = new QHBoxLayout(header);
+    auto* headRow = headRow_;
+    applyDirection();
     headRow->setSpacing(0);
     auto* badge = new DecoratedBox([](const DecoratedBox&) {
         BoxDecoration d;
@@ -186,22 +187,31 @@ DetailShellColumn::DetailShellColumn(bool roundedCorners, const DetailContent& c
     body_->setFrameShape(QFrame::NoFrame);
     body_->setWidgetResizable(true);
     body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    body_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    body_->viewport()->setAutoFillBackground(false);
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* sections = new QWidget;
-    sections->setAttribute(Qt::WA_TranslucentBackground);
     auto* sectionColumn = new QVBoxLayout(sections);
     sectionColumn->setContentsMargins(24, 24, 24, 24);
     sectionColumn->setSpacing(16);
     for (QWidget* section : content.sections) sectionColumn->addWidget(section);
     sectionColumn->addStretch(1);
     body_->setWidget(sections);
+    makeScrollAreaTransparent(body_);
     column->addWidget(body_, 1);
     column->addWidget(new Divider(&AppThemeColors::outlineVariant, this));
 
     footer_ = new DetailFooter(content.footerMeta, content.footerActions, roundedCorners, this);
     column->addWidget(footer_);
+}
+
+void DetailShellColumn::applyDirection() {
+    // 24 at the reading start, 12 at the end beside the close button
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    headRow_->setContentsMargins(rtl ? 12 : 24, 16, rtl ? 24 : 12, 16);
+}
+
+void DetailShellColumn::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) applyDirection();
+    QWidget::changeEvent(event);
 }
 
 DesktopDetailDialog::DesktopDetailDialog(const DetailContent& content, const QString& semanticLabel, QWidget* parent)

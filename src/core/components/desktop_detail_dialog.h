@@ -12,6 +12,7 @@
 
 class AppIconButton;
 class AppLabel;
+class QHBoxLayout;
 class QScrollArea;
 
 // What a detail dialog or panel shows: a header with the record's kind, title and chips,
@@ -41,7 +42,13 @@ public:
     QWidget* chipsArea() const { return chips_; }
     AppIconButton* closeButton() const { return close_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyDirection();
+
+    QHBoxLayout* headRow_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* footer_ = nullptr;
     QScrollArea* body_ = nullptr;

@@ -22,7 +22,6 @@ qreal lineBox(const AppTextStyle& s) {
 StatusChip::StatusChip(const QString& label, StatusType type, QWidget* parent)
     : QWidget(parent), label_(label), type_(type) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TranslucentBackground);
     connect(&ScreenScale::instance(), &ScreenScale::changed, this, [this] {
         updateGeometry();
         update();
@@ -96,7 +95,6 @@ StatusPill::StatusPill(const ThemeColor& backgroundColor, const ThemeColor& fore
                        const QString& label, QWidget* parent)
     : QWidget(parent), background_(backgroundColor), foreground_(foregroundColor), dot_(dotColor), label_(label) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 QString StatusPill::shownText() const { return QLocale().toUpper(label_); }

@@ -71,8 +71,13 @@ void AppDialog::coverWindow() {
     }
 }
 
+void AppDialog::setVisible(bool visible) {
+    // sized before the platform window exists, so it is created covering the window
+    if (visible) coverWindow();
+    QDialog::setVisible(visible);
+}
+
 void AppDialog::showEvent(QShowEvent* event) {
-    coverWindow();
     placeCard();
     QDialog::showEvent(event);
     activateWindow();

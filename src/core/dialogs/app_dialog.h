@@ -32,6 +32,8 @@ public:
     QWidget* coveredWindow() const { return covered_; }
     static QColor scrimColor() { return QColor(0, 0, 0, 0x8A); }
 
+    void setVisible(bool visible) override;
+
 protected:
     // The card's size for a window of this size; by default the content's size within the
     // insets and width limits.

@@ -3,12 +3,12 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QVariant>
 
 #include <memory>
 #include <vector>
 
-class QStackedWidget;
 class QWidget;
 
 // The root navigator: a stack of full-window pages over a QStackedWidget in the main

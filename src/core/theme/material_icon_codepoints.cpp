@@ -1,5 +1,6 @@
 // Codepoints of the "Material Icons" font (fonts-material-design-icons-iconfont), by icon name.
-// Sorted by name for binary search. Generated from the package's codepoint map.
+// Sorted by name for binary search. Generated from the package's codepoint map, keeping the
+// names whose glyph the font file really has.
 #include "core/theme/material_icon_codepoints.h"
 
 namespace MaterialIconCodepoints {
@@ -877,7 +878,6 @@ const Entry kEntries[] = {
     {"gif_box", 0xe7a3},
     {"girl", 0xeb68},
     {"gite", 0xe58b},
-    {"goat", 0xebff},
     {"golf_course", 0xeb45},
     {"gpp_bad", 0xf012},
     {"gpp_good", 0xf013},

@@ -14,7 +14,6 @@ qreal easeInOut(qreal x) { return 0.5 - 0.5 * std::cos(kPi * x); }
 }  // namespace
 
 AppAnimation::AppAnimation(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
-    setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     timer_.setInterval(16);
     connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));

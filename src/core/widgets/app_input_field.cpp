@@ -12,9 +12,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextBlock>
 #include <QTextEdit>
-#include <QTextLayout>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -27,13 +26,11 @@ QString css(const QColor& c) {
 
 AppInputField::AppInputField(DecorationFn decoration, int maxLines, QWidget* parent)
     : QWidget(parent), decoration_(std::move(decoration)), maxLines_(maxLines), textStyle_(AppTextStyles::body()) {
-    setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     frame_ = new QWidget(this);
-    frame_->setAttribute(Qt::WA_TranslucentBackground);
     row_ = new QHBoxLayout(frame_);
     row_->setSpacing(8);
     column->addWidget(frame_);
@@ -61,8 +58,9 @@ AppInputField::AppInputField(DecorationFn decoration, int maxLines, QWidget* par
         multi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         multi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         multi_->setLineWrapMode(QTextEdit::WidgetWidth);
+        connect(multi_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { updateMultiLineHeight(); });
         connect(multi_, &QTextEdit::textChanged, this, [this] {
-            updateMultiLineHeight();
             update();
             Q_EMIT textChanged(multi_->toPlainText());
         });
@@ -79,6 +77,7 @@ AppInputField::AppInputField(DecorationFn decoration, int maxLines, QWidget* par
 
     rebuildDecorationWidgets();
     applyEditorStyle();
+    applyDirection();
     AppTheme::onChange(this, [this] {
         applyEditorStyle();
         rebuildDecorationWidgets();
@@ -168,8 +167,8 @@ InputDecoration AppInputField::currentDecoration() const {
 
 qreal AppInputField::lineHeight() const {
     QFontMetricsF fm(textStyle_.font);
-    const qreal styled = textStyle_.lineHeight > 0 ? textStyle_.font.pixelSize() * textStyle_.lineHeight : 0;
-    return std::ceil(qMax(fm.height(), styled));
+    const qreal styled = textStyle_.lineHeight > 0 ? std::round(textStyle_.font.pixelSize() * textStyle_.lineHeight) : 0;
+    return qMax(std::ceil(fm.height()), styled);
 }
 
 void AppInputField::applyEditorStyle() {
@@ -241,20 +240,12 @@ void AppInputField::updateBelowText() {
 
 void AppInputField::updateMultiLineHeight() {
     if (!multi_) return;
-    QTextDocument* doc = multi_->document();
-    doc->setTextWidth(multi_->viewport()->width() > 0 ? multi_->viewport()->width() : 200);
     const qreal line = QFontMetricsF(multi_->font()).lineSpacing();
-    int lines = 0;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QTextLayout* l = block.layout();
-        lines += (l && l->lineCount() > 0) ? l->lineCount() : 1;
-    }
-    lines = qMax(1, lines);
-    const bool limited = maxLines_ > 1 && lines > maxLines_;
-    if (limited) lines = maxLines_;
+    const qreal content = qMax(line, multi_->document()->documentLayout()->documentSize().height());
+    const bool limited = maxLines_ > 1 && content > maxLines_ * line + 1;
     multi_->setVerticalScrollBarPolicy(limited ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const int height = static_cast<int>(std::ceil(lines * line)) + 2;
-    if (multi_->height() != height || multi_->minimumHeight() != height) multi_->setFixedHeight(height);
+    const int height = static_cast<int>(std::ceil(limited ? maxLines_ * line : content));
+    if (multi_->minimumHeight() != height || multi_->maximumHeight() != height) multi_->setFixedHeight(height);
 }
 
 QRect AppInputField::frameRect() const { return frame_->geometry(); }
@@ -303,9 +294,6 @@ bool AppInputField::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusOut:
             update();
             break;
-        case QEvent::Resize:
-            if (multi_) updateMultiLineHeight();
-            break;
         default:
             break;
         }
@@ -315,10 +303,23 @@ bool AppInputField::eventFilter(QObject* watched, QEvent* event) {
 
 void AppInputField::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) update();
+    if (event->type() == QEvent::LayoutDirectionChange) applyDirection();
     QWidget::changeEvent(event);
 }
 
 void AppInputField::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (multi_) updateMultiLineHeight();
+}
+
+void AppInputField::applyDirection() {
+    // text starts at the reading direction's edge whatever its own script
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (line_) line_->setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (multi_) {
+        QTextOption option = multi_->document()->defaultTextOption();
+        option.setTextDirection(layoutDirection());
+        option.setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        multi_->document()->setDefaultTextOption(option);
+    }
 }

@@ -66,6 +66,7 @@ private:
     void rebuildDecorationWidgets();
     void updateBelowText();
     void updateMultiLineHeight();
+    void applyDirection();
     qreal lineHeight() const;
 
     DecorationFn decoration_;

@@ -8,20 +8,9 @@
 
 #include <cmath>
 
-namespace {
-
-QFont arabicTwin(const QFont& font) {
-    QFont f = font;
-    f.setFamilies({QStringLiteral("Noto Sans Arabic")});
-    return f;
-}
-
-}  // namespace
-
 AppLabel::AppLabel(const QString& text, const AppTextStyle& style, QWidget* parent)
     : QWidget(parent), text_(text), style_(style) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TranslucentBackground);
     refresh();
 }
 
@@ -71,9 +60,10 @@ bool AppLabel::hasRightToLeftText() const {
 qreal AppLabel::lineBoxHeight() const {
     QFontMetricsF fm(style_.font);
     qreal natural = fm.height();
-    if (hasRightToLeftText()) natural = qMax(natural, QFontMetricsF(arabicTwin(style_.font)).height());
-    const qreal styled = style_.lineHeight > 0 ? style_.font.pixelSize() * style_.lineHeight : 0;
-    return std::ceil(qMax(natural, styled));
+    // Arabic glyphs come from the fallback family, whose ink reaches about 1.4 em
+    if (hasRightToLeftText()) natural = qMax(natural, style_.font.pixelSize() * 1.42);
+    const qreal styled = style_.lineHeight > 0 ? std::round(style_.font.pixelSize() * style_.lineHeight) : 0;
+    return qMax(std::ceil(natural), styled);
 }
 
 AppLabel::Lines AppLabel::layoutLines(qreal width) const {

@@ -29,7 +29,6 @@ class SnackBarView : public QWidget {
 public:
     SnackBarView(QWidget* window, const Message& message) : QWidget(window), background_(message.background) {
         setObjectName(QStringLiteral("AppSnackBar"));
-        setAttribute(Qt::WA_TranslucentBackground);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16 + kShadow, 14 + kShadow, 16 + kShadow, 14 + kShadow);
         label_ = new AppLabel(message.text, AppTextStyles::body(), this);

@@ -4,6 +4,7 @@
 
 #include <QEnterEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -28,7 +29,6 @@ BoxDecoration lerpDecoration(const BoxDecoration& a, const BoxDecoration& b, qre
 
 DecoratedBox::DecoratedBox(DecorationFn decoration, QWidget* parent)
     : QWidget(parent), decoration_(std::move(decoration)) {
-    setAttribute(Qt::WA_TranslucentBackground);
     reserveShadowSpace();
 }
 
@@ -100,4 +100,10 @@ void DecoratedBox::setHovered(bool hovered) {
     }
     update();
     Q_EMIT hoveredChanged(hovered);
+}
+
+void makeScrollAreaTransparent(QScrollArea* area) {
+    area->setFrameShape(QFrame::NoFrame);
+    area->viewport()->setAutoFillBackground(false);
+    if (QWidget* content = area->widget()) content->setAutoFillBackground(false);
 }

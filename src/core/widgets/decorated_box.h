@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QScrollArea;
 class QVariantAnimation;
 
 // A container that paints a BoxDecoration behind its layout. The decoration comes from a
@@ -54,3 +55,7 @@ private:
 
 // The decoration moved from a towards b by t: colours, widths and radii blend, shadows are b's.
 BoxDecoration lerpDecoration(const BoxDecoration& a, const BoxDecoration& b, qreal t);
+
+// Lets what is behind a scroll area show through it (call after setWidget: QScrollArea
+// makes its widget fill its background).
+void makeScrollAreaTransparent(QScrollArea* area);

@@ -1,5 +1,7 @@
 #include "core/widgets/desktop_scrollable_table.h"
 
+#include "core/widgets/decorated_box.h"
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -48,10 +50,7 @@ DesktopScrollableTable::DesktopScrollableTable(QWidget* header, const QList<QWid
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
-    content_->setAttribute(Qt::WA_TranslucentBackground);
     content_->setMinimumWidth(minWidth);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -59,6 +58,7 @@ DesktopScrollableTable::DesktopScrollableTable(QWidget* header, const QList<QWid
     if (header) column->addWidget(header);
     for (QWidget* row : rows) column->addWidget(row);
     scroll_->setWidget(content_);
+    makeScrollAreaTransparent(scroll_);
     outer->addWidget(scroll_);
 }
 

@@ -256,10 +256,7 @@ public:
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll_->viewport()->setAutoFillBackground(false);
         auto* content = new QWidget;
-        content->setAttribute(Qt::WA_TranslucentBackground);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 8, 0, 8);
         column->setSpacing(0);
@@ -289,6 +286,7 @@ public:
             column->addWidget(w);
         }
         scroll_->setWidget(content);
+        makeScrollAreaTransparent(scroll_);
         outer->addWidget(scroll_);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -441,7 +439,7 @@ void FilterDropdown::openMenu() {
         });
     };
     menu_ = popup;
-    popup->place(this);
+    popup->place(trigger_);
     popup->show();
     popup->setFocus(Qt::PopupFocusReason);
 }

@@ -12,7 +12,6 @@
 KeyboardShortcutChip::KeyboardShortcutChip(const QString& label, bool highlighted, QWidget* parent)
     : QWidget(parent), label_(label), highlighted_(highlighted) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void KeyboardShortcutChip::setHighlighted(bool highlighted) {

@@ -7,7 +7,6 @@
 MaterialIconView::MaterialIconView(const QString& name, int size, const ThemeColor& color, QWidget* parent)
     : QWidget(parent), name_(name), size_(size), color_(color) {
     setFixedSize(size, size);
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void MaterialIconView::setIcon(const QString& name) {

@@ -7,7 +7,6 @@
 ProgressSpinner::ProgressSpinner(int diameter, qreal strokeWidth, const ThemeColor& color, QWidget* parent)
     : QWidget(parent), diameter_(diameter), stroke_(strokeWidth), color_(color) {
     setFixedSize(diameter, diameter);
-    setAttribute(Qt::WA_TranslucentBackground);
     timer_.setInterval(16);
     connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     clock_.start();

@@ -152,7 +152,8 @@ public:
         auto* head = new QHBoxLayout;
         head->setContentsMargins(8, 4, 12, 4);
         head->setSpacing(4);
-        auto* back = new AppIconButton(QStringLiteral("arrow_back"), 20, kMuted, this);
+        const bool rtl = owner_->layoutDirection() == Qt::RightToLeft;
+        auto* back = new AppIconButton(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), 20, kMuted, this);
         back->setToolTip(QString());
         connect(back, &QAbstractButton::clicked, this, [this] { close(); });
         head->addWidget(back);
@@ -161,6 +162,7 @@ public:
         input_->setPlaceholderText(owner_->texts().searchHintText.isEmpty() ? trKey("common.searchHint")
                                                                             : owner_->texts().searchHintText);
         input_->setFont(AppTextStyles::body().font);
+        input_->setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         input_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 8px 4px;"
                                              " color: #131b2e; selection-background-color: #0041c8; selection-color: white; }"));
         QPalette p = input_->palette();
