@@ -11,18 +11,22 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
-// A vertical scroll view whose content is centred when it is smaller than the view.
-QScrollArea* centredScroll(QWidget* owner, QWidget* content, const QMargins& padding, int maxWidth) {
+// A vertical scroll view whose content is centred when it is smaller than the view. The
+// padding is worked out again whenever the screen scale changes.
+QScrollArea* centredScroll(QWidget* owner, QWidget* content, const std::function<QMargins()>& padding, int maxWidth) {
     auto* scroll = new QScrollArea(owner);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(padding);
+    column->setContentsMargins(padding());
+    QObject::connect(&ScreenScale::instance(), &ScreenScale::changed, owner,
+                     [column, padding] { column->setContentsMargins(padding()); });
     column->setSpacing(0);
     column->addStretch(1);
     auto* row = new QHBoxLayout;
@@ -46,7 +50,7 @@ int px(qreal v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
 DesktopAuthLayout::DesktopAuthLayout(QWidget* child, QWidget* parent) : QWidget(parent) {
-    scroll_ = centredScroll(this, child, QMargins(48, 32, 48, 32), 900);
+    scroll_ = centredScroll(this, child, [] { return QMargins(48, 32, 48, 32); }, 900);
 }
 
 TabletAuthLayout::TabletAuthLayout(QWidget* child, QWidget* parent) : QWidget(parent) {
@@ -60,17 +64,22 @@ TabletAuthLayout::TabletAuthLayout(QWidget* child, QWidget* parent) : QWidget(pa
     });
     card_ = card;
     auto* inside = new QVBoxLayout(card);
-    const int pad = px(Scale::r(48));
-    inside->setContentsMargins(pad, pad, pad, pad);
+    auto cardPadding = [inside] {
+        const int pad = px(Scale::r(48));
+        inside->setContentsMargins(pad, pad, pad, pad);
+    };
+    cardPadding();
+    connect(&ScreenScale::instance(), &ScreenScale::changed, this, cardPadding);
     inside->addWidget(child);
     const QMargins extent = card->contentsMargins();
-    scroll_ = centredScroll(this, card, QMargins(px(Scale::w(48)), px(Scale::h(48)), px(Scale::w(48)), px(Scale::h(48))),
-                            550 + extent.left() + extent.right());
+    scroll_ = centredScroll(
+        this, card, [] { return QMargins(px(Scale::w(48)), px(Scale::h(48)), px(Scale::w(48)), px(Scale::h(48))); },
+        550 + extent.left() + extent.right());
 }
 
 MobileAuthLayout::MobileAuthLayout(QWidget* child, QWidget* parent) : QWidget(parent) {
-    scroll_ = centredScroll(this, child, QMargins(px(Scale::w(24)), px(Scale::h(32)), px(Scale::w(24)), px(Scale::h(32))),
-                            400);
+    scroll_ = centredScroll(
+        this, child, [] { return QMargins(px(Scale::w(24)), px(Scale::h(32)), px(Scale::w(24)), px(Scale::h(32))); }, 400);
 }
 
 AuthLayout::AuthLayout(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {

@@ -45,16 +45,20 @@ bool exists(const QString& assetPath) { return QFileInfo::exists(path(assetPath)
 void paint(QPainter& painter, const QRectF& rect, const QString& assetPath, const QColor& tint) {
     if (rect.isEmpty()) return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize size = (rect.size() * dpr).toSize();
-    if (size.isEmpty()) return;
-    QPixmap pm = pixmap(assetPath, rect.size().toSize().expandedTo(QSize(1, 1)), tint, dpr);
-    if (pm.isNull()) return;
-    const QSizeF logical = pm.deviceIndependentSize();
-    painter.drawPixmap(fitted(logical, rect), pm, QRectF(QPointF(0, 0), QSizeF(pm.size())));
+    const QImage picture = image(assetPath, rect.size().toSize().expandedTo(QSize(1, 1)), tint, dpr);
+    if (picture.isNull()) return;
+    const QSizeF logical = picture.deviceIndependentSize();
+    painter.drawImage(fitted(logical, rect), picture, QRectF(QPointF(0, 0), QSizeF(picture.size())));
 }
 
 QPixmap pixmap(const QString& assetPath, const QSize& size, const QColor& tint, qreal dpr) {
-    static QHash<QString, QPixmap> cache;
+    const QImage picture = image(assetPath, size, tint, dpr);
+    return picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
+}
+
+QImage image(const QString& assetPath, const QSize& size, const QColor& tint, qreal dpr) {
+    // images, not pixmaps: the cache outlives the application object
+    static QHash<QString, QImage> cache;
     const QString key = QStringLiteral("%1|%2x%3|%4|%5")
                             .arg(assetPath)
                             .arg(size.width())
@@ -89,9 +93,8 @@ QPixmap pixmap(const QString& assetPath, const QSize& size, const QColor& tint, 
         p.fillRect(image.rect(), tint);
     }
     image.setDevicePixelRatio(dpr);
-    QPixmap pm = QPixmap::fromImage(image);
-    cache.insert(key, pm);
-    return pm;
+    cache.insert(key, image);
+    return image;
 }
 
 }  // namespace AppAssets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -21,6 +22,7 @@ bool exists(const QString& assetPath);
 // every colour of the drawing, keeping its alpha.
 void paint(QPainter& painter, const QRectF& rect, const QString& assetPath, const QColor& tint = {});
 QPixmap pixmap(const QString& assetPath, const QSize& size, const QColor& tint = {}, qreal devicePixelRatio = 1.0);
+QImage image(const QString& assetPath, const QSize& size, const QColor& tint = {}, qreal devicePixelRatio = 1.0);
 
 // Asset paths named by the application.
 inline constexpr const char* logo = "assets/images/logoPng.png";

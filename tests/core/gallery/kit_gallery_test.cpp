@@ -429,7 +429,9 @@ TEST_F(KitGallery, Dropdowns) {
         unit.items = {{1, QStringLiteral("kg")}, {2, QStringLiteral("pcs")}};
         unit.onChanged = [](const std::optional<DropdownItem>&) {};
         row->addWidget(new FilterDropdown(unit));
-        row->addSpacing(60);
+        row->addStretch(1);
+        // pop-ups stay on the (800 wide) offscreen screen, so the page is that wide
+        row = page->section(v.t("SEARCH AND SELECT", "البحث والاختيار"));
 
         struct Supplier {
             QString name;
@@ -459,7 +461,7 @@ TEST_F(KitGallery, Dropdowns) {
         row->addStretch(1);
         page->column()->addStretch(1);
 
-        auto win = window(page, QSize(1280, 520));
+        auto win = window(page, QSize(800, 600));
         categoryDropdown->openMenu();
         settle();
         QImage withMenu = composite(win.get(), {categoryDropdown->menu()});
