@@ -157,7 +157,7 @@ void paintBoxDecoration(QPainter& painter, const QRectF& rect, const BoxDecorati
     const QPainterPath outer = roundedRectPath(rect, d.radii);
     if (d.fill.alpha() > 0) painter.fillPath(outer, d.fill);
     if (hasBorder) {
-        // the border lies inside the box, as the reference boxes draw it
+        // the border lies inside the box, so a border never changes its size
         const qreal half = d.borderWidth / 2;
         CornerRadii inner{qMax<qreal>(0, d.radii.topLeft - half), qMax<qreal>(0, d.radii.topRight - half),
                           qMax<qreal>(0, d.radii.bottomRight - half), qMax<qreal>(0, d.radii.bottomLeft - half)};

@@ -21,7 +21,7 @@ AppThemeColors makeDark() {
 }
 
 int lerpChannel(int a, int b, double t) {
-    // truncated like the reference transition, so t = 1 lands exactly on b
+    // truncated, as the theme transition does it; t = 1 lands exactly on b
     return std::clamp(static_cast<int>(a + (b - a) * t), 0, 255);
 }
 

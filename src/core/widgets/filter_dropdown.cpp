@@ -381,6 +381,8 @@ FilterDropdown::FilterDropdown(Options options, QWidget* parent) : QWidget(paren
     auto* trigger = new DropdownTrigger(options_.icon, options_.maxWidth, this);
     trigger_ = trigger;
     row->addWidget(trigger);
+    // a click on the button while the menu is open only closes the menu
+    trigger->setAttribute(Qt::WA_NoMouseReplay);
     connect(trigger, &QAbstractButton::clicked, this, &FilterDropdown::openMenu);
     trigger->setState(buttonText(), isActive());
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -429,7 +431,7 @@ int FilterDropdown::menuDividerCount() const {
 }
 
 void FilterDropdown::openMenu() {
-    if (menu_) return;
+    if (isMenuOpen()) return;
     auto* popup = new FilterMenuPopup(this, buildEntries(), options_.icon);
     QPointer<FilterDropdown> self(this);
     popup->onChosen = [self](const MenuAction& action) {
