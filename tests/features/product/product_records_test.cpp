@@ -1,5 +1,5 @@
 #include "core/localization/localization.h"
-#include "core/utils/status_type.h"
+#include "core/components/status_type.h"
 #include "features/product/data/models/product_list.h"
 #include "features/product/domain/entities/product_ref.h"
 #include "features/product/domain/entities/supplier_ref.h"
@@ -32,7 +32,7 @@ TEST(StatusType, EveryKindAnswersItsOwnTranslation) {
     for (const auto& c : cases) {
         EXPECT_EQ(StatusTypeLabel::key(c.type), c.key);
         EXPECT_EQ(StatusTypeLabel::label(c.type), c.english);
-        EXPECT_EQ(toString(c.type), c.name);
+        EXPECT_EQ(statusTypeName(c.type), c.name);
     }
     Localization::instance().setLocale("ar");
     EXPECT_EQ(StatusTypeLabel::label(StatusType::inactive), QString::fromUtf8("غير نشط"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/status_type.h"
+#include "core/components/status_type.h"
 #include "features/product/domain/entities/product_characteristic_value.h"
 
 #include <nlohmann/json_fwd.hpp>

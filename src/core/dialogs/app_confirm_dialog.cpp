@@ -1,0 +1,94 @@
+#include "core/dialogs/app_confirm_dialog.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/material_icon_view.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border, const QColor& hover) {
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: %2; border: %3; border-radius: 8px; min-height: %4px;"
+               " padding: 0px 16px; font-size: 14px; font-weight: 600; }"
+               "QPushButton:hover { background-color: %5; }"
+               "QPushButton:focus { background-color: %5; }")
+        .arg(rgba(fill), rgba(text),
+             border.isValid() ? QStringLiteral("1px solid %1").arg(rgba(border)) : QStringLiteral("none"),
+             QString::number(border.isValid() ? 42 : 44), rgba(hover));
+}
+
+}  // namespace
+
+AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog(parent), options_(std::move(options)) {
+    setInsets(QMargins(40, 120, 40, 120));
+    setMaxCardWidth(400);
+    setCardDecoration([](const DecoratedBox&) {
+        BoxDecoration d;
+        d.fill = Qt::white;
+        d.radii = CornerRadii::all(12);
+        return d;
+    });
+
+    auto* column = new QVBoxLayout(card());
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(0);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    auto* badge = new DecoratedBox([color = options_.iconBackgroundColor](const DecoratedBox&) {
+        BoxDecoration d;
+        d.fill = color;
+        d.radii = CornerRadii::all(8);
+        return d;
+    });
+    badge->setFixedSize(36, 36);
+    auto* badgeLayout = new QHBoxLayout(badge);
+    badgeLayout->setContentsMargins(9, 9, 9, 9);
+    badgeLayout->addWidget(new MaterialIconView(options_.icon, 18, options_.iconColor, badge));
+    head->addWidget(badge, 0, Qt::AlignVCenter);
+    title_ = new AppLabel(options_.title, AppTextStyles::title(), card());
+    title_->setColor(AppTextStyles::title().color);  // fixed: the card is white in both themes
+    title_->setMaxLines(2);
+    head->addWidget(title_, 1, Qt::AlignVCenter);
+    column->addLayout(head);
+
+    column->addSpacing(16);
+    message_ = new AppLabel(options_.message, AppTextStyles::body(), card());
+    message_->setColor(QColor::fromRgba(0xFF434656));
+    message_->setMaxLines(0);
+    column->addWidget(message_);
+
+    column->addSpacing(24);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(trKey("common.cancel"), card());
+    cancel_->setAutoDefault(false);
+    cancel_->setCursor(Qt::PointingHandCursor);
+    cancel_->setStyleSheet(buttonSheet(Qt::transparent, Qt::black, AppTheme::current().buttons.outlinedBorder,
+                                       QColor(0, 0, 0, 14)));
+    confirm_ = new QPushButton(options_.confirmLabel, card());
+    confirm_->setAutoDefault(false);
+    confirm_->setCursor(Qt::PointingHandCursor);
+    confirm_->setStyleSheet(
+        buttonSheet(options_.iconColor, Qt::white, QColor(), lerpColor(options_.iconColor, Qt::white, 0.08)));
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+    column->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(confirm_, &QPushButton::clicked, this, [this] {
+        done(QDialog::Accepted);
+        if (options_.onConfirm) options_.onConfirm();
+    });
+}

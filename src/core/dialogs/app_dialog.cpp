@@ -1,0 +1,124 @@
+#include "core/dialogs/app_dialog.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    card_ = new DecoratedBox(
+        [](const DecoratedBox&) {
+            const AppThemeData& t = AppTheme::current();
+            BoxDecoration d;
+            d.fill = t.dialog.fill;
+            d.border = t.dialog.border;
+            d.radii = CornerRadii::all(t.dialog.radius);
+            return d;
+        },
+        this);
+    card_->setFocusPolicy(Qt::NoFocus);
+    if (parent) covered_ = parent->window();
+    if (covered_) covered_->installEventFilter(this);
+}
+
+void AppDialog::setCardDecoration(DecoratedBox::DecorationFn decoration) { card_->setDecoration(std::move(decoration)); }
+
+void AppDialog::setInsets(const QMargins& insets) {
+    insets_ = insets;
+    placeCard();
+}
+
+void AppDialog::setMaxCardWidth(int width) {
+    maxCardWidth_ = width;
+    placeCard();
+}
+
+void AppDialog::setMinCardWidth(int width) {
+    minCardWidth_ = width;
+    placeCard();
+}
+
+QSize AppDialog::cardSizeFor(const QSize& windowSize) const {
+    const int availableWidth = qMax(0, windowSize.width() - insets_.left() - insets_.right());
+    const int availableHeight = qMax(0, windowSize.height() - insets_.top() - insets_.bottom());
+    const QSize hint = card_->sizeHint();
+    const int upper = qMin(maxCardWidth_, availableWidth);
+    const int width = qMin(upper, qMax(hint.width(), minCardWidth_));
+    int height = hint.height();
+    if (card_->hasHeightForWidth()) height = card_->heightForWidth(width);
+    return QSize(width, qMin(height, availableHeight));
+}
+
+QRect AppDialog::cardGeometry() const { return card_->geometry(); }
+
+void AppDialog::placeCard() {
+    const QSize size = cardSizeFor(this->size());
+    card_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+}
+
+void AppDialog::coverWindow() {
+    if (covered_) {
+        setGeometry(QRect(covered_->mapToGlobal(QPoint(0, 0)), covered_->size()));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    }
+}
+
+void AppDialog::setVisible(bool visible) {
+    // sized before the platform window exists, so it is created covering the window
+    if (visible) coverWindow();
+    QDialog::setVisible(visible);
+}
+
+void AppDialog::showEvent(QShowEvent* event) {
+    placeCard();
+    QDialog::showEvent(event);
+    activateWindow();
+    setFocus(Qt::PopupFocusReason);
+}
+
+void AppDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeCard();
+}
+
+void AppDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), scrimColor());
+    const AppThemeData& t = AppTheme::current();
+    if (t.dialog.shadow.alpha() > 0) {
+        const BoxDecoration d = card_->decoration();
+        paintBoxShadow(painter, card_->boxRect().translated(card_->pos()), d.radii,
+                       BoxShadow{t.dialog.shadow, QPointF(0, 4), 16});
+    }
+}
+
+void AppDialog::mousePressEvent(QMouseEvent* event) {
+    if (barrierDismissible_ && !card_->geometry().contains(event->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void AppDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (barrierDismissible_) reject();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool AppDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == covered_ && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        coverWindow();
+    return QDialog::eventFilter(watched, event);
+}

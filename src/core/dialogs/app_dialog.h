@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/widgets/decorated_box.h"
+
+#include <QDialog>
+#include <QPointer>
+
+// The application's modal dialog: a frameless layer over the whole parent window that dims
+// it and shows one card. A click on the dimmed area or Esc closes it (without a result)
+// when it is barrier-dismissible. Open it with open() and await it (awaitDialog), never
+// with exec().
+class AppDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AppDialog(QWidget* parent = nullptr);
+
+    // Put the dialog's content on the card (a layout on it, or children).
+    DecoratedBox* card() const { return card_; }
+    void setCardDecoration(DecoratedBox::DecorationFn decoration);
+
+    void setBarrierDismissible(bool dismissible) { barrierDismissible_ = dismissible; }
+    bool isBarrierDismissible() const { return barrierDismissible_; }
+    // Space kept between the card and the window's edges.
+    void setInsets(const QMargins& insets);
+    QMargins insets() const { return insets_; }
+    void setMaxCardWidth(int width);
+    void setMinCardWidth(int width);
+
+    // The card's rectangle within the dialog (which has the window's size).
+    QRect cardGeometry() const;
+    // The window the dialog covers.
+    QWidget* coveredWindow() const { return covered_; }
+    static QColor scrimColor() { return QColor(0, 0, 0, 0x8A); }
+
+    void setVisible(bool visible) override;
+
+protected:
+    // The card's size for a window of this size; by default the content's size within the
+    // insets and width limits.
+    virtual QSize cardSizeFor(const QSize& windowSize) const;
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    void placeCard();
+    void coverWindow();
+
+private:
+    DecoratedBox* card_;
+    QPointer<QWidget> covered_;
+    QMargins insets_{40, 24, 40, 24};
+    int maxCardWidth_ = QWIDGETSIZE_MAX;
+    int minCardWidth_ = 280;
+    bool barrierDismissible_ = true;
+};

@@ -1,0 +1,279 @@
+#include "core/theme/app_decorations.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const AppThemeColors& rolesFor(const QWidget* context) {
+    return context ? ThemeContext::colors(context) : AppThemeColors::light();
+}
+
+qreal sigmaFor(qreal blur) { return blur > 0 ? blur * 0.57735 + 0.5 : 0; }
+
+// One pass of a box blur over an 8-bit alpha plane, horizontally or vertically.
+void boxBlurPass(std::vector<uint8_t>& src, std::vector<uint8_t>& dst, int w, int h, int r, bool horizontal) {
+    const int outer = horizontal ? h : w;
+    const int inner = horizontal ? w : h;
+    const int step = horizontal ? 1 : w;
+    const int lineStep = horizontal ? w : 1;
+    const float scale = 1.0f / float(2 * r + 1);
+    for (int line = 0; line < outer; ++line) {
+        const int base = line * lineStep;
+        auto at = [&](int i) -> int { return (i < 0 || i >= inner) ? 0 : src[base + i * step]; };
+        int sum = 0;
+        for (int i = -r; i <= r; ++i) sum += at(i);
+        for (int i = 0; i < inner; ++i) {
+            dst[base + i * step] = static_cast<uint8_t>(std::lround(sum * scale));
+            sum += at(i + r + 1) - at(i - r);
+        }
+    }
+}
+
+void gaussianBlur(std::vector<uint8_t>& plane, int w, int h, qreal sigma) {
+    if (sigma <= 0) return;
+    // three box blurs approximate a gaussian
+    const int boxes = 3;
+    const double ideal = std::sqrt((12.0 * sigma * sigma / boxes) + 1);
+    int wl = static_cast<int>(std::floor(ideal));
+    if (wl % 2 == 0) --wl;
+    const int wu = wl + 2;
+    const double mIdeal = (12 * sigma * sigma - boxes * wl * wl - 4 * boxes * wl - 3 * boxes) / (-4 * wl - 4);
+    const int m = static_cast<int>(std::round(mIdeal));
+    std::vector<uint8_t> tmp(plane.size());
+    for (int i = 0; i < boxes; ++i) {
+        const int r = ((i < m ? wl : wu) - 1) / 2;
+        if (r <= 0) continue;
+        boxBlurPass(plane, tmp, w, h, r, true);
+        boxBlurPass(tmp, plane, w, h, r, false);
+    }
+}
+
+QImage renderShadow(const QSizeF& size, const CornerRadii& radii, const BoxShadow& shadow, qreal dpr, QPointF* origin) {
+    const qreal sigma = sigmaFor(shadow.blur);
+    const qreal margin = std::ceil(sigma * 3);
+    const int w = static_cast<int>(std::ceil((size.width() + 2 * margin) * dpr));
+    const int h = static_cast<int>(std::ceil((size.height() + 2 * margin) * dpr));
+    *origin = QPointF(-margin, -margin);
+    if (w <= 0 || h <= 0) return {};
+    QImage mask(w, h, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.fillPath(roundedRectPath(QRectF(QPointF(margin, margin), size), radii), QColor(0, 0, 0, 255));
+    }
+    std::vector<uint8_t> plane(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) std::memcpy(plane.data() + size_t(y) * w, mask.constScanLine(y), size_t(w));
+    gaussianBlur(plane, w, h, sigma * dpr);
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    const QColor c = shadow.color;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uint8_t* a = plane.data() + size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const int alpha = a[x] * c.alpha() / 255;
+            line[x] = qPremultiply(qRgba(c.red(), c.green(), c.blue(), alpha));
+        }
+    }
+    out.setDevicePixelRatio(dpr);
+    return out;
+}
+
+}  // namespace
+
+QMarginsF BoxDecoration::shadowExtent() const {
+    QMarginsF m;
+    for (const BoxShadow& s : shadows) {
+        const qreal spread = std::ceil(sigmaFor(s.blur) * 3);
+        m.setLeft(qMax(m.left(), spread - s.offset.x()));
+        m.setRight(qMax(m.right(), spread + s.offset.x()));
+        m.setTop(qMax(m.top(), spread - s.offset.y()));
+        m.setBottom(qMax(m.bottom(), spread + s.offset.y()));
+    }
+    return m;
+}
+
+QPainterPath roundedRectPath(const QRectF& r, const CornerRadii& radii) {
+    QPainterPath path;
+    const qreal maxR = std::min(r.width(), r.height()) / 2;
+    const qreal tl = qMin(radii.topLeft, maxR), tr = qMin(radii.topRight, maxR);
+    const qreal br = qMin(radii.bottomRight, maxR), bl = qMin(radii.bottomLeft, maxR);
+    path.moveTo(r.left() + tl, r.top());
+    path.lineTo(r.right() - tr, r.top());
+    if (tr > 0) path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(r.right(), r.bottom() - br);
+    if (br > 0) path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(r.left() + bl, r.bottom());
+    if (bl > 0) path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(r.left(), r.top() + tl);
+    if (tl > 0) path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+void paintBoxShadow(QPainter& painter, const QRectF& rect, const CornerRadii& radii, const BoxShadow& shadow) {
+    if (!shadow.color.isValid() || shadow.color.alpha() == 0) return;
+    static QCache<QString, QImage> cache(64 * 1024 * 1024);
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("%1x%2|%3,%4,%5,%6|%7|%8|%9")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(radii.topLeft)
+                            .arg(radii.topRight)
+                            .arg(radii.bottomRight)
+                            .arg(radii.bottomLeft)
+                            .arg(shadow.blur)
+                            .arg(shadow.color.rgba())
+                            .arg(dpr);
+    const qreal margin = std::ceil(sigmaFor(shadow.blur) * 3);
+    QImage* image = cache.object(key);
+    if (!image) {
+        QPointF origin;
+        QImage rendered = renderShadow(rect.size(), radii, shadow, dpr, &origin);
+        if (rendered.isNull()) return;
+        image = new QImage(std::move(rendered));
+        cache.insert(key, image, int(qMin<qsizetype>(image->sizeInBytes(), INT_MAX)));
+    }
+    painter.drawImage(rect.topLeft() + shadow.offset - QPointF(margin, margin), *image);
+}
+
+void paintBoxDecoration(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const BoxShadow& s : d.shadows) paintBoxShadow(painter, rect, d.radii, s);
+    const bool hasBorder = d.border.isValid() && d.border.alpha() > 0 && d.borderWidth > 0;
+    const QPainterPath outer = roundedRectPath(rect, d.radii);
+    if (d.fill.alpha() > 0) painter.fillPath(outer, d.fill);
+    if (hasBorder) {
+        // the border lies inside the box, so a border never changes its size
+        const qreal half = d.borderWidth / 2;
+        CornerRadii inner{qMax<qreal>(0, d.radii.topLeft - half), qMax<qreal>(0, d.radii.topRight - half),
+                          qMax<qreal>(0, d.radii.bottomRight - half), qMax<qreal>(0, d.radii.bottomLeft - half)};
+        QPen pen(d.border, d.borderWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(roundedRectPath(rect.adjusted(half, half, -half, -half), inner));
+    }
+    painter.restore();
+}
+
+namespace AppDecorations {
+
+BoxDecoration card(const CardOptions& o) {
+    const AppThemeColors& c = rolesFor(o.context);
+    BoxDecoration d;
+    d.fill = o.color.isValid() ? o.color : c.surfaceContainerLow;
+    d.border = o.borderColor.isValid() ? o.borderColor : c.outlineVariant;
+    d.radii = CornerRadii::all(o.radius >= 0 ? o.radius : 12);
+    d.shadows = o.boxShadow;
+    return d;
+}
+
+BoxDecoration elevatedCard(const QColor& borderColor, const QColor& fillColor) {
+    CardOptions o;
+    o.color = fillColor;
+    o.borderColor = borderColor;
+    o.boxShadow = {BoxShadow{withOpacity(QColor::fromRgba(0xFF131B2E), 0.04), QPointF(0, 2), 6}};
+    return card(o);
+}
+
+BoxDecoration glassPanel(const QWidget* context) {
+    const AppThemeColors& c = rolesFor(context);
+    BoxDecoration d;
+    d.fill = withOpacity(c.surfaceContainerLow, 0.55);
+    d.border = c.outlineVariant;
+    d.radii = CornerRadii::all(16);
+    d.shadows = {BoxShadow{withOpacity(c.onSurface, 0.06), QPointF(0, 4), 12}};
+    return d;
+}
+
+BoxDecoration panel(const QWidget* context) {
+    const AppThemeColors& c = rolesFor(context);
+    BoxDecoration d;
+    d.fill = c.surface;
+    d.border = c.outlineVariant;
+    d.radii = CornerRadii::all(12);
+    return d;
+}
+
+BoxDecoration readOnlyValueBox(const QWidget* context) {
+    const AppThemeColors& c = rolesFor(context);
+    BoxDecoration d;
+    d.fill = c.surfaceContainerLow;
+    d.border = c.outlineVariant;
+    d.radii = CornerRadii::all(8);
+    return d;
+}
+
+BoxDecoration tagPill(const QColor& color) {
+    BoxDecoration d;
+    d.fill = withOpacity(color, 0.10);
+    d.radii = CornerRadii::all(9999);
+    return d;
+}
+
+BoxDecoration iconBadge(const QColor& color) {
+    BoxDecoration d;
+    d.fill = withOpacity(color, 0.10);
+    d.radii = CornerRadii::all(8);
+    return d;
+}
+
+namespace {
+InputDecoration baseInput(const AppThemeColors& c, const QString& hint) {
+    const AppThemeData& theme = AppTheme::current();
+    InputDecoration d;
+    d.hint = hint;
+    d.hintStyle = AppTextStyles::body().withColor(c.outline);
+    d.errorBorder = {theme.inputs.error, 1, 6};
+    d.focusedErrorBorder = {theme.inputs.error, theme.inputs.focusedWidth, 6};
+    d.disabledBorder = {theme.inputs.disabled, 1, 6};
+    d.errorTextColor = theme.inputs.error;
+    d.supportingTextColor = theme.inputs.labelAndHint;
+    d.iconColor = theme.inputs.labelAndHint;
+    return d;
+}
+}  // namespace
+
+InputDecoration inputField(const QWidget* context, const QString& hint, const QString& prefixIcon,
+                           const QString& suffixIcon) {
+    const AppThemeColors& c = rolesFor(context);
+    InputDecoration d = baseInput(c, hint);
+    d.dense = true;
+    d.contentPadding = QMargins(12, 10, 12, 10);
+    d.fill = c.surface;
+    d.enabledBorder = {c.outline, 1, 6};
+    d.focusedBorder = {c.primary, 1.5, 6};
+    d.prefixIcon = prefixIcon;
+    d.suffixIcon = suffixIcon;
+    return d;
+}
+
+InputDecoration searchField(const QString& hint, const QWidget* context, const QString& prefix, const QString& suffix) {
+    const AppThemeColors& c = rolesFor(context);
+    InputDecoration d = baseInput(c, hint);
+    d.dense = false;
+    d.contentPadding = QMargins(16, 10, 16, 10);
+    d.fill = c.surfaceContainerLowest;
+    d.enabledBorder = {c.outlineVariant, 1, 12};
+    d.focusedBorder = {c.primary, 1.5, 12};
+    d.errorBorder.radius = d.focusedErrorBorder.radius = d.disabledBorder.radius = 12;
+    d.prefixIcon = prefix;
+    d.suffixIcon = suffix;
+    return d;
+}
+
+}  // namespace AppDecorations

@@ -1,0 +1,188 @@
+#include "core/widgets/app_label.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+
+AppLabel::AppLabel(const QString& text, const AppTextStyle& style, QWidget* parent)
+    : QWidget(parent), text_(text), style_(style) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    refresh();
+}
+
+void AppLabel::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    refresh();
+}
+
+void AppLabel::setTextStyle(const AppTextStyle& style) {
+    style_ = style;
+    refresh();
+}
+
+void AppLabel::setColor(const ThemeColor& color) {
+    color_ = color;
+    update();
+}
+
+QColor AppLabel::effectiveColor() const {
+    return color_.isValid() ? color_.resolve() : themedTextColor(style_.color).resolve();
+}
+
+void AppLabel::setMaxLines(int lines) {
+    maxLines_ = qMax(0, lines);
+    setSizePolicy(QSizePolicy::Preferred, maxLines_ == 1 ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+    refresh();
+}
+
+void AppLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void AppLabel::setToolTipMode(ToolTipMode mode) {
+    toolTipMode_ = mode;
+    updateToolTip();
+}
+
+bool AppLabel::hasRightToLeftText() const {
+    for (QChar ch : text_) {
+        if (ch.direction() == QChar::DirAL || ch.direction() == QChar::DirR) return true;
+    }
+    return false;
+}
+
+qreal AppLabel::lineBoxHeight() const {
+    QFontMetricsF fm(style_.font);
+    qreal natural = fm.height();
+    // Arabic glyphs come from the fallback family, whose ink reaches about 1.4 em
+    if (hasRightToLeftText()) natural = qMax(natural, style_.font.pixelSize() * 1.42);
+    const qreal styled = style_.lineHeight > 0 ? std::round(style_.font.pixelSize() * style_.lineHeight) : 0;
+    return qMax(std::ceil(natural), styled);
+}
+
+AppLabel::Lines AppLabel::layoutLines(qreal width) const {
+    Lines result;
+    if (text_.isEmpty()) return result;
+    QFontMetricsF fm(style_.font);
+    if (maxLines_ == 1) {
+        QString single = text_;
+        single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString elided = fm.elidedText(single, Qt::ElideRight, width);
+        result.elided = elided != single;
+        result.lines << elided;
+        return result;
+    }
+    QTextLayout layout(text_, style_.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        if (maxLines_ > 0 && result.lines.size() == maxLines_ - 1) {
+            const QString rest = text_.mid(start).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const QString elided = fm.elidedText(rest, Qt::ElideRight, width);
+            result.elided = elided != rest;
+            result.lines << elided;
+            break;
+        }
+        QString piece = text_.mid(start, line.textLength());
+        while (piece.endsWith(QLatin1Char('\n'))) piece.chop(1);
+        result.lines << piece;
+    }
+    layout.endLayout();
+    return result;
+}
+
+bool AppLabel::isElided() const { return layoutLines(contentsRect().width()).elided; }
+
+QSize AppLabel::sizeHint() const {
+    QFontMetricsF fm(style_.font);
+    qreal natural = 0;
+    for (const QString& line : text_.split(QLatin1Char('\n'))) natural = qMax(natural, fm.horizontalAdvance(line));
+    const QMargins m = contentsMargins();
+    const int w = static_cast<int>(std::ceil(natural)) + 1 + m.left() + m.right();
+    if (maxLines_ == 1) return QSize(w, static_cast<int>(lineBoxHeight()) + m.top() + m.bottom());
+    const int hintWidth = qMin(w, 480);
+    return QSize(hintWidth, heightForWidth(hintWidth));
+}
+
+QSize AppLabel::minimumSizeHint() const {
+    QFontMetricsF fm(style_.font);
+    const QMargins m = contentsMargins();
+    const int w = static_cast<int>(std::ceil(fm.horizontalAdvance(QStringLiteral("…")) * 2)) + m.left() + m.right();
+    const int h = static_cast<int>(lineBoxHeight()) + m.top() + m.bottom();
+    if (maxLines_ == 1) return QSize(qMin(w, sizeHint().width()), h);
+    return QSize(w, h);
+}
+
+bool AppLabel::hasHeightForWidth() const { return maxLines_ != 1; }
+
+int AppLabel::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int inner = width - m.left() - m.right();
+    const int lines = maxLines_ == 1 ? 1 : qMax<int>(1, layoutLines(inner).lines.size());
+    return static_cast<int>(lines * lineBoxHeight()) + m.top() + m.bottom();
+}
+
+void AppLabel::paintEvent(QPaintEvent*) {
+    if (text_.isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(style_.font);
+    painter.setPen(effectiveColor());
+    painter.setLayoutDirection(layoutDirection());
+    const QRect area = contentsRect();
+    const Lines lines = layoutLines(area.width());
+    const qreal box = lineBoxHeight();
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment_ & Qt::AlignHorizontal_Mask);
+    // the block sits at the top, or is centred when the label is taller than its lines
+    qreal y = area.top();
+    const qreal blockHeight = box * lines.lines.size();
+    if (alignment_ & Qt::AlignVCenter) y = area.top() + (area.height() - blockHeight) / 2;
+    for (const QString& line : lines.lines) {
+        painter.drawText(QRectF(area.left(), y, area.width(), box), horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
+                         line);
+        y += box;
+    }
+}
+
+void AppLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
+void AppLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) update();
+    QWidget::changeEvent(event);
+}
+
+void AppLabel::refresh() {
+    updateGeometry();
+    updateToolTip();
+    update();
+}
+
+void AppLabel::updateToolTip() {
+    switch (toolTipMode_) {
+    case ToolTipMode::none:
+        setToolTip({});
+        break;
+    case ToolTipMode::always:
+        setToolTip(text_);
+        break;
+    case ToolTipMode::whenElided:
+        setToolTip(isElided() ? text_ : QString());
+        break;
+    }
+}

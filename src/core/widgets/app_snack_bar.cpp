@@ -1,0 +1,177 @@
+#include "core/widgets/app_snack_bar.h"
+
+#include "core/theme/app_decorations.h"
+#include "core/theme/app_text_styles.h"
+#include "core/utils/screen_scale.h"
+#include "core/widgets/app_label.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <deque>
+
+namespace {
+
+constexpr int kFadeMs = 150;
+
+struct Message {
+    QString text;
+    QColor background;
+    int durationMs;
+};
+
+class SnackBarView : public QWidget {
+public:
+    SnackBarView(QWidget* window, const Message& message) : QWidget(window), background_(message.background) {
+        setObjectName(QStringLiteral("AppSnackBar"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16 + kShadow, 14 + kShadow, 16 + kShadow, 14 + kShadow);
+        label_ = new AppLabel(message.text, AppTextStyles::body(), this);
+        label_->setColor(QColor(Qt::white));
+        label_->setMaxLines(3);
+        row->addWidget(label_);
+    }
+
+    QString text() const { return label_->text(); }
+    void setOpacity(qreal opacity) {
+        opacity_ = opacity;
+        update();
+    }
+
+    static constexpr int kShadow = 8;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        BoxDecoration box;
+        box.fill = background_;
+        box.radii = CornerRadii::all(30);
+        box.shadows = {BoxShadow{QColor(0, 0, 0, 50), QPointF(0, 3), 6}};
+        paintBoxDecoration(painter, QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow), box);
+    }
+
+private:
+    QColor background_;
+    AppLabel* label_;
+    qreal opacity_ = 1.0;
+};
+
+// One per window: shows messages one after another.
+class SnackBarHost : public QObject {
+public:
+    explicit SnackBarHost(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QStringLiteral("AppSnackBarHost"));
+        window->installEventFilter(this);
+    }
+
+    static SnackBarHost* of(QWidget* window, bool create) {
+        if (!window) return nullptr;
+        auto* host = window->findChild<SnackBarHost*>(QStringLiteral("AppSnackBarHost"), Qt::FindDirectChildrenOnly);
+        if (!host && create) host = new SnackBarHost(window);
+        return host;
+    }
+
+    void enqueue(Message message) {
+        queue_.push_back(std::move(message));
+        if (!current_) showNext();
+    }
+
+    QWidget* current() const { return current_; }
+    int queued() const { return static_cast<int>(queue_.size()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Resize) place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void showNext() {
+        if (queue_.empty()) return;
+        const Message message = queue_.front();
+        queue_.pop_front();
+        auto* view = new SnackBarView(window_, message);
+        current_ = view;
+        place();
+        view->show();
+        view->raise();
+        QPointer<SnackBarView> guard(view);
+        QTimer::singleShot(message.durationMs, this, [this, guard] {
+            if (guard) hide(guard);
+        });
+    }
+
+    void hide(SnackBarView* view) {
+        auto* fade = new QVariantAnimation(view);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        fade->setDuration(kFadeMs);
+        QObject::connect(fade, &QVariantAnimation::valueChanged, view,
+                         [view](const QVariant& v) { view->setOpacity(v.toReal()); });
+        QObject::connect(fade, &QVariantAnimation::finished, this, [this, view] {
+            view->hide();
+            view->deleteLater();
+            if (current_ == view) current_ = nullptr;
+            showNext();
+        });
+        // the message counts as gone once its time is up
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        view->setProperty("hiding", true);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    void place() {
+        if (!current_) return;
+        const int margin = SnackBarView::kShadow;
+        const int available = window_->width() - 30;
+        const int width = qMin(static_cast<int>(Scale::w(200)), available) + 2 * margin;
+        const int height = current_->heightForWidth(width) > 0 ? current_->heightForWidth(width)
+                                                               : current_->sizeHint().height();
+        current_->setGeometry((window_->width() - width) / 2, window_->height() - 10 - height + margin, width, height);
+    }
+
+    QWidget* window_;
+    QPointer<QWidget> current_;
+    std::deque<Message> queue_;
+};
+
+void show(QWidget* context, const QString& message, const QColor& background, int durationMs) {
+    QWidget* window = AppSnackBar::hostWindow(context);
+    if (!window) return;
+    SnackBarHost::of(window, true)->enqueue(Message{message, background, durationMs});
+}
+
+}  // namespace
+
+QWidget* AppSnackBar::hostWindow(QWidget* context) {
+    if (!context) return nullptr;
+    QWidget* window = context->window();
+    // dialogs show their messages in the window beneath them
+    while (qobject_cast<QDialog*>(window) && window->parentWidget()) window = window->parentWidget()->window();
+    return window;
+}
+
+void AppSnackBar::showSuccess(QWidget* context, const QString& message, int durationMs) {
+    show(context, message, successColor(), durationMs);
+}
+
+void AppSnackBar::showError(QWidget* context, const QString& message, int durationMs) {
+    show(context, message, errorColor(), durationMs);
+}
+
+QWidget* AppSnackBar::current(QWidget* context) {
+    SnackBarHost* host = SnackBarHost::of(hostWindow(context), false);
+    if (!host || !host->current() || host->current()->property("hiding").toBool()) return nullptr;
+    return host->current();
+}
+
+int AppSnackBar::queued(QWidget* context) {
+    SnackBarHost* host = SnackBarHost::of(hostWindow(context), false);
+    return host ? host->queued() : 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+// Floating messages at the bottom of the main window. Each stays for its duration (600 ms
+// unless the caller gives one), then hides; a message shown while another is visible
+// waits behind it.
+class AppSnackBar {
+public:
+    static constexpr int defaultDurationMs = 600;
+
+    static void showSuccess(QWidget* context, const QString& message, int durationMs = defaultDurationMs);
+    static void showError(QWidget* context, const QString& message, int durationMs = defaultDurationMs);
+
+    // The fixed backgrounds: the brand blue and the standard red, both at alpha 200.
+    static QColor successColor() { return QColor(0x00, 0x41, 0xC8, 200); }
+    static QColor errorColor() { return QColor(0xF4, 0x43, 0x36, 200); }
+
+    // The message showing in the window that serves `context`, if any (tests).
+    static QWidget* current(QWidget* context);
+    // Messages waiting behind the current one.
+    static int queued(QWidget* context);
+    // The window that shows the messages for `context`.
+    static QWidget* hostWindow(QWidget* context);
+};

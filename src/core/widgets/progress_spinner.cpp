@@ -1,0 +1,46 @@
+#include "core/widgets/progress_spinner.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+ProgressSpinner::ProgressSpinner(int diameter, qreal strokeWidth, const ThemeColor& color, QWidget* parent)
+    : QWidget(parent), diameter_(diameter), stroke_(strokeWidth), color_(color) {
+    setFixedSize(diameter, diameter);
+    timer_.setInterval(16);
+    connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    clock_.start();
+}
+
+void ProgressSpinner::setColor(const ThemeColor& color) {
+    color_ = color;
+    update();
+}
+
+void ProgressSpinner::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    timer_.start();
+}
+
+void ProgressSpinner::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    timer_.stop();
+}
+
+void ProgressSpinner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal t = clock_.elapsed() / 1000.0;
+    // the arc grows and shrinks every 1.33 s while the whole turns
+    const qreal cycle = std::fmod(t / 1.333, 1.0);
+    const qreal grow = cycle < 0.5 ? cycle * 2 : (1 - cycle) * 2;
+    const qreal eased = grow * grow * (3 - 2 * grow);
+    const qreal sweep = 20 + 250 * eased;
+    const qreal rotation = std::fmod(t * 300.0 + cycle * 160.0 + (cycle >= 0.5 ? 250 * (1 - eased) : 0), 360.0);
+    const qreal inset = stroke_ / 2;
+    QRectF arc = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    QPen pen(color_.resolve(), stroke_);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.drawArc(arc, static_cast<int>((90 - rotation) * 16), static_cast<int>(-sweep * 16));
+}

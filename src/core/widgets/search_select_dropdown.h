@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLineEdit;
+class QListView;
+
+// The item-independent part of SearchSelectDropdown: the field, the anchored search view
+// and the filtering. Items are addressed by their index.
+class SearchSelectDropdownBase : public QWidget {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString icon;
+        QString hintText;
+        QString searchHintText;  // empty: "common.searchHint"
+        QString emptyResultsText;
+        bool showClear = false;
+        int maxViewHeight = 360;
+        int maxViewWidth = 420;
+    };
+
+    // What the field shows: the choice's label, or the text being typed while the view is open.
+    QString fieldText() const { return text_; }
+    // The items (by index, in their order) whose search text contains the trimmed query,
+    // ignoring case; every item for an empty query.
+    std::vector<int> filtered(const QString& query) const;
+
+    void openView();
+    void closeView();
+    bool isViewOpen() const;
+    QWidget* searchView() const { return view_; }
+    QLineEdit* searchInput() const;
+    QListView* resultsList() const;
+    // Rows the open view lists (0 while it shows the empty-results line).
+    int visibleRowCount() const;
+    bool showsEmptyResults() const;
+    QAbstractButton* clearButton() const { return clear_; }
+    bool clearButtonVisible() const;
+    // Picks the row'th listed item, as a click on it does.
+    void chooseRow(int row);
+
+    // Hooks for the typed wrapper.
+    virtual int itemCount() const = 0;
+    virtual QString itemLabel(int index) const = 0;
+    virtual QString itemSearchText(int index) const = 0;
+    virtual QString itemSubtitle(int index) const = 0;
+    virtual QString itemTrailing(int index) const = 0;
+    virtual bool isSelected(int index) const = 0;
+    virtual bool hasValue() const = 0;
+    virtual QString valueLabel() const = 0;
+    const Texts& texts() const { return texts_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    SearchSelectDropdownBase(Texts texts, QWidget* parent);
+
+    virtual void select(int index) = 0;
+    virtual void clearValue() = 0;
+
+    // The items changed: forget cached search texts and refresh an open list.
+    void itemsChanged();
+    // Field text back to the value's label.
+    void syncFromSelection();
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    friend class SearchSelectView;
+    void handleOpenStateChange(bool open);
+    void setText(const QString& text);
+    void doSelect(int index);
+    void clearSelection();
+    void placeClearButton();
+    void refreshResults();
+
+    Texts texts_;
+    QString text_;
+    mutable std::vector<QString> searchCache_;
+    mutable bool cacheValid_ = false;
+    QPointer<QWidget> view_;
+    bool lastOpen_ = false;
+    QAbstractButton* clear_ = nullptr;
+    bool pressed_ = false;
+};
+
+// A field showing the current choice that opens an anchored search view: type to narrow the
+// list, click a row to choose it. The caller owns the choice: onChanged reports a pick (or
+// nothing when cleared) and the caller passes it back with setValue; until then the field
+// keeps the previous choice's label.
+template <typename T>
+class SearchSelectDropdown : public SearchSelectDropdownBase {
+public:
+    struct Options {
+        std::optional<T> value;
+        std::vector<T> items;
+        std::function<void(const std::optional<T>&)> onChanged;
+        std::function<QString(const T&)> itemLabel;
+        std::function<QString(const T&)> itemSearchText;  // default: itemLabel
+        std::function<QString(const T&)> itemSubtitle;
+        std::function<QString(const T&)> itemTrailing;
+        QString icon;
+        QString hintText;
+        QString searchHintText;
+        QString emptyResultsText;
+        bool showClear = false;
+        int maxViewHeight = 360;
+        int maxViewWidth = 420;
+    };
+
+    explicit SearchSelectDropdown(Options options, QWidget* parent = nullptr)
+        : SearchSelectDropdownBase(textsOf(options), parent), options_(std::move(options)) {
+        syncFromSelection();
+    }
+
+    void setValue(const std::optional<T>& value) {
+        const bool same = value.has_value() == options_.value.has_value() && (!value || *value == *options_.value);
+        options_.value = value;
+        if (!same) syncFromSelection();
+    }
+    const std::optional<T>& value() const { return options_.value; }
+
+    void setItems(std::vector<T> items) {
+        options_.items = std::move(items);
+        itemsChanged();
+    }
+    const std::vector<T>& items() const { return options_.items; }
+
+    int itemCount() const override { return static_cast<int>(options_.items.size()); }
+    QString itemLabel(int i) const override { return options_.itemLabel(options_.items[size_t(i)]); }
+    QString itemSearchText(int i) const override {
+        const T& item = options_.items[size_t(i)];
+        return options_.itemSearchText ? options_.itemSearchText(item) : options_.itemLabel(item);
+    }
+    QString itemSubtitle(int i) const override {
+        return options_.itemSubtitle ? options_.itemSubtitle(options_.items[size_t(i)]) : QString();
+    }
+    QString itemTrailing(int i) const override {
+        return options_.itemTrailing ? options_.itemTrailing(options_.items[size_t(i)]) : QString();
+    }
+    bool isSelected(int i) const override { return options_.value && *options_.value == options_.items[size_t(i)]; }
+    bool hasValue() const override { return options_.value.has_value(); }
+    QString valueLabel() const override { return options_.value ? options_.itemLabel(*options_.value) : QString(); }
+
+protected:
+    void select(int index) override {
+        if (options_.onChanged) options_.onChanged(options_.items[size_t(index)]);
+    }
+    void clearValue() override {
+        if (options_.onChanged) options_.onChanged(std::nullopt);
+    }
+
+private:
+    static Texts textsOf(const Options& o) {
+        return Texts{o.icon, o.hintText, o.searchHintText, o.emptyResultsText, o.showClear, o.maxViewHeight,
+                     o.maxViewWidth};
+    }
+
+    Options options_;
+};
