@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/pos/data/models/pos_product.h"
+#include "features/sale_history/data/models/sale_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+struct RecentSaleItemRef {
+    PosProduct product;
+    qint64 quantity = 0;
+    QString saleItemId;
+    double sellingPrice = 0;
+};
+
+// One of the latest completed sales, with its lines in row order.
+struct RecentSaleRef {
+    QString saleId;
+    QDateTime createdAt;
+    QString cashierName;
+    double totalAmount = 0;
+    SaleStatus status = SaleStatus::completed;
+    PaymentMethod paymentMethod = PaymentMethod::cash;
+    QList<RecentSaleItemRef> items;
+    double subtotal = 0;
+    double discountAmount = 0;
+    bool taxEnabled = false;
+    double taxPercentage = 0;
+    double taxAmount = 0;
+};

@@ -1,0 +1,1 @@
+#include "features/dashboard/data/models/recent_stock_entry.h"

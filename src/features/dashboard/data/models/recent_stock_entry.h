@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/product/domain/entities/product_ref.h"
+#include "features/product/domain/entities/supplier_ref.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace Dashboard {
+// The dashboard's own receipt states, apart from the stock receipts' enumeration of the
+// same name.
+enum class StockEntryStatus { received, inTransit, pending, cancelled };
+}  // namespace Dashboard
+
+struct RecentStockEntryLineRef {
+    ProductRef product;
+    QString lineId;
+    qint64 quantity = 0;
+    double costPrice = 0;
+};
+
+// One of the latest stock receipts, with all its lines in row order.
+struct RecentStockEntryRef {
+    QString stockEntryId;
+    SupplierRef supplier;
+    double totalCost = 0;
+    Dashboard::StockEntryStatus status = Dashboard::StockEntryStatus::received;
+    QDateTime receiptDate;
+    QList<RecentStockEntryLineRef> lines;
+};

@@ -1,0 +1,1 @@
+#include "features/pos/data/models/pos_product.h"

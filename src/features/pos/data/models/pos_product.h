@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// A product as the point of sale offers and sells it. No value equality: a cart line
+// keeps the very product it was created with.
+struct PosProduct {
+    QString productId;
+    QString name;
+    double sellingPrice = 0;
+    double costPrice = 0;
+    std::optional<QString> imageUrl{};
+    bool isOutOfStock = false;
+    QString categoryName;
+    // Absent: no stock limit applies (products read back from stored sales).
+    std::optional<double> currentStock{};
+    std::optional<QString> sku{};
+    std::optional<QString> barcode{};
+};

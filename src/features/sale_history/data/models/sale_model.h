@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/sale_history/data/models/sale_item_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Stored by value name; the order is part of the stored meaning.
+enum class PaymentMethod { cash, card, mixed };
+enum class SaleStatus { completed, refunded, cancelled };
+
+// One stored sale with its lines. No value equality: screens compare saleId.
+struct SaleModel {
+    QString saleId;
+    QList<SaleItemModel> items;
+    std::optional<QString> note{};
+    double subtotal = 0;
+    double discountAmount = 0;
+    bool taxEnabled = false;
+    double taxPercentage = 0;
+    double taxAmount = 0;
+    double totalAmount = 0;
+    QString cashierName;
+    PaymentMethod paymentMethod = PaymentMethod::cash;
+    SaleStatus status = SaleStatus::completed;
+    QDateTime createdAt;
+
+    int totalQuantity() const;
+};
