@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "features/home/presentation/cubit/home_state.h"
+
+struct LowStockProductRef;
+struct RecentSaleRef;
+struct RecentStockEntryRef;
+
+// The home shell's destinations, by sidebar position.
+namespace HomeDestination {
+enum : int {
+    dashboard = 0,
+    products = 1,
+    characteristics = 2,
+    suppliers = 3,
+    stockReceipts = 4,
+    pointOfSale = 5,
+    salesHistory = 6,
+    stockAdjustment = 7,
+    adjustmentHistory = 8,
+    reports = 9,
+    settings = 10,
+};
+inline constexpr int count = 11;
+}  // namespace HomeDestination
+
+// Which destination the shell shows, and the shortcut taken from the dashboard. Every
+// operation is synchronous and emits at most one state.
+class HomeCubit : public Cubit<HomeState> {
+public:
+    HomeCubit();
+
+    // Nothing when the index is already selected; otherwise drops any pending action.
+    void navigate(int index);
+    void clearAction();
+    void selectEntry(const RecentStockEntryRef& entry);
+    void selectSale(const RecentSaleRef& sale);
+    void restock(const LowStockProductRef& product);
+    void openProductList();
+    void openProductsForCreate();
+    void openStockEntryForCreate();
+    void openNewSale();
+
+private:
+    void navigateWith(int index, PageAction action);
+};

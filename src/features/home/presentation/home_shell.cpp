@@ -1,0 +1,21 @@
+#include "features/home/presentation/home_shell.h"
+
+#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/home/presentation/home_screen.h"
+
+#include <QVBoxLayout>
+
+HomeShell::HomeShell(std::function<void()> onSignOut, QWidget* parent)
+    : QWidget(parent), home_(std::make_shared<HomeCubit>()) {
+    setObjectName(QStringLiteral("HomeShell"));
+    screen_ = new HomeScreen(home_, std::move(onSignOut), this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(screen_);
+}
+
+HomeShell::~HomeShell() {
+    // The screens go first, then the state they read.
+    delete screen_;
+    home_->close();
+}
