@@ -6,24 +6,38 @@
 #include <memory>
 #include <optional>
 
-// The top of the user-interface tree, set into the main window at the end of start-up.
+// The top of the user-interface tree, set into the main window at the end of start-up:
+// the root navigator's stack with the start-up gate as its first page, themed from the
+// settings and re-themed whenever they change.
 class DeepLinkService;
+class QStackedWidget;
 class SettingsCubit;
+class StartupGate;
 
 class MyApp : public QWidget {
     Q_OBJECT
 public:
     MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, bool isFirstRun,
           QWidget* parent = nullptr);
+    ~MyApp() override;
 
     DeepLinkService* deepLinkService() const { return deepLinkService_; }
     SettingsCubit* settingsCubit() const { return settingsCubit_.get(); }
     const std::optional<QUrl>& startupLink() const { return startupLink_; }
     bool isFirstRun() const { return isFirstRun_; }
+    QStackedWidget* navigatorStack() const { return stack_; }
+    StartupGate* startupGate() const;
+
+    // Whether the settings' theme mode asks for the dark theme now.
+    bool wantsDarkTheme() const;
 
 private:
+    void applySettings(bool animated);
+
     DeepLinkService* deepLinkService_;
     std::shared_ptr<SettingsCubit> settingsCubit_;
     std::optional<QUrl> startupLink_;
     bool isFirstRun_;
+    QStackedWidget* stack_;
+    StartupGate* gate_;
 };

@@ -10,6 +10,8 @@
 #include "core/storage/app_paths_service.h"
 #include "core/storage/storage_service.h"
 #include "core/theme/theme_preference_service.h"
+#include "core/widgets/sidebar/sidebar_cubit.h"
+#include "core/widgets/sidebar/sidebar_preference_service.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
@@ -98,4 +100,8 @@ QCoro::Task<> setupServiceLocator() {
         return std::make_shared<SaveProductWithCharacteristicsUseCase>(serviceLocator().get<ProductRepository>(),
                                                                        serviceLocator().get<CharacteristicsRepository>());
     });
+
+    sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());
+    sl.registerLazySingleton<SidebarCubit>(
+        [] { return std::make_shared<SidebarCubit>(serviceLocator().get<SidebarPreferenceService>()); });
 }

@@ -9,6 +9,7 @@
 #include "core/storage/storage_service.h"
 #include "core/services/deep_link/deep_link_service.h"
 #include "core/utils/link_masking.h"
+#include "core/utils/screen_scale.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoreApplication>
@@ -129,7 +130,10 @@ QCoro::Task<> run(QStringList arguments) {
     co_await logLine(QStringLiteral("DeepLinkService initialized"));
 
     co_await logLine(QStringLiteral("Starting UI"));
-    if (window) window->setCentralWidget(new MyApp(g_deepLinks, link, isFirstRun));
+    if (window) {
+        ScreenScale::instance().track(window);
+        window->setCentralWidget(new MyApp(g_deepLinks, link, isFirstRun));
+    }
     co_await logLine(QStringLiteral("runApp returned"));
 }
 

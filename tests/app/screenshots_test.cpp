@@ -1,0 +1,106 @@
+#include "app/my_app.h"
+#include "app/startup.h"
+#include "core/dependency_injection/service_locator.h"
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/sidebar/side_bar_layout.h"
+#include "core/widgets/sidebar/sidebar_cubit.h"
+#include "core/widgets/sidebar/sidebar_nav_entry.h"
+#include "core/widgets/splash_screen.h"
+#include "demo_data.h"
+#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/home/presentation/home_screen.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle(int ms) {
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.start(ms);
+    TestEnv::waitUntil([&] { return !pause.isActive(); });
+}
+
+QString slug(const QString& key) { return QString(key).replace(QLatin1Char('.'), QLatin1Char('_')); }
+
+}  // namespace
+
+// Writes a PNG of every destination of the home shell, over the demo catalogue, at two
+// window sizes, in both themes and both languages, into AMBREL_SCREENSHOT_DIR.
+TEST(Screenshots, HomeShellDestinations) {
+    const QString out = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+    QDir().mkpath(out);
+
+    QTemporaryDir base;
+    qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
+    const QString databasePath = base.filePath(QStringLiteral("Ambrel/Database/inventory.db"));
+    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    DemoDataOptions options;
+    options.productCount = 300;
+    TestEnv::wait(writeDemoDatabase(databasePath, options));
+
+    qputenv("AMBREL_BACKEND_URL", "https://ambrel-offline.invalid");
+    serviceLocator().reset();
+    DebugLogger::init();
+    TestEnv::wait(Startup::run({}));
+    qunsetenv("AMBREL_BACKEND_URL");
+    QMainWindow* window = Startup::mainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return window->findChild<HomeScreen*>() != nullptr; }, 8000));
+    HomeScreen* home = window->findChild<HomeScreen*>();
+
+    // The splash screen, once its entrance has played.
+    {
+        SplashScreen splash;
+        splash.resize(1280, 720);
+        splash.show();
+        settle(1000);
+        for (const bool dark : {false, true}) {
+            AppTheme::apply(dark, false);
+            splash.grab().save(QDir(out).filePath(QStringLiteral("splash_1280x720_%1.png").arg(QLatin1String(dark ? "dark" : "light"))));
+        }
+    }
+
+    const QList<SidebarNavEntry>& entries = SidebarNavEntry::all();
+    for (const QSize size : {QSize(1280, 720), QSize(1600, 900)}) {
+        window->resize(size);
+        for (const bool dark : {false, true}) {
+            AppTheme::apply(dark, false);
+            for (const char* locale : {"en", "ar"}) {
+                Localization::instance().setLocale(QString::fromLatin1(locale));
+                for (int index = 0; index < entries.size(); ++index) {
+                    home->homeCubit()->navigate(index);
+                    settle(index == 0 ? 400 : 60);
+                    const QString name = QStringLiteral("home_%1x%2_%3_%4_%5_%6.png")
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(QLatin1String(dark ? "dark" : "light"), QLatin1String(locale))
+                                             .arg(index, 2, 10, QLatin1Char('0'))
+                                             .arg(slug(entries[index].labelKey));
+                    EXPECT_TRUE(window->grab().save(QDir(out).filePath(name))) << name.toStdString();
+                }
+            }
+        }
+    }
+    // A collapsed sidebar, as the toggle leaves it.
+    window->resize(1600, 900);
+    Localization::instance().setLocale(QStringLiteral("en"));
+    AppTheme::apply(false, false);
+    home->homeCubit()->navigate(HomeDestination::dashboard);
+    serviceLocator().get<SidebarCubit>()->collapse();
+    settle(400);
+    window->grab().save(QDir(out).filePath(QStringLiteral("home_1600x900_light_en_collapsed.png")));
+    serviceLocator().get<SidebarCubit>()->expand();
+    settle(400);
+    delete window;
+}
