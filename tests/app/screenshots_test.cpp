@@ -80,7 +80,7 @@ TEST(Screenshots, HomeShellDestinations) {
                 Localization::instance().setLocale(QString::fromLatin1(locale));
                 for (int index = 0; index < entries.size(); ++index) {
                     home->homeCubit()->navigate(index);
-                    settle(index == 0 ? 400 : 60);
+                    settle(index == 0 ? 400 : 200);
                     const QString name = QStringLiteral("home_%1x%2_%3_%4_%5_%6.png")
                                              .arg(size.width())
                                              .arg(size.height())
@@ -102,5 +102,10 @@ TEST(Screenshots, HomeShellDestinations) {
     window->grab().save(QDir(out).filePath(QStringLiteral("home_1600x900_light_en_collapsed.png")));
     serviceLocator().get<SidebarCubit>()->expand();
     settle(400);
+    // A compact window collapses the sidebar and hides its toggle.
+    window->setMinimumSize(0, 0);
+    window->resize(1100, 720);
+    settle(400);
+    window->grab().save(QDir(out).filePath(QStringLiteral("home_1100x720_light_en_compact.png")));
     delete window;
 }
