@@ -6,12 +6,16 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 struct RecentSaleItemRef {
     PosProduct product;
     qint64 quantity = 0;
     QString saleItemId;
     double sellingPrice = 0;
+
+    // The line and its product as sold, from one row of the recent-sales query.
+    static RecentSaleItemRef fromMap(const QVariantMap& row);
 };
 
 // One of the latest completed sales, with its lines in row order.
@@ -28,4 +32,7 @@ struct RecentSaleRef {
     bool taxEnabled = false;
     double taxPercentage = 0;
     double taxAmount = 0;
+
+    // The sale header of a row; lines are appended by the grouping step.
+    static RecentSaleRef fromMap(const QVariantMap& row);
 };

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 namespace Dashboard {
 // The dashboard's own receipt states, apart from the stock receipts' enumeration of the
@@ -18,6 +19,8 @@ struct RecentStockEntryLineRef {
     QString lineId;
     qint64 quantity = 0;
     double costPrice = 0;
+
+    static RecentStockEntryLineRef fromMap(const QVariantMap& row);
 };
 
 // One of the latest stock receipts, with all its lines in row order.
@@ -28,4 +31,8 @@ struct RecentStockEntryRef {
     Dashboard::StockEntryStatus status = Dashboard::StockEntryStatus::received;
     QDateTime receiptDate;
     QList<RecentStockEntryLineRef> lines;
+
+    // The receipt header of a row (always received: the query selects no status);
+    // lines are appended by the grouping step.
+    static RecentStockEntryRef fromMap(const QVariantMap& row);
 };

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+struct ProductModel;
+
 // A product as the point of sale offers and sells it. No value equality: a cart line
 // keeps the very product it was created with.
 struct PosProduct {
@@ -18,4 +20,7 @@ struct PosProduct {
     std::optional<double> currentStock{};
     std::optional<QString> sku{};
     std::optional<QString> barcode{};
+
+    // A catalogue product as offered; "generic" category when it has none.
+    static PosProduct fromProduct(const ProductModel& product);
 };

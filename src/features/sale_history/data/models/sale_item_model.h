@@ -3,6 +3,7 @@
 #include "features/pos/data/models/pos_product.h"
 
 #include <QString>
+#include <QVariantMap>
 
 // One line of a stored sale; its total is quantity times sellingPrice.
 struct SaleItemModel {
@@ -10,4 +11,8 @@ struct SaleItemModel {
     PosProduct product;
     int quantity = 0;
     double sellingPrice = 0;
+
+    // One line of the history's joined query, with the product as sold (a product row
+    // that is gone reads as "Deleted product"). Throws std::runtime_error on a bad row.
+    static SaleItemModel fromMap(const QVariantMap& row);
 };

@@ -1,7 +1,124 @@
 #include "features/sale_history/data/models/sale_model.h"
 
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString& key, const char* what) {
+    throw std::runtime_error("\"" + key.toStdString() + "\" " + what);
+}
+
+bool isAbsent(const QVariant& value) { return !value.isValid() || value.isNull(); }
+
+bool isInteger(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: return true;
+        default: return false;
+    }
+}
+
+bool isNumber(const QVariant& value) {
+    return isInteger(value) || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+std::optional<QString> optionalText(const QVariantMap& row, const QString& key) {
+    const QVariant value = row.value(key);
+    if (isAbsent(value)) return std::nullopt;
+    if (value.typeId() != QMetaType::QString) fail(key, "is not a text");
+    return value.toString();
+}
+
+QString requiredText(const QVariantMap& row, const QString& key) {
+    const auto text = optionalText(row, key);
+    if (!text) fail(key, "is missing");
+    return *text;
+}
+
+std::optional<double> optionalNumber(const QVariantMap& row, const QString& key) {
+    const QVariant value = row.value(key);
+    if (isAbsent(value)) return std::nullopt;
+    if (!isNumber(value)) fail(key, "is not a number");
+    return value.toDouble();
+}
+
+double requiredNumber(const QVariantMap& row, const QString& key) {
+    const auto number = optionalNumber(row, key);
+    if (!number) fail(key, "is missing");
+    return *number;
+}
+
+QDateTime requiredTime(const QVariantMap& row, const QString& key) {
+    QString text = requiredText(row, key);
+    if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid()) fail(key, "is not an ISO 8601 date and time");
+    return time;
+}
+
+QString lowered(const QVariant& value, const char* fallback) {
+    if (isAbsent(value)) return QString::fromLatin1(fallback).toLower();
+    return value.toString().toLower();
+}
+
+}  // namespace
+
+namespace SaleEnums {
+
+PaymentMethod paymentMethodFrom(const QVariant& value) {
+    const QString name = lowered(value, "Cash");
+    if (name == QLatin1String("card")) return PaymentMethod::card;
+    if (name == QLatin1String("mixed")) return PaymentMethod::mixed;
+    return PaymentMethod::cash;
+}
+
+SaleStatus saleStatusFrom(const QVariant& value) {
+    const QString name = lowered(value, "Completed");
+    if (name == QLatin1String("refunded")) return SaleStatus::refunded;
+    if (name == QLatin1String("cancelled")) return SaleStatus::cancelled;
+    return SaleStatus::completed;
+}
+
+}  // namespace SaleEnums
+
 int SaleModel::totalQuantity() const {
     int total = 0;
     for (const SaleItemModel& item : items) total += item.quantity;
     return total;
+}
+
+SaleModel SaleModel::fromMap(const QVariantMap& row, const QString& saleId) {
+    SaleModel sale;
+    sale.saleId = saleId;
+    sale.cashierName = optionalText(row, QStringLiteral("cashier_name")).value_or(QStringLiteral("Admin"));
+    sale.paymentMethod = SaleEnums::paymentMethodFrom(row.value(QStringLiteral("payment_method")));
+    sale.status = SaleEnums::saleStatusFrom(row.value(QStringLiteral("status")));
+    sale.note = optionalText(row, QStringLiteral("note"));
+    sale.subtotal = optionalNumber(row, QStringLiteral("subtotal")).value_or(0);
+    sale.discountAmount = optionalNumber(row, QStringLiteral("discount_amount")).value_or(0);
+    sale.taxPercentage = optionalNumber(row, QStringLiteral("tax_percentage")).value_or(0);
+    sale.taxAmount = optionalNumber(row, QStringLiteral("tax_amount")).value_or(0);
+    sale.totalAmount = optionalNumber(row, QStringLiteral("total_amount")).value_or(0);
+    const QVariant tax = row.value(QStringLiteral("tax_enabled"));
+    if (!isAbsent(tax) && !isInteger(tax)) fail(QStringLiteral("tax_enabled"), "is not an integer");
+    sale.taxEnabled = !isAbsent(tax) && tax.toLongLong() == 1;
+    sale.createdAt = requiredTime(row, QStringLiteral("created_at"));
+    return sale;
+}
+
+SaleItemModel SaleItemModel::fromMap(const QVariantMap& row) {
+    const QString itemId = requiredText(row, QStringLiteral("sale_item_id"));
+    const double quantity = requiredNumber(row, QStringLiteral("quantity"));
+    const double sellingPrice = requiredNumber(row, QStringLiteral("selling_price"));
+    PosProduct product;
+    product.productId = requiredText(row, QStringLiteral("product_id"));
+    product.name = optionalText(row, QStringLiteral("name")).value_or(QStringLiteral("Deleted product"));
+    product.sellingPrice = optionalNumber(row, QStringLiteral("product_price")).value_or(0);
+    product.costPrice = optionalNumber(row, QStringLiteral("cost_price_at_sale"))
+                            .value_or(optionalNumber(row, QStringLiteral("product_cost_price")).value_or(0));
+    product.imageUrl = optionalText(row, QStringLiteral("image_url"));
+    product.isOutOfStock = false;
+    product.categoryName = QStringLiteral("General");
+    product.sku = optionalText(row, QStringLiteral("sku"));
+    product.barcode = optionalText(row, QStringLiteral("barcode"));
+    return SaleItemModel{itemId, std::move(product), static_cast<int>(quantity), sellingPrice};
 }

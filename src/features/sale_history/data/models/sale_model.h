@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -29,4 +30,14 @@ struct SaleModel {
     QDateTime createdAt;
 
     int totalQuantity() const;
+
+    // The sale columns of a joined history row; items are appended by the caller.
+    // Throws std::runtime_error on a bad row.
+    static SaleModel fromMap(const QVariantMap& row, const QString& saleId);
 };
+
+namespace SaleEnums {
+// Case-insensitive by value name; anything else (or nothing) is cash / completed.
+PaymentMethod paymentMethodFrom(const QVariant& value);
+SaleStatus saleStatusFrom(const QVariant& value);
+}  // namespace SaleEnums

@@ -1,5 +1,61 @@
 #include "features/stock_receipts/data/models/stock_entry_model.h"
 
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString& key, const char* what) {
+    throw std::runtime_error("\"" + key.toStdString() + "\" " + what);
+}
+
+bool isAbsent(const QVariant& value) { return !value.isValid() || value.isNull(); }
+
+bool isNumber(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Double: case QMetaType::Float: return true;
+        default: return false;
+    }
+}
+
+std::optional<QString> optionalText(const QVariantMap& row, const QString& key) {
+    const QVariant value = row.value(key);
+    if (isAbsent(value)) return std::nullopt;
+    if (value.typeId() != QMetaType::QString) fail(key, "is not a text");
+    return value.toString();
+}
+
+QString requiredText(const QVariantMap& row, const QString& key) {
+    const auto text = optionalText(row, key);
+    if (!text) fail(key, "is missing");
+    return *text;
+}
+
+double requiredNumber(const QVariantMap& row, const QString& key) {
+    const QVariant value = row.value(key);
+    if (isAbsent(value)) fail(key, "is missing");
+    if (!isNumber(value)) fail(key, "is not a number");
+    return value.toDouble();
+}
+
+QDateTime requiredTime(const QVariantMap& row, const QString& key) {
+    QString text = requiredText(row, key);
+    if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid()) fail(key, "is not an ISO 8601 date and time");
+    return time;
+}
+
+// "YYYY-MM-DD HH:MM:SS": the ISO text cut at the first "." with a blank for the "T".
+QString storedTime(const QDateTime& time) {
+    QString text = time.toString(Qt::ISODateWithMs);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot >= 0) text.truncate(dot);
+    return text.replace(QLatin1Char('T'), QLatin1Char(' '));
+}
+
+}  // namespace
+
 double StockEntryModel::totalQuantity() const {
     double total = 0;
     for (const StockEntryLineModel& line : lines) total += static_cast<double>(line.quantity);
@@ -10,4 +66,66 @@ double StockEntryModel::totalCost() const {
     double total = 0;
     for (const StockEntryLineModel& line : lines) total += static_cast<double>(line.quantity) * line.costPrice;
     return total;
+}
+
+StockEntryModel StockEntryModel::fromMap(const QVariantMap& row) {
+    StockEntryModel entry;
+    entry.id = requiredText(row, QStringLiteral("stock_entry_id"));
+    entry.receiptDate = requiredTime(row, QStringLiteral("receipt_date"));
+    entry.createdAt = requiredTime(row, QStringLiteral("created_at"));
+    entry.updatedAt = requiredTime(row, QStringLiteral("updated_at"));
+    entry.note = optionalText(row, QStringLiteral("note"));
+    entry.supplier = SupplierRef::fromMap(row);
+    entry.status = StockEntryStatus::verified;
+    return entry;
+}
+
+QVariantMap StockEntryModel::toMap() const {
+    const QDateTime now = QDateTime::currentDateTime();
+    QVariantMap row;
+    row.insert(QStringLiteral("id"), id);
+    row.insert(QStringLiteral("total_quantity"), totalQuantity());
+    row.insert(QStringLiteral("total_items"), static_cast<int>(lines.size()));
+    row.insert(QStringLiteral("total_cost"), totalCost());
+    row.insert(QStringLiteral("supplier_id"), supplier.id ? QVariant(*supplier.id) : QVariant());
+    row.insert(QStringLiteral("receipt_date"), storedTime(receiptDate));
+    row.insert(QStringLiteral("note"), note ? QVariant(*note) : QVariant());
+    row.insert(QStringLiteral("created_at"), storedTime(createdAt.value_or(now)));
+    row.insert(QStringLiteral("updated_at"), storedTime(updatedAt.value_or(now)));
+    return row;
+}
+
+StockEntryLineModel StockEntryLineModel::fromMap(const QVariantMap& row) {
+    StockEntryLineModel line;
+    line.id = requiredText(row, QStringLiteral("line_id"));
+    line.product = ProductRef::fromMap(row);
+    const QVariant unit = row.value(QStringLiteral("unit_id"));
+    if (!isAbsent(unit)) line.unitId = unit.toString();
+    line.unitName = optionalText(row, QStringLiteral("unit_name"));
+    line.symbol = optionalText(row, QStringLiteral("symbol"));
+    line.quantity = static_cast<qint64>(requiredNumber(row, QStringLiteral("quantity")));
+    line.costPrice = requiredNumber(row, QStringLiteral("cost_price"));
+    return line;
+}
+
+StockEntryLineModel StockEntryLineModel::copyWith(ProductRef product, qint64 quantity, double costPrice) const {
+    StockEntryLineModel line = *this;
+    line.symbol.reset();  // the copy keeps id, unit id and unit name only
+    line.product = std::move(product);
+    line.quantity = quantity;
+    line.costPrice = costPrice;
+    return line;
+}
+
+StockEntryFilter StockEntryFilter::copyWith(std::optional<QString> supplierId, std::optional<DateRange> dateRange,
+                                            std::optional<StockEntryStatus> status, bool clearSupplier,
+                                            bool clearDate, bool clearStatus) const {
+    StockEntryFilter next = *this;
+    if (clearSupplier) next.supplierId.reset();
+    else if (supplierId) next.supplierId = std::move(supplierId);
+    if (clearDate) next.dateRange.reset();
+    else if (dateRange) next.dateRange = std::move(dateRange);
+    if (clearStatus) next.status.reset();
+    else if (status) next.status = status;
+    return next;
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -25,6 +26,13 @@ struct StockEntryLineModel {
     std::optional<QString> symbol{};
     qint64 quantity = 0;
     double costPrice = 0;
+
+    // "line_id", the product keys of ProductRef::fromMap, "unit_id" (any value, as text),
+    // "unit_name", "symbol", "quantity" (fraction dropped), "cost_price". Throws
+    // std::runtime_error for a missing required key or a value of the wrong kind.
+    static StockEntryLineModel fromMap(const QVariantMap& row);
+    // Same id and unit; the given product, quantity and cost.
+    StockEntryLineModel copyWith(ProductRef product, qint64 quantity, double costPrice) const;
 };
 
 // Goods received from a supplier; lines keep their entry order.
@@ -40,4 +48,33 @@ struct StockEntryModel {
 
     double totalQuantity() const;
     double totalCost() const;
+
+    // The header of a joined receipt row: status verified, no lines yet.
+    static StockEntryModel fromMap(const QVariantMap& row);
+    // The stock_entries row; times as "YYYY-MM-DD HH:MM:SS", now when absent.
+    QVariantMap toMap() const;
+};
+
+// The receipts list filter; every field may be absent.
+struct StockEntryFilter {
+    struct DateRange {
+        QDateTime start;
+        QDateTime end;
+    };
+    std::optional<QString> supplierId{};
+    std::optional<DateRange> dateRange{};
+    std::optional<StockEntryStatus> status{};
+
+    // A clear flag empties its field and wins over a value given for it.
+    StockEntryFilter copyWith(std::optional<QString> supplierId = std::nullopt,
+                              std::optional<DateRange> dateRange = std::nullopt,
+                              std::optional<StockEntryStatus> status = std::nullopt, bool clearSupplier = false,
+                              bool clearDate = false, bool clearStatus = false) const;
+};
+
+// The figures of a receipt list.
+struct StockEntrySummary {
+    int totalReceipts = 0;
+    double totalValue = 0;
+    int pendingCount = 0;
 };

@@ -1,1 +1,0 @@
-#include "features/dashboard/data/models/recent_stock_entry.h"
