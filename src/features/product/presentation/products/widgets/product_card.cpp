@@ -40,6 +40,7 @@ ProductCard::ProductCard(const ProductModel& product, std::function<void()> onDe
     end->setSpacing(8);
     auto* stock = ProductCardParts::stock(product, 14, body);
     stock->setAlignment(Qt::AlignTrailing);
+    stock->setMinimumWidth(stock->sizeHint().width());
     end->addWidget(stock, 0, Qt::AlignTrailing);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(2);
