@@ -16,6 +16,10 @@
 #include "features/product/presentation/products/widgets/product_grid_card.h"
 #include "features/product/presentation/products/widgets/product_list_view.h"
 #include "features/product/presentation/products/widgets/unit_filter_dropdown.h"
+#include "core/widgets/custom_text_field.h"
+#include "features/category/presentation/widgets/add_category_dialog.h"
+#include "features/unit/presentation/widgets/add_unit_dialog.h"
+#include "core/widgets/app_button.h"
 #include "support/test_env.h"
 
 #include <QLineEdit>
@@ -211,6 +215,57 @@ TEST_F(ProductsPage, ANarrowBarWrapsAndShowsTheSortButton) {
     EXPECT_TRUE(screen->filterBar()->isWide());
     EXPECT_FALSE(screen->filterBar()->sortButton()->isVisible());
     EXPECT_TRUE(screen->filterBar()->searchBar()->isVisible());
+}
+
+TEST_F(ProductsPage, CategoriesAreAddedAndDeletedFromTheirFilter) {
+    seedProducts(2);
+    db.exec("INSERT INTO categories (id, name) VALUES (3, 'Unused')");
+    openPage();
+    CategoryFilterDropdown* filter = screen->filterBar()->categoryFilter();
+    TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 3; });
+
+    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::add, std::nullopt});
+    AddCategoryDialog* dialog = nullptr;
+    TestEnv::waitUntil([&] { return (dialog = window->findChild<AddCategoryDialog*>()) && dialog->isVisible(); });
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameField()->setText("   ");
+    dialog->submitButton()->click();
+    settle();
+    EXPECT_FALSE(dialog->nameField()->errorText().isEmpty());  // refused before the holder sees it
+    EXPECT_EQ(db.count("categories"), 3);
+    dialog->nameField()->setText("  Bakery ");
+    dialog->submitButton()->click();
+    TestEnv::waitUntil([&] { return !window->findChild<AddCategoryDialog*>(); });
+    EXPECT_EQ(db.scalar("SELECT name FROM categories WHERE id = 4"), "Bakery");
+    TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 4; });
+
+    // deleting asks for confirmation only
+    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::remove, DropdownItem{QVariant::fromValue<qint64>(3), "Unused"}});
+    ASSERT_TRUE(confirmOpenDialog());
+    TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 3; });
+    EXPECT_EQ(db.count("categories"), 3);
+
+    // a category in use stays, with the holder's message
+    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::remove, DropdownItem{QVariant::fromValue<qint64>(1), "Drinks"}});
+    ASSERT_TRUE(confirmOpenDialog());
+    TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
+    EXPECT_EQ(db.count("categories"), 3);
+}
+
+TEST_F(ProductsPage, UnitsAreEditedWithTheirSymbol) {
+    seedProducts(1);
+    openPage();
+    UnitFilterDropdown* filter = screen->filterBar()->unitFilter();
+    TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 2; });
+    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::edit, DropdownItem{QVariant::fromValue<qint64>(2), "Kilogram"}});
+    AddUnitDialog* dialog = nullptr;
+    TestEnv::waitUntil([&] { return (dialog = window->findChild<AddUnitDialog*>()) && dialog->isVisible(); });
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->symbolField()->text(), "kg");
+    dialog->nameField()->setText("Kilo");
+    dialog->submitButton()->click();
+    TestEnv::waitUntil([&] { return !window->findChild<AddUnitDialog*>(); });
+    EXPECT_EQ(db.scalar("SELECT name || '/' || symbol FROM units WHERE id = 2"), "Kilo/kg");
 }
 
 }  // namespace
