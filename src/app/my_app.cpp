@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include "app/destinations.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/app_navigator.h"
 #include "core/startup/startup_gate.h"
@@ -43,6 +44,7 @@ MyApp::MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, 
       isFirstRun_(isFirstRun),
       stack_(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("MyApp"));
+    registerDestinations();
     // Loading the settings also starts the business-settings sync in the background.
     settingsCubit_ = serviceLocator().get<SettingsCubit>();
     auto* column = new QVBoxLayout(this);

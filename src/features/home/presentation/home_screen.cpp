@@ -53,9 +53,20 @@ void HomeScreen::render() {
     content_->addWidget(screen_);
 }
 
+namespace {
+HomeScreen::ScreenFactory& screenFactory() {
+    static HomeScreen::ScreenFactory factory;
+    return factory;
+}
+}  // namespace
+
+void HomeScreen::setScreenFactory(ScreenFactory factory) { screenFactory() = std::move(factory); }
+
 QWidget* HomeScreen::_buildScreen(int index) {
     const QList<SidebarNavEntry>& entries = SidebarNavEntry::all();
     const int safe = qBound(0, index, int(entries.size()) - 1);
-    // Each destination's screen is mounted here as it is built.
+    if (screenFactory()) {
+        if (QWidget* screen = screenFactory()(safe, home_)) return screen;
+    }
     return new DestinationPlaceholder(entries[safe].labelKey);
 }

@@ -20,6 +20,12 @@ public:
                         QWidget* parent = nullptr);
     ~HomeScreen() override;
 
+    // Builds a destination's screen, or answers nullptr for a destination without one.
+    // The application wires the features' screens here once at start-up: the shell
+    // cannot depend on the screens, which depend on its state.
+    using ScreenFactory = std::function<QWidget*(int index, const std::shared_ptr<HomeCubit>& home)>;
+    static void setScreenFactory(ScreenFactory factory);
+
     HomeCubit* homeCubit() const { return home_.get(); }
     SideBarLayout* sidebar() const { return sidebar_; }
     // The mounted destination's screen.

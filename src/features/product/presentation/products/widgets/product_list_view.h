@@ -1,0 +1,69 @@
+#pragma once
+
+#include "features/product/data/models/product_list.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QWidget>
+
+#include <memory>
+
+class AppAnimation;
+class AppIconButton;
+class AppLabel;
+class ProductCard;
+class ProductCubit;
+class ProductGrid;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The current page of the product list as rows or a grid of cards, with the pager, the
+// loading, empty and failure views, and the view, edit and delete flows.
+class ProductListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductListView(std::shared_ptr<ProductCubit> cubit, QWidget* parent = nullptr);
+
+    // What is showing (tests).
+    enum class Shown { notFound, loading, failure, list, grid };
+    Shown shown() const;
+    QList<ProductCard*> rows() const { return rowOrder_; }
+    ProductGrid* grid() const { return grid_; }
+    bool pagerVisible() const;
+    QString pagerText() const;
+    AppIconButton* previousButton() const { return previous_; }
+    AppIconButton* nextButton() const { return next_; }
+    QWidget* retryButton() const { return retry_; }
+    AppLabel* failureLabel() const { return failureMessage_; }
+
+    QCoro::Task<> viewProduct(QString productId);
+    QCoro::Task<> editProduct(QString productId);
+    QCoro::Task<> confirmDelete(QString productId);
+
+private:
+    void render();
+    void setRows(const ProductList& products);
+    std::optional<ProductModel> findOnPage(const QString& id) const;
+
+    std::shared_ptr<ProductCubit> cubit_;
+    QStackedWidget* stack_;
+    AppAnimation* notFound_;
+    AppAnimation* loading_;
+    QWidget* failure_;
+    AppLabel* failureMessage_;
+    QWidget* retry_;
+    QWidget* content_;
+    QStackedWidget* views_;
+    QScrollArea* listArea_;
+    QVBoxLayout* listLayout_;
+    ProductGrid* grid_;
+    QWidget* pager_;
+    AppLabel* pagerLabel_;
+    AppIconButton* previous_;
+    AppIconButton* next_;
+    QHash<QString, ProductCard*> rowsById_;
+    QHash<QString, QString> rowKeys_;
+    QList<ProductCard*> rowOrder_;
+    ProductList page_;
+};

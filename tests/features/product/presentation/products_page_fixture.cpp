@@ -1,0 +1,111 @@
+#include "products_page_fixture.h"
+
+#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/dependency_injection/service_locator.h"
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/category/data/datasources/category_local_datasource.h"
+#include "features/category/data/repositories/category_repository.h"
+#include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
+#include "features/characteristics/data/repositories/characteristics_repository_impl.h"
+#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
+#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/product_screen.h"
+#include "features/product/presentation/products/widgets/product_card.h"
+#include "features/product/presentation/products/widgets/product_characteristic_chips.h"
+#include "features/product/presentation/products/widgets/product_list_view.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
+#include "features/unit/data/repositories/unit_repository.h"
+#include "support/test_env.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+void settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+ProductsPageFixture::ProductsPageFixture() {
+    auto& sl = serviceLocator();
+    sl.reset();
+    ProductCharacteristicChips::resetCategoryCache();
+    sl.registerInstance<ProductRepository>(repository);
+    sl.registerInstance<CategoryRepository>(
+        std::make_shared<CategoryRepository>(std::make_shared<CategoryLocalDatasource>(db.shared())));
+    sl.registerInstance<UnitRepository>(std::make_shared<UnitRepository>(std::make_shared<UnitLocalDatasource>(db.shared())));
+    auto characteristics = std::make_shared<CharacteristicsRepositoryImpl>(
+        std::make_shared<CharacteristicsLocalDatasourceImpl>(db.shared()));
+    sl.registerInstance<CharacteristicsRepository>(characteristics);
+    sl.registerInstance<SaveProductWithCharacteristicsUseCase>(
+        std::make_shared<SaveProductWithCharacteristicsUseCase>(repository, characteristics));
+    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
+}
+
+ProductsPageFixture::~ProductsPageFixture() {
+    window.reset();
+    settle(20);
+    ProductCharacteristicChips::resetCategoryCache();
+    serviceLocator().reset();
+}
+
+void ProductsPageFixture::seedProducts(int n) {
+    for (int i = 1; i <= n; ++i) {
+        const std::string num = (i < 10 ? "0" : "") + std::to_string(i);
+        const std::string minute = (i < 10 ? "0" : "") + std::to_string(i);
+        insertProduct("p" + num, "P" + num, "SKU-" + num, i % 2 ? 1 : 2, 1, i, 2,
+                      "2025-01-01 10:" + minute + ":00.000");
+    }
+}
+
+ProductScreen* ProductsPageFixture::openPage(QSize size, std::shared_ptr<HomeCubit> home) {
+    window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen = new ProductScreen(std::move(home), window.get());
+    layout->addWidget(screen);
+    window->resize(size);
+    window->show();
+    TestEnv::waitUntil([this] {
+        const auto shown = list()->shown();
+        return shown != ProductListView::Shown::loading && !std::holds_alternative<ProductLoading>(screen->productCubit()->state()) &&
+               !std::holds_alternative<ProductInitial>(screen->productCubit()->state());
+    });
+    settle();
+    return screen;
+}
+
+ProductListView* ProductsPageFixture::list() const { return screen->list(); }
+
+QStringList ProductsPageFixture::rowNames() const {
+    QStringList names;
+    for (const ProductCard* row : list()->rows()) names << row->product().name;
+    return names;
+}
+
+void ProductsPageFixture::unlockAdmin() { serviceLocator().get<AdminSessionUnlockNotifier>()->unlock(); }
+
+bool ProductsPageFixture::confirmOpenDialog() {
+    AppConfirmDialog* dialog = nullptr;
+    TestEnv::waitUntil([&] {
+        dialog = window->findChild<AppConfirmDialog*>();
+        return dialog && dialog->isVisible();
+    }, 3000);
+    if (!dialog) return false;
+    dialog->confirmButton()->click();
+    settle();
+    return true;
+}
+
+QString ProductsPageFixture::snackText() const {
+    QWidget* current = AppSnackBar::current(window.get());
+    if (!current) return {};
+    const auto labels = current->findChildren<AppLabel*>();
+    return labels.isEmpty() ? QString() : labels.first()->text();
+}

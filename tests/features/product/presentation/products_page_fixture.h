@@ -1,0 +1,36 @@
+#pragma once
+
+#include "../catalog_fixture.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class HomeCubit;
+class ProductScreen;
+class ProductListView;
+
+// A products page over a real database, with the registry wired as the application does.
+class ProductsPageFixture : public CatalogFixture {
+protected:
+    ProductsPageFixture();
+    ~ProductsPageFixture() override;
+
+    // n products "P01".."Pn" in category 1 (odd) or 2 (even), created a minute apart.
+    void seedProducts(int n);
+    // Opens the page in a shown window and waits for the list.
+    ProductScreen* openPage(QSize size = QSize(1280, 720), std::shared_ptr<HomeCubit> home = {});
+    ProductListView* list() const;
+    // Names on the shown rows, in order.
+    QStringList rowNames() const;
+    void unlockAdmin();
+    // Clicks the confirm button of the open confirmation dialog.
+    bool confirmOpenDialog();
+    // The text of the snack bar on screen, if any.
+    QString snackText() const;
+
+    std::unique_ptr<QWidget> window;
+    ProductScreen* screen = nullptr;
+};
+
+void settle(int ms = 50);

@@ -1,0 +1,150 @@
+// Renders the products page into $AMBREL_SCREENSHOT_DIR in both themes and languages, so
+// it can be looked at without starting the application.
+
+#include "products_page_fixture.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/screen_scale.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/filter_dropdown.h"
+#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/product_screen.h"
+#include "features/product/presentation/products/widgets/category_filter_dropdown.h"
+#include "features/product/presentation/products/widgets/product_card.h"
+#include "features/product/presentation/products/widgets/product_details_dialog.h"
+#include "features/product/presentation/products/widgets/product_filter_bar.h"
+#include "features/product/presentation/products/widgets/product_list_view.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+namespace {
+
+class ProductsPageScreenshots : public ProductsPageFixture {
+protected:
+    void SetUp() override {
+        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+        QDir().mkpath(dir_);
+        seedCatalog();
+    }
+    void TearDown() override {
+        window.reset();
+        AppTheme::apply(false, false);
+        Localization::instance().setLocale(QStringLiteral("en"));
+        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+    }
+
+    void seedCatalog() {
+        const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L", "Green tea, 20 bags", "Salted crisps",
+                               "Dark chocolate bar 100 g", "Espresso beans 1 kg", "Oat biscuits", "Mineral water 1.5 L",
+                               "Lemonade can", "Honey jar 250 g", "Roasted almonds", "Apple juice 1 L",
+                               "Black tea, loose", "Cola 330 ml", "Peanut butter", "Rice crackers",
+                               "Instant coffee", "Mango nectar", "Cashew mix", "Herbal tea", "Ginger ale",
+                               "Granola bar", "Sea salt pretzels", "Iced tea"};
+        int i = 0;
+        for (const char* name : names) {
+            ++i;
+            const std::string n = std::to_string(100 + i);
+            const double stock = i % 7 == 0 ? 0 : (i % 5 == 0 ? 1 : 10 + i * 3);
+            insertProduct("p" + n, name, "SKU-" + n, i % 2 ? 1 : 2, i % 3 ? 1 : 2, stock, 2,
+                          "2025-01-01 10:" + std::to_string(10 + i) + ":00.000");
+        }
+        db.exec("UPDATE products SET selling_price = 2.5 + rowid, cost_price = 1.75 + rowid * 0.8, "
+                "barcode = '6221' || rowid || '0045', note = 'Keep in a cool, dry place.'");
+        addCharacteristic("c1", "Flavour", "text", 1, 1, 0);
+        addCharacteristic("c2", "Volume (ml)", "number", 1, 0, 1);
+        addCharacteristic("c3", "Sugar free", "boolean", 1, 0, 2);
+        addCharacteristic("c4", "Pack colour", "selection", 1, 0, 3);
+        addOption("o1", "c4", "Red");
+        addOption("o2", "c4", "Green");
+        db.exec("UPDATE characteristic_options SET color_hex = '#E53935' WHERE id = 'o1'");
+        for (int p = 101; p <= 124; p += 2) {
+            const std::string id = "p" + std::to_string(p);
+            db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES ('" +
+                    id + "a', '" + id + "', 'c1', 'Citrus')");
+            db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, number_val) VALUES ('" +
+                    id + "b', '" + id + "', 'c2', 500)");
+            db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, boolean_val) VALUES ('" +
+                    id + "c', '" + id + "', 'c3', 1)");
+            db.exec("INSERT INTO product_characteristic_options (id, product_id, characteristic_id, "
+                    "characteristic_option_id) VALUES ('" + id + "d', '" + id + "', 'c4', 'o1')");
+        }
+    }
+
+    QImage composite() {
+        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&image);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == window.get() || !top->isVisible()) continue;
+            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
+            painter.drawPixmap(at, top->grab());
+        }
+        return image;
+    }
+
+    void save(const QString& name, bool dark, const QString& locale, QSize size) {
+        const QString file = QStringLiteral("%1_%2x%3_%4_%5.png")
+                                 .arg(name)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(dark ? "dark" : "light", locale);
+        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+    }
+
+    QString dir_;
+};
+
+TEST_F(ProductsPageScreenshots, ListGridDetailsAndFilters) {
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            for (QSize size : {QSize(1600, 900), QSize(1280, 720)}) {
+                AppTheme::apply(dark, false);
+                Localization::instance().setLocale(locale);
+                ScreenScale::instance().setWindowSize(size);
+                openPage(size);
+                if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+                TestEnv::waitUntil([&] {
+                    for (auto* row : list()->rows())
+                        if (row->product().categoryId == 1 && row->isVisible()) return true;
+                    return false;
+                });
+                settle(300);
+                save("products_list", dark, locale, size);
+
+                screen->productCubit()->changeViewType(ProductViewType::grid);
+                settle(300);
+                save("products_grid", dark, locale, size);
+
+                screen->filterBar()->categoryFilter()->dropdown()->openMenu();
+                settle(150);
+                save("products_filter_open", dark, locale, size);
+                screen->filterBar()->categoryFilter()->dropdown()->closeMenu();
+                settle(50);
+
+                screen->productCubit()->changeViewType(ProductViewType::list);
+                settle(50);
+                for (auto* row : list()->rows()) {
+                    if (row->product().categoryId != 1) continue;
+                    row->viewButton()->click();
+                    break;
+                }
+                TestEnv::waitUntil([&] {
+                    auto* dialog = window->findChild<ProductDetailsDialog*>();
+                    return dialog && dialog->isVisible();
+                });
+                settle(300);
+                save("products_details", dark, locale, size);
+                if (auto* dialog = window->findChild<ProductDetailsDialog*>()) dialog->reject();
+                settle(50);
+                window.reset();
+                settle(20);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// The products page driven through its widgets against a real database.
+
+#include "products_page_fixture.h"
+
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/filter_dropdown.h"
+#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/product_screen.h"
+#include "features/product/presentation/products/widgets/category_filter_dropdown.h"
+#include "features/product/presentation/products/widgets/product_card.h"
+#include "features/product/presentation/products/widgets/product_details_dialog.h"
+#include "features/product/presentation/products/widgets/product_filter_bar.h"
+#include "features/product/presentation/products/widgets/product_grid.h"
+#include "features/product/presentation/products/widgets/product_grid_card.h"
+#include "features/product/presentation/products/widgets/product_list_view.h"
+#include "features/product/presentation/products/widgets/unit_filter_dropdown.h"
+#include "core/widgets/custom_text_field.h"
+#include "features/category/presentation/widgets/add_category_dialog.h"
+#include "features/unit/presentation/widgets/add_unit_dialog.h"
+#include "core/widgets/app_button.h"
+#include "support/test_env.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+using Shown = ProductListView::Shown;
+
+class ProductsPage : public ProductsPageFixture {};
+
+TEST_F(ProductsPage, PagesTwentyFiveProductsAndKeepsThePageAcrossViews) {
+    seedProducts(25);
+    openPage();
+    ASSERT_EQ(list()->shown(), Shown::list);
+    EXPECT_TRUE(list()->pagerVisible());
+    EXPECT_EQ(list()->pagerText(), "Page 1 of 2");
+    EXPECT_FALSE(list()->previousButton()->isEnabled());
+    EXPECT_EQ(list()->rows().size(), 20);
+    EXPECT_EQ(rowNames().first(), "P25");  // newest first
+
+    list()->nextButton()->click();
+    EXPECT_EQ(list()->pagerText(), "Page 2 of 2");
+    EXPECT_EQ(list()->rows().size(), 5);
+    EXPECT_FALSE(list()->nextButton()->isEnabled());
+
+    screen->filterBar()->viewToggle()->gridButton()->click();
+    EXPECT_EQ(list()->shown(), Shown::grid);
+    EXPECT_EQ(list()->grid()->cards().size(), 5);
+    EXPECT_EQ(list()->pagerText(), "Page 2 of 2");
+    screen->filterBar()->viewToggle()->listButton()->click();
+    EXPECT_EQ(list()->shown(), Shown::list);
+    EXPECT_EQ(list()->pagerText(), "Page 2 of 2");
+}
+
+TEST_F(ProductsPage, TwentyProductsHaveNoPagerAndAnEmptyCatalogShowsNotFound) {
+    seedProducts(20);
+    openPage();
+    EXPECT_EQ(list()->rows().size(), 20);
+    EXPECT_FALSE(list()->pagerVisible());
+
+    screen->filterBar()->searchBar()->field()->setText("nothing like this");
+    EXPECT_EQ(list()->shown(), Shown::notFound);
+    EXPECT_FALSE(list()->pagerVisible());
+}
+
+TEST_F(ProductsPage, SearchCategoryUnitAndSortChangeTheList) {
+    seedProducts(6);
+    insertProduct("k1", "Kilo rice", "RICE-1", 2, 2, 3, 1, "2025-01-02 09:00:00.000", "'ABC123'");
+    openPage();
+    ProductFilterBar* bar = screen->filterBar();
+
+    bar->searchBar()->field()->setText("abc");  // barcode, any case
+    EXPECT_EQ(rowNames(), QStringList{"Kilo rice"});
+    bar->searchBar()->field()->setText("  ");
+    EXPECT_EQ(rowNames().size(), 7);
+
+    TestEnv::waitUntil([&] { return bar->categoryFilter()->dropdown()->items().size() == 2; });
+    bar->categoryFilter()->dropdown()->dispatch({FilterDropdown::MenuActionType::select,
+                                                 DropdownItem{QVariant::fromValue<qint64>(1), "Drinks"}});
+    EXPECT_EQ(rowNames(), (QStringList{"P05", "P03", "P01"}));
+    EXPECT_TRUE(bar->badge()->isVisible());
+    EXPECT_EQ(bar->badgeText(), "Drinks");
+
+    // a unit filter drops the category filter
+    TestEnv::waitUntil([&] { return bar->unitFilter()->dropdown()->items().size() == 2; });
+    bar->unitFilter()->dropdown()->dispatch({FilterDropdown::MenuActionType::select,
+                                             DropdownItem{QVariant::fromValue<qint64>(2), "Kilogram"}});
+    EXPECT_EQ(rowNames(), QStringList{"Kilo rice"});
+    EXPECT_EQ(bar->badgeText(), "Kilogram");
+    EXPECT_FALSE(bar->categoryFilter()->dropdown()->selected().has_value());
+
+    // the badge clears everything; the search field keeps its own text
+    bar->searchBar()->field()->setText("p0");
+    bar->badgeClearButton()->click();
+    EXPECT_FALSE(bar->badge()->isVisible());
+    EXPECT_EQ(rowNames().size(), 7);
+    EXPECT_EQ(bar->searchBar()->text(), "p0");
+
+    // sort by stock twice: ascending, then descending
+    auto sortBy = [&](ProductSortField field) {
+        for (QAction* action : bar->sortButton()->menu()->actions())
+            if (action->data().toInt() == int(field)) action->trigger();
+    };
+    sortBy(ProductSortField::stock);
+    EXPECT_EQ(rowNames().first(), "P01");
+    sortBy(ProductSortField::stock);
+    EXPECT_EQ(rowNames().first(), "P06");
+    sortBy(ProductSortField::name);
+    EXPECT_EQ(rowNames().first(), "Kilo rice");
+    EXPECT_EQ(bar->sortButton()->text(), "Name");
+}
+
+TEST_F(ProductsPage, GridColumnsFollowTheWidth) {
+    const std::pair<int, int> cases[] = {{899, 3}, {900, 4}, {1099, 4}, {1100, 5}, {1299, 5},
+                                         {1300, 6}, {1599, 6}, {1600, 7}, {2400, 7}};
+    for (const auto& [width, columns] : cases) EXPECT_EQ(ProductGrid::columnsFor(width), columns) << width;
+    EXPECT_DOUBLE_EQ(ProductGrid::aspectRatioFor(3), 1.1);
+    EXPECT_DOUBLE_EQ(ProductGrid::aspectRatioFor(5), 0.8);
+
+    seedProducts(8);
+    openPage(QSize(1280, 720));
+    screen->productCubit()->changeViewType(ProductViewType::grid);
+    settle();
+    ProductGrid* grid = list()->grid();
+    const int viewport = grid->viewport()->width();
+    EXPECT_EQ(grid->columns(), ProductGrid::columnsFor(viewport));
+    const QRect first = grid->cards()[0]->geometry();
+    EXPECT_NEAR(first.width() / double(first.height()), ProductGrid::aspectRatioFor(grid->columns()), 0.02);
+    EXPECT_EQ(grid->cards()[grid->columns()]->geometry().top(), first.bottom() + 1 + 10);  // second row, 10 apart
+}
+
+TEST_F(ProductsPage, DeletingAProductWithSalesIsRefusedAndTheRowStays) {
+    seedProducts(3);
+    addSaleLines("p02", 2);
+    unlockAdmin();
+    openPage();
+    ProductCard* row = list()->rows()[1];
+    ASSERT_EQ(row->product().id, "p02");
+    row->deleteButton()->click();
+    ASSERT_TRUE(confirmOpenDialog());
+    TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
+    EXPECT_EQ(snackText(), QString::fromUtf8("Cannot delete — this product has 2 sale record(s)."));
+    EXPECT_EQ(db.count("products"), 3);
+    EXPECT_TRUE(rowNames().contains("P02"));
+}
+
+TEST_F(ProductsPage, DeletingNeedsConfirmationAndTheAdministratorPassword) {
+    seedProducts(3);
+    openPage();
+    // password not given: nothing changes, no message
+    list()->rows()[0]->deleteButton()->click();
+    ASSERT_TRUE(confirmOpenDialog());
+    settle(100);
+    EXPECT_EQ(db.count("products"), 3);
+    EXPECT_EQ(rowNames().size(), 3);
+    EXPECT_TRUE(snackText().isEmpty());
+
+    unlockAdmin();
+    list()->rows()[0]->deleteButton()->click();
+    ASSERT_TRUE(confirmOpenDialog());
+    TestEnv::waitUntil([&] { return rowNames().size() == 2; }, 3000);
+    EXPECT_EQ(db.count("products"), 2);
+    EXPECT_EQ(rowNames(), (QStringList{"P02", "P01"}));
+}
+
+TEST_F(ProductsPage, ViewOpensTheDetailsWithCharacteristicValues) {
+    seedProducts(1);
+    addCharacteristic("c1", "Colour", "text", 1, 1, 0);
+    addCharacteristic("c2", "Volume", "number", 1, 0, 1);
+    db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) "
+            "VALUES ('v1', 'p01', 'c1', 'Blue')");
+    db.exec("UPDATE products SET selling_price = 10, cost_price = 7.5 WHERE id = 'p01'");
+    openPage();
+    list()->rows()[0]->viewButton()->click();
+    ProductDetailsDialog* dialog = nullptr;
+    TestEnv::waitUntil([&] {
+        dialog = window->findChild<ProductDetailsDialog*>();
+        return dialog && dialog->isVisible();
+    });
+    ASSERT_NE(dialog, nullptr);
+    const QStringList texts = dialog->shownTexts();
+    for (const char* expected : {"P01", "Pricing", "10 USD", "7.5 USD", "25.0%", "Inventory", "1 Piece", "Colour", "Blue",
+                                 "Volume", "2 Characteristics · 1 Filled · 1 Missing"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+    }
+    EXPECT_TRUE(texts.contains("—"));  // the unset volume
+    dialog->reject();
+    settle();
+    const QString log = TestEnv::readDebugLog();
+    EXPECT_TRUE(log.contains("ProductList._viewProduct: START productId=p01, categoryId=1, category=\"Drinks\""));
+    EXPECT_TRUE(log.contains("categoryCharacteristics=2 ([c1, c2]), characteristicValues=1 ([c1]), optionKeys=[]"));
+}
+
+TEST_F(ProductsPage, ThePendingCreateProductActionRunsOnceAndIsCleared) {
+    seedProducts(1);
+    auto home = std::make_shared<HomeCubit>();
+    home->openProductsForCreate();
+    openPage(QSize(1280, 720), home);
+    TestEnv::waitUntil([&] { return home->state().action == PageAction::none; }, 2000);
+    EXPECT_EQ(home->state().action, PageAction::none);
+    EXPECT_EQ(rowNames(), QStringList{"P01"});
+}
+
+TEST_F(ProductsPage, ANarrowBarWrapsAndShowsTheSortButton) {
+    seedProducts(2);
+    openPage(QSize(600, 700));
+    EXPECT_FALSE(screen->filterBar()->isWide());
+    EXPECT_TRUE(screen->filterBar()->sortButton()->isVisible());
+    window->resize(1280, 720);
+    settle();
+    EXPECT_TRUE(screen->filterBar()->isWide());
+    EXPECT_FALSE(screen->filterBar()->sortButton()->isVisible());
+    EXPECT_TRUE(screen->filterBar()->searchBar()->isVisible());
+}
+
+TEST_F(ProductsPage, CategoriesAreAddedAndDeletedFromTheirFilter) {
+    seedProducts(2);
+    db.exec("INSERT INTO categories (id, name) VALUES (3, 'Unused')");
+    openPage();
+    CategoryFilterDropdown* filter = screen->filterBar()->categoryFilter();
+    TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 3; });
+
+    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::add, std::nullopt});
+    AddCategoryDialog* dialog = nullptr;
+    TestEnv::waitUntil([&] { return (dialog = window->findChild<AddCategoryDialog*>()) && dialog->isVisible(); });
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameField()->setText("   ");
+    dialog->submitButton()->click();
+    settle();
+    EXPECT_FALSE(dialog->nameField()->errorText().isEmpty());  // refused before the holder sees it
+    EXPECT_EQ(db.count("categories"), 3);
+    dialog->nameField()->setText("  Bakery ");
+    dialog->submitButton()->click();
+    TestEnv::waitUntil([&] { return !window->findChild<AddCategoryDialog*>(); });
+    EXPECT_EQ(db.scalar("SELECT name FROM categories WHERE id = 4"), "Bakery");
+    TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 4; });
+
+    // deleting asks for confirmation only
+    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::remove, DropdownItem{QVariant::fromValue<qint64>(3), "Unused"}});
+    ASSERT_TRUE(confirmOpenDialog());
+    TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 3; });
+    EXPECT_EQ(db.count("categories"), 3);
+
+    // a category in use stays, with the holder's message
+    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::remove, DropdownItem{QVariant::fromValue<qint64>(1), "Drinks"}});
+    ASSERT_TRUE(confirmOpenDialog());
+    TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
+    EXPECT_EQ(db.count("categories"), 3);
+}
+
+TEST_F(ProductsPage, UnitsAreEditedWithTheirSymbol) {
+    seedProducts(1);
+    openPage();
+    UnitFilterDropdown* filter = screen->filterBar()->unitFilter();
+    TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 2; });
+    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::edit, DropdownItem{QVariant::fromValue<qint64>(2), "Kilogram"}});
+    AddUnitDialog* dialog = nullptr;
+    TestEnv::waitUntil([&] { return (dialog = window->findChild<AddUnitDialog*>()) && dialog->isVisible(); });
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->symbolField()->text(), "kg");
+    dialog->nameField()->setText("Kilo");
+    dialog->submitButton()->click();
+    TestEnv::waitUntil([&] { return !window->findChild<AddUnitDialog*>(); });
+    EXPECT_EQ(db.scalar("SELECT name || '/' || symbol FROM units WHERE id = 2"), "Kilo/kg");
+}
+
+}  // namespace
