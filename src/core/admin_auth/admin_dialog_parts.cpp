@@ -22,7 +22,7 @@ void styleTextButton(QPushButton* button) {
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
                        " min-height: 36px; padding: 0px 12px; font-size: 14px; font-weight: 600; }"
-                       "QPushButton:hover, QPushButton:focus { background-color: %2; }"
+                       "QPushButton:hover { background-color: %2; }"
                        "QPushButton:disabled { color: %3; }")
             .arg(rgba(c.primary), rgba(withOpacity(c.primary, 0.08)), rgba(withOpacity(c.onSurface, 0.38))));
 }

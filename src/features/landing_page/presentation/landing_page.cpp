@@ -11,6 +11,7 @@
 #include "core/widgets/custom_text_field.h"
 
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -33,7 +34,7 @@ void styleTextButton(QPushButton* button) {
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
                        " min-height: 36px; padding: 0px 12px; font-size: 14px; font-weight: 600; }"
-                       "QPushButton:hover, QPushButton:focus { background-color: %2; }"
+                       "QPushButton:hover { background-color: %2; }"
                        "QPushButton:disabled { color: %3; }")
             .arg(rgba(c.primary), rgba(withOpacity(c.primary, 0.08)), rgba(withOpacity(c.onSurface, 0.38))));
 }
@@ -149,7 +150,12 @@ LandingPage::LandingPage(QWidget* parent)
     save_ = new PrimaryButton(trKey("profile.saveButton"), [this] { submit(); }, {}, form);
     column->addWidget(save_);
 
-    outer->addWidget(form, 0, Qt::AlignHCenter);
+    // Centred, as wide as the window allows up to the limit.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(form, 100);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch(1);
 
     connect(avatar_, &ProfilePictureButton::clicked, this, [this] { pickImage(); });
