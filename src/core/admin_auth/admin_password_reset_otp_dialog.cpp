@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 AdminPasswordResetOtpDialog::AdminPasswordResetOtpDialog(const QString& email,
                                                          std::shared_ptr<AdminRecoveryAuthClient> client,
                                                          QWidget* parent)
@@ -86,7 +88,7 @@ QCoro::Task<> AdminPasswordResetOtpDialog::verify(QString code) {
     const QString email = email_;
     QString failure;
     try {
-        if (!client) throw AuthError(QStringLiteral("No backend client."));
+        if (!client) throw std::runtime_error("The hosted backend is not set up.");
         auto check = client->verifyRecoveryCode(email, std::move(code));
         co_await std::move(check);
     } catch (const AuthError&) {
