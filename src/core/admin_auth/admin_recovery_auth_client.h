@@ -16,4 +16,7 @@ public:
     // Asks for a password-reset e-mail to the address, without a redirect address.
     // Throws when the request fails.
     virtual QCoro::Task<> resetPasswordForEmail(QString email) = 0;
+    // Checks a one-time recovery code sent to the address; a refused or expired code
+    // throws the backend's AuthError, anything else that goes wrong another exception.
+    virtual QCoro::Task<> verifyRecoveryCode(QString email, QString code) = 0;
 };

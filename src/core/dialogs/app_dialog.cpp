@@ -24,6 +24,8 @@ AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
         },
         this);
     card_->setFocusPolicy(Qt::NoFocus);
+    // Content that grows while shown (an error line, a revealed button) resizes the card.
+    card_->installEventFilter(this);
     if (parent) covered_ = parent->window();
     if (covered_) covered_->installEventFilter(this);
 }
@@ -120,5 +122,6 @@ void AppDialog::keyPressEvent(QKeyEvent* event) {
 bool AppDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == covered_ && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         coverWindow();
+    if (watched == card_ && event->type() == QEvent::LayoutRequest && isVisible()) placeCard();
     return QDialog::eventFilter(watched, event);
 }

@@ -21,6 +21,7 @@ public:
         sentTo << address;
         co_return;
     }
+    QCoro::Task<> verifyRecoveryCode(QString, QString) override { co_return; }
 };
 
 }  // namespace

@@ -1,3 +1,11 @@
+#include "core/admin_auth/admin_auth_cubit.h"
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/admin_auth/admin_password_local_source.h"
+#include "core/admin_auth/admin_password_sync_service.h"
+#include "core/widgets/app_input_field.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include "products_page_fixture.h"
 
 #include "core/admin_auth/admin_session_unlock_notifier.h"
@@ -45,7 +53,39 @@ ProductsPageFixture::ProductsPageFixture() {
     sl.registerInstance<CharacteristicsRepository>(characteristics);
     sl.registerInstance<SaveProductWithCharacteristicsUseCase>(
         std::make_shared<SaveProductWithCharacteristicsUseCase>(repository, characteristics));
+    // The administrator lock over a box store of its own, with a password set.
+    adminStore = std::make_unique<BoxStore>();
+    adminStore->setHome(adminDir.path());
+    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
+    sl.registerInstance<AdminPasswordLocalSource>(source);
+    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
+    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
     sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
+    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+}
+
+bool ProductsPageFixture::answerAdminPassword(bool give) {
+    AdminPasswordDialog* dialog = nullptr;
+    TestEnv::waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<AdminPasswordDialog*>(top); d && d->isVisible()) dialog = d;
+            for (auto* d : top->findChildren<AdminPasswordDialog*>())
+                if (d->isVisible()) dialog = d;
+        }
+        return dialog != nullptr;
+    }, 3000);
+    if (!dialog) return false;
+    if (!give) {
+        dialog->reject();
+        settle();
+        return true;
+    }
+    QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
+    if (!edit) return false;
+    edit->setText(QString::fromLatin1(kAdminPassword));
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    return true;
 }
 
 ProductsPageFixture::~ProductsPageFixture() {
@@ -88,8 +128,6 @@ QStringList ProductsPageFixture::rowNames() const {
     for (const ProductCard* row : list()->rows()) names << row->product().name;
     return names;
 }
-
-void ProductsPageFixture::unlockAdmin() { serviceLocator().get<AdminSessionUnlockNotifier>()->unlock(); }
 
 bool ProductsPageFixture::confirmOpenDialog() {
     AppConfirmDialog* dialog = nullptr;

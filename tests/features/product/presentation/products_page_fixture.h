@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/storage/box_store.h"
+
+#include <QTemporaryDir>
+
 #include "../catalog_fixture.h"
 
 #include <QWidget>
@@ -23,7 +27,12 @@ protected:
     ProductListView* list() const;
     // Names on the shown rows, in order.
     QStringList rowNames() const;
-    void unlockAdmin();
+    // Answers the administrator password dialog that the page opens: with the right
+    // password, or by cancelling it.
+    bool answerAdminPassword(bool give = true);
+    static constexpr const char* kAdminPassword = "shop-admin";
+    QTemporaryDir adminDir;
+    std::unique_ptr<BoxStore> adminStore;
     // Clicks the confirm button of the open confirmation dialog.
     bool confirmOpenDialog();
     // The text of the snack bar on screen, if any.

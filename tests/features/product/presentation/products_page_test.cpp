@@ -136,12 +136,12 @@ TEST_F(ProductsPage, GridColumnsFollowTheWidth) {
 TEST_F(ProductsPage, DeletingAProductWithSalesIsRefusedAndTheRowStays) {
     seedProducts(3);
     addSaleLines("p02", 2);
-    unlockAdmin();
     openPage();
     ProductCard* row = list()->rows()[1];
     ASSERT_EQ(row->product().id, "p02");
     row->deleteButton()->click();
     ASSERT_TRUE(confirmOpenDialog());
+    ASSERT_TRUE(answerAdminPassword());
     TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
     EXPECT_EQ(snackText(), QString::fromUtf8("Cannot delete — this product has 2 sale record(s)."));
     EXPECT_EQ(db.count("products"), 3);
@@ -154,14 +154,15 @@ TEST_F(ProductsPage, DeletingNeedsConfirmationAndTheAdministratorPassword) {
     // password not given: nothing changes, no message
     list()->rows()[0]->deleteButton()->click();
     ASSERT_TRUE(confirmOpenDialog());
+    ASSERT_TRUE(answerAdminPassword(false));
     settle(100);
     EXPECT_EQ(db.count("products"), 3);
     EXPECT_EQ(rowNames().size(), 3);
     EXPECT_TRUE(snackText().isEmpty());
 
-    unlockAdmin();
     list()->rows()[0]->deleteButton()->click();
     ASSERT_TRUE(confirmOpenDialog());
+    ASSERT_TRUE(answerAdminPassword());
     TestEnv::waitUntil([&] { return rowNames().size() == 2; }, 3000);
     EXPECT_EQ(db.count("products"), 2);
     EXPECT_EQ(rowNames(), (QStringList{"P02", "P01"}));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/theme/app_text_styles.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class AdminSessionUnlockNotifier;
+class AppLabel;
+class QStackedLayout;
+
+// A money figure that stays masked until the administrator password was entered in this
+// run. Masked, it shows the placeholder (a run of bullets); a click asks for the password,
+// and once the session unlocks every protected value shows its child.
+class AdminProtectedValue : public QWidget {
+    Q_OBJECT
+public:
+    // Takes ownership of child. Without a style: the small body text, semi-bold, in the
+    // on-surface-variant colour.
+    AdminProtectedValue(QWidget* child, const QString& placeholder, std::optional<AppTextStyle> style = std::nullopt,
+                        Qt::Alignment alignment = Qt::AlignLeading, QWidget* parent = nullptr);
+    ~AdminProtectedValue() override;
+
+    bool isRevealed() const;
+    QWidget* child() const { return child_; }
+    AppLabel* placeholderLabel() const { return placeholder_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+
+    std::shared_ptr<AdminSessionUnlockNotifier> notifier_;
+    QWidget* child_;
+    AppLabel* placeholder_;
+    QStackedLayout* stack_;
+    bool asking_ = false;
+};
