@@ -88,6 +88,7 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
     discard_ = discardButton;
     save_ = new PrimaryButton(trKey("addProduct.saveButton"), [this] { submit(); }, QStringLiteral("save_rounded"),
                               content);
+    discardButton->setFixedHeight(save_->sizeHint().height());
     buttons->addWidget(discard_);
     buttons->addWidget(save_);
     column->addLayout(buttons);

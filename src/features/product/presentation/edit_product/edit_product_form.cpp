@@ -110,6 +110,7 @@ EditProductForm::EditProductForm(std::shared_ptr<EditProductCubit> cubit, Produc
     cancel_ = cancel;
     save_ = new PrimaryButton(trKey("editProduct.saveButton"), [this] { submit(); }, QStringLiteral("save_rounded"),
                               content);
+    cancel->setFixedHeight(save_->sizeHint().height());
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     column->addLayout(buttons);

@@ -242,6 +242,7 @@ QWidget* DynamicCharacteristicsForm::buildField(const Characteristic& characteri
     if (!qobject_cast<AppInputField*>(control)) {
         auto* error = new AppLabel(QString(), AppTextStyles::bodySmall().withSize(12), entry);
         error->setColor(&AppThemeColors::error);
+        error->setContentsMargins(12, 0, 12, 0);
         error->hide();
         column->addWidget(error);
         errorLabels_.insert(id, error);

@@ -141,6 +141,7 @@ ProductEntityDropdown::ProductEntityDropdown(const QString& label, ChangeReport 
     column->addWidget(noticeBox_);
     error_ = new AppLabel(QString(), AppTextStyles::bodySmall().withSize(12), this);
     error_->setColor(&AppThemeColors::error);
+    error_->setContentsMargins(12, 0, 12, 0);
     error_->hide();
     column->addWidget(error_);
     connect(combo_, &QComboBox::currentIndexChanged, this, [this](int index) {
