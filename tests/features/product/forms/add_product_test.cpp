@@ -163,6 +163,31 @@ TEST_F(AddProductPage, RequiredCharacteristicsShowTheirErrorsAndAreStoredTyped) 
                                 "13:-|-|-|0| ; 14:-|-|-|-|21 ; 15:-|-|-|-|22,23");
 }
 
+TEST_F(AddProductPage, StateHolderDropsUnknownCategoriesAndCarriesAMessageOnlyOnce) {
+    insertProduct("p1", "Old", "LAMP-1", 1, 1, 0, 0, "2024-01-01 10:00:00.000");
+    AddProductScreen* page = open();
+    AddProductCubit* cubit = page->cubit();
+    int emitted = 0;
+    QObject::connect(cubit, &CubitBase::stateChanged, page, [&] { ++emitted; });
+    TestEnv::wait(cubit->categoryChanged(99));
+    EXPECT_EQ(emitted, 0);
+
+    ProductModel product = CatalogFixture::product(QStringLiteral("p2"), QStringLiteral("LAMP-1"), QStringLiteral("New"));
+    TestEnv::wait(cubit->addProduct(product));
+    EXPECT_EQ(emitted, 3);
+    EXPECT_EQ(cubit->state().skuError, QStringLiteral("This SKU is already used by another product"));
+    EXPECT_FALSE(cubit->state().isSaving);
+    ProductCharacteristicValue value;
+    value.characteristicId = QStringLiteral("10");
+    value.textVal = QStringLiteral("a");
+    cubit->updateCharacteristicValue(value);
+    value.textVal = QStringLiteral("b");
+    cubit->updateCharacteristicValue(value);
+    EXPECT_FALSE(cubit->state().skuError.has_value());
+    ASSERT_EQ(cubit->state().characteristicValues.size(), 1);
+    EXPECT_EQ(cubit->state().characteristicValues[0].textVal, QStringLiteral("b"));
+}
+
 TEST_F(AddProductPage, ChangingCategoryAfterEnteringValuesAsksFirst) {
     addCharacteristic("10", "Colour", "text", 1);
     AddProductScreen* page = open();

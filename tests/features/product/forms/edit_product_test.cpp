@@ -52,6 +52,11 @@ TEST_F(EditProductPage, FillsTheFormAndLeavesWithoutAskingWhenNothingChanged) {
     form->fields().note->setText(QStringLiteral(" Fragile "));
     form->fields().sellingPrice->setText(QStringLiteral("12.0"));
     EXPECT_FALSE(form->isDirty());
+    ProductCharacteristicValue value;  // characteristic values do not count as changes
+    value.characteristicId = QStringLiteral("10");
+    value.textVal = QStringLiteral("Red");
+    page->cubit()->updateCharacteristicValue(value);
+    EXPECT_FALSE(form->isDirty());
     form->handleClose();
     EXPECT_FALSE(finish());
     EXPECT_EQ(openConfirmDialog(), nullptr);
