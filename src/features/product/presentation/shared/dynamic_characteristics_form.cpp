@@ -2,6 +2,7 @@
 
 #include "core/dialogs/app_dialog.h"
 #include "core/dialogs/dialog_utils.h"
+#include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
@@ -311,8 +312,8 @@ void DynamicCharacteristicsForm::openDatePicker(const QString& characteristicId)
         column->addWidget(calendar);
         auto* buttons = new QHBoxLayout();
         buttons->addStretch();
-        buttons->addWidget(new SecondaryButton(QStringLiteral("Cancel"), [dialog] { dialog->reject(); }, {}, dialog->card()));
-        buttons->addWidget(new PrimaryButton(QStringLiteral("OK"), [dialog] { dialog->accept(); }, {}, dialog->card()));
+        buttons->addWidget(new SecondaryButton(trKey("common.cancel"), [dialog] { dialog->reject(); }, {}, dialog->card()));
+        buttons->addWidget(new PrimaryButton(trKey("common.ok"), [dialog] { dialog->accept(); }, {}, dialog->card()));
         column->addLayout(buttons);
         QDate picked;
         QObject::connect(dialog, &QDialog::accepted, calendar, [&picked, calendar] { picked = calendar->selectedDate(); });
