@@ -1,14 +1,21 @@
 #include "features/product/presentation/product_form_routes.h"
 
-// Minimal stand-in until the product form pages land: nothing is opened, nothing saved.
+#include "core/navigation/app_navigator.h"
+#include "features/product/presentation/add_product/add_product_screen.h"
+#include "features/product/presentation/edit_product/edit_product_screen.h"
+
+#include <QVariant>
 
 QCoro::Task<bool> openAddProductPage(QWidget* context) {
     Q_UNUSED(context);
-    co_return false;
+    auto pushed = rootNavigatorKey().push(new AddProductScreen());
+    const QVariant result = co_await pushed;
+    co_return result.isValid();
 }
 
 QCoro::Task<bool> openEditProductPage(QWidget* context, ProductModel product) {
     Q_UNUSED(context);
-    Q_UNUSED(product);
-    co_return false;
+    auto pushed = rootNavigatorKey().push(new EditProductScreen(product));
+    const QVariant result = co_await pushed;
+    co_return result.isValid();
 }

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// Push the add or edit page on the root navigator; true when a product was saved (the
-// caller reloads).
+// Push the add or edit page on the root navigator and wait until it closes; true when a
+// product was saved (the caller reloads its list).
 QCoro::Task<bool> openAddProductPage(QWidget* context);
 QCoro::Task<bool> openEditProductPage(QWidget* context, ProductModel product);

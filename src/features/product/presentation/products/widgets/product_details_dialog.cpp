@@ -25,12 +25,6 @@ QString productStatusLabel(StatusType status) {
     }
 }
 
-QString formatStockDisplay(const std::optional<QString>& unitName, double value) {
-    const QString number = std::trunc(value) == value ? QString::number(value, 'f', 0) : QString::number(value, 'f', 2);
-    if (!unitName || unitName->isEmpty()) return number;
-    return number + QLatin1Char(' ') + *unitName;
-}
-
 QString formatProductPrice(double value) {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     QString text = us.toString(std::round(value * 100) / 100, 'f', 2);

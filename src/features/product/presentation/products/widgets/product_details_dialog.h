@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/product/presentation/shared/product_form_utils.h"
+
 #include "core/components/status_type.h"
 #include "core/components/desktop_detail_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
@@ -10,8 +12,6 @@
 // "Out of Stock", "Low Stock", "In Stock"; any other status reads as inactive.
 QString productStatusLabel(StatusType status);
 
-// A whole number without decimals, anything else with two, then the unit name if any.
-QString formatStockDisplay(const std::optional<QString>& unitName, double value);
 
 // "#,###.##" in en_US (no trailing zeros), a blank and the currency.
 QString formatProductPrice(double value);

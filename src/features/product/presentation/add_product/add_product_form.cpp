@@ -1,0 +1,198 @@
+#include "features/product/presentation/add_product/add_product_form.h"
+
+#include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/custom_text_field.h"
+#include "features/product/presentation/add_product/add_product_cubit.h"
+#include "features/product/presentation/shared/product_form_utils.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+ProductSummaryPanel::ProductSummaryPanel(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* checklist = new QWidget(this);
+    auto* checkColumn = new QVBoxLayout(checklist);
+    checkColumn->setContentsMargins(0, 0, 0, 0);
+    checkColumn->setSpacing(0);
+    for (const char* key : {"addProduct.checklistNameLabel", "productForm.skuLabel", "productForm.categoryLabel",
+                            "productForm.sellingPriceLabel"}) {
+        checks.append(new CheckRow(trKey(key), false, checklist));
+        checkColumn->addWidget(checks.last());
+    }
+    column->addWidget(new SideCard(trKey("addProduct.checklistTitle"), checklist, this));
+    auto* preview = new QWidget(this);
+    auto* previewColumn = new QVBoxLayout(preview);
+    previewColumn->setContentsMargins(0, 0, 0, 0);
+    previewColumn->setSpacing(0);
+    const QString dash = QStringLiteral("—");
+    previews.append(new PreviewRow(trKey("addProduct.previewNameLabel"), dash, false, preview));
+    previews.append(new PreviewRow(trKey("productForm.skuLabel"), dash, true, preview));
+    previews.append(new PreviewRow(trKey("addProduct.previewStockLabel"), dash, false, preview));
+    previews.append(new PreviewRow(trKey("addProduct.previewPriceLabel"), dash, false, preview));
+    for (PreviewRow* row : previews) previewColumn->addWidget(row);
+    status = new StatusPreviewRow(trKey("productForm.statusLabel"), false, preview);
+    previewColumn->addWidget(status);
+    column->addWidget(new SideCard(trKey("addProduct.previewTitle"), preview, this));
+    column->addStretch();
+}
+
+void ProductSummaryPanel::setValues(double sellingPrice, double stock, const QString& name, const QString& sku,
+                                 bool hasCategory, const QString& statusText, StatusType statusType) {
+    const QString dash = QStringLiteral("—");
+    checks[0]->setDone(!name.trimmed().isEmpty());
+    checks[1]->setDone(!sku.trimmed().isEmpty());
+    checks[2]->setDone(hasCategory);
+    checks[3]->setDone(sellingPrice > 0);
+    previews[0]->setValue(name.trimmed().isEmpty() ? dash : name.trimmed());
+    previews[1]->setValue(sku.trimmed().isEmpty() ? dash : sku.trimmed());
+    previews[2]->setValue(stock > 0 ? trKey("addProduct.previewStockValue",
+                                            {{QStringLiteral("count"), static_cast<qint64>(std::trunc(stock))}})
+                                    : dash);
+    previews[3]->setValue(sellingPrice > 0 ? QLatin1Char('$') + QString::number(sellingPrice, 'f', 2) : dash);
+    status->setStatus(statusText, statusType);
+}
+
+AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* parent)
+    : ProductFormBase(parent), cubit_(std::move(cubit)) {
+    stock_ = createNumberField(trKey("productForm.initialStockLabel"), trKey("productForm.initialStockHelper"), {},
+                               this);
+    connect(stock_, &CustomTextField::textChanged, this, [this] { refresh(); });
+
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 24);
+    column->setSpacing(0);
+    ProductBasicInfoSection::Options basic;
+    basic.categoryLabel = trKey("productForm.categoryLabel");
+    basic.unitLabel = trKey("productForm.unitLabel");
+    basic.skuGenerator = [this] { generateSku(); };
+    basic.pickersRequired = false;
+    basic.categoryEmptyNotice = trKey("productForm.noCategories");
+    basic.unitEmptyNotice = trKey("settings.inventory.noUnits");
+    auto* inventory = new ProductInventorySection(stock_, fields_.minStockField, this);
+    buildEntryColumn(column, basic, inventory, std::nullopt);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(12);
+    buttons->addStretch();
+    auto* discardButton = new SecondaryButton(trKey("productForm.discardButton"), [this] { discard(); }, {}, content);
+    discardButton->setMinimumWidth(120);
+    discard_ = discardButton;
+    save_ = new PrimaryButton(trKey("addProduct.saveButton"), [this] { submit(); }, QStringLiteral("save_rounded"),
+                              content);
+    discardButton->setFixedHeight(save_->sizeHint().height());
+    buttons->addWidget(discard_);
+    buttons->addWidget(save_);
+    column->addLayout(buttons);
+    column->addStretch();
+
+    summary_ = new ProductSummaryPanel();
+    setBody(new ProductFormLayout(content, summary_, false, this));
+
+    connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { onState(); });
+    onState();
+}
+
+double AddProductForm::stock() const { return parseNumberOrZero(stock_->text()); }
+
+StatusType AddProductForm::previewStatus() const { return previewStockStatus(stock(), fields_.minStock()); }
+
+QString AddProductForm::previewStatusText() const { return stockStatusLabel(previewStatus()); }
+
+void AddProductForm::refresh() {
+    ProductFormBase::refresh();
+    if (summary_)
+        summary_->setValues(fields_.sell(), stock(), fields_.name->text(), fields_.sku->text(), category_.has_value(),
+                         previewStatusText(), previewStatus());
+}
+
+void AddProductForm::onState() {
+    const AddProductState& s = cubit_->state();
+    if (s.product && !s.isSaving) {
+        AppSnackBar::showSuccess(this, trKey("addProduct.addedSuccess", {{QStringLiteral("id"), s.product->id}}));
+        closePage(QVariant::fromValue(*s.product));
+        return;
+    }
+    const std::optional<QString> message = s.skuError ? s.skuError : s.barcodeError ? s.barcodeError : s.error;
+    if (message) AppSnackBar::showError(this, *message);
+    setLoading(s.isLoading);
+    renderLists(s.categories, s.units, s.categoryCharacteristics, s.characteristicValues, s.characteristicOptions,
+                s.characteristicErrors);
+}
+
+bool AddProductForm::hasEnteredCharacteristicValues() const { return !cubit_->state().characteristicValues.isEmpty(); }
+
+void AddProductForm::categorySelected(qint64 id) { cubit_->categoryChanged(id); }
+
+void AddProductForm::reportCharacteristicValue(const ProductCharacteristicValue& value) {
+    cubit_->updateCharacteristicValue(value);
+}
+
+void AddProductForm::generateSku() { fields_.sku->setText(generatedSku(QDateTime::currentMSecsSinceEpoch())); }
+
+void AddProductForm::submit() {
+    const bool stockOk = stock_->validate();
+    if (!validateFields() || !stockOk) return;
+    if (const auto message = refusal()) {
+        AppSnackBar::showError(this, *message);
+        return;
+    }
+    const CategoryModel* category = categoryById(*category_);
+    if (!category) {
+        AppSnackBar::showError(this, trKey("productForm.selectCategoryError"));
+        return;
+    }
+    const UnitModel* unit = unitById(*unit_);
+    ProductModel product;
+    product.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    product.name = fields_.name->text().trimmed();
+    product.sku = fields_.sku->text().trimmed();
+    const QString barcode = fields_.barcode->text().trimmed();
+    product.barcode = barcode.isEmpty() ? std::nullopt : std::optional<QString>(barcode);
+    product.categoryId = category->id;
+    product.categoryName = category->name;
+    product.unitId = *unit_;
+    product.unitName = unit ? unit->name : QString();
+    product.costPrice = fields_.cost();
+    product.sellingPrice = fields_.sell();
+    product.minStock = fields_.minStock();
+    product.currentStock = stock();
+    product.imageUrl = picture_;
+    product.note = fields_.note->text().trimmed();
+    product.createdAt = ProductModel::nowText();
+    product.updatedAt = ProductModel::nowText();
+    product.status = previewStatus();
+    product.statusLabel = previewStatusText();
+    cubit_->addProduct(product);
+}
+
+bool AddProductForm::somethingEntered() const {
+    for (CustomTextField* field : const_cast<ProductFormFields&>(fields_).all())
+        if (!field->text().trimmed().isEmpty()) return true;
+    return !stock_->text().trimmed().isEmpty() || category_ || unit_ || picture_ ||
+           !cubit_->state().characteristicValues.isEmpty();
+}
+
+void AddProductForm::discard() {
+    if (!somethingEntered()) {
+        closePage();
+        return;
+    }
+    if (discarding_) return;
+    discarding_ = true;
+    [](QPointer<AddProductForm> self) -> QCoro::Task<> {
+        auto pending = self->confirmDiscard();
+        const bool leave = co_await pending;
+        if (!self) co_return;
+        self->discarding_ = false;
+        if (leave) self->closePage();
+    }(this);
+}

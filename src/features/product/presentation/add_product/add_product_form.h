@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/components/status_type.h"
+#include "features/product/presentation/shared/product_form_base.h"
+
+#include <memory>
+
+class AddProductCubit;
+class CheckRow;
+class CustomTextField;
+class PreviewRow;
+class StatusPreviewRow;
+
+// The checklist and live preview beside the add form.
+class ProductSummaryPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductSummaryPanel(QWidget* parent = nullptr);
+    void setValues(double sellingPrice, double stock, const QString& name, const QString& sku, bool hasCategory,
+                const QString& statusText, StatusType status);
+
+    QList<CheckRow*> checks;
+    QList<PreviewRow*> previews;
+    StatusPreviewRow* status;
+};
+
+class AddProductForm : public ProductFormBase {
+    Q_OBJECT
+public:
+    explicit AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* parent = nullptr);
+
+    CustomTextField* stockField() const { return stock_; }
+    ProductSummaryPanel* summary() const { return summary_; }
+    QWidget* saveButton() const { return save_; }
+    QWidget* discardButton() const { return discard_; }
+
+    void submit();
+    void generateSku();
+    void discard();
+    double stock() const;
+    StatusType previewStatus() const;
+    QString previewStatusText() const;
+
+protected:
+    bool hasEnteredCharacteristicValues() const override;
+    void categorySelected(qint64 id) override;
+    void reportCharacteristicValue(const ProductCharacteristicValue& value) override;
+    void refresh() override;
+
+private:
+    void onState();
+    bool somethingEntered() const;
+
+    std::shared_ptr<AddProductCubit> cubit_;
+    CustomTextField* stock_;
+    ProductSummaryPanel* summary_ = nullptr;
+    QWidget* save_ = nullptr;
+    QWidget* discard_ = nullptr;
+    bool discarding_ = false;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "features/category/data/models/category_model.h"
+#include "features/product/data/models/product_model.h"
+#include "features/product/domain/entities/characteristics_form_context.h"
+#include "features/unit/data/models/unit_model.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+struct EditProductStateChanges;
+
+struct EditProductState {
+    bool isLoading = false;
+    bool isSaving = false;
+    QList<CategoryModel> categories{};
+    QList<UnitModel> units{};
+    QList<Characteristic> categoryCharacteristics{};
+    QList<ProductCharacteristicValue> characteristicValues{};
+    QMap<QString, QString> characteristicErrors{};
+    OptionsByCharacteristicId characteristicOptions{};
+    std::optional<ProductModel> updatedProduct{};
+    std::optional<QString> error{};
+    std::optional<QString> skuError{};
+    std::optional<QString> barcodeError{};
+
+    // Fields not given keep their value, except the three messages, which are cleared.
+    EditProductState copyWith(const EditProductStateChanges& changes) const;
+};
+
+struct EditProductStateChanges {
+    std::optional<bool> isLoading{};
+    std::optional<bool> isSaving{};
+    std::optional<QList<CategoryModel>> categories{};
+    std::optional<QList<UnitModel>> units{};
+    std::optional<QList<Characteristic>> categoryCharacteristics{};
+    std::optional<QList<ProductCharacteristicValue>> characteristicValues{};
+    std::optional<QMap<QString, QString>> characteristicErrors{};
+    std::optional<OptionsByCharacteristicId> characteristicOptions{};
+    std::optional<ProductModel> updatedProduct{};
+    std::optional<QString> error{};
+    std::optional<QString> skuError{};
+    std::optional<QString> barcodeError{};
+};
+
+inline EditProductState EditProductState::copyWith(const EditProductStateChanges& c) const {
+    EditProductState next = *this;
+    if (c.isLoading) next.isLoading = *c.isLoading;
+    if (c.isSaving) next.isSaving = *c.isSaving;
+    if (c.categories) next.categories = *c.categories;
+    if (c.units) next.units = *c.units;
+    if (c.categoryCharacteristics) next.categoryCharacteristics = *c.categoryCharacteristics;
+    if (c.characteristicValues) next.characteristicValues = *c.characteristicValues;
+    if (c.characteristicErrors) next.characteristicErrors = *c.characteristicErrors;
+    if (c.characteristicOptions) next.characteristicOptions = *c.characteristicOptions;
+    if (c.updatedProduct) next.updatedProduct = c.updatedProduct;
+    next.error = c.error;
+    next.skuError = c.skuError;
+    next.barcodeError = c.barcodeError;
+    return next;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DecoratedBox;
+class QStackedLayout;
+class SecondaryButton;
+
+// Picks a product picture: the chosen file is copied into the Images folder off the UI
+// thread, previewed, and the copy's path is reported. Copies are never deleted.
+class ImagePickerWidget : public QWidget {
+    Q_OBJECT
+public:
+    using ChangeReport = std::function<void(const std::optional<QString>& path)>;
+
+    ImagePickerWidget(ChangeReport onChanged, const std::optional<QString>& initialPath, QWidget* parent = nullptr);
+
+    bool hasPreview() const { return !preview_.isNull(); }
+    // The picture the preview shows (none when there is none).
+    std::optional<QString> previewPath() const { return previewPath_; }
+    // Shows this picture without reporting it (the form's own path after a rebuild).
+    void showPicture(const std::optional<QString>& path);
+
+    // Copies the file into the Images folder, previews and reports it; false on failure.
+    QCoro::Task<bool> takePicture(QString sourcePath);
+
+public Q_SLOTS:
+    void pickImage();
+    void removeImage();
+
+private:
+    void refresh();
+
+    ChangeReport onChanged_;
+    std::optional<QString> previewPath_;
+    QImage preview_;
+    QStackedLayout* stack_ = nullptr;
+    DecoratedBox* placeholder_ = nullptr;
+    QWidget* previewPage_ = nullptr;
+    QWidget* previewImage_ = nullptr;
+    bool picking_ = false;
+};

@@ -1,0 +1,198 @@
+#include "features/product/presentation/shared/product_form_base.h"
+
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/dialogs/dialog_utils.h"
+#include "core/localization/localization.h"
+#include "core/navigation/app_navigator.h"
+#include "core/theme/app_decorations.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/custom_text_field.h"
+#include "core/widgets/decorated_box.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/product/presentation/shared/dynamic_characteristics_form.h"
+#include "features/product/presentation/shared/image_picker_widget.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ProductFormBase::ProductFormBase(QWidget* parent) : QWidget(parent), fields_(this) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_);
+    progress_ = new QWidget(stack_);
+    auto* centre = new QVBoxLayout(progress_);
+    centre->setContentsMargins(32, 32, 32, 32);
+    centre->addWidget(new ProgressSpinner(32, 3, &AppThemeColors::primary, progress_), 0, Qt::AlignCenter);
+    stack_->addWidget(progress_);
+    for (CustomTextField* field : fields_.all()) connect(field, &CustomTextField::textChanged, this, [this] { refresh(); });
+}
+
+bool ProductFormBase::showsProgress() const { return stack_->currentWidget() == progress_; }
+
+void ProductFormBase::setBody(ProductFormLayout* layout) {
+    stack_->addWidget(layout);
+    stack_->setCurrentWidget(layout);
+}
+
+void ProductFormBase::setLoading(bool loading) {
+    if (stack_->count() < 2) return;
+    stack_->setCurrentIndex(loading ? 0 : 1);
+}
+
+void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSection::Options basicOptions,
+                                       QWidget* inventorySection, const std::optional<QString>& initialPicture) {
+    basicOptions.onCategoryChanged = [this](std::optional<qint64> id) { onCategoryPicked(id); };
+    basicOptions.onUnitChanged = [this](std::optional<qint64> id) {
+        unit_ = id;
+        refresh();
+    };
+    basic_ = new ProductBasicInfoSection(fields_, std::move(basicOptions), this);
+    column->addWidget(basic_);
+    margin_ = new MarginCard(this);
+    column->addWidget(new PricingSection(fields_.costPrice, fields_.sellingPrice, margin_, this));
+    column->addWidget(inventorySection);
+    auto* imageCard =
+        new ProductSectionCard(QStringLiteral("photo_outlined"), trKey("productForm.productImageTitle"), this);
+    picker_ = new ImagePickerWidget(
+        [this](const std::optional<QString>& path) {
+            picture_ = path;
+            refresh();
+        },
+        initialPicture, imageCard);
+    imageCard->body()->addWidget(picker_);
+    column->addWidget(imageCard);
+    charsCard_ = new ProductSectionCard(QStringLiteral("list_alt"), QStringLiteral("Characteristics"), this);
+    chars_ = new DynamicCharacteristicsForm([this](const ProductCharacteristicValue& v) { reportCharacteristicValue(v); },
+                                            charsCard_);
+    charsCard_->body()->addWidget(chars_);
+    column->addWidget(charsCard_);
+    column->addWidget(new NotesSection(fields_.note, this));
+}
+
+void ProductFormBase::renderLists(const QList<CategoryModel>& categories, const QList<UnitModel>& units,
+                                  const QList<Characteristic>& characteristics,
+                                  const QList<ProductCharacteristicValue>& values,
+                                  const OptionsByCharacteristicId& options, const QMap<QString, QString>& errors) {
+    categories_ = categories;
+    units_ = units;
+    basic_->setData(categories, units, category_, unit_);
+    QHash<qint64, QString> symbols;
+    for (const auto& unit : units) symbols.insert(unit.id, unit.symbol.isEmpty() ? unit.name : unit.symbol);
+    chars_->setData(characteristics, values, options, errors, symbols);
+    // The picker shows the picture the form will save, whatever it last showed.
+    picker_->showPicture(picture_);
+    refresh();
+}
+
+void ProductFormBase::refresh() {
+    if (!margin_) return;  // inputs filled in before the sections exist
+    margin_->setValues(fields_.marginPercent(), fields_.sell(), fields_.cost());
+    charsCard_->setVisible(category_.has_value());
+}
+
+bool ProductFormBase::validateFields() {
+    bool ok = true;
+    for (CustomTextField* field : fields_.all()) ok = field->validate() && ok;
+    ok = basic_->categoryPicker()->validate() && ok;
+    ok = basic_->unitPicker()->validate() && ok;
+    return ok;
+}
+
+std::optional<QString> ProductFormBase::refusal() const {
+    if (!category_) return trKey("productForm.selectCategoryError");
+    if (!unit_) return trKey("productForm.selectUnitError");
+    if (!(fields_.sell() > 0)) return trKey("productForm.sellingPriceLabel");
+    return std::nullopt;
+}
+
+const CategoryModel* ProductFormBase::categoryById(qint64 id) const {
+    for (const auto& c : categories_)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+const UnitModel* ProductFormBase::unitById(qint64 id) const {
+    for (const auto& u : units_)
+        if (u.id == id) return &u;
+    return nullptr;
+}
+
+void ProductFormBase::onCategoryPicked(std::optional<qint64> id) {
+    if (!id || id == category_ || asking_) {
+        basic_->setData(categories_, units_, category_, unit_);
+        return;
+    }
+    if (!hasEnteredCharacteristicValues()) {
+        category_ = id;
+        refresh();
+        categorySelected(*id);
+        return;
+    }
+    asking_ = true;
+    [](QPointer<ProductFormBase> self, qint64 next) -> QCoro::Task<> {
+        AppConfirmDialog::Options options;
+        options.title = QStringLiteral("Change Category?");
+        options.message = QStringLiteral(
+            "Changing the category will replace the characteristics shown below with the new category's. Values "
+            "entered for the previous category will be permanently removed when you save.");
+        options.confirmLabel = QStringLiteral("Proceed");
+        options.icon = QStringLiteral("warning_amber_rounded");
+        options.iconColor = AppTheme::colors().warning;
+        options.iconBackgroundColor = AppTheme::colors().warningContainer;
+        auto pending = awaitDialog(new AppConfirmDialog(options, self->window()));
+        const int code = co_await pending;
+        if (!self) co_return;
+        self->asking_ = false;
+        if (code != QDialog::Accepted) {
+            self->basic_->setData(self->categories_, self->units_, self->category_, self->unit_);
+            co_return;
+        }
+        self->category_ = next;
+        self->refresh();
+        self->categorySelected(next);
+    }(this, *id);
+}
+
+void ProductFormBase::closePage(const QVariant& result) {
+    if (closing_) return;
+    RootNavigator& navigator = rootNavigatorKey();
+    QWidget* top = navigator.currentPage();
+    if (!top || !(top == this || top->isAncestorOf(this))) return;
+    closing_ = true;
+    navigator.pop(result);
+}
+
+QCoro::Task<bool> ProductFormBase::confirmDiscard() {
+    AppConfirmDialog::Options options;
+    options.title = trKey("editProduct.discardDialogTitle");
+    options.message = trKey("editProduct.discardDialogMessage");
+    options.confirmLabel = trKey("productForm.discardButton");
+    options.onConfirm = [] {};
+    options.icon = QStringLiteral("warning_amber_rounded");
+    options.iconColor = AppTheme::colors().warning;
+    options.iconBackgroundColor = AppTheme::colors().warningContainer;
+    auto pending = awaitDialog(new AppConfirmDialog(options, window()));
+    const int code = co_await pending;
+    co_return code == QDialog::Accepted;
+}
+
+ProductFormPage::ProductFormPage(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(0);
+    column->addWidget(new PageHeader(title, subtitle, {}, nullptr, this));
+    column->addSpacing(24);
+}
+
+void ProductFormPage::setForm(QWidget* form) {
+    auto* panel = new DecoratedBox([](const DecoratedBox& box) { return AppDecorations::glassPanel(&box); }, this);
+    auto* inner = new QVBoxLayout(panel);
+    inner->setContentsMargins(20, 20, 20, 20);
+    inner->addWidget(form);
+    static_cast<QVBoxLayout*>(layout())->addWidget(panel, 1);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "features/category/data/models/category_model.h"
+#include "features/product/domain/entities/characteristics_form_context.h"
+#include "features/product/presentation/shared/product_form_sections.h"
+#include "features/unit/data/models/unit_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+class DynamicCharacteristicsForm;
+class ImagePickerWidget;
+class ProgressSpinner;
+class QStackedWidget;
+class QVBoxLayout;
+
+// What the add and edit forms share: the inputs, the sections, the pickers' flow, the
+// loading indicator that stands in for the whole form, and leaving the page.
+class ProductFormBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductFormBase(QWidget* parent = nullptr);
+
+    ProductFormFields& fields() { return fields_; }
+    ProductBasicInfoSection* basicInfo() const { return basic_; }
+    MarginCard* marginCard() const { return margin_; }
+    ImagePickerWidget* imagePicker() const { return picker_; }
+    DynamicCharacteristicsForm* characteristicsForm() const { return chars_; }
+    ProductSectionCard* characteristicsCard() const { return charsCard_; }
+    std::optional<qint64> selectedCategoryId() const { return category_; }
+    std::optional<qint64> selectedUnitId() const { return unit_; }
+    std::optional<QString> picturePath() const { return picture_; }
+    bool showsProgress() const;
+
+    // Runs the picker's category flow as a user's choice does.
+    void chooseCategory(std::optional<qint64> id) { onCategoryPicked(id); }
+
+protected:
+    // Builds the entry column; the inventory section differs between the forms.
+    void buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSection::Options basicOptions,
+                          QWidget* inventorySection, const std::optional<QString>& initialPicture);
+    // The loading indicator in place of the form, or the form laid out with its side panel.
+    void setBody(ProductFormLayout* layout);
+    void setLoading(bool loading);
+    void renderLists(const QList<CategoryModel>& categories, const QList<UnitModel>& units,
+                     const QList<Characteristic>& characteristics, const QList<ProductCharacteristicValue>& values,
+                     const OptionsByCharacteristicId& options, const QMap<QString, QString>& errors);
+    // Every field rule at once; true when all pass.
+    bool validateFields();
+    // The first check after the rules that refuses the save, as its message; none to go on.
+    std::optional<QString> refusal() const;
+    // Leaves the page with this result when it is still the top page.
+    void closePage(const QVariant& result = {});
+    // Asks whether to throw away what was typed; true to leave.
+    QCoro::Task<bool> confirmDiscard();
+
+    const CategoryModel* categoryById(qint64 id) const;
+    const UnitModel* unitById(qint64 id) const;
+
+    virtual bool hasEnteredCharacteristicValues() const = 0;
+    virtual void categorySelected(qint64 id) = 0;
+    virtual void reportCharacteristicValue(const ProductCharacteristicValue& value) = 0;
+    // Recomputes the margin card, checklist and preview after any input change.
+    virtual void refresh();
+
+    ProductFormFields fields_;
+    std::optional<qint64> category_;
+    std::optional<qint64> unit_;
+    std::optional<QString> picture_;
+    QList<CategoryModel> categories_;
+    QList<UnitModel> units_;
+    bool closing_ = false;
+
+private:
+    void onCategoryPicked(std::optional<qint64> id);
+
+    ProductBasicInfoSection* basic_ = nullptr;
+    MarginCard* margin_ = nullptr;
+    ImagePickerWidget* picker_ = nullptr;
+    ProductSectionCard* charsCard_ = nullptr;
+    DynamicCharacteristicsForm* chars_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* progress_ = nullptr;
+    bool asking_ = false;
+};
+
+// The page around a product form: header, then the glass panel holding the form.
+class ProductFormPage : public QWidget {
+    Q_OBJECT
+public:
+    ProductFormPage(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+    void setForm(QWidget* form);
+};

@@ -1,0 +1,67 @@
+#include "features/product/presentation/shared/product_form_utils.h"
+
+#include "core/localization/localization.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+
+QString stockStatusLabel(StatusType type) {
+    switch (type) {
+        case StatusType::lowStock:
+            return trKey("products.statusLowStock");
+        case StatusType::outOfStock:
+            return trKey("products.statusOutOfStock");
+        default:
+            return trKey("products.statusInStock");
+    }
+}
+
+std::optional<QString> nonNegativeValidator(const std::optional<QString>& value) {
+    if (!value) return std::nullopt;
+    const QString trimmed = value->trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok) return trKey("productForm.invalidNumberError");
+    if (number < 0) return trKey("productForm.negativeValueError");
+    return std::nullopt;
+}
+
+QString formatStockDisplay(const std::optional<QString>& unit, double stock) {
+    QString text = stock == std::floor(stock) && std::isfinite(stock) ? QString::number(stock, 'f', 0)
+                                                                       : QString::number(stock, 'f', 2);
+    if (unit && !unit->isEmpty()) text += QLatin1Char(' ') + *unit;
+    return text;
+}
+
+double parseNumberOrZero(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    // Infinity and NaN read as numbers but make no sense as money or stock.
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+StatusType previewStockStatus(double stock, double minStock) {
+    if (stock == 0) return StatusType::outOfStock;
+    if (!(minStock > 0) || stock > minStock) return StatusType::inStock;
+    return StatusType::lowStock;
+}
+
+QString numberInputText(double value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString generatedSku(qint64 epochMs) {
+    return QStringLiteral("PRD-") + QString::number(epochMs % 100000);
+}
+
+QString pictureCopyName(const QString& sourcePath, qint64 epochMs) {
+    const QString suffix = QFileInfo(sourcePath).suffix();
+    QString name = QString::number(epochMs);
+    if (!suffix.isEmpty()) name += QLatin1Char('.') + suffix;
+    return name;
+}

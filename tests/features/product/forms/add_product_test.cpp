@@ -1,0 +1,252 @@
+#include "product_form_fixture.h"
+
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/custom_text_field.h"
+#include "features/product/presentation/add_product/add_product_cubit.h"
+#include "features/product/presentation/add_product/add_product_form.h"
+#include "features/product/presentation/add_product/add_product_screen.h"
+#include "features/product/presentation/product_form_routes.h"
+#include "features/product/presentation/shared/dynamic_characteristics_form.h"
+#include "features/product/presentation/shared/image_picker_widget.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+void settle() { TestEnv::waitUntil([] { return false; }, 50); }
+
+class AddProductPage : public ProductFormFixture {
+protected:
+    AddProductScreen* open() {
+        route_.emplace(openAddProductPage(window_.get()));
+        auto* page = topPage<AddProductScreen>();
+        EXPECT_TRUE(TestEnv::waitUntil([page] { return !page->cubit()->state().categories.isEmpty(); }));
+        return page;
+    }
+    bool finish() { return TestEnv::wait(std::move(*route_)); }
+    static void fillRequired(AddProductForm* form, const QString& sku = QStringLiteral("LAMP-1")) {
+        form->fields().name->setText(QStringLiteral("Desk lamp"));
+        form->fields().sku->setText(sku);
+        form->fields().sellingPrice->setText(QStringLiteral("12.5"));
+        form->stockField()->setText(QStringLiteral("5"));
+        form->fields().minStockField->setText(QStringLiteral("10"));
+        form->basicInfo()->unitPicker()->choose(1);
+    }
+    void chooseCategory(AddProductForm* form, qint64 id) {
+        form->basicInfo()->categoryPicker()->choose(id);
+        TestEnv::waitUntil([form] { return !form->showsProgress(); });
+    }
+
+    std::optional<QCoro::Task<bool>> route_;
+};
+
+TEST_F(AddProductPage, SavesTheProductWithItsPictureAndClosesWithIt) {
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    fillRequired(form);
+    chooseCategory(form, 2);
+    const QString source = writePng(QStringLiteral("lamp.png"));
+    ASSERT_TRUE(TestEnv::wait(form->imagePicker()->takePicture(source)));
+    ASSERT_TRUE(form->imagePicker()->hasPreview());
+
+    EXPECT_EQ(form->previewStatus(), StatusType::lowStock);
+    form->generateSku();
+    EXPECT_TRUE(form->fields().sku->text().startsWith(QStringLiteral("PRD-")));
+    form->submit();
+    EXPECT_TRUE(finish());
+
+    ASSERT_EQ(db.count("products"), 1);
+    const QString id = QString::fromStdString(db.scalar("SELECT id FROM products"));
+    EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random);
+    EXPECT_EQ(db.scalar("SELECT name || '|' || category_id || '|' || unit_id || '|' || selling_price || '|' || "
+                        "current_stock || '|' || min_stock || '|' || IFNULL(barcode, 'NULL') || '|' || note FROM products"),
+              "Desk lamp|2|1|12.5|5.0|10.0|NULL|");
+    EXPECT_TRUE(QString::fromStdString(db.scalar("SELECT sku FROM products")).contains(QRegularExpression("^PRD-\\d{1,5}$")));
+    EXPECT_TRUE(QString::fromStdString(db.scalar("SELECT created_at FROM products"))
+                    .contains(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?$)")));
+    const QString picture = QString::fromStdString(db.scalar("SELECT image_url FROM products"));
+    EXPECT_EQ(QFileInfo(picture).absolutePath(), QDir(imagesDir()).absolutePath());
+    EXPECT_TRUE(QFileInfo(picture).fileName().contains(QRegularExpression(R"(^\d{13}\.png$)")));
+    EXPECT_TRUE(QFile::exists(picture));
+}
+
+TEST_F(AddProductPage, RefusesWithoutCategoryUnitOrPriceAndStoresNothing) {
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    form->submit();
+    EXPECT_EQ(form->fields().name->errorText(), QStringLiteral("This field is required"));
+    fillRequired(form);
+    form->fields().sellingPrice->setText(QStringLiteral("-1"));
+    form->submit();
+    EXPECT_EQ(form->fields().sellingPrice->errorText(), QStringLiteral("The value cannot be negative"));
+    form->fields().sellingPrice->setText(QStringLiteral("0"));
+    chooseCategory(form, 1);
+    form->submit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(db.count("products"), 0);
+    EXPECT_EQ(rootNavigatorKey().currentPage(), page);
+}
+
+TEST_F(AddProductPage, DuplicateSkuOrBarcodeIsRefusedAndTheInputsStay) {
+    insertProduct("p1", "Old", "LAMP-1", 1, 1, 0, 0, "2024-01-01 10:00:00.000", "'4006381333931'");
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    fillRequired(form);
+    chooseCategory(form, 2);
+    form->submit();
+    ASSERT_TRUE(TestEnv::waitUntil([page] { return !page->cubit()->state().isSaving; }));
+    settle();
+    EXPECT_EQ(db.count("products"), 1);
+    EXPECT_EQ(form->fields().sku->text(), QStringLiteral("LAMP-1"));
+
+    form->fields().sku->setText(QStringLiteral("LAMP-2"));
+    form->fields().barcode->setText(QStringLiteral(" 4006381333931 "));
+    bool sawBarcodeError = false;
+    QObject::connect(page->cubit(), &CubitBase::stateChanged, page, [&] {
+        sawBarcodeError = sawBarcodeError || page->cubit()->state().barcodeError.has_value();
+    });
+    form->submit();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return sawBarcodeError; }));
+    EXPECT_EQ(*page->cubit()->state().barcodeError, QStringLiteral("This barcode is already used by another product"));
+    EXPECT_EQ(db.count("products"), 1);
+    EXPECT_EQ(rootNavigatorKey().currentPage(), page);
+}
+
+TEST_F(AddProductPage, RequiredCharacteristicsShowTheirErrorsAndAreStoredTyped) {
+    addCharacteristic("10", "Colour", "text", 2, 1, 0);
+    addCharacteristic("11", "Power", "number", 2, 1, 1);
+    addCharacteristic("12", "Since", "date", 2, 1, 2);
+    addCharacteristic("13", "Dimmable", "boolean", 2, 1, 3);
+    addCharacteristic("14", "Finish", "selection", 2, 1, 4);
+    addCharacteristic("15", "Rooms", "multi_selection", 2, 1, 5);
+    addOption("20", "14", "Matte");
+    addOption("21", "14", "Glossy");
+    addOption("22", "15", "Office");
+    addOption("23", "15", "Kitchen");
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    fillRequired(form);
+    chooseCategory(form, 2);
+    DynamicCharacteristicsForm* chars = form->characteristicsForm();
+    ASSERT_TRUE(form->characteristicsCard()->isVisibleTo(form));
+
+    form->submit();
+    ASSERT_TRUE(TestEnv::waitUntil([page] { return !page->cubit()->state().characteristicErrors.isEmpty(); }));
+    for (const char* id : {"10", "11", "12", "13", "14", "15"})
+        EXPECT_FALSE(chars->errorShown(QString::fromLatin1(id)).isEmpty()) << id;
+    EXPECT_EQ(db.count("products"), 0);
+
+    static_cast<AppInputField*>(chars->control("10"))->setText(QStringLiteral("Black"));
+    auto* power = static_cast<AppInputField*>(chars->control("11"));
+    power->setText(QStringLiteral("40"));
+    power->setText(QString());  // an emptied number holds no number
+    EXPECT_FALSE(page->cubit()->state().characteristicValues[1].numberVal.has_value());
+    power->setText(QStringLiteral("7.5"));
+    chars->chooseDate(QStringLiteral("12"), QDate(2024, 5, 17));
+    static_cast<QComboBox*>(chars->control("13"))->setCurrentIndex(1);
+    auto* finishCombo = static_cast<QComboBox*>(chars->control("14"));
+    finishCombo->setCurrentIndex(finishCombo->findData(QStringLiteral("21")));
+    chars->chooseOptions(QStringLiteral("15"), {QStringLiteral("23"), QStringLiteral("22")});
+    EXPECT_EQ(static_cast<AppButton*>(chars->control("15"))->label(), QStringLiteral("Select Options (2)"));
+    form->submit();
+    EXPECT_TRUE(finish());
+    const std::string id = db.scalar("SELECT id FROM products");
+    EXPECT_EQ(storedValues(id), "10:Black|-|-|-| ; 11:-|7.5|-|-| ; 12:-|-|2024-05-17T00:00:00.000|-| ; "
+                                "13:-|-|-|0| ; 14:-|-|-|-|21 ; 15:-|-|-|-|22,23");
+}
+
+TEST_F(AddProductPage, StateHolderDropsUnknownCategoriesAndCarriesAMessageOnlyOnce) {
+    insertProduct("p1", "Old", "LAMP-1", 1, 1, 0, 0, "2024-01-01 10:00:00.000");
+    AddProductScreen* page = open();
+    AddProductCubit* cubit = page->cubit();
+    int emitted = 0;
+    QObject::connect(cubit, &CubitBase::stateChanged, page, [&] { ++emitted; });
+    TestEnv::wait(cubit->categoryChanged(99));
+    EXPECT_EQ(emitted, 0);
+
+    ProductModel product = CatalogFixture::product(QStringLiteral("p2"), QStringLiteral("LAMP-1"), QStringLiteral("New"));
+    TestEnv::wait(cubit->addProduct(product));
+    EXPECT_EQ(emitted, 3);
+    EXPECT_EQ(cubit->state().skuError, QStringLiteral("This SKU is already used by another product"));
+    EXPECT_FALSE(cubit->state().isSaving);
+    ProductCharacteristicValue value;
+    value.characteristicId = QStringLiteral("10");
+    value.textVal = QStringLiteral("a");
+    cubit->updateCharacteristicValue(value);
+    value.textVal = QStringLiteral("b");
+    cubit->updateCharacteristicValue(value);
+    EXPECT_FALSE(cubit->state().skuError.has_value());
+    ASSERT_EQ(cubit->state().characteristicValues.size(), 1);
+    EXPECT_EQ(cubit->state().characteristicValues[0].textVal, QStringLiteral("b"));
+}
+
+TEST_F(AddProductPage, ChangingCategoryAfterEnteringValuesAsksFirst) {
+    addCharacteristic("10", "Colour", "text", 1);
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    chooseCategory(form, 1);
+    static_cast<AppInputField*>(form->characteristicsForm()->control("10"))->setText(QStringLiteral("Red"));
+    form->basicInfo()->categoryPicker()->choose(2);
+    AppConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
+    dialog->cancelButton()->click();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return form->basicInfo()->categoryPicker()->selectedId() == 1; }));
+    settle();
+    EXPECT_EQ(form->selectedCategoryId(), 1);
+    EXPECT_EQ(page->cubit()->state().characteristicValues.size(), 1);
+
+    form->basicInfo()->categoryPicker()->choose(2);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form->selectedCategoryId() == 2 && !form->showsProgress(); }));
+    EXPECT_TRUE(page->cubit()->state().characteristicValues.isEmpty());
+}
+
+TEST_F(AddProductPage, DiscardLeavesAtOnceWhenEmptyAndAsksWhenSomethingWasTyped) {
+    AddProductScreen* page = open();
+    page->form()->discard();
+    EXPECT_FALSE(finish());
+    EXPECT_TRUE(atRoot());
+
+    page = open();
+    page->form()->fields().note->setText(QStringLiteral("x"));
+    page->form()->discard();
+    AppConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
+    dialog->cancelButton()->click();
+    settle();
+    EXPECT_EQ(rootNavigatorKey().currentPage(), page);
+    page->form()->discard();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
+    dialog->confirmButton()->click();
+    EXPECT_FALSE(finish());
+    EXPECT_EQ(db.count("products"), 0);
+}
+
+TEST_F(AddProductPage, PickerShowsTheFormsPictureAfterRemovalAndAReload) {
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    ImagePickerWidget* picker = form->imagePicker();
+    ASSERT_TRUE(TestEnv::wait(picker->takePicture(writePng(QStringLiteral("a.png")))));
+    const QString first = *form->picturePath();
+    TestEnv::waitUntil([] { return false; }, 5);  // a later millisecond for the second copy
+    ASSERT_TRUE(TestEnv::wait(picker->takePicture(writePng(QStringLiteral("b.png")))));
+    EXPECT_NE(*form->picturePath(), first);
+    EXPECT_TRUE(QFile::exists(first));
+    chooseCategory(form, 1);
+    EXPECT_EQ(picker->previewPath(), form->picturePath());
+    picker->removeImage();
+    EXPECT_FALSE(form->picturePath().has_value());
+    EXPECT_FALSE(picker->hasPreview());
+    EXPECT_TRUE(QFile::exists(first));
+}
+
+}  // namespace

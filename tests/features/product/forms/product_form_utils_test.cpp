@@ -1,0 +1,109 @@
+#include "core/localization/localization.h"
+#include "core/widgets/custom_text_field.h"
+#include "features/product/presentation/shared/dynamic_characteristics_form.h"
+#include "features/product/presentation/shared/product_form_sections.h"
+#include "features/product/presentation/shared/product_form_utils.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+TEST(ProductFormUtils, NonNegativeRuleAcceptsBlanksAndNumbersAndNamesTheFault) {
+    const QString invalid = trKey("productForm.invalidNumberError");
+    const QString negative = trKey("productForm.negativeValueError");
+    const struct {
+        std::optional<QString> text;
+        std::optional<QString> error;
+    } cases[] = {
+        {std::nullopt, std::nullopt},       {QString(), std::nullopt},      {QStringLiteral("   "), std::nullopt},
+        {QStringLiteral("0"), std::nullopt}, {QStringLiteral("0.0"), std::nullopt},
+        {QStringLiteral(" 12.5 "), std::nullopt}, {QStringLiteral("12,5"), invalid},
+        {QStringLiteral("abc"), invalid},   {QStringLiteral("-1"), negative},
+    };
+    for (const auto& c : cases) EXPECT_EQ(nonNegativeValidator(c.text), c.error) << c.text.value_or("<none>").toStdString();
+}
+
+TEST(ProductFormUtils, StockTextsSkuAndPictureNames) {
+    EXPECT_EQ(formatStockDisplay(QStringLiteral("pcs"), 12), QStringLiteral("12 pcs"));
+    EXPECT_EQ(formatStockDisplay(QStringLiteral("kg"), 2.5), QStringLiteral("2.50 kg"));
+    EXPECT_EQ(formatStockDisplay(std::nullopt, 3.333), QStringLiteral("3.33"));
+    EXPECT_EQ(formatStockDisplay(QString(), 7), QStringLiteral("7"));
+    EXPECT_EQ(generatedSku(1'700'000'000'042), QStringLiteral("PRD-42"));
+    EXPECT_EQ(generatedSku(1'700'000'000'000), QStringLiteral("PRD-0"));
+    EXPECT_EQ(pictureCopyName(QStringLiteral("/a/b/lamp.png"), 1'715'950'000'123), QStringLiteral("1715950000123.png"));
+    EXPECT_EQ(pictureCopyName(QStringLiteral("/a/b/lamp"), 5), QStringLiteral("5"));
+    EXPECT_EQ(numberInputText(12.0), QStringLiteral("12"));
+    EXPECT_EQ(numberInputText(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(DynamicCharacteristicsForm::numberText(12), QStringLiteral("12.0"));
+    EXPECT_EQ(DynamicCharacteristicsForm::dateText(QDate(2024, 5, 17)), QStringLiteral("2024-05-17T00:00:00.000"));
+}
+
+TEST(ProductFormUtils, LiveStockStatus) {
+    const struct {
+        double stock, min;
+        StatusType expected;
+    } cases[] = {{5, 10, StatusType::lowStock}, {5, 0, StatusType::inStock},   {0, 10, StatusType::outOfStock},
+                 {0, 0, StatusType::outOfStock}, {10, 10, StatusType::lowStock}, {-1, 5, StatusType::lowStock},
+                 {11, 10, StatusType::inStock}};
+    for (const auto& c : cases) EXPECT_EQ(previewStockStatus(c.stock, c.min), c.expected) << c.stock << " " << c.min;
+    EXPECT_EQ(parseNumberOrZero(QStringLiteral("inf")), 0);
+    EXPECT_EQ(parseNumberOrZero(QStringLiteral(" 2.7 ")), 2.7);
+}
+
+TEST(ProductFormUtils, MarginBandsAndProfit) {
+    QWidget owner;
+    ProductFormFields fields(&owner);
+    MarginCard card(&owner);
+    const struct {
+        const char* sell;
+        const char* cost;
+        QString margin;  // empty: no card
+        int band;
+        QString profit;
+    } cases[] = {{"0", "1", {}, 0, {}},
+                 {"", "1", {}, 0, {}},
+                 {"abc", "1", {}, 0, {}},
+                 {"50", "40", QStringLiteral("20%"), 1, QStringLiteral("$10.00")},
+                 {"50", "39.9", QStringLiteral("20%"), 2, QStringLiteral("$10.10")},
+                 {"10", "15", QStringLiteral("-50%"), 0, QStringLiteral("$-5.00")}};
+    for (const auto& c : cases) {
+        fields.sellingPrice->setText(QString::fromLatin1(c.sell));
+        fields.costPrice->setText(QString::fromLatin1(c.cost));
+        card.setValues(fields.marginPercent(), fields.sell(), fields.cost());
+        EXPECT_EQ(card.marginText(), c.margin) << c.sell << " " << c.cost;
+        if (c.margin.isEmpty()) continue;
+        EXPECT_EQ(card.band(), c.band) << c.sell << " " << c.cost;
+        EXPECT_EQ(card.profitText(), c.profit);
+    }
+    fields.name->setText(QStringLiteral("   "));
+    EXPECT_FALSE(fields.name->validate());
+    EXPECT_EQ(fields.name->errorText(), trKey("productForm.requiredError"));
+}
+
+TEST(ProductFormUtils, PickerStartsEmptyForAnUnknownIdAndShowsTheNoticeOnlyWhenGiven) {
+    ProductEntityDropdown withNotice(QStringLiteral("Unit"), {}, QStringLiteral("No units"), false);
+    EXPECT_TRUE(withNotice.showsNotice());
+    ProductEntityDropdown plain(QStringLiteral("Unit"), {}, std::nullopt, true);
+    EXPECT_FALSE(plain.showsNotice());
+    plain.setOptions({{1, QStringLiteral("Piece")}, {2, QStringLiteral("Kilogram")}}, 9);
+    EXPECT_FALSE(plain.selectedId().has_value());
+    EXPECT_FALSE(plain.validate());
+    plain.setOptions({{1, QStringLiteral("Piece")}, {2, QStringLiteral("Kilogram")}}, 2);
+    EXPECT_EQ(plain.selectedId(), 2);
+}
+
+TEST(ProductFormUtils, TwoColumnsFromSevenHundredFiftyWide) {
+    ProductFormLayout layout(new QWidget(), new QWidget(), true);
+    layout.resize(750, 600);
+    layout.show();
+    EXPECT_TRUE(layout.isTwoColumns());
+    layout.resize(749, 600);
+    EXPECT_FALSE(layout.isTwoColumns());
+}
+
+}  // namespace
