@@ -1,59 +1,12 @@
 #include "features/sale_history/data/models/sale_model.h"
 
+#include "core/utils/strict_row.h"
+
 #include <stdexcept>
 
 namespace {
 
-[[noreturn]] void fail(const QString& key, const char* what) {
-    throw std::runtime_error("\"" + key.toStdString() + "\" " + what);
-}
-
-bool isAbsent(const QVariant& value) { return !value.isValid() || value.isNull(); }
-
-bool isInteger(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: return true;
-        default: return false;
-    }
-}
-
-bool isNumber(const QVariant& value) {
-    return isInteger(value) || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-}
-
-std::optional<QString> optionalText(const QVariantMap& row, const QString& key) {
-    const QVariant value = row.value(key);
-    if (isAbsent(value)) return std::nullopt;
-    if (value.typeId() != QMetaType::QString) fail(key, "is not a text");
-    return value.toString();
-}
-
-QString requiredText(const QVariantMap& row, const QString& key) {
-    const auto text = optionalText(row, key);
-    if (!text) fail(key, "is missing");
-    return *text;
-}
-
-std::optional<double> optionalNumber(const QVariantMap& row, const QString& key) {
-    const QVariant value = row.value(key);
-    if (isAbsent(value)) return std::nullopt;
-    if (!isNumber(value)) fail(key, "is not a number");
-    return value.toDouble();
-}
-
-double requiredNumber(const QVariantMap& row, const QString& key) {
-    const auto number = optionalNumber(row, key);
-    if (!number) fail(key, "is missing");
-    return *number;
-}
-
-QDateTime requiredTime(const QVariantMap& row, const QString& key) {
-    QString text = requiredText(row, key);
-    if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid()) fail(key, "is not an ISO 8601 date and time");
-    return time;
-}
+using namespace StrictRow;
 
 QString lowered(const QVariant& value, const char* fallback) {
     if (isAbsent(value)) return QString::fromLatin1(fallback).toLower();

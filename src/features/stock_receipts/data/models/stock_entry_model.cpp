@@ -1,50 +1,12 @@
 #include "features/stock_receipts/data/models/stock_entry_model.h"
 
+#include "core/utils/strict_row.h"
+
 #include <stdexcept>
 
 namespace {
 
-[[noreturn]] void fail(const QString& key, const char* what) {
-    throw std::runtime_error("\"" + key.toStdString() + "\" " + what);
-}
-
-bool isAbsent(const QVariant& value) { return !value.isValid() || value.isNull(); }
-
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Double: case QMetaType::Float: return true;
-        default: return false;
-    }
-}
-
-std::optional<QString> optionalText(const QVariantMap& row, const QString& key) {
-    const QVariant value = row.value(key);
-    if (isAbsent(value)) return std::nullopt;
-    if (value.typeId() != QMetaType::QString) fail(key, "is not a text");
-    return value.toString();
-}
-
-QString requiredText(const QVariantMap& row, const QString& key) {
-    const auto text = optionalText(row, key);
-    if (!text) fail(key, "is missing");
-    return *text;
-}
-
-double requiredNumber(const QVariantMap& row, const QString& key) {
-    const QVariant value = row.value(key);
-    if (isAbsent(value)) fail(key, "is missing");
-    if (!isNumber(value)) fail(key, "is not a number");
-    return value.toDouble();
-}
-
-QDateTime requiredTime(const QVariantMap& row, const QString& key) {
-    QString text = requiredText(row, key);
-    if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid()) fail(key, "is not an ISO 8601 date and time");
-    return time;
-}
+using namespace StrictRow;
 
 // "YYYY-MM-DD HH:MM:SS": the ISO text cut at the first "." with a blank for the "T".
 QString storedTime(const QDateTime& time) {
