@@ -19,7 +19,7 @@ namespace {
 
 enum class Kind { text, number, date, boolean, selection, multiSelection };
 
-struct CharacteristicSpec {
+struct CharacteristicPlan {
     const char* name;
     Kind kind;
     std::vector<const char*> options;
@@ -28,8 +28,8 @@ struct CharacteristicSpec {
 };
 
 // Category index lists below refer to these, in this order.
-const std::vector<CharacteristicSpec>& characteristicSpecs() {
-    static const std::vector<CharacteristicSpec> specs{
+const std::vector<CharacteristicPlan>& characteristicSpecs() {
+    static const std::vector<CharacteristicPlan> plans{
         {"Flavor", Kind::selection, {"Original", "Lemon", "Strawberry", "Vanilla", "Chocolate", "Mint"}, nullptr, 0, 0},
         {"Volume", Kind::number, {}, "ml", 100, 2000},
         {"Net weight", Kind::number, {}, "g", 20, 2000},
@@ -46,7 +46,7 @@ const std::vector<CharacteristicSpec>& characteristicSpecs() {
         {"Pack size", Kind::number, {}, "pc", 1, 48},
         {"Allergens", Kind::multiSelection, {"Gluten", "Nuts", "Milk", "Soy", "Eggs"}, nullptr, 0, 0},
     };
-    return specs;
+    return plans;
 }
 
 struct CategorySpec {
@@ -62,7 +62,7 @@ struct CategorySpec {
 };
 
 const std::vector<CategorySpec>& categorySpecs() {
-    static const std::vector<CategorySpec> specs{
+    static const std::vector<CategorySpec> plans{
         {"Beverages", "BEV", {"Nile Springs", "Oasis", "Sunrise", "Delta Fresh", "Crystal"},
          {"Mineral Water", "Orange Juice", "Apple Juice", "Iced Tea", "Cola", "Mango Nectar", "Sparkling Water", "Green Tea"},
          {"330 ml", "500 ml", "1 L", "1.5 L"}, {0, 3, 5}, 0.2, 3, {0, 1, 3, 4}, {}},
@@ -93,7 +93,7 @@ const std::vector<CategorySpec>& categorySpecs() {
          {"Puzzle 500 pcs", "Building Blocks", "Toy Car", "Plush Bear", "Board Game", "Yo-yo"}, {}, {0, 5}, 1, 30,
          {5, 7, 9, 11}, {}},
     };
-    return specs;
+    return plans;
 }
 
 struct UnitSpec {
@@ -209,17 +209,17 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options) {
         "updated_at) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)");
     SQLite::Statement option(db,
         "INSERT INTO characteristic_options (id, characteristic_id, value, display_order, is_active) VALUES (?, ?, ?, ?, 1)");
-    const auto& specs = characteristicSpecs();
-    for (std::size_t i = 0; i <= specs.size(); ++i) {
-        const bool legacy = i == specs.size();  // one archived characteristic, as shops accumulate them
+    const auto& plans = characteristicSpecs();
+    for (std::size_t i = 0; i <= plans.size(); ++i) {
+        const bool legacy = i == plans.size();  // one archived characteristic, as shops accumulate them
         const qint64 ms = baseMs + static_cast<qint64>(i) * 1000;
         const std::string id = std::to_string(ms);
         const std::string created = text(QDateTime::fromMSecsSinceEpoch(ms), "yyyy-MM-ddTHH:mm:ss.zzz");
         characteristic.bind(1, id);
-        characteristic.bind(2, legacy ? "Legacy code" : specs[i].name);
+        characteristic.bind(2, legacy ? "Legacy code" : plans[i].name);
         characteristic.bind(3, "ATTR_" + id);
-        characteristic.bind(4, legacy ? "text" : kindName(specs[i].kind));
-        if (!legacy && specs[i].unitSymbol) characteristic.bind(5, unitIdOf(specs[i].unitSymbol));
+        characteristic.bind(4, legacy ? "text" : kindName(plans[i].kind));
+        if (!legacy && plans[i].unitSymbol) characteristic.bind(5, unitIdOf(plans[i].unitSymbol));
         else characteristic.bind(5);
         characteristic.bind(6, legacy ? 0 : 1);
         characteristic.bind(7, created);
@@ -230,11 +230,11 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options) {
         if (legacy) break;
         characteristicIds.push_back(id);
         optionIds.emplace_back();
-        for (std::size_t o = 0; o < specs[i].options.size(); ++o) {
+        for (std::size_t o = 0; o < plans[i].options.size(); ++o) {
             const std::string optionId = std::to_string(ms + 100 + static_cast<qint64>(o));
             option.bind(1, optionId);
             option.bind(2, id);
-            option.bind(3, specs[i].options[o]);
+            option.bind(3, plans[i].options[o]);
             option.bind(4, static_cast<int>(o));
             option.exec();
             option.reset();
@@ -248,11 +248,11 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options) {
         "is_hidden) VALUES (?, ?, ?, ?, 1, 0)");
     for (std::size_t c = 0; c < categories.size(); ++c) {
         for (std::size_t k = 0; k < categories[c].characteristics.size(); ++k) {
-            const int spec = categories[c].characteristics[k];
-            const bool required = std::find(categories[c].required.begin(), categories[c].required.end(), spec) !=
+            const int plan = categories[c].characteristics[k];
+            const bool required = std::find(categories[c].required.begin(), categories[c].required.end(), plan) !=
                                   categories[c].required.end();
             link.bind(1, static_cast<int>(c + 1));
-            link.bind(2, characteristicIds[static_cast<std::size_t>(spec)]);
+            link.bind(2, characteristicIds[static_cast<std::size_t>(plan)]);
             link.bind(3, static_cast<int>(k));
             link.bind(4, required ? 1 : 0);
             link.exec();
@@ -313,19 +313,19 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options) {
         product.reset();
         ++summary.products;
 
-        for (int specIndex : cat.characteristics) {
-            const CharacteristicSpec& spec = specs[static_cast<std::size_t>(specIndex)];
+        for (int planIndex : cat.characteristics) {
+            const CharacteristicPlan& plan = plans[static_cast<std::size_t>(planIndex)];
             const bool required =
-                std::find(cat.required.begin(), cat.required.end(), specIndex) != cat.required.end();
+                std::find(cat.required.begin(), cat.required.end(), planIndex) != cat.required.end();
             if (!required && !gen.chance(0.75)) continue;
-            const std::string& characteristicId = characteristicIds[static_cast<std::size_t>(specIndex)];
+            const std::string& characteristicId = characteristicIds[static_cast<std::size_t>(planIndex)];
             value.bind(1, gen.uuid());
             value.bind(2, id);
             value.bind(3, characteristicId);
             for (int column = 4; column <= 7; ++column) value.bind(column);
-            switch (spec.kind) {
+            switch (plan.kind) {
             case Kind::text: value.bind(4, gen.pick(kMaterials)); break;
-            case Kind::number: value.bind(5, std::round(gen.between(spec.low, spec.high))); break;
+            case Kind::number: value.bind(5, std::round(gen.between(plan.low, plan.high))); break;
             case Kind::date:
                 value.bind(6, text(QDateTime(options.anchor.date().addDays(gen.below(540)), QTime(0, 0)),
                                    "yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -338,9 +338,9 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options) {
             value.reset();
             ++summary.values;
 
-            if (spec.kind != Kind::selection && spec.kind != Kind::multiSelection) continue;
-            const auto& available = optionIds[static_cast<std::size_t>(specIndex)];
-            const int picks = spec.kind == Kind::selection ? 1 : 1 + gen.below(3);
+            if (plan.kind != Kind::selection && plan.kind != Kind::multiSelection) continue;
+            const auto& available = optionIds[static_cast<std::size_t>(planIndex)];
+            const int picks = plan.kind == Kind::selection ? 1 : 1 + gen.below(3);
             std::vector<std::size_t> taken;
             for (int p = 0; p < picks; ++p) {
                 const std::size_t o = static_cast<std::size_t>(gen.below(static_cast<int>(available.size())));
