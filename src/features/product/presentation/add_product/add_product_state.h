@@ -14,6 +14,8 @@
 struct AddProductStateChanges;
 
 struct AddProductState {
+    using Changes = AddProductStateChanges;
+
     bool isLoading = false;
     bool isSaving = false;
     QList<CategoryModel> categories{};

@@ -14,6 +14,8 @@
 struct EditProductStateChanges;
 
 struct EditProductState {
+    using Changes = EditProductStateChanges;
+
     bool isLoading = false;
     bool isSaving = false;
     QList<CategoryModel> categories{};
