@@ -515,6 +515,10 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
     port_ = s.server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("BackendTestServer: could not bind a loopback port");
     s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+    // stop() is a no-op until the loop runs: a server destroyed before that would never
+    // end its thread.
+    for (int i = 0; i < 5000 && !s.server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!s.server.is_running()) throw std::runtime_error("BackendTestServer: the server did not start");
 }
 
 BackendTestServer::~BackendTestServer() {
