@@ -271,8 +271,11 @@ TEST_F(ProductCubitTest, ClosingDuringALoadStopsEveryEmission) {
     int emitted = 0;
     QObject::connect(cubit, &CubitBase::stateChanged, [&] { ++emitted; });
     auto load = cubit->getProducts();
+    // The load may already be done when the worker is quick; what matters is silence after close.
+    const int atClose = emitted;
+    EXPECT_GE(atClose, 1);
     cubit->close();
     delete cubit;
     TestEnv::wait(std::move(load));
-    EXPECT_EQ(emitted, 1);  // only the loading state
+    EXPECT_EQ(emitted, atClose);
 }
