@@ -181,18 +181,4 @@ bool AddProductForm::somethingEntered() const {
            !cubit_->state().characteristicValues.isEmpty();
 }
 
-void AddProductForm::discard() {
-    if (!somethingEntered()) {
-        closePage();
-        return;
-    }
-    if (discarding_) return;
-    discarding_ = true;
-    [](QPointer<AddProductForm> self) -> QCoro::Task<> {
-        auto pending = self->confirmDiscard();
-        const bool leave = co_await pending;
-        if (!self) co_return;
-        self->discarding_ = false;
-        if (leave) self->closePage();
-    }(this);
-}
+void AddProductForm::discard() { closeAskingFirst(somethingEntered()); }

@@ -56,5 +56,4 @@ private:
     ProductSummaryPanel* summary_ = nullptr;
     QWidget* save_ = nullptr;
     QWidget* discard_ = nullptr;
-    bool discarding_ = false;
 };

@@ -134,21 +134,7 @@ bool EditProductForm::isDirty() const {
            differs(fields_.note->text(), product_.note) || picture_ != product_.imageUrl;
 }
 
-void EditProductForm::handleClose() {
-    if (!isDirty()) {
-        closePage();
-        return;
-    }
-    if (asking_) return;
-    asking_ = true;
-    [](QPointer<EditProductForm> self) -> QCoro::Task<> {
-        auto pending = self->confirmDiscard();
-        const bool leave = co_await pending;
-        if (!self) co_return;
-        self->asking_ = false;
-        if (leave) self->closePage();
-    }(this);
-}
+void EditProductForm::handleClose() { closeAskingFirst(isDirty()); }
 
 void EditProductForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

@@ -52,5 +52,4 @@ private:
     QWidget* cancel_ = nullptr;
     bool submitting_ = false;
     bool wasSaving_ = false;
-    bool asking_ = false;
 };

@@ -166,6 +166,22 @@ void ProductFormBase::closePage(const QVariant& result) {
     navigator.pop(result);
 }
 
+void ProductFormBase::closeAskingFirst(bool somethingWouldBeLost) {
+    if (!somethingWouldBeLost) {
+        closePage();
+        return;
+    }
+    if (askingToClose_) return;
+    askingToClose_ = true;
+    [](QPointer<ProductFormBase> self) -> QCoro::Task<> {
+        auto pending = self->confirmDiscard();
+        const bool leave = co_await pending;
+        if (!self) co_return;
+        self->askingToClose_ = false;
+        if (leave) self->closePage();
+    }(this);
+}
+
 QCoro::Task<bool> ProductFormBase::confirmDiscard() {
     AppConfirmDialog::Options options;
     options.title = trKey("editProduct.discardDialogTitle");

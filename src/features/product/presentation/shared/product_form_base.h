@@ -56,6 +56,8 @@ protected:
     void closePage(const QVariant& result = {});
     // Asks whether to throw away what was typed; true to leave.
     QCoro::Task<bool> confirmDiscard();
+    // Leaves the page without a result, asking first when something would be lost.
+    void closeAskingFirst(bool somethingWouldBeLost);
 
     const CategoryModel* categoryById(qint64 id) const;
     const UnitModel* unitById(qint64 id) const;
@@ -85,6 +87,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QWidget* progress_ = nullptr;
     bool asking_ = false;
+    bool askingToClose_ = false;
 };
 
 // The page around a product form: header, then the glass panel holding the form.
