@@ -33,7 +33,7 @@ TEST(SaleRecords, EnumerationsReadByNameIgnoringCase) {
         {QStringLiteral("CANCELLED"), PaymentMethod::cash, SaleStatus::cancelled},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SaleEnums::paymentMethodFrom(c.text), c.method) << c.text.toString().toStdString();
+        EXPECT_EQ(PaymentMethods::fromValue(c.text), c.method) << c.text.toString().toStdString();
         EXPECT_EQ(SaleEnums::saleStatusFrom(c.text), c.status) << c.text.toString().toStdString();
     }
 }

@@ -1,6 +1,7 @@
 // Characteristic values as the product views show them: resolution, number text, colours,
 // the summary card and the details dialog's filters.
 
+#include "core/utils/number_text.h"
 #include "core/widgets/app_label.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 #include "features/characteristics/presentation/widgets/characteristics_details_dialog.h"
@@ -71,8 +72,8 @@ TEST(CharacteristicDisplayValue, FormatsNumbersAndReadsColours) {
     EXPECT_EQ(CharacteristicDisplayValue::formatNumber(-3.0), "-3");
     EXPECT_EQ(CharacteristicDisplayValue::formatNumber(12.5), "12.5");
     EXPECT_EQ(CharacteristicDisplayValue::formatNumber(0.5), "0.5");
-    EXPECT_EQ(CharacteristicDisplayValue::standardNumberText(1e21), "1e+21");
-    EXPECT_EQ(CharacteristicDisplayValue::standardNumberText(1.5e-7), "1.5e-7");
+    EXPECT_EQ(standardNumberText(1e21), "1e+21");
+    EXPECT_EQ(standardNumberText(1.5e-7), "1.5e-7");
     EXPECT_EQ(CharacteristicDisplayValue::formatNumber(std::nan("")), "NaN");
 
     EXPECT_EQ(tryParseHexColor(QString("#ff0000")), QColor(255, 0, 0));

@@ -3,6 +3,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/wrap_layout.h"
@@ -92,23 +93,10 @@ const CharacteristicOption* findOption(const QList<CharacteristicOption>& option
 
 }  // namespace
 
-QString CharacteristicDisplayValue::standardNumberText(double value) {
-    if (!std::isfinite(value)) return std::isnan(value) ? QStringLiteral("NaN") : (value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
-    const double magnitude = std::fabs(value);
-    if (value != 0 && (magnitude >= 1e21 || magnitude < 1e-6)) {
-        QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-        text.replace(QLatin1String("e+0"), QLatin1String("e+")).replace(QLatin1String("e-0"), QLatin1String("e-"));
-        return text;
-    }
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
-    return text;
-}
-
 QString CharacteristicDisplayValue::formatNumber(double value) {
-    if (!std::isfinite(value)) return standardNumberText(value);
+    if (!std::isfinite(value)) return ::standardNumberText(value);
     if (std::trunc(value) == value && std::fabs(value) < 1e21) return QString::number(value, 'f', 0);
-    return standardNumberText(value);
+    return ::standardNumberText(value);
 }
 
 CharacteristicDisplayValue CharacteristicDisplayValue::resolve(const Characteristic& characteristic,
@@ -132,7 +120,7 @@ CharacteristicDisplayValue CharacteristicDisplayValue::resolve(const Characteris
             empty = text.isEmpty();
             break;
         case CharacteristicType::number:
-            if (v.numberVal) text = standardNumberText(*v.numberVal);
+            if (v.numberVal) text = ::standardNumberText(*v.numberVal);
             empty = !v.numberVal.has_value();
             break;
         case CharacteristicType::date:

@@ -29,8 +29,6 @@ struct CharacteristicDisplayValue {
 
     // Whole numbers without a fraction (12.0 gives "12"); others in their shortest form.
     static QString formatNumber(double value);
-    // The shortest text that reads back to the value; whole numbers keep ".0".
-    static QString standardNumberText(double value);
 };
 
 // "RRGGBB" or "AARRGGBB", an optional leading "#"; none for anything else.

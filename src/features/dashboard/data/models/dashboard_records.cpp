@@ -43,7 +43,7 @@ RecentSaleRef RecentSaleRef::fromMap(const QVariantMap& row) {
     sale.cashierName = optionalText(row, QStringLiteral("cashier_name")).value_or(QStringLiteral("Admin"));
     sale.totalAmount = requiredNumber(row, QStringLiteral("total_amount"));
     sale.status = SaleEnums::saleStatusFrom(row.value(QStringLiteral("status")));
-    sale.paymentMethod = SaleEnums::paymentMethodFrom(row.value(QStringLiteral("payment_method")));
+    sale.paymentMethod = PaymentMethods::fromValue(row.value(QStringLiteral("payment_method")));
     sale.subtotal = optionalNumber(row, QStringLiteral("subtotal")).value_or(0);
     sale.discountAmount = optionalNumber(row, QStringLiteral("discount_amount")).value_or(0);
     const QVariant tax = row.value(QStringLiteral("tax_enabled"));

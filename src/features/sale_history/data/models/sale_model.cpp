@@ -17,13 +17,6 @@ QString lowered(const QVariant& value, const char* fallback) {
 
 namespace SaleEnums {
 
-PaymentMethod paymentMethodFrom(const QVariant& value) {
-    const QString name = lowered(value, "Cash");
-    if (name == QLatin1String("card")) return PaymentMethod::card;
-    if (name == QLatin1String("mixed")) return PaymentMethod::mixed;
-    return PaymentMethod::cash;
-}
-
 SaleStatus saleStatusFrom(const QVariant& value) {
     const QString name = lowered(value, "Completed");
     if (name == QLatin1String("refunded")) return SaleStatus::refunded;
@@ -43,7 +36,7 @@ SaleModel SaleModel::fromMap(const QVariantMap& row, const QString& saleId) {
     SaleModel sale;
     sale.saleId = saleId;
     sale.cashierName = optionalText(row, QStringLiteral("cashier_name")).value_or(QStringLiteral("Admin"));
-    sale.paymentMethod = SaleEnums::paymentMethodFrom(row.value(QStringLiteral("payment_method")));
+    sale.paymentMethod = PaymentMethods::fromValue(row.value(QStringLiteral("payment_method")));
     sale.status = SaleEnums::saleStatusFrom(row.value(QStringLiteral("status")));
     sale.note = optionalText(row, QStringLiteral("note"));
     sale.subtotal = optionalNumber(row, QStringLiteral("subtotal")).value_or(0);

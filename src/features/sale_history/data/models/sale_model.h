@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/pos/data/models/payment_method.h"
 #include "features/sale_history/data/models/sale_item_model.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <optional>
 
 // Stored by value name; the order is part of the stored meaning.
-enum class PaymentMethod { cash, card, mixed };
 enum class SaleStatus { completed, refunded, cancelled };
 
 // One stored sale with its lines. No value equality: screens compare saleId.
@@ -37,7 +37,6 @@ struct SaleModel {
 };
 
 namespace SaleEnums {
-// Case-insensitive by value name; anything else (or nothing) is cash / completed.
-PaymentMethod paymentMethodFrom(const QVariant& value);
+// Case-insensitive by value name; anything else (or nothing) is completed.
 SaleStatus saleStatusFrom(const QVariant& value);
 }  // namespace SaleEnums

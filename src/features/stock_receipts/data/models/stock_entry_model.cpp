@@ -1,5 +1,6 @@
 #include "features/stock_receipts/data/models/stock_entry_model.h"
 
+#include "core/utils/stored_time.h"
 #include "core/utils/strict_row.h"
 
 #include <stdexcept>
@@ -7,14 +8,6 @@
 namespace {
 
 using namespace StrictRow;
-
-// "YYYY-MM-DD HH:MM:SS": the ISO text cut at the first "." with a blank for the "T".
-QString storedTime(const QDateTime& time) {
-    QString text = time.toString(Qt::ISODateWithMs);
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot >= 0) text.truncate(dot);
-    return text.replace(QLatin1Char('T'), QLatin1Char(' '));
-}
 
 }  // namespace
 
@@ -50,10 +43,10 @@ QVariantMap StockEntryModel::toMap() const {
     row.insert(QStringLiteral("total_items"), static_cast<int>(lines.size()));
     row.insert(QStringLiteral("total_cost"), totalCost());
     row.insert(QStringLiteral("supplier_id"), supplier.id ? QVariant(*supplier.id) : QVariant());
-    row.insert(QStringLiteral("receipt_date"), storedTime(receiptDate));
+    row.insert(QStringLiteral("receipt_date"), storedLocalTime(receiptDate));
     row.insert(QStringLiteral("note"), note ? QVariant(*note) : QVariant());
-    row.insert(QStringLiteral("created_at"), storedTime(createdAt.value_or(now)));
-    row.insert(QStringLiteral("updated_at"), storedTime(updatedAt.value_or(now)));
+    row.insert(QStringLiteral("created_at"), storedLocalTime(createdAt.value_or(now)));
+    row.insert(QStringLiteral("updated_at"), storedLocalTime(updatedAt.value_or(now)));
     return row;
 }
 

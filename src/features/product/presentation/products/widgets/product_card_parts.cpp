@@ -6,6 +6,7 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 
@@ -99,7 +100,7 @@ AppLabel* category(const ProductModel& product, QWidget* parent) {
     return label;
 }
 
-QString stockNumberText(double value) { return CharacteristicDisplayValue::standardNumberText(value); }
+QString stockNumberText(double value) { return ::standardNumberText(value); }
 
 AppLabel* stock(const ProductModel& product, qreal size, QWidget* parent) {
     return new AppLabel(trKey("addProduct.previewStockValue", {{"count", stockNumberText(product.currentStock)}}),

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The shortest text that reads back as the same double, always with a fraction part
+// ("12.0", "2.5"); exponent form outside [1e-6, 1e21) ("1e+21", "1.5e-7").
+QString standardNumberText(double value);
