@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QUuid>
 
 #include <algorithm>
@@ -11,14 +12,129 @@
 #include <ctime>
 #include <mutex>
 #include <random>
+#include <regex>
+#include <set>
 #include <stdexcept>
 #include <thread>
+#include <variant>
 
 using Json = nlohmann::ordered_json;
+using Clock = std::chrono::system_clock;
 
 namespace {
 
-const std::vector<std::string> kTables{"users", "stores", "app_versions"};
+// ---- tables ----------------------------------------------------------------------------
+
+enum class ColumnType { uuid, text, boolean, timestamptz };
+
+struct Column {
+    std::string name;
+    ColumnType type;
+    bool generated = false;  // filled when an insert leaves it out: a new uuid or the time
+};
+
+struct TableSchema {
+    std::string name;
+    std::vector<Column> columns;
+    const Column* column(const std::string& name) const {
+        for (const auto& c : columns)
+            if (c.name == name) return &c;
+        return nullptr;
+    }
+};
+
+const std::vector<TableSchema>& schemas() {
+    static const std::vector<TableSchema> tables{
+        {"users",
+         {{"id", ColumnType::uuid, true},
+          {"email", ColumnType::text},
+          {"created_at", ColumnType::timestamptz, true},
+          {"updated_at", ColumnType::timestamptz, true}}},
+        {"stores",
+         {{"id", ColumnType::uuid, true},
+          {"owner_id", ColumnType::uuid},
+          {"name", ColumnType::text},
+          {"phone", ColumnType::text},
+          {"address", ColumnType::text},
+          {"logo_url", ColumnType::text},
+          {"currency_code", ColumnType::text},
+          {"timezone", ColumnType::text},
+          {"is_active", ColumnType::boolean},
+          {"created_at", ColumnType::timestamptz, true},
+          {"updated_at", ColumnType::timestamptz, true}}},
+        {"app_versions",
+         {{"id", ColumnType::uuid, true},
+          {"platform", ColumnType::text},
+          {"latest_version", ColumnType::text},
+          {"minimum_version", ColumnType::text},
+          {"force_update", ColumnType::boolean},
+          {"download_url", ColumnType::text},
+          {"release_notes", ColumnType::text},
+          {"is_active", ColumnType::boolean},
+          {"created_at", ColumnType::timestamptz, true}}},
+    };
+    return tables;
+}
+
+const TableSchema* schemaOf(const std::string& table) {
+    for (const auto& schema : schemas())
+        if (schema.name == table) return &schema;
+    return nullptr;
+}
+
+// An error answer of the REST interface, as PostgREST shapes it.
+struct RestFailure {
+    int status;
+    std::string code;
+    std::string message;
+    std::string details;
+};
+
+bool isUuid(const std::string& text) {
+    static const std::regex pattern("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
+    return std::regex_match(text, pattern);
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The value as the column stores it; throws RestFailure for what the database refuses.
+Json columnValue(const Column& column, const Json& value) {
+    if (value.is_null()) return value;
+    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    switch (column.type) {
+    case ColumnType::uuid:
+        if (!value.is_string() || !isUuid(text))
+            throw RestFailure{400, "22P02", "invalid input syntax for type uuid: \"" + text + "\"", {}};
+        return lowered(text);
+    case ColumnType::text:
+        return text;
+    case ColumnType::boolean:
+        if (value.is_boolean()) return value;
+        if (value.is_string() && (lowered(text) == "true" || lowered(text) == "t")) return true;
+        if (value.is_string() && (lowered(text) == "false" || lowered(text) == "f")) return false;
+        throw RestFailure{400, "22P02", "invalid input syntax for type boolean: \"" + text + "\"", {}};
+    case ColumnType::timestamptz: {
+        static const std::regex pattern(R"(^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d{1,6})?)?)?(Z|[+-]\d{2}(:?\d{2})?)?$)");
+        if (!value.is_string() || !std::regex_match(text, pattern))
+            throw RestFailure{400, "22007", "invalid input syntax for type timestamp with time zone: \"" + text + "\"", {}};
+        return text;
+    }
+    }
+    return value;
+}
+
+// The text a filter value is compared with.
+std::string comparable(const Json& value) {
+    if (value.is_null()) return "\x01null";
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+    return value.dump();
+}
+
+// ---- auth ------------------------------------------------------------------------------
 
 struct AuthUser {
     std::string id;
@@ -27,6 +143,8 @@ struct AuthUser {
     std::optional<std::string> confirmedAt;
     Json metadata = Json::object();
     std::string createdAt;
+    std::optional<std::string> lastSignInAt;
+    std::optional<Clock::time_point> lastEmailAt;
 };
 
 struct FlowState {
@@ -35,9 +153,15 @@ struct FlowState {
     std::string kind;  // "signup" or "recovery"
 };
 
-struct TokenInfo {
+struct AuthSession {
     std::string userId;
-    std::chrono::system_clock::time_point expiresAt;
+    bool revoked = false;
+};
+
+struct RefreshToken {
+    std::string sessionId;
+    bool revoked = false;
+    Clock::time_point revokedAt{};
 };
 
 std::string randomToken(std::size_t length) {
@@ -51,10 +175,21 @@ std::string randomToken(std::size_t length) {
 
 std::string uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
+std::string base64Url(const QByteArray& bytes) {
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+}
+
 std::string s256(const std::string& verifier) {
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256);
-    return digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+    return base64Url(QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256));
+}
+
+std::string authTimestamp(Clock::time_point at) {
+    std::string text = BackendTestServer::timestamp(at);
+    return text.substr(0, text.size() - 6) + "Z";
+}
+
+std::int64_t epochSeconds(Clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
 }
 
 void sendJson(httplib::Response& res, int status, const Json& body) {
@@ -62,22 +197,30 @@ void sendJson(httplib::Response& res, int status, const Json& body) {
     res.set_content(body.dump(), "application/json");
 }
 
-void authFailure(httplib::Response& res, int status, const std::string& code, const std::string& message) {
-    sendJson(res, status, Json{{"code", status}, {"error_code", code}, {"msg", message}});
+constexpr const char* kApiVersionHeader = "X-Supabase-Api-Version";
+
+// The auth service's error body: the older shape, or {"code", "message"} for a client that
+// names the API version it speaks (echoed back).
+void authFailure(const httplib::Request& req, httplib::Response& res, int status, const std::string& code,
+                 const std::string& message, Json extra = Json::object()) {
+    Json body;
+    const std::string version = req.get_header_value(kApiVersionHeader);
+    if (version == "2024-01-01") {
+        res.set_header(kApiVersionHeader, version);
+        body = Json{{"code", code}, {"message", message}};
+    } else {
+        body = Json{{"code", status}, {"error_code", code}, {"msg", message}};
+    }
+    for (auto& [key, value] : extra.items()) body[key] = value;
+    sendJson(res, status, body);
 }
 
-void restFailure(httplib::Response& res, int status, const std::string& code, const std::string& message,
-                 const std::string& details = {}) {
-    sendJson(res, status,
-             Json{{"code", code}, {"details", details.empty() ? Json(nullptr) : Json(details)}, {"hint", nullptr},
-                  {"message", message}});
-}
-
-std::string valueText(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
-    if (value.is_null()) return "\x01null";
-    return value.dump();
+void restFailure(httplib::Response& res, const RestFailure& failure) {
+    sendJson(res, failure.status,
+             Json{{"code", failure.code},
+                  {"details", failure.details.empty() ? Json(nullptr) : Json(failure.details)},
+                  {"hint", nullptr},
+                  {"message", failure.message}});
 }
 
 }  // namespace
@@ -92,68 +235,221 @@ struct BackendTestServer::State {
 
     std::vector<std::pair<std::string, Fault>> faults;
     std::chrono::milliseconds slowDelay{30000};
+    Clock::duration clockOffset{};
 
     std::map<std::string, AuthUser> users;  // by e-mail
-    std::map<std::string, TokenInfo> accessTokens;
-    std::map<std::string, std::string> refreshTokens;  // token -> user id
-    std::map<std::string, FlowState> flows;            // auth code -> flow
+    std::map<std::string, AuthSession> sessions;
+    std::map<std::string, RefreshToken> refreshTokens;
+    std::map<std::string, FlowState> flows;                           // auth code -> flow
     std::map<std::string, std::pair<std::string, std::string>> otps;  // e-mail -> (code, type)
     std::vector<SentEmail> mailbox;
     int tokenLifetime = 3600;
+    std::chrono::seconds reuseInterval{10};
+    std::chrono::seconds emailInterval{60};
     bool autoConfirm = false;
+    const QByteArray jwtSecret = QByteArray::fromStdString(randomToken(48));
 
     std::map<std::string, std::vector<Json>> tables;
     std::vector<RecordedRequest> recorded;
 
     // ---- helpers, called with the mutex held ----
-    const AuthUser* userById(const std::string& id) const {
-        for (const auto& [email, user] : users)
+    Clock::time_point now() const { return Clock::now() + clockOffset; }
+
+    AuthUser* userById(const std::string& id) {
+        for (auto& [email, user] : users)
             if (user.id == id) return &user;
         return nullptr;
     }
 
     Json userJson(const AuthUser& user) const {
-        return Json{{"id", user.id},
-                    {"aud", "authenticated"},
-                    {"role", "authenticated"},
-                    {"email", user.email},
-                    {"email_confirmed_at", user.confirmedAt ? Json(*user.confirmedAt) : Json(nullptr)},
-                    {"app_metadata", Json{{"provider", "email"}}},
-                    {"user_metadata", user.metadata},
-                    {"created_at", user.createdAt},
-                    {"updated_at", user.createdAt}};
+        const Json identity{{"identity_id", uuid()},
+                            {"id", user.id},
+                            {"user_id", user.id},
+                            {"identity_data", Json{{"email", user.email},
+                                                   {"email_verified", user.confirmedAt.has_value()},
+                                                   {"phone_verified", false},
+                                                   {"sub", user.id}}},
+                            {"provider", "email"},
+                            {"last_sign_in_at", user.createdAt},
+                            {"created_at", user.createdAt},
+                            {"updated_at", user.createdAt},
+                            {"email", user.email}};
+        const Json confirmed = user.confirmedAt ? Json(*user.confirmedAt) : Json(nullptr);
+        Json json{{"id", user.id},
+                  {"aud", "authenticated"},
+                  {"role", "authenticated"},
+                  {"email", user.email},
+                  {"email_confirmed_at", confirmed},
+                  {"phone", ""},
+                  {"confirmed_at", confirmed},
+                  {"last_sign_in_at", user.lastSignInAt ? Json(*user.lastSignInAt) : Json(nullptr)},
+                  {"app_metadata", Json{{"provider", "email"}, {"providers", Json::array({"email"})}}},
+                  {"user_metadata", user.metadata},
+                  {"identities", Json::array({identity})},
+                  {"created_at", user.createdAt},
+                  {"updated_at", user.createdAt},
+                  {"is_anonymous", false}};
+        return json;
     }
 
-    Json issueSession(const AuthUser& user) {
-        const std::string access = randomToken(40);
-        const std::string refresh = randomToken(24);
-        const auto expiresAt = std::chrono::system_clock::now() + std::chrono::seconds(tokenLifetime);
-        accessTokens[access] = TokenInfo{user.id, expiresAt};
-        refreshTokens[refresh] = user.id;
-        return Json{{"access_token", access},
+    // The answer to a sign-up of an address that is already confirmed: a user that looks
+    // new, without identities or session, so that nobody learns the address is taken.
+    Json obfuscatedUserJson(const std::string& email, const Json& metadata) const {
+        const std::string at = authTimestamp(now());
+        return Json{{"id", uuid()},
+                    {"aud", "authenticated"},
+                    {"role", "authenticated"},
+                    {"email", email},
+                    {"phone", ""},
+                    {"confirmation_sent_at", at},
+                    {"app_metadata", Json{{"provider", "email"}, {"providers", Json::array({"email"})}}},
+                    {"user_metadata", metadata},
+                    {"identities", Json::array()},
+                    {"created_at", at},
+                    {"updated_at", at},
+                    {"is_anonymous", false}};
+    }
+
+    std::string signJwt(const Json& claims) const {
+        const std::string header = base64Url(QByteArray(R"({"alg":"HS256","typ":"JWT"})"));
+        const std::string payload = base64Url(QByteArray::fromStdString(claims.dump()));
+        const std::string signingInput = header + "." + payload;
+        const QByteArray signature = QMessageAuthenticationCode::hash(QByteArray::fromStdString(signingInput), jwtSecret,
+                                                                      QCryptographicHash::Sha256);
+        return signingInput + "." + base64Url(signature);
+    }
+
+    // The claims of a well-signed token; an error text ("malformed", "expired") otherwise.
+    std::variant<Json, std::string> verifyJwt(const std::string& token) const {
+        const auto firstDot = token.find('.');
+        const auto secondDot = firstDot == std::string::npos ? firstDot : token.find('.', firstDot + 1);
+        if (secondDot == std::string::npos || token.find('.', secondDot + 1) != std::string::npos)
+            return std::string("malformed");
+        const QByteArray expected = QMessageAuthenticationCode::hash(
+            QByteArray::fromStdString(token.substr(0, secondDot)), jwtSecret, QCryptographicHash::Sha256);
+        if (base64Url(expected) != token.substr(secondDot + 1)) return std::string("malformed");
+        const QByteArray payload = QByteArray::fromBase64(
+            QByteArray::fromStdString(token.substr(firstDot + 1, secondDot - firstDot - 1)), QByteArray::Base64UrlEncoding);
+        Json claims = Json::parse(payload.toStdString(), nullptr, false);
+        if (!claims.is_object() || !claims.contains("exp") || !claims.at("exp").is_number())
+            return std::string("malformed");
+        if (claims.at("exp").get<std::int64_t>() <= epochSeconds(now())) return std::string("expired");
+        return claims;
+    }
+
+    std::string issueAccessToken(const AuthUser& user, const std::string& sessionId) const {
+        const auto at = now();
+        return signJwt(Json{{"aud", "authenticated"},
+                            {"exp", epochSeconds(at) + tokenLifetime},
+                            {"iat", epochSeconds(at)},
+                            {"sub", user.id},
+                            {"email", user.email},
+                            {"phone", ""},
+                            {"role", "authenticated"},
+                            {"session_id", sessionId},
+                            {"is_anonymous", false}});
+    }
+
+    Json sessionJson(const AuthUser& user, const std::string& sessionId, const std::string& refresh) const {
+        const auto expiresAt = epochSeconds(now()) + tokenLifetime;
+        return Json{{"access_token", issueAccessToken(user, sessionId)},
                     {"token_type", "bearer"},
                     {"expires_in", tokenLifetime},
-                    {"expires_at", std::chrono::duration_cast<std::chrono::seconds>(expiresAt.time_since_epoch()).count()},
+                    {"expires_at", expiresAt},
                     {"refresh_token", refresh},
                     {"user", userJson(user)}};
     }
 
-    const AuthUser* userForBearer(const httplib::Request& req) const {
-        const std::string header = req.get_header_value("Authorization");
-        if (header.rfind("Bearer ", 0) != 0) return nullptr;
-        auto it = accessTokens.find(header.substr(7));
-        if (it == accessTokens.end() || it->second.expiresAt < std::chrono::system_clock::now()) return nullptr;
-        return userById(it->second.userId);
+    Json startSession(AuthUser& user) {
+        const std::string sessionId = uuid();
+        sessions[sessionId] = AuthSession{user.id};
+        const std::string refresh = randomToken(24);
+        refreshTokens[refresh] = RefreshToken{sessionId};
+        user.lastSignInAt = authTimestamp(now());
+        return sessionJson(user, sessionId, refresh);
     }
 
-    void sendEmail(const std::string& email, const std::string& type, const std::string& redirect,
-                   const std::string& code) {
+    void revokeSession(const std::string& sessionId) {
+        sessions.erase(sessionId);
+        std::erase_if(refreshTokens, [&](const auto& entry) { return entry.second.sessionId == sessionId; });
+    }
+
+    // The user and session of a bearer token at the auth service, or the answer given.
+    std::optional<std::pair<AuthUser*, std::string>> authenticate(const httplib::Request& req, httplib::Response& res) {
+        const std::string header = req.get_header_value("Authorization");
+        const std::string token = header.rfind("Bearer ", 0) == 0 ? header.substr(7) : std::string();
+        const auto verified = verifyJwt(token);
+        if (const auto* problem = std::get_if<std::string>(&verified)) {
+            authFailure(req, res, 403, "bad_jwt",
+                        *problem == "expired" ? "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired"
+                                              : "invalid JWT: unable to parse or verify signature, token is malformed");
+            return std::nullopt;
+        }
+        const Json& claims = std::get<Json>(verified);
+        const std::string sessionId = claims.value("session_id", std::string());
+        if (!sessions.contains(sessionId)) {
+            authFailure(req, res, 403, "session_not_found", "Session from session_id claim in JWT does not exist");
+            return std::nullopt;
+        }
+        AuthUser* user = userById(claims.value("sub", std::string()));
+        if (!user) {
+            authFailure(req, res, 403, "user_not_found", "User from sub claim in JWT does not exist");
+            return std::nullopt;
+        }
+        return std::pair{user, sessionId};
+    }
+
+    // Answers false (and the 429) when the address had an e-mail too recently.
+    bool mayEmail(const httplib::Request& req, httplib::Response& res, AuthUser& user) {
+        const auto at = now();
+        if (user.lastEmailAt && at - *user.lastEmailAt < emailInterval) {
+            const auto wait = std::chrono::duration_cast<std::chrono::seconds>(emailInterval - (at - *user.lastEmailAt));
+            authFailure(req, res, 429, "over_email_send_rate_limit",
+                        "For security purposes, you can only request this after " + std::to_string(wait.count()) +
+                            " seconds.");
+            return false;
+        }
+        return true;
+    }
+
+    void sendEmail(AuthUser& user, const std::string& type, const std::string& redirect, const std::string& code) {
         static std::mt19937 engine{std::random_device{}()};
         const std::string otp = std::to_string(std::uniform_int_distribution<int>(100000, 999999)(engine));
-        otps[email] = {otp, type};
+        otps[user.email] = {otp, type};
         std::string link = redirect.empty() ? "http://127.0.0.1/" : redirect;
         if (!code.empty()) link += (link.find('?') == std::string::npos ? "?code=" : "&code=") + code;
-        mailbox.push_back(SentEmail{email, type, link, otp});
+        mailbox.push_back(SentEmail{user.email, type, link, otp});
+        user.lastEmailAt = now();
+    }
+
+    std::string startFlow(const Json& body, const AuthUser& user, const std::string& kind) {
+        if (!body.contains("code_challenge")) return {};
+        const std::string code = uuid();
+        flows[code] = FlowState{user.id, body.value("code_challenge", std::string()), kind};
+        return code;
+    }
+
+    // ---- REST helpers ----
+    // The row as stored: the table's columns in order, defaults for the generated ones.
+    Json storedRow(const TableSchema& schema, const Json& given) const {
+        if (!given.is_object()) throw RestFailure{400, "PGRST102", "Empty or invalid json", {}};
+        for (const auto& [key, value] : given.items())
+            if (!schema.column(key))
+                throw RestFailure{400, "PGRST204",
+                                  "Could not find the '" + key + "' column of '" + schema.name + "' in the schema cache",
+                                  {}};
+        Json row = Json::object();
+        for (const auto& column : schema.columns) {
+            auto it = given.find(column.name);
+            if (it != given.end()) {
+                row[column.name] = columnValue(column, *it);
+            } else if (column.generated) {
+                row[column.name] = column.type == ColumnType::uuid ? Json(uuid()) : Json(timestamp(now()));
+            } else {
+                row[column.name] = nullptr;
+            }
+        }
+        return row;
     }
 
     // Answers false when the request was answered here (wrong key or a fault).
@@ -163,7 +459,7 @@ struct BackendTestServer::State {
             std::lock_guard lock(mutex);
             RecordedRequest entry{req.method, req.path, req.target, {}, {}, req.body};
             for (const auto& [key, value] : req.params) entry.params.emplace(key, value);
-            for (const char* name : {"apikey", "Authorization", "Prefer", "Content-Type", "Accept"})
+            for (const char* name : {"apikey", "Authorization", "Prefer", "Content-Type", "Accept", kApiVersionHeader})
                 if (req.has_header(name)) entry.headers[name] = req.get_header_value(name);
             recorded.push_back(std::move(entry));
             fault = faultFor(req.path);
@@ -201,7 +497,7 @@ struct BackendTestServer::State {
 
 BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
     State& s = *state_;
-    for (const auto& table : kTables) s.tables[table];
+    for (const auto& schema : schemas()) s.tables[schema.name];
 
     s.server.set_keep_alive_max_count(1);
     s.server.set_read_timeout(std::chrono::seconds(5));
@@ -218,138 +514,166 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
     // ---- authentication service ----
     s.server.Post("/auth/v1/token", route([&s](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(res, 400, "bad_json", "Could not parse request body as JSON");
+        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
         const std::string grant = req.get_param_value("grant_type");
         std::lock_guard lock(s.mutex);
         if (grant == "password") {
             auto it = s.users.find(body.value("email", std::string()));
             if (it == s.users.end() || it->second.password != body.value("password", std::string()))
-                return authFailure(res, 400, "invalid_credentials", "Invalid login credentials");
-            if (!it->second.confirmedAt) return authFailure(res, 400, "email_not_confirmed", "Email not confirmed");
-            return sendJson(res, 200, s.issueSession(it->second));
+                return authFailure(req, res, 400, "invalid_credentials", "Invalid login credentials");
+            if (!it->second.confirmedAt) return authFailure(req, res, 400, "email_not_confirmed", "Email not confirmed");
+            return sendJson(res, 200, s.startSession(it->second));
         }
         if (grant == "refresh_token") {
-            auto it = s.refreshTokens.find(body.value("refresh_token", std::string()));
+            const std::string presented = body.value("refresh_token", std::string());
+            auto it = s.refreshTokens.find(presented);
             if (it == s.refreshTokens.end())
-                return authFailure(res, 400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
-            const std::string userId = it->second;
-            s.refreshTokens.erase(it);
-            const AuthUser* user = s.userById(userId);
-            if (!user) return authFailure(res, 403, "user_not_found", "User from sub claim in JWT does not exist");
-            return sendJson(res, 200, s.issueSession(*user));
+                return authFailure(req, res, 400, "refresh_token_not_found",
+                                   "Invalid Refresh Token: Refresh Token Not Found");
+            const std::string sessionId = it->second.sessionId;
+            const auto session = s.sessions.find(sessionId);
+            AuthUser* user = session == s.sessions.end() ? nullptr : s.userById(session->second.userId);
+            if (!user) {
+                s.revokeSession(sessionId);
+                return authFailure(req, res, 403, "user_not_found", "User from sub claim in JWT does not exist");
+            }
+            if (it->second.revoked) {
+                // A token just replaced (a second tab, a lost answer) still gets the current
+                // session; past the interval it counts as stolen and ends the whole session.
+                if (s.now() - it->second.revokedAt > s.reuseInterval) {
+                    s.revokeSession(sessionId);
+                    return authFailure(req, res, 400, "refresh_token_already_used",
+                                       "Invalid Refresh Token: Already Used");
+                }
+                for (const auto& [token, info] : s.refreshTokens)
+                    if (info.sessionId == sessionId && !info.revoked)
+                        return sendJson(res, 200, s.sessionJson(*user, sessionId, token));
+                return authFailure(req, res, 400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+            }
+            it->second.revoked = true;
+            it->second.revokedAt = s.now();
+            const std::string next = randomToken(24);
+            s.refreshTokens[next] = RefreshToken{sessionId};
+            return sendJson(res, 200, s.sessionJson(*user, sessionId, next));
         }
         if (grant == "pkce") {
             const std::string code = body.value("auth_code", std::string());
             const std::string verifier = body.value("code_verifier", std::string());
             if (code.empty() || verifier.empty())
-                return authFailure(res, 400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
+                return authFailure(req, res, 400, "validation_failed",
+                                   "invalid request: both auth code and code verifier should be non-empty");
             auto it = s.flows.find(code);
             if (it == s.flows.end())
-                return authFailure(res, 404, "flow_state_not_found", "invalid flow state, no valid flow state found");
+                return authFailure(req, res, 404, "flow_state_not_found", "invalid flow state, no valid flow state found");
             if (s256(verifier) != it->second.challenge)
-                return authFailure(res, 403, "bad_code_verifier", "code challenge does not match previously saved code verifier");
+                return authFailure(req, res, 403, "bad_code_verifier",
+                                   "code challenge does not match previously saved code verifier");
             const FlowState flow = it->second;
             s.flows.erase(it);
-            for (auto& [email, user] : s.users) {
-                if (user.id != flow.userId) continue;
-                if (!user.confirmedAt) user.confirmedAt = timestamp();
-                return sendJson(res, 200, s.issueSession(user));
-            }
-            return authFailure(res, 404, "user_not_found", "User not found");
+            AuthUser* user = s.userById(flow.userId);
+            if (!user) return authFailure(req, res, 404, "user_not_found", "User not found");
+            if (!user->confirmedAt) user->confirmedAt = authTimestamp(s.now());
+            return sendJson(res, 200, s.startSession(*user));
         }
-        authFailure(res, 400, "unsupported_grant_type", "unsupported_grant_type");
+        authFailure(req, res, 400, "unsupported_grant_type", "unsupported_grant_type");
     }));
 
     s.server.Post("/auth/v1/signup", route([&s](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(res, 400, "bad_json", "Could not parse request body as JSON");
+        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
         const std::string email = body.value("email", std::string());
         const std::string password = body.value("password", std::string());
         if (email.find('@') == std::string::npos)
-            return authFailure(res, 400, "validation_failed", "Unable to validate email address: invalid format");
+            return authFailure(req, res, 400, "validation_failed", "Unable to validate email address: invalid format");
         if (password.size() < 6)
-            return sendJson(res, 422,
-                            Json{{"code", 422}, {"error_code", "weak_password"},
-                                 {"msg", "Password should be at least 6 characters."},
-                                 {"weak_password", Json{{"reasons", Json::array({"length"})}}}});
+            return authFailure(req, res, 422, "weak_password", "Password should be at least 6 characters.",
+                               Json{{"weak_password", Json{{"reasons", Json::array({"length"})}}}});
+        const Json metadata = body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();
         std::lock_guard lock(s.mutex);
-        if (s.users.contains(email)) return authFailure(res, 422, "user_already_exists", "User already registered");
-        AuthUser user{uuid(), email, password, std::nullopt,
-                      body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object(),
-                      timestamp()};
-        if (s.autoConfirm) user.confirmedAt = timestamp();
-        s.users[email] = user;
-        if (s.autoConfirm) return sendJson(res, 200, s.issueSession(user));
-        std::string code;
-        if (body.contains("code_challenge")) {
-            code = uuid();
-            s.flows[code] = FlowState{user.id, body.value("code_challenge", std::string()), "signup"};
+        auto existing = s.users.find(email);
+        if (existing != s.users.end()) {
+            if (s.autoConfirm) return authFailure(req, res, 422, "user_already_exists", "User already registered");
+            AuthUser& user = existing->second;
+            if (user.confirmedAt) return sendJson(res, 200, s.obfuscatedUserJson(email, metadata));
+            // Not confirmed yet: the confirmation goes out again.
+            if (!s.mayEmail(req, res, user)) return;
+            user.password = password;
+            s.sendEmail(user, "signup", req.get_param_value("redirect_to"), s.startFlow(body, user, "signup"));
+            return sendJson(res, 200, s.userJson(user));
         }
-        s.sendEmail(email, "signup", req.get_param_value("redirect_to"), code);
-        sendJson(res, 200, s.userJson(user));
+        AuthUser user{uuid(), email, password, std::nullopt, metadata, authTimestamp(s.now()), {}, {}};
+        if (s.autoConfirm) user.confirmedAt = user.createdAt;
+        AuthUser& stored = s.users[email] = user;
+        if (s.autoConfirm) return sendJson(res, 200, s.startSession(stored));
+        s.sendEmail(stored, "signup", req.get_param_value("redirect_to"), s.startFlow(body, stored, "signup"));
+        sendJson(res, 200, s.userJson(stored));
     }));
 
     s.server.Post("/auth/v1/resend", route([&s](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(res, 400, "bad_json", "Could not parse request body as JSON");
+        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
         std::lock_guard lock(s.mutex);
-        const std::string email = body.value("email", std::string());
-        if (s.users.contains(email) && !s.users.at(email).confirmedAt)
-            s.sendEmail(email, body.value("type", std::string()), req.get_param_value("redirect_to"), {});
+        auto it = s.users.find(body.value("email", std::string()));
+        if (it != s.users.end() && !it->second.confirmedAt) {
+            if (!s.mayEmail(req, res, it->second)) return;
+            s.sendEmail(it->second, body.value("type", std::string()), req.get_param_value("redirect_to"), {});
+        }
         sendJson(res, 200, Json::object());
     }));
 
     s.server.Post("/auth/v1/recover", route([&s](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(res, 400, "bad_json", "Could not parse request body as JSON");
+        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
         std::lock_guard lock(s.mutex);
-        const std::string email = body.value("email", std::string());
-        auto it = s.users.find(email);
+        auto it = s.users.find(body.value("email", std::string()));
         if (it != s.users.end()) {
-            std::string code;
-            if (body.contains("code_challenge")) {
-                code = uuid();
-                s.flows[code] = FlowState{it->second.id, body.value("code_challenge", std::string()), "recovery"};
-            }
-            s.sendEmail(email, "recovery", req.get_param_value("redirect_to"), code);
+            if (!s.mayEmail(req, res, it->second)) return;
+            s.sendEmail(it->second, "recovery", req.get_param_value("redirect_to"),
+                        s.startFlow(body, it->second, "recovery"));
         }
         sendJson(res, 200, Json::object());
     }));
 
     s.server.Post("/auth/v1/verify", route([&s](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(res, 400, "bad_json", "Could not parse request body as JSON");
+        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
         std::lock_guard lock(s.mutex);
         const std::string email = body.value("email", std::string());
+        const std::string type = body.value("type", std::string());
         auto otp = s.otps.find(email);
         auto user = s.users.find(email);
+        // A sign-up code is accepted as "signup" and as "email".
+        const bool typeFits = otp != s.otps.end() &&
+                              (otp->second.second == type || (otp->second.second == "signup" && type == "email"));
         if (otp == s.otps.end() || user == s.users.end() || otp->second.first != body.value("token", std::string()) ||
-            otp->second.second != body.value("type", std::string()))
-            return authFailure(res, 403, "otp_expired", "Token has expired or is invalid");
+            !typeFits)
+            return authFailure(req, res, 403, "otp_expired", "Token has expired or is invalid");
         s.otps.erase(otp);
-        if (!user->second.confirmedAt) user->second.confirmedAt = timestamp();
-        sendJson(res, 200, s.issueSession(user->second));
+        if (!user->second.confirmedAt) user->second.confirmedAt = authTimestamp(s.now());
+        sendJson(res, 200, s.startSession(user->second));
     }));
 
     s.server.Get("/auth/v1/user", route([&s](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(s.mutex);
-        const AuthUser* user = s.userForBearer(req);
-        if (!user) return authFailure(res, 401, "bad_jwt", "invalid JWT: unable to parse or verify signature");
-        sendJson(res, 200, s.userJson(*user));
+        const auto found = s.authenticate(req, res);
+        if (!found) return;
+        sendJson(res, 200, s.userJson(*found->first));
     }));
 
     s.server.Put("/auth/v1/user", route([&s](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(res, 400, "bad_json", "Could not parse request body as JSON");
+        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
         std::lock_guard lock(s.mutex);
-        const AuthUser* found = s.userForBearer(req);
-        if (!found) return authFailure(res, 401, "bad_jwt", "invalid JWT: unable to parse or verify signature");
-        AuthUser& user = s.users.at(found->email);
+        const auto found = s.authenticate(req, res);
+        if (!found) return;
+        AuthUser& user = *found->first;
         if (body.contains("password")) {
             const std::string password = body.value("password", std::string());
             if (password == user.password)
-                return authFailure(res, 422, "same_password", "New password should be different from the old password.");
-            if (password.size() < 6) return authFailure(res, 422, "weak_password", "Password should be at least 6 characters.");
+                return authFailure(req, res, 422, "same_password",
+                                   "New password should be different from the old password.");
+            if (password.size() < 6)
+                return authFailure(req, res, 422, "weak_password", "Password should be at least 6 characters.");
             user.password = password;
         }
         if (body.contains("data") && body.at("data").is_object()) user.metadata.update(body.at("data"));
@@ -358,158 +682,225 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
 
     s.server.Post("/auth/v1/logout", route([&s](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(s.mutex);
-        const std::string header = req.get_header_value("Authorization");
-        auto it = header.rfind("Bearer ", 0) == 0 ? s.accessTokens.find(header.substr(7)) : s.accessTokens.end();
-        if (it == s.accessTokens.end())
-            return authFailure(res, 403, "session_not_found", "Session from session_id claim in JWT does not exist");
-        s.accessTokens.erase(it);
+        const auto found = s.authenticate(req, res);
+        if (!found) return;
+        // Ends the session's refresh tokens; issued access tokens stay valid until they expire.
+        s.revokeSession(found->second);
         res.status = 204;
     }));
 
     // ---- REST interface ----
-    auto restTable = [&s](const httplib::Request& req, httplib::Response& res) -> std::vector<Json>* {
+    // The table, after checking the bearer; nullptr when the answer was given.
+    auto restTable = [&s](const httplib::Request& req, httplib::Response& res)
+        -> std::pair<const TableSchema*, std::vector<Json>*> {
         const std::string table = req.matches[1];
-        auto it = s.tables.find(table);
-        if (it == s.tables.end()) {
-            restFailure(res, 404, "42P01", "relation \"public." + table + "\" does not exist");
-            return nullptr;
+        const TableSchema* schema = schemaOf(table);
+        if (!schema) {
+            restFailure(res, RestFailure{404, "PGRST205",
+                                         "Could not find the table 'public." + table + "' in the schema cache", {}});
+            return {nullptr, nullptr};
         }
         const std::string bearer = req.get_header_value("Authorization");
-        if (bearer.rfind("Bearer ", 0) != 0) {
-            restFailure(res, 401, "PGRST301", "No suitable key or wrong key type");
-            return nullptr;
-        }
-        const std::string token = bearer.substr(7);
-        if (token != kApiKey) {
-            auto session = s.accessTokens.find(token);
-            if (session == s.accessTokens.end() || session->second.expiresAt < std::chrono::system_clock::now()) {
-                restFailure(res, 401, "PGRST301", "JWT expired");
-                return nullptr;
+        if (bearer.rfind("Bearer ", 0) == 0 && bearer.substr(7) != kApiKey) {
+            const auto verified = s.verifyJwt(bearer.substr(7));
+            if (const auto* problem = std::get_if<std::string>(&verified)) {
+                const std::string message = *problem == "expired" ? "JWT expired" : "JWT could not be decoded";
+                res.set_header("WWW-Authenticate",
+                               "Bearer error=\"invalid_token\", error_description=\"" + message + "\"");
+                restFailure(res, RestFailure{401, "PGRST303", message, {}});
+                return {nullptr, nullptr};
             }
         }
-        return &it->second;
+        return {schema, &s.tables.at(table)};
     };
 
-    // Filters are "column=eq.value"; answers false (and the error) for anything else.
-    auto matcher = [](const httplib::Request& req, httplib::Response& res,
-                      std::vector<std::pair<std::string, std::string>>& filters) {
-        for (const auto& [key, value] : req.params) {
-            if (key == "select" || key == "order" || key == "limit") continue;
-            if (value.rfind("eq.", 0) != 0) {
-                restFailure(res, 400, "PGRST100", "failed to parse filter (" + value + ")");
-                return false;
-            }
-            filters.emplace_back(key, value.substr(3));
+    struct Filter {
+        std::string column;
+        std::string value;
+    };
+    // Filters are "column=eq.value" on known columns, their values of the column's type.
+    auto parseFilters = [](const httplib::Request& req, const TableSchema& schema) {
+        std::vector<Filter> filters;
+        for (const auto& [key, raw] : req.params) {
+            if (key == "select" || key == "order" || key == "limit" || key == "columns") continue;
+            if (raw.rfind("eq.", 0) != 0) throw RestFailure{400, "PGRST100", "failed to parse filter (" + raw + ")", {}};
+            const Column* column = schema.column(key);
+            if (!column) throw RestFailure{400, "42703", "column " + schema.name + "." + key + " does not exist", {}};
+            const std::string value = raw.substr(3);
+            filters.push_back(Filter{key, comparable(columnValue(*column, Json(value)))});
         }
+        return filters;
+    };
+    auto matches = [](const Json& row, const std::vector<Filter>& filters) {
+        for (const auto& filter : filters)
+            if (comparable(row.at(filter.column)) != filter.value) return false;
         return true;
     };
-    auto matches = [](const Json& row, const std::vector<std::pair<std::string, std::string>>& filters) {
-        for (const auto& [column, value] : filters) {
-            auto it = row.find(column);
-            if (it == row.end() || valueText(*it) != value) return false;
+    // The columns that "select=" asks for, in its order; every column for "*".
+    auto selected = [](const httplib::Request& req, const TableSchema& schema) {
+        std::vector<std::string> columns;
+        const std::string select = req.has_param("select") ? req.get_param_value("select") : "*";
+        if (select == "*") {
+            for (const auto& column : schema.columns) columns.push_back(column.name);
+            return columns;
         }
-        return true;
+        for (std::size_t start = 0, comma; start <= select.size(); start = comma + 1) {
+            comma = select.find(',', start);
+            if (comma == std::string::npos) comma = select.size();
+            const std::string name = select.substr(start, comma - start);
+            if (!schema.column(name)) throw RestFailure{400, "42703", "column " + schema.name + "." + name + " does not exist", {}};
+            columns.push_back(name);
+        }
+        return columns;
     };
-
-    s.server.Get(R"(/rest/v1/(\w+))", route([&s, restTable, matcher, matches](const httplib::Request& req,
-                                                                         httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        auto* table = restTable(req, res);
-        if (!table) return;
-        std::vector<std::pair<std::string, std::string>> filters;
-        if (!matcher(req, res, filters)) return;
-        std::vector<Json> found;
-        for (const auto& row : *table)
-            if (matches(row, filters)) found.push_back(row);
-        if (req.has_param("order")) {
-            // "column.asc|desc[.nullsfirst|.nullslast]"
-            std::string order = req.get_param_value("order");
-            std::vector<std::string> parts;
-            for (std::size_t start = 0, dot; start <= order.size(); start = dot + 1) {
-                dot = order.find('.', start);
-                if (dot == std::string::npos) dot = order.size();
-                parts.push_back(order.substr(start, dot - start));
-            }
-            const std::string column = parts.at(0);
-            const bool descending = parts.size() > 1 && parts[1] == "desc";
-            const bool nullsFirst = parts.size() > 2 ? parts[2] == "nullsfirst" : descending;
-            std::stable_sort(found.begin(), found.end(), [&](const Json& a, const Json& b) {
-                const bool aNull = !a.contains(column) || a.at(column).is_null();
-                const bool bNull = !b.contains(column) || b.at(column).is_null();
-                if (aNull != bNull) return nullsFirst ? aNull : bNull;
-                if (aNull) return false;
-                return descending ? b.at(column) < a.at(column) : a.at(column) < b.at(column);
-            });
+    auto project = [](const std::vector<Json>& rows, const std::vector<std::string>& columns) {
+        Json answer = Json::array();
+        for (const auto& row : rows) {
+            Json shown = Json::object();
+            for (const auto& column : columns) shown[column] = row.at(column);
+            answer.push_back(std::move(shown));
         }
-        if (req.has_param("limit")) {
-            const std::size_t limit = std::stoul(req.get_param_value("limit"));
-            if (found.size() > limit) found.resize(limit);
-        }
+        return answer;
+    };
+    // The rows as the client asked for them: an array, or one object when it asked for one.
+    auto answerRows = [](const httplib::Request& req, httplib::Response& res, int status, const Json& rows) {
         if (req.get_header_value("Accept") == "application/vnd.pgrst.object+json") {
-            if (found.size() != 1)
-                return restFailure(res, 406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
-                                   "The result contains " + std::to_string(found.size()) + " rows");
-            return sendJson(res, 200, found.front());
+            if (rows.size() != 1)
+                throw RestFailure{406, "PGRST116", "Cannot coerce the result to a single JSON object",
+                                  "The result contains " + std::to_string(rows.size()) + " rows"};
+            return sendJson(res, status, rows.at(0));
         }
-        sendJson(res, 200, Json(found));
+        sendJson(res, status, rows);
+    };
+    auto wantsRows = [](const httplib::Request& req) {
+        return req.get_header_value("Prefer").find("return=representation") != std::string::npos;
+    };
+
+    s.server.Get(R"(/rest/v1/(\w+))", route([&s, restTable, parseFilters, matches, selected, project,
+                                             answerRows](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        const auto [schema, table] = restTable(req, res);
+        if (!table) return;
+        try {
+            const auto filters = parseFilters(req, *schema);
+            const auto columns = selected(req, *schema);
+            std::vector<Json> found;
+            for (const auto& row : *table)
+                if (matches(row, filters)) found.push_back(row);
+            if (req.has_param("order")) {
+                // "column.asc|desc[.nullsfirst|.nullslast]"
+                std::string order = req.get_param_value("order");
+                std::vector<std::string> parts;
+                for (std::size_t start = 0, dot; start <= order.size(); start = dot + 1) {
+                    dot = order.find('.', start);
+                    if (dot == std::string::npos) dot = order.size();
+                    parts.push_back(order.substr(start, dot - start));
+                }
+                const std::string column = parts.at(0);
+                if (!schema->column(column))
+                    throw RestFailure{400, "42703", "column " + schema->name + "." + column + " does not exist", {}};
+                const bool descending = parts.size() > 1 && parts[1] == "desc";
+                const bool nullsFirst = parts.size() > 2 ? parts[2] == "nullsfirst" : descending;
+                std::stable_sort(found.begin(), found.end(), [&](const Json& a, const Json& b) {
+                    const bool aNull = a.at(column).is_null();
+                    const bool bNull = b.at(column).is_null();
+                    if (aNull != bNull) return nullsFirst ? aNull : bNull;
+                    if (aNull) return false;
+                    return descending ? b.at(column) < a.at(column) : a.at(column) < b.at(column);
+                });
+            }
+            if (req.has_param("limit")) {
+                const std::size_t limit = std::stoul(req.get_param_value("limit"));
+                if (found.size() > limit) found.resize(limit);
+            }
+            answerRows(req, res, 200, project(found, columns));
+        } catch (const RestFailure& failure) {
+            restFailure(res, failure);
+        }
     }));
 
-    s.server.Post(R"(/rest/v1/(\w+))", route([&s, restTable](const httplib::Request& req, httplib::Response& res) {
+    s.server.Post(R"(/rest/v1/(\w+))", route([&s, restTable, selected, project, answerRows,
+                                              wantsRows](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
         if (!body.is_object() && !body.is_array())
-            return restFailure(res, 400, "PGRST102", "Empty or invalid json");
+            return restFailure(res, RestFailure{400, "PGRST102", "Empty or invalid json", {}});
         std::lock_guard lock(s.mutex);
-        auto* table = restTable(req, res);
+        const auto [schema, table] = restTable(req, res);
         if (!table) return;
-        const std::string name = req.matches[1];
-        Json inserted = Json::array();
-        for (Json row : body.is_array() ? body : Json::array({body})) {
-            if (!row.is_object()) return restFailure(res, 400, "PGRST102", "Empty or invalid json");
-            if (!row.contains("id")) row["id"] = uuid();
-            for (const auto& existing : *table)
-                if (existing.value("id", Json()) == row.at("id"))
-                    return restFailure(res, 409, "23505",
-                                       "duplicate key value violates unique constraint \"" + name + "_pkey\"",
-                                       "Key (id)=(" + valueText(row.at("id")) + ") already exists.");
-            if (name != "app_versions" && !row.contains("created_at")) row["created_at"] = timestamp();
-            if (name == "stores" && !row.contains("updated_at")) row["updated_at"] = row.at("created_at");
-            table->push_back(row);
-            inserted.push_back(row);
+        try {
+            std::vector<Json> inserted;
+            for (const Json& given : body.is_array() ? body : Json::array({body})) {
+                Json row = s.storedRow(*schema, given);
+                auto clash = [&](const Json& other) { return other.at("id") == row.at("id"); };
+                if (std::any_of(table->begin(), table->end(), clash) ||
+                    std::any_of(inserted.begin(), inserted.end(), clash))
+                    throw RestFailure{409, "23505",
+                                      "duplicate key value violates unique constraint \"" + schema->name + "_pkey\"",
+                                      "Key (id)=(" + comparable(row.at("id")) + ") already exists."};
+                inserted.push_back(std::move(row));
+            }
+            const Json shown = project(inserted, selected(req, *schema));
+            if (wantsRows(req)) {
+                answerRows(req, res, 201, shown);  // throws before anything is stored
+            } else {
+                res.status = 201;
+            }
+            table->insert(table->end(), inserted.begin(), inserted.end());
+        } catch (const RestFailure& failure) {
+            restFailure(res, failure);
         }
-        if (req.get_header_value("Prefer").find("return=representation") != std::string::npos)
-            return sendJson(res, 201, inserted);
-        res.status = 201;
     }));
 
-    s.server.Patch(R"(/rest/v1/(\w+))", route([&s, restTable, matcher, matches](const httplib::Request& req,
-                                                                           httplib::Response& res) {
+    s.server.Patch(R"(/rest/v1/(\w+))", route([&s, restTable, parseFilters, matches, selected, project, answerRows,
+                                               wantsRows](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return restFailure(res, 400, "PGRST102", "Empty or invalid json");
+        if (!body.is_object()) return restFailure(res, RestFailure{400, "PGRST102", "Empty or invalid json", {}});
         std::lock_guard lock(s.mutex);
-        auto* table = restTable(req, res);
+        const auto [schema, table] = restTable(req, res);
         if (!table) return;
-        std::vector<std::pair<std::string, std::string>> filters;
-        if (!matcher(req, res, filters)) return;
-        Json changed = Json::array();
-        for (auto& row : *table) {
-            if (!matches(row, filters)) continue;
-            row.update(body);
-            changed.push_back(row);
+        try {
+            const auto filters = parseFilters(req, *schema);
+            Json changes = Json::object();
+            for (const auto& [key, value] : body.items()) {
+                const Column* column = schema->column(key);
+                if (!column)
+                    throw RestFailure{400, "PGRST204",
+                                      "Could not find the '" + key + "' column of '" + schema->name + "' in the schema cache",
+                                      {}};
+                changes[key] = columnValue(*column, value);
+            }
+            std::vector<Json> changed;
+            for (const auto& row : *table)
+                if (matches(row, filters)) {
+                    Json updated = row;
+                    updated.update(changes);
+                    changed.push_back(std::move(updated));
+                }
+            const Json shown = project(changed, selected(req, *schema));
+            if (wantsRows(req)) {
+                answerRows(req, res, 200, shown);
+            } else {
+                res.status = 204;
+            }
+            for (auto& row : *table)
+                if (matches(row, filters)) row.update(changes);
+        } catch (const RestFailure& failure) {
+            restFailure(res, failure);
         }
-        if (req.get_header_value("Prefer").find("return=representation") != std::string::npos)
-            return sendJson(res, 200, changed);
-        res.status = 204;
     }));
 
-    s.server.Delete(R"(/rest/v1/(\w+))", route([&s, restTable, matcher, matches](const httplib::Request& req,
-                                                                            httplib::Response& res) {
+    s.server.Delete(R"(/rest/v1/(\w+))", route([&s, restTable, parseFilters, matches](const httplib::Request& req,
+                                                                                httplib::Response& res) {
         std::lock_guard lock(s.mutex);
-        auto* table = restTable(req, res);
+        const auto [schema, table] = restTable(req, res);
         if (!table) return;
-        std::vector<std::pair<std::string, std::string>> filters;
-        if (!matcher(req, res, filters)) return;
-        std::erase_if(*table, [&](const Json& row) { return matches(row, filters); });
-        res.status = 204;
+        try {
+            const auto filters = parseFilters(req, *schema);
+            std::erase_if(*table, [&](const Json& row) { return matches(row, filters); });
+            res.status = 204;
+        } catch (const RestFailure& failure) {
+            restFailure(res, failure);
+        }
     }));
 
     port_ = s.server.bind_to_any_port("127.0.0.1");
@@ -547,8 +938,8 @@ void BackendTestServer::setSlowDelay(std::chrono::milliseconds delay) {
 std::string BackendTestServer::addUser(const std::string& email, const std::string& password, bool confirmed,
                                        nlohmann::ordered_json metadata) {
     std::lock_guard lock(state_->mutex);
-    AuthUser user{uuid(), email, password, confirmed ? std::optional(timestamp()) : std::nullopt, std::move(metadata),
-                  timestamp()};
+    const std::string at = authTimestamp(state_->now());
+    AuthUser user{uuid(), email, password, confirmed ? std::optional(at) : std::nullopt, std::move(metadata), at, {}, {}};
     state_->users[email] = user;
     return user.id;
 }
@@ -571,6 +962,26 @@ void BackendTestServer::setTokenLifetime(int seconds) {
     state_->tokenLifetime = seconds;
 }
 
+void BackendTestServer::setRefreshTokenReuseInterval(std::chrono::seconds interval) {
+    std::lock_guard lock(state_->mutex);
+    state_->reuseInterval = interval;
+}
+
+void BackendTestServer::setEmailRateLimit(std::chrono::seconds interval) {
+    std::lock_guard lock(state_->mutex);
+    state_->emailInterval = interval;
+}
+
+void BackendTestServer::advanceClock(std::chrono::seconds by) {
+    std::lock_guard lock(state_->mutex);
+    state_->clockOffset += by;
+}
+
+std::chrono::system_clock::time_point BackendTestServer::now() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->now();
+}
+
 void BackendTestServer::setAutoConfirm(bool autoConfirm) {
     std::lock_guard lock(state_->mutex);
     state_->autoConfirm = autoConfirm;
@@ -585,19 +996,20 @@ std::optional<BackendTestServer::SentEmail> BackendTestServer::lastEmail(const s
 
 int BackendTestServer::activeSessions() const {
     std::lock_guard lock(state_->mutex);
-    const auto now = std::chrono::system_clock::now();
-    return static_cast<int>(std::count_if(state_->accessTokens.begin(), state_->accessTokens.end(),
-                                          [&](const auto& entry) { return entry.second.expiresAt >= now; }));
+    return static_cast<int>(state_->sessions.size());
 }
 
 nlohmann::ordered_json BackendTestServer::insertRow(const std::string& table, nlohmann::ordered_json row) {
     std::lock_guard lock(state_->mutex);
-    auto& rows = state_->tables.at(table);
-    if (!row.contains("id")) row["id"] = uuid();
-    if (table != "app_versions" && !row.contains("created_at")) row["created_at"] = timestamp();
-    if (table == "stores" && !row.contains("updated_at")) row["updated_at"] = row.at("created_at");
-    rows.push_back(row);
-    return row;
+    const TableSchema* schema = schemaOf(table);
+    if (!schema) throw std::invalid_argument("BackendTestServer: no table " + table);
+    try {
+        Json stored = state_->storedRow(*schema, row);
+        state_->tables.at(table).push_back(stored);
+        return stored;
+    } catch (const RestFailure& failure) {
+        throw std::invalid_argument("BackendTestServer: " + table + " refuses the row: " + failure.message);
+    }
 }
 
 std::vector<nlohmann::ordered_json> BackendTestServer::rows(const std::string& table) const {

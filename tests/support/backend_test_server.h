@@ -16,6 +16,12 @@
 // It listens on 127.0.0.1 on a free port from construction until destruction. Every
 // request must carry the "apikey" header.
 //
+// It answers as the hosted service does where a client could get it wrong: tables have
+// typed columns (unknown columns and malformed uuids are refused with the database's
+// codes), access tokens are signed JWTs, refresh tokens rotate with a reuse interval,
+// e-mails to one address are rate limited, and error bodies have the service's shapes.
+// Its clock can be moved forward (advanceClock) so that tests never sleep.
+//
 // Destroy the client (its QNetworkAccessManager) that talked to the server first; every
 // answer closes its connection, so stopping never waits for a kept-alive one.
 class BackendTestServer {
@@ -32,7 +38,7 @@ public:
         std::string path;
         std::string target;  // path and query exactly as sent
         std::multimap<std::string, std::string> params;  // decoded query parameters
-        std::map<std::string, std::string> headers;      // apikey, authorization, prefer, content-type
+        std::map<std::string, std::string> headers;  // apikey, Authorization, Prefer, Content-Type, Accept, X-Supabase-Api-Version
         std::string body;
     };
 
@@ -66,14 +72,23 @@ public:
     bool userConfirmed(const std::string& email) const;
     // Lifetime of new access tokens (seconds).
     void setTokenLifetime(int seconds);
+    // A refresh token just replaced still answers within this interval (default 10 s).
+    void setRefreshTokenReuseInterval(std::chrono::seconds interval);
+    // Minimum time between two e-mails to one address (default 60 s).
+    void setEmailRateLimit(std::chrono::seconds interval);
+    // Moves the server's clock (token expiry, reuse interval, rate limit, time stamps).
+    void advanceClock(std::chrono::seconds by);
+    std::chrono::system_clock::time_point now() const;
     // Sign-up answers with a session at once instead of asking for a confirmation.
     void setAutoConfirm(bool autoConfirm);
     std::optional<SentEmail> lastEmail(const std::string& email) const;
-    // Number of access tokens that are still accepted.
+    // Number of sessions that are neither signed out nor revoked.
     int activeSessions() const;
 
     // ---- REST tables ----
-    // Inserts as the REST interface would (filling id, created_at, updated_at when missing).
+    // Inserts as the REST interface would: the table's columns in order, defaults for the
+    // missing ones (id, created_at, updated_at). Throws std::invalid_argument for a row the
+    // table would refuse (unknown column, malformed value).
     nlohmann::ordered_json insertRow(const std::string& table, nlohmann::ordered_json row);
     std::vector<nlohmann::ordered_json> rows(const std::string& table) const;
     void clearTable(const std::string& table);
@@ -82,7 +97,8 @@ public:
     std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& pathPrefix) const;
     void clearRequests();
 
-    // "2026-05-01T10:05:00.123456+00:00", the way the database writes time stamps.
+    // "2026-05-01T10:05:00.123456+00:00", the way the database writes time stamps (the
+    // auth service writes its own with "Z").
     static std::string timestamp(std::chrono::system_clock::time_point at = std::chrono::system_clock::now());
 
 private:

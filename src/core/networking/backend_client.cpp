@@ -57,6 +57,8 @@ std::optional<QString> textOf(const Json& json, const char* key) {
 AuthError authErrorFrom(const HttpResponse& response) {
     const Json body = Json::parse(response.body.toStdString(), nullptr, false);
     std::optional<QString> code = textOf(body, "error_code");
+    // The versioned shape is {"code": "...", "message": "..."}; the older one has a number in "code".
+    if (!code) code = textOf(body, "code");
     if (!code && body.is_object() && body.contains("weak_password")) code = QStringLiteral("weak_password");
     QString message;
     for (const char* key : {"msg", "message", "error_description", "error"}) {
@@ -310,6 +312,8 @@ QCoro::Task<Json> BackendClient::authRequest(QByteArray method, QString path, Qu
     }
     request.headers.emplace_back("Authorization", "Bearer " + bearer.value_or(config_.apiKey).toUtf8());
     request.headers.emplace_back("Accept", "application/json");
+    // The error shape the service's own client libraries ask for: {"code", "message"}.
+    request.headers.emplace_back("X-Supabase-Api-Version", "2024-01-01");
     if (body) request.body = QByteArray::fromStdString(body->dump());
     request.timeout = timeout;
 

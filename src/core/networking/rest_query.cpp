@@ -36,7 +36,7 @@ RestError restErrorFrom(const HttpResponse& response) {
 }
 
 RestError multipleRows(std::size_t count) {
-    return RestError(QStringLiteral("JSON object requested, multiple (or no) rows returned"), QStringLiteral("PGRST116"),
+    return RestError(QStringLiteral("Cannot coerce the result to a single JSON object"), QStringLiteral("PGRST116"),
                      406, QStringLiteral("The result contains %1 rows").arg(count));
 }
 

@@ -137,6 +137,7 @@ TEST_F(BackendClientTest, ResetLinkAndRecoveryCodeBothAnnouncePasswordRecovery) 
 
     // The administrator recovery: no redirect, the user types the code from the e-mail.
     TestEnv::wait(client->signOut());
+    server.advanceClock(61s);  // past the service's limit of one e-mail a minute per address
     TestEnv::wait(client->resetPasswordForEmail("ann@shop.test", std::nullopt));
     EXPECT_EQ(server.requestsTo("POST", "/auth/v1/recover").back().params.count("redirect_to"), 0u);
     const auto code = server.lastEmail("ann@shop.test")->otp;
@@ -205,23 +206,46 @@ TEST_F(BackendClientTest, StartRestoresTheStoredSessionAndRefreshesAnExpiredOne)
     EXPECT_EQ(late, std::vector{AuthChangeEvent::initialSession});
 }
 
-TEST_F(BackendClientTest, ARefusedRefreshEndsTheSession) {
+TEST_F(BackendClientTest, AReplacedRefreshTokenWorksBrieflyThenEndsTheWholeSession) {
     server.addUser("ann@shop.test", "secret-1");
     TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
     const QString copy = dir.filePath(QStringLiteral("copy.json"));
     ASSERT_TRUE(QFile::copy(sessionPath(), copy));
-    TestEnv::wait(client->refreshSession());  // uses up the refresh token the copy holds
+    TestEnv::wait(client->refreshSession());  // replaces the refresh token the copy holds
     EXPECT_EQ(events.back(), AuthChangeEvent::tokenRefreshed);
 
-    auto stale = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey), copy);
+    auto makeStale = [&] {
+        auto made = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey), copy);
+        return made;
+    };
+    // Within the reuse interval the old token answers the session's current one.
+    auto stale = makeStale();
+    const AuthResponse reused = TestEnv::wait(stale->refreshSession());
+    ASSERT_TRUE(reused.session);
+    EXPECT_EQ(reused.session->refreshToken, client->currentSession()->refreshToken);
+    stale.reset();
+
+    // Past it, the old token is taken for a stolen one: refused, and the session is over
+    // for every holder.
+    ASSERT_TRUE(QFile::copy(sessionPath(), dir.filePath(QStringLiteral("current.json"))));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("current.json")), copy));
+    TestEnv::wait(client->refreshSession());
+    server.advanceClock(11s);
+    stale = makeStale();
     std::vector<AuthChangeEvent> staleEvents;
     QObject::connect(stale.get(), &BackendClient::authStateChanged, stale.get(),
                      [&](const AuthStateChange& change) { staleEvents.push_back(change.event); });
     const auto error = waitForError<AuthError>(stale->refreshSession());
-    EXPECT_EQ(error.code(), QStringLiteral("refresh_token_not_found"));
+    EXPECT_EQ(error.code(), QStringLiteral("refresh_token_already_used"));
+    EXPECT_EQ(error.status(), 400);
     EXPECT_FALSE(stale->currentSession());
     EXPECT_EQ(staleEvents, std::vector{AuthChangeEvent::signedOut});
-    EXPECT_TRUE(client->currentSession());
+
+    const auto revoked = waitForError<AuthError>(client->refreshSession());
+    EXPECT_EQ(revoked.code(), QStringLiteral("refresh_token_not_found"));
+    EXPECT_FALSE(client->currentSession());
+    EXPECT_EQ(server.activeSessions(), 0);
 }
 
 TEST_F(BackendClientTest, SignOutDropsTheLocalSessionFirst) {
@@ -285,6 +309,145 @@ TEST_F(BackendClientTest, TheProcessWideClientAnnouncesItsInitialSession) {
     shared.reset();
     BackendClient::shutdown();
     EXPECT_FALSE(BackendClient::isInitialized());
+}
+
+// A second e-mail to one address within the service's interval is refused with 429;
+// tests move the server's clock instead of relying on there being no limit.
+TEST_F(BackendClientTest, EmailsToOneAddressAreRateLimited) {
+    server.addUser("ann@shop.test", "secret-1");
+    server.addUser("new@shop.test", "secret-1", /*confirmed=*/false);
+
+    TestEnv::wait(client->resetPasswordForEmail("ann@shop.test", std::nullopt));
+    const auto limited = waitForError<AuthError>(client->resetPasswordForEmail("ann@shop.test", std::nullopt));
+    EXPECT_EQ(limited.status(), 429);
+    EXPECT_EQ(limited.code(), QStringLiteral("over_email_send_rate_limit"));
+    EXPECT_TRUE(limited.message().startsWith(QStringLiteral("For security purposes"))) << limited.message().toStdString();
+    EXPECT_FALSE(limited.isTransport());
+
+    TestEnv::wait(client->resend(OtpType::signup, "new@shop.test", std::nullopt));
+    EXPECT_EQ(waitForError<AuthError>(client->resend(OtpType::signup, "new@shop.test", std::nullopt)).status(), 429);
+    // Signing up again sends the confirmation again: the same limit.
+    EXPECT_EQ(waitForError<AuthError>(client->signUp("new@shop.test", "secret-2", std::nullopt, std::nullopt)).status(),
+              429);
+
+    server.advanceClock(61s);
+    EXPECT_NO_THROW(TestEnv::wait(client->resetPasswordForEmail("ann@shop.test", std::nullopt)));
+    EXPECT_NO_THROW(TestEnv::wait(client->resend(OtpType::signup, "new@shop.test", std::nullopt)));
+}
+
+// While confirmation is on, the service does not tell whether an address is taken: a
+// sign-up of a confirmed address looks like a new one, without identities or session.
+TEST_F(BackendClientTest, SigningUpAConfirmedAddressCreatesNothing) {
+    const std::string id = server.addUser("ann@shop.test", "secret-1");
+
+    const AuthResponse answer =
+        TestEnv::wait(client->signUp("ann@shop.test", "other-pass", std::nullopt, QStringLiteral("corvanedesk://auth")));
+    EXPECT_FALSE(answer.session);
+    ASSERT_TRUE(answer.user);
+    EXPECT_NE(answer.user->id.toStdString(), id);
+    EXPECT_TRUE(answer.user->raw.at("identities").empty());
+    EXPECT_FALSE(client->currentSession());
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(server.lastEmail("ann@shop.test"));
+    EXPECT_EQ(server.userPassword("ann@shop.test"), "secret-1");
+
+    // Without confirmation the service answers plainly.
+    server.setAutoConfirm(true);
+    const auto taken = waitForError<AuthError>(client->signUp("ann@shop.test", "other-pass", std::nullopt, std::nullopt));
+    EXPECT_EQ(taken.code(), QStringLiteral("user_already_exists"));
+}
+
+// Errors and users have the service's shapes; the client reads the versioned error shape
+// it asks for, and the older one.
+TEST_F(BackendClientTest, ErrorBodiesAndUsersHaveTheServiceShapes) {
+    server.addUser("ann@shop.test", "secret-1");
+    const auto refused = waitForError<AuthError>(client->signInWithPassword("ann@shop.test", "wrong"));
+    EXPECT_EQ(refused.code(), QStringLiteral("invalid_credentials"));
+    EXPECT_EQ(refused.message(), QStringLiteral("Invalid login credentials"));
+    EXPECT_EQ(server.requests().back().headers.at("X-Supabase-Api-Version"), "2024-01-01");
+
+    auto post = [&](std::vector<std::pair<QByteArray, QByteArray>> headers) {
+        HttpRequest request;
+        request.method = "POST";
+        request.url = client->endpoint(QStringLiteral("/auth/v1/token"));
+        request.url.setQuery(QStringLiteral("grant_type=password"));
+        request.headers = std::move(headers);
+        request.body = R"({"email":"ann@shop.test","password":"wrong"})";
+        return TestEnv::wait(client->send(request));
+    };
+    const HttpResponse older = post({});
+    EXPECT_EQ(Json::parse(older.body.toStdString()),
+              (Json{{"code", 400}, {"error_code", "invalid_credentials"}, {"msg", "Invalid login credentials"}}));
+    const HttpResponse versioned = post({{"X-Supabase-Api-Version", "2024-01-01"}});
+    EXPECT_EQ(Json::parse(versioned.body.toStdString()),
+              (Json{{"code", "invalid_credentials"}, {"message", "Invalid login credentials"}}));
+
+    const AuthResponse signedIn = TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
+    const Json& user = signedIn.user->raw;
+    for (const char* key : {"phone", "confirmed_at", "last_sign_in_at", "identities", "is_anonymous"})
+        EXPECT_TRUE(user.contains(key)) << key;
+    EXPECT_EQ(user.at("identities").size(), 1u);
+    for (const char* key : {"created_at", "confirmed_at", "last_sign_in_at"})
+        EXPECT_EQ(user.at(key).get<std::string>().back(), 'Z') << key;
+}
+
+// Expired or forged tokens: the auth service answers 403 "bad_jwt"; a signed-out
+// session's refresh token is gone, its access token still reads REST until it expires.
+TEST_F(BackendClientTest, SignOutRevokesTheRefreshTokenAndBadTokensAreRefused) {
+    server.addUser("ann@shop.test", "secret-1");
+    TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
+    const BackendSession session = *client->currentSession();
+
+    auto getUser = [&](const QString& token) {
+        HttpRequest request;
+        request.url = client->endpoint(QStringLiteral("/auth/v1/user"));
+        request.headers = {{"Authorization", "Bearer " + token.toUtf8()}};
+        return TestEnv::wait(client->send(request));
+    };
+    EXPECT_EQ(getUser(session.accessToken).status, 200);
+    const HttpResponse forged = getUser(QStringLiteral("not-a-jwt"));
+    EXPECT_EQ(forged.status, 403);
+    EXPECT_EQ(Json::parse(forged.body.toStdString()).value("error_code", ""), "bad_jwt");
+
+    TestEnv::wait(client->signOut());
+    EXPECT_EQ(server.activeSessions(), 0);
+    HttpRequest restRequest;
+    restRequest.url = client->endpoint(QStringLiteral("/rest/v1/stores"));
+    restRequest.headers = {{"Authorization", "Bearer " + session.accessToken.toUtf8()}};
+    EXPECT_EQ(TestEnv::wait(client->send(restRequest)).status, 200);
+
+    HttpRequest refresh;
+    refresh.method = "POST";
+    refresh.url = client->endpoint(QStringLiteral("/auth/v1/token"));
+    refresh.url.setQuery(QStringLiteral("grant_type=refresh_token"));
+    refresh.body = QByteArray::fromStdString(Json{{"refresh_token", session.refreshToken.toStdString()}}.dump());
+    const HttpResponse refused = TestEnv::wait(client->send(refresh));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(Json::parse(refused.body.toStdString()).value("error_code", ""), "refresh_token_not_found");
+
+    // An expired token at the auth service.
+    TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
+    server.advanceClock(3601s);
+    const HttpResponse expired = getUser(client->currentSession()->accessToken);
+    EXPECT_EQ(expired.status, 403);
+    EXPECT_EQ(Json::parse(expired.body.toStdString()).value("error_code", ""), "bad_jwt");
+}
+
+// A sign-up code verifies as "signup" and as "email", once.
+TEST_F(BackendClientTest, ASignUpCodeVerifiesAsSignupOrEmail) {
+    for (const OtpType type : {OtpType::signup, OtpType::email}) {
+        const std::string email = "u" + std::to_string(static_cast<int>(type)) + "@shop.test";
+        TestEnv::wait(client->signUp(QString::fromStdString(email), "secret-1", std::nullopt, std::nullopt));
+        const std::string code = server.lastEmail(email)->otp;
+        const AuthResponse verified =
+            TestEnv::wait(client->verifyOtp(QString::fromStdString(email), QString::fromStdString(code), type));
+        EXPECT_TRUE(verified.session) << email;
+        EXPECT_TRUE(server.userConfirmed(email));
+        const auto again = waitForError<AuthError>(
+            client->verifyOtp(QString::fromStdString(email), QString::fromStdString(code), type));
+        EXPECT_EQ(again.code(), QStringLiteral("otp_expired"));
+        TestEnv::wait(client->signOut());
+    }
 }
 
 TEST(BackendConfig, EndpointAndKeyAreSettingsWithSafeDefaults) {

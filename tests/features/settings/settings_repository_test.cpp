@@ -58,10 +58,10 @@ TEST_F(SettingsRepositoryTest, ASavePushesNameAndCurrencyAndClearsTheMarker) {
 }
 
 TEST_F(SettingsRepositoryTest, APushThatMatchesNoRowIsNotCountedAsDone) {
-    cacheOrganization("store-gone");
+    cacheOrganization(kUnknownStoreId);
     ASSERT_TRUE(TestEnv::wait(repository->saveBusinessSettings(business("New"))).isSuccess());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return patches() == 1; }));
-    const auto pushed = TestEnv::wait(remote->updateStore(QStringLiteral("store-gone"), "New", "EGP"));
+    const auto pushed = TestEnv::wait(remote->updateStore(QString::fromLatin1(kUnknownStoreId), "New", "EGP"));
     ASSERT_TRUE(pushed.isFailure());
     EXPECT_TRUE(pushed.error().message.startsWith(QStringLiteral("Could not update remote store: ")));
     EXPECT_EQ(dirty(), true);
@@ -96,7 +96,7 @@ TEST_F(SettingsRepositoryTest, SyncDecidesByTheNewerSide) {
          "Remote", "Remote", true, false, "2026-01-05T09:55:00.000Z"},
         {"no local time: backend wins", "Remote", "EGP", "2026-01-05T09:55:00+00:00", nullptr, false, "Remote",
          "Remote", true, false, "2026-01-05T09:55:00.000Z"},
-        {"unreadable backend time: backend wins", "Remote", "EGP", "soon", "2026-01-05T10:00:00.000Z", false, "Remote",
+        {"no backend time: backend wins", "Remote", "EGP", nullptr, "2026-01-05T10:00:00.000Z", false, "Remote",
          "Remote", true, false, nullptr},
         {"backend name missing: nothing changes", nullptr, "EGP", "2026-01-05T10:05:00+00:00",
          "2026-01-05T10:00:00.000Z", false, "Local", nullptr, false, true, nullptr},
@@ -130,7 +130,7 @@ TEST_F(SettingsRepositoryTest, SyncDecidesByTheNewerSide) {
         EXPECT_EQ(dirty(), c.dirtyAfter);
         EXPECT_EQ(localTime(), c.localTimeAfter ? std::optional(QString::fromLatin1(c.localTimeAfter)) : timeBefore);
     }
-    EXPECT_EQ(server.requestsTo("GET", "/rest/v1/stores").back().params.find("id")->second, "eq.store-1");
+    EXPECT_EQ(server.requestsTo("GET", "/rest/v1/stores").back().params.find("id")->second, std::string("eq.") + kStoreId);
 }
 
 TEST_F(SettingsRepositoryTest, NothingHappensWithoutAnOrganizationOrALocalRow) {
@@ -147,7 +147,7 @@ TEST_F(SettingsRepositoryTest, NothingHappensWithoutAnOrganizationOrALocalRow) {
 }
 
 TEST_F(SettingsRepositoryTest, ABackendWithoutTheRowGetsTheLocalValues) {
-    cacheOrganization("store-unknown");
+    cacheOrganization(kUnknownStoreId);
     writeLocalRow(business("Local"));
     preferences->setBusinessSyncDirty(true);
     sync();
@@ -167,7 +167,7 @@ TEST_F(SettingsRepositoryTest, ServerFailuresAndGarbageAreSwallowed) {
         EXPECT_EQ(dirty(), true);
         EXPECT_TRUE(published.empty());
 
-        const auto fetched = TestEnv::wait(remote->fetchStore(QStringLiteral("store-1")));
+        const auto fetched = TestEnv::wait(remote->fetchStore(QString::fromLatin1(kStoreId)));
         ASSERT_TRUE(fetched.isFailure());
         EXPECT_TRUE(fetched.error().message.startsWith(QStringLiteral("Could not reach remote store: ")));
     }
@@ -182,12 +182,36 @@ TEST_F(SettingsRepositoryTest, AnUnansweredBackendIsGivenUpAfterEightSeconds) {
 
     QElapsedTimer elapsed;
     elapsed.start();
-    const auto fetched = TestEnv::wait(remote->fetchStore(QStringLiteral("store-1")));
+    const auto fetched = TestEnv::wait(remote->fetchStore(QString::fromLatin1(kStoreId)));
     EXPECT_GE(elapsed.elapsed(), 7900);
     ASSERT_TRUE(fetched.isFailure());
     EXPECT_TRUE(fetched.error().message.startsWith(QStringLiteral("Could not reach remote store: Timeout")))
         << fetched.error().message.toStdString();
     EXPECT_EQ(localRow().storeName, QStringLiteral("Local"));
+}
+
+// The hosted service refuses an id that is no uuid and columns it does not have; the
+// sync's own columns pass the table's schema in every test above.
+TEST_F(SettingsRepositoryTest, AMalformedStoreIdFailsClearlyAndChangesNothing) {
+    cacheOrganization("store-1");
+    addRemoteStore("Remote", "USD", "2026-01-05T10:05:00+00:00");
+    writeLocalRow(business("Local"));
+    preferences->setBusinessSyncDirty(true);
+    sync(true);
+    EXPECT_EQ(localRow().storeName, QStringLiteral("Local"));
+    EXPECT_EQ(dirty(), true);
+    EXPECT_TRUE(published.empty());
+    EXPECT_EQ(remoteStore().value("name", ""), "Remote");
+
+    const auto fetched = TestEnv::wait(remote->fetchStore(QStringLiteral("store-1")));
+    ASSERT_TRUE(fetched.isFailure());
+    EXPECT_TRUE(fetched.error().message.startsWith(
+        QStringLiteral("Could not reach remote store: invalid input syntax for type uuid: \"store-1\"")))
+        << fetched.error().message.toStdString();
+    const auto pushed = TestEnv::wait(remote->updateStore(QStringLiteral("store-1"), "New", "EGP"));
+    ASSERT_TRUE(pushed.isFailure());
+    EXPECT_TRUE(pushed.error().message.startsWith(QStringLiteral("Could not update remote store: invalid input syntax")))
+        << pushed.error().message.toStdString();
 }
 
 }  // namespace

@@ -16,10 +16,15 @@
 #include <gtest/gtest.h>
 
 // The real pieces: a database file, a preference file, the local backend server and a
-// client talking to it. The owner's store row on the server is "store-1".
+// client talking to it. The owner's store row on the server is kStoreId.
 class SettingsFixture : public ::testing::Test {
 protected:
     using Json = nlohmann::ordered_json;
+
+    // The backend's ids are uuids, as on the hosted service.
+    static constexpr const char* kStoreId = "3f1c9a52-8d4e-4b7a-9c61-5e2f0a7b8d94";
+    static constexpr const char* kOwnerId = "a7e4b2c9-1f3d-4e8a-b6c5-0d9f8e7a6b51";
+    static constexpr const char* kUnknownStoreId = "c0ffee00-0000-4000-8000-000000000001";
 
     explicit SettingsFixture(std::chrono::milliseconds remoteTimeout = SettingsRemoteDatasource::kTimeout)
         : remoteTimeout_(remoteTimeout) {}
@@ -40,19 +45,19 @@ protected:
         client.reset();  // before the server stops
     }
 
-    void cacheOrganization(const char* storeId = "store-1") {
-        preferences->saveActiveOrganization(Json{{"id", storeId}, {"owner_id", "u1"}}, Json{{"id", "u1"}});
+    void cacheOrganization(const char* storeId = kStoreId) {
+        preferences->saveActiveOrganization(Json{{"id", storeId}, {"owner_id", kOwnerId}}, Json{{"id", kOwnerId}});
     }
     void addRemoteStore(const Json& name, const Json& currency, const Json& updatedAt) {
-        server.insertRow("stores", Json{{"id", "store-1"},
-                                        {"owner_id", "u1"},
+        server.insertRow("stores", Json{{"id", kStoreId},
+                                        {"owner_id", kOwnerId},
                                         {"name", name},
                                         {"currency_code", currency},
                                         {"updated_at", updatedAt}});
     }
     Json remoteStore() const {
         for (const auto& row : server.rows("stores"))
-            if (row.value("id", "") == "store-1") return row;
+            if (row.value("id", "") == kStoreId) return row;
         return nullptr;
     }
     void writeLocalRow(const SettingsBusinessData& data) {
