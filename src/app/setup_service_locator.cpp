@@ -12,6 +12,10 @@
 #include "core/theme/theme_preference_service.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
 #include "core/widgets/sidebar/sidebar_preference_service.h"
+#include "features/backup/data/datasource/backup_local_datasource.h"
+#include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/data/services/backup_file_service.h"
+#include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
@@ -99,6 +103,35 @@ QCoro::Task<> setupServiceLocator() {
     sl.registerLazySingleton<SaveProductWithCharacteristicsUseCase>([] {
         return std::make_shared<SaveProductWithCharacteristicsUseCase>(serviceLocator().get<ProductRepository>(),
                                                                        serviceLocator().get<CharacteristicsRepository>());
+    });
+
+    sl.registerLazySingleton<BackupFileService>([] { return std::make_shared<BackupFileService>(); });
+    sl.registerLazySingleton<BackupLocalDatasource>(
+        [] { return std::make_shared<BackupLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<BackupRepository>([] {
+        ServiceLocator& locator = serviceLocator();
+        return std::make_shared<BackupRepository>(locator.get<DatabaseService>(), locator.get<BackupLocalDatasource>(),
+                                                  locator.get<BackupFileService>(),
+                                                  locator.get<AppPathsService>()->cacheDir());
+    });
+    // The schedule starts the first time the settings page resolves this, and runs on.
+    sl.registerLazySingleton<BackupCubit>([] {
+        ServiceLocator& locator = serviceLocator();
+        std::weak_ptr<SettingsCubit> settings = locator.get<SettingsCubit>();
+        auto cubit = std::make_shared<BackupCubit>(
+            locator.get<BackupRepository>(),
+            [settings] {
+                const auto held = settings.lock();
+                return held ? held->state().settings.backup : BackupSettings{};
+            },
+            [settings](const BackupSettings& status) {
+                if (const auto held = settings.lock()) held->applyBackupStatus(status);
+            },
+            [settings] {
+                if (const auto held = settings.lock()) held->reload();
+            });
+        cubit->startScheduler();
+        return cubit;
     });
 
     sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());

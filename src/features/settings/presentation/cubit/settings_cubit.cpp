@@ -147,6 +147,14 @@ void SettingsCubit::applyBackupStatus(BackupSettings backup) {
     }
 }
 
+QCoro::Task<> SettingsCubit::reload() {
+    if (isClosed()) co_return;
+    loadStatus_ = LoadStatus::loading;
+    ++editRevision_;
+    emit(state().copyWith({.hasUnsavedChanges = false, .clearMessages = true}));
+    co_await loadPersistedSettings();
+}
+
 QCoro::Task<> SettingsCubit::save() {
     if (isClosed() || !state().hasUnsavedChanges || state().isSaving) co_return;
     if (loadStatus_ != LoadStatus::loaded) {

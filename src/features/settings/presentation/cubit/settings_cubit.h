@@ -46,6 +46,9 @@ public:
     void dismissMessages();
     // The backup engine's status: shown and stored at once, the unsaved flag untouched.
     void applyBackupStatus(BackupSettings backup);
+    // Reads the stored settings again (after a restore replaced the database), dropping
+    // edits made against the old values.
+    QCoro::Task<> reload();
 
     enum class LoadStatus { loading, loaded, failed };
     LoadStatus loadStatus() const { return loadStatus_; }

@@ -1,0 +1,115 @@
+#include "features/backup/data/datasource/backup_local_datasource.h"
+
+#include "core/database/database_service.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace {
+
+QVariant columnValue(const SQLite::Column& column) {
+    if (column.isNull()) return {};
+    if (column.isInteger()) return QVariant::fromValue<qint64>(column.getInt64());
+    if (column.isFloat()) return column.getDouble();
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+QVariantMap rowOf(SQLite::Statement& query) {
+    QVariantMap row;
+    for (int i = 0; i < query.getColumnCount(); ++i)
+        row.insert(QString::fromUtf8(query.getColumnName(i)), columnValue(query.getColumn(i)));
+    return row;
+}
+
+void bindValue(SQLite::Statement& statement, int index, const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        statement.bind(index, value.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
+        break;
+    default:
+        statement.bind(index, value.toString().toStdString());
+    }
+}
+
+}  // namespace
+
+BackupLocalDatasource::BackupLocalDatasource(std::shared_ptr<DatabaseService> database)
+    : database_(std::move(database)) {}
+
+QCoro::Task<ApiResult<QList<BackupHistoryEntry>>> BackupLocalDatasource::getAllEntries() {
+    using Result = ApiResult<QList<BackupHistoryEntry>>;
+    auto database = database_;
+    auto work = database->run([](SQLite::Database& db) -> Result {
+        try {
+            SQLite::Statement query(db, "SELECT * FROM backup_history ORDER BY created_at DESC");
+            QList<BackupHistoryEntry> entries;
+            while (query.executeStep()) entries.append(BackupHistoryEntry::fromMap(rowOf(query)));
+            return Success<QList<BackupHistoryEntry>>{std::move(entries)};
+        } catch (const std::exception&) {
+            return Result::failure(QStringLiteral("Could not load backup history"));
+        }
+    });
+    co_return co_await work;
+}
+
+QCoro::Task<ApiResult<qint64>> BackupLocalDatasource::insertEntry(BackupHistoryEntry entry) {
+    auto database = database_;
+    const QVariantMap map = entry.toMap();
+    auto work = database->run([map](SQLite::Database& db) -> ApiResult<qint64> {
+        try {
+            QStringList columns, marks;
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                columns << it.key();
+                marks << QStringLiteral("?");
+            }
+            SQLite::Statement insert(db, QStringLiteral("INSERT OR REPLACE INTO backup_history (%1) VALUES (%2)")
+                                             .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                             .toStdString());
+            int index = 1;
+            for (auto it = map.begin(); it != map.end(); ++it) bindValue(insert, index++, it.value());
+            insert.exec();
+            return Success<qint64>{db.getLastInsertRowid()};
+        } catch (const std::exception& e) {
+            return ApiResult<qint64>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+    co_return co_await work;
+}
+
+QCoro::Task<ApiResult<int>> BackupLocalDatasource::deleteEntry(QString id) {
+    auto database = database_;
+    auto work = database->run([id](SQLite::Database& db) -> ApiResult<int> {
+        try {
+            SQLite::Statement remove(db, "DELETE FROM backup_history WHERE id = ?");
+            remove.bind(1, id.toStdString());
+            return Success<int>{remove.exec()};
+        } catch (const std::exception& e) {
+            return ApiResult<int>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+    co_return co_await work;
+}
+
+QCoro::Task<ApiResult<int>> BackupLocalDatasource::deleteEntries(QStringList ids) {
+    if (ids.isEmpty()) co_return Success<int>{0};
+    auto database = database_;
+    auto work = database->run([ids](SQLite::Database& db) -> ApiResult<int> {
+        try {
+            QStringList marks;
+            for (qsizetype i = 0; i < ids.size(); ++i) marks << QStringLiteral("?");
+            SQLite::Statement remove(
+                db, QStringLiteral("DELETE FROM backup_history WHERE id IN (%1)").arg(marks.join(QLatin1Char(','))).toStdString());
+            for (qsizetype i = 0; i < ids.size(); ++i) remove.bind(static_cast<int>(i + 1), ids.at(i).toStdString());
+            return Success<int>{remove.exec()};
+        } catch (const std::exception& e) {
+            return ApiResult<int>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+    co_return co_await work;
+}

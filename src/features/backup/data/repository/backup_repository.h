@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/networking/api_result.h"
+#include "features/backup/data/models/backup_history_entry.h"
+#include "features/backup/data/services/backup_file_service.h"
+#include "features/settings/data/models/settings_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+class DatabaseService;
+class BackupLocalDatasource;
+
+// Backups of the live database: made as a consistent snapshot on the database worker,
+// compressed and validated off the user-interface thread, recorded in backup_history and
+// pruned by the retention policy; exports; restores behind a safety copy.
+class BackupRepository {
+public:
+    // cacheFolder takes the validation's temporary file when a backup's own folder is not
+    // writable.
+    BackupRepository(std::shared_ptr<DatabaseService> database, std::shared_ptr<BackupLocalDatasource> history,
+                     std::shared_ptr<BackupFileService> files, QString cacheFolder = {});
+    ~BackupRepository();
+
+    // The setting as typed when it is not blank; else "backups" beside the live database.
+    QString resolveBackupFolder(const QString& folderSetting) const;
+    QCoro::Task<ApiResult<bool>> folderExists(QString folderPath);
+    // Creates the folder and proves it writable; answers the resolved folder.
+    QCoro::Task<ApiResult<QString>> prepareFolder(QString folderSetting);
+    double getLiveDatabaseSizeMb() const;
+    QCoro::Task<ApiResult<QList<BackupHistoryEntry>>> getHistory();
+
+    QCoro::Task<ApiResult<BackupHistoryEntry>> createBackup(QString folderSetting, bool compressionEnabled,
+                                                            BackupRetentionPolicy retention, BackupType type);
+    // The file goes only when it is one of ours inside the resolved backup folder; the row
+    // goes always.
+    QCoro::Task<VoidResult> deleteBackup(BackupHistoryEntry entry, QString folderSetting = {});
+    QCoro::Task<ApiResult<QString>> exportDatabase(QString destinationPath);
+    static QString timestampStampForExport(const QDateTime& time);
+    QCoro::Task<BackupValidationResult> validate(QString filePath, bool isCompressed);
+    QCoro::Task<VoidResult> importDatabase(QString sourcePath);
+
+    // The message a user reads for an error of the operations above.
+    static QString describeError(const std::exception& error);
+    QString generateId();
+
+private:
+    QCoro::Task<> snapshotInto(QString targetPath);
+    QCoro::Task<> applyRetention(BackupRetentionPolicy retention, QString folder);
+    bool isOwnBackupFile(const QString& filePath, const QString& folder) const;
+    void pruneOldSafetyCopies(const QString& liveFolder) const;
+
+    std::shared_ptr<DatabaseService> database_;
+    std::shared_ptr<BackupLocalDatasource> history_;
+    std::shared_ptr<BackupFileService> files_;
+    QString cacheFolder_;
+};

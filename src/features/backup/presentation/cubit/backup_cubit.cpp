@@ -1,0 +1,214 @@
+#include "features/backup/presentation/cubit/backup_cubit.h"
+
+#include "core/localization/localization.h"
+#include "features/backup/data/repository/backup_repository.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kScheduleIntervalMs = 60 * 1000;
+constexpr double kStorageBudgetBytes = 524288000.0;  // 500 MiB
+
+}  // namespace
+
+BackupCubit::BackupCubit(std::shared_ptr<BackupRepository> repository, SettingsReader readBackupSettings,
+                         StatusSink onBackupStatus, std::function<void()> onRestored, Clock now, QObject* parent)
+    : Cubit<BackupState>(BackupState{}, parent),
+      repository_(std::move(repository)),
+      readBackupSettings_(std::move(readBackupSettings)),
+      onBackupStatus_(std::move(onBackupStatus)),
+      onRestored_(std::move(onRestored)),
+      now_(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); })) {}
+
+BackupCubit::~BackupCubit() = default;
+
+void BackupCubit::startScheduler() {
+    delete timer_;
+    timer_ = new QTimer(this);
+    timer_->setInterval(kScheduleIntervalMs);
+    connect(timer_, &QTimer::timeout, this, [this] { checkSchedule(); });
+    timer_->start();
+}
+
+void BackupCubit::onClose() {
+    delete timer_;
+    timer_ = nullptr;
+}
+
+bool BackupCubit::isBackupDue(const BackupSettings& settings) const {
+    const QDateTime now = now_();
+    const QStringList parts = settings.backupTime.split(QLatin1Char(':'));
+    bool ok = false;
+    int hour = parts.value(0).trimmed().toInt(&ok);
+    if (!ok) hour = 20;
+    int minute = parts.size() > 1 ? parts.at(1).trimmed().toInt(&ok) : 0;
+    if (!ok) minute = 0;
+
+    // Out-of-range values roll over as calendar arithmetic does.
+    auto at = [&](QDate day) { return QDateTime(day, QTime(0, 0)).addSecs(qint64(hour) * 3600 + qint64(minute) * 60); };
+    QDateTime slot;
+    switch (settings.frequency) {
+    case BackupFrequency::daily:
+    case BackupFrequency::weekly:
+        slot = at(now.date());
+        if (slot > now) slot = slot.addSecs(-24 * 3600);
+        if (settings.frequency == BackupFrequency::weekly)
+            while (slot.date().dayOfWeek() != Qt::Monday) slot = slot.addSecs(-24 * 3600);
+        break;
+    case BackupFrequency::monthly: {
+        const QDate first(now.date().year(), now.date().month(), 1);
+        slot = at(first);
+        if (slot > now) slot = at(first.addMonths(-1));
+        break;
+    }
+    }
+    return settings.lastBackup < slot;
+}
+
+bool BackupCubit::begin(BackupOperation operation) {
+    if (isClosed() || state().operation != BackupOperation::none) return false;
+    emit(state().copyWith({.operation = operation, .clearMessages = true}));
+    return true;
+}
+
+QCoro::Task<> BackupCubit::createManualBackup() { return createBackup(BackupType::manual); }
+
+QCoro::Task<> BackupCubit::createBackup(BackupType type) {
+    if (!begin(BackupOperation::creating)) co_return;
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    const BackupSettings settings = readBackupSettings_();
+    const auto result = co_await repository->createBackup(settings.backupFolder, settings.compressionEnabled,
+                                                          settings.retentionPolicy, type);
+    if (!*alive) co_return;
+    if (result.isFailure()) {
+        emit(state().copyWith({.operation = BackupOperation::none, .errorMessage = result.error().message}));
+        co_return;
+    }
+    co_await refreshStatus(settings, result.data().createdAt);
+    if (!*alive) co_return;
+    const QString typeText =
+        trKey(type == BackupType::automatic ? "settings.backup.automatic" : "settings.backup.manual");
+    emit(state().copyWith({.operation = BackupOperation::none,
+                           .successMessage = trKey("settings.backup.backupCompletedSuccess", {{"type", typeText}})}));
+}
+
+QCoro::Task<> BackupCubit::refreshStatus(BackupSettings settings, QDateTime lastBackup) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    const auto history = co_await repository->getHistory();
+    if (!*alive) co_return;
+    const QList<BackupHistoryEntry> entries = history.isSuccess() ? history.data() : state().history;
+    double totalBytes = 0;
+    for (const BackupHistoryEntry& entry : entries) totalBytes += static_cast<double>(entry.sizeBytes);
+    const double usage = std::clamp(totalBytes / kStorageBudgetBytes * 100.0, 0.0, 100.0);
+    double sizeMb = 0;
+    try {
+        sizeMb = repository->getLiveDatabaseSizeMb();
+    } catch (const std::exception&) {
+    }
+    emit(state().copyWith({.history = entries}));
+    if (onBackupStatus_)
+        onBackupStatus_(settings.copyWith({.databaseSizeMb = sizeMb,
+                                           .lastBackup = lastBackup,
+                                           .storageUsagePercent = usage,
+                                           .backupCount = static_cast<int>(entries.size())}));
+}
+
+QCoro::Task<> BackupCubit::loadHistory() {
+    if (isClosed()) co_return;
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    emit(state().copyWith({.isLoadingHistory = true, .clearMessages = true}));
+    const auto result = co_await repository->getHistory();
+    if (!*alive) co_return;
+    if (result.isSuccess()) {
+        emit(state().copyWith({.history = result.data(), .isLoadingHistory = false}));
+    } else {
+        emit(state().copyWith({.isLoadingHistory = false, .errorMessage = result.error().message}));
+    }
+}
+
+QCoro::Task<> BackupCubit::deleteBackup(BackupHistoryEntry entry) {
+    if (!begin(BackupOperation::deleting)) co_return;
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    const QString folder = readBackupSettings_ ? readBackupSettings_().backupFolder : QString();
+    const auto result = co_await repository->deleteBackup(entry, folder);
+    if (!*alive) co_return;
+    if (result.isFailure()) {
+        emit(state().copyWith({.operation = BackupOperation::none, .errorMessage = result.error().message}));
+        co_return;
+    }
+    co_await loadHistory();
+    if (!*alive) co_return;
+    emit(state().copyWith(
+        {.operation = BackupOperation::none, .successMessage = trKey("settings.backup.backupDeletedSuccess")}));
+}
+
+QCoro::Task<> BackupCubit::exportDatabase(QString destinationPath) {
+    if (!begin(BackupOperation::exporting)) co_return;
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    const auto result = co_await repository->exportDatabase(destinationPath);
+    if (!*alive) co_return;
+    if (result.isFailure()) {
+        emit(state().copyWith({.operation = BackupOperation::none, .errorMessage = result.error().message}));
+    } else {
+        emit(state().copyWith(
+            {.operation = BackupOperation::none, .successMessage = trKey("settings.backup.exportCompletedSuccess")}));
+    }
+}
+
+QCoro::Task<> BackupCubit::importDatabase(QString sourcePath) {
+    if (!begin(BackupOperation::importing)) co_return;
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    const auto result = co_await repository->importDatabase(sourcePath);
+    if (!*alive) co_return;
+    if (result.isFailure()) {
+        emit(state().copyWith({.operation = BackupOperation::none, .errorMessage = result.error().message}));
+        co_return;
+    }
+    if (onRestored_) onRestored_();
+    emit(state().copyWith(
+        {.operation = BackupOperation::none, .successMessage = trKey("settings.backup.importCompletedSuccess")}));
+}
+
+QCoro::Task<BackupValidationResult> BackupCubit::validateImportCandidate(QString filePath) {
+    auto repository = repository_;
+    co_return co_await repository->validate(filePath, filePath.toLower().endsWith(QLatin1String(".gz")));
+}
+
+QString BackupCubit::buildExportFileName() const {
+    return QStringLiteral("inventory_export_") + BackupRepository::timestampStampForExport(now_()) +
+           QStringLiteral(".db");
+}
+
+QCoro::Task<bool> BackupCubit::checkFolderExists(QString folderPath) {
+    auto repository = repository_;
+    const auto result = co_await repository->folderExists(folderPath);
+    co_return result.isSuccess() && result.data();
+}
+
+QString BackupCubit::resolveFolder(const QString& folderSetting) const {
+    return repository_->resolveBackupFolder(folderSetting);
+}
+
+void BackupCubit::dismissMessages() {
+    if (!isClosed()) emit(state().copyWith({.clearMessages = true}));
+}
+
+QCoro::Task<> BackupCubit::checkSchedule() {
+    if (isClosed() || state().operation != BackupOperation::none || !readBackupSettings_) co_return;
+    const BackupSettings settings = readBackupSettings_();
+    if (!settings.automaticBackup || !isBackupDue(settings)) co_return;
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    const auto prepared = co_await repository->prepareFolder(settings.backupFolder);
+    if (!*alive || prepared.isFailure()) co_return;
+    co_await createBackup(BackupType::automatic);
+}
