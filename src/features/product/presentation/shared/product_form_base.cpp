@@ -77,7 +77,7 @@ void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSect
     notice->addWidget(charsSpinner_, 0, Qt::AlignVCenter);
     charsNoticeText_ = new AppLabel(QString(), AppTextStyles::bodySmall(), charsNotice_);
     charsNoticeText_->setMaxLines(3);
-    notice->addWidget(charsNoticeText_, 1);
+    notice->addWidget(charsNoticeText_, 1, Qt::AlignVCenter);
     charsRetry_ = new SecondaryButton(trKey("common.retry"), [this] { retryCharacteristics(); },
                                       QStringLiteral("refresh"), charsNotice_);
     notice->addWidget(charsRetry_, 0, Qt::AlignVCenter);
