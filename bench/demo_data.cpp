@@ -3,7 +3,11 @@
 #include "core/database/database_service.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -167,7 +172,7 @@ std::string ean13(qint64 serial) {
 
 std::string text(const QDateTime& time, const char* format) { return time.toString(QString::fromLatin1(format)).toStdString(); }
 
-DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options) {
+DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const QStringList& pictures) {
     Generator gen(options.seed);
     DemoDataSummary summary;
     SQLite::Transaction transaction(db);
@@ -356,14 +361,76 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options) {
         }
     }
 
+    // Pictures in turn, by insertion order.
+    for (qsizetype k = 0; k < pictures.size(); ++k) {
+        SQLite::Statement picture(db, "UPDATE products SET image_url = ? WHERE rowid % ? = ?");
+        picture.bind(1, pictures[k].toStdString());
+        picture.bind(2, static_cast<int>(pictures.size()));
+        picture.bind(3, static_cast<int>(k));
+        picture.exec();
+    }
+    summary.pictures = static_cast<int>(pictures.size());
+
     transaction.commit();
     return summary;
 }
 
+// A photograph-like picture: a sky-to-ground gradient, a few soft shapes and grain, so a
+// JPEG of it costs what a camera's does to decode.
+QImage demoPicture(QSize size, quint32 seed) {
+    Generator gen(seed);
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor::fromHsv(gen.below(360), 90 + gen.below(80), 200 + gen.below(55)));
+    sky.setColorAt(1, QColor::fromHsv(gen.below(360), 60 + gen.below(120), 60 + gen.below(120)));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 24; ++i) {
+        QColor color = QColor::fromHsv(gen.below(360), 40 + gen.below(200), 40 + gen.below(215));
+        color.setAlpha(60 + gen.below(160));
+        painter.setBrush(color);
+        const int w = size.width() / 12 + gen.below(size.width() / 3);
+        const int h = size.height() / 12 + gen.below(size.height() / 3);
+        painter.drawEllipse(gen.below(size.width()) - w / 2, gen.below(size.height()) - h / 2, w, h);
+    }
+    painter.end();
+    quint32 noise = seed | 1u;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const int grain = static_cast<int>(noise % 17u) - 8;
+            const QRgb p = line[x];
+            line[x] = qRgb(std::clamp(qRed(p) + grain, 0, 255), std::clamp(qGreen(p) + grain, 0, 255),
+                           std::clamp(qBlue(p) + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
+QStringList writeDemoPictures(const DemoDataOptions& options) {
+    QStringList paths;
+    if (options.picturesFolder.isEmpty()) return paths;
+    if (!QDir().mkpath(options.picturesFolder))
+        throw std::runtime_error("cannot create " + options.picturesFolder.toStdString());
+    for (int i = 0; i < std::max(0, options.pictureCount); ++i) {
+        const QString path = QDir(options.picturesFolder).absoluteFilePath(QStringLiteral("demo_%1.jpg").arg(i + 1));
+        if (!demoPicture(options.pictureSize, options.seed + 7919u * static_cast<quint32>(i + 1)).save(path, "JPEG", 90))
+            throw std::runtime_error("cannot write " + path.toStdString());
+        paths << path;
+    }
+    return paths;
+}
+
 QCoro::Task<DemoDataSummary> seedDemoData(DatabaseService& database, DemoDataOptions options) {
-    auto work = database.run([options](SQLite::Database& db) { return seed(db, options); });
+    const QStringList pictures = writeDemoPictures(options);
+    auto work = database.run([options, pictures](SQLite::Database& db) { return seed(db, options, pictures); });
     co_return co_await work;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QSize>
+#include <QStringList>
 #include <QString>
 
 class DatabaseService;
@@ -15,6 +17,11 @@ struct DemoDataOptions {
     // The newest product was created just before this moment; the rest spread back
     // over about two years.
     QDateTime anchor = QDateTime(QDate(2025, 6, 1), QTime(12, 0));
+    // When set, this many distinct camera-sized JPEGs are drawn into the folder and every
+    // product shows one of them, in turn.
+    QString picturesFolder;
+    int pictureCount = 4;
+    QSize pictureSize = QSize(4000, 3000);
 };
 
 struct DemoDataSummary {
@@ -24,11 +31,15 @@ struct DemoDataSummary {
     int options = 0;
     int products = 0;
     int values = 0;
+    int pictures = 0;
 };
 
 // Fills a database opened through DatabaseService (so with the application's schema).
 // Everything is written in one transaction; throws on any database error.
 QCoro::Task<DemoDataSummary> seedDemoData(DatabaseService& database, DemoDataOptions options = {});
+
+// Draws the pictures the options ask for (none without a folder); answers their paths.
+QStringList writeDemoPictures(const DemoDataOptions& options);
 
 // Replaces the file at path with a new "inventory.db" holding the demo data.
 QCoro::Task<DemoDataSummary> writeDemoDatabase(QString path, DemoDataOptions options = {});

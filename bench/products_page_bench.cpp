@@ -1,6 +1,8 @@
-// The products page at shop scale: opening it over 100,000 products, and one search
-// keystroke in its field until the window has repainted. The page shows 20 products at
-// a time, so a keystroke rebuilds at most 20 cards whatever the catalogue's size.
+// The products page at shop scale: opening it over 100,000 products that all have
+// camera-sized pictures, and one search keystroke in its field until the window has
+// repainted everything the keystroke changes: the new cards, then their characteristic
+// chips and pictures as they arrive. The page shows 20 products at a time, so a
+// keystroke rebuilds at most 20 cards whatever the catalogue's size.
 #include "demo_data.h"
 
 #include "core/admin_auth/admin_session_unlock_notifier.h"
@@ -16,11 +18,15 @@
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
+#include "features/product/presentation/products/widgets/product_card.h"
+#include "features/product/presentation/products/widgets/product_characteristic_chips.h"
 #include "features/product/presentation/products/widgets/product_filter_bar.h"
+#include "features/product/presentation/products/widgets/product_grid_card.h"
 #include "features/product/presentation/products/widgets/product_list_view.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/thumbnail_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +102,7 @@ Page& openPage() {
         const QString path = workDir().filePath(QStringLiteral("inventory.db"));
         DemoDataOptions options;
         options.productCount = kProducts;
+        options.picturesFolder = workDir().filePath(QStringLiteral("Images"));
         QCoro::waitFor(writeDemoDatabase(path, options));
         QCoro::waitFor(slot->database->openFile(path));
         wireRegistry(slot->database);
@@ -111,6 +118,28 @@ void showPage(Page& p) {
     layout->addWidget(p.screen);
     p.window->resize(1600, 900);
     p.window->show();
+}
+
+// Every shown card has its chips and its picture (or the decision that it has none).
+bool cardsSettled(const Page& p) {
+    for (auto* card : p.window->findChildren<ProductCard*>())
+        if (card->isVisible() && !card->chips()->isLoaded()) return false;
+    for (auto* card : p.window->findChildren<ProductGridCard*>())
+        if (card->isVisible() && !card->chips()->isLoaded()) return false;
+    for (auto* picture : p.window->findChildren<ThumbnailView*>())
+        if (picture->isVisible() && !picture->isSettled()) return false;
+    return true;
+}
+
+// Repaints until nothing the last change started is still on its way.
+void repaintUntilSettled(const Page& p) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    p.window->repaint();
+    while (!cardsSettled(p)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        p.window->repaint();
+    }
 }
 
 double median(std::vector<double> values) {
@@ -129,7 +158,7 @@ void BM_ProductsPageOpen(benchmark::State& state) {
         timer.start();
         showPage(p);
         if (!waitFor([&] { return pageLoaded(p); })) state.SkipWithError("the page did not load");
-        p.window->repaint();
+        repaintUntilSettled(p);
         const double seconds = timer.nsecsElapsed() / 1e9;
         times.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
@@ -143,6 +172,7 @@ void BM_SearchKeystrokeToRepaint(benchmark::State& state) {
     Page& p = openPage();
     if (!p.window) showPage(p);
     waitFor([&] { return pageLoaded(p); });
+    repaintUntilSettled(p);
     drain(200);
     QLineEdit* edit = p.screen->filterBar()->searchBar()->field()->lineEdit();
     edit->setFocus();
@@ -160,13 +190,13 @@ void BM_SearchKeystrokeToRepaint(benchmark::State& state) {
         QCoreApplication::sendEvent(edit, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(edit, &release);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        p.window->repaint();
+        // the cards first, then the chips' and pictures' own repaints as they land
+        repaintUntilSettled(p);
         const double seconds = timer.nsecsElapsed() / 1e9;
         times.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
         state.PauseTiming();
-        drain(15);  // the chips' value reads land between keystrokes
+        drain(15);  // stale cards are deleted between keystrokes
         state.ResumeTiming();
     }
     state.counters["median_ms"] = median(times);

@@ -5,6 +5,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/startup/startup_gate.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "features/home/presentation/home_shell.h"
 #include "features/landing_page/presentation/landing_page.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
@@ -44,6 +45,7 @@ MyApp::MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, 
       isFirstRun_(isFirstRun),
       stack_(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("MyApp"));
+    AppScrollBehavior::install();
     registerDestinations();
     // Loading the settings also starts the business-settings sync in the background.
     settingsCubit_ = serviceLocator().get<SettingsCubit>();

@@ -5,6 +5,7 @@
 #include "core/storage/box_store.h"
 #include "core/storage/user_adapter.h"
 #include "core/utils/background.h"
+#include "core/utils/file_stamp.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
@@ -67,19 +68,13 @@ QCoro::Task<QString> StorageService::getPersonalDirectory() {
     co_return folder;
 }
 
-qint64 StorageService::nextPictureMillis() {
-    // Two saves within one millisecond must not aim at the same file name.
-    lastPictureMillis_ = std::max(QDateTime::currentMSecsSinceEpoch(), lastPictureMillis_ + 1);
-    return lastPictureMillis_;
-}
-
 QCoro::Task<ApiResult<User>> StorageService::saveUser(QString picturePath, QString name) {
     try {
         if (!usersBox_) throw std::logic_error(kNotReady);
         const QString folder = co_await getPersonalDirectory();
         const QString trimmed = name.trimmed();
         const QString destination = QDir(folder).filePath(fileStem(trimmed) + QLatin1Char('_') +
-                                                          QString::number(nextPictureMillis()) +
+                                                          QString::number(nextFileStampMillis()) +
                                                           extensionOf(picturePath));
         // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
         QFuture<void> copied = runInBackground([picturePath, destination] {

@@ -42,11 +42,9 @@ public:
 
 private:
     const Box& usersBox() const;
-    qint64 nextPictureMillis();
 
     BoxStore& store_;
     AppPathsService* pathsService_ = nullptr;
     QString profilesDir_;
     std::shared_ptr<Box> usersBox_;
-    qint64 lastPictureMillis_ = 0;
 };

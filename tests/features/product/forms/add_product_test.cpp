@@ -3,6 +3,7 @@
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "features/product/presentation/add_product/add_product_cubit.h"
 #include "features/product/presentation/add_product/add_product_form.h"
@@ -10,6 +11,8 @@
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
+#include "core/utils/file_stamp.h"
+#include "core/widgets/thumbnail_view.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -171,6 +174,8 @@ TEST_F(AddProductPage, StateHolderDropsUnknownCategoriesAndCarriesAMessageOnlyOn
     QObject::connect(cubit, &CubitBase::stateChanged, page, [&] { ++emitted; });
     TestEnv::wait(cubit->categoryChanged(99));
     EXPECT_EQ(emitted, 0);
+    TestEnv::wait(cubit->categoryChanged(1));  // a save needs the category's characteristics
+    emitted = 0;
 
     ProductModel product = CatalogFixture::product(QStringLiteral("p2"), QStringLiteral("LAMP-1"), QStringLiteral("New"));
     TestEnv::wait(cubit->addProduct(product));
@@ -247,6 +252,88 @@ TEST_F(AddProductPage, PickerShowsTheFormsPictureAfterRemovalAndAReload) {
     EXPECT_FALSE(form->picturePath().has_value());
     EXPECT_FALSE(picker->hasPreview());
     EXPECT_TRUE(QFile::exists(first));
+}
+
+TEST_F(AddProductPage, ACopiedPictureNeverReplacesAFileAlreadyThereAndPreviewsScaled) {
+    AddProductScreen* page = open();
+    ImagePickerWidget* picker = page->form()->imagePicker();
+    const QDir images(imagesDir());
+    const qsizetype before = images.entryList(QDir::Files).size();
+    // files under the very names the next copies would take, as after the clock went back
+    const qint64 next = nextFileStampMillis();
+    for (qint64 stamp = next + 1; stamp <= next + 100; ++stamp) {
+        QFile file(QDir(imagesDir()).filePath(QString::number(stamp) + QStringLiteral(".png")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("another product's picture");
+    }
+    const QString source = writePng(QStringLiteral("lamp.png"));
+    QStringList copies;
+    for (int i = 0; i < 2; ++i) {  // twice within one millisecond, most likely
+        ASSERT_TRUE(TestEnv::wait(picker->takePicture(source)));
+        copies << *page->form()->picturePath();
+    }
+    EXPECT_NE(copies[0], copies[1]);
+    EXPECT_EQ(images.entryList(QDir::Files).size(), before + 102);
+    int kept = 0;
+    for (const QString& name : images.entryList(QDir::Files)) {
+        QFile file(images.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (file.readAll() == "another product's picture") ++kept;
+    }
+    EXPECT_EQ(kept, 100);
+    // the preview is a copy scaled to the area, decoded off the UI thread
+    ASSERT_TRUE(TestEnv::waitUntil([picker] { return picker->previewView()->hasPicture(); }));
+    EXPECT_EQ(picker->previewView()->path(), copies[1]);
+}
+
+TEST_F(AddProductPage, AFailedCharacteristicsLoadBlocksTheSaveUntilARetrySucceeds) {
+    addCharacteristic("10", "Colour", "text", 2, 1, 0);
+    db.exec("UPDATE characteristics SET internal_key = NULL");  // a row the reader refuses
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    fillRequired(form);
+    chooseCategory(form, 2);
+    ASSERT_EQ(page->cubit()->state().characteristicsLoad, CharacteristicsLoad::failed);
+    EXPECT_TRUE(form->characteristicsNotice()->isVisibleTo(form));
+    EXPECT_TRUE(form->characteristicsRetryButton()->isVisibleTo(form));
+    EXPECT_TRUE(form->characteristicsNoticeText()->text().startsWith("Failed to load category characteristics: "));
+    EXPECT_FALSE(form->characteristicsForm()->isVisibleTo(form));
+
+    // the required value cannot be checked, so nothing is stored
+    form->submit();
+    settle();
+    EXPECT_FALSE(page->cubit()->state().isSaving);
+    EXPECT_EQ(db.count("products"), 0);
+    ProductModel direct = CatalogFixture::product(QStringLiteral("p9"), QStringLiteral("DIRECT"), QStringLiteral("X"), 2);
+    TestEnv::wait(page->cubit()->addProduct(direct));
+    EXPECT_EQ(page->cubit()->state().error, AddProductCubit::characteristicsNotLoadedMessage());
+    EXPECT_EQ(db.count("products"), 0);
+
+    db.exec("UPDATE characteristics SET internal_key = 'K10'");
+    form->characteristicsRetryButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [page] { return page->cubit()->state().characteristicsLoad == CharacteristicsLoad::loaded; }));
+    TestEnv::waitUntil([form] { return !form->showsProgress(); });
+    EXPECT_FALSE(form->characteristicsNotice()->isVisibleTo(form));
+    form->submit();  // now the required check runs and refuses
+    ASSERT_TRUE(TestEnv::waitUntil([page] { return page->cubit()->state().characteristicErrors.contains("10"); }));
+    EXPECT_EQ(db.count("products"), 0);
+}
+
+TEST_F(AddProductPage, AnEarlierCategorysLoadFinishingLateDoesNotReplaceTheChosenOne) {
+    addCharacteristic("10", "Colour", "text", 1);
+    addCharacteristic("11", "Weight", "number", 2);
+    AddProductScreen* page = open();
+    AddProductCubit* cubit = page->cubit();
+    auto first = cubit->categoryChanged(1);
+    auto second = cubit->categoryChanged(2);
+    TestEnv::wait(std::move(second));
+    TestEnv::wait(std::move(first));
+    ASSERT_EQ(cubit->state().categoryCharacteristics.size(), 1);
+    EXPECT_EQ(cubit->state().categoryCharacteristics[0].id, QStringLiteral("11"));
+    EXPECT_EQ(cubit->state().characteristicsCategoryId, 2);
+    EXPECT_EQ(cubit->state().characteristicsLoad, CharacteristicsLoad::loaded);
+    EXPECT_FALSE(cubit->state().isLoading);
 }
 
 }  // namespace

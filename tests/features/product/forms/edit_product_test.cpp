@@ -2,8 +2,13 @@
 
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/dependency_injection/service_locator.h"
+#include "features/category/data/repositories/category_repository.h"
+#include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/edit_product/edit_product_cubit.h"
+#include "features/unit/data/repositories/unit_repository.h"
 #include "features/product/presentation/edit_product/edit_product_form.h"
 #include "features/product/presentation/edit_product/edit_product_screen.h"
 #include "features/product/presentation/product_form_routes.h"
@@ -30,10 +35,22 @@ protected:
         route_.emplace(openEditProductPage(window_.get(), stored()));
         auto* page = topPage<EditProductScreen>();
         EXPECT_TRUE(TestEnv::waitUntil([page] {
-            return !page->cubit()->state().categories.isEmpty() && !page->cubit()->state().isLoading;
+            const EditProductState& s = page->cubit()->state();
+            return !s.categories.isEmpty() && !s.isLoading && s.characteristicsLoad != CharacteristicsLoad::loading;
         }));
         return page;
     }
+    // Two stored values of category 1's characteristics, one of them a chosen option.
+    void storeValues() {
+        addCharacteristic("10", "Colour", "text", 1, 1, 0);
+        addCharacteristic("11", "Finish", "selection", 1, 0, 1);
+        addOption("20", "11", "Matte");
+        db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) "
+                "VALUES ('v1', 'p1', '10', 'Red'), ('v2', 'p1', '11', NULL)");
+        db.exec("INSERT INTO product_characteristic_options (id, product_id, characteristic_id, "
+                "characteristic_option_id) VALUES ('o1', 'p1', '11', '20')");
+    }
+    static constexpr const char* kStored = "10:Red|-|-|-| ; 11:-|-|-|-|20";
     bool finish() { return TestEnv::wait(std::move(*route_)); }
 
     std::optional<QCoro::Task<bool>> route_;
@@ -103,6 +120,85 @@ TEST_F(EditProductPage, DuplicateSkuKeepsThePageOpenAndAllowsAnotherSave) {
     EXPECT_EQ(db.scalar("SELECT sku FROM products WHERE id = 'p1'"), "LAMP-1");
     EXPECT_EQ(rootNavigatorKey().currentPage(), page);
     EXPECT_TRUE(form->saveButton()->isEnabled());
+}
+
+TEST_F(EditProductPage, AFailedCharacteristicsLoadKeepsEveryStoredValueWhenSaveIsAttempted) {
+    storeValues();
+    db.exec("UPDATE characteristics SET internal_key = NULL WHERE id = '11'");  // a row the reader refuses
+    EditProductScreen* page = open();
+    EditProductForm* form = page->form();
+    ASSERT_EQ(page->cubit()->state().characteristicsLoad, CharacteristicsLoad::failed);
+    EXPECT_TRUE(form->characteristicsRetryButton()->isVisibleTo(form));
+    EXPECT_TRUE(form->characteristicsNoticeText()->text().startsWith("Failed to load characteristics: "));
+
+    form->fields().sellingPrice->setText(QStringLiteral("15"));
+    form->submit();
+    settle();
+    EXPECT_FALSE(form->isSubmitting());
+    EXPECT_TRUE(form->saveButton()->isEnabled());
+    EXPECT_EQ(rootNavigatorKey().currentPage(), page);
+    EXPECT_EQ(storedValues("p1"), kStored);
+    EXPECT_EQ(db.scalar("SELECT selling_price FROM products WHERE id = 'p1'"), "12.0");
+    // the state holder refuses too, whoever calls it
+    ProductModel product = stored();
+    product.sellingPrice = 15;
+    TestEnv::wait(page->cubit()->updateProduct(product));
+    EXPECT_EQ(page->cubit()->state().error, EditProductCubit::characteristicsNotLoadedMessage());
+    EXPECT_EQ(storedValues("p1"), kStored);
+
+    // once the row reads again, a retry brings the stored values back and the save keeps them
+    db.exec("UPDATE characteristics SET internal_key = 'K11' WHERE id = '11'");
+    form->characteristicsRetryButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [page] { return page->cubit()->state().characteristicsLoad == CharacteristicsLoad::loaded; }));
+    EXPECT_EQ(page->cubit()->state().characteristicValues.size(), 2);
+    TestEnv::waitUntil([form] { return !form->showsProgress(); });
+    form->submit();
+    EXPECT_TRUE(finish());
+    EXPECT_EQ(storedValues("p1"), kStored);
+    EXPECT_EQ(db.scalar("SELECT selling_price FROM products WHERE id = 'p1'"), "15.0");
+}
+
+TEST_F(EditProductPage, SaveWaitsForTheCharacteristicsAndChangingOnlyThePriceKeepsTheValues) {
+    storeValues();
+    auto& sl = serviceLocator();
+    auto cubit = std::make_shared<EditProductCubit>(sl.get<SaveProductWithCharacteristicsUseCase>(),
+                                                    sl.get<CategoryRepository>(), sl.get<UnitRepository>());
+    auto* form = new EditProductForm(cubit, stored(), root_);
+    form->resize(1200, 700);
+    form->show();
+    // whenever the form shows while the characteristics load, Save is disabled
+    int shownWhileLoading = 0;
+    bool enabledWhileLoading = false;
+    QObject::connect(cubit.get(), &CubitBase::stateChanged, form, [&] {
+        if (cubit->state().characteristicsLoad != CharacteristicsLoad::loading || form->showsProgress()) return;
+        ++shownWhileLoading;
+        enabledWhileLoading = enabledWhileLoading || form->saveButton()->isEnabled();
+    });
+    // as the page starts them: the lists arrive before the stored values
+    cubit->loadInitialData();
+    cubit->loadForEdit(1, QStringLiteral("p1"));
+    // a save asked for before the values arrive sends nothing
+    ProductModel early = stored();
+    early.sellingPrice = 99;
+    auto refused = cubit->updateProduct(early);
+    EXPECT_EQ(cubit->state().error, EditProductCubit::characteristicsNotLoadedMessage());
+    TestEnv::wait(std::move(refused));
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return cubit->state().characteristicsLoad == CharacteristicsLoad::loaded && !cubit->state().isLoading;
+    }));
+    EXPECT_GT(shownWhileLoading, 0);
+    EXPECT_FALSE(enabledWhileLoading);
+    EXPECT_TRUE(form->saveButton()->isEnabled());
+    EXPECT_EQ(db.scalar("SELECT selling_price FROM products WHERE id = 'p1'"), "12.0");
+
+    form->fields().sellingPrice->setText(QStringLiteral("14"));
+    form->submit();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return cubit->state().updatedProduct.has_value(); }));
+    EXPECT_EQ(storedValues("p1"), kStored);
+    EXPECT_EQ(db.scalar("SELECT selling_price FROM products WHERE id = 'p1'"), "14.0");
+    delete form;
+    cubit->close();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "features/product/presentation/edit_product/edit_product_screen.h"
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
+#include "core/widgets/thumbnail_view.h"
 
 #include <QDir>
 #include <QScrollArea>
@@ -81,6 +82,7 @@ TEST_F(ProductFormScreenshots, BothPagesInBothThemesAndLanguages) {
                 form->basicInfo()->categoryPicker()->choose(2);
                 TestEnv::waitUntil([form] { return !form->showsProgress(); });
                 TestEnv::wait(form->imagePicker()->takePicture(picture));
+                TestEnv::waitUntil([form] { return form->imagePicker()->previewView()->isSettled(); });
                 form->submit();  // refused: required characteristics show their errors
                 TestEnv::waitUntil([add] { return !add->cubit()->state().characteristicErrors.isEmpty(); });
                 shoot(QStringLiteral("add_product_filled_") + tag);
@@ -105,6 +107,20 @@ TEST_F(ProductFormScreenshots, BothPagesInBothThemesAndLanguages) {
                 shoot(QStringLiteral("edit_product_end_") + tag);
                 rootNavigatorKey().pop();
                 TestEnv::wait(std::move(editRoute));
+
+                // characteristics that fail to load: the notice with its retry, and Save refused
+                db.exec("UPDATE characteristics SET internal_key = NULL WHERE id = '14'");
+                auto failedRoute = openEditProductPage(window_.get(), *products.data().begin());
+                auto* failed = topPage<EditProductScreen>();
+                TestEnv::waitUntil([failed] {
+                    return failed->cubit()->state().characteristicsLoad == CharacteristicsLoad::failed &&
+                           !failed->cubit()->state().isLoading;
+                });
+                scrollTo(failed, 0.75);
+                shoot(QStringLiteral("edit_product_characteristics_failed_") + tag);
+                rootNavigatorKey().pop();
+                TestEnv::wait(std::move(failedRoute));
+                db.exec("UPDATE characteristics SET internal_key = 'K14' WHERE id = '14'");
             }
         }
     }

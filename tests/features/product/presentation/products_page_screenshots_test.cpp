@@ -3,11 +3,14 @@
 
 #include "products_page_fixture.h"
 
+#include "core/widgets/thumbnail_view.h"
+
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/filter_dropdown.h"
+#include "core/widgets/thumbnail_view.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
 #include "features/product/presentation/products/widgets/category_filter_dropdown.h"
@@ -19,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLinearGradient>
 #include <QPainter>
 
 namespace {
@@ -30,6 +34,7 @@ protected:
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
         QDir().mkpath(dir_);
         seedCatalog();
+        addPictures();
     }
     void TearDown() override {
         window.reset();
@@ -75,6 +80,30 @@ protected:
         }
     }
 
+    // A few products with a photo-like picture, so the cards show real thumbnails.
+    void addPictures() {
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        QPainter painter(&photo);
+        QLinearGradient sky(0, 0, 0, 1200);
+        sky.setColorAt(0, QColor(0x8e, 0xc5, 0xfc));
+        sky.setColorAt(1, QColor(0x2e, 0x7d, 0x32));
+        painter.fillRect(photo.rect(), sky);
+        painter.setBrush(QColor(0xff, 0xb3, 0x00));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(1100, 350), 220, 220);
+        painter.end();
+        const QString path = QDir(db.folder()).filePath(QStringLiteral("photo.jpg"));
+        photo.save(path);
+        db.exec("UPDATE products SET image_url = '" + path.toStdString() + "' WHERE id IN ('p124', 'p122', 'p119')");
+    }
+    void waitForPictures() {
+        TestEnv::waitUntil([&] {
+            for (auto* view : window->findChildren<ThumbnailView*>())
+                if (view->isVisible() && !view->isSettled()) return false;
+            return true;
+        });
+    }
+
     QImage composite() {
         QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         QPainter painter(&image);
@@ -113,10 +142,12 @@ TEST_F(ProductsPageScreenshots, ListGridDetailsAndFilters) {
                     return false;
                 });
                 settle(300);
+                waitForPictures();
                 save("products_list", dark, locale, size);
 
                 screen->productCubit()->changeViewType(ProductViewType::grid);
                 settle(300);
+                waitForPictures();
                 save("products_grid", dark, locale, size);
 
                 screen->filterBar()->categoryFilter()->dropdown()->openMenu();

@@ -17,12 +17,20 @@
 #include "features/product/presentation/products/widgets/product_list_view.h"
 #include "features/product/presentation/products/widgets/unit_filter_dropdown.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/thumbnail_cache.h"
+#include "core/widgets/thumbnail_view.h"
 #include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
 #include "core/widgets/app_button.h"
 #include "support/test_env.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QMap>
+
+#include <algorithm>
 #include <QMenu>
 #include <QToolButton>
 
@@ -54,6 +62,37 @@ TEST_F(ProductsPage, PagesTwentyFiveProductsAndKeepsThePageAcrossViews) {
     screen->filterBar()->viewToggle()->listButton()->click();
     EXPECT_EQ(list()->shown(), Shown::list);
     EXPECT_EQ(list()->pagerText(), "Page 2 of 2");
+}
+
+TEST_F(ProductsPage, CardsShowTheIconUntilTheirPictureIsDecodedAndForAMissingFile) {
+    seedProducts(3);
+    QImage camera(1600, 1200, QImage::Format_RGB32);
+    camera.fill(QColor(0x33, 0x99, 0x66));
+    const QString picture = QDir(db.folder()).filePath(QStringLiteral("camera.jpg"));
+    ASSERT_TRUE(camera.save(picture));
+    db.exec("UPDATE products SET image_url = '" + picture.toStdString() + "' WHERE id = 'p01'");
+    db.exec("UPDATE products SET image_url = '" + db.folder().toStdString() + "/gone.jpg' WHERE id = 'p02'");
+    ThumbnailCache::instance().clear();
+    openPage();
+    for (const Shown view : {Shown::list, Shown::grid}) {
+        if (view == Shown::grid) screen->filterBar()->viewToggle()->gridButton()->click();
+        QMap<QString, ThumbnailView*> pictures;
+        for (ThumbnailView* v : list()->findChildren<ThumbnailView*>())
+            if (v->isVisible()) pictures.insert(QFileInfo(v->path().value_or(QStringLiteral("none"))).fileName(), v);
+        ASSERT_EQ(pictures.size(), 3);
+        ASSERT_TRUE(TestEnv::waitUntil([&] {
+            return std::all_of(pictures.begin(), pictures.end(), [](ThumbnailView* v) { return v->isSettled(); });
+        }));
+        EXPECT_TRUE(pictures["camera.jpg"]->hasPicture());
+        EXPECT_FALSE(pictures["gone.jpg"]->hasPicture());
+        EXPECT_FALSE(pictures["none"]->hasPicture());
+        // decoded at the size shown, not the camera's
+        const QImage shown = ThumbnailCache::instance()
+                                 .cached(picture, ThumbnailCache::bucket(pictures["camera.jpg"]->size()))
+                                 .value_or(QImage());
+        EXPECT_LE(shown.height(), ThumbnailCache::bucket(pictures["camera.jpg"]->size()).height());
+        EXPECT_FALSE(shown.isNull());
+    }
 }
 
 TEST_F(ProductsPage, TwentyProductsHaveNoPagerAndAnEmptyCatalogShowsNotFound) {
@@ -206,16 +245,22 @@ TEST_F(ProductsPage, ThePendingCreateProductActionRunsOnceAndIsCleared) {
     EXPECT_EQ(rowNames(), QStringList{"P01"});
 }
 
-TEST_F(ProductsPage, ANarrowBarWrapsAndShowsTheSortButton) {
+TEST_F(ProductsPage, TheSortButtonShowsInBothArrangementsAfterTheViewToggle) {
     seedProducts(2);
     openPage(QSize(600, 700));
     EXPECT_FALSE(screen->filterBar()->isWide());
     EXPECT_TRUE(screen->filterBar()->sortButton()->isVisible());
     window->resize(1280, 720);
     settle();
-    EXPECT_TRUE(screen->filterBar()->isWide());
-    EXPECT_FALSE(screen->filterBar()->sortButton()->isVisible());
-    EXPECT_TRUE(screen->filterBar()->searchBar()->isVisible());
+    ProductFilterBar* bar = screen->filterBar();
+    EXPECT_TRUE(bar->isWide());
+    EXPECT_TRUE(bar->sortButton()->isVisible());
+    EXPECT_TRUE(bar->searchBar()->isVisible());
+    // one row: the sort button follows the view toggle
+    const QRect toggle(bar->viewToggle()->mapTo(bar, QPoint(0, 0)), bar->viewToggle()->size());
+    const QRect sort(bar->sortButton()->mapTo(bar, QPoint(0, 0)), bar->sortButton()->size());
+    EXPECT_GT(sort.left(), toggle.right());
+    EXPECT_TRUE(sort.intersects(QRect(0, toggle.top(), bar->width(), toggle.height())));
 }
 
 TEST_F(ProductsPage, CategoriesAreAddedAndDeletedFromTheirFilter) {

@@ -126,6 +126,7 @@ void AddProductForm::onState() {
     setLoading(s.isLoading);
     renderLists(s.categories, s.units, s.categoryCharacteristics, s.characteristicValues, s.characteristicOptions,
                 s.characteristicErrors);
+    renderCharacteristicsLoad(s.characteristicsLoad, s.characteristicsCategoryId, s.characteristicsError);
 }
 
 bool AddProductForm::hasEnteredCharacteristicValues() const { return !cubit_->state().characteristicValues.isEmpty(); }
@@ -134,6 +135,12 @@ void AddProductForm::categorySelected(qint64 id) { cubit_->categoryChanged(id); 
 
 void AddProductForm::reportCharacteristicValue(const ProductCharacteristicValue& value) {
     cubit_->updateCharacteristicValue(value);
+}
+
+void AddProductForm::retryCharacteristics() { cubit_->retryCharacteristics(); }
+
+void AddProductForm::updateSaveEnabled() {
+    if (save_) save_->setEnabled(charsLoad_ != CharacteristicsLoad::loading);
 }
 
 void AddProductForm::generateSku() { fields_.sku->setText(generatedSku(QDateTime::currentMSecsSinceEpoch())); }
@@ -148,6 +155,11 @@ void AddProductForm::submit() {
     const CategoryModel* category = categoryById(*category_);
     if (!category) {
         AppSnackBar::showError(this, trKey("productForm.selectCategoryError"));
+        return;
+    }
+    // The required check needs the chosen category's characteristics.
+    if (!characteristicsReady()) {
+        AppSnackBar::showError(this, AddProductCubit::characteristicsNotLoadedMessage());
         return;
     }
     const UnitModel* unit = unitById(*unit_);

@@ -45,6 +45,8 @@ protected:
     bool hasEnteredCharacteristicValues() const override;
     void categorySelected(qint64 id) override;
     void reportCharacteristicValue(const ProductCharacteristicValue& value) override;
+    void retryCharacteristics() override;
+    void updateSaveEnabled() override;
     void refresh() override;
 
 private:

@@ -3,6 +3,7 @@
 #include "features/category/data/models/category_model.h"
 #include "features/product/data/models/product_model.h"
 #include "features/product/domain/entities/characteristics_form_context.h"
+#include "features/product/presentation/shared/characteristics_load.h"
 #include "features/unit/data/models/unit_model.h"
 
 #include <QList>
@@ -28,6 +29,12 @@ struct AddProductState {
     std::optional<QString> error{};
     std::optional<QString> skuError{};
     std::optional<QString> barcodeError{};
+    // The characteristics above belong to this category once loaded; while loading or
+    // after a failure they may still be an earlier category's.
+    CharacteristicsLoad characteristicsLoad = CharacteristicsLoad::none;
+    std::optional<qint64> characteristicsCategoryId{};
+    // Kept while the load stays failed, unlike error, which shows once.
+    std::optional<QString> characteristicsError{};
 
     // Fields not given keep their value, except the three messages, which are cleared.
     AddProductState copyWith(const AddProductStateChanges& changes) const;
@@ -46,6 +53,9 @@ struct AddProductStateChanges {
     std::optional<QString> error{};
     std::optional<QString> skuError{};
     std::optional<QString> barcodeError{};
+    std::optional<CharacteristicsLoad> characteristicsLoad{};
+    std::optional<std::optional<qint64>> characteristicsCategoryId{};
+    std::optional<std::optional<QString>> characteristicsError{};
 };
 
 inline AddProductState AddProductState::copyWith(const AddProductStateChanges& c) const {
@@ -62,5 +72,8 @@ inline AddProductState AddProductState::copyWith(const AddProductStateChanges& c
     next.error = c.error;
     next.skuError = c.skuError;
     next.barcodeError = c.barcodeError;
+    if (c.characteristicsLoad) next.characteristicsLoad = *c.characteristicsLoad;
+    if (c.characteristicsCategoryId) next.characteristicsCategoryId = *c.characteristicsCategoryId;
+    if (c.characteristicsError) next.characteristicsError = *c.characteristicsError;
     return next;
 }

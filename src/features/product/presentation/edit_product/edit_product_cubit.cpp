@@ -2,9 +2,6 @@
 
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 
-#include <QCoro/QCoroFuture>
-
-#include <exception>
 
 EditProductCubit::EditProductCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
                                    std::shared_ptr<CategoryRepository> categories,
@@ -12,25 +9,7 @@ EditProductCubit::EditProductCubit(std::shared_ptr<SaveProductWithCharacteristic
     : ProductFormCubit(std::move(saveUseCase), std::move(categories), std::move(units), parent) {}
 
 QCoro::Task<> EditProductCubit::loadForEdit(qint64 categoryId, QString productId) {
-    auto alive = lifeGuard();
-    emit(state().copyWith({.isLoading = true}));
-    QString failure;
-    std::optional<ProductCharacteristicsEditContext> context;
-    try {
-        auto task = saveUseCase_->loadExistingProductCharacteristics(categoryId, productId);
-        context = co_await std::move(task);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!*alive) co_return;
-    if (!context) {
-        emit(state().copyWith({.isLoading = false, .error = QStringLiteral("Failed to load characteristics: ") + failure}));
-        co_return;
-    }
-    emit(state().copyWith({.isLoading = false,
-                           .categoryCharacteristics = context->characteristics,
-                           .characteristicValues = context->values,
-                           .characteristicOptions = context->optionsByCharacteristicId}));
+    return loadCharacteristics(categoryId, true, std::move(productId));
 }
 
 void EditProductCubit::onUnknownCategory() {

@@ -148,6 +148,7 @@ void EditProductForm::setSubmitting(bool submitting) {
     submitting_ = submitting;
     save_->setLoading(submitting);
     save_->setLabel(submitting ? trKey("productForm.savingButton") : trKey("editProduct.saveButton"));
+    updateSaveEnabled();
 }
 
 void EditProductForm::onState() {
@@ -165,6 +166,7 @@ void EditProductForm::onState() {
     setLoading(s.isLoading);
     renderLists(s.categories, s.units, s.categoryCharacteristics, s.characteristicValues, s.characteristicOptions,
                 s.characteristicErrors);
+    renderCharacteristicsLoad(s.characteristicsLoad, s.characteristicsCategoryId, s.characteristicsError);
 }
 
 bool EditProductForm::hasEnteredCharacteristicValues() const {
@@ -177,11 +179,22 @@ void EditProductForm::reportCharacteristicValue(const ProductCharacteristicValue
     cubit_->updateCharacteristicValue(value);
 }
 
+void EditProductForm::retryCharacteristics() { cubit_->retryCharacteristics(); }
+
+void EditProductForm::updateSaveEnabled() {
+    if (save_) save_->setEnabled(!submitting_ && charsLoad_ != CharacteristicsLoad::loading);
+}
+
 void EditProductForm::submit() {
     if (submitting_) return;
     if (!validateFields()) return;
     if (const auto message = refusal()) {
         AppSnackBar::showError(this, *message);
+        return;
+    }
+    // Saving without the category's characteristics would delete the stored values.
+    if (!characteristicsReady()) {
+        AppSnackBar::showError(this, EditProductCubit::characteristicsNotLoadedMessage());
         return;
     }
     setSubmitting(true);

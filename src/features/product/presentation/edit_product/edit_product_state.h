@@ -3,6 +3,7 @@
 #include "features/category/data/models/category_model.h"
 #include "features/product/data/models/product_model.h"
 #include "features/product/domain/entities/characteristics_form_context.h"
+#include "features/product/presentation/shared/characteristics_load.h"
 #include "features/unit/data/models/unit_model.h"
 
 #include <QList>
@@ -28,6 +29,12 @@ struct EditProductState {
     std::optional<QString> error{};
     std::optional<QString> skuError{};
     std::optional<QString> barcodeError{};
+    // The characteristics above belong to this category once loaded; while loading or
+    // after a failure they may still be an earlier category's.
+    CharacteristicsLoad characteristicsLoad = CharacteristicsLoad::none;
+    std::optional<qint64> characteristicsCategoryId{};
+    // Kept while the load stays failed, unlike error, which shows once.
+    std::optional<QString> characteristicsError{};
 
     // Fields not given keep their value, except the three messages, which are cleared.
     EditProductState copyWith(const EditProductStateChanges& changes) const;
@@ -46,6 +53,9 @@ struct EditProductStateChanges {
     std::optional<QString> error{};
     std::optional<QString> skuError{};
     std::optional<QString> barcodeError{};
+    std::optional<CharacteristicsLoad> characteristicsLoad{};
+    std::optional<std::optional<qint64>> characteristicsCategoryId{};
+    std::optional<std::optional<QString>> characteristicsError{};
 };
 
 inline EditProductState EditProductState::copyWith(const EditProductStateChanges& c) const {
@@ -62,5 +72,8 @@ inline EditProductState EditProductState::copyWith(const EditProductStateChanges
     next.error = c.error;
     next.skuError = c.skuError;
     next.barcodeError = c.barcodeError;
+    if (c.characteristicsLoad) next.characteristicsLoad = *c.characteristicsLoad;
+    if (c.characteristicsCategoryId) next.characteristicsCategoryId = *c.characteristicsCategoryId;
+    if (c.characteristicsError) next.characteristicsError = *c.characteristicsError;
     return next;
 }

@@ -7,23 +7,22 @@
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/background.h"
+#include "core/utils/file_stamp.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/thumbnail_view.h"
 #include "features/product/presentation/shared/product_form_utils.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -34,32 +33,6 @@
 namespace {
 
 constexpr int kAreaHeight = 180;
-
-// The picture scaled down to fit (never enlarged), centred, with rounded corners.
-class PicturePreview : public QWidget {
-public:
-    explicit PicturePreview(const QImage* image, QWidget* parent) : QWidget(parent), image_(image) {
-        setFixedHeight(kAreaHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (image_->isNull()) return;
-        QSizeF size = image_->size();
-        if (size.width() > width() || size.height() > height()) size.scale(this->size(), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(target, 8, 8);
-        painter.setClipPath(clip);
-        painter.drawImage(target, *image_);
-    }
-
-private:
-    const QImage* image_;
-};
 
 class ClickArea : public DecoratedBox {
 public:
@@ -76,10 +49,20 @@ private:
     std::function<void()> onClick_;
 };
 
-struct CopiedPicture {
-    QString path;
-    QImage image;
-};
+// Copies into the folder under a new name; a name already taken is skipped, never
+// replaced, since another product may show that file.
+QString copyUnderNewName(const QString& sourcePath, const QString& folder) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString target = QDir(folder).filePath(pictureCopyName(sourcePath, nextFileStampMillis()));
+        if (QFile::exists(target)) continue;
+        QFile source(sourcePath);
+        if (source.copy(target)) return target;
+        if (!QFile::exists(target))
+            throw std::runtime_error("could not copy " + sourcePath.toStdString() + ": " +
+                                     source.errorString().toStdString());
+    }
+    throw std::runtime_error("no free picture name in " + folder.toStdString());
+}
 
 }  // namespace
 
@@ -113,7 +96,9 @@ ImagePickerWidget::ImagePickerWidget(ChangeReport onChanged, const std::optional
     auto* previewColumn = new QVBoxLayout(previewPage_);
     previewColumn->setContentsMargins(0, 0, 0, 0);
     previewColumn->setSpacing(12);
-    previewImage_ = new PicturePreview(&preview_, previewPage_);
+    // A scaled copy at the size shown, decoded off the UI thread; never the full picture.
+    previewImage_ = new ThumbnailView(8, previewPage_);
+    previewImage_->setFixedHeight(kAreaHeight);
     previewColumn->addWidget(previewImage_);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
@@ -129,15 +114,13 @@ ImagePickerWidget::ImagePickerWidget(ChangeReport onChanged, const std::optional
 }
 
 void ImagePickerWidget::showPicture(const std::optional<QString>& path) {
-    if (path == previewPath_ && (!path || !preview_.isNull())) return;
     previewPath_ = path && !path->isEmpty() ? path : std::nullopt;
-    preview_ = previewPath_ ? QImage(*previewPath_) : QImage();
     refresh();
 }
 
 void ImagePickerWidget::refresh() {
     stack_->setCurrentWidget(previewPath_ ? previewPage_ : static_cast<QWidget*>(placeholder_));
-    previewImage_->update();
+    previewImage_->setPath(previewPath_);
 }
 
 void ImagePickerWidget::pickImage() {
@@ -170,13 +153,8 @@ QCoro::Task<bool> ImagePickerWidget::takePicture(QString sourcePath) {
         AppSnackBar::showError(this, trKey("productForm.imageCopyError"));
         co_return false;
     }
-    const QString target = QDir(imagesDir).filePath(pictureCopyName(sourcePath, QDateTime::currentMSecsSinceEpoch()));
-    auto future = runInBackground([sourcePath, target]() -> CopiedPicture {
-        if (QFile::exists(target)) QFile::remove(target);
-        if (!QFile::copy(sourcePath, target)) throw std::runtime_error("could not copy " + sourcePath.toStdString());
-        return CopiedPicture{target, QImage(target)};
-    });
-    std::optional<CopiedPicture> copied;
+    auto future = runInBackground([sourcePath, imagesDir] { return copyUnderNewName(sourcePath, imagesDir); });
+    std::optional<QString> copied;
     QString failure;
     try {
         copied = co_await future;
@@ -189,11 +167,10 @@ QCoro::Task<bool> ImagePickerWidget::takePicture(QString sourcePath) {
         AppSnackBar::showError(this, trKey("productForm.imageCopyError"));
         co_return false;
     }
-    previewPath_ = copied->path;
-    preview_ = copied->image;
+    previewPath_ = *copied;
     refresh();
-    if (onChanged_) onChanged_(copied->path);
-    std::fputs(qPrintable(QStringLiteral("Image saved to: ") + copied->path + QLatin1Char('\n')), stdout);
+    if (onChanged_) onChanged_(*copied);
+    std::fputs(qPrintable(QStringLiteral("Image saved to: ") + *copied + QLatin1Char('\n')), stdout);
     std::fputs(qPrintable(QStringLiteral("imagesDir saved to: ") + imagesDir + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
     co_return true;
@@ -201,7 +178,6 @@ QCoro::Task<bool> ImagePickerWidget::takePicture(QString sourcePath) {
 
 void ImagePickerWidget::removeImage() {
     previewPath_.reset();
-    preview_ = QImage();
     refresh();
     if (onChanged_) onChanged_(std::nullopt);
 }

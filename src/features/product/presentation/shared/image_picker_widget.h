@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +10,7 @@
 class DecoratedBox;
 class QStackedLayout;
 class SecondaryButton;
+class ThumbnailView;
 
 // Picks a product picture: the chosen file is copied into the Images folder off the UI
 // thread, previewed, and the copy's path is reported. Copies are never deleted.
@@ -21,9 +21,10 @@ public:
 
     ImagePickerWidget(ChangeReport onChanged, const std::optional<QString>& initialPath, QWidget* parent = nullptr);
 
-    bool hasPreview() const { return !preview_.isNull(); }
+    bool hasPreview() const { return previewPath_.has_value(); }
     // The picture the preview shows (none when there is none).
     std::optional<QString> previewPath() const { return previewPath_; }
+    ThumbnailView* previewView() const { return previewImage_; }
     // Shows this picture without reporting it (the form's own path after a rebuild).
     void showPicture(const std::optional<QString>& path);
 
@@ -39,10 +40,9 @@ private:
 
     ChangeReport onChanged_;
     std::optional<QString> previewPath_;
-    QImage preview_;
     QStackedLayout* stack_ = nullptr;
     DecoratedBox* placeholder_ = nullptr;
     QWidget* previewPage_ = nullptr;
-    QWidget* previewImage_ = nullptr;
+    ThumbnailView* previewImage_ = nullptr;
     bool picking_ = false;
 };

@@ -5,7 +5,10 @@
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_decorations.h"
+#include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/page_header.h"
@@ -66,6 +69,20 @@ void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSect
     imageCard->body()->addWidget(picker_);
     column->addWidget(imageCard);
     charsCard_ = new ProductSectionCard(QStringLiteral("list_alt"), QStringLiteral("Characteristics"), this);
+    charsNotice_ = new QWidget(charsCard_);
+    auto* notice = new QHBoxLayout(charsNotice_);
+    notice->setContentsMargins(0, 0, 0, 0);
+    notice->setSpacing(10);
+    charsSpinner_ = new ProgressSpinner(16, 2, &AppThemeColors::primary, charsNotice_);
+    notice->addWidget(charsSpinner_, 0, Qt::AlignVCenter);
+    charsNoticeText_ = new AppLabel(QString(), AppTextStyles::bodySmall(), charsNotice_);
+    charsNoticeText_->setMaxLines(3);
+    notice->addWidget(charsNoticeText_, 1, Qt::AlignVCenter);
+    charsRetry_ = new SecondaryButton(trKey("common.retry"), [this] { retryCharacteristics(); },
+                                      QStringLiteral("refresh"), charsNotice_);
+    notice->addWidget(charsRetry_, 0, Qt::AlignVCenter);
+    charsNotice_->hide();
+    charsCard_->body()->addWidget(charsNotice_);
     chars_ = new DynamicCharacteristicsForm([this](const ProductCharacteristicValue& v) { reportCharacteristicValue(v); },
                                             charsCard_);
     charsCard_->body()->addWidget(chars_);
@@ -107,6 +124,26 @@ std::optional<QString> ProductFormBase::refusal() const {
     if (!unit_) return trKey("productForm.selectUnitError");
     if (!(fields_.sell() > 0)) return trKey("productForm.sellingPriceLabel");
     return std::nullopt;
+}
+
+bool ProductFormBase::characteristicsReady() const {
+    return charsLoad_ == CharacteristicsLoad::loaded && charsCategory_ == category_;
+}
+
+void ProductFormBase::renderCharacteristicsLoad(CharacteristicsLoad load, std::optional<qint64> categoryId,
+                                                const std::optional<QString>& error) {
+    charsLoad_ = load;
+    charsCategory_ = categoryId;
+    const bool failed = load == CharacteristicsLoad::failed;
+    const bool loading = load == CharacteristicsLoad::loading;
+    // Fields of an earlier category (or none yet) would read as this category's.
+    chars_->setVisible(load == CharacteristicsLoad::loaded);
+    charsNotice_->setVisible(failed || loading);
+    charsSpinner_->setVisible(loading);
+    charsRetry_->setVisible(failed);
+    charsNoticeText_->setColor(failed ? &AppThemeColors::error : &AppThemeColors::onSurfaceVariant);
+    charsNoticeText_->setText(failed ? error.value_or(QString()) : QStringLiteral("Loading characteristics…"));
+    updateSaveEnabled();
 }
 
 const CategoryModel* ProductFormBase::categoryById(qint64 id) const {

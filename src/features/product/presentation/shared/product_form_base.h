@@ -2,6 +2,7 @@
 
 #include "features/category/data/models/category_model.h"
 #include "features/product/domain/entities/characteristics_form_context.h"
+#include "features/product/presentation/shared/characteristics_load.h"
 #include "features/product/presentation/shared/product_form_sections.h"
 #include "features/unit/data/models/unit_model.h"
 
@@ -11,6 +12,8 @@
 
 #include <optional>
 
+class AppButton;
+class AppLabel;
 class DynamicCharacteristicsForm;
 class ImagePickerWidget;
 class ProgressSpinner;
@@ -34,6 +37,10 @@ public:
     std::optional<qint64> selectedUnitId() const { return unit_; }
     std::optional<QString> picturePath() const { return picture_; }
     bool showsProgress() const;
+    // The characteristics card's notice while they load or after a failed load.
+    QWidget* characteristicsNotice() const { return charsNotice_; }
+    AppLabel* characteristicsNoticeText() const { return charsNoticeText_; }
+    AppButton* characteristicsRetryButton() const { return charsRetry_; }
 
     // Runs the picker's category flow as a user's choice does.
     void chooseCategory(std::optional<qint64> id) { onCategoryPicked(id); }
@@ -48,6 +55,11 @@ protected:
     void renderLists(const QList<CategoryModel>& categories, const QList<UnitModel>& units,
                      const QList<Characteristic>& characteristics, const QList<ProductCharacteristicValue>& values,
                      const OptionsByCharacteristicId& options, const QMap<QString, QString>& errors);
+    // Shows where the chosen category's characteristics stand; a save waits for them.
+    void renderCharacteristicsLoad(CharacteristicsLoad load, std::optional<qint64> categoryId,
+                                   const std::optional<QString>& error);
+    // Whether the characteristics of the selected category are loaded.
+    bool characteristicsReady() const;
     // Every field rule at once; true when all pass.
     bool validateFields();
     // The first check after the rules that refuses the save, as its message; none to go on.
@@ -65,6 +77,9 @@ protected:
     virtual bool hasEnteredCharacteristicValues() const = 0;
     virtual void categorySelected(qint64 id) = 0;
     virtual void reportCharacteristicValue(const ProductCharacteristicValue& value) = 0;
+    virtual void retryCharacteristics() = 0;
+    // The save button follows the characteristics load (and the form's own state).
+    virtual void updateSaveEnabled() = 0;
     // Recomputes the margin card, checklist and preview after any input change.
     virtual void refresh();
 
@@ -74,6 +89,8 @@ protected:
     std::optional<QString> picture_;
     QList<CategoryModel> categories_;
     QList<UnitModel> units_;
+    CharacteristicsLoad charsLoad_ = CharacteristicsLoad::none;
+    std::optional<qint64> charsCategory_;
     bool closing_ = false;
 
 private:
@@ -84,6 +101,10 @@ private:
     ImagePickerWidget* picker_ = nullptr;
     ProductSectionCard* charsCard_ = nullptr;
     DynamicCharacteristicsForm* chars_ = nullptr;
+    QWidget* charsNotice_ = nullptr;
+    ProgressSpinner* charsSpinner_ = nullptr;
+    AppLabel* charsNoticeText_ = nullptr;
+    AppButton* charsRetry_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* progress_ = nullptr;
     bool asking_ = false;

@@ -42,32 +42,80 @@ QCoro::Task<> ProductFormCubit<State>::loadInitialData() {
 
 template <typename State>
 QCoro::Task<> ProductFormCubit<State>::categoryChanged(qint64 categoryId) {
-    auto alive = this->lifeGuard();
     bool known = false;
     for (const auto& category : this->state().categories) known = known || category.id == categoryId;
     if (!known) {
         onUnknownCategory();
-        co_return;
+        return []() -> QCoro::Task<> { co_return; }();
     }
-    this->emit(this->state().copyWith({.isLoading = true}));
+    return loadCategoryCharacteristics(categoryId);
+}
+
+template <typename State>
+QCoro::Task<> ProductFormCubit<State>::loadCategoryCharacteristics(qint64 categoryId) {
+    return loadCharacteristics(categoryId, false, QString());
+}
+
+template <typename State>
+QCoro::Task<> ProductFormCubit<State>::retryCharacteristics() {
+    if (this->state().characteristicsLoad != CharacteristicsLoad::failed)
+        return []() -> QCoro::Task<> { co_return; }();
+    return loadCharacteristics(lastLoadCategory_, lastLoadWithStoredValues_, lastLoadProductId_);
+}
+
+template <typename State>
+QString ProductFormCubit<State>::characteristicsNotLoadedMessage() {
+    return QStringLiteral("The category's characteristics are not loaded; saving would drop the product's values. "
+                          "Retry loading them first.");
+}
+
+template <typename State>
+QCoro::Task<> ProductFormCubit<State>::loadCharacteristics(qint64 categoryId, bool withStoredValues,
+                                                            QString productId) {
+    auto alive = this->lifeGuard();
+    const int serial = ++loadSerial_;
+    lastLoadCategory_ = categoryId;
+    lastLoadWithStoredValues_ = withStoredValues;
+    lastLoadProductId_ = productId;
+    this->emit(this->state().copyWith({.isLoading = true,
+                                       .characteristicsLoad = CharacteristicsLoad::loading,
+                                       .characteristicsCategoryId = categoryId,
+                                       .characteristicsError = std::optional<QString>{}}));
     QString failure;
-    std::optional<CharacteristicsFormContext> context;
+    std::optional<ProductCharacteristicsEditContext> context;
     try {
-        auto task = saveUseCase_->loadCharacteristicsForCategory(categoryId);
-        context = co_await std::move(task);
+        if (withStoredValues) {
+            auto task = saveUseCase_->loadExistingProductCharacteristics(categoryId, productId);
+            context = co_await std::move(task);
+        } else {
+            auto task = saveUseCase_->loadCharacteristicsForCategory(categoryId);
+            CharacteristicsFormContext loaded = co_await std::move(task);
+            context.emplace();
+            context->characteristics = std::move(loaded.characteristics);
+            context->optionsByCharacteristicId = std::move(loaded.optionsByCharacteristicId);
+        }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     if (!*alive) co_return;
+    // A later choice of category (or a retry) owns the state now.
+    if (serial != loadSerial_) co_return;
     if (!context) {
-        this->emit(this->state().copyWith(
-            {.isLoading = false, .error = QStringLiteral("Failed to load category characteristics: ") + failure}));
+        const QString message =
+            (withStoredValues ? QStringLiteral("Failed to load characteristics: ")
+                              : QStringLiteral("Failed to load category characteristics: ")) +
+            failure;
+        this->emit(this->state().copyWith({.isLoading = false,
+                                           .error = message,
+                                           .characteristicsLoad = CharacteristicsLoad::failed,
+                                           .characteristicsError = message}));
         co_return;
     }
     this->emit(this->state().copyWith({.isLoading = false,
                                        .categoryCharacteristics = context->characteristics,
-                                       .characteristicValues = QList<ProductCharacteristicValue>{},
-                                       .characteristicOptions = context->optionsByCharacteristicId}));
+                                       .characteristicValues = context->values,
+                                       .characteristicOptions = context->optionsByCharacteristicId,
+                                       .characteristicsLoad = CharacteristicsLoad::loaded}));
 }
 
 template <typename State>
@@ -88,6 +136,14 @@ void ProductFormCubit<State>::updateCharacteristicValue(ProductCharacteristicVal
 template <typename State>
 QCoro::Task<> ProductFormCubit<State>::save(ProductModel product) {
     auto alive = this->lifeGuard();
+    // Without the chosen category's characteristics the required check cannot run, and
+    // the data layer would delete every stored value the lists leave out.
+    const State& current = this->state();
+    if (current.characteristicsLoad != CharacteristicsLoad::loaded ||
+        current.characteristicsCategoryId != product.categoryId) {
+        this->emit(current.copyWith({.error = characteristicsNotLoadedMessage()}));
+        co_return;
+    }
     this->emit(this->state().copyWith({.characteristicErrors = QMap<QString, QString>{}}));
     this->emit(this->state().copyWith({.isSaving = true}));
     const QList<Characteristic> assigned = this->state().categoryCharacteristics;

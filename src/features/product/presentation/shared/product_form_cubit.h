@@ -29,6 +29,12 @@ public:
     QCoro::Task<> loadInitialData();
     QCoro::Task<> categoryChanged(qint64 categoryId);
     void updateCharacteristicValue(ProductCharacteristicValue value);
+    // Runs the last characteristics load again (after it failed).
+    QCoro::Task<> retryCharacteristics();
+
+    // The message of a save refused because the chosen category's characteristics are
+    // not loaded.
+    static QString characteristicsNotLoadedMessage();
 
 protected:
     // The use case's create or update call.
@@ -39,8 +45,19 @@ protected:
     virtual void onUnknownCategory() {}
 
     QCoro::Task<> save(ProductModel product);
+    // Loads the characteristics of a category: marks them loading, then applies what
+    // load() answers unless a later load has started meanwhile.
+    QCoro::Task<> loadCharacteristics(qint64 categoryId, bool withStoredValues, QString productId);
+    QCoro::Task<> loadCategoryCharacteristics(qint64 categoryId);
 
     std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase_;
     std::shared_ptr<CategoryRepository> categories_;
     std::shared_ptr<UnitRepository> units_;
+
+private:
+    int loadSerial_ = 0;
+    // How the last characteristics load was started, to run it again.
+    qint64 lastLoadCategory_ = 0;
+    bool lastLoadWithStoredValues_ = false;
+    QString lastLoadProductId_;
 };

@@ -7,41 +7,10 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/utils/number_text.h"
-#include "core/widgets/material_icon_view.h"
+#include "core/widgets/thumbnail_view.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
-#include <QPainter>
-#include <QPainterPath>
-
-namespace {
-
-// A local picture scaled down to fit and clipped to rounded corners.
-class PictureView : public QWidget {
-public:
-    PictureView(QPixmap pixmap, qreal radius, QWidget* parent) : QWidget(parent), pixmap_(std::move(pixmap)), radius_(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize scaled = pixmap_.size().scaled(size(), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - scaled.width()) / 2.0, (height() - scaled.height()) / 2.0), scaled);
-        QPainterPath clip;
-        clip.addRoundedRect(target, radius_, radius_);
-        p.setClipPath(clip);
-        p.drawPixmap(target.toRect(), pixmap_);
-    }
-
-private:
-    QPixmap pixmap_;
-    qreal radius_;
-};
-
-}  // namespace
 
 namespace ProductCardParts {
 
@@ -56,20 +25,12 @@ QWidget* picture(const ProductModel& product, int width, int height, int iconSiz
     box->setFixedHeight(height);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    QPixmap pixmap;
-    if (product.imageUrl && !product.imageUrl->isEmpty() && QFileInfo(*product.imageUrl).isFile()) {
-        QImageReader reader(*product.imageUrl);
-        const QSize original = reader.size();
-        if (original.isValid()) reader.setScaledSize(original.scaled(QSize(width > 0 ? width * 2 : 400, height * 2), Qt::KeepAspectRatio));
-        pixmap = QPixmap::fromImage(reader.read());
-    }
-    if (!pixmap.isNull()) {
-        layout->addWidget(new PictureView(pixmap, 8, box));
-    } else {
-        // a missing or unreadable file falls back to the icon
-        layout->addWidget(new MaterialIconView(QStringLiteral("inventory_2"), iconSize, &AppThemeColors::primary, box), 0,
-                          Qt::AlignCenter);
-    }
+    // Decoded off the UI thread; the icon shows until the picture is ready, and for a
+    // missing or unreadable file.
+    auto* view = new ThumbnailView(8, box);
+    view->setFallbackIcon(QStringLiteral("inventory_2"), iconSize, &AppThemeColors::primary);
+    view->setPath(product.imageUrl);
+    layout->addWidget(view);
     return box;
 }
 

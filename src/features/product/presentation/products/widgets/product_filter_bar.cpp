@@ -179,6 +179,10 @@ ProductFilterBar::ProductFilterBar(std::shared_ptr<ProductCubit> products, std::
 
     toggle_ = new ProductViewToggle([this](ProductViewType type) { products_->changeViewType(type); }, this);
 
+    // The wide row's own minimum must not keep the bar from narrowing into the wrapping
+    // arrangement; the wrapping one needs only the search field's width.
+    setMinimumWidth(search_->minimumWidth() + 8);
+
     connect(products_.get(), &CubitBase::stateChanged, this, [this] { render(); });
     if (!std::holds_alternative<GetCategorySuccess>(categories->state())) categories->getCategories();
     if (!std::holds_alternative<GetUnitSuccess>(units->state())) units->getUnits();
@@ -253,10 +257,12 @@ void ProductFilterBar::arrange(bool wide) {
         row->addWidget(badge_);
         row->addSpacing(14);
         row->addWidget(toggle_);
+        // Sorting must be reachable at every width, not only in the narrow arrangement.
+        row->addSpacing(10);
+        row->addWidget(sort_);
         outer->addLayout(row);
-        sort_->hide();
         for (QWidget* w : {static_cast<QWidget*>(search_), label_, static_cast<QWidget*>(category_),
-                           static_cast<QWidget*>(unit_), static_cast<QWidget*>(toggle_)})
+                           static_cast<QWidget*>(unit_), static_cast<QWidget*>(toggle_), static_cast<QWidget*>(sort_)})
             w->show();
         render();
         return;
