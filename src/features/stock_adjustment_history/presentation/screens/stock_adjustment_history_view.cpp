@@ -110,6 +110,7 @@ void StockAdjustmentHistoryView::openDetailsDialog(const AdjustmentModel& adjust
     auto* dialog = new AdjustmentDetailsDialog(adjustment, this);
     dialog_ = dialog;
     connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (dialog_ == dialog) dialog_ = nullptr;
         dialog->deleteLater();
         cubit_->clearSelection();
     });
