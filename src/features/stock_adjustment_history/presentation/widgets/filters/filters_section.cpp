@@ -53,7 +53,7 @@ FiltersSection::FiltersSection(std::shared_ptr<StockAdjustmentHistoryCubit> cubi
     search_->setText(state.searchText);
     search_->setMinimumWidth(200);
     search_->setMaximumWidth(300);
-    search_->setFixedWidth(260);
+    search_->setFixedWidth(240);
     connect(search_, &CustomTextField::textChanged, this, [this](const QString& text) { cubit_->updateSearchText(text); });
     wrap->addWidget(search_);
 

@@ -62,7 +62,7 @@ AdjustmentRow::AdjustmentRow(QWidget* parent) : QWidget(parent) {
     status_ = new StatusChip(AdjustmentStatus::draft, true, this);
     QWidget* cells[] = {idLabel_, time_, holder(reason_, this), products_, quantity_, value_, createdBy_,
                         holder(status_, this)};
-    for (int i = 0; i < 8; ++i) row->addWidget(cells[i], kHistoryColumnFlex[i]);
+    for (int i = 0; i < 8; ++i) row->addWidget(cells[i], kHistoryColumnFlex[i], Qt::AlignVCenter);
 }
 
 void AdjustmentRow::setAdjustment(const AdjustmentModel& a, bool selected) {
