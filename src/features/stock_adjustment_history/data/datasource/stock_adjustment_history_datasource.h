@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/networking/api_result.h"
+#include "features/stock_adjustment_history/data/models/adjustment_model.h"
+
+#include <QFuture>
+
+#include <memory>
+#include <vector>
+
+class DatabaseService;
+
+namespace SQLite {
+class Database;
+}
+
+namespace AdjustmentHistory {
+
+using AdjustmentList = std::vector<AdjustmentModel>;
+
+// Reads every stored stock adjustment with its lines; never writes.
+class StockAdjustmentHistoryDatasource {
+public:
+    explicit StockAdjustmentHistoryDatasource(std::shared_ptr<DatabaseService> database);
+
+    // Every adjustment, newest first. Any unreadable value (a reason or status that is not
+    // a value name exactly, a created_at that is no date and time, a line whose product has
+    // no name or SKU) fails the whole load with the error's text; nothing partial is given.
+    QFuture<ApiResult<AdjustmentList>> getAdjustments();
+
+private:
+    static std::vector<ProductAdjustmentModel> getAdjustmentProducts(SQLite::Database& db, const QString& adjustmentId);
+
+    std::shared_ptr<DatabaseService> database_;
+};
+
+}  // namespace AdjustmentHistory

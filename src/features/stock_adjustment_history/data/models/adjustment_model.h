@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/stock_adjustment_history/data/models/adjustment_reason.h"
+#include "features/stock_adjustment_history/data/models/adjustment_status.h"
+#include "features/stock_adjustment_history/data/models/adjustment_summary_model.h"
+#include "features/stock_adjustment_history/data/models/product_adjustment_model.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace AdjustmentHistory {
+
+// One stored adjustment with its product lines; value-equal.
+struct AdjustmentModel {
+    QString id;
+    QDateTime createdAt;  // local
+    AdjustmentReason reason = AdjustmentReason::other;
+    AdjustmentStatus status = AdjustmentStatus::draft;
+    QString createdBy;
+    double totalInventoryValueChange = 0;
+    std::vector<ProductAdjustmentModel> products;
+
+    AdjustmentSummaryModel summary() const {
+        return AdjustmentSummaryModel::fromProducts(products, totalInventoryValueChange);
+    }
+    qint64 productCount() const { return static_cast<qint64>(products.size()); }
+    qint64 qtyChange() const {
+        qint64 sum = 0;
+        for (const auto& line : products) sum += line.adjustmentQuantity;
+        return sum;
+    }
+
+    bool operator==(const AdjustmentModel&) const = default;
+};
+
+}  // namespace AdjustmentHistory

@@ -1,0 +1,29 @@
+#include "features/stock_adjustment_history/data/models/adjustment_status.h"
+
+namespace AdjustmentHistory {
+
+QString name(AdjustmentStatus status) {
+    switch (status) {
+    case AdjustmentStatus::completed: return QStringLiteral("completed");
+    case AdjustmentStatus::draft: return QStringLiteral("draft");
+    case AdjustmentStatus::cancelled: return QStringLiteral("cancelled");
+    }
+    return {};
+}
+
+QString label(AdjustmentStatus status) {
+    switch (status) {
+    case AdjustmentStatus::completed: return QStringLiteral("Completed");
+    case AdjustmentStatus::draft: return QStringLiteral("Draft");
+    case AdjustmentStatus::cancelled: return QStringLiteral("Cancelled");
+    }
+    return {};
+}
+
+std::optional<AdjustmentStatus> adjustmentStatusFromName(const QString& text) {
+    for (AdjustmentStatus status : allAdjustmentStatuses)
+        if (name(status) == text) return status;
+    return std::nullopt;
+}
+
+}  // namespace AdjustmentHistory

@@ -1,0 +1,28 @@
+#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
+
+#include "core/dependency_injection/service_locator.h"
+#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
+#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"
+
+#include <QVBoxLayout>
+
+namespace AdjustmentHistory {
+
+StockAdjustmentHistory::StockAdjustmentHistory(std::shared_ptr<HomeCubit> home, QWidget* parent)
+    : QWidget(parent), home_(std::move(home)) {
+    auto datasource = serviceLocator().get<StockAdjustmentHistoryDatasource>();
+    cubit_ = std::make_shared<StockAdjustmentHistoryCubit>(std::make_shared<StockAdjustmentHistoryRepository>(datasource));
+    cubit_->loadAdjustments();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    std::weak_ptr<HomeCubit> weakHome = home_;
+    view_ = new StockAdjustmentHistoryView(cubit_, [weakHome] {
+        if (auto home = weakHome.lock()) home->navigate(HomeDestination::stockAdjustment);
+    }, this);
+    column->addWidget(view_);
+}
+
+StockAdjustmentHistory::~StockAdjustmentHistory() { cubit_->close(); }
+
+}  // namespace AdjustmentHistory

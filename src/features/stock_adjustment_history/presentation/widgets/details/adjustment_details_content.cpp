@@ -1,0 +1,82 @@
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_content.h"
+
+#include "core/components/desktop_detail_dialog.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_products_table.h"
+#include "features/stock_adjustment_history/presentation/widgets/history_format.h"
+#include "features/stock_adjustment_history/presentation/widgets/summary/adjustment_summary_card.h"
+#include "features/stock_adjustment_history/presentation/widgets/table/status_chip.h"
+
+#include <QPointer>
+
+namespace AdjustmentHistory::AdjustmentDetailsContent {
+
+namespace {
+
+// long enough to read a sentence
+constexpr int kSnackMs = 4000;
+
+QWidget* actionButton(const QString& text, const QString& icon, bool raised, std::function<void()> onPressed) {
+    auto action = [onPressed = std::move(onPressed)] {
+        if (onPressed) onPressed();
+    };
+    if (raised) {
+        auto* button = new PrimaryButton(text, std::move(action), icon);
+        if (icon.isEmpty()) button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 48);
+        return button;
+    }
+    return new SecondaryButton(text, std::move(action), icon);
+}
+
+}  // namespace
+
+QList<QWidget*> headerChips(const AdjustmentModel& a) {
+    return {new StatusChip(a.status, false), new DetailHeaderChip(QStringLiteral("event_outlined"), formatAdjustmentTime(a.createdAt)),
+            new DetailHeaderChip(reasonIcon(a.reason), label(a.reason)),
+            new DetailHeaderChip(QStringLiteral("person_outline"), a.createdBy)};
+}
+
+QList<QWidget*> sections(const AdjustmentModel& a) {
+    auto* products = new DesktopDetailCard(
+        QStringLiteral("inventory_2_outlined"),
+        trKey("stockAdjustments.adjustedProducts", {{QStringLiteral("count"), formatWhole(a.productCount())}}),
+        {new AdjustmentProductsTable(a.products, 4)});
+    auto* summary = new DesktopDetailCard(QStringLiteral("receipt_long_outlined"), trKey("stockAdjustments.summaryTitle"),
+                                          {new AdjustmentSummaryCard(a.summary())});
+    return {products, summary};
+}
+
+QList<QWidget*> footerActions(const AdjustmentModel& a, std::function<void()> onContinueEditing,
+                              std::function<void()> onExportPdf, std::function<void()> onPrint) {
+    QList<QWidget*> actions{
+        actionButton(trKey("stockAdjustments.print"), QStringLiteral("print_outlined"), false, std::move(onPrint)),
+        actionButton(trKey("stockAdjustments.exportPdf"), QStringLiteral("picture_as_pdf_outlined"), false,
+                     std::move(onExportPdf))};
+    if (a.status == AdjustmentStatus::draft)
+        actions << actionButton(trKey("stockAdjustments.continueEditing"), QString(), true, std::move(onContinueEditing));
+    return actions;
+}
+
+void snack(QWidget* context, const QString& message) { AppSnackBar::showSuccess(context, message, kSnackMs); }
+
+DetailContent build(const AdjustmentModel& a, QWidget* context) {
+    QPointer<QWidget> where(context);
+    auto say = [where](const char* key) {
+        return [where, key] {
+            if (where) snack(where, trKey(key));
+        };
+    };
+    DetailContent content;
+    content.icon = QStringLiteral("fact_check_outlined");
+    content.entityLabel = trKey("stockAdjustments.detailsTitle");
+    content.title = a.id;
+    content.headerChips = headerChips(a);
+    content.sections = sections(a);
+    content.footerActions = footerActions(a, say("stockAdjustments.openingDraftMock"),
+                                          say("stockAdjustments.exportingPdfMock"), say("stockAdjustments.printingMock"));
+    return content;
+}
+
+}  // namespace AdjustmentHistory::AdjustmentDetailsContent

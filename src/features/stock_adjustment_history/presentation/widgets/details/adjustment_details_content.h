@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/stock_adjustment_history/data/models/adjustment_model.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+struct DetailContent;
+
+namespace AdjustmentHistory {
+
+// What the details dialog and the side panel both show of one adjustment.
+namespace AdjustmentDetailsContent {
+
+QList<QWidget*> headerChips(const AdjustmentModel& adjustment);
+QList<QWidget*> sections(const AdjustmentModel& adjustment);
+// Print and PDF, then continue editing for a draft.
+QList<QWidget*> footerActions(const AdjustmentModel& adjustment, std::function<void()> onContinueEditing,
+                              std::function<void()> onExportPdf, std::function<void()> onPrint);
+
+// The whole content, its actions showing their messages from `context`.
+DetailContent build(const AdjustmentModel& adjustment, QWidget* context);
+// A one-line message at the bottom of the window.
+void snack(QWidget* context, const QString& message);
+
+}  // namespace AdjustmentDetailsContent
+
+}  // namespace AdjustmentHistory

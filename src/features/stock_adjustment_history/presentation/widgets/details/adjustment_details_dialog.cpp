@@ -1,0 +1,13 @@
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_dialog.h"
+
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_content.h"
+
+namespace AdjustmentHistory {
+
+AdjustmentDetailsDialog::AdjustmentDetailsDialog(const AdjustmentModel& adjustment, QWidget* parent)
+    : DesktopDetailDialog(AdjustmentDetailsContent::build(adjustment, parent), QString(), parent),
+      adjustment_(adjustment) {
+    setBarrierDismissible(true);
+}
+
+}  // namespace AdjustmentHistory

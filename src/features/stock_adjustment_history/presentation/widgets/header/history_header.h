@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppButton;
+class PageHeader;
+
+namespace AdjustmentHistory {
+
+class StockAdjustmentHistoryCubit;
+
+// The page title with refresh, export and create.
+class HistoryHeader : public QWidget {
+    Q_OBJECT
+public:
+    HistoryHeader(std::shared_ptr<StockAdjustmentHistoryCubit> cubit, std::function<void()> onCreate,
+                  QWidget* parent = nullptr);
+
+    PageHeader* pageHeader() const { return header_; }
+    AppButton* refreshButton() const { return refresh_; }
+    AppButton* exportButton() const { return export_; }
+    AppButton* createButton() const { return create_; }
+
+    // Asks the administrator password; then says the export is not available yet.
+    QCoro::Task<> exportHistory();
+
+private:
+    std::shared_ptr<StockAdjustmentHistoryCubit> cubit_;
+    PageHeader* header_;
+    AppButton* refresh_;
+    AppButton* export_;
+    AppButton* create_;
+};
+
+}  // namespace AdjustmentHistory

@@ -1,0 +1,90 @@
+#include "features/stock_adjustment_history/presentation/widgets/history_format.h"
+
+#include "core/localization/localization.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace AdjustmentHistory {
+
+namespace {
+QLocale currentLocale() {
+    return Localization::instance().locale() == QLatin1String("ar") ? QLocale(QLocale::Arabic)
+                                                                    : QLocale(QLocale::English);
+}
+}  // namespace
+
+QString formatAdjustmentTime(const QDateTime& time) {
+    return currentLocale().toString(time, QStringLiteral("d MMM, HH:mm"));
+}
+
+QString formatTwoDecimals(double value) {
+    const QString text = currentLocale().toString(value, 'f', 2);
+    return text;
+}
+
+QString formatWhole(qint64 value) { return currentLocale().toString(value); }
+
+QString formatQuantityChange(qint64 quantity) {
+    return (quantity >= 0 ? QStringLiteral("+") : QString()) + formatWhole(quantity) + QLatin1Char(' ') +
+           trKey("stockAdjustments.unitsSuffix");
+}
+
+QString formatValueChange(double value) {
+    const QString sign = value < 0 ? QStringLiteral("-") : (value > 0 ? QStringLiteral("+") : QString());
+    return sign + formatTwoDecimals(std::fabs(value)) + QLatin1Char(' ') + trKey("common.currency");
+}
+
+QString reasonIcon(AdjustmentReason reason) {
+    switch (reason) {
+    case AdjustmentReason::damaged: return QStringLiteral("report_problem_outlined");
+    case AdjustmentReason::inventoryCount: return QStringLiteral("analytics_outlined");
+    case AdjustmentReason::correction: return QStringLiteral("edit_note_outlined");
+    case AdjustmentReason::expired: return QStringLiteral("history_edu_outlined");
+    case AdjustmentReason::theft: return QStringLiteral("security_outlined");
+    case AdjustmentReason::lost: return QStringLiteral("help_outline");
+    case AdjustmentReason::sample: return QStringLiteral("science_outlined");
+    case AdjustmentReason::other: return QStringLiteral("cancel_outlined");
+    }
+    return {};
+}
+
+QColor reasonColor(AdjustmentReason reason) {
+    switch (reason) {
+    case AdjustmentReason::inventoryCount:
+    case AdjustmentReason::sample: return QColor(0x00, 0x41, 0xC8);
+    case AdjustmentReason::correction: return QColor(0xF5, 0x9E, 0x0B);
+    case AdjustmentReason::other: return QColor(0x73, 0x76, 0x88);
+    default: return QColor(0xBA, 0x1A, 0x1A);
+    }
+}
+
+StatusColors statusColors(AdjustmentStatus status) {
+    switch (status) {
+    case AdjustmentStatus::completed: return {QColor(0x15, 0x80, 0x3D), QColor(0xD0, 0xF2, 0xE6)};
+    case AdjustmentStatus::draft: return {QColor(0xC2, 0x41, 0x0C), QColor(0xFE, 0xF3, 0xC7)};
+    case AdjustmentStatus::cancelled: return {QColor(0x64, 0x74, 0x8B), QColor(0xF1, 0xF5, 0xF9)};
+    }
+    return {};
+}
+
+QString stockStatusLabel(ProductStockStatus status) {
+    switch (status) {
+    case ProductStockStatus::healthy: return QStringLiteral("HEALTHY");
+    case ProductStockStatus::low: return QStringLiteral("LOW");
+    case ProductStockStatus::outOfStock: return QStringLiteral("OUT OF STOCK");
+    }
+    return {};
+}
+
+QColor stockStatusColor(ProductStockStatus status) {
+    switch (status) {
+    case ProductStockStatus::healthy: return QColor(0x04, 0x78, 0x57);
+    case ProductStockStatus::low: return QColor(0xF5, 0x9E, 0x0B);
+    case ProductStockStatus::outOfStock: return QColor(0xBA, 0x1A, 0x1A);
+    }
+    return {};
+}
+
+}  // namespace AdjustmentHistory

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/stock_adjustment_history/data/models/adjustment_reason.h"
+#include "features/stock_adjustment_history/data/models/adjustment_status.h"
+#include "features/stock_adjustment_history/data/models/product_stock_status.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+namespace AdjustmentHistory {
+
+// "14 Dec, 10:05" in the current language.
+QString formatAdjustmentTime(const QDateTime& time);
+// Grouped with exactly two decimals ("1,234.50"), in the current language's digits.
+QString formatTwoDecimals(double value);
+QString formatWhole(qint64 value);
+// "+5 units", "-3 units": a plus before zero and positive figures.
+QString formatQuantityChange(qint64 quantity);
+// "-1,234.50 EGP", "+3.00 EGP", "0.00 EGP".
+QString formatValueChange(double value);
+
+// The fixed icon and colour of a reason, the same in both themes.
+QString reasonIcon(AdjustmentReason reason);
+QColor reasonColor(AdjustmentReason reason);
+
+struct StatusColors {
+    QColor text;
+    QColor background;
+};
+StatusColors statusColors(AdjustmentStatus status);
+
+// "HEALTHY", "LOW", "OUT OF STOCK" and their fixed colours.
+QString stockStatusLabel(ProductStockStatus status);
+QColor stockStatusColor(ProductStockStatus status);
+
+}  // namespace AdjustmentHistory

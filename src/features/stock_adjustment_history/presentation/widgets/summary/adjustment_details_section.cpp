@@ -1,0 +1,12 @@
+#include "features/stock_adjustment_history/presentation/widgets/summary/adjustment_details_section.h"
+
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_content.h"
+
+namespace AdjustmentHistory {
+
+AdjustmentDetailsSection::AdjustmentDetailsSection(const AdjustmentModel& adjustment,
+                                                   std::function<void()> clearSelection, QWidget* parent)
+    : DesktopDetailPanel(AdjustmentDetailsContent::build(adjustment, parent), std::move(clearSelection), QString(), parent),
+      adjustment_(adjustment) {}
+
+}  // namespace AdjustmentHistory

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "history_fixture.h"
+
+#include "core/storage/box_store.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+class HomeCubit;
+
+namespace AdjustmentHistory {
+class AdjustmentRow;
+class StockAdjustmentHistory;
+class StockAdjustmentHistoryView;
+}  // namespace AdjustmentHistory
+
+// The history page over a real database, in a shown window, with the registry and the
+// administrator lock wired as the application does.
+class HistoryPageFixture : public HistoryFixture {
+protected:
+    HistoryPageFixture();
+    ~HistoryPageFixture() override;
+
+    // Opens the page with the view exactly `size` wide and waits for the first result.
+    AdjustmentHistory::StockAdjustmentHistory* openPage(QSize size = QSize(1280, 760),
+                                                        std::shared_ptr<HomeCubit> home = {});
+    AdjustmentHistory::StockAdjustmentHistoryView* view() const;
+    // Scrolls the row into view and clicks it.
+    void clickRow(std::size_t index);
+    AdjustmentHistory::AdjustmentRow* rowWidget(std::size_t index);
+    // Answers the open administrator password dialog: with this password (Return), or by
+    // cancelling when it is empty. A wrong password leaves the dialog open; it is then cancelled.
+    bool answerAdminPassword(const QString& password);
+    QString snackText() const;
+    void waitForResult();
+
+    static constexpr const char* kAdminPassword = "shop-admin";
+    QTemporaryDir adminDir;
+    std::unique_ptr<BoxStore> adminStore;
+    std::unique_ptr<QWidget> window;
+    AdjustmentHistory::StockAdjustmentHistory* page = nullptr;
+};
+
+void settle(int ms = 50);

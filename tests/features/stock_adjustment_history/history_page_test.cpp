@@ -1,0 +1,278 @@
+#include "history_page_fixture.h"
+
+#include "core/components/desktop_detail_dialog.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/custom_text_field.h"
+#include "core/widgets/page_header.h"
+#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
+#include "features/stock_adjustment_history/presentation/screens/history_error_state.h"
+#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
+#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_content.h"
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_dialog.h"
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_product_row.h"
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_products_table.h"
+#include "features/stock_adjustment_history/presentation/widgets/filters/date_range_dropdown.h"
+#include "features/stock_adjustment_history/presentation/widgets/filters/filters_section.h"
+#include "features/stock_adjustment_history/presentation/widgets/header/history_header.h"
+#include "features/stock_adjustment_history/presentation/widgets/summary/adjustment_details_section.h"
+#include "features/stock_adjustment_history/presentation/widgets/summary/adjustment_summary_card.h"
+#include "features/stock_adjustment_history/presentation/widgets/table/adjustment_row.h"
+#include "features/stock_adjustment_history/presentation/widgets/table/adjustment_table_section.h"
+#include "features/stock_adjustment_history/presentation/widgets/table/history_table.h"
+#include "features/stock_adjustment_history/presentation/widgets/table/pagination_widget.h"
+#include "support/test_env.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+
+using namespace AdjustmentHistory;
+
+namespace {
+
+using Shown = StockAdjustmentHistoryView::Shown;
+
+class HistoryPageTest : public HistoryPageFixture {
+protected:
+    void SetUp() override {
+        insertProduct("p1", "Orange juice", "JU-1");
+        insertProduct("p2", "Green tea", "TEA-2");
+    }
+    std::shared_ptr<StockAdjustmentHistoryCubit> cubit() const { return page->cubit(); }
+};
+
+TEST_F(HistoryPageTest, TableListsEveryFilteredAdjustmentWithItsFigures) {
+    for (int i = 0; i < 23; ++i)
+        insertAdjustment("adj-" + std::to_string(100 + i), storedNowPlus(-3600 - i * 60), "correction", "completed",
+                         "Admin", 2.5, {{"p1", 1}});
+    insertAdjustment("zero-sum", storedNowPlus(-60), "lost", "draft", "Mona", -1234.5, {{"p1", 3}, {"p2", -3}});
+    insertAdjustment("no-value", storedNowPlus(-120), "sample", "cancelled", "Sam", 0, {{"p2", -4}});
+    openPage();
+    ASSERT_EQ(view()->shown(), Shown::content);
+    HistoryTable* table = view()->tableSection()->table();
+    EXPECT_EQ(table->rowsView()->rowCount(), 25u);
+    EXPECT_FALSE(table->showsEmptyResults());
+    EXPECT_EQ(view()->tableSection()->pagination()->resultsText(), "Showing 1 to 10 of 25 results");
+
+    AdjustmentRow* zero = rowWidget(0);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->cellTexts(), (QStringList{"zero-sum", zero->cellTexts()[1], "Lost", "2 SKUs", "+0 units",
+                                              "-1,234.50 USD", "Mona", "DRAFT"}));
+    EXPECT_EQ(zero->quantityLabel()->effectiveColor(), AppTheme::colors().onSurfaceMuted);
+    EXPECT_EQ(zero->valueLabel()->effectiveColor(), AppTheme::colors().error);
+    AdjustmentRow* noValue = rowWidget(1);
+    EXPECT_EQ(noValue->cellTexts()[4], "-4 units");
+    EXPECT_EQ(noValue->cellTexts()[5], "0.00 USD");
+    EXPECT_EQ(noValue->valueLabel()->effectiveColor(), AppTheme::colors().onSurfaceMuted);
+    EXPECT_EQ(rowWidget(24)->cellTexts()[5], "+2.50 USD");
+    // rows are built for the part on screen only
+    EXPECT_LT(table->rowsView()->visibleRows().size(), 25u);
+
+    cubit()->updateSearchText(QStringLiteral("nothing like this"));
+    settle();
+    EXPECT_TRUE(table->showsEmptyResults());
+    EXPECT_EQ(view()->tableSection()->pagination()->resultsText(), "Showing 0 to 0 of 0 results");
+}
+
+TEST_F(HistoryPageTest, NarrowTableScrollsSideways) {
+    insertAdjustment("a1", storedNowPlus(-60));
+    openPage(QSize(700, 700));
+    HistoryTable* table = view()->tableSection()->table();
+    EXPECT_GE(table->content()->width(), HistoryTable::kMinWidth);
+    EXPECT_GT(table->horizontalArea()->horizontalScrollBar()->maximum(), 0);
+}
+
+// A content width of 1200 is narrow (dialog), 1201 wide (side panel).
+TEST_F(HistoryPageTest, SelectionOpensADialogUpTo1200AndAPanelAbove) {
+    insertAdjustment("a1", storedNowPlus(-60), "damaged", "completed", "Admin", 0, {{"p1", 1}});
+    insertAdjustment("a2", storedNowPlus(-120), "theft", "completed", "Admin", 0, {{"p2", -1}});
+    for (int width : {1200, 1201}) {
+        SCOPED_TRACE(width);
+        openPage(QSize(width, 760));
+        ASSERT_EQ(view()->width(), width);
+        clickRow(0);
+        ASSERT_TRUE(cubit()->state().selectedAdjustment);
+        EXPECT_EQ(cubit()->state().selectedAdjustment->id, "a1");
+        EXPECT_TRUE(rowWidget(0)->isSelected());
+        if (width == 1200) {
+            ASSERT_NE(view()->openDialog(), nullptr);
+            EXPECT_EQ(view()->sidePanel(), nullptr);
+            EXPECT_EQ(view()->openDialog()->adjustment().id, "a1");
+            // closing clears the selection, so the same row opens it again
+            view()->openDialog()->reject();
+            settle();
+            EXPECT_FALSE(cubit()->state().selectedAdjustment);
+            EXPECT_EQ(view()->openDialog(), nullptr);
+            clickRow(0);
+            ASSERT_NE(view()->openDialog(), nullptr);
+            // a reset of the filters leaves the selection and its dialog
+            cubit()->resetFilters();
+            settle();
+            EXPECT_NE(view()->openDialog(), nullptr);
+            view()->openDialog()->reject();
+            settle();
+        } else {
+            EXPECT_EQ(view()->openDialog(), nullptr);
+            ASSERT_NE(view()->sidePanel(), nullptr);
+            EXPECT_EQ(view()->sidePanel()->adjustment().id, "a1");
+            // 9 : 5
+            EXPECT_NEAR(static_cast<double>(view()->sidePanel()->width()) / width, 5.0 / 14, 0.03);
+            clickRow(1);
+            ASSERT_NE(view()->sidePanel(), nullptr);
+            EXPECT_EQ(view()->sidePanel()->adjustment().id, "a2");
+            cubit()->resetFilters();
+            settle();
+            EXPECT_NE(view()->sidePanel(), nullptr);
+            view()->sidePanel()->shell()->closeButton()->click();
+            settle();
+            EXPECT_FALSE(cubit()->state().selectedAdjustment);
+            EXPECT_EQ(view()->sidePanel(), nullptr);
+        }
+    }
+}
+
+TEST_F(HistoryPageTest, DetailsShowFourLinesUntilExpandedAndDraftsOfferContinueEditing) {
+    std::vector<Line> six;
+    for (int i = 0; i < 6; ++i) six.push_back({i % 2 ? "p1" : "p2", i % 2 ? 5.0 : -3.0, 10});
+    insertAdjustment("six", storedNowPlus(-60), "inventoryCount", "draft", "Admin", 7, six);
+    openPage(QSize(1400, 800));
+    clickRow(0);
+    ASSERT_NE(view()->sidePanel(), nullptr);
+    auto* products = view()->sidePanel()->findChild<AdjustmentProductsTable*>();
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(products->shownRowCount(), 4);
+    EXPECT_EQ(products->toggleText(), "View 2 more products");
+    products->toggleBar()->click();
+    EXPECT_EQ(products->shownRowCount(), 6);
+    EXPECT_EQ(products->toggleText(), "View less");
+
+    QStringList labels;
+    for (auto* button : view()->sidePanel()->shell()->footer()->findChildren<AppButton*>()) labels << button->label();
+    EXPECT_EQ(labels, (QStringList{"Print", "Export PDF", "Continue editing"}));
+    // the actions say they are not available yet; the panel stays
+    view()->sidePanel()->shell()->footer()->findChildren<AppButton*>().last()->click();
+    settle();
+    EXPECT_EQ(snackText(), "Continuing a draft adjustment is not available yet.");
+    EXPECT_NE(view()->sidePanel(), nullptr);
+}
+
+TEST(HistoryDetailsContent, ActionsAndFiguresFollowTheAdjustment) {
+    AdjustmentModel a;
+    a.id = QStringLiteral("x");
+    a.products = {{"A", "a", 5, 1}, {"B", "b", -3, 9}};
+    for (AdjustmentStatus status : allAdjustmentStatuses) {
+        a.status = status;
+        const auto actions = AdjustmentDetailsContent::footerActions(a, {}, {}, {});
+        EXPECT_EQ(actions.size(), status == AdjustmentStatus::draft ? 3 : 2) << label(status).toStdString();
+        qDeleteAll(actions);
+    }
+    AdjustmentSummaryCard card(a.summary());
+    EXPECT_EQ(card.values(), (QStringList{"2 SKUs, 8 units", "+5 units", "3 units", "0.00 USD"}));
+    EXPECT_EQ(card.rows()[3]->valueLabel()->effectiveColor(), AppTheme::colors().onBackground);
+
+    AdjustmentProductRow row(ProductAdjustmentModel{"C", "c", -2, 0});
+    EXPECT_EQ(row.quantityLabel()->text(), "-2");
+    EXPECT_EQ(row.quantityLabel()->effectiveColor(), AppTheme::colors().error);
+    EXPECT_EQ(row.newStockLabel()->text(), "-2");
+    EXPECT_EQ(row.stockStatusLabel()->text(), "OUT OF STOCK");
+
+    AdjustmentProductsTable empty({}, 4);
+    EXPECT_EQ(empty.caption()->text(), "Adjusted products (0)");
+    EXPECT_EQ(empty.shownRowCount(), 0);
+    EXPECT_EQ(empty.toggleBar(), nullptr);
+}
+
+TEST_F(HistoryPageTest, FiltersListCreatorsOnceAndResetClearsTheBar) {
+    insertAdjustment("a1", storedNowPlus(-60), "damaged", "completed", "admin");
+    insertAdjustment("a2", storedNowPlus(-120), "damaged", "completed", "Zed");
+    insertAdjustment("a3", storedNowPlus(-180), "damaged", "completed", "Admin");
+    insertAdjustment("a4", storedNowPlus(-40 * 24 * 3600), "damaged", "completed", "Zed");
+    openPage();
+    FiltersSection* filters = view()->filters();
+    EXPECT_EQ(filters->creatorDropdown()->entryTexts(), (QStringList{"Created by: everyone", "Admin", "Zed", "admin"}));
+    EXPECT_EQ(filters->reasonDropdown()->entryTexts().size(), 9);
+    EXPECT_EQ(filters->statusDropdown()->entryTexts(), (QStringList{"All statuses", "Completed", "Draft", "Cancelled"}));
+
+    filters->creatorDropdown()->choose(3);
+    EXPECT_EQ(cubit()->state().selectedEmployee, "admin");
+    EXPECT_EQ(view()->tableSection()->table()->rowsView()->rowCount(), 1u);
+    filters->searchField()->setText(QStringLiteral("a"));
+    filters->dateRangeDropdown()->choose(3);
+    EXPECT_EQ(cubit()->state().selectedDateRange, DateRangeFilter::allTime);
+    filters->reasonDropdown()->choose(1);
+    EXPECT_EQ(cubit()->state().selectedReason, AdjustmentReason::damaged);
+    filters->reasonDropdown()->choose(0);
+    EXPECT_FALSE(cubit()->state().selectedReason);
+
+    filters->resetButton()->click();
+    settle();
+    EXPECT_EQ(filters->searchField()->text(), "");
+    EXPECT_EQ(filters->dateRangeDropdown()->currentText(), "Last 30 Days");
+    EXPECT_EQ(filters->creatorDropdown()->currentIndex(), 0);
+    EXPECT_EQ(view()->tableSection()->table()->rowsView()->rowCount(), 3u);
+}
+
+// The stored reason edited by hand outside the program: the page shows the error, and
+// retry shows the spinner until the next result.
+TEST_F(HistoryPageTest, BadStoredReasonShowsTheErrorAndRetryRecovers) {
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) GTEST_SKIP() << "no sqlite3 shell";
+    insertAdjustment("a1", storedNowPlus(-60), "inventoryCount");
+    openPage();
+    ASSERT_EQ(view()->shown(), Shown::content);
+    ASSERT_EQ(QProcess::execute(shell, {db.path(), QStringLiteral("UPDATE stock_adjustments SET reason = 'InventoryCount'")}), 0);
+
+    view()->header()->refreshButton()->click();
+    EXPECT_EQ(view()->shown(), Shown::loading);
+    waitForResult();
+    ASSERT_EQ(view()->shown(), Shown::error);
+    EXPECT_TRUE(view()->errorState()->messageLabel()->text().contains(QStringLiteral("InventoryCount")));
+
+    db.exec("UPDATE stock_adjustments SET reason = 'inventoryCount'");
+    view()->errorState()->retryButton()->click();
+    EXPECT_EQ(view()->shown(), Shown::loading);
+    waitForResult();
+    EXPECT_EQ(view()->shown(), Shown::content);
+    EXPECT_EQ(view()->tableSection()->table()->rowsView()->rowCount(), 1u);
+}
+
+TEST_F(HistoryPageTest, ExportAsksThePasswordAndSaysItIsNotAvailable) {
+    openPage();
+    struct Case {
+        const char* label;
+        QString password;
+        QString snack;
+    };
+    const Case cases[] = {
+        {"cancelled", QString(), QString()},
+        {"wrong password", QStringLiteral("not-it"), QString()},
+        {"right password", QString::fromLatin1(kAdminPassword),
+         QStringLiteral("Exporting the adjustment history is not available yet.")},
+    };
+    for (const Case& c : cases) {
+        view()->header()->exportButton()->click();
+        ASSERT_TRUE(answerAdminPassword(c.password)) << c.label;
+        EXPECT_EQ(snackText(), c.snack) << c.label;
+    }
+}
+
+TEST_F(HistoryPageTest, HeaderCreateOpensTheEditorAndLeavingClosesTheHolder) {
+    auto home = std::make_shared<HomeCubit>();
+    home->navigate(HomeDestination::adjustmentHistory);
+    openPage(QSize(1280, 760), home);
+    EXPECT_EQ(view()->header()->pageHeader()->titleLabel()->text(), "Adjustment history");
+    view()->header()->createButton()->click();
+    EXPECT_EQ(home->state().index, HomeDestination::stockAdjustment);
+
+    auto holder = cubit();
+    window.reset();
+    EXPECT_TRUE(holder->isClosed());
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Renders the adjustment history page into $AMBREL_SCREENSHOT_DIR in both themes and
+// languages: the table, the side panel, the dialog and the error view.
+
+#include "history_page_fixture.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/screen_scale.h"
+#include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
+#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
+#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+using namespace AdjustmentHistory;
+
+namespace {
+
+class HistoryScreenshots : public HistoryPageFixture {
+protected:
+    void SetUp() override {
+        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+        QDir().mkpath(dir_);
+        const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L", "Green tea, 20 bags", "Salted crisps",
+                               "Dark chocolate bar 100 g", "Espresso beans 1 kg", "Oat biscuits"};
+        for (int i = 0; i < 7; ++i) insertProduct("p" + std::to_string(i), names[i], "SKU-10" + std::to_string(i));
+        const char* reasons[] = {"damaged", "inventoryCount", "correction", "expired", "theft", "lost", "sample", "other"};
+        const char* statuses[] = {"completed", "completed", "draft", "cancelled"};
+        const char* people[] = {"Admin", "Mona", "Sam"};
+        for (int i = 0; i < 18; ++i) {
+            std::vector<Line> lines;
+            for (int l = 0; l <= (i * 5) % 7; ++l)
+                lines.push_back({"p" + std::to_string((i + l) % 7), (l % 3 == 1 ? -1.0 : 1.0) * (2 + (i + l) % 9),
+                                 static_cast<double>((i * 7 + l * 3) % 30)});
+            insertAdjustment("3f2a9c4e-" + std::to_string(1000 + i * 37) + "-4b7d-9e21", storedNowPlus(-i * 9000 - 300),
+                             reasons[i % 8], statuses[i % 4], people[i % 3], (i % 3 - 1) * (125.5 + i * 40), lines);
+        }
+    }
+    void TearDown() override {
+        window.reset();
+        AppTheme::apply(false, false);
+        Localization::instance().setLocale(QStringLiteral("en"));
+        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+    }
+
+    QImage composite() {
+        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&image);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == window.get() || !top->isVisible()) continue;
+            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
+            painter.drawPixmap(at, top->grab());
+        }
+        return image;
+    }
+
+    void save(const QString& name, bool dark, const QString& locale) {
+        const QString file = QStringLiteral("adjustment_history_%1_%2_%3.png").arg(name, dark ? "dark" : "light", locale);
+        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+    }
+
+    QString dir_;
+};
+
+TEST_F(HistoryScreenshots, TablePanelDialogAndError) {
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale);
+            ScreenScale::instance().setWindowSize(QSize(1600, 900));
+            openPage(QSize(1600, 900));
+            if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+            settle(200);
+            save("table", dark, locale);
+            clickRow(2);
+            settle(200);
+            save("panel", dark, locale);
+
+            ScreenScale::instance().setWindowSize(QSize(1180, 800));
+            openPage(QSize(1180, 800));
+            if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+            clickRow(0);
+            settle(300);
+            save("dialog", dark, locale);
+            if (view()->openDialog()) view()->openDialog()->reject();
+            settle();
+
+            db.exec("UPDATE stock_adjustments SET reason = 'Damaged' WHERE rowid = 1");
+            page->cubit()->loadAdjustments();
+            waitForResult();
+            settle(100);
+            save("error", dark, locale);
+            db.exec("UPDATE stock_adjustments SET reason = 'damaged' WHERE rowid = 1");
+        }
+    }
+}
+
+}  // namespace
