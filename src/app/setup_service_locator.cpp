@@ -24,12 +24,12 @@
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/settings/data/datasource/settings_local_datasource.h"
-#include "features/stock_adjustment_history/data/datasource/stock_adjustment_history_datasource.h"
-#include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
 #include "features/settings/data/datasource/settings_remote_datasource.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/stock_adjustment_history/data/datasource/stock_adjustment_history_datasource.h"
+#include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
 
@@ -134,6 +134,8 @@ QCoro::Task<> setupServiceLocator() {
             });
         cubit->startScheduler();
         return cubit;
+    });
+
     // Adjustment history: the page resolves the data source and builds its own repository.
     sl.registerLazySingleton<AdjustmentHistory::StockAdjustmentHistoryDatasource>([] {
         return std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(serviceLocator().get<DatabaseService>());
