@@ -183,7 +183,7 @@ TEST_F(LibraryDialogsTest, ValuesAreAddedTrimmedInListOrderAndArchived) {
 
     input->setText("  Red ");
     QTest::keyClick(input, Qt::Key_Return);
-    TestEnv::waitUntil([&] { return dialog->listedValues().size() == 1; });
+    TestEnv::waitUntil([&] { return dialog->listedValues().size() == 1 && input->text().isEmpty(); });
     EXPECT_EQ(input->text(), "");
     settle(5);
     input->setText("Blue");
@@ -225,7 +225,7 @@ TEST_F(LibraryDialogsTest, AssignmentTicksTheLinksKeepsHiddenTicksAndSavesTheSet
     QStringList ticked;
     for (auto* row : dialog->rows())
         if (row->isChecked()) ticked << row->text();
-    EXPECT_EQ(ticked, (QStringList{"Bags", "Shoes"}));
+    EXPECT_EQ(ticked, (QStringList{"Shoes", "Bags"}));  // in the store's order
 
     QTest::keyClicks(dialog->searchField()->lineEdit(), "SHI");  // lower-cased, not trimmed
     ASSERT_EQ(dialog->rows().size(), 1);

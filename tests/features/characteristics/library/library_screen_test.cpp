@@ -168,8 +168,8 @@ TEST_F(LibraryScreenTest, CategoryDialogCancelKeepsTheFilterEscapeClearsIt) {
     auto* dialog = openDialog<CategoryFilterDialog>();
     ASSERT_NE(dialog, nullptr);
     TestEnv::waitUntil([&] { return dialog->rowTexts().size() == 3; });
-    EXPECT_EQ(dialog->rowTexts(), (QStringList{"All categories ✓", "Bags", "Shoes"}));
-    dialog->chooseRow(1);  // Bags
+    EXPECT_EQ(dialog->rowTexts(), (QStringList{"All categories ✓", "Shoes", "Bags"}));
+    dialog->chooseRow(2);  // Bags
     TestEnv::waitUntil([&] { return screen->cubit()->state().categoryIdFilter == 7; });
     waitIdle();
     EXPECT_EQ(screen->rows().size(), 1);
@@ -179,7 +179,7 @@ TEST_F(LibraryScreenTest, CategoryDialogCancelKeepsTheFilterEscapeClearsIt) {
     dialog = openDialog<CategoryFilterDialog>();
     ASSERT_NE(dialog, nullptr);
     TestEnv::waitUntil([&] { return dialog->rowTexts().size() == 3; });
-    EXPECT_EQ(dialog->rowTexts(), (QStringList{"All categories", "Bags ✓", "Shoes"}));
+    EXPECT_EQ(dialog->rowTexts(), (QStringList{"All categories", "Shoes", "Bags ✓"}));
     QTest::keyClicks(dialog->searchField()->lineEdit(), "xyz");
     EXPECT_EQ(dialog->rowTexts(), QStringList{});  // only the not-found text
     dialog->cancelButton()->click();

@@ -76,6 +76,12 @@ QComboBox* typeCombo(QWidget* parent) {
     return box;
 }
 
+CustomTextField::Options singleLine() {
+    CustomTextField::Options options;
+    options.maxLines = 1;
+    return options;
+}
+
 AppLabel* fixedLabel(const QString& text, QWidget* parent) {
     auto* label = new AppLabel(text, AppTextStyles::bodySmall().withWeight(600), parent);
     label->setColor(&AppThemeColors::onSurface);
@@ -134,7 +140,7 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     column->setContentsMargins(0, 0, 6, 0);
     column->setSpacing(0);
 
-    name_ = new CustomTextField(trKey("characteristics.name"), body);
+    name_ = new CustomTextField(trKey("characteristics.name"), singleLine(), body);
     if (editing) name_->setText(edited_->name);
     column->addWidget(name_);
     warningHost_ = new QWidget(body);
@@ -161,7 +167,7 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     auto* advancedColumn = new QVBoxLayout(advancedContent);
     advancedColumn->setContentsMargins(0, 0, 0, 0);
     advancedColumn->setSpacing(12);
-    CustomTextField::Options idOptions;
+    CustomTextField::Options idOptions = singleLine();
     idOptions.hint = trKey("characteristics.leaveBlankToAutoGenerate");
     internalId_ = new CustomTextField(trKey("characteristics.internalId"), idOptions, advancedContent);
     if (editing) internalId_->setText(edited_->internalKey);
@@ -383,13 +389,13 @@ void CharacteristicFormDialog::buildTypeSection() {
     // these inputs are shown but not saved: the record has no field for them
     switch (type) {
     case CharacteristicType::text:
-        column->addWidget(new CustomTextField(trKey("characteristics.maxLength"), typeContent_));
+        column->addWidget(new CustomTextField(trKey("characteristics.maxLength"), singleLine(), typeContent_));
         break;
     case CharacteristicType::number: {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
-        row->addWidget(new CustomTextField(trKey("characteristics.unitExample"), typeContent_), 1);
-        row->addWidget(new CustomTextField(trKey("characteristics.decimals"), typeContent_), 1);
+        row->addWidget(new CustomTextField(trKey("characteristics.unitExample"), singleLine(), typeContent_), 1);
+        row->addWidget(new CustomTextField(trKey("characteristics.decimals"), singleLine(), typeContent_), 1);
         column->addLayout(row);
         break;
     }
