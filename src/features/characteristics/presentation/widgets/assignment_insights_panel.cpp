@@ -95,28 +95,36 @@ AssignmentInsightsPanel::AssignmentInsightsPanel(std::shared_ptr<Characteristics
     column->addSpacing(12);
     auto third = insightItem(QStringLiteral("category"), [] { return &AppThemeColors::primary; },
                              trKey("characteristics.categoryDriven"), card);
-    third.text->setText(QStringLiteral("Characteristics only appear on products when they belong to the product's "
-                                       "category. Make sure to assign them properly."));
+    third.text->setText(QChar(0x200E) + QStringLiteral("Characteristics only appear on products when they belong to "
+                                                       "the product's category. Make sure to assign them properly.") +
+                        QChar(0x200E));
     column->addWidget(third.item);
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
     render();
 }
 
-QString AssignmentInsightsPanel::unassignedText() const { return unassigned_->text(); }
-QString AssignmentInsightsPanel::averageText() const { return average_->text(); }
+namespace {
+// Fixed English texts keep their reading order in a right-to-left layout.
+constexpr QChar kLeftToRightMark(0x200E);
+QString leftToRight(const QString& text) { return kLeftToRightMark + text + kLeftToRightMark; }
+QString withoutMarks(QString text) { return text.remove(kLeftToRightMark); }
+}  // namespace
+
+QString AssignmentInsightsPanel::unassignedText() const { return withoutMarks(unassigned_->text()); }
+QString AssignmentInsightsPanel::averageText() const { return withoutMarks(average_->text()); }
 
 void AssignmentInsightsPanel::render() {
     const auto& stats = cubit_->state().stats;
     warning_ = stats.unusedFieldsCount >= 1;
     unassignedIcon_->setColor(warning_ ? &AppThemeColors::warning : &AppThemeColors::success);
     unassignedTile_->update();
-    unassigned_->setText(QString::number(stats.unusedFieldsCount) +
-                         QStringLiteral(" characteristics are currently not assigned to any category. You should "
-                                        "assign them or archive them."));
-    average_->setText(QStringLiteral("A characteristic is used in ") +
-                      QString::number(stats.avgCategoriesPerCharacteristic, 'f', 1) +
-                      QStringLiteral(" categories on average."));
+    unassigned_->setText(leftToRight(QString::number(stats.unusedFieldsCount) +
+                                     QStringLiteral(" characteristics are currently not assigned to any category. "
+                                                    "You should assign them or archive them.")));
+    average_->setText(leftToRight(QStringLiteral("A characteristic is used in ") +
+                                  QString::number(stats.avgCategoriesPerCharacteristic, 'f', 1) +
+                                  QStringLiteral(" categories on average.")));
 }
 
 }  // namespace characteristics

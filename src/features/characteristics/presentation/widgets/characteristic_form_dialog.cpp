@@ -216,7 +216,7 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     column->addStretch(1);
     scroll->setWidget(body);
     makeScrollAreaTransparent(scroll);
-    scroll->setMinimumHeight(420);
+    scroll->setMinimumHeight(500);
     outer->addWidget(scroll, 1);
 
     error_ = new AppLabel(QString(), AppTextStyles::bodySmall(), card());

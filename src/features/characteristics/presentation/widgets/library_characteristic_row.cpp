@@ -92,6 +92,9 @@ QWidget* categoryChip(const QString& text, QWidget* parent) {
     return chip;
 }
 
+// Fixed English texts keep their reading order in a right-to-left layout.
+QString leftToRight(const QString& text) { return QChar(0x200E) + text + QChar(0x200E); }
+
 QWidget* fixedCell(int width, QWidget* parent) {
     auto* cell = new QWidget(parent);
     cell->setFixedWidth(width);
@@ -210,7 +213,7 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
             QStringList others;
             for (int i = 2; i < c.assignedCategories.size(); ++i) others << c.assignedCategories[i].name;
             const QString more = QStringLiteral("+") + QString::number(others.size());
-            auto* chip = categoryChip(more, categoriesCell);
+            auto* chip = categoryChip(leftToRight(more), categoriesCell);
             overflowToolTip_ = others.join(QStringLiteral(", "));
             chip->setToolTip(overflowToolTip_);
             wrap->addWidget(chip);
@@ -221,7 +224,7 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
 
     // usage
     usage_ = QString::number(c.productsCount) + QStringLiteral(" items");
-    auto* usage = new AppLabel(usage_, AppTextStyles::bodySmall().withSize(10), this);
+    auto* usage = new AppLabel(leftToRight(usage_), AppTextStyles::bodySmall().withSize(10), this);
     usage->setAlignment(Qt::AlignHCenter);
     row->addWidget(usage, LibraryColumns::usageFlex);
 
