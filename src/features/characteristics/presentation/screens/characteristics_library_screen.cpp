@@ -41,7 +41,7 @@ constexpr CharacteristicType kTypes[] = {CharacteristicType::text,    Characteri
 
 QMenu* themedMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 40px; padding: 0 24px 0 16px; }"));
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 24px 0 16px; }"));
     return menu;
 }
 

@@ -261,7 +261,7 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
     connect(more_, &QAbstractButton::clicked, this, [this] {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 40px; padding: 0 16px; }"));
+        menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px; }"));
         auto* manage = menu->addAction(MaterialIcons::icon(QStringLiteral("link"), AppTheme::colors().onSurface, 18),
                                        trKey("characteristics.manageCategories"));
         manage->setData(QStringLiteral("manage"));
