@@ -1,5 +1,8 @@
 #include "app/destinations.h"
 
+#include "core/dependency_injection/service_locator.h"
+#include "features/characteristics/presentation/cubit/characteristics_cubit.h"
+#include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 #include "features/home/presentation/cubit/home_state.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/product/presentation/products/product_screen.h"
@@ -12,6 +15,9 @@ void registerDestinations() {
             return new ProductScreen(home);
         case 8:
             return new AdjustmentHistory::StockAdjustmentHistory(home);
+        case 2:
+            return new characteristics::CharacteristicsLibraryScreen(
+                serviceLocator().get<characteristics::CharacteristicsCubit>());
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }

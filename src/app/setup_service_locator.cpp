@@ -20,6 +20,7 @@
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
+#include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
@@ -101,6 +102,10 @@ QCoro::Task<> setupServiceLocator() {
         [] { return std::make_shared<CharacteristicsLocalDatasourceImpl>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<CharacteristicsRepository>([] {
         return std::make_shared<CharacteristicsRepositoryImpl>(serviceLocator().get<CharacteristicsLocalDatasource>());
+    });
+    // a new library state holder for every mounting of the library screen
+    sl.registerFactory<characteristics::CharacteristicsCubit>([] {
+        return std::make_shared<characteristics::CharacteristicsCubit>(serviceLocator().get<CharacteristicsRepository>());
     });
     sl.registerLazySingleton<SaveProductWithCharacteristicsUseCase>([] {
         return std::make_shared<SaveProductWithCharacteristicsUseCase>(serviceLocator().get<ProductRepository>(),

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "features/characteristics/presentation/cubit/characteristics_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class CharacteristicsRepository;
+
+namespace characteristics {
+
+// Scores how alike two characteristic names are, from 0 to 1.
+class CharacteristicSimilarity {
+public:
+    static constexpr double kThreshold = 0.72;
+    static double score(const QString& query, const QString& candidate);
+    static bool isSimilar(const QString& query, const QString& candidate) {
+        return score(query, candidate) >= kThreshold;
+    }
+    // Levenshtein distance over UTF-16 code units.
+    static int distance(const QString& a, const QString& b);
+};
+
+// The state holder of the characteristics library and of the dialogs opened from it.
+// The saves that a dialog waits for answer none on success or the failure's text.
+class CharacteristicsCubit : public Cubit<CharacteristicsState> {
+public:
+    explicit CharacteristicsCubit(std::shared_ptr<CharacteristicsRepository> repository, QObject* parent = nullptr);
+
+    QCoro::Task<> loadLibrary();
+
+    void goToPage(int page);
+    void nextPage();
+    void prevPage();
+    void search(const QString& text);
+    void filterByType(std::optional<CharacteristicType> type);
+    void filterByActive(std::optional<bool> active);
+    void filterByCategory(std::optional<qint64> categoryId);
+    void resetFilters();
+
+    void toggleSelection(const QString& id);
+    void selectAll();
+    void clearSelection();
+
+    QCoro::Task<> bulkArchive();
+    QCoro::Task<> deleteCharacteristic(QString id);
+    QCoro::Task<std::optional<QString>> saveCharacteristic(Characteristic characteristic);
+    QCoro::Task<> loadOptions(QString characteristicId);
+    QCoro::Task<std::optional<QString>> saveOption(CharacteristicOption option);
+    QCoro::Task<> archiveOption(CharacteristicOption option);
+    QCoro::Task<std::optional<QString>> syncCharacteristicCategories(QString characteristicId,
+                                                                     QList<qint64> categoryIds);
+
+    QCoro::Task<> checkForSimilarCharacteristics(QString name, std::optional<QString> excludeId);
+    void clearSimilarCharacteristics();
+
+private:
+    QCoro::Task<> _refreshLibrary();
+    void publish(const CharacteristicsState::Changes& changes) { emitIfChanged(state().copyWith(changes)); }
+
+    std::shared_ptr<CharacteristicsRepository> repository_;
+};
+
+}  // namespace characteristics
