@@ -3,12 +3,15 @@
 #include "features/home/presentation/cubit/home_state.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/product/presentation/products/product_screen.h"
+#include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 
 void registerDestinations() {
     HomeScreen::setScreenFactory([](int index, const std::shared_ptr<HomeCubit>& home) -> QWidget* {
         switch (index) {
         case 1:
             return new ProductScreen(home);
+        case 7:
+            return new StockAdjustment::StockAdjustmentPage();
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }
