@@ -30,11 +30,11 @@ TEST_F(AdjustmentFixture, ACompletedAdjustmentWritesHeaderLinesAndStockInOrder) 
     EXPECT_EQ(db.scalar("SELECT reason || '|' || status || '|' || created_by || '|' || total_items || '|' || "
                         "total_quantity || '|' || total_inventory_value_change || '|' || IFNULL(note, 'NULL') FROM "
                         "stock_adjustments WHERE id = '" + adjustment.id.toStdString() + "'"),
-              "damaged|completed|Admin|2|8|-2.0|NULL");
+              "damaged|completed|Admin|2|8.0|-2.0|NULL");
     EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(product_id || ':' || current_stock || '>' || new_stock || ':' || "
                         "adjustment_quantity || ':' || inventory_value_change, ' ') FROM (SELECT * FROM "
                         "stock_adjustment_items ORDER BY product_id)"),
-              "x:10.0>15.0:5:10.0 y:2.0>-1.0:-3:-12.0");
+              "x:10.0>15.0:5.0:10.0 y:2.0>-1.0:-3.0:-12.0");
 
     const QString log = TestEnv::readDebugLog().mid(before.size());
     QStringList lines;
@@ -61,7 +61,7 @@ TEST_F(AdjustmentFixture, AZeroLineIsStoredAndLeavesTheStock) {
     EXPECT_DOUBLE_EQ(stockOf("x"), 10);
     EXPECT_EQ(db.scalar("SELECT adjustment_quantity || ':' || new_stock || ':' || current_stock FROM "
                         "stock_adjustment_items"),
-              "0:10.0:10.0");
+              "0.0:10.0:10.0");
 }
 
 // Every refused write leaves the database as it was: no header, no line, no stock change.

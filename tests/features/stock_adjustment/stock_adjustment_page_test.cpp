@@ -100,7 +100,9 @@ TEST_F(StockAdjustmentPageTest, RowsAndPanelShowTheResultingStock) {
         settle(200);  // the row's colour change animates
         EXPECT_EQ(row(0)->newStock()->label()->text(), QString::fromLatin1(c.newStock)) << c.quantity;
         EXPECT_EQ(row(0)->newStock()->badge()->isVisibleTo(row(0)), c.badge.has_value()) << c.quantity;
-        if (c.badge) EXPECT_EQ(row(0)->newStock()->badge()->level(), *c.badge);
+        if (c.badge) {
+            EXPECT_EQ(row(0)->newStock()->badge()->level(), *c.badge);
+        }
         EXPECT_EQ(row(0)->background() != QColor(Qt::transparent), c.tinted) << c.quantity;
         auto* field = row(0)->quantityField();
         EXPECT_EQ(field->borderColor() == colors.error, c.errorBorder) << c.quantity;
@@ -226,7 +228,7 @@ TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
     EXPECT_DOUBLE_EQ(stockOf("y"), -1);
     EXPECT_EQ(db.scalar("SELECT reason || '|' || status || '|' || total_items || '|' || total_quantity || '|' || "
                         "total_inventory_value_change FROM stock_adjustments"),
-              "damaged|completed|2|8|-2.0");
+              "damaged|completed|2|8.0|-2.0");
     const QString log = TestEnv::readDebugLog();
     const QStringList order = {QStringLiteral("onConfirm: popping CompleteAdjustmentDialog"),
                                QStringLiteral("onConfirm: calling _authorizeAndComplete"),

@@ -103,34 +103,39 @@ void StockAdjustmentCubit::requestCompleteAdjustment() {
 void StockAdjustmentCubit::dismissCompleteDialog() { emitChanged({.showCompleteDialog = false}); }
 
 QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
+    // The checks and the saving flag happen at the call, so a second call finds the flag and
+    // a page left after the password was given still gets its write. Lines are queued in
+    // order at once and awaited before the write.
     auto alive = lifeGuard();
+    auto repository = repository_;
     auto started = logLine(QStringLiteral("completeAdjustment: START"));
-    co_await started;
-    if (!*alive || !loaded()) {
+    const auto* current = loaded();
+    if (!current) {
         auto none = logLine(QStringLiteral("completeAdjustment: loaded is null, returning"));
+        co_await started;
         co_await none;
         co_return;
     }
-    const StockAdjustmentLoaded atStart = *loaded();
+    const StockAdjustmentLoaded atStart = *current;
     if (atStart.isSaving) {
         auto busy = logLine(QStringLiteral("completeAdjustment: already saving, returning"));
+        co_await started;
         co_await busy;
         co_return;
     }
     if (!atStart.adjustment.reason) {
         auto noReason = logLine(QStringLiteral("completeAdjustment: no reason, returning"));
+        emitChanged({.showCompleteDialog = false, .errorMessage = QString::fromLatin1(kNoReasonMessage)});
+        co_await started;
         co_await noReason;
-        if (*alive)
-            emitChanged({.showCompleteDialog = false, .errorMessage = QString::fromLatin1(kNoReasonMessage)});
         co_return;
     }
-    // Set before the next await, so a second call in between finds it.
     auto savingLine = logLine(QStringLiteral("completeAdjustment: emitting isSaving=true"));
     emit(atStart.copyWith({.isSaving = true}));
+    co_await started;
     co_await savingLine;
 
     const StockAdjustmentModel completed = atStart.adjustment.copyWith({.status = AdjustmentStatus::completed});
-    auto repository = repository_;
     auto calling = logLine(QStringLiteral("completeAdjustment: calling repository.addStockAdjustment"));
     co_await calling;
     auto write = repository->addStockAdjustment(completed);

@@ -114,6 +114,8 @@ StockAdjustmentPage::~StockAdjustmentPage() {
     products_->close();
 }
 
+CompleteAdjustmentDialog* StockAdjustmentPage::completeDialog() const { return dialog_.data(); }
+
 void StockAdjustmentPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);

@@ -34,7 +34,7 @@ public:
     AdjustmentTable* table() const { return table_; }
     ImpactAnalysisPanel* panel() const { return panel_; }
     FooterActions* footer() const { return footer_; }
-    CompleteAdjustmentDialog* completeDialog() const { return dialog_; }
+    CompleteAdjustmentDialog* completeDialog() const;
     bool isCompleteDialogOpen() const { return isCompleteDialogOpen_; }
 
 protected:

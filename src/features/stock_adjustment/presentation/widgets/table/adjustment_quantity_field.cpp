@@ -75,7 +75,8 @@ void AdjustmentQuantityField::keyPressEvent(QKeyEvent* event) {
 }
 
 void AdjustmentQuantityField::focusOutEvent(QFocusEvent* event) {
-    submit();
+    // The window losing focus (or closing) leaves the field focused within it.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) submit();
     QLineEdit::focusOutEvent(event);
 }
 
