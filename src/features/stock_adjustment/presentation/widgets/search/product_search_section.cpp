@@ -43,6 +43,7 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
     notFound_->setFixedHeight(44);
     stack->addWidget(search_);
     stack->addWidget(notFound_);
+    searchHost_->setFixedHeight(qMax(44, search_->sizeHint().height()));
     layout_->addWidget(searchHost_, 1, Qt::AlignTop);
 
     reason_ = new ReasonDropdown(std::nullopt, [this](std::optional<AdjustmentReason> reason) {

@@ -162,7 +162,7 @@ ImpactAnalysisPanel::ImpactAnalysisPanel(std::shared_ptr<StockAdjustmentCubit> c
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(12, 12, 12, 12);
+    bodyColumn->setContentsMargins(11, 12, 12, 12);  // with the 1-pixel border: two cards fit side by side
     bodyColumn->setSpacing(8);
     auto* cardsHost = new QWidget(body);
     auto* cards = new WrapLayout(cardsHost, 0, 8);

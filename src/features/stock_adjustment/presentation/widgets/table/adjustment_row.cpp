@@ -39,6 +39,7 @@ void addTableCells(QHBoxLayout* layout, const QList<QWidget*>& cells, const QLis
     for (int i = 0; i < 7; ++i) {
         QWidget* box = cell(cells.value(i), alignments.value(i, Qt::AlignLeading));
         if (fixed[i] > 0) {
+            box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             box->setFixedWidth(fixed[i]);
             layout->addWidget(box);
         } else {
