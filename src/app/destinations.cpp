@@ -7,6 +7,7 @@
 #include "features/home/presentation/home_screen.h"
 #include "features/product/presentation/products/product_screen.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
+#include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 
 void registerDestinations() {
     HomeScreen::setScreenFactory([](int index, const std::shared_ptr<HomeCubit>& home) -> QWidget* {
@@ -18,6 +19,8 @@ void registerDestinations() {
         case 2:
             return new characteristics::CharacteristicsLibraryScreen(
                 serviceLocator().get<characteristics::CharacteristicsCubit>());
+        case 7:
+            return new StockAdjustment::StockAdjustmentPage();
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }

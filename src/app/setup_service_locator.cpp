@@ -24,6 +24,8 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
+#include "features/stock_adjustment/data/datasource/stock_adjustment_datasource.h"
+#include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
 #include "features/settings/data/datasource/settings_local_datasource.h"
 #include "features/settings/data/datasource/settings_remote_datasource.h"
 #include "features/settings/data/repository/settings_repository.h"
@@ -148,6 +150,13 @@ QCoro::Task<> setupServiceLocator() {
     sl.registerLazySingleton<AdjustmentHistory::StockAdjustmentHistoryRepository>([] {
         return std::make_shared<AdjustmentHistory::StockAdjustmentHistoryRepository>(
             serviceLocator().get<AdjustmentHistory::StockAdjustmentHistoryDatasource>());
+    // Stock adjustment editor
+    sl.registerLazySingleton<StockAdjustment::StockAdjustmentDatasource>([] {
+        return std::make_shared<StockAdjustment::StockAdjustmentDatasource>(serviceLocator().get<DatabaseService>());
+    });
+    sl.registerLazySingleton<StockAdjustment::StockAdjustmentRepository>([] {
+        return std::make_shared<StockAdjustment::StockAdjustmentRepository>(
+            serviceLocator().get<StockAdjustment::StockAdjustmentDatasource>());
     });
 
     sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());

@@ -2,6 +2,9 @@
 
 #include "core/networking/models/api_error_model.h"
 
+#include <QString>
+
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -30,6 +33,22 @@ public:
     const T& data() const& { return std::get<Success<T>>(value_).data; }
     T&& data() && { return std::move(std::get<Success<T>>(value_).data); }
     const ApiErrorModel& error() const { return std::get<Failure>(value_).error; }
+
+    // One line for the debug log: "Success(data: true)" or "Failure(error: ApiErrorModel(...))".
+    QString toString() const {
+        if (isFailure()) return QStringLiteral("Failure(error: ") + error().toString() + QLatin1Char(')');
+        const T& value = data();
+        if constexpr (std::is_same_v<T, bool>) {
+            return QStringLiteral("Success(data: ") + (value ? QStringLiteral("true") : QStringLiteral("false")) +
+                   QLatin1Char(')');
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            return QStringLiteral("Success(data: ") + QString::number(value) + QLatin1Char(')');
+        } else if constexpr (std::is_same_v<T, QString>) {
+            return QStringLiteral("Success(data: ") + value + QLatin1Char(')');
+        } else {
+            return QStringLiteral("Success");
+        }
+    }
 
     // Carries a failure over to a result of another type.
     template <typename U>

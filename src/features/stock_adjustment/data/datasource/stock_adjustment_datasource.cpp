@@ -1,0 +1,127 @@
+#include "features/stock_adjustment/data/datasource/stock_adjustment_datasource.h"
+
+#include "core/database/database_service.h"
+#include "core/logger/debug_logger.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace StockAdjustment {
+
+namespace {
+
+// A line that cannot be written never stops a stock change; the wait keeps the order.
+void logAndWait(const QString& line) {
+    try {
+        DebugLogger::log(line).waitForFinished();
+    } catch (const std::exception&) {
+    }
+}
+
+QCoro::Task<> logAwaited(QString line) {
+    try {
+        auto written = DebugLogger::log(line);
+        co_await written;
+    } catch (const std::exception&) {
+    }
+}
+
+void bindValue(SQLite::Statement& statement, int index, const nlohmann::ordered_json& value) {
+    if (value.is_null()) {
+        statement.bind(index);
+    } else if (value.is_string()) {
+        statement.bind(index, value.get<std::string>());
+    } else if (value.is_number_integer()) {
+        statement.bind(index, value.get<std::int64_t>());
+    } else {
+        statement.bind(index, value.get<double>());
+    }
+}
+
+// A plain insert of a row map; the column names are our own keys.
+void insertRow(SQLite::Database& db, const std::string& table, const nlohmann::ordered_json& row) {
+    std::string columns;
+    std::string marks;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!columns.empty()) {
+            columns += ", ";
+            marks += ", ";
+        }
+        columns += it.key();
+        marks += "?";
+    }
+    SQLite::Statement insert(db, "INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")");
+    int index = 1;
+    for (const auto& value : row) bindValue(insert, index++, value);
+    insert.exec();
+}
+
+void addAdjustment(SQLite::Database& db, const StockAdjustmentModel& adjustment) {
+    insertRow(db, "stock_adjustments", adjustment.toMap());
+}
+
+void addAdjustmentOneItem(SQLite::Database& db, const QString& adjustmentId, const StockAdjustmentItemModel& item) {
+    insertRow(db, "stock_adjustment_items", item.toMap(adjustmentId));
+}
+
+void updateProduct(SQLite::Database& db, qint64 quantity, const QString& productId) {
+    SQLite::Statement update(db,
+        "UPDATE products SET current_stock = current_stock + ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?");
+    update.bind(1, static_cast<std::int64_t>(quantity));
+    update.bind(2, productId.toStdString());
+    update.exec();
+}
+
+void addAdjustmentItems(SQLite::Database& db, const QString& adjustmentId, const QList<StockAdjustmentItemModel>& items) {
+    const QString prefix = QStringLiteral("  item ");
+    for (const auto& item : items) {
+        logAndWait(prefix + item.productId + QStringLiteral(": inserting row"));
+        addAdjustmentOneItem(db, adjustmentId, item);
+        logAndWait(prefix + item.productId + QStringLiteral(": updating product stock"));
+        updateProduct(db, item.adjustmentQuantity, item.productId);
+        logAndWait(prefix + item.productId + QStringLiteral(": done"));
+    }
+}
+
+}  // namespace
+
+StockAdjustmentDatasource::StockAdjustmentDatasource(std::shared_ptr<DatabaseService> database)
+    : database_(std::move(database)) {}
+
+QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::insertStockAdjustment(StockAdjustmentModel adjustment) {
+    auto database = database_;
+    auto started = logAwaited(QStringLiteral("insertStockAdjustment: START, itemCount=") +
+                              QString::number(adjustment.items.size()));
+    co_await started;
+    std::optional<QString> error;
+    try {
+        auto work = database->run([adjustment](SQLite::Database& db) {
+            SQLite::Transaction transaction(db);
+            logAndWait(QStringLiteral("insertStockAdjustment: txn started, inserting header"));
+            addAdjustment(db, adjustment);
+            logAndWait(QStringLiteral("insertStockAdjustment: header inserted, inserting items"));
+            addAdjustmentItems(db, adjustment.id, adjustment.items);
+            logAndWait(QStringLiteral("insertStockAdjustment: all items inserted, txn closing"));
+            transaction.commit();
+        });
+        co_await work;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (error) {
+        auto logged = logAwaited(QStringLiteral("insertStockAdjustment: EXCEPTION: ") + *error);
+        co_await logged;
+        co_return ApiResult<bool>::failure(*error);
+    }
+    auto committed = logAwaited(QStringLiteral("insertStockAdjustment: txn committed, SUCCESS"));
+    co_await committed;
+    co_return Success<bool>{true};
+}
+
+}  // namespace StockAdjustment

@@ -1,0 +1,63 @@
+#include "features/stock_adjustment/data/models/stock_adjustment_model.h"
+
+#include "core/utils/stored_time.h"
+
+#include <QUuid>
+
+#include <cstdlib>
+
+namespace StockAdjustment {
+
+StockAdjustmentModel StockAdjustmentModel::draft(std::optional<QDateTime> createdAt) {
+    StockAdjustmentModel model;
+    model.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    model.createdAt = std::move(createdAt);
+    return model;
+}
+
+qint64 StockAdjustmentModel::totalIncrease() const {
+    qint64 sum = 0;
+    for (const auto& item : items)
+        if (item.adjustmentQuantity > 0) sum += item.adjustmentQuantity;
+    return sum;
+}
+
+qint64 StockAdjustmentModel::totalDecrease() const {
+    qint64 sum = 0;
+    for (const auto& item : items)
+        if (item.adjustmentQuantity < 0) sum += item.adjustmentQuantity;
+    return sum;
+}
+
+double StockAdjustmentModel::valuationImpact() const {
+    double sum = 0.0;
+    for (const auto& item : items) sum += item.valueChange();
+    return sum;
+}
+
+StockAdjustmentModel StockAdjustmentModel::copyWith(const StockAdjustmentChanges& changes) const {
+    StockAdjustmentModel copy = *this;
+    copy.createdBy = QStringLiteral("Admin");
+    if (changes.status) copy.status = *changes.status;
+    if (changes.reason) copy.reason = changes.reason;
+    if (changes.clearReason) copy.reason.reset();
+    if (changes.items) copy.items = *changes.items;
+    return copy;
+}
+
+nlohmann::ordered_json StockAdjustmentModel::toMap() const {
+    qint64 quantity = 0;
+    for (const auto& item : items) quantity += std::llabs(item.adjustmentQuantity);
+    nlohmann::ordered_json row;
+    row["id"] = id.toStdString();
+    row["created_by"] = createdBy.toStdString();
+    row["reason"] = reason ? nlohmann::ordered_json(name(*reason).toStdString()) : nlohmann::ordered_json(nullptr);
+    row["status"] = name(status).toStdString();
+    row["total_items"] = static_cast<std::int64_t>(items.size());
+    row["total_quantity"] = static_cast<std::int64_t>(quantity);
+    row["total_inventory_value_change"] = valuationImpact();
+    row["created_at"] = storedLocalTime(createdAt.value_or(QDateTime::currentDateTime())).toStdString();
+    return row;
+}
+
+}  // namespace StockAdjustment

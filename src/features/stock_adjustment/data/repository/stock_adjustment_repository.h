@@ -1,0 +1,20 @@
+#pragma once
+
+#include "features/stock_adjustment/data/datasource/stock_adjustment_datasource.h"
+
+#include <memory>
+
+namespace StockAdjustment {
+
+// What the editor's state holder calls; it forwards to the data source unchanged.
+class StockAdjustmentRepository {
+public:
+    explicit StockAdjustmentRepository(std::shared_ptr<StockAdjustmentDatasource> datasource);
+
+    QCoro::Task<ApiResult<bool>> addStockAdjustment(StockAdjustmentModel adjustment);
+
+private:
+    std::shared_ptr<StockAdjustmentDatasource> datasource_;
+};
+
+}  // namespace StockAdjustment

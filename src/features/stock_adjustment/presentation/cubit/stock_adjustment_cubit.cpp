@@ -1,0 +1,169 @@
+#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
+
+#include "core/logger/debug_logger.h"
+#include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+#include <exception>
+
+namespace StockAdjustment {
+
+namespace {
+
+// A line that cannot be written never stops a completion.
+QCoro::Task<> logLine(QString line) {
+    try {
+        auto written = DebugLogger::log(line);
+        co_await written;
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+StockAdjustmentCubit::StockAdjustmentCubit(std::shared_ptr<StockAdjustmentRepository> repository, QObject* parent)
+    : Cubit(StockAdjustmentInitial{}, parent), repository_(std::move(repository)) {}
+
+void StockAdjustmentCubit::emitChanged(const StockAdjustmentLoadedChanges& changes) {
+    if (const auto* current = loaded()) emit(current->copyWith(changes));
+}
+
+void StockAdjustmentCubit::initialize() { emit(StockAdjustmentLoaded{.adjustment = StockAdjustmentModel::draft()}); }
+
+void StockAdjustmentCubit::addProduct(const StockAdjustmentItemModel& item) {
+    const auto* current = loaded();
+    if (!current) return;
+    const auto& items = current->adjustment.items;
+    if (std::any_of(items.begin(), items.end(), [&](const auto& line) { return line.productId == item.productId; }))
+        return;
+    auto next = items;
+    next.append(item.copyWith(0));
+    emitChanged({.adjustment = current->adjustment.copyWith({.items = next}), .isDraftSaved = false});
+}
+
+void StockAdjustmentCubit::removeProduct(const QString& rowId) {
+    const auto* current = loaded();
+    if (!current) return;
+    QList<StockAdjustmentItemModel> next;
+    for (const auto& line : current->adjustment.items)
+        if (line.id != rowId) next.append(line);
+    emitChanged({.adjustment = current->adjustment.copyWith({.items = next}),
+                 .isDraftSaved = false,
+                 .clearSelectedRow = current->selectedRowId == rowId});
+}
+
+void StockAdjustmentCubit::updateAdjustmentQty(const QString& rowId, qint64 quantity) {
+    const auto* current = loaded();
+    if (!current) return;
+    QList<StockAdjustmentItemModel> next;
+    for (const auto& line : current->adjustment.items) next.append(line.id == rowId ? line.copyWith(quantity) : line);
+    emitChanged({.adjustment = current->adjustment.copyWith({.items = next}), .isDraftSaved = false});
+}
+
+void StockAdjustmentCubit::updateReason(std::optional<AdjustmentReason> reason) {
+    const auto* current = loaded();
+    if (!current) return;
+    emitChanged({.adjustment = current->adjustment.copyWith({.reason = reason, .clearReason = !reason}),
+                 .isDraftSaved = false});
+}
+
+void StockAdjustmentCubit::selectRow(const QString& rowId) {
+    const auto* current = loaded();
+    if (!current) return;
+    if (current->selectedRowId == rowId)
+        emitChanged({.clearSelectedRow = true});
+    else
+        emitChanged({.selectedRowId = rowId});
+}
+
+void StockAdjustmentCubit::saveDraft() { emitChanged({.isDraftSaved = true}); }
+
+void StockAdjustmentCubit::discardDraft() {
+    emitChanged({.adjustment = StockAdjustmentModel::draft(QDateTime::currentDateTime()),
+                 .isDraftSaved = false,
+                 .clearSelectedRow = true});
+}
+
+void StockAdjustmentCubit::requestCompleteAdjustment() {
+    const auto* current = loaded();
+    if (!current) return;
+    if (!current->adjustment.reason) {
+        emitChanged({.errorMessage = QString::fromLatin1(kNoReasonMessage)});
+        return;
+    }
+    const auto& items = current->adjustment.items;
+    if (std::any_of(items.begin(), items.end(), [](const auto& line) { return line.adjustmentQuantity != 0; }))
+        emitChanged({.showCompleteDialog = true});
+    else
+        emitChanged({.errorMessage = QString::fromLatin1(kNoQuantityMessage)});
+}
+
+void StockAdjustmentCubit::dismissCompleteDialog() { emitChanged({.showCompleteDialog = false}); }
+
+QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
+    // The checks and the saving flag happen at the call, so a second call finds the flag and
+    // a page left after the password was given still gets its write. Lines are queued in
+    // order at once and awaited before the write.
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    auto started = logLine(QStringLiteral("completeAdjustment: START"));
+    const auto* current = loaded();
+    if (!current) {
+        auto none = logLine(QStringLiteral("completeAdjustment: loaded is null, returning"));
+        co_await started;
+        co_await none;
+        co_return;
+    }
+    const StockAdjustmentLoaded atStart = *current;
+    if (atStart.isSaving) {
+        auto busy = logLine(QStringLiteral("completeAdjustment: already saving, returning"));
+        co_await started;
+        co_await busy;
+        co_return;
+    }
+    if (!atStart.adjustment.reason) {
+        auto noReason = logLine(QStringLiteral("completeAdjustment: no reason, returning"));
+        emitChanged({.showCompleteDialog = false, .errorMessage = QString::fromLatin1(kNoReasonMessage)});
+        co_await started;
+        co_await noReason;
+        co_return;
+    }
+    auto savingLine = logLine(QStringLiteral("completeAdjustment: emitting isSaving=true"));
+    emit(atStart.copyWith({.isSaving = true}));
+    co_await started;
+    co_await savingLine;
+
+    const StockAdjustmentModel completed = atStart.adjustment.copyWith({.status = AdjustmentStatus::completed});
+    auto calling = logLine(QStringLiteral("completeAdjustment: calling repository.addStockAdjustment"));
+    co_await calling;
+    auto write = repository->addStockAdjustment(completed);
+    const ApiResult<bool> result = co_await write;
+    auto returned = logLine(QStringLiteral("completeAdjustment: repository call returned, response=") + result.toString());
+    co_await returned;
+
+    if (result.isSuccess()) {
+        auto branch = logLine(QStringLiteral("completeAdjustment: SUCCESS branch, emitting final state"));
+        co_await branch;
+        if (*alive)
+            emit(atStart.copyWith({.adjustment = completed,
+                                   .isSaving = false,
+                                   .showCompleteDialog = false,
+                                   .successMessage = QString::fromLatin1(kCompletedMessage)}));
+    } else {
+        const QString message = result.error().message;
+        auto branch = logLine(QStringLiteral("completeAdjustment: FAILURE branch, error=") + message);
+        co_await branch;
+        if (*alive)
+            emit(atStart.copyWith({.isSaving = false, .showCompleteDialog = false, .errorMessage = message}));
+    }
+    auto ended = logLine(QStringLiteral("completeAdjustment: END"));
+    co_await ended;
+}
+
+void StockAdjustmentCubit::clearSuccessMessage() { emitChanged({.clearSuccessMessage = true}); }
+
+void StockAdjustmentCubit::clearErrorMessage() { emitChanged({.clearErrorMessage = true}); }
+
+}  // namespace StockAdjustment

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "features/stock_adjustment/presentation/cubit/stock_adjustment_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace StockAdjustment {
+
+class StockAdjustmentRepository;
+
+// The adjustment being edited, in memory only until completeAdjustment writes it. Every
+// operation but initialize does nothing before initialize.
+class StockAdjustmentCubit : public Cubit<StockAdjustmentState> {
+public:
+    explicit StockAdjustmentCubit(std::shared_ptr<StockAdjustmentRepository> repository, QObject* parent = nullptr);
+
+    static constexpr const char* kNoReasonMessage = "you should choose a reason.";
+    static constexpr const char* kNoQuantityMessage = "Add at least one quantity adjustment before completing.";
+    static constexpr const char* kCompletedMessage = "Stock adjustment completed successfully.";
+
+    void initialize();
+    // A product already on a line adds nothing.
+    void addProduct(const StockAdjustmentItemModel& item);
+    void removeProduct(const QString& rowId);
+    void updateAdjustmentQty(const QString& rowId, qint64 quantity);
+    void updateReason(std::optional<AdjustmentReason> reason);
+    // The same line again clears the selection.
+    void selectRow(const QString& rowId);
+    // Only a flag: nothing is written.
+    void saveDraft();
+    void discardDraft();
+    void requestCompleteAdjustment();
+    void dismissCompleteDialog();
+    // Refused while a write runs. The state after the write derives from the one at its start.
+    QCoro::Task<> completeAdjustment();
+    void clearSuccessMessage();
+    void clearErrorMessage();
+
+private:
+    const StockAdjustmentLoaded* loaded() const { return std::get_if<StockAdjustmentLoaded>(&state()); }
+    void emitChanged(const StockAdjustmentLoadedChanges& changes);
+
+    std::shared_ptr<StockAdjustmentRepository> repository_;
+};
+
+}  // namespace StockAdjustment

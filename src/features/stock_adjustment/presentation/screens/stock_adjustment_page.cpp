@@ -1,0 +1,234 @@
+#include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
+
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/dependency_injection/service_locator.h"
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/product/data/repositories/product_repository.h"
+#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
+#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
+#include "features/stock_adjustment/presentation/widgets/dialogs/complete_adjustment_dialog.h"
+#include "features/stock_adjustment/presentation/widgets/footer/footer_actions.h"
+#include "features/stock_adjustment/presentation/widgets/header/adjustment_header.h"
+#include "features/stock_adjustment/presentation/widgets/search/product_search_section.h"
+#include "features/stock_adjustment/presentation/widgets/summary/impact_analysis_panel.h"
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_table.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace StockAdjustment {
+
+namespace {
+
+QCoro::Task<> logLine(QString line) {
+    try {
+        auto written = DebugLogger::log(line);
+        co_await written;
+    } catch (const std::exception&) {
+    }
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setAutoFillBackground(true);
+    auto paint = [line] {
+        QPalette p = line->palette();
+        p.setColor(QPalette::Window, AppTheme::colors().outlineVariant);
+        line->setPalette(p);
+    };
+    paint();
+    AppTheme::onChange(line, paint);
+    return line;
+}
+
+}  // namespace
+
+StockAdjustmentPage::StockAdjustmentPage(QWidget* parent) : QWidget(parent) {
+    auto& sl = serviceLocator();
+    cubit_ = std::make_shared<StockAdjustmentCubit>(sl.get<StockAdjustmentRepository>());
+    cubit_->initialize();
+    products_ = std::make_shared<ProductCubit>(sl.get<ProductRepository>());
+    products_->getProducts();
+
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new AdjustmentHeader(cubit_, this);
+    column->addWidget(header_);
+    column->addWidget(divider(this));
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    search_ = new ProductSearchSection(cubit_, products_, this);
+    left->addWidget(search_);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* tableHost = new QWidget;
+    auto* tableColumn = new QVBoxLayout(tableHost);
+    tableColumn->setContentsMargins(16, 0, 16, 16);
+    table_ = new AdjustmentTable(cubit_, tableHost);
+    tableColumn->addWidget(table_);
+    tableColumn->addStretch(1);
+    scroll->setWidget(tableHost);
+    makeScrollAreaTransparent(scroll);
+    left->addWidget(scroll, 1);
+    body->addLayout(left, 1);
+    panel_ = new ImpactAnalysisPanel(cubit_, this);
+    body->addWidget(panel_);
+    column->addLayout(body, 1);
+
+    column->addWidget(divider(this));
+    footer_ = new FooterActions(cubit_, this);
+    column->addWidget(footer_);
+
+    connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { onState(); });
+    connect(&Localization::instance(), &Localization::localeChanged, this, [this] {
+        header_->render();
+        search_->render();
+        table_->render();
+        panel_->render();
+        footer_->render();
+    });
+}
+
+StockAdjustmentPage::~StockAdjustmentPage() {
+    cubit_->close();
+    products_->close();
+}
+
+CompleteAdjustmentDialog* StockAdjustmentPage::completeDialog() const { return dialog_.data(); }
+
+void StockAdjustmentPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void StockAdjustmentPage::keyPressEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    if (command && event->key() == Qt::Key_S) {
+        cubit_->saveDraft();
+        event->accept();
+        return;
+    }
+    // Key_Enter is the keypad's; Key_Return the main Enter key.
+    if (command && event->key() == Qt::Key_Return && !keypad) {
+        cubit_->requestCompleteAdjustment();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete) {
+        const auto* loaded = std::get_if<StockAdjustmentLoaded>(&cubit_->state());
+        if (loaded && loaded->selectedRowId) cubit_->removeProduct(*loaded->selectedRowId);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void StockAdjustmentPage::onState() {
+    const auto* loaded = std::get_if<StockAdjustmentLoaded>(&cubit_->state());
+    if (!loaded) return;
+    if (loaded->showCompleteDialog && !isCompleteDialogOpen_) {
+        openCompleteDialog();
+    } else if (!loaded->showCompleteDialog && isCompleteDialogOpen_) {
+        isCompleteDialogOpen_ = false;
+        if (dialog_) dialog_->reject();
+    }
+    // The state may have moved on while the dialog was opened or closed.
+    loaded = std::get_if<StockAdjustmentLoaded>(&cubit_->state());
+    if (!loaded) return;
+    if (loaded->successMessage) {
+        AppSnackBar::showSuccess(this, *loaded->successMessage);
+        // Lines added after this completion must start from the stored stock.
+        products_->getProducts();
+        cubit_->clearSuccessMessage();
+        return;  // the clear above runs this listener again for an error message
+    }
+    if (loaded->errorMessage) {
+        AppSnackBar::showError(this, *loaded->errorMessage, 2000);
+        cubit_->clearErrorMessage();
+    }
+}
+
+void StockAdjustmentPage::openCompleteDialog() {
+    isCompleteDialogOpen_ = true;
+    auto* dialog = new CompleteAdjustmentDialog([this] { cubit_->dismissCompleteDialog(); },
+                                                [this] { onConfirm(); }, this);
+    dialog_ = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (dialog_ == dialog) isCompleteDialogOpen_ = false;
+        dialog->deleteLater();
+    });
+    dialog->open();
+}
+
+QCoro::Task<> StockAdjustmentPage::onConfirm() {
+    QPointer<StockAdjustmentPage> self(this);
+    auto popping = logLine(QStringLiteral("onConfirm: popping CompleteAdjustmentDialog"));
+    co_await popping;
+    if (!self) co_return;
+    isCompleteDialogOpen_ = false;
+    if (dialog_) dialog_->accept();
+    cubit_->dismissCompleteDialog();
+    auto calling = logLine(QStringLiteral("onConfirm: calling _authorizeAndComplete"));
+    co_await calling;
+    if (!self) co_return;
+    authorizeAndComplete();
+}
+
+QCoro::Task<> StockAdjustmentPage::authorizeAndComplete() {
+    QPointer<StockAdjustmentPage> self(this);
+    auto started = logLine(QStringLiteral("_authorizeAndComplete: START"));
+    co_await started;
+    if (!self) {
+        auto gone = logLine(QStringLiteral("_authorizeAndComplete: context unmounted, returning"));
+        co_await gone;
+        co_return;
+    }
+    auto asked = showAdminPasswordDialog(this);
+    const bool authorized = co_await asked;
+    auto resolved = logLine(QStringLiteral("_authorizeAndComplete: admin dialog resolved, authorized=") +
+                            (authorized ? QStringLiteral("true") : QStringLiteral("false")));
+    co_await resolved;
+    if (!authorized) {
+        auto refused = logLine(QStringLiteral("_authorizeAndComplete: not authorized, returning"));
+        co_await refused;
+        co_return;
+    }
+    if (!self) {
+        auto gone = logLine(QStringLiteral("_authorizeAndComplete: context unmounted, returning"));
+        co_await gone;
+        co_return;
+    }
+    auto calling = logLine(QStringLiteral("_authorizeAndComplete: calling cubit.completeAdjustment()"));
+    co_await calling;
+    if (!self) co_return;
+    cubit_->completeAdjustment();
+    auto returned = logLine(QStringLiteral("_authorizeAndComplete: completeAdjustment() call returned (fire-and-forget)"));
+    co_await returned;
+}
+
+}  // namespace StockAdjustment

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class ProductCubit;
+
+namespace StockAdjustment {
+
+class AdjustmentHeader;
+class AdjustmentTable;
+class CompleteAdjustmentDialog;
+class FooterActions;
+class ImpactAnalysisPanel;
+class ProductSearchSection;
+class StockAdjustmentCubit;
+
+// The stock adjustment editor: header, product search with the reason, lines, impact
+// panel and footer. Completion runs: request, dialog, confirm, administrator password,
+// write. Its state holders live as long as the page.
+class StockAdjustmentPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit StockAdjustmentPage(QWidget* parent = nullptr);
+    ~StockAdjustmentPage() override;
+
+    std::shared_ptr<StockAdjustmentCubit> cubit() const { return cubit_; }
+    std::shared_ptr<ProductCubit> productCubit() const { return products_; }
+    AdjustmentHeader* header() const { return header_; }
+    ProductSearchSection* searchSection() const { return search_; }
+    AdjustmentTable* table() const { return table_; }
+    ImpactAnalysisPanel* panel() const { return panel_; }
+    FooterActions* footer() const { return footer_; }
+    CompleteAdjustmentDialog* completeDialog() const;
+    bool isCompleteDialogOpen() const { return isCompleteDialogOpen_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onState();
+    void openCompleteDialog();
+    QCoro::Task<> onConfirm();
+    QCoro::Task<> authorizeAndComplete();
+
+    std::shared_ptr<StockAdjustmentCubit> cubit_;
+    std::shared_ptr<ProductCubit> products_;
+    AdjustmentHeader* header_;
+    ProductSearchSection* search_;
+    AdjustmentTable* table_;
+    ImpactAnalysisPanel* panel_;
+    FooterActions* footer_;
+    QPointer<CompleteAdjustmentDialog> dialog_;
+    bool isCompleteDialogOpen_ = false;
+};
+
+}  // namespace StockAdjustment

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class AppButton;
+class AppLabel;
+
+namespace StockAdjustment {
+
+class StockAdjustmentCubit;
+
+// Draft status and discard on the start side, completion on the end side.
+class FooterActions : public QWidget {
+    Q_OBJECT
+public:
+    explicit FooterActions(std::shared_ptr<StockAdjustmentCubit> cubit, QWidget* parent = nullptr);
+
+    void render();
+    AppLabel* draftStatus() const { return draftStatus_; }
+    AppButton* discardButton() const { return discard_; }
+    AppButton* completeButton() const { return complete_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<StockAdjustmentCubit> cubit_;
+    AppLabel* draftStatus_;
+    AppButton* discard_;
+    AppButton* complete_;
+};
+
+}  // namespace StockAdjustment

@@ -1,0 +1,122 @@
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_quantity_field.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/app_text_styles.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace StockAdjustment {
+
+AdjustmentQuantityField::AdjustmentQuantityField(const StockAdjustmentItemModel& item,
+                                                 std::function<void(qint64)> onChanged, QWidget* parent)
+    : QLineEdit(parent), item_(item), onChanged_(std::move(onChanged)) {
+    setFrame(false);
+    // The theme's field frame would cover the state colours painted below.
+    setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0 6px; }"));
+    setAlignment(Qt::AlignCenter);
+    setFont(AppFonts::mono(13, 700));
+    setMinimumWidth(64);
+    setMaximumWidth(96);
+    setFixedHeight(36);
+    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    setText(textFor(item.adjustmentQuantity));
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString kept = filtered(text);
+        if (kept == text) return;
+        const int cursor = qMin(cursorPosition(), int(kept.size()));
+        setText(kept);
+        setCursorPosition(cursor);
+    });
+    refreshColors();
+    AppTheme::onChange(this, [this] { refreshColors(); });
+}
+
+QString AdjustmentQuantityField::textFor(qint64 quantity) {
+    if (quantity > 0) return QLatin1Char('+') + QString::number(quantity);
+    if (quantity < 0) return QString::number(quantity);
+    return {};
+}
+
+qint64 AdjustmentQuantityField::parse(const QString& text) {
+    QString plain = text;
+    plain.remove(QLatin1Char('+'));
+    bool ok = false;
+    const qint64 value = plain.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+QString AdjustmentQuantityField::filtered(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^[+\\-]?\\d*"));
+    return pattern.match(text).captured(0);
+}
+
+void AdjustmentQuantityField::setItem(const StockAdjustmentItemModel& item) {
+    const bool changed = item.adjustmentQuantity != item_.adjustmentQuantity;
+    item_ = item;
+    if (changed && !hasFocus()) setText(textFor(item.adjustmentQuantity));
+    refreshColors();
+}
+
+void AdjustmentQuantityField::submit() {
+    const qint64 quantity = parse(text());
+    // The callback may rebuild the row; the text follows from what was submitted.
+    if (quantity > 0)
+        setText(textFor(quantity));
+    else if (quantity == 0)
+        clear();
+    if (onChanged_) onChanged_(quantity);
+}
+
+void AdjustmentQuantityField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) submit();
+    QLineEdit::keyPressEvent(event);  // passes Enter on, so the page still sees Ctrl+Enter
+}
+
+void AdjustmentQuantityField::focusOutEvent(QFocusEvent* event) {
+    // The window losing focus (or closing) leaves the field focused within it.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) submit();
+    QLineEdit::focusOutEvent(event);
+}
+
+QColor AdjustmentQuantityField::borderColor() const {
+    const auto& c = AppTheme::colors();
+    if (hasFocus()) return c.primary;
+    return item_.newStock() > 0 ? c.outlineVariant : c.error;
+}
+
+QColor AdjustmentQuantityField::fillColor() const {
+    const auto& c = AppTheme::colors();
+    return item_.newStock() >= 0 ? c.surface : withOpacity(c.error, 0.08);
+}
+
+QColor AdjustmentQuantityField::textColor() const {
+    const auto& c = AppTheme::colors();
+    if (item_.adjustmentQuantity > 0) return c.primary;
+    if (item_.adjustmentQuantity < 0) return c.error;
+    return c.onSurface;
+}
+
+void AdjustmentQuantityField::refreshColors() {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, textColor());
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+    update();
+}
+
+void AdjustmentQuantityField::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal width = hasFocus() ? 1.5 : 1.0;
+        const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+        painter.setPen(QPen(borderColor(), width));
+        painter.setBrush(fillColor());
+        painter.drawRoundedRect(box, 8, 8);
+    }
+    QLineEdit::paintEvent(event);
+}
+
+}  // namespace StockAdjustment

@@ -1,0 +1,140 @@
+#include "adjustment_page_fixture.h"
+
+#include "core/admin_auth/admin_auth_cubit.h"
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/admin_auth/admin_password_local_source.h"
+#include "core/admin_auth/admin_password_sync_service.h"
+#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/dependency_injection/service_locator.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/product/data/repositories/product_repository.h"
+#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
+#include "features/stock_adjustment/presentation/widgets/search/product_search_section.h"
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_quantity_field.h"
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_row.h"
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_table.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace StockAdjustment;
+
+void settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+AdjustmentPageFixture::AdjustmentPageFixture() {
+    auto& sl = serviceLocator();
+    sl.reset();
+    sl.registerInstance<ProductRepository>(
+        std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(db.shared())));
+    sl.registerInstance<StockAdjustmentRepository>(repository);
+    adminStore = std::make_unique<BoxStore>();
+    adminStore->setHome(adminDir.path());
+    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
+    sl.registerInstance<AdminPasswordLocalSource>(source);
+    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
+    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
+    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
+    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+}
+
+AdjustmentPageFixture::~AdjustmentPageFixture() {
+    window.reset();
+    settle(20);
+    serviceLocator().reset();
+}
+
+StockAdjustmentPage* AdjustmentPageFixture::openPage(QSize size) {
+    window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    page = new StockAdjustmentPage(window.get());
+    layout->addWidget(page);
+    window->resize(size);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get());
+    TestEnv::waitUntil([this] { return std::holds_alternative<ProductSuccess>(page->productCubit()->state()); });
+    settle();
+    return page;
+}
+
+void AdjustmentPageFixture::pick(const QString& productName) {
+    auto* search = page->searchSection()->search();
+    for (int i = 0; i < search->itemCount(); ++i) {
+        if (search->itemLabel(i) != productName) continue;
+        search->openView();
+        search->searchInput()->setText(productName);
+        settle(20);
+        search->chooseRow(0);
+        settle(20);
+        return;
+    }
+    ADD_FAILURE() << "no product " << productName.toStdString();
+}
+
+void AdjustmentPageFixture::typeQuantity(int row, const QString& text) {
+    auto* field = page->table()->rows().at(size_t(row))->quantityField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle(20);
+}
+
+void AdjustmentPageFixture::press(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || !page->isAncestorOf(target)) target = page;
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    settle(20);
+}
+
+bool AdjustmentPageFixture::adminDialogShown() const {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<AdminPasswordDialog*>(top); d && d->isVisible()) return true;
+        for (auto* d : top->findChildren<AdminPasswordDialog*>())
+            if (d->isVisible()) return true;
+    }
+    return false;
+}
+
+bool AdjustmentPageFixture::answerAdminPassword(const QString& password, bool give) {
+    AdminPasswordDialog* dialog = nullptr;
+    TestEnv::waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<AdminPasswordDialog*>(top); d && d->isVisible()) dialog = d;
+            for (auto* d : top->findChildren<AdminPasswordDialog*>())
+                if (d->isVisible()) dialog = d;
+        }
+        return dialog != nullptr;
+    }, 3000);
+    if (!dialog) return false;
+    if (!give) {
+        dialog->reject();
+        settle();
+        return true;
+    }
+    QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
+    if (!edit) return false;
+    edit->setText(password);
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle(100);
+    return true;
+}
+
+QString AdjustmentPageFixture::snackText() const {
+    QWidget* current = AppSnackBar::current(window.get());
+    if (!current) return {};
+    const auto labels = current->findChildren<AppLabel*>();
+    return labels.isEmpty() ? QString() : labels.first()->text();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "adjustment_fixture.h"
+
+#include "core/storage/box_store.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace StockAdjustment {
+class StockAdjustmentPage;
+}
+
+// The editor page over a real database, with the registry wired as the application does
+// and an administrator password set.
+class AdjustmentPageFixture : public AdjustmentFixture {
+protected:
+    AdjustmentPageFixture();
+    ~AdjustmentPageFixture() override;
+
+    // Opens the page in a shown window and waits for the product list.
+    StockAdjustment::StockAdjustmentPage* openPage(QSize size = QSize(1280, 720));
+    // Adds the product through the search, as the user picks it.
+    void pick(const QString& productName);
+    // Types into the quantity field of row i and presses Enter.
+    void typeQuantity(int row, const QString& text);
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Answers the administrator password dialog: with the given password, or cancels it.
+    bool answerAdminPassword(const QString& password = QString::fromLatin1(kAdminPassword), bool give = true);
+    bool adminDialogShown() const;
+    QString snackText() const;
+
+    static constexpr const char* kAdminPassword = "shop-admin";
+    QTemporaryDir adminDir;
+    std::unique_ptr<BoxStore> adminStore;
+    std::unique_ptr<QWidget> window;
+    StockAdjustment::StockAdjustmentPage* page = nullptr;
+};
+
+void settle(int ms = 50);

@@ -1,0 +1,288 @@
+#include "adjustment_page_fixture.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/material_icon_view.h"
+#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
+#include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
+#include "features/stock_adjustment/presentation/widgets/common/warning_badge.h"
+#include "features/stock_adjustment/presentation/widgets/dialogs/complete_adjustment_dialog.h"
+#include "features/stock_adjustment/presentation/widgets/footer/footer_actions.h"
+#include "features/stock_adjustment/presentation/widgets/search/product_search_section.h"
+#include "features/stock_adjustment/presentation/widgets/search/reason_dropdown.h"
+#include "features/stock_adjustment/presentation/widgets/summary/impact_analysis_panel.h"
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_quantity_field.h"
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_row.h"
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_table.h"
+#include "support/test_env.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace StockAdjustment;
+
+namespace {
+
+class StockAdjustmentPageTest : public AdjustmentPageFixture {
+protected:
+    const StockAdjustmentLoaded& state() const { return std::get<StockAdjustmentLoaded>(page->cubit()->state()); }
+    AdjustmentRow* row(int i) const { return page->table()->rows().at(size_t(i)); }
+    CompleteAdjustmentDialog* openDialog() const {
+        auto* dialog = page->completeDialog();
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(StockAdjustmentPageTest, TheQuantityFieldKeepsSignedWholeNumbers) {
+    openPage();
+    pick(QStringLiteral("Cola"));
+    ASSERT_EQ(page->table()->rows().size(), 1u);
+    auto* field = row(0)->quantityField();
+    struct Case {
+        const char* typed;
+        bool leave;  // leave the field instead of pressing Enter
+        qint64 quantity;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"12", false, 12, "+12"}, {"-4", true, -4, "-4"}, {"+0", false, 0, ""},
+        {"", false, 0, ""},       {"a1b2", false, 12, "+12"}, {"+-3", false, 3, "+3"},
+        {"-", true, 0, ""},       {"99999999999999999999", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        page->cubit()->updateAdjustmentQty(state().adjustment.items[0].id, 5);  // a known start
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        if (c.leave)
+            field->clearFocus();
+        else
+            QTest::keyClick(field, Qt::Key_Return);
+        settle(20);
+        EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, c.quantity) << c.typed;
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    EXPECT_EQ(AdjustmentQuantityField::filtered(QStringLiteral("-12x4")), QStringLiteral("-12"));
+    EXPECT_EQ(AdjustmentQuantityField::filtered(QStringLiteral("x-1")), QString());
+}
+
+TEST_F(StockAdjustmentPageTest, RowsAndPanelShowTheResultingStock) {
+    insertProduct("z", "Tea", 3, 1.5, 10);
+    openPage();
+    pick(QStringLiteral("Tea"));
+    pick(QStringLiteral("Tea"));  // chosen again: still one line
+    ASSERT_EQ(page->table()->rows().size(), 1u);
+    EXPECT_TRUE(row(0)->information()->detailText().contains(QStringLiteral("SKU-z")));
+    EXPECT_EQ(row(0)->currentStockLabel()->text(), QStringLiteral("3.0 pcs"));
+    const QString id = state().adjustment.items[0].id;
+
+    struct Case {
+        qint64 quantity;
+        const char* newStock;
+        std::optional<WarningLevel> badge;
+        bool tinted;
+        bool errorBorder;
+    };
+    const Case cases[] = {{-5, "-2.0", WarningLevel::negative, true, true},
+                          {-3, "0.0", WarningLevel::out, false, true},
+                          {4, "7.0", WarningLevel::low, false, false},
+                          {8, "11.0", std::nullopt, false, false}};
+    const auto& colors = AppTheme::colors();
+    for (const auto& c : cases) {
+        page->cubit()->updateAdjustmentQty(id, c.quantity);
+        settle(200);  // the row's colour change animates
+        EXPECT_EQ(row(0)->newStock()->label()->text(), QString::fromLatin1(c.newStock)) << c.quantity;
+        EXPECT_EQ(row(0)->newStock()->badge()->isVisibleTo(row(0)), c.badge.has_value()) << c.quantity;
+        if (c.badge) {
+            EXPECT_EQ(row(0)->newStock()->badge()->level(), *c.badge);
+        }
+        EXPECT_EQ(row(0)->background() != QColor(Qt::transparent), c.tinted) << c.quantity;
+        auto* field = row(0)->quantityField();
+        EXPECT_EQ(field->borderColor() == colors.error, c.errorBorder) << c.quantity;
+        EXPECT_EQ(field->fillColor() != colors.surface, c.tinted) << c.quantity;
+        EXPECT_EQ(field->textColor(), c.quantity > 0 ? colors.primary : colors.error) << c.quantity;
+        const auto& preview = page->panel()->previewItems();
+        ASSERT_EQ(preview.size(), 1);
+        EXPECT_EQ(preview[0]->toValue()->text(), QString::fromLatin1(c.newStock));
+        EXPECT_EQ(preview[0]->badge() != nullptr, c.badge.has_value());
+    }
+    page->cubit()->updateAdjustmentQty(id, 0);
+    settle(20);
+    EXPECT_TRUE(page->panel()->previewItems().isEmpty());
+    EXPECT_TRUE(page->panel()->noAdjustmentsLabel()->isVisibleTo(page->panel()));
+    EXPECT_EQ(row(0)->quantityField()->text(), QString());
+}
+
+TEST_F(StockAdjustmentPageTest, PanelAndCardsFollowTheWindowWidth) {
+    struct Case {
+        int windowWidth;
+        int panel;
+        int card;
+    };
+    for (const Case c : {Case{1280, 340, 158}, Case{1600, 340, 158}, Case{1100, 280, 128}}) {
+        openPage(QSize(c.windowWidth, 720));
+        settle(50);
+        EXPECT_EQ(page->panel()->width(), c.panel) << c.windowWidth;
+        EXPECT_EQ(page->panel()->increaseCard()->width(), c.card) << c.windowWidth;
+        EXPECT_EQ(page->panel()->decreaseCard()->width(), c.card) << c.windowWidth;
+    }
+    EXPECT_TRUE(page->searchSection()->isStacked());  // 1100 - 280 leaves less than 900
+}
+
+TEST_F(StockAdjustmentPageTest, KeyboardAsANewUserMeetsIt) {
+    openPage();
+    pick(QStringLiteral("Cola"));
+    pick(QStringLiteral("Chips"));
+    page->setFocus();
+    press(Qt::Key_Delete);  // nothing selected: nothing removed
+    EXPECT_EQ(state().adjustment.items.size(), 2);
+
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(state().isDraftSaved);
+    EXPECT_EQ(page->footer()->draftStatus()->text(), trKey("stockAdjustments.form.draftSaved"));
+    QTest::mouseClick(row(1), Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(state().selectedRowId, state().adjustment.items[1].id);
+    EXPECT_TRUE(state().isDraftSaved);  // selecting is no change
+    page->setFocus();
+    press(Qt::Key_Delete);
+    ASSERT_EQ(state().adjustment.items.size(), 1);
+    EXPECT_EQ(state().adjustment.items[0].productName, QStringLiteral("Cola"));
+
+    press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);  // the keypad's Enter is not the shortcut
+    EXPECT_FALSE(state().errorMessage.has_value());
+    EXPECT_EQ(snackText(), QString());
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(snackText(), QStringLiteral("you should choose a reason."));
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_FALSE(state().errorMessage.has_value());  // shown once, then cleared
+}
+
+TEST_F(StockAdjustmentPageTest, DraftStatusFollowsSaveAndTheNextChange) {
+    openPage();
+    auto* status = page->footer()->draftStatus();
+    const QString unsaved = status->text();
+    pick(QStringLiteral("Cola"));
+    press(Qt::Key_S, Qt::MetaModifier);
+    const QString saved = status->text();
+    EXPECT_NE(saved, unsaved);
+    page->searchSection()->reasonDropdown()->choose(2);
+    EXPECT_EQ(state().adjustment.reason, AdjustmentReason::damaged);
+    EXPECT_EQ(status->text(), unsaved);
+    press(Qt::Key_S, Qt::ControlModifier);
+    typeQuantity(0, QStringLiteral("3"));
+    EXPECT_EQ(status->text(), unsaved);
+    page->searchSection()->reasonDropdown()->choose(0);
+    EXPECT_EQ(state().adjustment.reason, std::nullopt);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(snackText(), QStringLiteral("you should choose a reason."));
+}
+
+// The whole flow on a real database, as the shop owner does it.
+TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
+    openPage();
+    pick(QStringLiteral("Cola"));
+    pick(QStringLiteral("Chips"));
+    typeQuantity(0, QStringLiteral("5"));
+    typeQuantity(1, QStringLiteral("-3"));
+    page->searchSection()->reasonDropdown()->choose(2);
+
+    // Cancel: no password is asked, nothing changes.
+    page->footer()->completeButton()->click();
+    settle();
+    ASSERT_NE(openDialog(), nullptr);
+    openDialog()->cancelButton()->click();
+    settle(100);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_FALSE(adminDialogShown());
+    EXPECT_FALSE(state().showCompleteDialog);
+
+    // A wrong password, then cancelling the password dialog: nothing is written.
+    page->footer()->completeButton()->click();
+    settle();
+    ASSERT_NE(openDialog(), nullptr);
+    openDialog()->confirmButton()->click();
+    ASSERT_TRUE(answerAdminPassword(QStringLiteral("wrong")));
+    EXPECT_TRUE(adminDialogShown());  // stays open on a wrong password
+    ASSERT_TRUE(answerAdminPassword({}, false));
+    settle(100);
+    EXPECT_EQ(db.count("stock_adjustments"), 0);
+    EXPECT_EQ(state().adjustment.status, AdjustmentStatus::draft);
+
+    // The right password completes it.
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_NE(openDialog(), nullptr);
+    openDialog()->confirmButton()->click();
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return db.count("stock_adjustments") == 1 && !state().isSaving; }));
+    settle(100);
+    EXPECT_EQ(snackText(), QStringLiteral("Stock adjustment completed successfully."));
+    EXPECT_EQ(state().adjustment.status, AdjustmentStatus::completed);
+    EXPECT_DOUBLE_EQ(stockOf("x"), 15);
+    EXPECT_DOUBLE_EQ(stockOf("y"), -1);
+    EXPECT_EQ(db.scalar("SELECT reason || '|' || status || '|' || total_items || '|' || total_quantity || '|' || "
+                        "total_inventory_value_change FROM stock_adjustments"),
+              "damaged|completed|2|8.0|-2.0");
+    const QString log = TestEnv::readDebugLog();
+    const QStringList order = {QStringLiteral("onConfirm: popping CompleteAdjustmentDialog"),
+                               QStringLiteral("onConfirm: calling _authorizeAndComplete"),
+                               QStringLiteral("_authorizeAndComplete: START"),
+                               QStringLiteral("_authorizeAndComplete: admin dialog resolved, authorized=true"),
+                               QStringLiteral("_authorizeAndComplete: calling cubit.completeAdjustment()"),
+                               QStringLiteral("completeAdjustment: START"),
+                               QStringLiteral("completeAdjustment: emitting isSaving=true"),
+                               QStringLiteral("insertStockAdjustment: START, itemCount=2"),
+                               QStringLiteral("insertStockAdjustment: txn committed, SUCCESS"),
+                               QStringLiteral("completeAdjustment: SUCCESS branch, emitting final state"),
+                               QStringLiteral("completeAdjustment: END")};
+    qsizetype at = log.lastIndexOf(QStringLiteral("_authorizeAndComplete: not authorized, returning"));
+    ASSERT_GE(at, 0);
+    for (const QString& line : order) {
+        const qsizetype next = log.indexOf(line, at);
+        EXPECT_GT(next, at) << line.toStdString();
+        at = qMax(at, next);
+    }
+
+    // The same adjustment again: the database refuses it and no stock moves.
+    settle(700);  // the success message goes
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_NE(openDialog(), nullptr);
+    openDialog()->confirmButton()->click();
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText().contains(QStringLiteral("UNIQUE constraint failed")); }));
+    EXPECT_DOUBLE_EQ(stockOf("x"), 15);
+    EXPECT_EQ(db.count("stock_adjustments"), 1);
+
+    // A new adjustment starts from the stored stock.
+    page->footer()->discardButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        const auto* loaded = std::get_if<ProductSuccess>(&page->productCubit()->state());
+        if (!loaded) return false;
+        for (const auto& product : loaded->allProducts)
+            if (product.id == QLatin1String("x")) return product.currentStock == 15;
+        return false;
+    }));
+    pick(QStringLiteral("Cola"));
+    ASSERT_EQ(state().adjustment.items.size(), 1);
+    EXPECT_DOUBLE_EQ(state().adjustment.items[0].currentStock, 15);
+}
+
+TEST_F(StockAdjustmentPageTest, LeavingThePageDuringTheDialogIsSafe) {
+    openPage();
+    pick(QStringLiteral("Cola"));
+    typeQuantity(0, QStringLiteral("1"));
+    page->searchSection()->reasonDropdown()->choose(1);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_NE(openDialog(), nullptr);
+    openDialog()->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return adminDialogShown(); }, 3000));
+    window.reset();  // the user leaves while the password is asked
+    settle(200);
+    EXPECT_EQ(db.count("stock_adjustments"), 0);
+}

@@ -1,0 +1,100 @@
+// Renders the stock adjustment editor into $AMBREL_SCREENSHOT_DIR in both themes and
+// languages, so it can be looked at without starting the application.
+
+#include "adjustment_page_fixture.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/screen_scale.h"
+#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
+#include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
+#include "features/stock_adjustment/presentation/widgets/search/product_search_section.h"
+#include "features/stock_adjustment/presentation/widgets/search/reason_dropdown.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+using namespace StockAdjustment;
+
+namespace {
+
+class StockAdjustmentScreenshots : public AdjustmentPageFixture {
+protected:
+    void SetUp() override {
+        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+        QDir().mkpath(dir_);
+        insertProduct("t", "Green tea, 20 bags", 3, 1.25, 10);
+        insertProduct("w", "Sparkling water 500 ml", 40, 0.4, 12, "'6221000450'");
+    }
+    void TearDown() override {
+        window.reset();
+        AppTheme::apply(false, false);
+        Localization::instance().setLocale(QStringLiteral("en"));
+        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+    }
+
+    QImage composite() {
+        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&image);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == window.get() || !top->isVisible()) continue;
+            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
+            painter.drawPixmap(at, top->grab());
+        }
+        return image;
+    }
+
+    void save(const QString& name, bool dark, const QString& locale, QSize size) {
+        const QString file = QStringLiteral("%1_%2x%3_%4_%5.png")
+                                 .arg(name)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(dark ? "dark" : "light", locale);
+        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+    }
+
+    QString dir_;
+};
+
+}  // namespace
+
+TEST_F(StockAdjustmentScreenshots, EmptyWithANegativeLineAndTheDialog) {
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            for (QSize size : {QSize(1600, 900), QSize(1100, 720)}) {
+                AppTheme::apply(dark, false);
+                Localization::instance().setLocale(locale);
+                ScreenScale::instance().setWindowSize(size);
+                openPage(size);
+                if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+                settle(200);
+                save("adjustment_empty", dark, locale, size);
+
+                pick(QStringLiteral("Cola"));
+                pick(QStringLiteral("Green tea, 20 bags"));
+                pick(QStringLiteral("Sparkling water 500 ml"));
+                pick(QStringLiteral("Chips"));
+                typeQuantity(0, QStringLiteral("5"));
+                typeQuantity(1, QStringLiteral("-5"));
+                typeQuantity(2, QStringLiteral("-30"));
+                page->cubit()->selectRow(page->cubit()->state().index() == 1
+                                             ? std::get<StockAdjustmentLoaded>(page->cubit()->state()).adjustment.items[0].id
+                                             : QString());
+                page->searchSection()->reasonDropdown()->choose(2);
+                page->setFocus();
+                settle(300);
+                save("adjustment_lines", dark, locale, size);
+
+                page->cubit()->requestCompleteAdjustment();
+                settle(300);
+                save("adjustment_dialog", dark, locale, size);
+                page->cubit()->dismissCompleteDialog();
+                settle(50);
+                window.reset();
+                settle(50);
+            }
+        }
+    }
+}
