@@ -3,12 +3,15 @@
 #include "features/home/presentation/cubit/home_state.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/product/presentation/products/product_screen.h"
+#include "features/suppliers/presentation/supplier_screen.h"
 
 void registerDestinations() {
     HomeScreen::setScreenFactory([](int index, const std::shared_ptr<HomeCubit>& home) -> QWidget* {
         switch (index) {
         case 1:
             return new ProductScreen(home);
+        case 3:
+            return new SupplierScreen;
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }

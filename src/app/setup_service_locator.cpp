@@ -26,6 +26,8 @@
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
+#include "features/suppliers/data/datasources/supplier_local_datasource.h"
+#include "features/suppliers/data/repositories/supplier_repository.h"
 
 QCoro::Task<> setupServiceLocator() {
     ServiceLocator& sl = serviceLocator();
@@ -100,6 +102,11 @@ QCoro::Task<> setupServiceLocator() {
         return std::make_shared<SaveProductWithCharacteristicsUseCase>(serviceLocator().get<ProductRepository>(),
                                                                        serviceLocator().get<CharacteristicsRepository>());
     });
+
+    sl.registerLazySingleton<SupplierLocalDatasource>(
+        [] { return std::make_shared<SupplierLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<SupplierRepository>(
+        [] { return std::make_shared<SupplierRepository>(serviceLocator().get<SupplierLocalDatasource>()); });
 
     sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());
     sl.registerLazySingleton<SidebarCubit>(
