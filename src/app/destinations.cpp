@@ -3,6 +3,7 @@
 #include "features/home/presentation/cubit/home_state.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/product/presentation/products/product_screen.h"
+#include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "features/suppliers/presentation/supplier_screen.h"
 
 void registerDestinations() {
@@ -12,6 +13,8 @@ void registerDestinations() {
             return new ProductScreen(home);
         case 3:
             return new SupplierScreen;
+        case 4:
+            return new StockEntryScreen(home);
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }

@@ -26,6 +26,8 @@
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
+#include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
+#include "features/stock_receipts/data/repositories/stock_entry_repository.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
 #include "features/suppliers/data/repositories/supplier_repository.h"
 
@@ -107,6 +109,10 @@ QCoro::Task<> setupServiceLocator() {
         [] { return std::make_shared<SupplierLocalDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<SupplierRepository>(
         [] { return std::make_shared<SupplierRepository>(serviceLocator().get<SupplierLocalDatasource>()); });
+    sl.registerLazySingleton<StockEntryDatasource>(
+        [] { return std::make_shared<StockEntryDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<StockEntryRepository>(
+        [] { return std::make_shared<StockEntryRepository>(serviceLocator().get<StockEntryDatasource>()); });
 
     sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());
     sl.registerLazySingleton<SidebarCubit>(
