@@ -51,6 +51,8 @@ SupplierScreen::SupplierScreen(QWidget* parent) : QWidget(parent), cubit_(Suppli
 
 SupplierScreen::~SupplierScreen() { cubit_->close(); }
 
+SupplierFormDialog* SupplierScreen::formDialog() const { return form_.data(); }
+
 void SupplierScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyLayout(event->size().width() >= wideFrom);

@@ -37,7 +37,7 @@ public:
     SuppliersListSection* listSection() const { return list_; }
     SupplierPageHeader* pageHeader() const { return header_; }
     SupplierDetailCard* detailCard() const { return detailCard_; }
-    SupplierFormDialog* formDialog() const { return form_; }
+    SupplierFormDialog* formDialog() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

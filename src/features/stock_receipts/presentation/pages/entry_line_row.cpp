@@ -116,6 +116,8 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
     product_ = new stock_receipts::ProductDropdown(selected_, [this](std::optional<ProductRef> picked) {
         pickProduct(std::move(picked));
     }, box_);
+    // the selector would otherwise take every spare pixel of the row's height
+    product_->setFixedHeight(46);
     productColumn->addWidget(product_);
     sku_ = new AppLabel(QString(), AppTextStyles::mono().withSize(11), box_);
     sku_->setColor(&AppThemeColors::outline);

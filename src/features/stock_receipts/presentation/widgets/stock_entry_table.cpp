@@ -95,7 +95,7 @@ QWidget* tableHeader(QWidget* parent) {
     for (const Column& column : kColumns) {
         auto* label = cell(trKey(column.key).toUpper(), AppTextStyles::caption(), header);
         label->setColor(&AppThemeColors::onSurfaceMuted);
-        row->addWidget(label, column.flex);
+        row->addWidget(label, column.flex, Qt::AlignVCenter);
     }
     row->addSpacing(kActionsWidth);
     return header;
@@ -166,15 +166,16 @@ EntryRow::EntryRow(const StockEntryModel& entry, bool selected, std::function<vo
     row->setSpacing(8);
     auto* id = cell(entry_.id, AppTextStyles::mono().withWeight(600), box_);
     id->setColor(&AppThemeColors::primary);
-    row->addWidget(id, kColumns[0].flex);
+    row->addWidget(id, kColumns[0].flex, Qt::AlignVCenter);
     supplier_ = cell(supplierText(), AppTextStyles::body(), box_);
-    row->addWidget(supplier_, kColumns[1].flex);
+    row->addWidget(supplier_, kColumns[1].flex, Qt::AlignVCenter);
     items_ = cell(itemsText(), AppTextStyles::mono(), box_);
-    row->addWidget(items_, kColumns[2].flex);
-    row->addWidget(cell(CurrencyFormatter::format(entry_.totalCost()), AppTextStyles::mono(), box_), kColumns[3].flex);
+    row->addWidget(items_, kColumns[2].flex, Qt::AlignVCenter);
+    row->addWidget(cell(CurrencyFormatter::format(entry_.totalCost()), AppTextStyles::mono(), box_), kColumns[3].flex,
+                   Qt::AlignVCenter);
     auto* date = cell(entry_.receiptDate.toString(QStringLiteral("yyyy-MM-dd HH:mm")), AppTextStyles::bodySmall(), box_);
     date->setColor(&AppThemeColors::outline);
-    row->addWidget(date, kColumns[4].flex);
+    row->addWidget(date, kColumns[4].flex, Qt::AlignVCenter);
     auto* statusCell = new QWidget(box_);
     statusCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* statusLayout = new QHBoxLayout(statusCell);

@@ -134,7 +134,8 @@ SupplierListTile::SupplierListTile(const SupplierModel& supplier, std::shared_pt
     texts->addWidget(name);
     texts->addWidget(email);
     row->addLayout(texts, kNameStretch);
-    phone_ = new AppLabel(supplier_.phone, AppTextStyles::mono(), box_);
+    // a left-to-right mark keeps "+20 ..." in order inside right-to-left text
+    phone_ = new AppLabel(QChar(0x200E) + supplier_.phone, AppTextStyles::mono(), box_);
     row->addWidget(phone_, kPhoneStretch);
 
     auto* edit = new AppIconButton(QStringLiteral("edit"), 18, &AppThemeColors::onSurfaceVariant, box_);

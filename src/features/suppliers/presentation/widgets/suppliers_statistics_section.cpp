@@ -56,7 +56,8 @@ SupplierStatisticsCard::SupplierStatisticsCard(const QString& title, const QStri
     auto* tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(6, 6, 6, 6);
     tileLayout->addWidget(new MaterialIconView(icon, 16, &AppThemeColors::primary, tile));
-    top->addWidget(tile);
+    tile->setFixedSize(28, 28);
+    top->addWidget(tile, 0, Qt::AlignTop);
     column->addLayout(top);
     auto* valueRow = new QHBoxLayout;
     valueRow->setSpacing(8);
