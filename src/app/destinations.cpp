@@ -8,6 +8,8 @@
 #include "features/product/presentation/products/product_screen.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
+#include "features/stock_receipts/presentation/stock_entry_screen.h"
+#include "features/suppliers/presentation/supplier_screen.h"
 
 void registerDestinations() {
     HomeScreen::setScreenFactory([](int index, const std::shared_ptr<HomeCubit>& home) -> QWidget* {
@@ -21,6 +23,10 @@ void registerDestinations() {
                 serviceLocator().get<characteristics::CharacteristicsCubit>());
         case 7:
             return new StockAdjustment::StockAdjustmentPage();
+        case 3:
+            return new SupplierScreen;
+        case 4:
+            return new StockEntryScreen(home);
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }

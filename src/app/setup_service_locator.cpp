@@ -35,6 +35,10 @@
 #include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
+#include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
+#include "features/stock_receipts/data/repositories/stock_entry_repository.h"
+#include "features/suppliers/data/datasources/supplier_local_datasource.h"
+#include "features/suppliers/data/repositories/supplier_repository.h"
 
 QCoro::Task<> setupServiceLocator() {
     ServiceLocator& sl = serviceLocator();
@@ -158,6 +162,14 @@ QCoro::Task<> setupServiceLocator() {
         return std::make_shared<StockAdjustment::StockAdjustmentRepository>(
             serviceLocator().get<StockAdjustment::StockAdjustmentDatasource>());
     });
+    sl.registerLazySingleton<SupplierLocalDatasource>(
+        [] { return std::make_shared<SupplierLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<SupplierRepository>(
+        [] { return std::make_shared<SupplierRepository>(serviceLocator().get<SupplierLocalDatasource>()); });
+    sl.registerLazySingleton<StockEntryDatasource>(
+        [] { return std::make_shared<StockEntryDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<StockEntryRepository>(
+        [] { return std::make_shared<StockEntryRepository>(serviceLocator().get<StockEntryDatasource>()); });
 
     sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());
     sl.registerLazySingleton<SidebarCubit>(

@@ -10,7 +10,6 @@
 
 #include <optional>
 
-enum class SuppliersStatus { initial, loading, success, failure };
 enum class StockEntryLoadStatus { initial, loading, success, failure };
 enum class StockEntryActionStatus { idle, success, failure };
 // Shown and filtered on only; no column holds it.

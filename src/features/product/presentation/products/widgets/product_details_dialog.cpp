@@ -9,6 +9,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/characteristics/presentation/widgets/characteristics_summary_card.h"
+#include "features/product/presentation/widgets/product_notes_card.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -170,11 +171,7 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
                                               {new CharacteristicsSummaryCard(inputs)});
 
     // Notes
-    if (p.note && !p.note->trimmed().isEmpty()) {
-        auto* note = new AppLabel(*p.note, AppTextStyles::body().withLineHeight(1.4));
-        note->setMaxLines(0);
-        content.sections << new DesktopDetailCard(QStringLiteral("notes"), QStringLiteral("Notes"), {note});
-    }
+    if (p.note && !p.note->trimmed().isEmpty()) content.sections << new ProductNotesCard(*p.note);
 
     if (stats.total > 0) content.footerMeta << iconText(QStringLiteral("tune"), footerStatText(stats));
     if (updated) {

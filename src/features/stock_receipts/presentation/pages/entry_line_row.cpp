@@ -1,0 +1,196 @@
+#include "features/stock_receipts/presentation/pages/entry_line_row.h"
+
+#include "core/dependency_injection/service_locator.h"
+#include "core/localization/localization.h"
+#include "core/theme/app_decorations.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/currency_formatter.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/decorated_box.h"
+#include "features/product/data/repositories/product_repository.h"
+#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/widgets/product_selector.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace stock_receipts {
+
+ProductDropdown::ProductDropdown(std::optional<ProductRef> selected,
+                                 std::function<void(std::optional<ProductRef>)> onChanged, QWidget* parent)
+    : QWidget(parent), cubit_(std::make_shared<ProductCubit>(serviceLocator().get<ProductRepository>())) {
+    cubit_->getProducts();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    std::optional<ProductRefHandle> value;
+    if (selected) value = std::make_shared<const ProductRef>(*selected);
+    selector_ = new ProductSelector(cubit_, value, [this, onChanged](const std::optional<ProductRefHandle>& picked) {
+        if (picked) selector_->setValue(*picked);
+        else selector_->setValue(std::nullopt);
+        if (onChanged) onChanged(picked ? std::optional<ProductRef>(**picked) : std::nullopt);
+    }, this);
+    layout->addWidget(selector_);
+}
+
+ProductDropdown::~ProductDropdown() { cubit_->close(); }
+
+}  // namespace stock_receipts
+
+NumericField::NumericField(const QString& text, const QString& hint, bool allowDecimals, const QString& prefix,
+                           std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    field_ = new AppInputField([this, hint, prefix] {
+        InputDecoration d = AppDecorations::inputField(this, hint);
+        d.dense = true;
+        d.prefixText = prefix;
+        d.contentPadding = QMargins(6, 6, 6, 6);
+        return d;
+    }, 1, this);
+    field_->setTextStyle(AppTextStyles::mono());
+    if (QLineEdit* edit = field_->lineEdit()) {
+        edit->setAlignment(Qt::AlignCenter);
+        const QRegularExpression pattern(allowDecimals ? QStringLiteral("[0-9.]*") : QStringLiteral("[0-9]*"));
+        edit->setValidator(new QRegularExpressionValidator(pattern, edit));
+        edit->setInputMethodHints(allowDecimals ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+    }
+    field_->setText(text);
+    layout->addWidget(field_);
+    connect(field_, &AppInputField::textChanged, this, [onChanged](const QString& t) {
+        if (onChanged) onChanged(t);
+    });
+}
+
+QString NumericField::text() const { return field_->text(); }
+
+void NumericField::setText(const QString& text) { field_->setText(text); }
+
+qint64 EntryLineRow::readQuantity(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+double EntryLineRow::readCost(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0;
+}
+
+QString EntryLineRow::lineTotalText(const QString& quantity, const QString& cost) {
+    const double total = static_cast<double>(readQuantity(quantity)) * readCost(cost);
+    return total > 0 ? CurrencyFormatter::format(total) : QStringLiteral("\u2014");
+}
+
+EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
+                           std::function<void(const StockEntryLineModel&)> onChanged, std::function<void()> onRemove,
+                           QWidget* parent)
+    : QWidget(parent), line_(line), onChanged_(std::move(onChanged)), onRemove_(std::move(onRemove)) {
+    if (!line_.product.productName.isEmpty()) selected_ = line_.product;
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    box_ = new DecoratedBox([this](const DecoratedBox& self) {
+        BoxDecoration d;
+        const auto& c = ThemeContext::colors(&self);
+        d.fill = hovered_ ? withOpacity(c.primary, 0.04) : c.surface;
+        return d;
+    }, this);
+    box_->setTransitionMs(100);
+    outer->addWidget(box_);
+    auto* row = new QHBoxLayout(box_);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    position_ = new AppLabel(QString::number(position + 1), AppTextStyles::bodySmall(), box_);
+    position_->setColor(&AppThemeColors::outline);
+    position_->setFixedWidth(32 - 12);
+    row->addWidget(position_, 0, Qt::AlignTop);
+
+    auto* productColumn = new QVBoxLayout;
+    productColumn->setSpacing(4);
+    product_ = new stock_receipts::ProductDropdown(selected_, [this](std::optional<ProductRef> picked) {
+        pickProduct(std::move(picked));
+    }, box_);
+    // the selector would otherwise take every spare pixel of the row's height
+    product_->setFixedHeight(46);
+    productColumn->addWidget(product_);
+    sku_ = new AppLabel(QString(), AppTextStyles::mono().withSize(11), box_);
+    sku_->setColor(&AppThemeColors::outline);
+    sku_->setToolTipMode(AppLabel::ToolTipMode::always);
+    sku_->setContentsMargins(14, 0, 0, 0);
+    productColumn->addWidget(sku_);
+    row->addLayout(productColumn, 4);
+
+    quantity_ = new NumericField(line_.quantity >= 1 ? QString::number(line_.quantity) : QString(), QStringLiteral("0"),
+                                 false, QString(), [this](const QString&) {
+                                     refreshTotal();
+                                     emitLine();
+                                 },
+                                 box_);
+    row->addWidget(quantity_, 2, Qt::AlignTop);
+    cost_ = new NumericField(line_.costPrice > 0 ? QString::number(line_.costPrice, 'f', 2) : QString(),
+                             QStringLiteral("0.00"), true, trKey("common.currency") + QLatin1Char(' '),
+                             [this](const QString&) {
+                                 refreshTotal();
+                                 emitLine();
+                             },
+                             box_);
+    row->addWidget(cost_, 2, Qt::AlignTop);
+    total_ = new AppLabel(QString(), AppTextStyles::mono().withWeight(600), box_);
+    total_->setAlignment(Qt::AlignTrailing);
+    total_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(total_, 2, Qt::AlignTop);
+    auto* remove = new AppIconButton(QStringLiteral("remove_circle_outline"), 18, &AppThemeColors::error, box_);
+    remove->setPadding(6);
+    remove->setToolTip(trKey("stockReceipts.form.removeLineTooltip"));
+    remove->setFixedWidth(40 - 12);
+    connect(remove, &QAbstractButton::clicked, this, [this] {
+        if (onRemove_) onRemove_();
+    });
+    remove_ = remove;
+    row->addWidget(remove, 0, Qt::AlignTop);
+    refreshTotal();
+    sku_->setVisible(selected_ && selected_->sku);
+    if (selected_ && selected_->sku) sku_->setText(*selected_->sku);
+}
+
+void EntryLineRow::setPosition(int position) { position_->setText(QString::number(position + 1)); }
+
+QString EntryLineRow::totalText() const { return total_->text(); }
+
+void EntryLineRow::pickProduct(std::optional<ProductRef> product) {
+    selected_ = std::move(product);
+    sku_->setVisible(selected_ && selected_->sku);
+    sku_->setText(selected_ && selected_->sku ? *selected_->sku : QString());
+    emitLine();
+}
+
+void EntryLineRow::refreshTotal() {
+    const QString text = lineTotalText(quantity_->text(), cost_->text());
+    total_->setText(text);
+    total_->setColor(text == QStringLiteral("\u2014") ? ThemeColor(&AppThemeColors::outline)
+                                                       : ThemeColor(&AppThemeColors::primary));
+}
+
+void EntryLineRow::emitLine() {
+    ProductRef product = selected_ ? *selected_ : ProductRef{std::nullopt, QString(), std::nullopt};
+    line_ = line_.copyWith(product, readQuantity(quantity_->text()), readCost(cost_->text()));
+    if (onChanged_) onChanged_(line_);
+}
+
+void EntryLineRow::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    box_->update();
+    QWidget::enterEvent(event);
+}
+
+void EntryLineRow::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    box_->update();
+    QWidget::leaveEvent(event);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "features/product/presentation/widgets/product_dropdown.h"
+#include "features/stock_receipts/data/models/stock_entry_model.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppInputField;
+class AppLabel;
+class DecoratedBox;
+class ProductCubit;
+class ProductSelector;
+
+namespace stock_receipts {
+
+// The receipts' product picker: the shared selector over a product list holder of its own.
+class ProductDropdown : public QWidget {
+    Q_OBJECT
+public:
+    ProductDropdown(std::optional<ProductRef> selected, std::function<void(std::optional<ProductRef>)> onChanged,
+                    QWidget* parent = nullptr);
+    ~ProductDropdown() override;
+    std::shared_ptr<ProductCubit> cubit() const { return cubit_; }
+    ProductSelector* selector() const { return selector_; }
+
+private:
+    std::shared_ptr<ProductCubit> cubit_;
+    ProductSelector* selector_;
+};
+
+}  // namespace stock_receipts
+
+// A compact number input: digits only, and "." when decimals are allowed.
+class NumericField : public QWidget {
+    Q_OBJECT
+public:
+    NumericField(const QString& text, const QString& hint, bool allowDecimals, const QString& prefix,
+                 std::function<void(const QString&)> onChanged, QWidget* parent = nullptr);
+    QString text() const;
+    void setText(const QString& text);
+    AppInputField* field() const { return field_; }
+
+private:
+    AppInputField* field_;
+};
+
+// One editable line of the receipt form. Every edit hands a new line to onChanged.
+class EntryLineRow : public QWidget {
+    Q_OBJECT
+public:
+    EntryLineRow(int position, const StockEntryLineModel& line, std::function<void(const StockEntryLineModel&)> onChanged,
+                 std::function<void()> onRemove, QWidget* parent = nullptr);
+
+    // Reading rules: not a whole number counts 0; not a number counts 0.
+    static qint64 readQuantity(const QString& text);
+    static double readCost(const QString& text);
+    // The money text of quantity × cost, or "—" when it is not above 0.
+    static QString lineTotalText(const QString& quantity, const QString& cost);
+
+    const QString& lineId() const { return line_.id; }
+    void setPosition(int position);
+    void setRemoveCallback(std::function<void()> onRemove) { onRemove_ = std::move(onRemove); }
+    void setChangeCallback(std::function<void(const StockEntryLineModel&)> onChanged) { onChanged_ = std::move(onChanged); }
+    NumericField* quantityField() const { return quantity_; }
+    NumericField* costField() const { return cost_; }
+    QString totalText() const;
+    stock_receipts::ProductDropdown* productPicker() const { return product_; }
+    QWidget* removeButton() const { return remove_; }
+    // As a pick in the product picker does.
+    void pickProduct(std::optional<ProductRef> product);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void emitLine();
+    void refreshTotal();
+
+    StockEntryLineModel line_;
+    std::optional<ProductRef> selected_;
+    std::function<void(const StockEntryLineModel&)> onChanged_;
+    std::function<void()> onRemove_;
+    bool hovered_ = false;
+    DecoratedBox* box_;
+    AppLabel* position_;
+    stock_receipts::ProductDropdown* product_;
+    AppLabel* sku_;
+    NumericField* quantity_;
+    NumericField* cost_;
+    AppLabel* total_;
+    QWidget* remove_;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/components/desktop_detail_dialog.h"
+#include "features/stock_receipts/data/models/stock_entry_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class AppButton;
+class StockEntryCubit;
+
+// The chosen receipt beside the table (wide windows); it deletes through the holder.
+class StockEntryDetailsPanel : public DesktopDetailPanel {
+    Q_OBJECT
+public:
+    StockEntryDetailsPanel(const StockEntryModel& entry, std::shared_ptr<StockEntryCubit> cubit,
+                           std::function<void()> onEdit, QWidget* parent = nullptr);
+    const QString& entryId() const { return id_; }
+    AppButton* editButton() const { return edit_; }
+    AppButton* printButton() const { return print_; }
+    AppButton* deleteButton() const { return delete_; }
+
+private:
+    struct Buttons {
+        AppButton* edit = nullptr;
+        AppButton* print = nullptr;
+        AppButton* remove = nullptr;
+    };
+    StockEntryDetailsPanel(const StockEntryModel& entry, std::shared_ptr<StockEntryCubit> cubit,
+                           std::function<void()> onEdit, QWidget* parent, Buttons buttons);
+    QCoro::Task<> confirmDelete();
+    QCoro::Task<> authorizeAndDelete();
+
+    QString id_;
+    std::shared_ptr<StockEntryCubit> cubit_;
+    AppButton* edit_;
+    AppButton* print_;
+    AppButton* delete_;
+};
+
+// The chosen receipt in a modal dialog (narrow windows); edit and delete close it first.
+class StockEntryDetailsDialog : public DesktopDetailDialog {
+    Q_OBJECT
+public:
+    StockEntryDetailsDialog(const StockEntryModel& entry, std::function<void()> onEdit, std::function<void()> onDelete,
+                            QWidget* parent = nullptr);
+    static QCoro::Task<> show(QWidget* context, StockEntryModel entry, std::function<void()> onEdit,
+                              std::function<void()> onDelete);
+    AppButton* editButton() const { return edit_; }
+    AppButton* deleteButton() const { return delete_; }
+
+private:
+    struct Buttons {
+        AppButton* edit = nullptr;
+        AppButton* remove = nullptr;
+        AppButton* close = nullptr;
+    };
+    StockEntryDetailsDialog(const StockEntryModel& entry, std::function<void()> onEdit, std::function<void()> onDelete,
+                            QWidget* parent, Buttons buttons);
+
+    AppButton* edit_;
+    AppButton* delete_;
+};

@@ -1,0 +1,81 @@
+#include "features/suppliers/data/datasources/supplier_local_datasource.h"
+
+#include "core/database/database_service.h"
+#include "core/utils/sql_row.h"
+
+#include <SQLiteCpp/Statement.h>
+
+namespace {
+
+void bindJson(SQLite::Statement& statement, int index, const nlohmann::ordered_json& value) {
+    if (value.is_null()) statement.bind(index);
+    else statement.bind(index, value.get<std::string>());
+}
+
+}  // namespace
+
+SupplierLocalDatasource::SupplierLocalDatasource(std::shared_ptr<DatabaseService> database)
+    : database_(std::move(database)) {}
+
+QFuture<ApiResult<QList<SupplierModel>>> SupplierLocalDatasource::getSuppliers() {
+    return database_->run([](SQLite::Database& db) -> ApiResult<QList<SupplierModel>> {
+        try {
+            SQLite::Statement query(db, "SELECT * FROM suppliers order by created_at desc;");
+            QList<SupplierModel> suppliers;
+            while (query.executeStep()) suppliers.append(SupplierModel::fromJson(SqlRow::toMap(query)));
+            return Success<QList<SupplierModel>>{std::move(suppliers)};
+        } catch (const std::exception& e) {
+            return ApiResult<QList<SupplierModel>>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<qint64>> SupplierLocalDatasource::addSupplier(SupplierModel supplier) {
+    return database_->run([supplier = std::move(supplier)](SQLite::Database& db) -> ApiResult<qint64> {
+        try {
+            const auto json = supplier.toJson();
+            std::string columns;
+            std::string marks;
+            for (const auto& item : json.items()) {
+                columns += (columns.empty() ? "" : ", ") + item.key();
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            SQLite::Statement insert(db, "INSERT INTO suppliers (" + columns + ") VALUES (" + marks + ")");
+            int index = 1;
+            for (const auto& item : json.items()) bindJson(insert, index++, item.value());
+            insert.exec();
+            return Success<qint64>{db.getLastInsertRowid()};
+        } catch (const std::exception& e) {
+            return ApiResult<qint64>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<int>> SupplierLocalDatasource::updateSupplier(SupplierModel supplier) {
+    return database_->run([supplier = std::move(supplier)](SQLite::Database& db) -> ApiResult<int> {
+        try {
+            const auto json = supplier.toJson();
+            std::string assignments;
+            for (const auto& item : json.items()) assignments += (assignments.empty() ? "" : ", ") + item.key() + " = ?";
+            SQLite::Statement update(db, "UPDATE suppliers SET " + assignments + " WHERE id = ?");
+            int index = 1;
+            for (const auto& item : json.items()) bindJson(update, index++, item.value());
+            update.bind(index, supplier.id.toStdString());
+            return Success<int>{update.exec()};
+        } catch (const std::exception& e) {
+            return ApiResult<int>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<int>> SupplierLocalDatasource::deleteSupplier(QString id) {
+    return database_->run([id = std::move(id)](SQLite::Database& db) -> ApiResult<int> {
+        try {
+            SQLite::Statement remove(db, "DELETE FROM suppliers WHERE id = ?");
+            remove.bind(1, id.toStdString());
+            return Success<int>{remove.exec()};
+        } catch (const std::exception& e) {
+            return ApiResult<int>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}

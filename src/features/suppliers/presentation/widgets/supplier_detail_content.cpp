@@ -1,0 +1,111 @@
+#include "features/suppliers/presentation/widgets/supplier_detail_content.h"
+
+#include "core/dialogs/dialog_utils.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
+#include "features/product/presentation/widgets/product_notes_card.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QWidget* editButton(std::function<void()> onPressed) {
+    return new SecondaryButton(trKey("suppliers.editTooltip"), std::move(onPressed), QStringLiteral("edit"));
+}
+
+DetailContent contentFor(const SupplierModel& supplier) {
+    DetailContent content;
+    content.icon = QStringLiteral("storefront");
+    content.entityLabel = trKey("suppliers.navLabel");
+    content.title = supplier.companyName;
+    content.headerChips = SupplierDetailContent::headerChips(supplier);
+    content.sections = SupplierDetailContent::sections(supplier);
+    return content;
+}
+
+}  // namespace
+
+QList<QWidget*> SupplierDetailContent::headerChips(const SupplierModel& supplier) {
+    return {new DetailHeaderChip(QStringLiteral("badge"), trKey("suppliers.idLabel", {{QStringLiteral("id"), supplier.id}})),
+            new DetailHeaderChip(QStringLiteral("phone"), supplier.phone),
+            new DetailHeaderChip(QStringLiteral("email"), supplier.email)};
+}
+
+QList<QWidget*> SupplierDetailContent::sections(const SupplierModel& supplier) {
+    QList<QWidget*> sections{new SupplierGeneralInfoCard(supplier)};
+    if (supplier.note && !supplier.note->isEmpty()) sections << new ProductNotesCard(*supplier.note);
+    sections << new SupplierMetaCard(formatDate(supplier.createdAt), formatDate(supplier.updatedAt));
+    return sections;
+}
+
+QString SupplierDetailContent::formatDate(const QDateTime& time) {
+    const QLocale locale(Localization::instance().locale());
+    return locale.toString(time.date(), QStringLiteral("MMM d, yyyy"));
+}
+
+QString SupplierDetailContent::semanticLabel(const SupplierModel& supplier) {
+    return QStringLiteral("Supplier details for ") + supplier.companyName;
+}
+
+SupplierGeneralInfoCard::SupplierGeneralInfoCard(const SupplierModel& supplier, QWidget* parent)
+    : DesktopDetailCard(QStringLiteral("info_outline"), QStringLiteral("Contact Information"),
+                        {new DesktopDetailFieldRow(QStringLiteral("Company Name"), supplier.companyName),
+                         new DesktopDetailFieldRow(QStringLiteral("Phone"), supplier.phone,
+                                                   DesktopDetailFieldRow::Options{true, true, false, std::nullopt}),
+                         new DesktopDetailFieldRow(QStringLiteral("Email"), supplier.email,
+                                                   DesktopDetailFieldRow::Options{false, true, false, std::nullopt}),
+                         new DesktopDetailFieldRow(QStringLiteral("Address"), supplier.address)},
+                        parent) {}
+
+SupplierMetaCard::SupplierMetaCard(const QString& created, const QString& updated, QWidget* parent)
+    : DesktopDetailCard(QStringLiteral("history"), QStringLiteral("Record"),
+                        {new DesktopDetailFieldRow(QStringLiteral("Created"), created),
+                         new DesktopDetailFieldRow(QStringLiteral("Last Updated"), updated)},
+                        parent) {}
+
+namespace {
+
+// The footer buttons get their actions once the dialog exists.
+DetailContent dialogContent(const SupplierModel& supplier, AppButton** edit, AppButton** close) {
+    DetailContent content = contentFor(supplier);
+    *edit = new SecondaryButton(trKey("suppliers.editTooltip"), {}, QStringLiteral("edit"));
+    *close = new PrimaryButton(QStringLiteral("Close"));
+    content.footerActions << *edit << *close;
+    return content;
+}
+
+}  // namespace
+
+SupplierDetailDialog::SupplierDetailDialog(const SupplierModel& supplier, std::function<void()> onEdit, QWidget* parent)
+    : SupplierDetailDialog(supplier, std::move(onEdit), parent, Buttons{}) {}
+
+SupplierDetailDialog::SupplierDetailDialog(const SupplierModel& supplier, std::function<void()> onEdit, QWidget* parent,
+                                           Buttons buttons)
+    : DesktopDetailDialog(dialogContent(supplier, &buttons.edit, &buttons.close),
+                          SupplierDetailContent::semanticLabel(supplier), parent),
+      editButton_(buttons.edit) {
+    buttons.edit->setOnPressed([this, onEdit = std::move(onEdit)] {
+        accept();
+        if (onEdit) onEdit();
+    });
+    buttons.close->setOnPressed([this] { reject(); });
+}
+
+QCoro::Task<> SupplierDetailDialog::show(QWidget* context, std::function<void()> onEdit, SupplierModel supplier) {
+    auto* dialog = new SupplierDetailDialog(supplier, std::move(onEdit), context ? context->window() : nullptr);
+    auto done = awaitDialog(dialog);
+    co_await done;
+}
+
+SupplierDetailCard::SupplierDetailCard(const SupplierModel& supplier, std::function<void()> onEdit,
+                                       std::function<void()> onClose, QWidget* parent)
+    : DesktopDetailPanel(
+          [&] {
+              DetailContent content = contentFor(supplier);
+              content.footerActions << editButton(std::move(onEdit));
+              return content;
+          }(),
+          std::move(onClose), SupplierDetailContent::semanticLabel(supplier), parent),
+      id_(supplier.id) {}

@@ -1,0 +1,83 @@
+#include "receipts_fixture.h"
+
+#include "core/admin_auth/admin_auth_cubit.h"
+#include "core/admin_auth/admin_password_local_source.h"
+#include "core/admin_auth/admin_password_sync_service.h"
+#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/dependency_injection/service_locator.h"
+#include "features/product/data/datasources/product_local_datasource.h"
+#include "features/product/data/repositories/product_repository.h"
+#include "features/suppliers/data/datasources/supplier_local_datasource.h"
+#include "features/suppliers/data/repositories/supplier_repository.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+void settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+ReceiptsFixture::ReceiptsFixture()
+    : datasource(std::make_shared<StockEntryDatasource>(db.shared())),
+      repository(std::make_shared<StockEntryRepository>(datasource)) {
+    db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks')");
+    db.exec("INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc')");
+    db.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, current_stock) "
+            "VALUES ('P', 'Pears', 'SKU-P', 1, 1, 1.0, 4.0, 0), ('Q', 'Quinces', NULL, 1, 1, 1.5, 5.0, 20)");
+    db.exec("INSERT INTO suppliers (id, company_name, phone, email, address, created_at, updated_at) VALUES "
+            "('s1', 'Nile Foods', '01', 'n@x.com', 'Cairo', '2025-01-01T10:00:00.000', '2025-01-01T10:00:00.000'), "
+            "('s2', 'Delta Farms', '02', 'd@x.com', 'Tanta', '2025-01-02T10:00:00.000', '2025-01-02T10:00:00.000')");
+
+    auto& sl = serviceLocator();
+    sl.reset();
+    sl.registerInstance<StockEntryRepository>(repository);
+    sl.registerInstance<SupplierRepository>(
+        std::make_shared<SupplierRepository>(std::make_shared<SupplierLocalDatasource>(db.shared())));
+    sl.registerInstance<ProductRepository>(
+        std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(db.shared())));
+    adminStore = std::make_unique<BoxStore>();
+    adminStore->setHome(adminDir.path());
+    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
+    sl.registerInstance<AdminPasswordLocalSource>(source);
+    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
+    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
+    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
+    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+}
+
+ReceiptsFixture::~ReceiptsFixture() {
+    settle(20);
+    serviceLocator().reset();
+}
+
+StockEntryLineModel ReceiptsFixture::line(const QString& id, const QString& productId, qint64 quantity, double cost) {
+    StockEntryLineModel l;
+    l.id = id;
+    l.product = ProductRef{productId.isEmpty() ? std::nullopt : std::optional<QString>(productId), productId,
+                           std::nullopt};
+    l.quantity = quantity;
+    l.costPrice = cost;
+    return l;
+}
+
+StockEntryModel ReceiptsFixture::receipt(const QString& id, const QString& supplierId, QList<StockEntryLineModel> lines,
+                                         const QDateTime& date) {
+    StockEntryModel r;
+    r.id = id;
+    r.supplier = SupplierRef{supplierId, std::nullopt};
+    r.receiptDate = date;
+    r.lines = std::move(lines);
+    r.status = StockEntryStatus::verified;
+    return r;
+}
+
+double ReceiptsFixture::stock(const std::string& productId) {
+    return std::stod(db.scalar("SELECT current_stock FROM products WHERE id = '" + productId + "'"));
+}
+
+double ReceiptsFixture::cost(const std::string& productId) {
+    return std::stod(db.scalar("SELECT cost_price FROM products WHERE id = '" + productId + "'"));
+}

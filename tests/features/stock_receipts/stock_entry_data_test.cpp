@@ -1,0 +1,114 @@
+#include "receipts_fixture.h"
+
+#include "support/test_env.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using ReceiptWrites = ReceiptsFixture;
+
+TEST_F(ReceiptWrites, RecordingRaisesStockAndOverwritesCost) {
+    const auto saved = TestEnv::wait(datasource->insertEntry(
+        receipt("r1", "s1", {line("l1", "P", 5, 2.0), line("l2", "P", 3, 2.5)})));
+    ASSERT_TRUE(saved.isSuccess()) << saved.error().message.toStdString();
+    EXPECT_DOUBLE_EQ(stock("P"), 8);
+    EXPECT_DOUBLE_EQ(cost("P"), 2.5);  // the later line wins
+    EXPECT_EQ(db.scalar("SELECT total_items || '|' || total_quantity || '|' || total_cost FROM stock_entries"),
+              "2|8.0|17.5");
+    EXPECT_EQ(db.scalar("SELECT receipt_date FROM stock_entries"), "2025-03-05 09:07:03");
+    EXPECT_EQ(db.scalar("SELECT group_concat(total, ',') FROM (SELECT total FROM stock_entry_items ORDER BY total DESC)"),
+              "10.0,7.5");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)"))
+                    .match(QString::fromStdString(db.scalar("SELECT updated_at FROM products WHERE id = 'P'")))
+                    .hasMatch());
+}
+
+TEST_F(ReceiptWrites, ChangingTakesTheOldQuantitiesBackOut) {
+    ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("r1", "s1", {line("l1", "P", 10, 2.0)}))).isSuccess());
+    db.exec("UPDATE stock_entries SET created_at = '2025-03-05 09:00:00'");
+    ASSERT_DOUBLE_EQ(stock("P"), 10);
+    const auto changed = TestEnv::wait(datasource->updateEntry(receipt("r1", "s2", {line("l9", "P", 4, 3.0)})));
+    ASSERT_TRUE(changed.isSuccess()) << changed.error().message.toStdString();
+    EXPECT_DOUBLE_EQ(stock("P"), 4);
+    EXPECT_DOUBLE_EQ(cost("P"), 3.0);
+    EXPECT_EQ(db.scalar("SELECT receipt_date FROM stock_entries"), "2025-03-05 09:07:03.250");
+    EXPECT_EQ(db.scalar("SELECT created_at || '|' || received_by || '|' || supplier_id || '|' || total_cost "
+                        "FROM stock_entries"),
+              "2025-03-05 09:00:00|Admin|s2|12.0");
+    EXPECT_EQ(db.count("stock_entry_items"), 1);
+
+    // deleting after the goods were sold may leave stock below zero; cost prices stay
+    db.exec("UPDATE products SET current_stock = 1 WHERE id = 'P'");
+    ASSERT_TRUE(TestEnv::wait(datasource->deleteEntry(QStringLiteral("r1"))).isSuccess());
+    EXPECT_DOUBLE_EQ(stock("P"), -3);
+    EXPECT_DOUBLE_EQ(cost("P"), 3.0);
+    EXPECT_EQ(db.count("stock_entries"), 0);
+    EXPECT_EQ(db.count("stock_entry_items"), 0);
+    // unknown ids move nothing and are no error
+    EXPECT_TRUE(TestEnv::wait(datasource->deleteEntry(QStringLiteral("nope"))).isSuccess());
+}
+
+TEST_F(ReceiptWrites, ARefusedReceiptLeavesNoTrace) {
+    const struct {
+        const char* name;
+        StockEntryModel receipt;
+        const char* message;
+    } cases[] = {
+        {"quantity 0", receipt("r", "s1", {line("l1", "Q", 5, 1.0), line("l2", "P", 0, 1.0)}), "CHECK"},
+        {"unknown supplier", receipt("r", "s404", {line("l1", "Q", 5, 1.0)}), "FOREIGN KEY"},
+        {"line without a product", receipt("r", "s1", {line("l1", "Q", 5, 1.0), line("l2", "", 2, 1.0)}),
+         "no product"},
+        {"unknown product", receipt("r", "s1", {line("l1", "Q", 5, 1.0), line("l2", "X", 2, 1.0)}), "FOREIGN KEY"},
+        {"no supplier", receipt("r", "", {line("l1", "Q", 5, 1.0)}), "NOT NULL"},
+    };
+    for (const auto& c : cases) {
+        StockEntryModel r = c.receipt;
+        if (QString::fromLatin1(c.name) == QLatin1String("no supplier")) r.supplier = SupplierRef{};
+        const auto result = TestEnv::wait(datasource->insertEntry(r));
+        ASSERT_FALSE(result.isSuccess()) << c.name;
+        EXPECT_TRUE(result.error().message.contains(QString::fromLatin1(c.message)))
+            << c.name << ": " << result.error().message.toStdString();
+        EXPECT_EQ(db.count("stock_entries"), 0) << c.name;
+        EXPECT_EQ(db.count("stock_entry_items"), 0) << c.name;
+        EXPECT_DOUBLE_EQ(stock("Q"), 20) << c.name;
+        EXPECT_DOUBLE_EQ(cost("Q"), 1.5) << c.name;
+    }
+
+    // a refused change keeps the stored receipt and its stock as they were
+    ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("r1", "s1", {line("l1", "Q", 5, 2.0)}))).isSuccess());
+    ASSERT_FALSE(TestEnv::wait(datasource->updateEntry(receipt("r1", "s1", {line("l2", "", 1, 1.0)}))).isSuccess());
+    ASSERT_FALSE(TestEnv::wait(datasource->updateEntry(receipt("r1", "s1", {line("l2", "Q", 0, 1.0)}))).isSuccess());
+    EXPECT_DOUBLE_EQ(stock("Q"), 25);
+    EXPECT_EQ(db.scalar("SELECT id FROM stock_entry_items"), "l1");
+}
+
+TEST_F(ReceiptWrites, ReadingGroupsLinesUnderTheirReceiptNewestFirst) {
+    const QDateTime day(QDate(2025, 3, 5), QTime(9, 0));
+    ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("old", "s2", {line("o1", "Q", 1, 1.0)}, day.addDays(-1))))
+                    .isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(
+                                  receipt("a", "s1", {line("a1", "P", 1, 1.0), line("a2", "Q", 2, 1.0)}, day)))
+                    .isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("b", "s2", {line("b1", "P", 3, 1.0)}, day))).isSuccess());
+    // a header without lines is not listed
+    db.exec("INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('bare', 's1', '2026-01-01 00:00:00')");
+    const auto read = TestEnv::wait(datasource->getEntries());
+    ASSERT_TRUE(read.isSuccess()) << read.error().message.toStdString();
+    const auto& entries = read.data();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.last().id, "old");
+    for (const StockEntryModel& e : entries) {
+        EXPECT_EQ(e.status, StockEntryStatus::verified);
+        for (const StockEntryLineModel& l : e.lines) EXPECT_TRUE(l.id.startsWith(e.id.left(1))) << e.id.toStdString();
+    }
+    const StockEntryModel& a = entries[0].id == QLatin1String("a") ? entries[0] : entries[1];
+    ASSERT_EQ(a.lines.size(), 2);
+    EXPECT_EQ(a.supplier.companyName, "Nile Foods");
+    EXPECT_EQ(a.lines[0].product.productName, "Pears");
+    EXPECT_EQ(a.lines[0].product.sku, "SKU-P");
+    EXPECT_EQ(a.lines[0].unitId, "1");
+    EXPECT_EQ(a.lines[0].symbol, "pc");
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+#include "receipts_fixture.h"
+
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/navigation/app_navigator.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
+#include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
+#include "features/dashboard/data/models/low_stock_product.h"
+#include "features/dashboard/data/models/recent_stock_entry.h"
+#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
+#include "features/stock_receipts/presentation/pages/entry_line_row.h"
+#include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
+#include "features/stock_receipts/presentation/stock_entry_screen.h"
+#include "features/stock_receipts/presentation/widgets/pannel/stock_entry_detail_content.h"
+#include "features/stock_receipts/presentation/widgets/pannel/stock_entry_details.h"
+#include "features/stock_receipts/presentation/widgets/stock_entry_filter_bar.h"
+#include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+class ReceiptsPage : public ReceiptsFixture {
+protected:
+    void TearDown() override {
+        rootNavigatorKey().replaceAll(new QWidget());
+        window.reset();
+        settle(20);
+    }
+    void seed() {
+        ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("r1", "s1", {line("a", "Q", 2, 1.5)}))).isSuccess());
+        ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(
+                                      receipt("r2", "s2", {line("b", "P", 4, 2.0)}, QDateTime(QDate(2025, 3, 6), QTime(8, 0)))))
+                        .isSuccess());
+    }
+    StockEntryScreen* open(int width = 1400, std::shared_ptr<HomeCubit> home = std::make_shared<HomeCubit>(),
+                           bool waitForList = true) {
+        home_ = home;
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* stack = new QStackedWidget(window.get());
+        layout->addWidget(stack);
+        rootNavigatorKey().attach(stack);
+        auto* root = new QWidget;
+        auto* rootLayout = new QVBoxLayout(root);
+        rootLayout->setContentsMargins(0, 0, 0, 0);
+        screen = new StockEntryScreen(home, root);
+        rootLayout->addWidget(screen);
+        rootNavigatorKey().replaceAll(root);
+        window->resize(width, 800);
+        window->show();
+        if (waitForList)
+            TestEnv::waitUntil([this] { return screen->cubit()->state().loadStatus == StockEntryLoadStatus::success; });
+        settle(100);
+        return screen;
+    }
+    NewStockEntryScreen* form() const {
+        return qobject_cast<NewStockEntryScreen*>(rootNavigatorKey().currentPage());
+    }
+    QStringList snackTexts() const {
+        QStringList texts;
+        if (QWidget* current = AppSnackBar::current(window.get()))
+            for (auto* label : current->findChildren<AppLabel*>()) texts << label->text();
+        return texts;
+    }
+    int snackCount() const {
+        return (AppSnackBar::current(window.get()) ? 1 : 0) + AppSnackBar::queued(window.get());
+    }
+    template <typename T>
+    T* visibleDialog() const {
+        T* found = nullptr;
+        TestEnv::waitUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<T*>(top); d && d->isVisible()) found = d;
+            for (T* d : window->findChildren<T*>())
+                if (d->isVisible()) found = d;
+            return found != nullptr;
+        }, 3000);
+        return found;
+    }
+    void answerPassword() {
+        auto* dialog = visibleDialog<AdminPasswordDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
+        edit->setText(QString::fromLatin1(kAdminPassword));
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle(150);
+    }
+
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<HomeCubit> home_;
+    StockEntryScreen* screen = nullptr;
+};
+
+TEST_F(ReceiptsPage, RestockFromTheDashboardRecordsOnce) {
+    auto home = std::make_shared<HomeCubit>();
+    home->restock(LowStockProductRef{QStringLiteral("P"), QStringLiteral("Pears"), 0, 5});
+    open(1400, home);
+    EXPECT_EQ(home->state().action, PageAction::none);
+    NewStockEntryScreen* page = form();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->lines().size(), 1);
+    EXPECT_EQ(page->lines()[0].product.productId, "P");
+    EXPECT_EQ(page->rows()[0]->quantityField()->text(), "1");
+    EXPECT_EQ(page->rows()[0]->costField()->text(), "");
+    EXPECT_EQ(page->rows()[0]->totalText(), QStringLiteral("\u2014"));
+    EXPECT_EQ(page->titleLabel()->text(), trKey("stockReceipts.form.newTitle"));
+    TestEnv::waitUntil([&] { return !page->receiptId().isEmpty(); });
+    EXPECT_TRUE(page->idBadge()->isVisible());
+
+    page->saveButton()->click();
+    settle();
+    EXPECT_EQ(snackTexts(), QStringList{trKey("stockReceipts.form.supplierRequired")});
+    EXPECT_EQ(form(), page);
+    EXPECT_EQ(db.count("stock_entries"), 0);
+
+    page->setSupplier(SupplierRef{QStringLiteral("s1"), QStringLiteral("Nile Foods")});
+    page->saveButton()->click();
+    TestEnv::waitUntil([&] { return form() == nullptr; });
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_DOUBLE_EQ(stock("P"), 1);
+    EXPECT_EQ(db.count("stock_entries"), 1);
+    TestEnv::waitUntil([&] { return screen->cubit()->state().entries.size() == 1; });
+    EXPECT_EQ(screen->content(), StockEntryScreen::Content::table);
+
+    // leaving and coming back does not open the form again
+    rootNavigatorKey().replaceAll(new QWidget());
+    open(1400, home);
+    settle(100);
+    EXPECT_EQ(form(), nullptr);
+}
+
+TEST_F(ReceiptsPage, AFailedSaveIsToldOnceAndTheFormStays) {
+    open();
+    EXPECT_EQ(screen->content(), StockEntryScreen::Content::empty);
+    screen->emptyState()->findChild<AppButton*>()->click();
+    settle(100);
+    NewStockEntryScreen* page = form();
+    ASSERT_NE(page, nullptr);
+    page->saveButton()->click();
+    settle();
+    EXPECT_EQ(snackTexts(), QStringList{trKey("stockReceipts.form.addAtLeastOneLine")});
+
+    page->addEmptyLine();
+    page->addEmptyLine();
+    page->addEmptyLine();
+    page->rows()[0]->pickProduct(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), QStringLiteral("SKU-P")});
+    page->rows()[1]->pickProduct(ProductRef{QStringLiteral("Q"), QStringLiteral("Quinces"), std::nullopt});
+    page->rows()[2]->pickProduct(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), QStringLiteral("SKU-P")});
+    page->rows()[0]->costField()->setText(QStringLiteral("2"));
+    page->rows()[1]->quantityField()->setText(QStringLiteral("3"));
+    page->rows()[1]->costField()->setText(QStringLiteral("1.5"));
+    page->rows()[2]->quantityField()->setText(QStringLiteral("7"));
+    EXPECT_EQ(page->totalItems(), 11);
+    page->removeLine(1);
+    settle();
+    ASSERT_EQ(page->rows().size(), 2);
+    EXPECT_EQ(page->rows()[1]->quantityField()->text(), "7");
+    EXPECT_EQ(page->lines()[1].quantity, 7);
+    EXPECT_EQ(page->totalItems(), 8);
+    EXPECT_DOUBLE_EQ(page->subtotal(), 2.0);
+
+    // a supplier the database does not hold: refused, told once, nothing lost
+    page->setSupplier(SupplierRef{QStringLiteral("gone"), QStringLiteral("Gone Ltd")});
+    settle(700);
+    page->saveButton()->click();
+    TestEnv::waitUntil([&] { return snackCount() > 0; }, 3000);
+    settle(100);
+    EXPECT_EQ(snackCount(), 1);
+    ASSERT_FALSE(snackTexts().isEmpty());
+    EXPECT_TRUE(snackTexts().first().contains("FOREIGN KEY")) << snackTexts().first().toStdString();
+    EXPECT_EQ(form(), page);
+    EXPECT_FALSE(page->isSaving());
+    EXPECT_EQ(page->lines().size(), 2);
+    EXPECT_EQ(db.count("stock_entries"), 0);
+    EXPECT_DOUBLE_EQ(stock("P"), 0);
+
+    page->cancelButton()->click();
+    settle();
+    EXPECT_EQ(form(), nullptr);
+}
+
+TEST_F(ReceiptsPage, NumberInputsTakeDigitsOnly) {
+    open();
+    auto opened = screen->openNewEntry();
+    settle(50);
+    NewStockEntryScreen* page = form();
+    ASSERT_NE(page, nullptr);
+    page->addEmptyLine();
+    EntryLineRow* row = page->rows()[0];
+    EXPECT_EQ(row->quantityField()->text(), "1");
+    row->quantityField()->setText(QString());
+    QLineEdit* quantity = row->quantityField()->field()->lineEdit();
+    QLineEdit* cost = row->costField()->field()->lineEdit();
+    QTest::keyClicks(quantity, QStringLiteral("-a1,2.5"));
+    QTest::keyClicks(cost, QStringLiteral("+x3.5"));
+    EXPECT_EQ(quantity->text(), "125");
+    EXPECT_EQ(cost->text(), "3.5");
+    EXPECT_EQ(page->lines()[0].quantity, 125);
+    EXPECT_DOUBLE_EQ(page->lines()[0].costPrice, 3.5);
+    // clearing the product keeps quantity and cost
+    row->pickProduct(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), std::nullopt});
+    row->pickProduct(std::nullopt);
+    EXPECT_EQ(page->lines()[0].product.productName, "");
+    EXPECT_EQ(page->lines()[0].quantity, 125);
+    page->cancel();
+    settle();
+}
+
+TEST_F(ReceiptsPage, SidePanelFrom1200AndADialogBelow) {
+    seed();
+    open(1216);
+    ASSERT_EQ(screen->content(), StockEntryScreen::Content::table);
+    ASSERT_EQ(screen->table()->rows().size(), 2);
+    screen->cubit()->selectEntry(screen->cubit()->state().entries.first());
+    settle();
+    ASSERT_NE(screen->detailsPanel(), nullptr);
+    EXPECT_TRUE(screen->table()->rows().first()->isSelected());
+    EXPECT_EQ(visibleDialog<StockEntryDetailsDialog>(), nullptr);
+    screen->cubit()->clearSelection();
+    settle();
+    EXPECT_EQ(screen->detailsPanel(), nullptr);
+
+    window->resize(1215, 800);
+    settle();
+    EXPECT_FALSE(screen->isWideLayout());
+    screen->cubit()->selectEntry(screen->cubit()->state().entries.first());
+    auto* dialog = visibleDialog<StockEntryDetailsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(screen->detailsPanel(), nullptr);
+    dialog->reject();
+    TestEnv::waitUntil([&] { return !screen->cubit()->state().selectedEntry.has_value(); });
+    EXPECT_FALSE(screen->cubit()->state().selectedEntry.has_value());
+}
+
+TEST_F(ReceiptsPage, FiguresOnlyWhenTheColumnIsWiderThan1000) {
+    seed();
+    const struct {
+        int width;
+        bool figures;
+    } cases[] = {{1016, false}, {1017, true}};
+    for (const auto& c : cases) {
+        open(c.width);
+        EXPECT_EQ(screen->kpiRow() != nullptr && screen->kpiRow()->isVisibleTo(window.get()), c.figures) << c.width;
+        rootNavigatorKey().replaceAll(new QWidget());
+        window.reset();
+        settle(20);
+    }
+}
+
+TEST_F(ReceiptsPage, EditAndDeleteEndWithDone) {
+    seed();
+    open(1400);
+    const StockEntryModel first = screen->cubit()->state().entries.first();
+    screen->openEditEntry(first);
+    settle(100);
+    NewStockEntryScreen* page = form();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->titleLabel()->text(), trKey("stockReceipts.form.editTitle"));
+    EXPECT_EQ(page->supplier()->id, first.supplier.id);
+    page->rows()[0]->quantityField()->setText(QStringLiteral("10"));
+    page->saveButton()->click();
+    TestEnv::waitUntil([&] { return form() == nullptr; });
+    EXPECT_EQ(form(), nullptr);
+    TestEnv::waitUntil([&] { return !snackTexts().isEmpty(); }, 3000);
+    EXPECT_EQ(snackTexts(), QStringList{trKey("stockReceipts.actionDone")});
+    EXPECT_DOUBLE_EQ(stock("P"), 10);  // 4 taken out, 10 put in
+
+    screen->confirmDelete(screen->cubit()->state().entries.first());
+    auto* confirm = visibleDialog<AppConfirmDialog>();
+    ASSERT_NE(confirm, nullptr);
+    confirm->confirmButton()->click();
+    settle(100);
+    answerPassword();
+    TestEnv::waitUntil([&] { return db.count("stock_entries") == 1; }, 3000);
+    EXPECT_EQ(db.count("stock_entries"), 1);
+    TestEnv::waitUntil([&] { return screen->cubit()->state().entries.size() == 1; });
+    EXPECT_FALSE(screen->cubit()->state().selectedEntry.has_value());
+}
+
+TEST_F(ReceiptsPage, AReceiptFromTheDashboardShowsInTheSidePanelAtOnce) {
+    seed();
+    auto home = std::make_shared<HomeCubit>();
+    RecentStockEntryRef recent;
+    recent.stockEntryId = QStringLiteral("r2");
+    recent.supplier = SupplierRef{QStringLiteral("s2"), QStringLiteral("Delta Farms")};
+    recent.receiptDate = QDateTime(QDate(2025, 3, 6), QTime(8, 0));
+    home->selectEntry(recent);
+    open(1400, home);
+    EXPECT_EQ(home->state().action, PageAction::none);
+    EXPECT_EQ(form(), nullptr);
+    ASSERT_NE(screen->detailsPanel(), nullptr);
+    EXPECT_EQ(screen->detailsPanel()->entryId(), "r2");
+}
+
+TEST(ReceiptDetails, StatusNotesAndTotals) {
+    StockEntryModel entry{QStringLiteral("r1"), SupplierRef{}, QDateTime(QDate(2025, 3, 5), QTime(9, 0)), {}};
+    EXPECT_EQ(StockEntryDetailContent::statusOf(entry), StockEntryStatus::pending);
+    EXPECT_EQ(StockEntryDetailContent::supplierText(entry), QStringLiteral("\u2014"));
+    EXPECT_EQ(StockEntryDetailContent::formatDate(std::nullopt, true), QStringLiteral("\u2014"));
+    entry.note = QString();
+    const auto sections = StockEntryDetailContent::sections(entry);
+    EXPECT_EQ(sections.size(), 4);  // no notes card for an empty note
+    qDeleteAll(sections);
+    const struct {
+        double quantity;
+        const char* text;
+    } quantities[] = {{0, "0"}, {8, "8"}, {2.5, "2.50"}};
+    for (const auto& c : quantities) EXPECT_EQ(StockEntryDetailContent::quantityText(c.quantity), c.text);
+
+    StockEntryLineModel l;
+    l.id = QStringLiteral("l");
+    l.product = ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), std::nullopt};
+    l.quantity = 3;
+    l.costPrice = 2.5;
+    StockEntryLinesTable table({l});
+    ASSERT_EQ(table.rowTexts().size(), 1);
+    EXPECT_EQ(table.rowTexts()[0][4], CurrencyFormatter::format(7.5));
+    EXPECT_EQ(table.rowTexts()[0][2], QStringLiteral("\u2014"));
+}
+
+}  // namespace

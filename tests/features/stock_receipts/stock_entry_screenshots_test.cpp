@@ -1,0 +1,119 @@
+// Renders the stock receipts page, its form and details into $AMBREL_SCREENSHOT_DIR in both
+// themes and languages.
+
+#include "receipts_fixture.h"
+
+#include "core/localization/localization.h"
+#include "core/navigation/app_navigator.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/screen_scale.h"
+#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
+#include "features/stock_receipts/presentation/pages/entry_line_row.h"
+#include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
+#include "features/stock_receipts/presentation/stock_entry_screen.h"
+#include "features/stock_receipts/presentation/widgets/pannel/stock_entry_details.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+class ReceiptScreenshots : public ReceiptsFixture {
+protected:
+    void SetUp() override {
+        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+        QDir().mkpath(dir_);
+        db.exec("UPDATE products SET name = 'Sparkling water 500 ml' WHERE id = 'P'");
+        db.exec("UPDATE products SET name = 'Orange juice 1 L', sku = 'SKU-Q' WHERE id = 'Q'");
+        for (int i = 1; i <= 9; ++i) {
+            StockEntryModel r = receipt(QStringLiteral("0b6d%1a2e-41c7-4f0e-9a55-7e1f3c2d%2b90").arg(i).arg(i * 7 % 10),
+                                        i % 2 ? "s1" : "s2",
+                                        {line(QStringLiteral("l%1a").arg(i), "P", 12 * i, 1.25),
+                                         line(QStringLiteral("l%1b").arg(i), "Q", 6, 2.4 + i)},
+                                        QDateTime(QDate(2025, 3, i), QTime(9 + i, 15)));
+            if (i == 2) r.note = QStringLiteral("Two cartons arrived dented; supplier will credit the next invoice.");
+            EXPECT_TRUE(TestEnv::wait(datasource->insertEntry(r)).isSuccess());
+        }
+    }
+    void TearDown() override {
+        rootNavigatorKey().replaceAll(new QWidget());
+        window.reset();
+        AppTheme::apply(false, false);
+        Localization::instance().setLocale(QStringLiteral("en"));
+        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+    }
+    QImage composite() {
+        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&image);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == window.get() || !top->isVisible()) continue;
+            painter.drawPixmap(window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->grab());
+        }
+        return image;
+    }
+    void save(const QString& name, bool dark, const QString& locale, QSize size) {
+        const QString file = QStringLiteral("%1_%2x%3_%4_%5.png")
+                                 .arg(name).arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light", locale);
+        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+    }
+
+    std::unique_ptr<QWidget> window;
+    QString dir_;
+};
+
+TEST_F(ReceiptScreenshots, PageFormAndDetails) {
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            for (QSize size : {QSize(1600, 900), QSize(1100, 720)}) {
+                AppTheme::apply(dark, false);
+                Localization::instance().setLocale(locale);
+                ScreenScale::instance().setWindowSize(size);
+                window = std::make_unique<QWidget>();
+                if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+                auto* layout = new QVBoxLayout(window.get());
+                layout->setContentsMargins(0, 0, 0, 0);
+                auto* stack = new QStackedWidget(window.get());
+                layout->addWidget(stack);
+                rootNavigatorKey().attach(stack);
+                auto* root = new QWidget;
+                auto* rootLayout = new QVBoxLayout(root);
+                rootLayout->setContentsMargins(0, 0, 0, 0);
+                auto* screen = new StockEntryScreen(std::make_shared<HomeCubit>(), root);
+                rootLayout->addWidget(screen);
+                rootNavigatorKey().replaceAll(root);
+                window->resize(size);
+                window->show();
+                TestEnv::waitUntil([&] { return screen->cubit()->state().loadStatus == StockEntryLoadStatus::success; });
+                settle(300);
+                save("receipts_list", dark, locale, size);
+
+                const auto entries = screen->cubit()->state().entries;
+                for (const auto& e : entries)
+                    if (e.note) screen->cubit()->selectEntry(e);
+                settle(300);
+                save("receipts_details", dark, locale, size);
+                for (auto* d : window->findChildren<StockEntryDetailsDialog*>()) d->reject();
+                settle(100);
+                screen->cubit()->clearSelection();
+                settle(50);
+
+                screen->openEditEntry(entries.first());
+                settle(400);
+                save("receipts_form", dark, locale, size);
+                if (auto* page = qobject_cast<NewStockEntryScreen*>(rootNavigatorKey().currentPage())) page->cancel();
+                settle(50);
+                rootNavigatorKey().replaceAll(new QWidget());
+                window.reset();
+                settle(20);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include "suppliers_fixture.h"
+
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/custom_text_field.h"
+#include "features/suppliers/presentation/cubit/suppliers_cubit.h"
+#include "features/suppliers/presentation/supplier_screen.h"
+#include "features/suppliers/presentation/widgets/supplier_detail_content.h"
+#include "features/suppliers/presentation/widgets/supplier_form_dialog.h"
+#include "features/suppliers/presentation/widgets/supplier_page_sections.h"
+#include "features/suppliers/presentation/widgets/suppliers_list_section.h"
+#include "features/suppliers/presentation/widgets/suppliers_statistics_section.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+class SupplierPage : public SuppliersFixture {
+protected:
+    void SetUp() override {
+        store(supplier("1", "Blue River Trading", "0100", "a@b.com"));
+        SupplierModel noted = supplier("2", "Nile Foods", "0200", "nile@x.com", QDateTime(QDate(2025, 3, 6), QTime(9, 0)));
+        noted.note = QStringLiteral("Delivers on Fridays");
+        store(noted);
+    }
+    void TearDown() override {
+        window.reset();
+        settle(20);
+    }
+
+    SupplierScreen* open(int width = 1280) {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new SupplierScreen(window.get());
+        layout->addWidget(screen);
+        window->resize(width, 760);
+        window->show();
+        TestEnv::waitUntil([this] {
+            const auto status = screen->cubit()->state().status;
+            return status == SuppliersStatus::success || status == SuppliersStatus::failure;
+        });
+        settle();
+        return screen;
+    }
+    SuppliersListView* list() const { return screen->listSection()->listView(); }
+    SupplierListTile* tile(const QString& name) const {
+        for (SupplierListTile* t : list()->tiles())
+            if (t->supplier().companyName == name) return t;
+        return nullptr;
+    }
+    template <typename T>
+    T* visibleDialog() const {
+        T* found = nullptr;
+        TestEnv::waitUntil([&] {
+            for (T* d : window->findChildren<T*>())
+                if (d->isVisible()) found = d;
+            return found != nullptr;
+        }, 3000);
+        return found;
+    }
+    bool noVisible(auto* sample) const {
+        using T = std::remove_pointer_t<decltype(sample)>;
+        for (T* d : window->findChildren<T*>())
+            if (d->isVisible()) return false;
+        return true;
+    }
+    void click(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settle();
+    }
+    void fill(SupplierFormDialog* form, const QString& name, const QString& phone, const QString& email,
+              const QString& address, const QString& notes) {
+        form->nameField()->setText(name);
+        form->phoneField()->setText(phone);
+        form->emailField()->setText(email);
+        form->addressField()->setText(address);
+        form->notesField()->setText(notes);
+    }
+    void save(SupplierFormDialog* form) {
+        form->saveButton()->click();
+        settle(150);
+    }
+    QString snackText() const {
+        QWidget* current = AppSnackBar::current(window.get());
+        if (!current) return {};
+        const auto labels = current->findChildren<AppLabel*>();
+        return labels.isEmpty() ? QString() : labels.first()->text();
+    }
+    bool answerPassword(bool give) {
+        auto* dialog = visibleDialog<AdminPasswordDialog>();
+        if (!dialog) return false;
+        if (!give) dialog->reject();
+        else {
+            QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
+            edit->setText(QString::fromLatin1(kAdminPassword));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        settle(150);
+        return true;
+    }
+
+    std::unique_ptr<QWidget> window;
+    SupplierScreen* screen = nullptr;
+};
+
+TEST_F(SupplierPage, WideFrom1200ShowsFiguresAndTheSideCard) {
+    open(1200);
+    EXPECT_TRUE(screen->isWideLayout());
+    EXPECT_TRUE(screen->statistics()->isVisible());
+    EXPECT_EQ(screen->statistics()->totalCard()->value(), "2");
+    click(tile("Nile Foods"));
+    ASSERT_NE(screen->detailCard(), nullptr);
+    EXPECT_TRUE(noVisible(static_cast<SupplierDetailDialog*>(nullptr)));
+    EXPECT_TRUE(tile("Nile Foods")->isSelected());
+
+    window->resize(1199, 760);
+    settle();
+    EXPECT_FALSE(screen->isWideLayout());
+    EXPECT_FALSE(screen->statistics()->isVisible());
+    EXPECT_EQ(screen->detailCard(), nullptr);
+}
+
+TEST_F(SupplierPage, NarrowShowsDetailsInADialogWhoseEditOpensTheForm) {
+    open(1199);
+    click(tile("Nile Foods"));
+    auto* details = visibleDialog<SupplierDetailDialog>();
+    ASSERT_NE(details, nullptr);
+    // with a note, the notes card sits between the contact and record cards
+    const auto sections = SupplierDetailContent::sections(screen->cubit()->state().selectedSupplier.value());
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_NE(qobject_cast<SupplierGeneralInfoCard*>(sections[0]), nullptr);
+    EXPECT_NE(qobject_cast<SupplierMetaCard*>(sections[2]), nullptr);
+    qDeleteAll(sections);
+
+    details->editButton()->click();
+    settle(150);
+    EXPECT_TRUE(noVisible(static_cast<SupplierDetailDialog*>(nullptr)));
+    EXPECT_FALSE(screen->cubit()->state().selectedSupplier.has_value());
+    auto* form = visibleDialog<SupplierFormDialog>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->nameField()->text(), "Nile Foods");
+    EXPECT_EQ(form->notesField()->text(), "Delivers on Fridays");
+
+    // a row's own edit button opens the form only
+    form->cancelButton()->click();
+    settle(150);
+    EXPECT_FALSE(screen->cubit()->state().isFormOpen);
+    click(tile("Blue River Trading")->editButton());
+    EXPECT_NE(visibleDialog<SupplierFormDialog>(), nullptr);
+    EXPECT_TRUE(noVisible(static_cast<SupplierDetailDialog*>(nullptr)));
+    screen->formDialog()->cancelButton()->click();
+    settle(150);
+    EXPECT_FALSE(screen->cubit()->state().selectedSupplier.has_value());
+}
+
+TEST_F(SupplierPage, PhoneColumnOnlyWiderThan550) {
+    open();
+    auto cubit = screen->cubit();
+    const struct {
+        int width;
+        bool phone;
+    } cases[] = {{550, false}, {551, true}, {400, false}, {900, true}};
+    for (const auto& c : cases) {
+        SuppliersListView view(cubit);
+        view.setSuppliers(cubit->state().suppliers, std::nullopt);
+        view.resize(c.width, 300);
+        view.show();
+        settle(10);
+        EXPECT_EQ(view.isWide(), c.phone) << c.width;
+        EXPECT_EQ(!view.phoneHeader()->isHidden(), c.phone) << c.width;
+        EXPECT_EQ(!view.tiles().first()->phoneLabel()->isHidden(), c.phone) << c.width;
+    }
+}
+
+TEST_F(SupplierPage, AddingChecksTheFormAndSavesTrimmedValues) {
+    open();
+    click(screen->pageHeader()->addButton());
+    auto* form = visibleDialog<SupplierFormDialog>();
+    ASSERT_NE(form, nullptr);
+    save(form);
+    EXPECT_EQ(form->nameField()->errorText(), trKey("suppliers.requiredField"));
+    EXPECT_EQ(form->emailField()->errorText(), trKey("suppliers.emailRequired"));
+    EXPECT_EQ(form->addressField()->errorText(), trKey("suppliers.requiredField"));
+    fill(form, "  Delta Farms ", " 0300 ", " delta@farms.eg ", "   ", "   ");
+    save(form);
+    EXPECT_EQ(form->addressField()->errorText(), trKey("suppliers.requiredField"));
+    EXPECT_EQ(db.count("suppliers"), 2);
+
+    form->addressField()->setText(QStringLiteral(" Tanta "));
+    save(form);
+    EXPECT_EQ(snackText(), trKey("suppliers.savedSuccess"));
+    EXPECT_TRUE(noVisible(static_cast<SupplierFormDialog*>(nullptr)));
+    EXPECT_FALSE(screen->cubit()->state().isFormOpen);
+    EXPECT_EQ(db.scalar("SELECT company_name || '|' || phone || '|' || email || '|' || address || '|' || "
+                        "coalesce(note, 'NULL') FROM suppliers WHERE company_name LIKE 'Delta%'"),
+              "Delta Farms|0300|delta@farms.eg|Tanta|NULL");
+    EXPECT_EQ(list()->tiles().first()->supplier().companyName, "Delta Farms");
+}
+
+TEST_F(SupplierPage, EditingWithEmptiedNotesKeepsTheStoredNote) {
+    open();
+    click(tile("Nile Foods")->editButton());
+    auto* form = visibleDialog<SupplierFormDialog>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->saveButton()->label(), trKey("suppliers.saveChanges"));
+    form->nameField()->setText(QStringLiteral("Nile Foods Co"));
+    form->notesField()->setText(QString());
+    save(form);
+    EXPECT_EQ(db.scalar("SELECT company_name || '|' || note FROM suppliers WHERE id = '2'"),
+              "Nile Foods Co|Delivers on Fridays");
+    EXPECT_EQ(db.scalar("SELECT created_at FROM suppliers WHERE id = '2'"), "2025-03-06T09:00:00.000");
+    EXPECT_NE(tile("Nile Foods Co"), nullptr);
+}
+
+TEST_F(SupplierPage, ARefusedSaveKeepsTheFormAndTheInput) {
+    open();
+    click(screen->pageHeader()->addButton());
+    auto* form = visibleDialog<SupplierFormDialog>();
+    ASSERT_NE(form, nullptr);
+    fill(form, "Copy", "0999", "A@B.COM", "Here", "");
+    save(form);
+    EXPECT_EQ(snackText(), trKey("suppliers.duplicateEmail"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->nameField()->text(), "Copy");
+    EXPECT_EQ(db.count("suppliers"), 2);
+
+    // closing by cancel closes the form in the holder too
+    form->cancelButton()->click();
+    settle(150);
+    EXPECT_FALSE(screen->cubit()->state().isFormOpen);
+}
+
+TEST_F(SupplierPage, DeleteAsksTwiceAndACancelledPasswordChangesNothing) {
+    open();
+    tile("Blue River Trading")->chooseDelete();
+    auto* confirm = visibleDialog<AppConfirmDialog>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->confirmButton()->text(), trKey("suppliers.delete"));
+    confirm->confirmButton()->click();
+    settle(100);
+    ASSERT_TRUE(answerPassword(false));
+    EXPECT_EQ(db.count("suppliers"), 2);
+    EXPECT_EQ(snackText(), QString());
+
+    addReceiptFor("1");
+    tile("Blue River Trading")->chooseDelete();
+    visibleDialog<AppConfirmDialog>()->confirmButton()->click();
+    settle(100);
+    ASSERT_TRUE(answerPassword(true));
+    EXPECT_TRUE(snackText().contains("FOREIGN KEY")) << snackText().toStdString();
+    EXPECT_NE(tile("Blue River Trading"), nullptr);
+
+    tile("Nile Foods")->chooseDelete();
+    visibleDialog<AppConfirmDialog>()->confirmButton()->click();
+    settle(100);
+    ASSERT_TRUE(answerPassword(true));
+    TestEnv::waitUntil([&] { return db.count("suppliers") == 1; }, 3000);
+    EXPECT_EQ(db.count("suppliers"), 1);
+    EXPECT_EQ(tile("Nile Foods"), nullptr);
+}
+
+TEST_F(SupplierPage, SearchNarrowsTheListAndAnEmptySearchOffersNoAdd) {
+    open();
+    AppInputField* field = screen->toolbar()->searchField();
+    field->setText(QStringLiteral("nile"));
+    settle();
+    EXPECT_EQ(list()->tiles().size(), 1);
+    EXPECT_EQ(screen->toolbar()->resultChip()->text(),
+              trKey("suppliers.resultCount", {{QStringLiteral("shown"), 1}, {QStringLiteral("total"), 2}}));
+    EXPECT_EQ(screen->statistics()->showingCard()->value(), "1");
+    field->setText(QStringLiteral("zzz"));
+    settle();
+    EXPECT_EQ(screen->listSection()->shown(), SuppliersListSection::Shown::emptySearch);
+    EXPECT_TRUE(screen->listSection()->current()->findChildren<AppButton*>().isEmpty());
+    screen->toolbar()->clearButton()->click();
+    settle();
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(screen->listSection()->shown(), SuppliersListSection::Shown::list);
+    EXPECT_EQ(list()->tiles().size(), 2);
+}
+
+TEST_F(SupplierPage, AFailedLoadShowsTheErrorWithAnAddButton) {
+    db.exec("DROP TABLE stock_entry_items; DROP TABLE stock_entries; DROP TABLE suppliers");
+    open();
+    EXPECT_EQ(screen->cubit()->state().status, SuppliersStatus::failure);
+    EXPECT_EQ(screen->listSection()->shown(), SuppliersListSection::Shown::error);
+    EXPECT_FALSE(screen->listSection()->current()->findChildren<AppButton*>().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "suppliers_fixture.h"
+
+#include "core/admin_auth/admin_auth_cubit.h"
+#include "core/admin_auth/admin_password_local_source.h"
+#include "core/admin_auth/admin_password_sync_service.h"
+#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/dependency_injection/service_locator.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+void settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+SuppliersFixture::SuppliersFixture()
+    : datasource(std::make_shared<SupplierLocalDatasource>(db.shared())),
+      repository(std::make_shared<SupplierRepository>(datasource)) {
+    auto& sl = serviceLocator();
+    sl.reset();
+    sl.registerInstance<SupplierRepository>(repository);
+    adminStore = std::make_unique<BoxStore>();
+    adminStore->setHome(adminDir.path());
+    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
+    sl.registerInstance<AdminPasswordLocalSource>(source);
+    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
+    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
+    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
+    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+}
+
+SuppliersFixture::~SuppliersFixture() {
+    settle(20);
+    serviceLocator().reset();
+}
+
+SupplierModel SuppliersFixture::supplier(const QString& id, const QString& name, const QString& phone,
+                                         const QString& email, const QDateTime& time) {
+    SupplierModel s;
+    s.id = id;
+    s.companyName = name;
+    s.phone = phone;
+    s.email = email;
+    s.address = QStringLiteral("1 Harbour Road");
+    s.createdAt = time;
+    s.updatedAt = time;
+    return s;
+}
+
+void SuppliersFixture::store(const SupplierModel& s) {
+    const auto result = TestEnv::wait(datasource->addSupplier(s));
+    ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+}
+
+void SuppliersFixture::addReceiptFor(const std::string& supplierId) {
+    db.exec("INSERT INTO stock_entries (id, supplier_id) VALUES ('r-" + supplierId + "', '" + supplierId + "')");
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/storage/box_store.h"
+#include "features/suppliers/data/datasources/supplier_local_datasource.h"
+#include "features/suppliers/data/repositories/supplier_repository.h"
+#include "support/test_database.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+// A real database with the supplier data access registered as the application does, and
+// the administrator lock with a known password.
+class SuppliersFixture : public ::testing::Test {
+protected:
+    SuppliersFixture();
+    ~SuppliersFixture() override;
+
+    static SupplierModel supplier(const QString& id, const QString& name, const QString& phone, const QString& email,
+                                  const QDateTime& time = QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3, 250)));
+    // Stores a supplier through the data source.
+    void store(const SupplierModel& supplier);
+    // A receipt (with no lines) of the supplier, so the foreign key holds it.
+    void addReceiptFor(const std::string& supplierId);
+
+    static constexpr const char* kAdminPassword = "shop-admin";
+
+    TestDatabase db;
+    std::shared_ptr<SupplierLocalDatasource> datasource;
+    std::shared_ptr<SupplierRepository> repository;
+    QTemporaryDir adminDir;
+    std::unique_ptr<BoxStore> adminStore;
+};
+
+void settle(int ms = 50);
