@@ -16,17 +16,17 @@ void registerDestinations() {
         switch (index) {
         case 1:
             return new ProductScreen(home);
-        case 8:
-            return new AdjustmentHistory::StockAdjustmentHistory(home);
         case 2:
             return new characteristics::CharacteristicsLibraryScreen(
                 serviceLocator().get<characteristics::CharacteristicsCubit>());
-        case 7:
-            return new StockAdjustment::StockAdjustmentPage();
         case 3:
             return new SupplierScreen;
         case 4:
             return new StockEntryScreen(home);
+        case 7:
+            return new StockAdjustment::StockAdjustmentPage();
+        case 8:
+            return new AdjustmentHistory::StockAdjustmentHistory(home);
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }

@@ -24,21 +24,21 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
-#include "features/stock_adjustment/data/datasource/stock_adjustment_datasource.h"
-#include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
 #include "features/settings/data/datasource/settings_local_datasource.h"
 #include "features/settings/data/datasource/settings_remote_datasource.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/stock_adjustment/data/datasource/stock_adjustment_datasource.h"
+#include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
 #include "features/stock_adjustment_history/data/datasource/stock_adjustment_history_datasource.h"
 #include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
-#include "features/unit/data/datasources/unit_local_datasource.h"
-#include "features/unit/data/repositories/unit_repository.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 #include "features/stock_receipts/data/repositories/stock_entry_repository.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
 #include "features/suppliers/data/repositories/supplier_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
+#include "features/unit/data/repositories/unit_repository.h"
 
 QCoro::Task<> setupServiceLocator() {
     ServiceLocator& sl = serviceLocator();
@@ -154,6 +154,8 @@ QCoro::Task<> setupServiceLocator() {
     sl.registerLazySingleton<AdjustmentHistory::StockAdjustmentHistoryRepository>([] {
         return std::make_shared<AdjustmentHistory::StockAdjustmentHistoryRepository>(
             serviceLocator().get<AdjustmentHistory::StockAdjustmentHistoryDatasource>());
+    });
+
     // Stock adjustment editor
     sl.registerLazySingleton<StockAdjustment::StockAdjustmentDatasource>([] {
         return std::make_shared<StockAdjustment::StockAdjustmentDatasource>(serviceLocator().get<DatabaseService>());
@@ -162,6 +164,7 @@ QCoro::Task<> setupServiceLocator() {
         return std::make_shared<StockAdjustment::StockAdjustmentRepository>(
             serviceLocator().get<StockAdjustment::StockAdjustmentDatasource>());
     });
+
     sl.registerLazySingleton<SupplierLocalDatasource>(
         [] { return std::make_shared<SupplierLocalDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<SupplierRepository>(
