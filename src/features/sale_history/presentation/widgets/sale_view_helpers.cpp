@@ -12,6 +12,12 @@ QString formatSaleDate(const QDateTime& time) {
     return QLocale(QLocale::English).toString(time, QStringLiteral("MMM d, yyyy hh:mm AP"));
 }
 
+BoxDecoration cardDecoration(const QWidget* context) {
+    AppDecorations::CardOptions options;
+    options.context = context;
+    return AppDecorations::card(options);
+}
+
 QString paymentLabel(PaymentMethod method) {
     switch (method) {
         case PaymentMethod::cash: return trKey("sales.paymentCash");

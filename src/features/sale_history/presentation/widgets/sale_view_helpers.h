@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
 #include "features/pos/data/models/payment_method.h"
 
@@ -15,6 +16,8 @@ namespace SalesHistory {
 QString formatSaleDate(const QDateTime& time);
 // "sales.paymentCash", "sales.paymentCard" or "sales.paymentMixed", translated.
 QString paymentLabel(PaymentMethod method);
+// The shared card look, in the active theme.
+BoxDecoration cardDecoration(const QWidget* context);
 // A 1-pixel line in the divider colour.
 QFrame* horizontalDivider(QWidget* parent);
 

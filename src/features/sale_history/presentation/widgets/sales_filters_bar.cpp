@@ -104,7 +104,7 @@ void SalesFiltersBar::setFilters(const ActiveFilters& filters) {
 
 void SalesFiltersBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintBoxDecoration(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppDecorations::card({.context = this}));
+    paintBoxDecoration(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardDecoration(this));
 }
 
 }  // namespace SalesHistory

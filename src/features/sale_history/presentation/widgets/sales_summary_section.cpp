@@ -8,6 +8,8 @@
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
+
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -42,7 +44,7 @@ SalesSummarySection::SalesSummarySection(const SalesSummaryModel& summary, QWidg
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const SummaryCardData& data : cards(summary)) {
-        auto* card = new DecoratedBox([](const DecoratedBox& box) { return AppDecorations::card({.context = &box}); },
+        auto* card = new DecoratedBox([](const DecoratedBox& box) { return cardDecoration(&box); },
                                       strip);
         card->setFixedWidth(250);
         auto* line = new QHBoxLayout(card);

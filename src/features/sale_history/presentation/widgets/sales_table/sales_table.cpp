@@ -20,7 +20,7 @@ SalesTable::SalesTable(std::shared_ptr<SalesHistoryCubit> cubit, QWidget* parent
     : QWidget(parent), cubit_(std::move(cubit)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new DecoratedBox([](const DecoratedBox& box) { return AppDecorations::card({.context = &box}); }, this);
+    auto* card = new DecoratedBox([](const DecoratedBox& box) { return cardDecoration(&box); }, this);
     outer->addWidget(card);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 1, 1, 1);

@@ -9,6 +9,8 @@
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sales_filters_bar.h"
 
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
+
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -30,7 +32,7 @@ SaleEmptyBody::SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<Sales
     bar_ = new SalesFiltersBar(cubit, filters, content);
     column->addWidget(bar_);
 
-    auto* card = new DecoratedBox([](const DecoratedBox& box) { return AppDecorations::card({.context = &box}); },
+    auto* card = new DecoratedBox([](const DecoratedBox& box) { return cardDecoration(&box); },
                                   content);
     card->setMinimumHeight(320);
     auto* message = new QVBoxLayout(card);

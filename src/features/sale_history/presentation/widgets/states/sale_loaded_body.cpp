@@ -60,6 +60,8 @@ SaleLoadedBody::SaleLoadedBody(const SalesHistoryLoaded& state, std::shared_ptr<
     }
 }
 
+SaleDetailsPanel* SaleLoadedBody::panel() const { return panel_.data(); }
+
 void SaleLoadedBody::setState(const SalesHistoryLoaded& state) {
     state_ = state;
     summary_->setSummary(state.summary);

@@ -37,7 +37,7 @@ public:
     SalesSummarySection* summary() const { return summary_; }
     SalesFiltersBar* filtersBar() const { return bar_; }
     SalesTable* table() const { return table_; }
-    SaleDetailsPanel* panel() const { return panel_; }
+    SaleDetailsPanel* panel() const;
     // The sale whose dialog is open, if any.
     std::optional<QString> openDialogSaleId() const { return dialogSaleId_; }
 
