@@ -62,6 +62,8 @@ SalesHistoryScreen* SalesPageFixture::openPage(int bodyWidth, std::shared_ptr<Ho
     layout->addWidget(screen);
     window->resize(bodyWidth + 48, 860);  // the page keeps 24 around its content
     window->show();
+    // Focus goes only to an active window.
+    QApplication::setActiveWindow(window.get());
     TestEnv::waitUntil([this] {
         const SalesHistoryState& state = screen->cubit()->state();
         return !std::holds_alternative<SalesHistoryLoading>(state) && !std::holds_alternative<SalesHistoryInitial>(state);

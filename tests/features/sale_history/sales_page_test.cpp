@@ -41,17 +41,18 @@ protected:
         QTest::mouseClick(table()->rows().at(index), Qt::LeftButton);
         settle();
     }
+    static SaleDetailsDialog* visibleDialog() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<SaleDetailsDialog*>(top); d && d->isVisible()) return d;
+            for (auto* d : top->findChildren<SaleDetailsDialog*>())
+                if (d->isVisible()) return d;
+        }
+        return nullptr;
+    }
+    // Waits a little for the dialog a click opens.
     SaleDetailsDialog* openDialog() const {
-        SaleDetailsDialog* found = nullptr;
-        TestEnv::waitUntil([&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* d = qobject_cast<SaleDetailsDialog*>(top); d && d->isVisible()) found = d;
-                for (auto* d : top->findChildren<SaleDetailsDialog*>())
-                    if (d->isVisible()) found = d;
-            }
-            return found != nullptr;
-        }, 2000);
-        return found;
+        TestEnv::waitUntil([] { return visibleDialog() != nullptr; }, 2000);
+        return visibleDialog();
     }
     QStringList markedRows() const {
         QStringList ids;
@@ -119,7 +120,7 @@ TEST_F(SalesPage, ARowOpensThePanelWhenWideAndTheDialogWhenNarrow) {
     ASSERT_NE(loadedBody()->panel(), nullptr);
     EXPECT_EQ(loadedBody()->panel()->saleId(), "S102");
     EXPECT_EQ(markedRows(), QStringList({"S102"}));
-    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(visibleDialog(), nullptr);
     loadedBody()->panel()->shell()->closeButton()->click();
     settle();
     EXPECT_EQ(loadedBody()->panel(), nullptr);
@@ -178,6 +179,7 @@ TEST_F(SalesPage, EmptyViewsOfferWhatHelps) {
     ASSERT_NE(loadedBody(), nullptr);
     SalesFiltersBar* bar = loadedBody()->filtersBar();
     EXPECT_FALSE(bar->resetButton()->isVisible());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return window->isActiveWindow(); }, 2000));
     bar->searchField()->typeText("zzz");
     settle();
     auto* empty = qobject_cast<SaleEmptyBody*>(screen->body());
@@ -253,7 +255,8 @@ TEST_F(SalesPage, DeletingFromTheDialogAsksOnlyThePasswordAndClosesFirst) {
     ASSERT_NE(dialog, nullptr);
     dialog->deleteButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
-    EXPECT_EQ(openDialog(), nullptr);
+    TestEnv::waitUntil([] { return visibleDialog() == nullptr; }, 2000);
+    EXPECT_EQ(visibleDialog(), nullptr);
     EXPECT_EQ(snackText(), trKey("sales.deleteSaleComingSoon"));
     EXPECT_FALSE(loaded().selectedSale);
     EXPECT_EQ(db.count("sales"), 1);

@@ -32,6 +32,7 @@ SalesHistoryScreen::SalesHistoryScreen(std::shared_ptr<HomeCubit> home, QWidget*
     cubit_ = std::make_shared<SalesHistoryCubit>(serviceLocator().get<SaleHistoryRepository>());
     cubit_->loadSales();
 
+    setFocusPolicy(Qt::ClickFocus);  // holds the keyboard while the views under the header swap
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(24, 24, 24, 24);
     column_->setSpacing(16);
@@ -58,6 +59,7 @@ void SalesHistoryScreen::replaceBody(QWidget* next) {
     const SalesFiltersBar* oldBar = filtersBarOf(body_);
     const bool typing = oldBar && oldBar->searchField()->hasEditorFocus();
     if (body_) {
+        if (typing) setFocus();  // not left on a view that is going
         column_->removeWidget(body_);
         body_->hide();
         body_->deleteLater();
@@ -65,7 +67,10 @@ void SalesHistoryScreen::replaceBody(QWidget* next) {
     body_ = next;
     if (!body_) return;
     column_->addWidget(body_, 1);
-    if (SalesFiltersBar* bar = filtersBarOf(body_); bar && typing) bar->searchField()->focusEditor();
+    if (SalesFiltersBar* bar = filtersBarOf(body_); bar && typing) {
+        body_->show();
+        bar->searchField()->focusEditor();
+    }
 }
 
 void SalesHistoryScreen::render() {

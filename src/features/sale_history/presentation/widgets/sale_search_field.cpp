@@ -22,6 +22,7 @@ SaleSearchField::SaleSearchField(std::function<void(const QString&)> onSearch, Q
     options.hint = trKey("sales.searchHint");
     options.prefixIcon = new MaterialIconView(QStringLiteral("search"), 20, ThemeColor(&AppThemeColors::onSurfaceVariant));
     options.suffixIcon = clear_;
+    options.maxLines = 1;
     field_ = new CustomTextField(trKey("sales.searchLabel"), options, this);
     layout->addWidget(field_);
     connect(field_, &CustomTextField::textChanged, this, [this](const QString& text) {
