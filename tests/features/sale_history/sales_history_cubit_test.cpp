@@ -227,3 +227,20 @@ TEST(SalesHistoryDateFilter, BoundsAtTheirEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SalesHistoryState, StoredPaymentTextsFilterByTheMethodTheyReadAs) {
+    addSale("upper", "2026-05-02 10:00:00", 1, {{"p1", 1, 1}}, "'CARD'");
+    addSale("bank", "2026-05-03 10:00:00", 1, {{"p1", 1, 1}}, "'bank'");
+    addSale("none", "2026-05-04 10:00:00", 1, {{"p1", 1, 1}}, "NULL");
+    load();
+    cubit().setPaymentMethod(PaymentMethod::card);
+    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"upper"}));
+    cubit().setPaymentMethod(PaymentMethod::cash);
+    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"none", "bank"}));
+    cubit().setPaymentMethod(PaymentMethod::mixed);
+    EXPECT_TRUE(loaded().filteredSales.isEmpty());
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "core/widgets/app_label.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -68,10 +69,8 @@ PaginationControls::PaginationControls(int currentPage, int totalPages, std::fun
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    const bool rtl = layoutDirection() == Qt::RightToLeft || Localization::instance().isRightToLeft();
-    auto chevron = [&](bool forward, bool enabled, int target) {
-        const QString icon = (forward != rtl) ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left");
-        auto* button = new AppIconButton(icon, 18,
+    auto chevron = [&](bool, bool enabled, int target) {
+        auto* button = new AppIconButton(QStringLiteral("chevron_left"), 18,
                                          enabled ? ThemeColor(&AppThemeColors::onSurface)
                                                  : ThemeColor(&AppThemeColors::cardBorder),
                                          this);
@@ -96,6 +95,19 @@ PaginationControls::PaginationControls(int currentPage, int totalPages, std::fun
     }
     next_ = chevron(true, currentPage < totalPages, currentPage + 1);
     row->addWidget(next_);
+    pointChevrons();
+}
+
+void PaginationControls::pointChevrons() {
+    // Previous points back along the reading direction.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    previous_->setIconName(rtl ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"));
+    next_->setIconName(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"));
+}
+
+void PaginationControls::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) pointChevrons();
 }
 
 }  // namespace SalesHistory

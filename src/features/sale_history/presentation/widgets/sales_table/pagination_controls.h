@@ -25,7 +25,12 @@ public:
     // The page number buttons, in order.
     QList<QAbstractButton*> pageButtons() const { return pages_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void pointChevrons();
+
     AppIconButton* previous_;
     AppIconButton* next_;
     QList<QAbstractButton*> pages_;

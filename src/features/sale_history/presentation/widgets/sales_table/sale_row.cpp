@@ -8,6 +8,7 @@
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 #include "features/sale_history/presentation/widgets/sales_table/sale_table_columns.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -78,11 +79,22 @@ SaleRow::SaleRow(const SaleModel& sale, bool selected, std::function<void()> onT
     cashier_ = text(sale.cashierName, AppTextStyles::body());
     QWidget* const cells[kSaleColumnCount] = {id, date, items, quantity, total, payment, cashier_};
     addSaleCells(row, cells);
-    auto* chevron = new MaterialIconView(
-        layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), 16,
-        selected ? ThemeColor(&AppThemeColors::primary) : ThemeColor(&AppThemeColors::cardBorder), this);
-    chevron->setFixedWidth(kChevronWidth);
-    row->addWidget(chevron);
+    chevron_ = new MaterialIconView(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
+                                                                         : QStringLiteral("chevron_right"),
+                                    16,
+                                    selected ? ThemeColor(&AppThemeColors::primary)
+                                             : ThemeColor(&AppThemeColors::cardBorder),
+                                    this);
+    chevron_->setFixedWidth(kChevronWidth);
+    row->addWidget(chevron_);
+}
+
+void SaleRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Points into the details, which open on the reading direction's end.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        chevron_->setIcon(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
+                                                               : QStringLiteral("chevron_right"));
 }
 
 void SaleRow::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class AppLabel;
+class MaterialIconView;
 
 namespace SalesHistory {
 
@@ -26,6 +27,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString saleId_;
@@ -33,6 +35,7 @@ private:
     bool hovered_ = false;
     std::function<void()> onTap_;
     AppLabel* cashier_;
+    MaterialIconView* chevron_;
 };
 
 // The payment method as a pill in the method's own colours.
