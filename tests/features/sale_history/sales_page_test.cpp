@@ -136,6 +136,7 @@ TEST_F(SalesPage, ARowOpensThePanelWhenWideAndTheDialogWhenNarrow) {
     EXPECT_EQ(dialog->saleId(), "S103");
     EXPECT_EQ(markedRows(), QStringList({"S103"}));
     dialog->closeButton()->click();
+    TestEnv::waitUntil([this] { return !loaded().selectedSale; }, 3000);
     settle();
     EXPECT_TRUE(markedRows().isEmpty());
     EXPECT_FALSE(loaded().selectedSale);
@@ -258,7 +259,8 @@ TEST_F(SalesPage, DeletingFromTheDialogAsksOnlyThePasswordAndClosesFirst) {
     TestEnv::waitUntil([] { return visibleDialog() == nullptr; }, 2000);
     EXPECT_EQ(visibleDialog(), nullptr);
     EXPECT_EQ(snackText(), trKey("sales.deleteSaleComingSoon"));
-    EXPECT_FALSE(loaded().selectedSale);
+    // The page clears the selection once the closed dialog's await resumes.
+    EXPECT_TRUE(TestEnv::waitUntil([this] { return !loaded().selectedSale; }, 3000));
     EXPECT_EQ(db.count("sales"), 1);
 }
 
