@@ -6,8 +6,9 @@
 #include "features/home/presentation/cubit/home_state.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/product/presentation/products/product_screen.h"
-#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
+#include "features/sale_history/presentation/screens/sales_history_screen.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
+#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "features/suppliers/presentation/supplier_screen.h"
 
@@ -23,6 +24,8 @@ void registerDestinations() {
             return new SupplierScreen;
         case 4:
             return new StockEntryScreen(home);
+        case 6:
+            return new SalesHistory::SalesHistoryScreen(home);
         case 7:
             return new StockAdjustment::StockAdjustmentPage();
         case 8:

@@ -24,6 +24,8 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
+#include "features/sale_history/data/datasource/sale_history_datasource.h"
+#include "features/sale_history/data/repository/sale_history_repository.h"
 #include "features/settings/data/datasource/settings_local_datasource.h"
 #include "features/settings/data/datasource/settings_remote_datasource.h"
 #include "features/settings/data/repository/settings_repository.h"
@@ -173,6 +175,12 @@ QCoro::Task<> setupServiceLocator() {
         [] { return std::make_shared<StockEntryDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<StockEntryRepository>(
         [] { return std::make_shared<StockEntryRepository>(serviceLocator().get<StockEntryDatasource>()); });
+
+    // Sales history
+    sl.registerLazySingleton<SaleHistoryDatasource>(
+        [] { return std::make_shared<SaleHistoryDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<SaleHistoryRepository>(
+        [] { return std::make_shared<SaleHistoryRepository>(serviceLocator().get<SaleHistoryDatasource>()); });
 
     sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());
     sl.registerLazySingleton<SidebarCubit>(

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "features/sale_history/data/datasource/sale_history_datasource.h"
+
+#include <memory>
+
+// What the sales history's state holder talks to; forwards the load unchanged.
+class SaleHistoryRepository {
+public:
+    explicit SaleHistoryRepository(std::shared_ptr<SaleHistoryDatasource> datasource);
+
+    QFuture<ApiResult<QList<SaleModel>>> getSales();
+
+private:
+    std::shared_ptr<SaleHistoryDatasource> datasource_;
+};

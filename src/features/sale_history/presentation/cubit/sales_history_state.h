@@ -1,0 +1,87 @@
+#pragma once
+
+#include "features/sale_history/data/models/sale_model.h"
+#include "features/sale_history/data/models/sale_summary_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace SalesHistory {
+
+// The adjustment history has a filter of the same name with other values.
+enum class DateRangeFilter { today, yesterday, last7Days, thisMonth, custom };
+enum class SortColumn { saleId, dateTime, itemsCount, quantity, totalAmount };
+enum class SortDirection { ascending, descending };
+
+struct ActiveFiltersChanges;
+
+// The page's filters. The defaults (no search, this month, every method) count as none.
+struct ActiveFilters {
+    QString searchQuery;
+    DateRangeFilter dateRangeFilter = DateRangeFilter::thisMonth;
+    std::optional<PaymentMethod> paymentMethod;
+
+    bool hasActiveFilters() const;
+    ActiveFilters copyWith(const ActiveFiltersChanges& changes) const;
+    bool operator==(const ActiveFilters&) const = default;
+};
+
+struct ActiveFiltersChanges {
+    std::optional<QString> searchQuery{};
+    std::optional<DateRangeFilter> dateRangeFilter{};
+    std::optional<PaymentMethod> paymentMethod{};
+    bool clearPaymentMethod = false;
+};
+
+inline const ActiveFilters kDefaultFilters{};
+
+struct SalesHistoryInitial {};
+struct SalesHistoryLoading {};
+struct SalesHistoryError {
+    QString message;
+};
+
+struct SalesHistoryLoadedChanges;
+
+// Every sale as loaded and the filtered, sorted view of it. The lists are implicitly
+// shared and never change once emitted.
+struct SalesHistoryLoaded {
+    static constexpr int kPageSize = 10;
+    static constexpr int kMaxPages = 9999;
+
+    QList<SaleModel> allSales;
+    QList<SaleModel> filteredSales;
+    SalesSummaryModel summary{};
+    ActiveFilters filters{};
+    std::optional<SaleModel> selectedSale{};
+    SortColumn sortColumn = SortColumn::dateTime;
+    SortDirection sortDirection = SortDirection::descending;
+    int currentPage = 1;
+    int pageSize = kPageSize;
+
+    // Between 1 and 9999.
+    int totalPages() const;
+    QList<SaleModel> pagedSales() const;
+    SalesHistoryLoaded copyWith(const SalesHistoryLoadedChanges& changes) const;
+};
+
+struct SalesHistoryLoadedChanges {
+    std::optional<QList<SaleModel>> filteredSales{};
+    std::optional<SalesSummaryModel> summary{};
+    std::optional<ActiveFilters> filters{};
+    std::optional<SaleModel> selectedSale{};
+    bool clearSelectedSale = false;
+    std::optional<SortColumn> sortColumn{};
+    std::optional<SortDirection> sortDirection{};
+    std::optional<int> currentPage{};
+};
+
+// States have no value equality: every emitted state reaches the views.
+using SalesHistoryState = std::variant<SalesHistoryInitial, SalesHistoryLoading, SalesHistoryError, SalesHistoryLoaded>;
+
+inline const SalesHistoryLoading kSalesHistoryLoading{};
+
+}  // namespace SalesHistory

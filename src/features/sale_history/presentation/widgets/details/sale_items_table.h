@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/sale_history/data/models/sale_model.h"
+
+#include <QWidget>
+
+class QScrollArea;
+class QScrollBar;
+
+namespace SalesHistory {
+
+// The lines of a sale: product, unit price, quantity and line total (quantity times the
+// unit price; the stored total is not used). At least 400 wide, scrolling sideways below that.
+class SaleItemsTable : public QWidget {
+    Q_OBJECT
+public:
+    explicit SaleItemsTable(const QList<SaleItemModel>& items, QWidget* parent = nullptr);
+
+    QScrollBar* horizontalScrollBar() const;
+    // The texts of each line's four cells, in order (tests).
+    QList<QStringList> rowTexts() const { return rowTexts_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QScrollArea* area_;
+    QList<QStringList> rowTexts_;
+};
+
+}  // namespace SalesHistory

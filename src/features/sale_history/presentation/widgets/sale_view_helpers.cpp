@@ -1,0 +1,95 @@
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
+
+#include "core/localization/localization.h"
+
+#include <QFrame>
+#include <QLocale>
+#include <QPainter>
+
+namespace SalesHistory {
+
+QString formatSaleDate(const QDateTime& time) {
+    return QLocale(QLocale::English).toString(time, QStringLiteral("MMM d, yyyy hh:mm AP"));
+}
+
+BoxDecoration cardDecoration(const QWidget* context) {
+    AppDecorations::CardOptions options;
+    options.context = context;
+    return AppDecorations::card(options);
+}
+
+QString paymentLabel(PaymentMethod method) {
+    switch (method) {
+        case PaymentMethod::cash: return trKey("sales.paymentCash");
+        case PaymentMethod::card: return trKey("sales.paymentCard");
+        case PaymentMethod::mixed: return trKey("sales.paymentMixed");
+    }
+    return {};
+}
+
+namespace {
+class Divider : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::colors().divider);
+    }
+};
+}  // namespace
+
+QFrame* horizontalDivider(QWidget* parent) {
+    auto* line = new Divider(parent);
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return line;
+}
+
+}  // namespace SalesHistory
+
+#include "core/theme/app_text_styles.h"
+#include "core/theme/material_icons.h"
+
+#include <QFontMetrics>
+
+namespace SalesHistory {
+
+TextActionButton::TextActionButton(const QString& icon, const QString& label, const ThemeColor& color, QWidget* parent)
+    : QAbstractButton(parent), icon_(icon), color_(color) {
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize TextActionButton::sizeHint() const {
+    const int textWidth = QFontMetrics(AppTextStyles::button().font).horizontalAdvance(text());
+    return {textWidth + (icon_.isEmpty() ? 0 : 24) + 24, 40};
+}
+
+void TextActionButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = color_.resolve();
+    const bool highlighted = underMouse() || isDown();
+    if (highlighted || border_.isValid()) {
+        painter.setPen(border_.isValid() ? QPen(border_.resolve(), 1) : QPen(Qt::NoPen));
+        painter.setBrush(highlighted ? withOpacity(color, isDown() ? 0.16 : 0.08) : QColor(Qt::transparent));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRect area = rect().adjusted(12, 0, -12, 0);
+    if (!icon_.isEmpty()) {
+        const QRect iconRect(rtl ? area.right() - 17 : area.left(), (height() - 18) / 2, 18, 18);
+        MaterialIcons::paint(painter, iconRect, icon_, color, 18);
+        if (rtl) area.setRight(area.right() - 24);
+        else area.setLeft(area.left() + 24);
+    }
+    painter.setFont(AppTextStyles::button().font);
+    painter.setPen(color);
+    painter.drawText(area, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+}
+
+}  // namespace SalesHistory

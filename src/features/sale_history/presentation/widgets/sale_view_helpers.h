@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/theme/app_decorations.h"
+#include "core/theme/app_theme.h"
+#include "features/pos/data/models/payment_method.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QFrame;
+class QWidget;
+
+namespace SalesHistory {
+
+// "MMM d, yyyy hh:mm a": the sales history shows dates in one English pattern.
+QString formatSaleDate(const QDateTime& time);
+// "sales.paymentCash", "sales.paymentCard" or "sales.paymentMixed", translated.
+QString paymentLabel(PaymentMethod method);
+// The shared card look, in the active theme.
+BoxDecoration cardDecoration(const QWidget* context);
+// A 1-pixel line in the divider colour.
+QFrame* horizontalDivider(QWidget* parent);
+
+}  // namespace SalesHistory
+
+#include <QAbstractButton>
+
+namespace SalesHistory {
+
+// A flat button: an icon and a label in one colour, a soft highlight under the pointer.
+class TextActionButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TextActionButton(const QString& icon, const QString& label, const ThemeColor& color, QWidget* parent = nullptr);
+
+    // An outline in this colour (none by default).
+    void setBorderColor(const ThemeColor& color) { border_ = color; update(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString icon_;
+    ThemeColor color_;
+    ThemeColor border_;
+};
+
+}  // namespace SalesHistory

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "features/sale_history/data/models/sale_model.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class AppLabel;
+class MaterialIconView;
+
+namespace SalesHistory {
+
+// One sale of the table; a click anywhere selects it.
+class SaleRow : public QWidget {
+    Q_OBJECT
+public:
+    SaleRow(const SaleModel& sale, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    const QString& saleId() const { return saleId_; }
+    bool isSelected() const { return selected_; }
+    bool isHovered() const { return hovered_; }
+    AppLabel* cashierLabel() const { return cashier_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString saleId_;
+    bool selected_;
+    bool hovered_ = false;
+    std::function<void()> onTap_;
+    AppLabel* cashier_;
+    MaterialIconView* chevron_;
+};
+
+// The payment method as a pill in the method's own colours.
+class PaymentBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentBadge(PaymentMethod method, QWidget* parent = nullptr);
+
+    QString label() const { return label_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PaymentMethod method_;
+    QString label_;
+};
+
+}  // namespace SalesHistory

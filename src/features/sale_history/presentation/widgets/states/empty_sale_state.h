@@ -1,0 +1,36 @@
+#pragma once
+
+#include "features/sale_history/presentation/cubit/sales_history_state.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class AppButton;
+class AppLabel;
+
+namespace SalesHistory {
+
+class SalesFiltersBar;
+class SalesHistoryCubit;
+
+// The filter bar above a message: nothing sold yet, or nothing matching the filters.
+class SaleEmptyBody : public QWidget {
+    Q_OBJECT
+public:
+    SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<SalesHistoryCubit> cubit, QWidget* parent = nullptr);
+
+    SalesFiltersBar* filtersBar() const { return bar_; }
+    AppLabel* titleLabel() const { return title_; }
+    // "sales.clearFilters" while filters are active, else none.
+    AppButton* clearFiltersButton() const { return clear_; }
+    AppButton* refreshButton() const { return refresh_; }
+
+private:
+    SalesFiltersBar* bar_;
+    AppLabel* title_;
+    AppButton* clear_ = nullptr;
+    AppButton* refresh_;
+};
+
+}  // namespace SalesHistory

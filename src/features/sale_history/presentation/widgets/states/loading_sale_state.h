@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace SalesHistory {
+
+// Placeholders in the shape of the loaded page, pulsing until the view goes.
+class SalesLoadingState : public QWidget {
+    Q_OBJECT
+public:
+    explicit SalesLoadingState(QWidget* parent = nullptr);
+
+    qreal opacity() const { return opacity_; }
+    bool isPulsing() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVariantAnimation* pulse_;
+    qreal opacity_ = 0.4;
+};
+
+}  // namespace SalesHistory

@@ -1,0 +1,117 @@
+#include "sales_fixture.h"
+
+#include "core/components/desktop_detail_dialog.h"
+#include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
+#include "core/widgets/app_label.h"
+#include "features/sale_history/presentation/widgets/cards/sale_general_info_card.h"
+#include "features/sale_history/presentation/widgets/cards/sale_items_card.h"
+#include "features/sale_history/presentation/widgets/details/sale_items_table.h"
+#include "features/sale_history/presentation/widgets/payment_summary_card.h"
+#include "features/sale_history/presentation/widgets/sale_header_chips.h"
+#include "features/sale_history/presentation/widgets/sales_table/sale_row.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+
+using namespace SalesHistory;
+
+namespace {
+
+SaleModel sampleSale() {
+    SaleModel sale;
+    sale.saleId = QStringLiteral("S-001");
+    sale.createdAt = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+    sale.cashierName = QStringLiteral("Mona");
+    sale.subtotal = 7.5;
+    sale.totalAmount = 7.5;
+    PosProduct product;
+    product.name = QStringLiteral("Deleted product");
+    sale.items.append(SaleItemModel{QStringLiteral("l1"), product, 3, 2.5});
+    return sale;
+}
+
+QStringList rowLabels(const QWidget& card) {
+    QStringList labels;
+    for (const DesktopDetailFieldRow* row : card.findChildren<DesktopDetailFieldRow*>())
+        labels << row->findChildren<AppLabel*>().first()->text();
+    return labels;
+}
+
+TEST(SaleDetails, InformationRowsShowTheNoteOnlyWhenThereIsOne) {
+    const std::optional<QString> notes[] = {std::nullopt, QString(), QStringLiteral("Gift wrap")};
+    for (const auto& note : notes) {
+        SaleModel sale = sampleSale();
+        sale.note = note;
+        SaleGeneralInfoCard card(sale);
+        const QStringList labels = rowLabels(card);
+        EXPECT_EQ(labels.size(), note && !note->isEmpty() ? 5 : 4) << note.value_or("none").toStdString();
+        EXPECT_EQ(labels.first(), "Sale ID");
+    }
+    SaleGeneralInfoCard card(sampleSale());
+    card.findChildren<DesktopDetailFieldRow*>().first()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "S-001");
+}
+
+TEST(SaleDetails, PaymentSummaryRows) {
+    struct Case {
+        bool taxEnabled;
+        double percent;
+        std::optional<QString> taxLabel;
+    };
+    const Case cases[] = {
+        {false, 15, std::nullopt},
+        {true, 15, trKey("sales.tax", {{"percent", 15}})},
+        {true, 7.5, trKey("sales.tax", {{"percent", 8}})},
+    };
+    for (const Case& c : cases) {
+        SaleModel sale = sampleSale();
+        sale.taxEnabled = c.taxEnabled;
+        sale.taxPercentage = c.percent;
+        sale.taxAmount = 1.25;
+        sale.discountAmount = 0;
+        PaymentSummaryCard card(sale);
+        const auto rows = card.rows();
+        ASSERT_EQ(rows.size(), c.taxLabel ? 6 : 5);
+        EXPECT_EQ(rows[0].second, "1");
+        EXPECT_EQ(rows[1].second, "3");
+        // A discount reads as taken off: a zero one as the negated zero.
+        EXPECT_EQ(rows[3].second, CurrencyFormatter::format(-0.0));
+        if (c.taxLabel) {
+            EXPECT_EQ(rows[4].first, *c.taxLabel);
+        }
+        EXPECT_EQ(rows.last().first, trKey("sales.grandTotal"));
+        EXPECT_EQ(rows.last().second, CurrencyFormatter::format(7.5));
+    }
+}
+
+TEST(SaleDetails, LinesComputeTheirTotalAndScrollBelow400) {
+    SaleItemsCard card(sampleSale());
+    ASSERT_NE(card.table(), nullptr);
+    const QList<QStringList> rows = card.table()->rowTexts();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], QStringList({"Deleted product", CurrencyFormatter::format(2.5), "3",
+                                    CurrencyFormatter::format(7.5)}));
+    SaleItemsTable table(sampleSale().items);
+    table.resize(300, 200);
+    table.show();
+    QApplication::processEvents();
+    EXPECT_GT(table.horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(SaleDetails, StatusPillAndPaymentBadgeLabels) {
+    EXPECT_EQ(SaleStatusPill(SaleStatus::refunded).label(), trKey("sales.statusRefunded"));
+    EXPECT_EQ(SaleStatusPill(SaleStatus::cancelled).label(), trKey("sales.statusCancelled"));
+    EXPECT_EQ(PaymentBadge(PaymentMethod::mixed).label(), trKey("sales.paymentMixed"));
+
+    SaleModel sale = sampleSale();
+    sale.cashierName = QString(60, QLatin1Char('M'));
+    SaleRow row(sale, false, {});
+    row.resize(900, 48);
+    row.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(row.cashierLabel()->isElided());
+}
+
+}  // namespace

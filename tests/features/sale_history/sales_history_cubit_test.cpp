@@ -1,0 +1,246 @@
+#include "sales_fixture.h"
+
+#include "features/sale_history/presentation/cubit/sales_history_cubit.h"
+#include "support/test_env.h"
+
+using namespace SalesHistory;
+
+namespace {
+
+// "Now" is fixed mid-month so that this month's sales do not depend on the day the tests run.
+const QDateTime kNow(QDate(2026, 5, 14), QTime(15, 30));
+
+class SalesHistoryState : public SalesFixture {
+protected:
+    SalesHistoryCubit& cubit() {
+        if (!cubit_) cubit_ = std::make_unique<SalesHistoryCubit>(repository, [] { return kNow; });
+        return *cubit_;
+    }
+    const SalesHistoryLoaded& loaded() {
+        const auto* state = std::get_if<SalesHistoryLoaded>(&cubit().state());
+        EXPECT_NE(state, nullptr);
+        static const SalesHistoryLoaded none;
+        return state ? *state : none;
+    }
+    void load() { TestEnv::wait(cubit().loadSales()); }
+    // n sales this month, one a day apart; sale i totals i.
+    void seedThisMonth(int n) {
+        for (int i = 1; i <= n; ++i)
+            addSale("S" + std::to_string(100 + i), stamp(QDateTime(QDate(2026, 5, 1), QTime(8, 0)).addSecs(i * 3600)),
+                    i);
+    }
+    QStringList ids(const QList<SaleModel>& sales) {
+        QStringList out;
+        for (const SaleModel& sale : sales) out << sale.saleId;
+        return out;
+    }
+
+    std::unique_ptr<SalesHistoryCubit> cubit_;
+};
+
+TEST_F(SalesHistoryState, NoSalesGiveOneEmptyPageAndTheZeroSummary) {
+    EXPECT_TRUE(std::holds_alternative<SalesHistoryInitial>(cubit().state()));
+    cubit().search("x");  // ignored before the load
+    EXPECT_TRUE(std::holds_alternative<SalesHistoryInitial>(cubit().state()));
+    load();
+    EXPECT_TRUE(loaded().filteredSales.isEmpty());
+    EXPECT_EQ(loaded().totalPages(), 1);
+    EXPECT_TRUE(loaded().pagedSales().isEmpty());
+    EXPECT_EQ(loaded().summary.totalOrders, 0);
+    EXPECT_DOUBLE_EQ(loaded().summary.avgOrderValue, 0);
+}
+
+TEST_F(SalesHistoryState, FirstLoadListsThisMonthNewestFirstAndPagesByTen) {
+    seedThisMonth(25);
+    addSale("april", "2026-04-30 23:59:59", 1000);
+    addSale("june", "2026-06-01 00:00:01", 1000);
+    load();
+    EXPECT_EQ(loaded().filteredSales.size(), 25);
+    EXPECT_EQ(loaded().allSales.size(), 27);
+    EXPECT_EQ(loaded().filteredSales.first().saleId, "S125");
+    EXPECT_EQ(loaded().totalPages(), 3);
+    EXPECT_DOUBLE_EQ(loaded().summary.totalRevenue, 325);
+
+    cubit().goToPage(3);
+    EXPECT_EQ(loaded().currentPage, 3);
+    EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"S105", "S104", "S103", "S102", "S101"}));
+    for (int page : {4, 0, -1}) {
+        cubit().goToPage(page);
+        EXPECT_EQ(loaded().currentPage, 3) << page;
+    }
+}
+
+TEST_F(SalesHistoryState, AverageIsNotRounded) {
+    addSale("a", "2026-05-02 10:00:00", 30);
+    addSale("b", "2026-05-03 10:00:00", 30, {{"p1", 2, 1}, {"p1", 3, 1}});
+    addSale("c", "2026-05-04 10:00:00", 40);
+    load();
+    const SalesSummaryModel& summary = loaded().summary;
+    EXPECT_DOUBLE_EQ(summary.totalRevenue, 100);
+    EXPECT_EQ(summary.totalOrders, 3);
+    EXPECT_EQ(summary.totalItems, 4);
+    EXPECT_EQ(summary.totalQuantity, 7);
+    EXPECT_DOUBLE_EQ(summary.avgOrderValue, 100.0 / 3);
+}
+
+TEST_F(SalesHistoryState, SortTogglesTheCurrentColumnAndStartsANewOneAscending) {
+    addSale("b", "2026-05-02 10:00:00", 30);
+    addSale("a", "2026-05-03 10:00:00", 10);
+    addSale("C", "2026-05-04 10:00:00", 20);
+    load();
+    struct Step {
+        SortColumn column;
+        SortDirection direction;
+        QStringList order;
+    };
+    const Step steps[] = {
+        {SortColumn::dateTime, SortDirection::ascending, {"b", "a", "C"}},
+        {SortColumn::totalAmount, SortDirection::ascending, {"a", "C", "b"}},
+        {SortColumn::totalAmount, SortDirection::descending, {"b", "C", "a"}},
+        {SortColumn::totalAmount, SortDirection::ascending, {"a", "C", "b"}},
+        {SortColumn::saleId, SortDirection::ascending, {"C", "a", "b"}},  // code unit order
+    };
+    for (const Step& step : steps) {
+        cubit().sortBy(step.column);
+        EXPECT_EQ(loaded().sortColumn, step.column);
+        EXPECT_EQ(loaded().sortDirection, step.direction);
+        EXPECT_EQ(ids(loaded().filteredSales), step.order);
+    }
+}
+
+TEST_F(SalesHistoryState, FiltersClearTheSelectionAndPageWhileSortAndPagingKeepIt) {
+    seedThisMonth(15);
+    addProduct("p2", "Dark Chocolate bar");
+    addSale("choc", "2026-05-10 10:00:00", 3, {{"p2", 1, 3}}, "'card'");
+    load();
+    const SaleModel chosen = loaded().filteredSales[3];
+
+    cubit().goToPage(2);
+    cubit().selectSale(chosen);
+    EXPECT_EQ(loaded().currentPage, 2);
+    cubit().sortBy(SortColumn::totalAmount);
+    EXPECT_EQ(loaded().currentPage, 1);
+    ASSERT_TRUE(loaded().selectedSale);
+    EXPECT_EQ(loaded().selectedSale->saleId, chosen.saleId);
+    cubit().goToPage(2);
+    EXPECT_TRUE(loaded().selectedSale);
+
+    cubit().search("CHOCOLATE");
+    EXPECT_FALSE(loaded().selectedSale);
+    EXPECT_EQ(loaded().currentPage, 1);
+    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"choc"}));
+    EXPECT_TRUE(loaded().filters.hasActiveFilters());
+    cubit().search("k c");  // a blank inside a product name
+    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"choc"}));
+    cubit().search("s11");  // part of a sale id, any case
+    EXPECT_EQ(loaded().filteredSales.size(), 6);
+
+    cubit().resetFilters();
+    EXPECT_FALSE(loaded().filters.hasActiveFilters());
+    EXPECT_EQ(loaded().filteredSales.size(), 16);
+    EXPECT_EQ(loaded().sortColumn, SortColumn::totalAmount);  // the sort stays
+
+    cubit().setPaymentMethod(PaymentMethod::card);
+    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"choc"}));
+    cubit().setPaymentMethod(std::nullopt);
+    EXPECT_EQ(loaded().filteredSales.size(), 16);
+    EXPECT_FALSE(loaded().filters.hasActiveFilters());
+}
+
+TEST_F(SalesHistoryState, RefreshKeepsFiltersAndSortButDropsTheSelection) {
+    seedThisMonth(3);
+    load();
+    cubit().sortBy(SortColumn::totalAmount);
+    cubit().search("S102");
+    cubit().selectSale(loaded().filteredSales.first());
+    addSale("S1020", "2026-05-12 10:00:00", 8);
+    TestEnv::wait(cubit().refresh());
+    EXPECT_EQ(loaded().filters.searchQuery, "S102");
+    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"S102", "S1020"}));
+    EXPECT_EQ(loaded().sortColumn, SortColumn::totalAmount);
+    EXPECT_FALSE(loaded().selectedSale);
+
+    TestEnv::wait(cubit().loadSales());  // a retry starts from the defaults
+    EXPECT_EQ(loaded().filters, kDefaultFilters);
+    EXPECT_EQ(loaded().sortColumn, SortColumn::dateTime);
+}
+
+TEST_F(SalesHistoryState, AFailedLoadShowsTheDataLayersMessage) {
+    addSale("bad", "not a date", 4);
+    load();
+    const auto* error = std::get_if<SalesHistoryError>(&cubit().state());
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->message.contains("created_at"));
+    cubit().goToPage(1);  // ignored
+    EXPECT_TRUE(std::holds_alternative<SalesHistoryError>(cubit().state()));
+}
+
+TEST_F(SalesHistoryState, ALoadFinishingAfterCloseEmitsNothing) {
+    seedThisMonth(2);
+    auto task = cubit().loadSales();
+    EXPECT_TRUE(std::holds_alternative<SalesHistoryLoading>(cubit().state()));
+    cubit().close();
+    TestEnv::wait(std::move(task));
+    EXPECT_TRUE(std::holds_alternative<SalesHistoryLoading>(cubit().state()));
+}
+
+TEST(SalesHistoryDateFilter, BoundsAtTheirEdges) {
+    const QDateTime midnight(QDate(2026, 3, 1), QTime(0, 0));
+    const QDateTime dayBefore(QDate(2026, 2, 28), QTime(12, 0));
+    const QDateTime dayAfter(QDate(2026, 3, 1), QTime(12, 0));
+    const QDateTime now(QDate(2026, 3, 10), QTime(9, 15, 30));
+    struct Case {
+        const char* name;
+        QDateTime saleAt;
+        DateRangeFilter filter;
+        QDateTime now;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"midnight, today of the earlier day", midnight, DateRangeFilter::today, dayBefore, true},
+        {"midnight, today of the later day", midnight, DateRangeFilter::today, dayAfter, true},
+        {"midnight, yesterday of the later day", midnight, DateRangeFilter::yesterday, dayAfter, true},
+        {"a second before midnight, today of the later day", midnight.addSecs(-1), DateRangeFilter::today, dayAfter,
+         false},
+        {"yesterday across a year end", QDateTime(QDate(2025, 12, 31), QTime(18, 0)), DateRangeFilter::yesterday,
+         QDateTime(QDate(2026, 1, 1), QTime(8, 0)), true},
+        {"last 7 days, exactly 604800 s ago", now.addSecs(-604'800), DateRangeFilter::last7Days, now, true},
+        {"last 7 days, a second earlier", now.addSecs(-604'801), DateRangeFilter::last7Days, now, false},
+        {"last 7 days, now", now, DateRangeFilter::last7Days, now, true},
+        {"last 7 days, a second later", now.addSecs(1), DateRangeFilter::last7Days, now, false},
+        {"this month, first midnight", QDateTime(QDate(2026, 3, 1), QTime(0, 0)), DateRangeFilter::thisMonth, now, true},
+        {"this month, last second before", QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)),
+         DateRangeFilter::thisMonth, now, false},
+        {"this month, next month's first midnight", QDateTime(QDate(2026, 4, 1), QTime(0, 0)),
+         DateRangeFilter::thisMonth, now, true},
+        {"this month in December runs into January", QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)),
+         DateRangeFilter::thisMonth, QDateTime(QDate(2026, 12, 5), QTime(10, 0)), false},
+        {"custom has no bounds", QDateTime(QDate(1999, 1, 1), QTime(0, 0)), DateRangeFilter::custom, now, true},
+    };
+    for (const Case& c : cases) {
+        SaleModel sale;
+        sale.createdAt = c.saleAt;
+        ActiveFilters filters;
+        filters.dateRangeFilter = c.filter;
+        EXPECT_EQ(passesFilters(sale, filters, c.now), c.passes) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SalesHistoryState, StoredPaymentTextsFilterByTheMethodTheyReadAs) {
+    addSale("upper", "2026-05-02 10:00:00", 1, {{"p1", 1, 1}}, "'CARD'");
+    addSale("bank", "2026-05-03 10:00:00", 1, {{"p1", 1, 1}}, "'bank'");
+    addSale("none", "2026-05-04 10:00:00", 1, {{"p1", 1, 1}}, "NULL");
+    load();
+    cubit().setPaymentMethod(PaymentMethod::card);
+    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"upper"}));
+    cubit().setPaymentMethod(PaymentMethod::cash);
+    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"none", "bank"}));
+    cubit().setPaymentMethod(PaymentMethod::mixed);
+    EXPECT_TRUE(loaded().filteredSales.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sales_fixture.h"
+
+#include "core/storage/box_store.h"
+#include "features/sale_history/presentation/screens/sales_history_screen.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+class HomeCubit;
+
+namespace SalesHistory {
+class SaleLoadedBody;
+}
+
+// The sales history page over a real database, with the registry and the administrator
+// lock wired as the application does.
+class SalesPageFixture : public SalesFixture {
+protected:
+    SalesPageFixture();
+    ~SalesPageFixture() override;
+
+    // n sales in the current month, an hour apart from its first midnight; sale i totals i.
+    void seedThisMonth(int n);
+    // Opens the page in a shown window whose page body is bodyWidth wide, and waits for the load.
+    SalesHistory::SalesHistoryScreen* openPage(int bodyWidth = 1300, std::shared_ptr<HomeCubit> home = {});
+    SalesHistory::SaleLoadedBody* loadedBody() const;
+    // Answers the administrator password dialog: with the right password, or by cancelling.
+    bool answerAdminPassword(bool give = true);
+    // The text of the snack bar on screen, if any.
+    QString snackText() const;
+
+    static constexpr const char* kAdminPassword = "shop-admin";
+    QTemporaryDir adminDir;
+    std::unique_ptr<BoxStore> adminStore;
+    std::unique_ptr<QWidget> window;
+    SalesHistory::SalesHistoryScreen* screen = nullptr;
+};
+
+void settle(int ms = 50);

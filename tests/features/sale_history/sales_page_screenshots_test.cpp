@@ -1,0 +1,125 @@
+// Renders the sales history page into $AMBREL_SCREENSHOT_DIR in both themes and languages.
+
+#include "sales_page_fixture.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/screen_scale.h"
+#include "features/sale_history/presentation/cubit/sales_history_cubit.h"
+#include "features/sale_history/presentation/widgets/sale_details_dialog.h"
+#include "features/sale_history/presentation/widgets/states/sale_loaded_body.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+using namespace SalesHistory;
+
+namespace {
+
+class SalesPageScreenshots : public SalesPageFixture {
+protected:
+    void SetUp() override {
+        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+        QDir().mkpath(dir_);
+    }
+    void TearDown() override {
+        window.reset();
+        AppTheme::apply(false, false);
+        Localization::instance().setLocale(QStringLiteral("en"));
+        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+    }
+
+    void seed() {
+        const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L", "Green tea, 20 bags", "Salted crisps",
+                               "Dark chocolate bar 100 g"};
+        for (int i = 0; i < 5; ++i) addProduct("q" + std::to_string(i), names[i], 2.5 + i, 1.2 + i);
+        const QDate today = QDate::currentDate();
+        const QDateTime first(QDate(today.year(), today.month(), 1), QTime(8, 15));
+        const char* methods[] = {"'cash'", "'card'", "'mixed'", "'cash'", "NULL"};
+        for (int i = 1; i <= 24; ++i) {
+            std::vector<Line> lines;
+            for (int l = 0; l <= i % 3; ++l) lines.push_back({"q" + std::to_string((i + l) % 5), double(1 + l), 2.5 + l});
+            double total = 0;
+            for (const Line& line : lines) total += line.quantity * line.price;
+            addSale("S-2026-" + std::to_string(1000 + i), stamp(first.addSecs(i * 5400)), total, lines, methods[i % 5]);
+        }
+        db.exec("UPDATE sales SET tax_enabled = 1, tax_percentage = 14, tax_amount = round(total_amount * 0.14, 2), "
+                "note = 'Customer asked for a paper bag.' WHERE id = 'S-2026-1024'");
+    }
+
+    QImage composite() {
+        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&image);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == window.get() || !top->isVisible()) continue;
+            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
+            painter.drawPixmap(at, top->grab());
+        }
+        return image;
+    }
+
+    void save(const QString& name, bool dark, const QString& locale) {
+        const QString file = QStringLiteral("%1_%2_%3.png").arg(name, dark ? "dark" : "light", locale);
+        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+    }
+
+    void each(const std::function<void(bool, const QString&)>& shoot) {
+        for (bool dark : {false, true}) {
+            for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+                AppTheme::apply(dark, false);
+                Localization::instance().setLocale(locale);
+                shoot(dark, locale);
+                window.reset();
+                settle(20);
+            }
+        }
+    }
+
+    void open(int bodyWidth) {
+        ScreenScale::instance().setWindowSize(QSize(bodyWidth + 48, 860));
+        openPage(bodyWidth);
+        if (Localization::instance().isRightToLeft()) window->setLayoutDirection(Qt::RightToLeft);
+        settle(200);
+    }
+
+    QString dir_;
+};
+
+TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
+    seed();
+    each([&](bool dark, const QString& locale) {
+        open(1500);
+        save("sales_loaded", dark, locale);
+        screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).filteredSales.first());
+        settle(200);
+        save("sales_panel", dark, locale);
+        window.reset();
+        settle(20);
+        open(1100);
+        screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).filteredSales.first());
+        settle(300);
+        save("sales_dialog", dark, locale);
+        if (auto* dialog = window->findChild<SaleDetailsDialog*>()) dialog->reject();
+        settle(50);
+    });
+}
+
+TEST_F(SalesPageScreenshots, EmptyAndError) {
+    each([&](bool dark, const QString& locale) {
+        open(1200);
+        save("sales_empty", dark, locale);
+        screen->cubit()->search(QStringLiteral("nothing"));
+        settle(100);
+        save("sales_empty_filtered", dark, locale);
+    });
+    addSale("bad", "someday", 4);
+    each([&](bool dark, const QString& locale) {
+        open(1200);
+        save("sales_error", dark, locale);
+    });
+}
+
+}  // namespace

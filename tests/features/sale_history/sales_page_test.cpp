@@ -1,0 +1,267 @@
+#include "sales_page_fixture.h"
+
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_label.h"
+#include "features/dashboard/data/models/recent_sale.h"
+#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/sale_history/presentation/cubit/sales_history_cubit.h"
+#include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
+#include "features/sale_history/presentation/widgets/sale_details_dialog.h"
+#include "features/sale_history/presentation/widgets/sale_page_header.h"
+#include "features/sale_history/presentation/widgets/sale_search_field.h"
+#include "features/sale_history/presentation/widgets/sales_filters_bar.h"
+#include "features/sale_history/presentation/widgets/sales_summary_section.h"
+#include "features/sale_history/presentation/widgets/sales_table/pagination_controls.h"
+#include "features/sale_history/presentation/widgets/sales_table/sale_row.h"
+#include "features/sale_history/presentation/widgets/sales_table/sale_table_footer.h"
+#include "features/sale_history/presentation/widgets/sales_table/sale_table_header.h"
+#include "features/sale_history/presentation/widgets/sales_table/sales_table.h"
+#include "features/sale_history/presentation/widgets/states/empty_sale_state.h"
+#include "features/sale_history/presentation/widgets/states/error_sale_state.h"
+#include "features/sale_history/presentation/widgets/states/sale_loaded_body.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace SalesHistory;
+
+namespace {
+
+class SalesPage : public SalesPageFixture {
+protected:
+    const SalesHistoryLoaded& loaded() const { return std::get<SalesHistoryLoaded>(screen->cubit()->state()); }
+    SalesTable* table() const { return loadedBody()->table(); }
+    void clickRow(int index) {
+        QTest::mouseClick(table()->rows().at(index), Qt::LeftButton);
+        settle();
+    }
+    static SaleDetailsDialog* visibleDialog() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<SaleDetailsDialog*>(top); d && d->isVisible()) return d;
+            for (auto* d : top->findChildren<SaleDetailsDialog*>())
+                if (d->isVisible()) return d;
+        }
+        return nullptr;
+    }
+    // Waits a little for the dialog a click opens.
+    SaleDetailsDialog* openDialog() const {
+        TestEnv::waitUntil([] { return visibleDialog() != nullptr; }, 2000);
+        return visibleDialog();
+    }
+    QStringList markedRows() const {
+        QStringList ids;
+        for (const SaleRow* row : table()->rows())
+            if (row->isSelected()) ids << row->saleId();
+        return ids;
+    }
+};
+
+TEST(SalesPagination, VisiblePages) {
+    struct Case {
+        int current, total;
+        QList<int> pages;  // 0: a gap
+    };
+    const Case cases[] = {
+        {1, 10, {1, 2, 0, 10}},    {3, 10, {1, 2, 3, 4, 0, 10}}, {4, 10, {1, 0, 3, 4, 5, 0, 10}},
+        {8, 10, {1, 0, 7, 8, 9, 10}}, {10, 10, {1, 0, 9, 10}},   {4, 6, {1, 0, 3, 4, 5, 6}},
+        {1, 7, {1, 2, 0, 7}},      {1, 1, {1}},                  {2, 5, {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PaginationControls::_visiblePages(c.current, c.total), c.pages) << c.current << " of " << c.total;
+}
+
+TEST_F(SalesPage, PagesSortsAndShowsTheRangeInTheFooter) {
+    seedThisMonth(23);
+    openPage();
+    ASSERT_NE(loadedBody(), nullptr);
+    EXPECT_EQ(table()->rows().size(), 10);
+    EXPECT_EQ(loadedBody()->summary()->values().at(1), "23");
+
+    screen->cubit()->goToPage(3);
+    settle();
+    EXPECT_EQ(table()->rows().size(), 3);
+    EXPECT_EQ(table()->footer()->rangeLabel()->text(),
+              trKey("sales.showingResults", {{"start", 21}, {"end", 23}, {"total", 23}}));
+    EXPECT_FALSE(table()->footer()->pagination()->nextButton()->isEnabled());
+    EXPECT_TRUE(table()->footer()->pagination()->previousButton()->isEnabled());
+    table()->footer()->pagination()->pageButtons().first()->click();  // page 1
+    settle();
+    EXPECT_EQ(loaded().currentPage, 1);
+
+    // Newest first; a click on the date header sorts ascending.
+    EXPECT_EQ(table()->rows().first()->saleId(), "S123");
+    table()->header()->sortCells().at(1)->click();
+    settle();
+    EXPECT_EQ(loaded().sortDirection, SortDirection::ascending);
+    EXPECT_EQ(table()->rows().first()->saleId(), "S101");
+}
+
+TEST_F(SalesPage, TheTableScrollsSidewaysOnlyWhenNarrowerThan900) {
+    seedThisMonth(2);
+    openPage(1300);
+    for (const auto& [width, scrolls] : {std::pair{800, true}, std::pair{1000, false}}) {
+        table()->setFixedWidth(width);
+        settle();
+        EXPECT_EQ(table()->horizontalScrollBar()->maximum() > 0, scrolls) << width;
+    }
+}
+
+TEST_F(SalesPage, ARowOpensThePanelWhenWideAndTheDialogWhenNarrow) {
+    seedThisMonth(3);
+    openPage(1200);
+    ASSERT_EQ(loadedBody()->width(), 1200);
+    clickRow(1);
+    ASSERT_NE(loadedBody()->panel(), nullptr);
+    EXPECT_EQ(loadedBody()->panel()->saleId(), "S102");
+    EXPECT_EQ(markedRows(), QStringList({"S102"}));
+    EXPECT_EQ(visibleDialog(), nullptr);
+    loadedBody()->panel()->shell()->closeButton()->click();
+    settle();
+    EXPECT_EQ(loadedBody()->panel(), nullptr);
+    EXPECT_TRUE(markedRows().isEmpty());
+
+    window->resize(1199 + 48, 860);
+    settle();
+    ASSERT_EQ(loadedBody()->width(), 1199);
+    clickRow(0);
+    EXPECT_EQ(loadedBody()->panel(), nullptr);
+    SaleDetailsDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->saleId(), "S103");
+    EXPECT_EQ(markedRows(), QStringList({"S103"}));
+    dialog->closeButton()->click();
+    TestEnv::waitUntil([this] { return !loaded().selectedSale; }, 3000);
+    settle();
+    EXPECT_TRUE(markedRows().isEmpty());
+    EXPECT_FALSE(loaded().selectedSale);
+}
+
+TEST_F(SalesPage, TheDashboardsSaleOpensOnceAfterTheLoad) {
+    seedThisMonth(2);
+    auto home = std::make_shared<HomeCubit>();
+    RecentSaleRef recent;
+    recent.saleId = QStringLiteral("OLD-1");  // need not be listed
+    recent.createdAt = QDateTime(QDate(2020, 1, 1), QTime(9, 0));
+    recent.cashierName = QStringLiteral("Mona");
+    recent.totalAmount = 12;
+    home->selectSale(recent);
+    ASSERT_EQ(home->state().action, PageAction::selectSale);
+
+    openPage(1300, home);
+    ASSERT_NE(loadedBody()->panel(), nullptr);
+    EXPECT_EQ(loadedBody()->panel()->saleId(), "OLD-1");
+    EXPECT_EQ(home->state().action, PageAction::none);
+
+    openPage(1300, home);  // leaving and coming back
+    EXPECT_EQ(loadedBody()->panel(), nullptr);
+    EXPECT_FALSE(loaded().selectedSale);
+}
+
+TEST_F(SalesPage, ExportAsksForThePasswordFirst) {
+    openPage();
+    screen->header()->exportButton()->click();
+    ASSERT_TRUE(answerAdminPassword(false));
+    EXPECT_EQ(snackText(), QString());
+    screen->header()->exportButton()->click();
+    ASSERT_TRUE(answerAdminPassword(true));
+    EXPECT_EQ(snackText(), trKey("sales.exportComingSoon"));
+}
+
+TEST_F(SalesPage, EmptyViewsOfferWhatHelps) {
+    seedThisMonth(2);
+    addSale("last-year", "2020-01-01 10:00:00", 5);
+    openPage();
+    ASSERT_NE(loadedBody(), nullptr);
+    SalesFiltersBar* bar = loadedBody()->filtersBar();
+    EXPECT_FALSE(bar->resetButton()->isVisible());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return window->isActiveWindow(); }, 2000));
+    bar->searchField()->typeText("zzz");
+    settle();
+    auto* empty = qobject_cast<SaleEmptyBody*>(screen->body());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->titleLabel()->text(), trKey("sales.emptyFilteredTitle"));
+    EXPECT_EQ(empty->filtersBar()->searchField()->text(), "zzz");
+    EXPECT_TRUE(empty->filtersBar()->searchField()->hasEditorFocus());  // typing goes on
+    EXPECT_TRUE(empty->filtersBar()->resetButton()->isVisible());
+    ASSERT_NE(empty->clearFiltersButton(), nullptr);
+    empty->clearFiltersButton()->click();
+    settle();
+    ASSERT_NE(loadedBody(), nullptr);
+    EXPECT_EQ(loadedBody()->filtersBar()->searchField()->text(), QString());
+    EXPECT_EQ(table()->rows().size(), 2);
+
+    screen->cubit()->setDateRangeFilter(DateRangeFilter::custom);
+    settle();
+    EXPECT_EQ(table()->rows().size(), 3);
+    EXPECT_TRUE(loadedBody()->filtersBar()->resetButton()->isVisible());
+}
+
+TEST_F(SalesPage, NoSaleThisMonthShowsTheFirstEmptyViewWithRefreshOnly) {
+    addSale("last-year", "2020-01-01 10:00:00", 5);
+    openPage();
+    auto* empty = qobject_cast<SaleEmptyBody*>(screen->body());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->titleLabel()->text(), trKey("sales.emptyTitle"));
+    EXPECT_EQ(empty->clearFiltersButton(), nullptr);
+    seedThisMonth(1);
+    empty->refreshButton()->click();
+    TestEnv::waitUntil([this] { return loadedBody() != nullptr; }, 5000);
+    ASSERT_NE(loadedBody(), nullptr);
+}
+
+TEST_F(SalesPage, AnUnreadableRowShowsTheErrorAndRetryReloadsFromTheDefaults) {
+    seedThisMonth(2);
+    addSale("bad", "someday", 4);
+    openPage();
+    auto* error = qobject_cast<SaleErrorState*>(screen->body());
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->messageLabel()->text().contains("created_at"));
+    db.exec("DELETE FROM sales WHERE id = 'bad'");
+    error->retryButton()->click();
+    TestEnv::waitUntil([this] { return loadedBody() != nullptr; }, 5000);
+    ASSERT_NE(loadedBody(), nullptr);
+    EXPECT_EQ(loaded().filters, kDefaultFilters);
+}
+
+TEST_F(SalesPage, DeletingFromThePanelConfirmsThenAsksThePasswordAndKeepsTheSale) {
+    seedThisMonth(1);
+    openPage(1300);
+    clickRow(0);
+    SaleDetailsPanel* panel = loadedBody()->panel();
+    ASSERT_NE(panel, nullptr);
+    panel->deleteButton()->click();
+    AppConfirmDialog* confirm = nullptr;
+    TestEnv::waitUntil([&] {
+        confirm = window->findChild<AppConfirmDialog*>();
+        return confirm && confirm->isVisible();
+    }, 3000);
+    ASSERT_NE(confirm, nullptr);
+    confirm->confirmButton()->click();
+    ASSERT_TRUE(answerAdminPassword(true));
+    EXPECT_EQ(snackText(), trKey("sales.deleteSaleComingSoon"));
+    EXPECT_EQ(db.count("sales"), 1);
+}
+
+TEST_F(SalesPage, DeletingFromTheDialogAsksOnlyThePasswordAndClosesFirst) {
+    seedThisMonth(1);
+    openPage(1000);
+    clickRow(0);
+    SaleDetailsDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->deleteButton()->click();
+    ASSERT_TRUE(answerAdminPassword(true));
+    TestEnv::waitUntil([] { return visibleDialog() == nullptr; }, 2000);
+    EXPECT_EQ(visibleDialog(), nullptr);
+    EXPECT_EQ(snackText(), trKey("sales.deleteSaleComingSoon"));
+    // The page clears the selection once the closed dialog's await resumes.
+    EXPECT_TRUE(TestEnv::waitUntil([this] { return !loaded().selectedSale; }, 3000));
+    EXPECT_EQ(db.count("sales"), 1);
+}
+
+}  // namespace
