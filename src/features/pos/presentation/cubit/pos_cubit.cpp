@@ -5,6 +5,7 @@
 #include "features/pos/presentation/cubit/serial_gate.h"
 #include "features/settings/data/repository/settings_repository.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QUuid>
 

@@ -2,6 +2,7 @@
 
 #include "features/pos/data/repositories/pos_repository.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDate>
 
 SalesInsightCubit::SalesInsightCubit(std::shared_ptr<PosRepository> repository, QObject* parent)

@@ -212,7 +212,9 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
         shownCart_ = cart;
         while (lines_->count() > 1) {
             QLayoutItem* item = lines_->takeAt(0);
-            delete item->widget();
+            // Later: a line's own click may be what led here.
+            item->widget()->hide();
+            item->widget()->deleteLater();
             delete item;
         }
         const auto& colors = PosThemeContext::posColors(this);
