@@ -144,8 +144,7 @@ QCoro::Task<> PosScreen::_completeSale() {
 void PosScreen::renderProducts() {
     const ProductState& state = products_->state();
     if (std::holds_alternative<ProductLoading>(state)) {
-        // A reload after a sale keeps the tiles on screen until the new list is in.
-        if (grid_->model()->rowCount() == 0) grid_->setCatalogueState(ProductGrid::CatalogueState::loading);
+        grid_->setCatalogueState(ProductGrid::CatalogueState::loading);
         return;
     }
     if (std::holds_alternative<ProductSuccess>(state)) {

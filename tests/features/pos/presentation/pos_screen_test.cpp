@@ -71,8 +71,10 @@ TEST_F(PosScreenTest, InsightCardWhereItFitsAndTheTwoToggles) {
     EXPECT_TRUE(screen->insightWanted());
     EXPECT_FALSE(screen->cartShown());
     // Too narrow an area: no card, even when wanted.
-    grid()->resize(899, grid()->height());
     settle();
+    window->resize(window->width() - (grid()->width() - 899), window->height());
+    settle();
+    ASSERT_EQ(grid()->width(), 899);
     EXPECT_FALSE(grid()->insightShown());
     EXPECT_FALSE(screen->insightCard()->isVisible());
 }
