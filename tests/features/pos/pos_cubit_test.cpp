@@ -91,18 +91,18 @@ TEST_F(PosCubitTest, QuickTapsAllCount) {
 TEST_F(PosCubitTest, TaxFromTheSettingsOnEveryChange) {
     struct Case {
         const char* name;
-        std::function<void(PosFixture&)> arrange;
+        std::function<void()> arrange;
         bool taxEnabled;
         double tax;
         double total;
     };
     const std::vector<Case> cases{
-        {"no settings row", [](PosFixture&) {}, false, 0, 100},
-        {"tax off", [](PosFixture& f) { f.setTax(false, 14); }, false, 0, 100},
-        {"14 % on top", [](PosFixture& f) { f.setTax(true, 14); }, true, 14, 114},
-        {"0 %", [](PosFixture& f) { f.setTax(true, 0); }, true, 0, 100},
-        {"prices hold the tax", [](PosFixture& f) { f.setTax(true, 14, true); }, true, 100.0 * 14 / 114, 100},
-        {"unreadable settings", [](PosFixture& f) { f.database.exec("DROP TABLE settings"); }, false, 0, 100},
+        {"no settings row", [] {}, false, 0, 100},
+        {"tax off", [this] { setTax(false, 14); }, false, 0, 100},
+        {"14 % on top", [this] { setTax(true, 14); }, true, 14, 114},
+        {"0 %", [this] { setTax(true, 0); }, true, 0, 100},
+        {"prices hold the tax", [this] { setTax(true, 14, true); }, true, 100.0 * 14 / 114, 100},
+        {"unreadable settings", [this] { database.exec("DROP TABLE settings"); }, false, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +111,7 @@ TEST_F(PosCubitTest, TaxFromTheSettingsOnEveryChange) {
                       "currency TEXT NOT NULL DEFAULT 'EGP', currency_symbol TEXT NOT NULL DEFAULT 'E£', "
                       "tax_enabled INTEGER NOT NULL DEFAULT 0, tax_percentage REAL NOT NULL DEFAULT 14, "
                       "prices_include_tax INTEGER NOT NULL DEFAULT 0, updated_at TEXT)");
-        c.arrange(*this);
+        c.arrange();
         auto cubit = makeCubit();
         TestEnv::wait(cubit->addToCart(product("p", "Big", 50, std::nullopt)));
         TestEnv::wait(cubit->increaseQuantity(QStringLiteral("p")));

@@ -8,10 +8,13 @@
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/checkout_widgets.h"
 #include "features/pos/presentation/widgets/product_grid.h"
+#include "features/pos/presentation/widgets/sales_insight_card.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
