@@ -30,7 +30,7 @@ protected:
                        const std::string& sku = "") {
         database.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, "
                       "current_stock) VALUES ('" + id + "', '" + name + "', " +
-                      (sku.empty() ? std::string("NULL") : "'" + sku + "'") + ", 1, 1, " + std::to_string(cost) +
+                      "'" + (sku.empty() ? "SKU-" + id : sku) + "'" + ", 1, 1, " + std::to_string(cost) +
                       ", " + std::to_string(price) + ", " + std::to_string(stock) + ")");
     }
     void setTax(bool enabled, double percentage, bool pricesIncludeTax = false) {

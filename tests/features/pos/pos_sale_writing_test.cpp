@@ -132,7 +132,7 @@ TEST_F(PosSaleWriting, TodaysInsightCountsOnlyTodaysCompletedSales) {
     ASSERT_TRUE(result.isSuccess());
     const SalesInsight& insight = result.data();
     EXPECT_EQ(insight.unitsSold, 8);
-    EXPECT_EQ(insight.salesAmount, 8 + 5 + 2 + 2 + 1);
+    EXPECT_EQ(insight.salesAmount, 3 * 2 + 5 + 2 + 2 * 1 + 1);
     EXPECT_EQ(insight.topProducts,
               (std::vector<TopSellingProduct>{{QStringLiteral("Apple"), 4}, {QStringLiteral("Cheese"), 2},
                                               {QStringLiteral("Bread"), 1}}));

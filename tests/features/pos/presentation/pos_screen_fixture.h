@@ -57,6 +57,10 @@ protected:
             if (model->product(row)->productId == QLatin1String(id)) return row;
         return -1;
     }
+    // Waits until the cart holds this many units.
+    bool cartUnits(int units) {
+        return TestEnv::waitUntil([&] { return screen->posCubit()->state().totalQuantity() == units; }, 5000);
+    }
     void tapTile(const char* id) {
         auto* tiles = grid()->tiles();
         const int row = rowOf(id);
@@ -69,8 +73,10 @@ protected:
         cart()->completeButton()->click();
         pos::CompleteSaleDialog* dialog = nullptr;
         TestEnv::waitUntil([&] {
-            dialog = window->findChild<pos::CompleteSaleDialog*>();
-            return dialog && dialog->isVisible();
+            // An answered dialog may still wait for its deletion.
+            for (auto* open : window->findChildren<pos::CompleteSaleDialog*>())
+                if (open->isVisible()) dialog = open;
+            return dialog != nullptr;
         }, 3000);
         return dialog;
     }

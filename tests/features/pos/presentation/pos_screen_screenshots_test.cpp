@@ -76,6 +76,7 @@ TEST_F(PosScreenshots, CartConfirmationAndEmptyState) {
             openPage(QSize(1500, 860));
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
             for (const char* id : {"p102", "p103", "p103", "p107"}) tapTile(id);
+            cartUnits(4);
             TestEnv::waitUntil([&] { return cart()->rows().size() == 3; });
             settle(150);
             save("pos_cart", dark, locale);

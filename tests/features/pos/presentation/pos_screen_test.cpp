@@ -90,9 +90,10 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     EXPECT_FALSE(screen->posCubit()->state().cart);
 
     tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
     ASSERT_EQ(cart()->rows().size(), 1);
     cart()->rows().first()->plusButton()->click();
-    settle();
+    ASSERT_TRUE(cartUnits(2));
     ASSERT_EQ(cart()->rows().size(), 1);
     EXPECT_EQ(cart()->rows().first()->quantityText(), QStringLiteral("2"));
     EXPECT_EQ(cart()->itemCount(), 2);
@@ -171,7 +172,8 @@ TEST_F(PosScreenTest, TaxRowWhenTaxIsOn) {
     insertProduct("p", "Tea", 5, 2, 100);
     openPage();
     tapTile("p");
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return cart()->summary()->rowTexts().size() == 4; }));
+    ASSERT_TRUE(cartUnits(1));
+    ASSERT_EQ(cart()->summary()->rowTexts().size(), 4);
     EXPECT_EQ(cart()->summary()->rowTexts().at(2).first,
               trKey("pos.summary.taxLabel", {{QStringLiteral("percent"), QStringLiteral("15")}}));
 }

@@ -41,14 +41,6 @@ private:
     QString full_;
 };
 
-QLabel* iconLabel(const QString& icon, int size, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(MaterialIcons::pixmap(icon, color, size));
-    label->setFixedSize(size, size);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
-    return label;
-}
-
 // One row of the best sellers: rank badge, name, units and a bar of its share.
 class TopSellingProductTile : public QWidget {
 public:
