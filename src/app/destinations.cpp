@@ -5,6 +5,7 @@
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 #include "features/home/presentation/cubit/home_state.h"
 #include "features/home/presentation/home_screen.h"
+#include "features/pos/presentation/pos_screen.h"
 #include "features/product/presentation/products/product_screen.h"
 #include "features/sale_history/presentation/screens/sales_history_screen.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
@@ -24,6 +25,8 @@ void registerDestinations() {
             return new SupplierScreen;
         case 4:
             return new StockEntryScreen(home);
+        case 5:
+            return new pos::PosScreen();
         case 6:
             return new SalesHistory::SalesHistoryScreen(home);
         case 7:

@@ -21,6 +21,9 @@
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
+#include "features/pos/data/datasources/pos_datasource.h"
+#include "features/pos/data/repositories/pos_repository.h"
+#include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
@@ -181,6 +184,15 @@ QCoro::Task<> setupServiceLocator() {
         [] { return std::make_shared<SaleHistoryDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<SaleHistoryRepository>(
         [] { return std::make_shared<SaleHistoryRepository>(serviceLocator().get<SaleHistoryDatasource>()); });
+
+    // Point of sale: the page builds its own PosCubit from the two repositories.
+    sl.registerLazySingleton<PosDatasource>(
+        [] { return std::make_shared<PosDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<PosRepository>(
+        [] { return std::make_shared<PosRepository>(serviceLocator().get<PosDatasource>()); });
+    sl.registerLazySingleton<PosCubit>([] {
+        return std::make_shared<PosCubit>(serviceLocator().get<PosRepository>(), serviceLocator().get<SettingsRepository>());
+    });
 
     sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());
     sl.registerLazySingleton<SidebarCubit>(

@@ -1,0 +1,125 @@
+#include "features/pos/data/datasources/pos_datasource.h"
+
+#include "core/database/database_service.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+const char* const kInsertSale =
+    "INSERT INTO sales (id, total_items, total_quantity, subtotal, discount_amount, tax_enabled, tax_percentage, "
+    "tax_amount, total_amount, note, created_at, updated_at, payment_method) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kInsertSaleItem =
+    "INSERT INTO sale_items (sale_id, id, product_id, selling_price, quantity, total, cost_price_at_sale) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)";
+const char* const kUpdateProductStock =
+    "UPDATE products SET current_stock = current_stock - ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?";
+
+const char* const kDayTotals =
+    "SELECT COALESCE(SUM(total_quantity), 0), COALESCE(SUM(total_amount), 0) FROM sales "
+    "WHERE status = 'completed' AND created_at >= ? AND created_at < ?";
+const char* const kDayTopProducts =
+    "SELECT p.name, SUM(si.quantity) AS units FROM sales s JOIN sale_items si ON si.sale_id = s.id "
+    "JOIN products p ON p.id = si.product_id "
+    "WHERE s.status = 'completed' AND s.created_at >= ? AND s.created_at < ? "
+    "GROUP BY si.product_id ORDER BY units DESC, p.name LIMIT 3";
+
+// Binds a row map's values in order, from index `first`.
+int bindRow(SQLite::Statement& statement, const nlohmann::ordered_json& row, int first) {
+    int index = first;
+    for (const auto& value : row) {
+        if (value.is_null()) {
+            statement.bind(index);
+        } else if (value.is_string()) {
+            statement.bind(index, value.get<std::string>());
+        } else if (value.is_number_float()) {
+            statement.bind(index, value.get<double>());
+        } else if (value.is_number_integer()) {
+            statement.bind(index, value.get<int64_t>());
+        } else {
+            throw std::invalid_argument("Unsupported column value");
+        }
+        ++index;
+    }
+    return index;
+}
+
+void insertSale(SQLite::Database& db, const CartModel& cart, PaymentMethod paymentMethod) {
+    SQLite::Statement statement(db, kInsertSale);
+    const int next = bindRow(statement, cart.toMap(), 1);
+    statement.bind(next, PaymentMethods::name(paymentMethod).toStdString());
+    statement.exec();
+}
+
+void insertSaleItems(SQLite::Database& db, const CartModel& cart) {
+    SQLite::Statement statement(db, kInsertSaleItem);
+    const std::string saleId = cart.id.toStdString();
+    for (const auto& item : cart.items) {
+        statement.reset();
+        statement.bind(1, saleId);
+        bindRow(statement, item.toMap(), 2);
+        statement.exec();
+    }
+}
+
+void updateProductStock(SQLite::Database& db, const CartModel& cart) {
+    SQLite::Statement statement(db, kUpdateProductStock);
+    for (const auto& item : cart.items) {
+        statement.reset();
+        statement.bind(1, item.quantity);
+        statement.bind(2, item.product->productId.toStdString());
+        statement.exec();
+    }
+}
+
+}  // namespace
+
+PosDatasource::PosDatasource(std::shared_ptr<DatabaseService> database) : database_(std::move(database)) {}
+
+QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, PaymentMethod paymentMethod) {
+    return database_->run([cart = std::move(cart), paymentMethod](SQLite::Database& db) -> ApiResult<bool> {
+        try {
+            SQLite::Transaction transaction(db);
+            insertSale(db, cart, paymentMethod);
+            insertSaleItems(db, cart);
+            updateProductStock(db, cart);
+            transaction.commit();
+            return Success<bool>{true};
+        } catch (const std::exception& e) {
+            return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<SalesInsight>> PosDatasource::getSalesInsight(QDate day) {
+    // Stored times are local "YYYY-MM-DD HH:MM:SS" text, so the day is a text range.
+    const std::string from = day.toString(Qt::ISODate).toStdString() + " 00:00:00";
+    const std::string to = day.addDays(1).toString(Qt::ISODate).toStdString() + " 00:00:00";
+    return database_->run([from, to](SQLite::Database& db) -> ApiResult<SalesInsight> {
+        try {
+            SalesInsight insight;
+            SQLite::Statement totals(db, kDayTotals);
+            totals.bind(1, from);
+            totals.bind(2, to);
+            if (totals.executeStep()) {
+                insight.unitsSold = totals.getColumn(0).getDouble();
+                insight.salesAmount = totals.getColumn(1).getDouble();
+            }
+            SQLite::Statement top(db, kDayTopProducts);
+            top.bind(1, from);
+            top.bind(2, to);
+            while (top.executeStep()) {
+                insight.topProducts.push_back(TopSellingProduct{QString::fromStdString(top.getColumn(0).getString()),
+                                                                static_cast<int>(top.getColumn(1).getInt64())});
+            }
+            return Success<SalesInsight>{std::move(insight)};
+        } catch (const std::exception& e) {
+            return ApiResult<SalesInsight>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/networking/api_result.h"
+#include "features/pos/data/models/cart_model.h"
+#include "features/pos/data/models/payment_method.h"
+#include "features/pos/data/models/sales_insight.h"
+
+#include <QDate>
+#include <QFuture>
+
+#include <memory>
+
+class DatabaseService;
+
+// Writes a completed sale: its row, its lines and the stock decrease, in one transaction
+// on the database worker. Every exception becomes a Failure with its text.
+class PosDatasource {
+public:
+    explicit PosDatasource(std::shared_ptr<DatabaseService> database);
+
+    QFuture<ApiResult<bool>> completeSale(CartModel cart, PaymentMethod paymentMethod);
+    // Units, amount and best sellers of the completed sales stored on this local day.
+    QFuture<ApiResult<SalesInsight>> getSalesInsight(QDate day);
+
+private:
+    std::shared_ptr<DatabaseService> database_;
+};

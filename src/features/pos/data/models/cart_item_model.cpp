@@ -1,0 +1,12 @@
+#include "features/pos/data/models/cart_item_model.h"
+
+nlohmann::ordered_json CartItemModel::toMap() const {
+    nlohmann::ordered_json row;
+    row["id"] = id.toStdString();
+    row["product_id"] = product->productId.toStdString();
+    row["selling_price"] = product->sellingPrice;
+    row["quantity"] = quantity;
+    row["total"] = product->sellingPrice * quantity;
+    row["cost_price_at_sale"] = product->costPrice;
+    return row;
+}

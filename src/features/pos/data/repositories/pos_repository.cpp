@@ -1,0 +1,11 @@
+#include "features/pos/data/repositories/pos_repository.h"
+
+PosRepository::PosRepository(std::shared_ptr<PosDatasource> datasource) : datasource_(std::move(datasource)) {}
+
+QFuture<ApiResult<bool>> PosRepository::completeSale(CartModel cart, PaymentMethod paymentMethod) {
+    return datasource_->completeSale(std::move(cart), paymentMethod);
+}
+
+QFuture<ApiResult<SalesInsight>> PosRepository::getSalesInsight(QDate day) {
+    return datasource_->getSalesInsight(day);
+}

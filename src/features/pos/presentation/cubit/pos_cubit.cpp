@@ -1,0 +1,246 @@
+#include "features/pos/presentation/cubit/pos_cubit.h"
+
+#include "core/utils/sale_calculator.h"
+#include "features/pos/data/repositories/pos_repository.h"
+#include "features/pos/presentation/cubit/serial_gate.h"
+#include "features/settings/data/repository/settings_repository.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QUuid>
+
+namespace {
+
+QString notEnoughStock(const char* prefix, const QString& name) {
+    return QString::fromLatin1(prefix) + QLatin1Char('"') + name + QStringLiteral("\": not enough stock.");
+}
+
+CartItemModel createItem(const PosProductPtr& product) {
+    return CartItemModel{QUuid::createUuid().toString(QUuid::WithoutBraces), product, product->categoryName, 1};
+}
+
+}  // namespace
+
+PosCubit::PosCubit(std::shared_ptr<PosRepository> repository, std::shared_ptr<SettingsRepository> settings,
+                   QObject* parent)
+    : Cubit(PosState{}, parent),
+      repository_(std::move(repository)),
+      settings_(std::move(settings)),
+      gate_(SerialGate::create()) {}
+
+PosCubit::~PosCubit() = default;
+
+void PosCubit::fail(const QString& message, std::optional<ActionStatus> action) {
+    PosStateChanges changes;
+    changes.status = PosStatus::failure;
+    changes.actionStatus = action;
+    changes.errorMessage = message;
+    emitIfChanged(state().copyWith(changes));
+}
+
+void PosCubit::setProducts(std::vector<PosProductPtr> products) {
+    try {
+        auto all = std::make_shared<const std::vector<PosProductPtr>>(std::move(products));
+        PosStateChanges changes;
+        changes.allProducts = all;
+        changes.filteredProducts = _filterProducts(all, state().searchQuery);
+        emitIfChanged(state().copyWith(changes));
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void PosCubit::searchProducts(const QString& query) {
+    try {
+        const QString trimmed = query.trimmed();
+        PosStateChanges changes;
+        changes.filteredProducts = _filterProducts(state().allProducts, trimmed);
+        changes.searchQuery = trimmed;
+        emitIfChanged(state().copyWith(changes));
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+PosProductList PosCubit::_filterProducts(const PosProductList& source, const QString& query) const {
+    if (query.isEmpty()) return source;
+    const QString needle = query.toLower();
+    auto matches = [&needle](const std::optional<QString>& text) {
+        return text && text->toLower().contains(needle);
+    };
+    std::vector<PosProductPtr> kept;
+    for (const auto& product : *source) {
+        if (product->name.toLower().contains(needle) || matches(product->sku) || matches(product->barcode))
+            kept.push_back(product);
+    }
+    return std::make_shared<const std::vector<PosProductPtr>>(std::move(kept));
+}
+
+QCoro::Task<PosCubit::TaxSettings> PosCubit::_loadTaxSettings() {
+    if (!settings_) co_return TaxSettings{};
+    auto settings = settings_;
+    auto read = settings->getBusinessSettings();
+    const auto result = co_await read;
+    if (result.isFailure() || !result.data()) co_return TaxSettings{};
+    const auto& data = *result.data();
+    co_return TaxSettings{data.taxEnabled, data.taxPercentage, data.pricesIncludeTax};
+}
+
+QCoro::Task<CartModel> PosCubit::_rebuildCart(CartModel base, std::vector<CartItemModel> items) {
+    auto loading = _loadTaxSettings();
+    const TaxSettings tax = co_await loading;
+    double subtotal = 0.0;
+    for (const auto& item : items) subtotal += item.product->sellingPrice * item.quantity;
+    const SaleTotals totals = SaleCalculator::calculate(subtotal, tax.enabled, tax.percentage, tax.pricesIncludeTax);
+    co_return base.copyWith(std::move(items), totals, QDateTime::currentDateTime());
+}
+
+QCoro::Task<> PosCubit::addToCart(PosProductPtr product) {
+    auto alive = lifeGuard();
+    auto gate = gate_;
+    auto waiting = gate->acquire();
+    auto turn = co_await waiting;
+    if (!*alive || !product) co_return;
+    try {
+        const CartPtr cart = state().cart;
+        int inCart = 0;
+        if (cart) {
+            for (const auto& item : cart->items)
+                if (item.product->productId == product->productId) inCart += item.quantity;
+        }
+        if (product->isOutOfStock || (product->currentStock && *product->currentStock < inCart + 1)) {
+            fail(notEnoughStock("Cannot add ", product->name), ActionStatus::addItem);
+            co_return;
+        }
+        CartModel base;
+        std::vector<CartItemModel> items;
+        if (cart) {
+            base = *cart;
+            items = cart->items;
+        } else {
+            base.id = newCartId();
+            base.createdAt = QDateTime::currentDateTime();
+        }
+        bool raised = false;
+        for (auto& item : items) {
+            if (item.product->productId == product->productId) {
+                item.quantity += 1;
+                raised = true;
+                break;
+            }
+        }
+        if (!raised) items.push_back(createItem(product));
+        auto rebuilding = _rebuildCart(std::move(base), std::move(items));
+        CartModel next = co_await rebuilding;
+        if (!*alive) co_return;
+        PosStateChanges changes;
+        changes.status = PosStatus::success;
+        changes.actionStatus = ActionStatus::addItem;
+        changes.cart = std::make_shared<const CartModel>(std::move(next));
+        changes.clearError = true;
+        emitIfChanged(state().copyWith(changes));
+    } catch (const std::exception& e) {
+        if (*alive) fail(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> PosCubit::increaseQuantity(QString productId) {
+    auto editing = editLines(std::move(productId), ActionStatus::increaseQuantity, +1, false);
+    co_await editing;
+}
+
+QCoro::Task<> PosCubit::decreaseQuantity(QString productId) {
+    auto editing = editLines(std::move(productId), ActionStatus::decreaseQuantity, -1, false);
+    co_await editing;
+}
+
+QCoro::Task<> PosCubit::removeItem(QString productId) {
+    auto editing = editLines(std::move(productId), ActionStatus::removeItem, 0, true);
+    co_await editing;
+}
+
+QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, int delta, bool removeAll) {
+    auto alive = lifeGuard();
+    auto gate = gate_;
+    auto waiting = gate->acquire();
+    auto turn = co_await waiting;
+    if (!*alive) co_return;
+    try {
+        const CartPtr cart = state().cart;
+        if (!cart) co_return;
+        std::vector<CartItemModel> items;
+        items.reserve(cart->items.size());
+        bool found = false;
+        for (const auto& item : cart->items) {
+            if (item.product->productId != productId) {
+                items.push_back(item);
+                continue;
+            }
+            if (removeAll) continue;
+            if (found) {  // never two lines of one product; keep any as they are
+                items.push_back(item);
+                continue;
+            }
+            found = true;
+            if (delta > 0) {
+                const int wanted = item.quantity + 1;
+                if (item.product->currentStock && *item.product->currentStock < wanted) {
+                    fail(notEnoughStock("Cannot add more ", item.product->name), action);
+                    co_return;
+                }
+                CartItemModel raised = item;
+                raised.quantity = wanted;
+                items.push_back(std::move(raised));
+            } else if (item.quantity >= 2) {
+                CartItemModel lowered = item;
+                lowered.quantity -= 1;
+                items.push_back(std::move(lowered));
+            }  // a single unit lowered: the line goes
+        }
+        if (!removeAll && !found) co_return;
+        auto rebuilding = _rebuildCart(*cart, std::move(items));
+        CartModel next = co_await rebuilding;
+        if (!*alive) co_return;
+        PosStateChanges changes;
+        changes.status = PosStatus::success;
+        changes.actionStatus = action;
+        changes.cart = std::make_shared<const CartModel>(std::move(next));
+        changes.clearError = true;
+        emitIfChanged(state().copyWith(changes));
+    } catch (const std::exception& e) {
+        if (*alive) fail(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> PosCubit::completeSale(PaymentMethod paymentMethod) {
+    auto alive = lifeGuard();
+    auto gate = gate_;
+    auto waiting = gate->acquire();
+    auto turn = co_await waiting;
+    if (!*alive) co_return;
+    if (!state().cart || state().cart->items.empty()) {
+        fail(QString::fromLatin1(kEmptyCartMessage), ActionStatus::completeSale);
+        co_return;
+    }
+    PosStateChanges loading;
+    loading.status = PosStatus::loading;
+    loading.actionStatus = ActionStatus::completeSale;
+    loading.clearError = true;
+    emitIfChanged(state().copyWith(loading));
+
+    const CartPtr cart = state().cart;
+    auto repository = repository_;
+    auto writing = repository->completeSale(*cart, paymentMethod);
+    const auto result = co_await writing;
+    if (!*alive) co_return;
+    if (result.isFailure()) {
+        fail(result.error().message, ActionStatus::completeSale);
+        co_return;
+    }
+    PosStateChanges done;
+    done.status = PosStatus::success;
+    done.actionStatus = ActionStatus::completeSale;
+    done.resetCart = true;
+    done.clearError = true;
+    emitIfChanged(state().copyWith(done));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "features/pos/data/models/payment_method.h"
+#include "features/pos/presentation/cubit/pos_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <vector>
+
+class PosRepository;
+class SerialGate;
+class SettingsRepository;
+
+// The selling page's product list with its search and the one open cart. Cart
+// operations and the completion take turns: each starts from the cart the previous one
+// published, so quick taps all count.
+class PosCubit : public Cubit<PosState> {
+public:
+    static constexpr const char* kEmptyCartMessage = "Cannot complete sale: cart is empty.";
+
+    PosCubit(std::shared_ptr<PosRepository> repository, std::shared_ptr<SettingsRepository> settings,
+             QObject* parent = nullptr);
+    ~PosCubit() override;
+
+    void setProducts(std::vector<PosProductPtr> products);
+    void searchProducts(const QString& query);
+
+    QCoro::Task<> addToCart(PosProductPtr product);
+    QCoro::Task<> increaseQuantity(QString productId);
+    QCoro::Task<> decreaseQuantity(QString productId);
+    QCoro::Task<> removeItem(QString productId);
+    QCoro::Task<> completeSale(PaymentMethod paymentMethod);
+
+private:
+    struct TaxSettings {
+        bool enabled = false;
+        double percentage = 0;
+        bool pricesIncludeTax = false;
+    };
+
+    // Raises (delta +1) or lowers (-1) the product's line, or drops it (removeAll).
+    QCoro::Task<> editLines(QString productId, ActionStatus action, int delta, bool removeAll);
+
+    PosProductList _filterProducts(const PosProductList& source, const QString& query) const;
+    QCoro::Task<TaxSettings> _loadTaxSettings();
+    // The cart with these lines, fresh totals and updatedAt now; same id and createdAt.
+    QCoro::Task<CartModel> _rebuildCart(CartModel base, std::vector<CartItemModel> items);
+    void fail(const QString& message, std::optional<ActionStatus> action = std::nullopt);
+
+    std::shared_ptr<PosRepository> repository_;
+    std::shared_ptr<SettingsRepository> settings_;
+    std::shared_ptr<SerialGate> gate_;
+};

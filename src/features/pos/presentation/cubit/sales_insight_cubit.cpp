@@ -1,0 +1,18 @@
+#include "features/pos/presentation/cubit/sales_insight_cubit.h"
+
+#include "features/pos/data/repositories/pos_repository.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDate>
+
+SalesInsightCubit::SalesInsightCubit(std::shared_ptr<PosRepository> repository, QObject* parent)
+    : Cubit(SalesInsightState{}, parent), repository_(std::move(repository)) {}
+
+QCoro::Task<> SalesInsightCubit::load() {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    auto reading = repository->getSalesInsight(QDate::currentDate());
+    const auto result = co_await reading;
+    if (!*alive || result.isFailure()) co_return;
+    emitIfChanged(SalesInsightState{true, result.data()});
+}

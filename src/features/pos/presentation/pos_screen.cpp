@@ -1,0 +1,201 @@
+#include "features/pos/presentation/pos_screen.h"
+
+#include "core/dependency_injection/service_locator.h"
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/pos/data/repositories/pos_repository.h"
+#include "features/pos/presentation/cubit/pos_cubit.h"
+#include "features/pos/presentation/cubit/sales_insight_cubit.h"
+#include "features/pos/presentation/widgets/cart_panel.h"
+#include "features/pos/presentation/widgets/pos_search_bar.h"
+#include "features/pos/presentation/widgets/pos_theme_colors.h"
+#include "features/pos/presentation/widgets/product_grid.h"
+#include "features/pos/presentation/widgets/sales_insight_card.h"
+#include "features/product/data/repositories/product_repository.h"
+#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/settings/data/repository/settings_repository.h"
+
+#include <QCoro/QCoroFuture>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace pos {
+
+PosScreen::PosScreen(QWidget* parent)
+    : PosScreen(serviceLocator().get<ProductRepository>(), serviceLocator().get<PosRepository>(),
+                serviceLocator().get<SettingsRepository>(), parent) {}
+
+PosScreen::PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosRepository> pos,
+                     std::shared_ptr<SettingsRepository> settings, QWidget* parent)
+    : QWidget(parent),
+      products_(std::make_shared<ProductCubit>(std::move(products))),
+      cubit_(std::make_shared<PosCubit>(pos, std::move(settings))),
+      insight_(std::make_shared<SalesInsightCubit>(pos)) {
+    products_->getProducts();
+    build();
+    connect(products_.get(), &CubitBase::stateChanged, this, [this] { renderProducts(); });
+    connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { renderPos(); });
+    connect(insight_.get(), &CubitBase::stateChanged, this,
+            [this] { insightCard_->setInsight(insight_->state().insight); });
+    renderProducts();
+    insight_->load();
+}
+
+PosScreen::~PosScreen() {
+    products_->close();
+    cubit_->close();
+    insight_->close();
+}
+
+void PosScreen::build() {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* main = new QVBoxLayout;
+    main->setContentsMargins(8, 24, 8, 24);
+    main->setSpacing(12);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    searchBar_ = new PosSearchBar(this);
+    top->addWidget(searchBar_, 1);
+    const auto& colors = PosThemeContext::posColors(this);
+    analyticsToggle_ = new AppIconButton(QStringLiteral("insights"), 24, ThemeColor(colors.accent), this);
+    analyticsToggle_->setToolTip(trKey("pos.toggleAnalyticsTooltip"));
+    cartToggle_ = new AppIconButton(QStringLiteral("shopping_cart"), 24, ThemeColor(colors.accent), this);
+    cartToggle_->setToolTip(trKey("pos.toggleCartTooltip"));
+    top->addWidget(analyticsToggle_);
+    top->addWidget(cartToggle_);
+    main->addLayout(top);
+    insightCard_ = new SalesInsightCard(this);
+    grid_ = new ProductGrid(insightCard_, this);
+    main->addWidget(grid_, 1);
+    row->addLayout(main, 1);
+
+    divider_ = new QWidget(this);
+    divider_->setFixedWidth(1);
+    row->addWidget(divider_);
+    CartPanel::Actions actions;
+    actions.increment = [this](const QString& id) { cubit_->increaseQuantity(id); };
+    actions.decrement = [this](const QString& id) { cubit_->decreaseQuantity(id); };
+    actions.remove = [this](const QString& id) { cubit_->removeItem(id); };
+    actions.choosePayment = [this](PaymentMethod method) {
+        paymentMethod_ = method;
+        cart_->render(cubit_->state(), paymentMethod_);
+    };
+    actions.completeSale = [this] { _completeSale(); };
+    cart_ = new CartPanel(std::move(actions), this);
+    row->addWidget(cart_);
+
+    connect(searchBar_, &PosSearchBar::textChanged, this, [this](const QString& text) { cubit_->searchProducts(text); });
+    connect(grid_, &ProductGrid::productTapped, this, &PosScreen::_addToCart);
+    connect(analyticsToggle_, &QAbstractButton::clicked, this, &PosScreen::toggleInsight);
+    connect(cartToggle_, &QAbstractButton::clicked, this, &PosScreen::toggleCart);
+    applyToggles();
+    AppTheme::onChange(this, [this] { applyToggles(); });
+}
+
+void PosScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(divider_->geometry(), PosThemeContext::posColors(this).border);
+}
+
+void PosScreen::toggleInsight() {
+    insightWanted_ = !insightWanted_;
+    if (insightWanted_) cartShown_ = false;
+    applyToggles();
+}
+
+void PosScreen::toggleCart() {
+    cartShown_ = !cartShown_;
+    if (cartShown_) insightWanted_ = false;
+    applyToggles();
+}
+
+void PosScreen::applyToggles() {
+    const auto& colors = PosThemeContext::posColors(this);
+    // The icon font has one style: the "off" state is the same glyph, lighter.
+    analyticsToggle_->setColor(ThemeColor(insightWanted_ ? colors.accent : withOpacity(colors.accent, 0.45)));
+    analyticsToggle_->setIconName(insightWanted_ ? QStringLiteral("insights") : QStringLiteral("insights_outlined"));
+    cartToggle_->setColor(ThemeColor(cartShown_ ? colors.accent : withOpacity(colors.accent, 0.45)));
+    cartToggle_->setIconName(cartShown_ ? QStringLiteral("shopping_cart") : QStringLiteral("shopping_cart_outlined"));
+    grid_->setInsightWanted(insightWanted_);
+    cart_->setVisible(cartShown_);
+    divider_->setVisible(cartShown_);
+    update();
+}
+
+void PosScreen::_addToCart(const PosProductPtr& product) {
+    if (!product || product->isOutOfStock) return;
+    cubit_->addToCart(product);
+}
+
+QCoro::Task<> PosScreen::_completeSale() {
+    auto cubit = cubit_;
+    auto completing = cubit->completeSale(paymentMethod_);
+    co_await completing;
+}
+
+void PosScreen::renderProducts() {
+    const ProductState& state = products_->state();
+    if (std::holds_alternative<ProductLoading>(state)) {
+        grid_->setCatalogueState(ProductGrid::CatalogueState::loading);
+        return;
+    }
+    if (std::holds_alternative<ProductSuccess>(state)) {
+        takeProducts();
+        return;
+    }
+    grid_->setCatalogueState(ProductGrid::CatalogueState::other);
+}
+
+QCoro::Task<> PosScreen::takeProducts() {
+    const auto* success = std::get_if<ProductSuccess>(&products_->state());
+    if (!success) co_return;
+    const ProductList list = success->products;
+    const quint64 load = ++productLoad_;
+    QPointer<PosScreen> self(this);
+    // A large catalogue is converted off the window's thread.
+    auto converting = QtConcurrent::run([list] {
+        std::vector<PosProductPtr> products;
+        products.reserve(static_cast<std::size_t>(list.size()));
+        for (const ProductModel& product : list)
+            products.push_back(std::make_shared<const PosProduct>(PosProduct::fromProduct(product)));
+        return products;
+    });
+    std::vector<PosProductPtr> products = co_await converting;
+    if (!self || load != productLoad_ || cubit_->isClosed()) co_return;
+    cubit_->setProducts(std::move(products));
+    grid_->setCatalogueState(ProductGrid::CatalogueState::loaded);
+    grid_->setProducts(cubit_->state().filteredProducts, cubit_->state().searchQuery);
+}
+
+void PosScreen::renderPos() {
+    const PosState next = cubit_->state();
+    const PosState previous = shown_;
+    shown_ = next;
+    grid_->setProducts(next.filteredProducts, next.searchQuery);
+    cart_->render(next, paymentMethod_);
+    if (next.status != previous.status || next.actionStatus != previous.actionStatus) react(previous, next);
+}
+
+void PosScreen::react(const PosState&, const PosState& next) {
+    if (next.actionStatus == ActionStatus::completeSale) {
+        if (next.status == PosStatus::success) {
+            AppSnackBar::showSuccess(this, trKey("pos.saleCompletedSuccess"));
+            products_->getProducts();
+            insight_->load();
+        } else if (next.status == PosStatus::failure) {
+            AppSnackBar::showError(this, trKey("pos.saleFailed"));
+        }
+        return;
+    }
+    if (next.status == PosStatus::failure && next.errorMessage) AppSnackBar::showError(this, *next.errorMessage);
+}
+
+}  // namespace pos

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "features/pos/data/models/payment_method.h"
+#include "features/pos/presentation/cubit/pos_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <memory>
+
+class AppIconButton;
+class PosCubit;
+class PosRepository;
+class ProductCubit;
+class ProductRepository;
+class SalesInsightCubit;
+class SettingsRepository;
+
+namespace pos {
+
+class CartPanel;
+class PosSearchBar;
+class ProductGrid;
+class SalesInsightCard;
+
+// The selling page: search and product tiles on one side, the cart with its checkout on
+// the other. It owns a fresh product list and cart state holder for as long as it is
+// shown; leaving it drops the open cart.
+class PosScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The repositories from the service registry.
+    explicit PosScreen(QWidget* parent = nullptr);
+    PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosRepository> pos,
+              std::shared_ptr<SettingsRepository> settings, QWidget* parent = nullptr);
+    ~PosScreen() override;
+
+    std::shared_ptr<ProductCubit> productCubit() const { return products_; }
+    std::shared_ptr<PosCubit> posCubit() const { return cubit_; }
+    PosSearchBar* searchBar() const { return searchBar_; }
+    ProductGrid* productGrid() const { return grid_; }
+    CartPanel* cartPanel() const { return cart_; }
+    SalesInsightCard* insightCard() const { return insightCard_; }
+    AppIconButton* analyticsToggle() const { return analyticsToggle_; }
+    AppIconButton* cartToggle() const { return cartToggle_; }
+    PaymentMethod paymentMethod() const { return paymentMethod_; }
+    bool cartShown() const { return cartShown_; }
+    bool insightWanted() const { return insightWanted_; }
+
+    void _addToCart(const PosProductPtr& product);
+    QCoro::Task<> _completeSale();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void build();
+    void renderProducts();
+    QCoro::Task<> takeProducts();
+    void renderPos();
+    void react(const PosState& previous, const PosState& next);
+    void toggleInsight();
+    void toggleCart();
+    void applyToggles();
+
+    std::shared_ptr<ProductCubit> products_;
+    std::shared_ptr<PosCubit> cubit_;
+    std::shared_ptr<SalesInsightCubit> insight_;
+    PosSearchBar* searchBar_ = nullptr;
+    AppIconButton* analyticsToggle_ = nullptr;
+    AppIconButton* cartToggle_ = nullptr;
+    ProductGrid* grid_ = nullptr;
+    QWidget* divider_ = nullptr;
+    CartPanel* cart_ = nullptr;
+    SalesInsightCard* insightCard_ = nullptr;
+    PaymentMethod paymentMethod_ = PaymentMethod::cash;
+    bool cartShown_ = true;
+    bool insightWanted_ = true;
+    PosState shown_;
+    quint64 productLoad_ = 0;
+};
+
+}  // namespace pos

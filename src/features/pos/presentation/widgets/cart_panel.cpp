@@ -1,0 +1,267 @@
+#include "features/pos/presentation/widgets/cart_panel.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/responsive.h"
+#include "features/pos/presentation/widgets/checkout_widgets.h"
+#include "features/pos/presentation/widgets/customer_card.h"
+#include "features/pos/presentation/widgets/pos_theme_colors.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pos {
+
+namespace {
+
+constexpr int kQtyColumn = 96;
+constexpr int kPriceColumn = 70;
+
+QPushButton* qtyButton(const QString& icon, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setFixedSize(26, 26);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("posIcon", icon);
+    return button;
+}
+
+}  // namespace
+
+// ---- line ----
+
+CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
+    : QWidget(parent), productId_(item.product->productId) {
+    setAttribute(Qt::WA_Hover);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(8);
+
+    auto* itemColumn = new QVBoxLayout;
+    itemColumn->setSpacing(2);
+    name_ = new QLabel(item.product->name, this);
+    name_->setToolTip(item.product->name);
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    itemColumn->addWidget(name_);
+    category_ = new QLabel(item.categoryName, this);
+    category_->setVisible(!item.categoryName.isEmpty());
+    itemColumn->addWidget(category_);
+    remove_ = new QPushButton(trKey("pos.cart.removeItem"), this);
+    remove_->setFlat(true);
+    remove_->setCursor(Qt::PointingHandCursor);
+    // Kept in the layout while hidden, so rows do not jump on hover.
+    QSizePolicy keep = remove_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    remove_->setSizePolicy(keep);
+    remove_->hide();
+    itemColumn->addWidget(remove_, 0, Qt::AlignLeading);
+    row->addLayout(itemColumn, 3);
+
+    auto* qty = new QWidget(this);
+    qty->setFixedWidth(kQtyColumn);
+    auto* qtyRow = new QHBoxLayout(qty);
+    qtyRow->setContentsMargins(0, 0, 0, 0);
+    qtyRow->setSpacing(4);
+    minus_ = qtyButton(QStringLiteral("remove"), qty);
+    quantity_ = new QLabel(QString::number(item.quantity), qty);
+    quantity_->setAlignment(Qt::AlignCenter);
+    plus_ = qtyButton(QStringLiteral("add"), qty);
+    qtyRow->addWidget(minus_);
+    qtyRow->addWidget(quantity_, 1);
+    qtyRow->addWidget(plus_);
+    row->addWidget(qty, 0, Qt::AlignVCenter);
+
+    price_ = new QLabel(CurrencyFormatter::format(item.product->sellingPrice * item.quantity), this);
+    price_->setFixedWidth(kPriceColumn);
+    price_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    row->addWidget(price_, 0, Qt::AlignVCenter);
+
+    connect(minus_, &QPushButton::clicked, this, &CartItemRow::decrement);
+    connect(plus_, &QPushButton::clicked, this, &CartItemRow::increment);
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        if (hovered_) Q_EMIT remove();
+    });
+    restyle();
+    AppTheme::onChange(this, [this] { restyle(); });
+}
+
+QString CartItemRow::quantityText() const { return quantity_->text(); }
+QString CartItemRow::priceText() const { return price_->text(); }
+
+void CartItemRow::restyle() {
+    const auto& colors = PosThemeContext::posColors(this);
+    name_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(colors.textPrimary)));
+    category_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(css(colors.textMuted)));
+    remove_->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), colors.danger, 14));
+    remove_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-size: 11px; "
+                                          "padding: 0; text-align: left; }")
+                               .arg(css(colors.danger)));
+    for (QPushButton* button : {minus_, plus_}) {
+        button->setIcon(MaterialIcons::icon(button->property("posIcon").toString(), colors.textPrimary, 16));
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 6px; background: %2; } "
+                                             "QPushButton:hover { border-color: %3; }")
+                                  .arg(css(colors.border), css(colors.surface), css(colors.accent)));
+    }
+    quantity_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.textPrimary)));
+    price_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.textPrimary)));
+    update();
+}
+
+void CartItemRow::setHovered(bool hovered) {
+    hovered_ = hovered;
+    remove_->setVisible(hovered);
+    update();
+}
+
+void CartItemRow::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    setHovered(true);
+}
+
+void CartItemRow::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    setHovered(false);
+}
+
+void CartItemRow::paintEvent(QPaintEvent*) {
+    if (!hovered_) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), PosThemeContext::posColors(this).surfaceHover);
+}
+
+// ---- panel ----
+
+CartPanel::CartPanel(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
+    setFixedWidth(Responsive::isCompact(parent) ? 320 : 420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    customer_ = new CustomerCard(trKey("pos.cart.guestCustomer"), [] {}, this);
+    column->addWidget(customer_);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 10, 16, 8);
+    header->setSpacing(8);
+    auto headerLabel = [this](const char* key, Qt::Alignment alignment) {
+        auto* label = new QLabel(trKey(key), this);
+        label->setAlignment(alignment | Qt::AlignVCenter);
+        headers_ << label;
+        return label;
+    };
+    header->addWidget(headerLabel("pos.cart.columnItem", Qt::AlignLeading), 3);
+    auto* qty = headerLabel("pos.cart.columnQty", Qt::AlignHCenter);
+    qty->setFixedWidth(kQtyColumn);
+    header->addWidget(qty);
+    auto* price = headerLabel("pos.cart.columnPrice", Qt::AlignTrailing);
+    price->setFixedWidth(kPriceColumn);
+    header->addWidget(price);
+    column->addLayout(header);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    linesHost_ = new QWidget(scroll_);
+    lines_ = new QVBoxLayout(linesHost_);
+    lines_->setContentsMargins(0, 0, 0, 0);
+    lines_->setSpacing(0);
+    lines_->addStretch(1);
+    scroll_->setWidget(linesHost_);
+    column->addWidget(scroll_, 1);
+    empty_ = new QLabel(trKey("pos.cart.emptyMessage"), this);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    column->addWidget(empty_, 1);
+
+    auto* checkout = new QVBoxLayout;
+    checkout->setContentsMargins(16, 8, 16, 16);
+    checkout->setSpacing(12);
+    summary_ = new OrderSummary(this);
+    checkout->addWidget(summary_);
+    payment_ = new PaymentButtons([this](PaymentMethod method) {
+        if (actions_.choosePayment) actions_.choosePayment(method);
+    }, this);
+    checkout->addWidget(payment_);
+    complete_ = new CompleteSaleButton([this] {
+        if (actions_.completeSale) actions_.completeSale();
+    }, this);
+    checkout->addWidget(complete_);
+    column->addLayout(checkout);
+
+    render(PosState{}, PaymentMethod::cash);
+    restyle();
+    AppTheme::onChange(this, [this] { restyle(); });
+}
+
+QList<CartItemRow*> CartPanel::rows() const {
+    QList<CartItemRow*> rows;
+    for (int i = 0; i < lines_->count(); ++i)
+        if (auto* row = qobject_cast<CartItemRow*>(lines_->itemAt(i)->widget())) rows << row;
+    return rows;
+}
+
+void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
+    const CartPtr& cart = state.cart;
+    if (cart != shownCart_ || !cart) {
+        shownCart_ = cart;
+        while (lines_->count() > 1) {
+            QLayoutItem* item = lines_->takeAt(0);
+            // Later: a line's own click may be what led here.
+            item->widget()->hide();
+            item->widget()->deleteLater();
+            delete item;
+        }
+        const auto& colors = PosThemeContext::posColors(this);
+        int at = 0;
+        if (cart) {
+            for (const auto& item : cart->items) {
+                if (at > 0) {
+                    auto* divider = new QWidget(linesHost_);
+                    divider->setFixedHeight(1);
+                    divider->setAutoFillBackground(true);
+                    divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(colors.border)));
+                    divider->setObjectName(QStringLiteral("cartDivider"));
+                    lines_->insertWidget(at++, divider);
+                }
+                auto* row = new CartItemRow(item, linesHost_);
+                const QString id = item.product->productId;
+                connect(row, &CartItemRow::increment, this, [this, id] { if (actions_.increment) actions_.increment(id); });
+                connect(row, &CartItemRow::decrement, this, [this, id] { if (actions_.decrement) actions_.decrement(id); });
+                connect(row, &CartItemRow::remove, this, [this, id] { if (actions_.remove) actions_.remove(id); });
+                lines_->insertWidget(at++, row);
+            }
+        }
+    }
+    const bool hasLines = cart && !cart->items.empty();
+    scroll_->setVisible(hasLines);
+    empty_->setVisible(!hasLines);
+    itemCount_ = cart ? cart->totalQuantity() : 0;
+    summary_->setTotals(cart ? cart->totals : SaleTotals{});
+    payment_->setChosen(paymentMethod);
+    complete_->setSale(cart ? cart->totals.totalAmount : 0, itemCount_, trKey("pos.cart.guestCustomer"), paymentMethod,
+                       hasLines);
+}
+
+void CartPanel::restyle() {
+    const auto& colors = PosThemeContext::posColors(this);
+    for (QLabel* label : headers_)
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600;").arg(css(colors.textMuted)));
+    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(css(colors.textMuted)));
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    for (auto* divider : linesHost_->findChildren<QWidget*>(QStringLiteral("cartDivider")))
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(colors.border)));
+    update();
+}
+
+void CartPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), PosThemeContext::posColors(this).panelBackground);
+}
+
+}  // namespace pos

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "features/pos/data/models/payment_method.h"
+#include "features/pos/presentation/cubit/pos_state.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace pos {
+
+class CompleteSaleButton;
+class CustomerCard;
+class OrderSummary;
+class PaymentButtons;
+
+// One cart line: name and category with a remove link shown on hover, the quantity
+// between minus and plus, and the line's price.
+class CartItemRow : public QWidget {
+    Q_OBJECT
+public:
+    CartItemRow(const CartItemModel& item, QWidget* parent = nullptr);
+
+    QString productId() const { return productId_; }
+    QPushButton* minusButton() const { return minus_; }
+    QPushButton* plusButton() const { return plus_; }
+    QPushButton* removeLink() const { return remove_; }
+    QString quantityText() const;
+    QString priceText() const;
+
+Q_SIGNALS:
+    void increment();
+    void decrement();
+    void remove();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+    void restyle();
+
+    QString productId_;
+    QLabel* name_;
+    QLabel* category_;
+    QPushButton* remove_;
+    QPushButton* minus_;
+    QLabel* quantity_;
+    QPushButton* plus_;
+    QLabel* price_;
+    bool hovered_ = false;
+};
+
+// The right-hand panel: customer strip, the lines and the checkout.
+class CartPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(const QString&)> increment;
+        std::function<void(const QString&)> decrement;
+        std::function<void(const QString&)> remove;
+        std::function<void(PaymentMethod)> choosePayment;
+        std::function<void()> completeSale;
+    };
+
+    CartPanel(Actions actions, QWidget* parent = nullptr);
+
+    // Rebuilt on every state of the page's state holder.
+    void render(const PosState& state, PaymentMethod paymentMethod);
+    // Sum of the line quantities.
+    int itemCount() const { return itemCount_; }
+
+    QList<CartItemRow*> rows() const;
+    QLabel* emptyMessage() const { return empty_; }
+    OrderSummary* summary() const { return summary_; }
+    PaymentButtons* paymentButtons() const { return payment_; }
+    CompleteSaleButton* completeButton() const { return complete_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void restyle();
+
+    Actions actions_;
+    CustomerCard* customer_;
+    QList<QLabel*> headers_;
+    QScrollArea* scroll_;
+    QWidget* linesHost_;
+    QVBoxLayout* lines_;
+    QLabel* empty_;
+    OrderSummary* summary_;
+    PaymentButtons* payment_;
+    CompleteSaleButton* complete_;
+    CartPtr shownCart_;
+    int itemCount_ = 0;
+};
+
+}  // namespace pos

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/utils/sale_calculator.h"
+#include "features/pos/data/models/payment_method.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace pos {
+
+// The totals of the cart: subtotal, discount, tax (when on) and the payable total.
+class OrderSummary : public QWidget {
+    Q_OBJECT
+public:
+    explicit OrderSummary(QWidget* parent = nullptr);
+    void setTotals(const SaleTotals& totals);
+    // Label and amount texts of the shown rows, in order.
+    QList<QPair<QString, QString>> rowTexts() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+
+    SaleTotals totals_;
+    bool built_ = false;
+};
+
+// Cash and card tiles, then split-pay and print, which have no action.
+class PaymentButtons : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentButtons(std::function<void(PaymentMethod)> onChoose, QWidget* parent = nullptr);
+    void setChosen(PaymentMethod method);
+    PaymentMethod chosen() const { return chosen_; }
+    QAbstractButton* tile(PaymentMethod method) const;
+
+private:
+    void restyle();
+
+    std::function<void(PaymentMethod)> onChoose_;
+    PaymentMethod chosen_ = PaymentMethod::cash;
+    QAbstractButton* cash_;
+    QAbstractButton* card_;
+    QList<QAbstractButton*> extras_;
+};
+
+// The bar that asks for confirmation and then completes the sale.
+class CompleteSaleButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CompleteSaleButton(std::function<void()> onComplete, QWidget* parent = nullptr);
+
+    void setSale(double total, int itemCount, const QString& customerLabel, PaymentMethod paymentMethod, bool enabled);
+
+    static QString _paymentLabel(PaymentMethod method);
+    QCoro::Task<> _showConfirmDialog();
+
+    QSize sizeHint() const override { return {300, 56}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onComplete_;
+    double total_ = 0;
+    int itemCount_ = 0;
+    QString customerLabel_;
+    PaymentMethod paymentMethod_ = PaymentMethod::cash;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    bool dialogOpen_ = false;
+};
+
+// The confirmation: customer, items, payment and total; cancel or confirm.
+class CompleteSaleDialog : public QDialog {
+    Q_OBJECT
+public:
+    CompleteSaleDialog(const QString& customerLabel, int itemCount, const QString& paymentLabel, double total,
+                       QWidget* parent = nullptr);
+
+    QAbstractButton* cancelButton() const { return cancel_; }
+    QAbstractButton* confirmButton() const { return confirm_; }
+    // Label and value texts of the detail rows, in order.
+    QList<QPair<QString, QString>> rowTexts() const { return rows_; }
+
+private:
+    QAbstractButton* cancel_;
+    QAbstractButton* confirm_;
+    QList<QPair<QString, QString>> rows_;
+};
+
+}  // namespace pos

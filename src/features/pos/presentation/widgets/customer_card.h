@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace pos {
+
+// The customer strip at the top of the cart panel.
+class CustomerCard : public QWidget {
+    Q_OBJECT
+public:
+    CustomerCard(const QString& name, std::function<void()> onEdit, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void restyle();
+
+    QLabel* icon_;
+    QLabel* name_;
+    QLabel* hint_;
+    QPushButton* edit_;
+};
+
+}  // namespace pos

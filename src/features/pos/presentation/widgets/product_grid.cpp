@@ -1,0 +1,357 @@
+#include "features/pos/presentation/widgets/product_grid.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/number_text.h"
+#include "core/widgets/app_animation.h"
+#include "features/pos/presentation/widgets/pos_theme_colors.h"
+#include "features/pos/presentation/widgets/sales_insight_card.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pos {
+
+// ---- model ----
+
+void PosProductListModel::setProducts(PosProductList products) {
+    beginResetModel();
+    products_ = products ? std::move(products) : std::make_shared<const std::vector<PosProductPtr>>();
+    endResetModel();
+}
+
+PosProductPtr PosProductListModel::product(int row) const {
+    if (row < 0 || row >= static_cast<int>(products_->size())) return nullptr;
+    return (*products_)[static_cast<std::size_t>(row)];
+}
+
+int PosProductListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(products_->size());
+}
+
+QVariant PosProductListModel::data(const QModelIndex& index, int role) const {
+    const auto item = product(index.row());
+    if (!item) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return item->name;
+    return {};
+}
+
+// ---- tile ----
+
+ProductCard::ProductCard(PosProductListModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+QString ProductCard::stockText(double stock) { return standardNumberText(stock); }
+
+QSize ProductCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return tileSize_; }
+
+namespace {
+
+QPixmap productPicture(const QString& path, QSize size) {
+    const QString key = QStringLiteral("pos-tile:%1:%2x%3").arg(path).arg(size.width()).arg(size.height());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture)) return picture;
+    QPixmap loaded(path);
+    if (loaded.isNull()) return {};
+    picture = loaded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+}  // namespace
+
+void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto product = model_->product(index.row());
+    if (!product) return;
+    const PosThemeColors& colors = PosThemeContext::posColors();
+    const bool hovered = (option.state & QStyle::State_MouseOver) && !product->isOutOfStock;
+    QRectF tile = QRectF(option.rect).adjusted(5, 5, -5, -5);
+    if (hovered) tile.translate(0, -3);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (product->isOutOfStock) painter->setOpacity(0.5);
+    if (hovered) {
+        QColor shadow = colors.accent;
+        shadow.setAlpha(28);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(shadow);
+        painter->drawRoundedRect(tile.translated(0, 4).adjusted(2, 2, -2, 2), 14, 14);
+    }
+    QColor borderColor = hovered ? colors.accent : colors.border;
+    if (hovered) borderColor.setAlphaF(0.4f);
+    painter->setPen(QPen(borderColor, 1));
+    painter->setBrush(colors.surface);
+    painter->drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    const QRectF content = tile.adjusted(12, 12, -12, -12);
+    const QRectF pictureBox(content.left(), content.top(), content.width(), 120);
+    QPainterPath clip;
+    clip.addRoundedRect(pictureBox, 10, 10);
+    painter->save();
+    painter->setClipPath(clip);
+    painter->fillRect(pictureBox, colors.accentSoft);
+    const QPixmap picture = product->imageUrl && !product->imageUrl->isEmpty()
+                                ? productPicture(*product->imageUrl, pictureBox.size().toSize())
+                                : QPixmap();
+    if (!picture.isNull()) {
+        const QPointF at(pictureBox.center().x() - picture.width() / 2.0, pictureBox.center().y() - picture.height() / 2.0);
+        painter->drawPixmap(at, picture);
+    } else {
+        MaterialIcons::paint(*painter, pictureBox, QStringLiteral("inventory_2"), AppTheme::colors().primary, 70);
+    }
+    painter->restore();
+
+    if (product->isOutOfStock) {
+        const QRectF badge(tile.left(), tile.top(), tile.width(), 26);
+        QPainterPath badgePath;
+        badgePath.addRoundedRect(badge, 12, 12);
+        painter->fillPath(badgePath, colors.danger);
+        painter->setPen(colors.onDanger);
+        QFont badgeFont = option.font;
+        badgeFont.setBold(true);
+        badgeFont.setPixelSize(12);
+        painter->setFont(badgeFont);
+        painter->drawText(badge, Qt::AlignCenter, trKey("pos.product.outOfStock"));
+    }
+
+    qreal y = pictureBox.bottom() + 10;
+    QFont nameFont = option.font;
+    nameFont.setPixelSize(14);
+    nameFont.setWeight(QFont::DemiBold);
+    painter->setFont(nameFont);
+    painter->setPen(colors.textPrimary);
+    const QFontMetricsF nameMetrics(nameFont);
+    const QString name = nameMetrics.elidedText(product->name, Qt::ElideRight, content.width());
+    painter->drawText(QRectF(content.left(), y, content.width(), nameMetrics.height()),
+                      Qt::AlignLeading | Qt::AlignVCenter, name);
+    y += nameMetrics.height() + 4;
+
+    QFont priceFont = option.font;
+    priceFont.setPixelSize(15);
+    priceFont.setBold(true);
+    painter->setFont(priceFont);
+    painter->setPen(colors.accent);
+    const QFontMetricsF priceMetrics(priceFont);
+    painter->drawText(QRectF(content.left(), y, content.width(), priceMetrics.height()),
+                      Qt::AlignLeading | Qt::AlignVCenter, CurrencyFormatter::format(product->sellingPrice));
+    y += priceMetrics.height() + 4;
+
+    QFont smallFont = option.font;
+    smallFont.setPixelSize(12);
+    painter->setFont(smallFont);
+    painter->setPen(colors.textMuted);
+    const QFontMetricsF smallMetrics(smallFont);
+    const QRectF row(content.left(), y, content.width(), smallMetrics.height());
+    const QString stock = product->currentStock ? stockText(*product->currentStock) : QString();
+    const qreal stockWidth = smallMetrics.horizontalAdvance(stock) + 4;
+    painter->drawText(row.adjusted(0, 0, -stockWidth, 0), Qt::AlignLeading | Qt::AlignVCenter,
+                      smallMetrics.elidedText(product->sku.value_or(QString()), Qt::ElideRight, row.width() - stockWidth));
+    painter->drawText(row, Qt::AlignTrailing | Qt::AlignVCenter, stock);
+    painter->restore();
+}
+
+// ---- tile view ----
+
+ProductTileView::ProductTileView(PosProductListModel* model, QWidget* parent)
+    : QListView(parent), model_(model), card_(new ProductCard(model, this)) {
+    setModel(model_);
+    setItemDelegate(card_);
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    viewport()->setAttribute(Qt::WA_Hover);
+    // 16 around the grid: 11 here plus the 5 each tile leaves inside its cell.
+    setViewportMargins(11, 11, 11, 11);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const auto product = model_->product(index.row());
+        if (product && !product->isOutOfStock) Q_EMIT productTapped(product);
+    });
+}
+
+QRect ProductTileView::tileRect(int row) const {
+    return visualRect(model_->index(row, 0)).adjusted(5, 5, -5, -5);
+}
+
+void ProductTileView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    relayout();
+}
+
+void ProductTileView::relayout() {
+    const int columns = ProductGrid::_columnsForWidth(width());
+    // Cells come from what the viewport really has (a scroll bar may take some).
+    const int cellWidth = std::max(60, viewport()->width() / columns);
+    const int tileWidth = cellWidth - 10;
+    const int tileHeight = static_cast<int>(std::lround(tileWidth / ProductGrid::tileRatio(columns)));
+    // Tiles never get shorter than their content.
+    const QSize tile(tileWidth, std::max(tileHeight, 214));
+    if (columns == columns_ && gridSize() == tile + QSize(10, 10)) return;
+    columns_ = columns;
+    card_->setTileSize(tile);
+    setGridSize(tile + QSize(10, 10));
+    verticalScrollBar()->setSingleStep(24);
+    doItemsLayout();
+}
+
+void ProductTileView::mouseMoveEvent(QMouseEvent* event) {
+    QListView::mouseMoveEvent(event);
+    const auto product = model_->product(indexAt(event->position().toPoint()).row());
+    if (!product) {
+        viewport()->unsetCursor();
+    } else {
+        viewport()->setCursor(product->isOutOfStock ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
+    }
+}
+
+void ProductTileView::leaveEvent(QEvent* event) {
+    QListView::leaveEvent(event);
+    viewport()->unsetCursor();
+}
+
+// ---- empty state ----
+
+EmptySearchState::EmptySearchState(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setAlignment(Qt::AlignCenter);
+    column->setSpacing(8);
+    column->addSpacing(64 + 16);
+    title_ = new QLabel(trKey("pos.product.noProductsFoundTitle"), this);
+    title_->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(18);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    message_ = new QLabel(this);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    column->addWidget(title_);
+    column->addWidget(message_);
+    setSearching(false);
+    auto restyle = [this] {
+        const auto& colors = PosThemeContext::posColors(this);
+        title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(colors.textPrimary)));
+        message_->setStyleSheet(QStringLiteral("color: %1;").arg(css(colors.textSecondary)));
+        update();
+    };
+    restyle();
+    AppTheme::onChange(this, restyle);
+}
+
+void EmptySearchState::setSearching(bool searching) {
+    message_->setText(trKey(searching ? "pos.product.tryAnotherSearch" : "pos.product.noProductsAvailable"));
+}
+
+QString EmptySearchState::message() const { return message_->text(); }
+
+void EmptySearchState::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto& colors = PosThemeContext::posColors(this);
+    const QRectF circle(width() / 2.0 - 32, title_->geometry().top() - 64 - 16, 64, 64);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.accentSoft);
+    painter.drawEllipse(circle);
+    MaterialIcons::paint(painter, circle, QStringLiteral("search_off"), colors.accent, 32);
+}
+
+// ---- product area ----
+
+ProductGrid::ProductGrid(SalesInsightCard* insightCard, QWidget* parent) : QWidget(parent), insight_(insightCard) {
+    insight_->setParent(this);
+    stack_ = new QStackedWidget(this);
+    loading_ = new AppAnimation(AppAnimation::Kind::loading, stack_);
+    notFound_ = new AppAnimation(AppAnimation::Kind::notFound, stack_);
+    empty_ = new EmptySearchState(stack_);
+    model_ = new PosProductListModel(this);
+    tiles_ = new ProductTileView(model_, stack_);
+    for (QWidget* view : {static_cast<QWidget*>(loading_), static_cast<QWidget*>(notFound_),
+                          static_cast<QWidget*>(empty_), static_cast<QWidget*>(tiles_)})
+        stack_->addWidget(view);
+    connect(tiles_, &ProductTileView::productTapped, this, &ProductGrid::productTapped);
+    showCurrent();
+}
+
+int ProductGrid::_columnsForWidth(int width) {
+    const int columns = static_cast<int>(std::floor((width - 32 + 10) / 250.0));
+    return std::clamp(columns, 2, 8);
+}
+
+void ProductGrid::setInsightWanted(bool wanted) {
+    insightWanted_ = wanted;
+    place();
+}
+
+bool ProductGrid::insightShown() const { return insightWanted_ && width() >= 900; }
+
+void ProductGrid::setCatalogueState(CatalogueState state) {
+    catalogue_ = state;
+    showCurrent();
+}
+
+void ProductGrid::setProducts(const PosProductList& products, const QString& query) {
+    if (products == model_->products() && query == query_) return;
+    query_ = query;
+    if (products != model_->products()) model_->setProducts(products);
+    empty_->setSearching(!query.isEmpty());
+    showCurrent();
+}
+
+QWidget* ProductGrid::currentView() const { return stack_->currentWidget(); }
+
+void ProductGrid::showCurrent() {
+    switch (catalogue_) {
+    case CatalogueState::loading:
+        stack_->setCurrentWidget(loading_);
+        break;
+    case CatalogueState::other:
+        stack_->setCurrentWidget(notFound_);
+        break;
+    case CatalogueState::loaded:
+        stack_->setCurrentWidget(model_->rowCount() > 0 ? static_cast<QWidget*>(tiles_) : static_cast<QWidget*>(empty_));
+        break;
+    }
+}
+
+void ProductGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ProductGrid::place() {
+    const int w = width();
+    const int h = height();
+    int left = 0;
+    if (insightShown()) {
+        const int cardWidth = std::clamp(w / 4, 230, 240);
+        insight_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, cardWidth, h)));
+        insight_->show();
+        left = cardWidth;
+    } else {
+        insight_->hide();
+    }
+    stack_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(left, 0, w - left, h)));
+}
+
+}  // namespace pos

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "features/pos/presentation/cubit/pos_state.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class AppAnimation;
+class QLabel;
+class QStackedWidget;
+
+namespace pos {
+
+class SalesInsightCard;
+
+// The page's filtered products for the tile view.
+class PosProductListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setProducts(PosProductList products);
+    const PosProductList& products() const { return products_; }
+    PosProductPtr product(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    PosProductList products_ = std::make_shared<const std::vector<PosProductPtr>>();
+};
+
+// Paints one product tile: picture box, name, price, SKU and stock.
+class ProductCard : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit ProductCard(PosProductListModel* model, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setTileSize(QSize size) { tileSize_ = size; }
+
+    // The stock figure as the tile shows it ("12.0").
+    static QString stockText(double stock);
+
+private:
+    PosProductListModel* model_;
+    QSize tileSize_{220, 240};
+};
+
+// The tiles; only what is on screen is painted, so a large catalogue stays quick.
+class ProductTileView : public QListView {
+    Q_OBJECT
+public:
+    explicit ProductTileView(PosProductListModel* model, QWidget* parent = nullptr);
+
+    int columns() const { return columns_; }
+    // Tile rectangle of a row, in viewport coordinates.
+    QRect tileRect(int row) const;
+
+Q_SIGNALS:
+    void productTapped(const PosProductPtr& product);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void relayout();
+
+    PosProductListModel* model_;
+    ProductCard* card_;
+    int columns_ = 0;
+};
+
+// No product to show: a search that found nothing, or an empty catalogue.
+class EmptySearchState : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmptySearchState(QWidget* parent = nullptr);
+    void setSearching(bool searching);
+    QString message() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* title_;
+    QLabel* message_;
+};
+
+// The product area: the insight card where it fits, then the catalogue's loading,
+// failure, empty or tile view.
+class ProductGrid : public QWidget {
+    Q_OBJECT
+public:
+    enum class CatalogueState { loading, loaded, other };
+
+    ProductGrid(SalesInsightCard* insightCard, QWidget* parent = nullptr);
+
+    // floor((W - 32 + 10) / 250) clamped to 2..8.
+    static int _columnsForWidth(int width);
+    // Width to height of a tile for a column count.
+    static double tileRatio(int columns) { return columns == 3 ? 1.1 : 0.9; }
+
+    void setInsightWanted(bool wanted);
+    bool insightShown() const;
+    void setCatalogueState(CatalogueState state);
+    // Rebuilt only for another list or another query.
+    void setProducts(const PosProductList& products, const QString& query);
+
+    ProductTileView* tiles() const { return tiles_; }
+    PosProductListModel* model() const { return model_; }
+    EmptySearchState* emptyState() const { return empty_; }
+    QWidget* currentView() const;
+
+Q_SIGNALS:
+    void productTapped(const PosProductPtr& product);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    void showCurrent();
+
+    SalesInsightCard* insight_;
+    QStackedWidget* stack_;
+    AppAnimation* loading_;
+    AppAnimation* notFound_;
+    EmptySearchState* empty_;
+    ProductTileView* tiles_;
+    PosProductListModel* model_;
+    CatalogueState catalogue_ = CatalogueState::loading;
+    bool insightWanted_ = true;
+    QString query_;
+};
+
+}  // namespace pos

@@ -1,0 +1,139 @@
+#include "pos_fixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isStoredTime(const std::string& text) {
+    return QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+        .match(QString::fromStdString(text))
+        .hasMatch();
+}
+
+}  // namespace
+
+using PosSaleWriting = PosFixture;
+
+TEST_F(PosSaleWriting, CardSaleWritesRowLinesAndLowersStock) {
+    insertProduct("p", "Tea", 5, 2, 3);
+    auto cubit = makeCubit();
+    cubit->setProducts({product("p", "Tea", 3, 5, 2)});
+    const auto tea = cubit->state().allProducts->front();
+    TestEnv::wait(cubit->addToCart(tea));
+    TestEnv::wait(cubit->addToCart(tea));
+    TestEnv::wait(cubit->completeSale(PaymentMethod::card));
+    EXPECT_EQ(cubit->state().status, PosStatus::success);
+    EXPECT_FALSE(cubit->state().cart);
+
+    ASSERT_EQ(database.count("sales"), 1);
+    const char* const q = "SELECT ";
+    auto sale = [&](const char* column) { return database.scalar(std::string(q) + column + " FROM sales"); };
+    EXPECT_EQ(sale("total_items"), "1");
+    EXPECT_EQ(sale("total_quantity"), "2.0");
+    EXPECT_EQ(sale("subtotal"), "6.0");
+    EXPECT_EQ(sale("discount_amount"), "0.0");
+    EXPECT_EQ(sale("tax_enabled"), "0");
+    EXPECT_EQ(sale("tax_amount"), "0.0");
+    EXPECT_EQ(sale("total_amount"), "6.0");
+    EXPECT_EQ(sale("note IS NULL"), "1");
+    EXPECT_EQ(sale("payment_method"), "card");
+    EXPECT_EQ(sale("cashier_name IS NULL"), "1");
+    EXPECT_EQ(sale("status"), "completed");
+    EXPECT_TRUE(isStoredTime(sale("created_at"))) << sale("created_at");
+    EXPECT_TRUE(isStoredTime(sale("updated_at"))) << sale("updated_at");
+
+    ASSERT_EQ(database.count("sale_items"), 1);
+    EXPECT_EQ(database.scalar("SELECT quantity || ' x ' || selling_price || ' = ' || total || ', cost ' || "
+                              "cost_price_at_sale || ', sale ' || (sale_id = (SELECT id FROM sales)) FROM sale_items"),
+              "2.0 x 3.0 = 6.0, cost 2.0, sale 1");
+    EXPECT_EQ(database.scalar("SELECT current_stock FROM products WHERE id = 'p'"), "3.0");
+}
+
+TEST_F(PosSaleWriting, LinesAndStockUpdatesInCartOrder) {
+    insertProduct("a", "A", 10, 1, 1);
+    insertProduct("b", "B", 10, 1, 2);
+    insertProduct("c", "C", 10, 1, 3);
+    CartModel cart;
+    cart.id = newCartId();
+    cart.createdAt = QDateTime::currentDateTime();
+    int n = 1;
+    for (const char* id : {"c", "a", "b"}) {
+        cart.items.push_back(CartItemModel{QStringLiteral("line-%1").arg(n), product(id, id, 1, 10), QString(), n});
+        ++n;
+    }
+    cart.totals = SaleCalculator::calculate(6, false, 0);
+    const auto result = TestEnv::wait(datasource->completeSale(cart, PaymentMethod::cash));
+    ASSERT_TRUE(result.isSuccess());
+    EXPECT_TRUE(result.data());
+    EXPECT_EQ(database.scalar("SELECT group_concat(product_id || quantity, ',') FROM "
+                              "(SELECT product_id, quantity FROM sale_items ORDER BY rowid)"),
+              "c1.0,a2.0,b3.0");
+    EXPECT_EQ(database.scalar("SELECT group_concat(id || current_stock, ',') FROM (SELECT * FROM products ORDER BY id)"),
+              "a8.0,b7.0,c9.0");
+    EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "cash");
+}
+
+TEST_F(PosSaleWriting, RefusedWritesLeaveNothingBehind) {
+    insertProduct("p", "Tea", 5, 2, 3);
+    CartModel cart;
+    cart.id = newCartId();
+    cart.createdAt = QDateTime::currentDateTime();
+    cart.items = {CartItemModel{newCartId(), product("p", "Tea", 3, 5), QString(), 2}};
+    cart.totals = SaleCalculator::calculate(6, false, 0);
+    ASSERT_TRUE(TestEnv::wait(datasource->completeSale(cart, PaymentMethod::cash)).isSuccess());
+
+    // The same cart again: the sale's key refuses it, and nothing moves.
+    const auto twice = TestEnv::wait(datasource->completeSale(cart, PaymentMethod::cash));
+    ASSERT_TRUE(twice.isFailure());
+    EXPECT_FALSE(twice.error().message.isEmpty());
+    EXPECT_FALSE(twice.error().retryable);
+    EXPECT_EQ(database.count("sales"), 1);
+    EXPECT_EQ(database.count("sale_items"), 1);
+    EXPECT_EQ(database.scalar("SELECT current_stock FROM products WHERE id = 'p'"), "3.0");
+
+    // A product gone from the catalogue: the line's reference fails the whole sale.
+    CartModel gone = cart;
+    gone.id = newCartId();
+    gone.items = {CartItemModel{newCartId(), product("p", "Tea", 3, 5), QString(), 1},
+                  CartItemModel{newCartId(), product("missing", "Gone", 3, 5), QString(), 1}};
+    const auto refused = TestEnv::wait(datasource->completeSale(gone, PaymentMethod::cash));
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("FOREIGN KEY"))) << refused.error().message.toStdString();
+    EXPECT_EQ(database.count("sales"), 1);
+    EXPECT_EQ(database.count("sale_items"), 1);
+    EXPECT_EQ(database.scalar("SELECT current_stock FROM products WHERE id = 'p'"), "3.0");
+}
+
+TEST_F(PosSaleWriting, TodaysInsightCountsOnlyTodaysCompletedSales) {
+    insertProduct("a", "Apple", 100, 1, 2);
+    insertProduct("b", "Bread", 100, 1, 5);
+    insertProduct("c", "Cheese", 100, 1, 1);
+    insertProduct("d", "Dates", 100, 1, 1);
+    auto cubit = makeCubit();
+    auto sell = [&](std::vector<std::pair<PosProductPtr, int>> lines) {
+        for (auto& [p, n] : lines)
+            for (int i = 0; i < n; ++i) TestEnv::wait(cubit->addToCart(p));
+        TestEnv::wait(cubit->completeSale(PaymentMethod::cash));
+        ASSERT_EQ(cubit->state().status, PosStatus::success);
+    };
+    const auto a = product("a", "Apple", 2, 100), b = product("b", "Bread", 5, 100), c = product("c", "Cheese", 1, 100),
+               d = product("d", "Dates", 1, 100);
+    sell({{a, 3}, {b, 1}});
+    sell({{a, 1}, {c, 2}, {d, 1}});
+    // Yesterday's and refunded sales stay out.
+    database.exec("INSERT INTO sales (id, total_quantity, subtotal, total_amount, created_at) VALUES "
+                  "('old', 50, 500, 500, datetime('now', 'localtime', '-1 day'))");
+    database.exec("INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total) VALUES "
+                  "('old-1', 'old', 'd', 50, 10, 500)");
+    database.exec("INSERT INTO sales (id, total_quantity, subtotal, total_amount, created_at, status) VALUES "
+                  "('ref', 9, 90, 90, datetime('now', 'localtime'), 'refunded')");
+
+    const auto result = TestEnv::wait(repository->getSalesInsight(QDate::currentDate()));
+    ASSERT_TRUE(result.isSuccess());
+    const SalesInsight& insight = result.data();
+    EXPECT_EQ(insight.unitsSold, 8);
+    EXPECT_EQ(insight.salesAmount, 3 * 2 + 5 + 2 + 2 * 1 + 1);
+    EXPECT_EQ(insight.topProducts,
+              (std::vector<TopSellingProduct>{{QStringLiteral("Apple"), 4}, {QStringLiteral("Cheese"), 2},
+                                              {QStringLiteral("Bread"), 1}}));
+}

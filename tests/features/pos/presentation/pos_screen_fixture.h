@@ -1,0 +1,92 @@
+#pragma once
+
+#include "../pos_fixture.h"
+
+#include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/pos/presentation/pos_screen.h"
+#include "features/pos/presentation/widgets/cart_panel.h"
+#include "features/pos/presentation/widgets/checkout_widgets.h"
+#include "features/pos/presentation/widgets/product_grid.h"
+#include "features/pos/presentation/widgets/sales_insight_card.h"
+#include "features/product/data/datasources/product_local_datasource.h"
+#include "features/product/data/repositories/product_repository.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+inline void settle(int ms = 50) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The selling page over a real database, in a shown window.
+class PosScreenFixture : public PosFixture {
+protected:
+    void TearDown() override {
+        window.reset();
+        settle(20);
+    }
+
+    pos::PosScreen* openPage(QSize size = QSize(1500, 860)) {
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto products = std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(database.shared()));
+        screen = new pos::PosScreen(products, repository, settings, window.get());
+        layout->addWidget(screen);
+        window->show();
+        TestEnv::waitUntil([&] { return grid()->currentView() != static_cast<QWidget*>(nullptr) && loaded(); });
+        settle();
+        return screen;
+    }
+    bool loaded() const {
+        return grid()->currentView() == grid()->tiles() || grid()->currentView() == grid()->emptyState();
+    }
+
+    pos::ProductGrid* grid() const { return screen->productGrid(); }
+    pos::CartPanel* cart() const { return screen->cartPanel(); }
+    int rowOf(const char* id) const {
+        auto* model = grid()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->product(row)->productId == QLatin1String(id)) return row;
+        return -1;
+    }
+    // Waits until the cart holds this many units.
+    bool cartUnits(int units) {
+        return TestEnv::waitUntil([&] { return screen->posCubit()->state().totalQuantity() == units; }, 5000);
+    }
+    void tapTile(const char* id) {
+        auto* tiles = grid()->tiles();
+        const int row = rowOf(id);
+        ASSERT_GE(row, 0) << id;
+        tiles->scrollTo(grid()->model()->index(row, 0));
+        QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, tiles->tileRect(row).center());
+        settle();
+    }
+    pos::CompleteSaleDialog* openConfirmation() {
+        cart()->completeButton()->click();
+        pos::CompleteSaleDialog* dialog = nullptr;
+        TestEnv::waitUntil([&] {
+            // An answered dialog may still wait for its deletion.
+            for (auto* open : window->findChildren<pos::CompleteSaleDialog*>())
+                if (open->isVisible()) dialog = open;
+            return dialog != nullptr;
+        }, 3000);
+        return dialog;
+    }
+    QString snackText() const {
+        QWidget* current = AppSnackBar::current(window.get());
+        if (!current) return {};
+        const auto labels = current->findChildren<AppLabel*>();
+        return labels.isEmpty() ? QString() : labels.first()->text();
+    }
+
+    std::unique_ptr<QWidget> window;
+    pos::PosScreen* screen = nullptr;
+};

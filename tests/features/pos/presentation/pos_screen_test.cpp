@@ -1,0 +1,179 @@
+#include "pos_screen_fixture.h"
+
+#include "core/localization/localization.h"
+#include "core/widgets/app_icon_button.h"
+#include "features/pos/presentation/widgets/pos_search_bar.h"
+#include "features/pos/presentation/widgets/pos_theme_colors.h"
+#include "features/pos/presentation/widgets/sales_insight_card.h"
+
+#include <QLineEdit>
+
+using pos::ProductGrid;
+
+TEST(PosProductGrid, ColumnsAndTileShapeFollowTheWidth) {
+    struct Case {
+        int width;
+        int columns;
+        double ratio;
+    };
+    for (const Case& c : {Case{300, 2, 0.9}, Case{771, 2, 0.9}, Case{772, 3, 1.1}, Case{860, 3, 1.1},
+                          Case{1021, 3, 1.1}, Case{1022, 4, 0.9}, Case{2021, 7, 0.9}, Case{2022, 8, 0.9},
+                          Case{5000, 8, 0.9}}) {
+        EXPECT_EQ(ProductGrid::_columnsForWidth(c.width), c.columns) << c.width;
+        EXPECT_EQ(ProductGrid::tileRatio(c.columns), c.ratio) << c.width;
+    }
+}
+
+TEST(PosThemeColorsTest, BlendsEveryRoleAndKeepsItselfWithoutAnotherSet) {
+    const auto& light = pos::PosThemeColors::light();
+    const auto& dark = pos::PosThemeColors::dark();
+    EXPECT_EQ(light.lerp(&dark, 0), light);
+    EXPECT_EQ(light.lerp(&dark, 1), dark);
+    EXPECT_EQ(light.lerp(nullptr, 0.5), light);
+    const auto half = light.lerp(&dark, 0.5);
+    EXPECT_EQ(half.accentPressed, QColor(0x0039B3));  // the same in both sets
+    EXPECT_NE(half.surface, light.surface);
+    EXPECT_NE(half.surface, dark.surface);
+    EXPECT_EQ(light.accent, QColor(0x0041C8));
+    EXPECT_EQ(dark.textMuted, QColor(0x6B7280));
+}
+
+TEST(PosInsightCard, BarsShareOfTheLargest) {
+    using P = TopSellingProduct;
+    EXPECT_EQ(pos::SalesInsightCard::barShares({P{QStringLiteral("a"), 248}, P{QStringLiteral("b"), 194},
+                                                P{QStringLiteral("c"), 162}}),
+              (std::vector<double>{1.0, 194 / 248.0, 162 / 248.0}));
+    EXPECT_EQ(pos::SalesInsightCard::barShares({P{QStringLiteral("a"), 0}}), (std::vector<double>{0.0}));
+}
+
+using PosScreenTest = PosScreenFixture;
+
+TEST_F(PosScreenTest, InsightCardWhereItFitsAndTheTwoToggles) {
+    insertProduct("p", "Tea", 5, 2, 3);
+    openPage(QSize(1540, 860));
+    // 1540 - 421 (divider and cart) - 16 of margins leaves 1103 for the product area.
+    ASSERT_GE(grid()->width(), 900);
+    EXPECT_TRUE(screen->insightCard()->isVisible());
+    EXPECT_EQ(screen->insightCard()->width(), std::clamp(grid()->width() / 4, 230, 240));
+    EXPECT_EQ(grid()->tiles()->columns(), ProductGrid::_columnsForWidth(grid()->width() - screen->insightCard()->width()));
+
+    screen->cartToggle()->click();  // cart off, insight card stays
+    EXPECT_FALSE(screen->cartShown());
+    EXPECT_TRUE(screen->insightWanted());
+    EXPECT_FALSE(cart()->isVisible());
+    screen->cartToggle()->click();  // cart on again: insight off
+    EXPECT_TRUE(screen->cartShown());
+    EXPECT_FALSE(screen->insightWanted());
+    settle();
+    EXPECT_FALSE(screen->insightCard()->isVisible());
+
+    screen->analyticsToggle()->click();
+    EXPECT_TRUE(screen->insightWanted());
+    EXPECT_FALSE(screen->cartShown());
+    // Too narrow an area: no card, even when wanted.
+    settle();
+    window->resize(window->width() - (grid()->width() - 899), window->height());
+    settle();
+    ASSERT_EQ(grid()->width(), 899);
+    EXPECT_FALSE(grid()->insightShown());
+    EXPECT_FALSE(screen->insightCard()->isVisible());
+}
+
+TEST_F(PosScreenTest, SellingAsANewUserWould) {
+    insertProduct("p", "Tea", 5, 2, 3, "TEA-1");
+    insertProduct("q", "Sold out", 0, 1, 2);
+    openPage();
+    ASSERT_EQ(grid()->currentView(), grid()->tiles());
+
+    // An out-of-stock tile ignores taps.
+    tapTile("q");
+    EXPECT_FALSE(screen->posCubit()->state().cart);
+
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
+    ASSERT_EQ(cart()->rows().size(), 1);
+    cart()->rows().first()->plusButton()->click();
+    ASSERT_TRUE(cartUnits(2));
+    ASSERT_EQ(cart()->rows().size(), 1);
+    EXPECT_EQ(cart()->rows().first()->quantityText(), QStringLiteral("2"));
+    EXPECT_EQ(cart()->itemCount(), 2);
+
+    // The remove link answers only under the mouse.
+    cart()->rows().first()->removeLink()->click();
+    settle();
+    EXPECT_EQ(cart()->rows().size(), 1);
+
+    cart()->paymentButtons()->tile(PaymentMethod::card)->click();
+    EXPECT_EQ(screen->paymentMethod(), PaymentMethod::card);
+
+    // Cancelling writes nothing and keeps the cart.
+    auto* dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->rowTexts().at(1).second, QStringLiteral("2"));
+    EXPECT_EQ(dialog->rowTexts().at(2).second, trKey("pos.payment.card"));
+    dialog->cancelButton()->click();
+    settle();
+    EXPECT_EQ(database.count("sales"), 0);
+    EXPECT_EQ(cart()->rows().size(), 1);
+
+    dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 1; }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("pos.saleCompletedSuccess"); }, 3000));
+    EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "card");
+    EXPECT_TRUE(cart()->rows().isEmpty());
+    EXPECT_FALSE(cart()->completeButton()->isEnabled());
+    EXPECT_EQ(screen->paymentMethod(), PaymentMethod::card);
+
+    // The tile's stock drops and the insight card counts the sale.
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        const int row = rowOf("p");
+        return row >= 0 && grid()->model()->product(row)->currentStock == 3.0;
+    }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->insightCard()->insight().unitsSold == 2; }));
+    EXPECT_EQ(screen->insightCard()->insight().salesAmount, 6);
+    EXPECT_EQ(screen->insightCard()->topProductNames(), QStringList{QStringLiteral("Tea")});
+}
+
+TEST_F(PosScreenTest, StockRefusalShowsTheEnglishMessageOnce) {
+    insertProduct("p", "Tea", 1, 2, 3);
+    openPage();
+    tapTile("p");
+    tapTile("p");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000));
+    EXPECT_EQ(snackText(), QStringLiteral("Cannot add \"Tea\": not enough stock."));
+    EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 1);
+}
+
+TEST_F(PosScreenTest, EmptyStatesAndSearch) {
+    openPage();
+    EXPECT_EQ(grid()->currentView(), grid()->emptyState());
+    EXPECT_EQ(grid()->emptyState()->message(), trKey("pos.product.noProductsAvailable"));
+    EXPECT_FALSE(cart()->completeButton()->isEnabled());
+    EXPECT_TRUE(cart()->emptyMessage()->isVisible());
+    EXPECT_EQ(cart()->summary()->rowTexts().size(), 3);  // subtotal, discount, payable
+
+    window.reset();
+    insertProduct("p", "Tea", 5, 2, 3, "TEA-1");
+    openPage();
+    screen->searchBar()->field()->setText(QStringLiteral("  nothing like it "));
+    settle();
+    EXPECT_EQ(grid()->currentView(), grid()->emptyState());
+    EXPECT_EQ(grid()->emptyState()->message(), trKey("pos.product.tryAnotherSearch"));
+    screen->searchBar()->field()->setText(QStringLiteral("tea-1"));
+    settle();
+    EXPECT_EQ(grid()->currentView(), grid()->tiles());
+    EXPECT_EQ(grid()->model()->rowCount(), 1);
+}
+
+TEST_F(PosScreenTest, TaxRowWhenTaxIsOn) {
+    setTax(true, 14.5);
+    insertProduct("p", "Tea", 5, 2, 100);
+    openPage();
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
+    ASSERT_EQ(cart()->summary()->rowTexts().size(), 4);
+    EXPECT_EQ(cart()->summary()->rowTexts().at(2).first,
+              trKey("pos.summary.taxLabel", {{QStringLiteral("percent"), QStringLiteral("15")}}));
+}
