@@ -79,9 +79,10 @@ TEST_F(ProductDatasourceTest, TheListIsReadAgainOnlyAfterAWrite) {
     EXPECT_TRUE(load().isSameList(first));  // nothing written: the same list again
 
     // Every way the list can change is seen: a write on this connection (another table's
-    // joined name too), a commit by another connection, and a reopened file.
+    // joined name too), a schema change, a commit by another connection, and a reopened file.
     const std::function<void()> writes[] = {
         [&] { db.exec("UPDATE products SET current_stock = 4 WHERE id = 'a'"); },
+        [&] { db.exec("ALTER TABLE products ADD COLUMN extra TEXT"); },
         [&] { db.exec("UPDATE categories SET name = 'Hot drinks' WHERE id = 1"); },
         [&] {
             SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);

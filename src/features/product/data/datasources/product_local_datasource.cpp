@@ -340,16 +340,19 @@ QList<ProductCharacteristicValue> readCharacteristicValues(SQLite::Database& db,
 }
 
 // What the database looked like when a list was read: the connection, the rows this
-// connection has changed since it opened, and the commits of other connections.
+// connection has changed since it opened, the commits of other connections and the
+// schema (which row counts do not see).
 struct DatabaseMark {
     std::uint64_t connection = 0;
     std::int64_t ownChanges = 0;
     std::int64_t otherCommits = 0;
+    std::int64_t schema = 0;
     bool operator==(const DatabaseMark&) const = default;
 };
 
 DatabaseMark markOf(SQLite::Database& db, std::uint64_t connection) {
-    return {connection, sqlite3_total_changes64(db.getHandle()), db.execAndGet("PRAGMA data_version").getInt64()};
+    return {connection, sqlite3_total_changes64(db.getHandle()), db.execAndGet("PRAGMA data_version").getInt64(),
+            db.execAndGet("PRAGMA schema_version").getInt64()};
 }
 
 }  // namespace
