@@ -122,8 +122,11 @@ TEST(DeepLinkService, WithoutARuntimeFolderTheChannelLivesInAnOwnerOnlyFolder) {
     withoutRuntimeFolder([] {
         const QString name = DeepLinkService::channelName();
         const QString folder = QFileInfo(name).absolutePath();
-        EXPECT_TRUE(name.startsWith(qEnvironmentVariable("XDG_STATE_HOME") + QLatin1Char('/'))) << name.toStdString();
-        EXPECT_FALSE(name.startsWith(QDir::tempPath() + QLatin1Char('/'))) << name.toStdString();
+        // A full path in the user's own state folder; a bare name would land in the shared
+        // temporary folder.
+        EXPECT_TRUE(QDir::isAbsolutePath(name)) << name.toStdString();
+        EXPECT_EQ(folder, qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Ambrel/links"));
+        EXPECT_NE(folder, QDir::tempPath());
         // A folder left too open by someone is closed before the channel opens in it.
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
