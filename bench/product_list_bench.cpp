@@ -1,6 +1,12 @@
-// The product list at shop scale: loading it (repository read, then the list state's first
-// success) at 10,000 and 100,000 products beside the sqlite3 shell running the same
-// SELECT, and one search keystroke (filter, sort, page) over 100,000 products.
+// The product list at shop scale, against a floor measured in the same run: the list's own
+// SELECT through the SQLite C API on the same file, in this process.
+//   BM_ProductListLoad     a first load (new data access, so nothing cached) at 10,000 and
+//                          100,000 products; each iteration also times the floor, and the
+//                          ratio of the two medians is the figure to watch (target <= 1.3)
+//   BM_ProductListRevisit  a later visit of the products page when nothing was written
+//   BM_FirstLoadFreshProcess  opening the database and loading the list in a new process,
+//                          beside a new process that opens the file and runs the floor
+//   BM_SearchKeystroke     one search keystroke (filter, sort, page) over 100,000 products
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
@@ -16,9 +22,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,28 +57,24 @@ QString databaseWith(int products) {
     return made.emplace(products, path).first->second;
 }
 
-// One open database and its product data access per size, kept across benchmarks.
-struct Catalog {
-    std::shared_ptr<DatabaseService> database = std::make_shared<DatabaseService>();
-    std::shared_ptr<ProductRepository> repository;
-};
-
-// Closed by main while the application object still exists: a database service needs it
-// to wind down its worker.
-std::map<int, std::unique_ptr<Catalog>>& openCatalogs() {
-    static std::map<int, std::unique_ptr<Catalog>> open;
+// One open database per size, kept across benchmarks. Closed by main while the application
+// object still exists: a database service needs it to wind down its worker.
+std::map<int, std::shared_ptr<DatabaseService>>& openDatabases() {
+    static std::map<int, std::shared_ptr<DatabaseService>> open;
     return open;
 }
 
-Catalog& catalogWith(int products) {
-    auto& slot = openCatalogs()[products];
+std::shared_ptr<DatabaseService> databaseServiceWith(int products) {
+    auto& slot = openDatabases()[products];
     if (!slot) {
-        slot = std::make_unique<Catalog>();
-        QCoro::waitFor(slot->database->openFile(databaseWith(products)));
-        slot->repository =
-            std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(slot->database));
+        slot = std::make_shared<DatabaseService>();
+        QCoro::waitFor(slot->openFile(databaseWith(products)));
     }
-    return *slot;
+    return slot;
+}
+
+std::shared_ptr<ProductRepository> newRepository(std::shared_ptr<DatabaseService> database) {
+    return std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(std::move(database)));
 }
 
 double median(std::vector<double> values) {
@@ -76,24 +84,67 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// Seconds the sqlite3 shell takes to run the list's SELECT with its output discarded,
-// or a negative number when it could not run.
-double timeShell(const QString& path) {
+// The floor's connection: the file opened through the C API with the connection settings
+// the application uses, so the comparison is about the work above SQLite.
+sqlite3* openRaw(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    const std::string settings = "PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -" +
+                                 std::to_string(DatabaseService::kCacheKiB) + ";";
+    sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr);
+    return db;
+}
+
+// Runs the list's SELECT and reads every column of every row as the type it is stored
+// in; answers the row count, or -1 on an error.
+long long runFloorQuery(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, kSelectProducts, -1, &statement, nullptr) != SQLITE_OK) return -1;
+    const int columns = sqlite3_column_count(statement);
+    long long rows = 0;
+    std::size_t bytes = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_TEXT:
+                bytes += std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+                break;
+            case SQLITE_INTEGER:
+                bytes += static_cast<std::size_t>(sqlite3_column_int64(statement, c) & 1);
+                break;
+            case SQLITE_FLOAT:
+                bytes += sqlite3_column_double(statement, c) > 0 ? 1 : 0;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+    benchmark::DoNotOptimize(bytes);
+    return step == SQLITE_DONE ? rows : -1;
+}
+
+// Seconds for the floor query on an open connection, or a negative number on an error.
+double timeFloor(sqlite3* db, int products) {
     QElapsedTimer timer;
     timer.start();
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start(QStringLiteral("sqlite3"), {path, QString::fromLatin1(kSelectProducts)});
-    if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) return -1;
-    return timer.nsecsElapsed() / 1e9;
+    const long long rows = runFloorQuery(db);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return rows == products ? seconds : -1;
 }
 
 // Seconds from a new ProductCubit's getProducts to its first ProductSuccess, or a negative
 // number when the list did not load.
-double timeListLoad(Catalog& catalog, int products) {
+double timeListLoad(const std::shared_ptr<ProductRepository>& repository, int products) {
     QElapsedTimer timer;
     timer.start();
-    ProductCubit cubit(catalog.repository);
+    ProductCubit cubit(repository);
     QCoro::waitFor(cubit.getProducts());
     const auto* success = std::get_if<ProductSuccess>(&cubit.state());
     const double seconds = timer.nsecsElapsed() / 1e9;
@@ -102,49 +153,113 @@ double timeListLoad(Catalog& catalog, int products) {
     return seconds;
 }
 
-void BM_Sqlite3ShellSelect(benchmark::State& state) {
-    const QString path = databaseWith(static_cast<int>(state.range(0)));
+// Each iteration loads through a new data access (as the first visit after a start does)
+// and then runs the floor on its own connection, so both medians come from runs made under
+// the same machine load.
+void BM_ProductListLoad(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    const auto database = databaseServiceWith(products);
+    sqlite3* raw = openRaw(databaseWith(products));
+    if (!raw) {
+        state.SkipWithError("the floor's connection did not open");
+        return;
+    }
+    std::vector<double> loads, floors;
+    for (auto _ : state) {
+        const double seconds = timeListLoad(newRepository(database), products);
+        if (seconds < 0) {
+            state.SkipWithError("the list did not load");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        loads.push_back(seconds);
+        state.PauseTiming();
+        const double floor = timeFloor(raw, products);
+        state.ResumeTiming();
+        if (floor < 0) {
+            state.SkipWithError("the floor query failed");
+            break;
+        }
+        floors.push_back(floor);
+    }
+    sqlite3_close(raw);
+    state.counters["median_ms"] = median(loads) * 1e3;
+    state.counters["floor_median_ms"] = median(floors) * 1e3;
+    if (!floors.empty()) state.counters["x_floor"] = median(loads) / median(floors);
+}
+
+// The products page asks for the list at every visit; nothing was written in between.
+void BM_ProductListRevisit(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    const auto repository = newRepository(databaseServiceWith(products));
+    if (timeListLoad(repository, products) < 0) {
+        state.SkipWithError("the list did not load");
+        return;
+    }
     std::vector<double> times;
     for (auto _ : state) {
-        const double seconds = timeShell(path);
-        if (seconds < 0) {
-            state.SkipWithError("sqlite3 did not run");
-            return;
-        }
+        const double seconds = timeListLoad(repository, products);
         state.SetIterationTime(seconds);
         times.push_back(seconds);
     }
     state.counters["median_ms"] = median(times) * 1e3;
 }
 
-// Each iteration also runs the shell right after the load (outside the timed part), so the
-// ratio compares runs made under the same machine load.
-void BM_ProductListLoad(benchmark::State& state) {
-    const int products = static_cast<int>(state.range(0));
-    Catalog& catalog = catalogWith(products);
-    const QString path = databaseWith(products);
-    std::vector<double> times, ratios;
-    for (auto _ : state) {
-        const double seconds = timeListLoad(catalog, products);
-        if (seconds < 0) {
-            state.SkipWithError("the list did not load");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        times.push_back(seconds);
-        state.PauseTiming();
-        const double shell = timeShell(path);
-        state.ResumeTiming();
-        if (shell > 0) ratios.push_back(seconds / shell);
+// ---- a first load in a new process ----
+
+// Child modes: "--fresh-load <file> <count>" and "--fresh-floor <file> <count>" print the
+// milliseconds from before opening the file until the list is ready.
+int runFreshChild(const char* mode, const QString& path, int products) {
+    QElapsedTimer timer;
+    timer.start();
+    if (std::strcmp(mode, "--fresh-load") == 0) {
+        auto database = std::make_shared<DatabaseService>();
+        QCoro::waitFor(database->openFile(path));
+        if (timeListLoad(newRepository(database), products) < 0) return 2;
+    } else {
+        sqlite3* raw = openRaw(path);
+        if (!raw || runFloorQuery(raw) != products) return 2;
+        sqlite3_close(raw);
     }
-    state.counters["median_ms"] = median(times) * 1e3;
-    if (!ratios.empty()) state.counters["x_sqlite3"] = median(ratios);
+    std::printf("%.3f\n", timer.nsecsElapsed() / 1e6);
+    return 0;
+}
+
+QString g_program;
+
+// Milliseconds the child reports, or a negative number.
+double runFresh(const char* mode, const QString& path, int products) {
+    QProcess child;
+    child.start(g_program, {QString::fromLatin1(mode), path, QString::number(products)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return -1;
+    bool ok = false;
+    const double ms = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
+void BM_FirstLoadFreshProcess(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    const QString path = databaseWith(products);
+    std::vector<double> loads, floors;
+    for (auto _ : state) {
+        const double load = runFresh("--fresh-load", path, products);
+        const double floor = runFresh("--fresh-floor", path, products);
+        if (load < 0 || floor < 0) {
+            state.SkipWithError("a child process failed");
+            break;
+        }
+        state.SetIterationTime(load / 1e3);
+        loads.push_back(load);
+        floors.push_back(floor);
+    }
+    state.counters["median_ms"] = median(loads);
+    state.counters["floor_median_ms"] = median(floors);
+    if (!floors.empty()) state.counters["x_floor"] = median(loads) / median(floors);
 }
 
 void BM_SearchKeystroke(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
-    Catalog& catalog = catalogWith(products);
-    ProductCubit cubit(catalog.repository);
+    ProductCubit cubit(newRepository(databaseServiceWith(products)));
     QCoro::waitFor(cubit.getProducts());
     if (!std::holds_alternative<ProductSuccess>(cubit.state())) {
         state.SkipWithError("the list did not load");
@@ -181,8 +296,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Sqlite3ShellSelect)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ProductListLoad)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProductListLoad)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ProductListRevisit)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_FirstLoadFreshProcess)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_SearchKeystroke)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char** argv) {
@@ -190,10 +306,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strncmp(argv[1], "--fresh-", 8) == 0)
+        return runFreshChild(argv[1], QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    g_program = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    openCatalogs().clear();
+    openDatabases().clear();
     return 0;
 }

@@ -58,7 +58,8 @@ QCoro::Task<bool> askForPassword(QWidget* parent, bool unlockOnSuccess) {
         auto probe = source->hasPasswordSet();
         isSet = co_await std::move(probe);
     } catch (const std::exception& e) {
-        // The dialog below reports the unreadable store when the password is checked.
+        // The dialog below reports the unreadable store when the password is checked; an
+        // unreadable store never counts as "no password set".
         DebugLogger::log(QStringLiteral("AdminPasswordDialog: reading the password store failed: ") +
                          QString::fromUtf8(e.what()));
     }
@@ -182,12 +183,13 @@ QCoro::Task<> AdminPasswordDialog::check(QString password) {
         co_return;
     }
     self->setBusy(false);
+    // An unreadable store is not a wrong password, but the account's recovery is still the
+    // one way to a new password: nobody may choose one here.
+    self->forgot_->show();
     if (!granted) {
-        // The store could not be read: not a wrong password, so no recovery offer.
         self->setError(trKey("adminAuth.updateFailed"));
         co_return;
     }
-    self->forgot_->show();
     self->setError(trKey("adminAuth.incorrectPassword"));
 }
 

@@ -27,6 +27,13 @@ std::optional<QString> textEntry(const Box& box, const QString& key) {
     throw std::runtime_error("The entry \"" + key.toStdString() + "\" of the box \"admin_auth\" is not a text.");
 }
 
+// A box with frames that could not be read may have lost the hash, or kept an older one:
+// it must neither read as "no password set" (anyone could choose one) nor let an earlier
+// password in.
+void requireReadable(const Box& box) {
+    if (box.isDamaged()) throw std::runtime_error("The box \"admin_auth\" is damaged and cannot be read.");
+}
+
 }  // namespace
 
 AdminPasswordLocalSource::AdminPasswordLocalSource() : AdminPasswordLocalSource(BoxStore::instance()) {}
@@ -47,12 +54,14 @@ QString AdminPasswordLocalSource::newSalt() {
 
 QCoro::Task<bool> AdminPasswordLocalSource::hasPasswordSet() {
     const std::shared_ptr<Box> box = co_await store_.openBox(kBox);
+    requireReadable(*box);
     co_return box->containsKey(kHashKey);
 }
 
 QCoro::Task<bool> AdminPasswordLocalSource::verify(QString password) {
     try {
         const std::shared_ptr<Box> box = co_await store_.openBox(kBox);
+        requireReadable(*box);
         const std::optional<QString> hash = textEntry(*box, kHashKey);
         const std::optional<QString> salt = textEntry(*box, kSaltKey);
         if (!hash || !salt) co_return false;

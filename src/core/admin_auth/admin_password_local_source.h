@@ -12,10 +12,11 @@ public:
     AdminPasswordLocalSource();  // on the application's box store
     explicit AdminPasswordLocalSource(BoxStore& store);
 
-    // Whether a hash is stored. Throws when the box cannot be opened.
+    // Whether a hash is stored. Throws when the box cannot be opened or is damaged.
     QCoro::Task<bool> hasPasswordSet();
     // True when the hash of the password with the stored salt is the stored hash; false
-    // while the hash or the salt is missing. Logs and rethrows box errors.
+    // while the hash or the salt is missing. Logs and rethrows box errors (a damaged box
+    // included).
     QCoro::Task<bool> verify(QString password);
     // Stores a new salt and hash (and the pending-sync flag) in one write. Logs and
     // rethrows errors; a failed write leaves the previous password in place.

@@ -91,7 +91,12 @@ void DatabaseService::openOnWorker(const QString& path) {
         }
     }
     db->exec("PRAGMA foreign_keys = ON");
+    // Per connection, nothing stored in the file: large ORDER BYs would otherwise spill
+    // their sorter to temporary files and re-read pages from a 2 MB cache.
+    db->exec("PRAGMA temp_store = MEMORY");
+    db->exec("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
     SchemaUpgrade::logDiagnostics(*db);
     db_ = std::move(db);
     closed_ = false;
+    ++serial_;
 }

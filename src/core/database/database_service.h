@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -49,6 +50,14 @@ public:
         return runOn(worker_.get(), [this, fn = std::move(fn)]() mutable { return fn(connection()); });
     }
 
+    // Which connection run() hands out: a new number at every open. Read it on the worker
+    // only (inside run()); with the connection's change counters it tells whether what
+    // an earlier run() read may still be current.
+    std::uint64_t connectionSerial() const { return serial_; }
+
+    // Memory kept for pages and sorting; the statements of large lists then sort in memory.
+    static constexpr int kCacheKiB = 64 * 1024;
+
 private:
     SQLite::Database& connection();
     void openOnWorker(const QString& path);
@@ -57,4 +66,5 @@ private:
     std::unique_ptr<SQLite::Database> db_;  // touched on the worker only
     QString path_;
     bool closed_ = false;
+    std::uint64_t serial_ = 0;  // touched on the worker only
 };

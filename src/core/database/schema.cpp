@@ -239,6 +239,11 @@ const std::vector<const char*>& characteristicsIndexes() {
     return statements;
 }
 
+const std::vector<const char*>& backupHistory() {
+    static const std::vector<const char*> statements{kBackupHistory, kBackupHistoryIndex};
+    return statements;
+}
+
 const std::vector<const char*>& createStatements() {
     static const std::vector<const char*> statements = [] {
         std::vector<const char*> all{

@@ -12,4 +12,7 @@ const std::vector<const char*>& createStatements();
 const std::vector<const char*>& characteristicsTables();
 // Indexes 14 to 17: the characteristics index group.
 const std::vector<const char*>& characteristicsIndexes();
+// The backup history table and its index; an upgraded file gets them too, as the backup
+// feature needs them on every live database.
+const std::vector<const char*>& backupHistory();
 }  // namespace Schema

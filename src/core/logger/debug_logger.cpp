@@ -36,8 +36,18 @@ void makePrivate(const QString& filePath) {
 
 void ensureParent(const QString& filePath) {
     const QString dir = QFileInfo(filePath).absolutePath();
+    // Only the folders made here are ours to restrict: the log may sit in a folder the
+    // user shares or set up on purpose.
+    QStringList missing;
+    for (QString folder = dir; !QFileInfo::exists(folder);) {
+        missing.prepend(folder);
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder) break;
+        folder = parent;
+    }
     if (!QDir().mkpath(dir)) throw std::runtime_error("Cannot create folder " + dir.toStdString());
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString& created : missing)
+        QFile::setPermissions(created, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ QCoro::Task<> Box::putAll(std::vector<std::pair<BoxKey, BoxValue>> entries) {
     // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
     QFuture<void> written = runOn(worker_.get(), [file = file_, frames] { file->append(frames); });
     co_await written;
+    damaged_ = false;
     for (auto& [key, value] : entries) {
         noteKey(key);
         entries_[key] = std::move(value);

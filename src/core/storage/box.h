@@ -30,6 +30,9 @@ public:
     std::vector<BoxValue> values() const;
     std::size_t size() const { return entries_.size(); }
     bool isEmpty() const { return entries_.empty(); }
+    // Frames of the file could not be read, so entries may be missing or older than they
+    // were written; true until the next write has replaced the file.
+    bool isDamaged() const { return damaged_; }
 
     QCoro::Task<> put(BoxKey key, BoxValue value);
     // One file write for all of them: either every entry is stored or none.
@@ -51,4 +54,5 @@ private:
     std::shared_ptr<BoxFile> file_;  // touched on the worker only
     std::map<BoxKey, BoxValue> entries_;
     qint64 autoIncrement_ = -1;
+    bool damaged_ = false;
 };

@@ -1,5 +1,6 @@
 #include "core/storage/box_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -24,9 +25,26 @@ void lockOrThrow(QLockFile& lock, const QString& name) {
     throw std::runtime_error("Cannot lock the box \"" + describe(name) + "\".");
 }
 
+// The damaged original, kept under a name no other copy has, before the file is rewritten
+// without the frames that could not be read.
+void keepDamagedCopy(const QString& path) {
+    const QString stem = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = stem;
+    for (int n = 2; QFile::exists(copy); ++n) copy = stem + QStringLiteral("-%1").arg(n);
+    if (!QFile::copy(path, copy))
+        throw std::runtime_error("Cannot keep a copy of the damaged box file " + describe(path) + ".");
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 }  // namespace
 
 BoxFile::~BoxFile() = default;
+
+void BoxFile::keepIntact(QByteArray intact, bool damaged) {
+    bytes_ = std::move(intact);
+    damaged_ = damaged;
+}
 
 std::shared_ptr<BoxFile> BoxFile::open(const QString& folder, const QString& name) {
     std::shared_ptr<BoxFile> file(new BoxFile);
@@ -47,6 +65,10 @@ std::shared_ptr<BoxFile> BoxFile::open(const QString& folder, const QString& nam
 }
 
 void BoxFile::append(const QByteArray& frames) {
+    if (damaged_ && !damagedCopyKept_ && QFile::exists(path_)) {
+        keepDamagedCopy(path_);
+        damagedCopyKept_ = true;
+    }
     const QByteArray next = bytes_ + frames;
     QSaveFile out(path_);
     if (!out.open(QIODevice::WriteOnly))
@@ -57,4 +79,5 @@ void BoxFile::append(const QByteArray& frames) {
     if (!out.commit())
         throw std::runtime_error("Cannot write box file " + describe(path_) + ": " + describe(out.errorString()));
     bytes_ = next;
+    damaged_ = false;
 }

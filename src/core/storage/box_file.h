@@ -19,12 +19,16 @@ public:
     static std::shared_ptr<BoxFile> open(const QString& folder, const QString& name);
 
     const QByteArray& bytes() const { return bytes_; }
-    // Forgets a damaged tail; the next write leaves it out of the file.
-    void keepFirst(qsizetype length) { bytes_.truncate(length); }
+    // Keeps only the intact frames; the next write leaves the rest out of the file, after
+    // keeping a copy of the damaged original beside it.
+    void keepIntact(QByteArray intact, bool damaged);
+    // The file on disk holds bytes that belong to no intact frame.
+    bool isDamaged() const { return damaged_; }
 
     // Writes the current frames plus the new ones to a temporary file, flushes it to disk
     // and renames it over the data file, so a crash leaves either the old or the new
-    // content. Throws on failure; the file and bytes() are then unchanged.
+    // content. A damaged file is first copied to "<file>.damaged-<time>". Throws on
+    // failure; the file and bytes() are then unchanged.
     void append(const QByteArray& frames);
 
     QString path() const { return path_; }
@@ -34,5 +38,7 @@ private:
 
     QString path_;
     QByteArray bytes_;
+    bool damaged_ = false;
+    bool damagedCopyKept_ = false;
     std::unique_ptr<QLockFile> lock_;
 };

@@ -51,20 +51,34 @@ QByteArray BoxFrameCodec::encode(const BoxKey& key, const BoxValue& value, const
 
 BoxFrameCodec::Parsed BoxFrameCodec::parse(QByteArrayView file, const BoxAdapters& adapters) {
     Parsed parsed;
+    parsed.intact.reserve(file.size());
     qsizetype offset = 0;
-    while (file.size() - offset >= kLengthSize) {
+    while (offset < file.size()) {
+        if (file.size() - offset < kLengthSize) {
+            parsed.damaged = true;
+            break;
+        }
         const auto length = static_cast<qsizetype>(qFromLittleEndian<quint32>(file.data() + offset));
-        if (length < kMinimumFrame || length > file.size() - offset) break;
+        if (length < kMinimumFrame || length > file.size() - offset) {
+            // Without a length to trust, where the next frame starts is unknown.
+            parsed.damaged = true;
+            break;
+        }
         const QByteArrayView frame = file.sliced(offset, length);
+        offset += length;
         const QByteArrayView covered = frame.first(length - kChecksumSize);
-        if (qFromLittleEndian<quint32>(frame.data() + covered.size()) != crc32(covered)) break;
+        if (qFromLittleEndian<quint32>(frame.data() + covered.size()) != crc32(covered)) {
+            parsed.damaged = true;
+            continue;
+        }
 
         BoxReader reader(covered.sliced(kLengthSize), adapters);
         BoxFrame entry;
         try {
             entry.key = reader.readKey();
         } catch (const std::exception&) {
-            break;  // an intact checksum over a key we cannot read: treat as damage
+            parsed.damaged = true;  // an intact checksum over a key we cannot read
+            continue;
         }
         if (reader.remaining() == 0) {
             entry.deleted = true;
@@ -77,8 +91,7 @@ BoxFrameCodec::Parsed BoxFrameCodec::parse(QByteArrayView file, const BoxAdapter
             }
         }
         parsed.frames.push_back(std::move(entry));
-        offset += length;
-        parsed.validLength = offset;
+        parsed.intact.append(frame);
     }
     return parsed;
 }

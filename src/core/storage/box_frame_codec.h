@@ -26,9 +26,11 @@ class BoxFrameCodec {
 public:
     struct Parsed {
         std::vector<BoxFrame> frames;
-        // Bytes up to the end of the last intact frame; anything after it (a frame cut
-        // short by a crash, a bad checksum) is not part of the box.
-        qsizetype validLength = 0;
+        // The intact frames' bytes, in file order. A damaged frame (a bad checksum, a key
+        // that cannot be read, a frame cut short) is not part of the box.
+        QByteArray intact;
+        // Some bytes of the file belong to no intact frame.
+        bool damaged = false;
     };
 
     // zlib's CRC-32: reflected polynomial 0xEDB88320, initial value and final xor all ones.
@@ -36,6 +38,7 @@ public:
 
     static QByteArray encode(const BoxKey& key, const BoxValue& value, const BoxAdapters& adapters);
 
-    // Reads frames until the end or the first damaged one.
+    // Reads every intact frame. A damaged frame whose length fits in the file is skipped
+    // by that length; one whose length does not fit ends the reading.
     static Parsed parse(QByteArrayView file, const BoxAdapters& adapters);
 };

@@ -71,7 +71,7 @@ QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name) {
             Loaded loaded;
             loaded.file = BoxFile::open(folder, key);
             BoxFrameCodec::Parsed parsed = BoxFrameCodec::parse(loaded.file->bytes(), adapters);
-            loaded.file->keepFirst(parsed.validLength);
+            loaded.file->keepIntact(std::move(parsed.intact), parsed.damaged);
             loaded.frames = std::move(parsed.frames);
             return loaded;
         });
@@ -84,6 +84,7 @@ QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name) {
         if (const auto pending = opening_.find(key); pending != opening_.end() && pending->second == opening) {
             opening_.erase(pending);
             opening->box->file_ = loaded.file;
+            opening->box->damaged_ = loaded.file->isDamaged();
             opening->box->apply(loaded.frames);
             boxes_.emplace(key, opening->box);
         }

@@ -6,6 +6,7 @@
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/admin_auth/admin_recovery_in_progress.h"
 #include "core/localization/localization.h"
+#include "core/storage/box_frame_codec.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -126,6 +128,30 @@ TEST_F(AdminDialogTest, TheFirstPasswordIsChosenWithoutAnAccount) {
     EXPECT_TRUE(verify(" ab d"));
     EXPECT_FALSE(verify("ab d"));
     EXPECT_FALSE(TestEnv::readDebugLog().contains(" ab d"));
+}
+
+TEST_F(AdminDialogTest, ADamagedStoreShowsItsErrorAndNeverOffersToSetAFirstPassword) {
+    // A store whose one frame, the hash, fails its checksum.
+    QByteArray frame = BoxFrameCodec::encode(QString("password_hash"), QString("0123"), BoxAdapters{});
+    frame[frame.size() - 1] = static_cast<char>(frame.back() ^ 0x01);
+    QFile file(QDir(dir_.path()).filePath("admin_auth.hive"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(frame);
+    file.close();
+
+    auto answer = showAdminPasswordDialog(window_.get());
+    auto* dialog = waitFor<AdminPasswordDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(find<AdminNewPasswordDialog>(), nullptr);
+    typeAndEnter(dialog->passwordField()->lineEdit(), "anything");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !dialog->isBusy() && dialog->errorLabel()->isVisible(); }));
+    EXPECT_EQ(dialog->errorLabel()->text(), trKey("adminAuth.updateFailed"));
+    // The way out is the account's recovery, never a password chosen by whoever sits here.
+    EXPECT_TRUE(dialog->forgotButton()->isVisible());
+    dialog->cancelButton()->click();
+    EXPECT_FALSE(TestEnv::wait(std::move(answer)));
+    EXPECT_FALSE(notifier()->unlocked());
+    EXPECT_THROW(TestEnv::wait(serviceLocator().get<AdminPasswordLocalSource>()->hasPasswordSet()), std::runtime_error);
 }
 
 TEST_F(AdminDialogTest, RecoveryByEmailedCodeStoresANewPassword) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,50 @@ TEST_F(AdminPasswordTest, AFailedChangeKeepsTheOldPasswordAndNeverLogsTheNewOne)
     EXPECT_TRUE(log.contains("AdminAuthCubit.changePassword failed: "));
     EXPECT_FALSE(log.contains(newPassword));
     EXPECT_FALSE(log.contains(oldPassword));
+}
+
+TEST_F(AdminPasswordTest, ADamagedStoreIsNeverReadAsNoPassword) {
+    // Frames in the order they are written: hash, salt, pending flag.
+    for (int damagedFrame : {0, 1}) {
+        SCOPED_TRACE(damagedFrame);
+        QFile::remove(QDir(home()).filePath("admin_auth.hive"));
+        restart();
+        change("old-one");
+        change("right-one");  // the older frames stay in the file before the newer ones
+        store_.reset();
+        source_.reset();
+        cubit_.reset();
+
+        const QString path = QDir(home()).filePath("admin_auth.hive");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        // The newer write's frames start after the older write's three frames.
+        qsizetype offset = 0;
+        for (int i = 0; i < 3 + damagedFrame; ++i) offset += qFromLittleEndian<quint32>(bytes.constData() + offset);
+        const qsizetype end = offset + qFromLittleEndian<quint32>(bytes.constData() + offset);
+        bytes[end - 1] = static_cast<char>(bytes[end - 1] ^ 0x01);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+
+        restart();
+        EXPECT_THROW(TestEnv::wait(source_->hasPasswordSet()), std::runtime_error);
+        // Neither "no password" nor the older password that the lost frame replaced.
+        EXPECT_THROW(verify("old-one"), std::runtime_error);
+        EXPECT_FALSE(stateIs<AdminPasswordNotSet>());
+        EXPECT_THROW(TestEnv::wait(source_->verify("old-one")), std::runtime_error);
+
+        // A new password (the recovery) replaces the file and keeps the damaged one.
+        change("new-one");
+        EXPECT_TRUE(verify("new-one"));
+        EXPECT_EQ(QDir(home()).entryList({"admin_auth.hive.damaged-*"}, QDir::Files).size(), 1);
+        restart();
+        EXPECT_TRUE(verify("new-one"));
+        EXPECT_FALSE(verify("old-one"));
+        for (const QString& copy : QDir(home()).entryList({"admin_auth.hive.damaged-*"}, QDir::Files))
+            QFile::remove(QDir(home()).filePath(copy));
+    }
 }
 
 TEST(AdminSessionUnlockNotifier, UnlocksOnceForTheWholeRun) {

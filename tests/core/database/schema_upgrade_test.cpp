@@ -48,6 +48,7 @@ struct Opened {
     QStringList characteristics;
     QStringList categoryCharacteristics;
     QStringList indexes;
+    QStringList tables;
     int version;
 };
 
@@ -76,6 +77,12 @@ Opened openFixture(int version) {
         while (q.executeStep()) names << QString::fromStdString(q.getColumn(0).getString());
         return names;
     }));
+    out.tables = TestEnv::wait(service.run([](SQLite::Database& c) {
+        QStringList names;
+        SQLite::Statement q(c, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (q.executeStep()) names << QString::fromStdString(q.getColumn(0).getString());
+        return names;
+    }));
     out.version = TestEnv::wait(service.run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); }));
     EXPECT_EQ(TestEnv::wait(service.run([](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM categories").getInt(); })), 1);
     return out;
@@ -100,7 +107,8 @@ TEST(SchemaUpgrade, FromVersion1) {
     for (const char* index : {"idx_pcv_product_id", "idx_pco_product_id", "idx_pco_option_id", "idx_cat_char_category_id",
                               "idx_cat_char_characteristic_id", "idx_pcv_characteristic_id"})
         EXPECT_TRUE(o.indexes.contains(QString::fromLatin1(index))) << index;
-    EXPECT_FALSE(o.indexes.contains(QStringLiteral("idx_backup_history_created_at")));
+    EXPECT_TRUE(o.indexes.contains(QStringLiteral("idx_backup_history_created_at")));
+    EXPECT_TRUE(o.tables.contains(QStringLiteral("backup_history")));
 }
 
 TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
@@ -122,7 +130,9 @@ TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexes) {
     ASSERT_EQ(o.log.size(), 3);
     EXPECT_EQ(o.log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=5, newVersion=6"));
     EXPECT_EQ(o.log[1], QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
-    EXPECT_EQ(o.indexes, (QStringList{"idx_cat_char_characteristic_id", "idx_pcv_characteristic_id"}));
+    EXPECT_EQ(o.indexes, (QStringList{"idx_cat_char_characteristic_id", "idx_pcv_characteristic_id",
+                                      "idx_backup_history_created_at"}));
+    EXPECT_TRUE(o.tables.contains(QStringLiteral("backup_history")));
 }
 
 TEST(SchemaUpgrade, FailureRollsBackAndKeepsTheVersion) {

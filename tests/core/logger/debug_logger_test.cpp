@@ -1,7 +1,9 @@
 #include "core/logger/debug_logger.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -46,4 +48,24 @@ TEST(DebugLogger, AFailedAppendFailsOnlyItsOwnLine) {
     const QString log = TestEnv::readDebugLog();
     EXPECT_FALSE(log.contains(QStringLiteral("lost")));
     EXPECT_TRUE(log.contains(QStringLiteral("kept")));
+}
+
+TEST(DebugLogger, RestrictsOnlyTheFoldersItCreates) {
+    QTemporaryDir base;
+    const QString shared = base.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(shared, open));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+    const QByteArray good = qgetenv("AMBREL_DEBUG_LOG");
+    qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(shared + QStringLiteral("/made/here/log.txt")));
+    DebugLogger::init();
+    qputenv("AMBREL_DEBUG_LOG", good);
+    DebugLogger::init();
+
+    EXPECT_EQ(QFile::permissions(shared) & others, others);  // the user's own folder is left as it was
+    EXPECT_EQ(QFile::permissions(shared + QStringLiteral("/made")) & others, 0);
+    EXPECT_EQ(QFile::permissions(shared + QStringLiteral("/made/here")) & others, 0);
 }

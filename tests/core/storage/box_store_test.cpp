@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +98,91 @@ TEST(BoxStore, ALockFileLeftByAnotherProgramDoesNotBlockOpening) {
     BoxStore store;
     store.setHome(dir.path());
     EXPECT_NO_THROW(TestEnv::wait(store.openBox("usersBox")));
+}
+
+namespace {
+
+// The file's frames, split by their length fields.
+QList<QByteArray> framesOf(const QByteArray& file) {
+    QList<QByteArray> frames;
+    for (qsizetype offset = 0; offset + 4 <= file.size();) {
+        const auto length = static_cast<qsizetype>(qFromLittleEndian<quint32>(file.constData() + offset));
+        frames << file.mid(offset, length);
+        offset += length;
+    }
+    return frames;
+}
+
+}  // namespace
+
+TEST(BoxStore, ADamagedMiddleFrameLosesOnlyItselfAndTheOriginalIsKeptBeforeTheRewrite) {
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;  // of the middle frame
+        QStringList readable;
+    };
+    const Case cases[] = {
+        {"bad checksum", [](QByteArray& f) { f[f.size() - 1] = static_cast<char>(f.back() ^ 0x01); }, {"a", "c"}},
+        {"flipped value byte", [](QByteArray& f) { f[f.size() - 5] = static_cast<char>(f[f.size() - 5] ^ 0x40); }, {"a", "c"}},
+        {"unknown key kind with a matching checksum",
+         [](QByteArray& f) {
+             f[4] = 7;
+             const quint32 crc = BoxFrameCodec::crc32(QByteArrayView(f).first(f.size() - 4));
+             qToLittleEndian(crc, f.data() + f.size() - 4);
+         },
+         {"a", "c"}},
+        // A length that runs past the end leaves nothing to find the next frame by.
+        {"length past the end", [](QByteArray& f) { qToLittleEndian<quint32>(100000, f.data()); }, {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("things.hive");
+        {
+            BoxStore store;
+            store.setHome(dir.path());
+            auto box = TestEnv::wait(store.openBox("things"));
+            for (const char* key : {"a", "b", "c"}) TestEnv::wait(box->put(QString(key), QString(key).repeated(3)));
+        }
+        QList<QByteArray> frames = framesOf(readAll(path));
+        ASSERT_EQ(frames.size(), 3);
+        c.damage(frames[1]);
+        const QByteArray damaged = frames[0] + frames[1] + frames[2];
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damaged);
+        }
+
+        BoxStore store;
+        store.setHome(dir.path());
+        auto box = TestEnv::wait(store.openBox("things"));
+        QStringList keys;
+        for (const char* key : {"a", "b", "c"}) {
+            if (box->containsKey(QString(key))) keys << key;
+        }
+        EXPECT_EQ(keys, c.readable);
+        EXPECT_TRUE(box->isDamaged());
+        // Reading changes nothing on disk.
+        EXPECT_EQ(readAll(path), damaged);
+        EXPECT_TRUE(QDir(dir.path()).entryList({"things.hive.damaged-*"}, QDir::Files).isEmpty());
+
+        TestEnv::wait(box->put(QString("d"), QString("ddd")));
+        EXPECT_FALSE(box->isDamaged());
+        const QStringList copies = QDir(dir.path()).entryList({"things.hive.damaged-*"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(readAll(QDir(dir.path()).filePath(copies[0])), damaged);
+        EXPECT_EQ(QFile::permissions(QDir(dir.path()).filePath(copies[0])) &
+                      (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  0);
+        // Later writes start from the intact frames and need no second copy.
+        TestEnv::wait(box->put(QString("e"), QString("eee")));
+        EXPECT_EQ(QDir(dir.path()).entryList({"things.hive.damaged-*"}, QDir::Files), copies);
+        const QList<QByteArray> rewritten = framesOf(readAll(path));
+        EXPECT_EQ(rewritten.size(), c.readable.size() + 2);
+        EXPECT_EQ(rewritten.front(), frames[0]);
+        if (c.readable.size() == 2) {
+            EXPECT_EQ(rewritten[1], frames[2]);
+        }
+    }
 }

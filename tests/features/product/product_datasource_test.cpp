@@ -3,6 +3,10 @@
 
 #include <QRegularExpression>
 
+#include <SQLiteCpp/Database.h>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +66,50 @@ TEST_F(ProductDatasourceTest, ListsNewestFirstWithJoinedNamesAndStockStatus) {
     }
     EXPECT_EQ(products[3].barcode, QString("123"));
     EXPECT_FALSE(products[0].barcode.has_value());
+}
+
+TEST_F(ProductDatasourceTest, TheListIsReadAgainOnlyAfterAWrite) {
+    insertProduct("a", "Tea", "T1", 1, 1, 3, 0, "2025-01-01 09:00:00.000");
+    auto load = [&] {
+        const auto result = TestEnv::wait(repository->getProducts());
+        EXPECT_TRUE(result.isSuccess());
+        return result.isSuccess() ? result.data() : ProductList();
+    };
+    const ProductList first = load();
+    EXPECT_TRUE(load().isSameList(first));  // nothing written: the same list again
+
+    // Every way the list can change is seen: a write on this connection (another table's
+    // joined name too), a schema change, a commit by another connection, and a reopened file.
+    const std::function<void()> writes[] = {
+        [&] { db.exec("UPDATE products SET current_stock = 4 WHERE id = 'a'"); },
+        [&] { db.exec("ALTER TABLE products ADD COLUMN extra TEXT"); },
+        [&] { db.exec("UPDATE categories SET name = 'Hot drinks' WHERE id = 1"); },
+        [&] {
+            SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("UPDATE products SET name = 'Green tea' WHERE id = 'a'");
+        },
+        [&] {
+            TestEnv::wait(db.service().close());
+            {
+                SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+                other.exec("UPDATE products SET sku = 'T2' WHERE id = 'a'");
+            }
+            TestEnv::wait(db.service().reopen());
+        },
+    };
+    ProductList previous = first;
+    for (const auto& write : writes) {
+        write();
+        const ProductList next = load();
+        EXPECT_FALSE(next.isSameList(previous));
+        previous = next;
+    }
+    ASSERT_EQ(previous.size(), 1);
+    EXPECT_EQ(previous[0].currentStock, 4);
+    EXPECT_EQ(previous[0].categoryName, QString("Hot drinks"));
+    EXPECT_EQ(previous[0].name, QString("Green tea"));
+    EXPECT_EQ(previous[0].sku, QString("T2"));
+    EXPECT_TRUE(load().isSameList(previous));
 }
 
 TEST_F(ProductDatasourceTest, ARowOfTheWrongShapeFailsTheWholeList) {

@@ -11,14 +11,20 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 #endif
 
@@ -38,19 +44,88 @@ QString quoteForDesktopEntry(const QString& path) {
 }
 
 #ifdef Q_OS_UNIX
-bool peerIsSameUser(QLocalSocket* socket) {
+// The user id of the process at the other end of a connected local socket.
+std::optional<uid_t> peerUserId(QLocalSocket& socket) {
+    const int fd = static_cast<int>(socket.socketDescriptor());
 #ifdef SO_PEERCRED
     struct ucred credentials {};
     socklen_t length = sizeof(credentials);
-    if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == getuid();
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return std::nullopt;
+    return credentials.uid;
 #else
-    Q_UNUSED(socket);
-    return true;  // the socket file itself is owner-only
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (getpeereid(fd, &uid, &gid) != 0) return std::nullopt;
+    return uid;
 #endif
 }
+
+QString privateChannelFolder() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty()) state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/Ambrel/links");
+}
+
+bool usableRuntimeFolder(QString* folder) {
+    *folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !folder->isEmpty() && QFileInfo(*folder).isDir();
+}
+
+// The socket's folder must be a real folder of this user that nobody else can enter:
+// otherwise another user could put a listener of their own under the name.
+bool preparePrivateFolder(const QString& folder, QString* error) {
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("cannot create ") + folder;
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
+        *error = folder + QStringLiteral(" is not a folder of the current user");
+        return false;
+    }
+    if ((info.st_mode & 0077) != 0 && ::chmod(path.constData(), 0700) != 0) {
+        *error = QStringLiteral("cannot restrict ") + folder;
+        return false;
+    }
+    return true;
+}
 #endif
+
+// Sets mimeType's entry of the [Default Applications] group to desktopFile, as
+// `xdg-mime default` does, keeping every other line of the list as it was.
+QByteArray withDefaultApplication(const QByteArray& list, const QByteArray& mimeType, const QByteArray& desktopFile) {
+    const QByteArray group = "[Default Applications]";
+    const QByteArray entry = mimeType + '=' + desktopFile + ';';
+    QList<QByteArray> lines = list.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    qsizetype groupStart = -1;
+    qsizetype insertAt = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.startsWith('[')) {
+            if (groupStart >= 0) break;
+            if (line == group) groupStart = insertAt = i + 1;
+            continue;
+        }
+        if (groupStart < 0) continue;
+        if (!line.isEmpty()) insertAt = i + 1;
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && line.left(equals).trimmed() == mimeType) {
+            lines[i] = entry;
+            return lines.join('\n') + '\n';
+        }
+    }
+    if (groupStart >= 0) {
+        lines.insert(insertAt, entry);
+    } else {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines.append(QByteArray());
+        lines.append(group);
+        lines.append(entry);
+    }
+    return lines.join('\n') + '\n';
+}
 
 }  // namespace
 
@@ -61,11 +136,10 @@ DeepLinkService::~DeepLinkService() = default;
 
 QString DeepLinkService::channelName() {
 #ifdef Q_OS_UNIX
-    // The per-user runtime folder is private to the user; the temporary folder is the
-    // fallback, with the user id in the name.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime + QStringLiteral("/ambrel-links");
-    return QStringLiteral("ambrel-links-%1").arg(getuid());
+    // A bare name would put the socket in the shared temporary folder.
+    QString runtime;
+    if (usableRuntimeFolder(&runtime)) return runtime + QStringLiteral("/ambrel-links");
+    return privateChannelFolder() + QStringLiteral("/ambrel-links");
 #else
     return QStringLiteral("ambrel-links-") + qEnvironmentVariable("USERNAME");
 #endif
@@ -75,6 +149,12 @@ QString DeepLinkService::desktopEntryPath() {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
     return data + QStringLiteral("/applications/corvanedesk.desktop");
+}
+
+QString DeepLinkService::mimeAppsListPath() {
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/mimeapps.list");
 }
 
 bool DeepLinkService::isAuthLink(const QUrl& url) {
@@ -109,7 +189,35 @@ void DeepLinkService::registerWindowsProtocol() {
                               .arg(quoteForDesktopEntry(executable));
     file.write(entry.toUtf8());
     if (!file.commit()) throw std::runtime_error("Cannot write " + path.toStdString());
+    registerDefaultHandler();
 #endif
+}
+
+void DeepLinkService::registerDefaultHandler() {
+    // A desktop entry alone only makes the program one candidate; browsers open the
+    // user's default handler.
+    const QString path = mimeAppsListPath();
+    QByteArray before;
+    QFile existing(path);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            throw std::runtime_error("Cannot read " + path.toStdString() + ": " + existing.errorString().toStdString());
+        before = existing.readAll();
+        existing.close();
+    }
+    const QByteArray after = withDefaultApplication(before, "x-scheme-handler/corvanedesk",
+                                                    QFileInfo(desktopEntryPath()).fileName().toUtf8());
+    if (after != before) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+        file.write(after);
+        if (!file.commit()) throw std::runtime_error("Cannot write " + path.toStdString());
+    }
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (!tool.isEmpty())
+        QProcess::startDetached(tool, {QStringLiteral("-q"), QFileInfo(desktopEntryPath()).absolutePath()});
 }
 
 QCoro::Task<> DeepLinkService::init() {
@@ -125,6 +233,16 @@ QCoro::Task<> DeepLinkService::init() {
     }
     if (!self) co_return;
 
+#ifdef Q_OS_UNIX
+    QString runtime;
+    if (!usableRuntimeFolder(&runtime)) {
+        QString error;
+        if (!preparePrivateFolder(privateChannelFolder(), &error)) {
+            DebugLogger::log(QStringLiteral("DeepLinkService: cannot listen for links: ") + error);
+            co_return;
+        }
+    }
+#endif
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // A stale socket from a crashed run would block the name.
@@ -139,7 +257,7 @@ QCoro::Task<> DeepLinkService::init() {
 void DeepLinkService::acceptConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
 #ifdef Q_OS_UNIX
-        if (!peerIsSameUser(socket)) {
+        if (peerUserId(*socket) != getuid()) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -175,9 +293,26 @@ QCoro::Task<> DeepLinkService::deliver(QString link) {
 }
 
 bool DeepLinkService::handOverToRunningInstance(const QString& link, int timeoutMs) {
+#ifdef Q_OS_UNIX
+    return handOverToRunningInstance(link, timeoutMs, getuid());
+#else
+    return handOverToRunningInstance(link, timeoutMs, 0);
+#endif
+}
+
+bool DeepLinkService::handOverToRunningInstance(const QString& link, int timeoutMs, uint trustedUserId) {
     QLocalSocket socket;
     socket.connectToServer(channelName());
     if (!socket.waitForConnected(timeoutMs)) return false;
+#ifdef Q_OS_UNIX
+    // Links carry one-time codes: never hand one to a listener of another user.
+    if (peerUserId(socket) != static_cast<uid_t>(trustedUserId)) {
+        socket.abort();
+        return false;
+    }
+#else
+    Q_UNUSED(trustedUserId);
+#endif
     socket.write(link.toUtf8().left(kMaxLinkBytes - 1) + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) return false;
     // The answer tells that a live instance took the link, not a stale socket.

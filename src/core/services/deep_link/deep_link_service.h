@@ -26,13 +26,18 @@ public:
     QCoro::Task<> init();
 
     // A second launch: hands its link (possibly empty) to the running instance.
-    // Answers false when no instance is running.
+    // Answers false when no instance is running or the listener is not the current user's.
     static bool handOverToRunningInstance(const QString& link, int timeoutMs = 1000);
+    // The same, sending only to a listener that runs as trustedUserId (not on Windows).
+    static bool handOverToRunningInstance(const QString& link, int timeoutMs, uint trustedUserId);
 
-    // The local socket's name for the current user.
+    // The local socket's name for the current user: in the runtime folder, else in an
+    // owner-only folder of the user's own.
     static QString channelName();
     // Where the desktop entry is written (not on Windows).
     static QString desktopEntryPath();
+    // The user's default-application list (not on Windows).
+    static QString mimeAppsListPath();
     // Only account callbacks are handed on.
     static bool isAuthLink(const QUrl& url);
 
@@ -43,6 +48,7 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    void registerDefaultHandler();
     void acceptConnection();
     QCoro::Task<> deliver(QString link);
 

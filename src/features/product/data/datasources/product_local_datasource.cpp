@@ -16,7 +16,9 @@
 #include <QSet>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -167,6 +169,8 @@ ProductList readProducts(SQLite::Database& db) {
 
     ProductRowReader reader(statement.get());
     std::vector<ProductModel> products;
+    // Growing a vector of 100,000 products copies it over and over and faults in fresh pages.
+    products.reserve(static_cast<std::size_t>(db.execAndGet("SELECT COUNT(*) FROM products").getInt64()));
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) products.push_back(reader.read());
     if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
@@ -335,16 +339,45 @@ QList<ProductCharacteristicValue> readCharacteristicValues(SQLite::Database& db,
     return result;
 }
 
+// What the database looked like when a list was read: the connection, the rows this
+// connection has changed since it opened, the commits of other connections and the
+// schema (which row counts do not see).
+struct DatabaseMark {
+    std::uint64_t connection = 0;
+    std::int64_t ownChanges = 0;
+    std::int64_t otherCommits = 0;
+    std::int64_t schema = 0;
+    bool operator==(const DatabaseMark&) const = default;
+};
+
+DatabaseMark markOf(SQLite::Database& db, std::uint64_t connection) {
+    return {connection, sqlite3_total_changes64(db.getHandle()), db.execAndGet("PRAGMA data_version").getInt64(),
+            db.execAndGet("PRAGMA schema_version").getInt64()};
+}
+
 }  // namespace
 
+struct ProductLocalDatasource::ListCache {
+    std::optional<DatabaseMark> mark;
+    ProductList products;
+};
+
 ProductLocalDatasource::ProductLocalDatasource(std::shared_ptr<DatabaseService> database)
-    : database_(std::move(database)) {}
+    : database_(std::move(database)), listCache_(std::make_shared<ListCache>()) {}
 
 QFuture<ApiResult<ProductList>> ProductLocalDatasource::getProducts() {
-    return database_->run([](SQLite::Database& db) -> ApiResult<ProductList> {
+    // Every visit of a product screen asks for the whole catalogue; reading 100,000 rows
+    // again is only needed when something was written since.
+    return database_->run([database = database_.get(), cache = listCache_](SQLite::Database& db) -> ApiResult<ProductList> {
         try {
-            return Success<ProductList>{readProducts(db)};
+            const DatabaseMark before = markOf(db, database->connectionSerial());
+            if (cache->mark == before) return Success<ProductList>{cache->products};
+            ProductList products = readProducts(db);
+            cache->mark = before;
+            cache->products = products;
+            return Success<ProductList>{std::move(products)};
         } catch (const std::exception&) {
+            cache->mark.reset();
             return ApiResult<ProductList>::failure(QStringLiteral("Could not find products"));
         }
     });

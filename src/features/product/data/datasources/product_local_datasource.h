@@ -19,7 +19,9 @@ public:
     explicit ProductLocalDatasource(std::shared_ptr<DatabaseService> database);
 
     // Every product, newest first, with the category and unit names joined in.
-    // Failure: "Could not find products" (nothing of a partly read list).
+    // Failure: "Could not find products" (nothing of a partly read list). While nothing
+    // has been written to the database since the last read, that read's list is answered
+    // again (the same shared list).
     QFuture<ApiResult<ProductList>> getProducts();
     // Inserts the row and saves its characteristic values; answers the SQLite row id.
     // characteristicIds: the characteristics assigned to the product's category.
@@ -38,5 +40,8 @@ public:
     QFuture<ApiResult<QList<ProductCharacteristicValue>>> getProductCharacteristicValues(QString productId);
 
 private:
+    struct ListCache;
+
     std::shared_ptr<DatabaseService> database_;
+    std::shared_ptr<ListCache> listCache_;  // used on the database worker only
 };
