@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,22 @@ TEST_F(BackupFilesTest, GzipRoundTripIsStreamedInTheStandardContainer) {
     QFile back(path("back.bin"));
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), content);
+
+    // A file of several blocks is several members, read back as one file by us and by gzip.
+    QByteArray large;
+    large.reserve(20 << 20);
+    for (int i = 0; large.size() < (20 << 20); ++i) large += QByteArray::number(i * 2654435761u) + '\n';
+    writeBytes(path("large.bin"), large);
+    files.compressFile(path("large.bin"), path("large.bin.gz"));
+    files.decompressFile(path("large.bin.gz"), path("large.back"));
+    QFile largeBack(path("large.back"));
+    ASSERT_TRUE(largeBack.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(largeBack.readAll() == large);
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path("large.bin.gz")});
+    ASSERT_TRUE(gzip.waitForFinished(60000));
+    EXPECT_EQ(gzip.exitCode(), 0);
+    EXPECT_TRUE(gzip.readAllStandardOutput() == large);
 
     // A cut-off archive is an error, not a shorter file.
     QFile::resize(path("plain.bin.gz"), packed.size() / 2);

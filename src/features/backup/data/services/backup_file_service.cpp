@@ -1,10 +1,14 @@
 #include "features/backup/data/services/backup_file_service.h"
 
+#include "core/utils/background.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
 
 #include <zlib.h>
 
@@ -12,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -82,6 +87,22 @@ void finish(File& out, const QString& path) {
     if (std::fclose(raw) != 0) fail(QStringLiteral("Could not write"), path, errno ? errno : EIO);
 }
 
+constexpr std::size_t kMemberBytes = std::size_t(8) << 20;
+
+// One whole gzip member (level 6, window 15, memory level 8) of a block.
+QByteArray deflateMember(const QByteArray& block) {
+    ZStream stream(true);
+    QByteArray output(static_cast<qsizetype>(deflateBound(stream.get(), static_cast<uLong>(block.size())) + 64),
+                      Qt::Uninitialized);
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.constData()));
+    stream->avail_in = static_cast<uInt>(block.size());
+    stream->next_out = reinterpret_cast<Bytef*>(output.data());
+    stream->avail_out = static_cast<uInt>(output.size());
+    if (deflate(stream.get(), Z_FINISH) != Z_STREAM_END) throw std::runtime_error("Could not compress a block");
+    output.truncate(static_cast<qsizetype>(output.size() - stream->avail_out));
+    return output;
+}
+
 }  // namespace
 
 FileSystemError::FileSystemError(const QString& message, int code, bool pathMissing)
@@ -113,24 +134,34 @@ void BackupFileService::replaceFile(const QString& source, const QString& target
 }
 
 void BackupFileService::compressFile(const QString& source, const QString& target) const {
+    // Blocks of the file become gzip members of their own, compressed side by side and
+    // written in order; gzip readers take the members as one file. At most a few blocks
+    // are in memory at a time.
     File in = openFile(source, "rb", "Could not read");
     File out = openFile(target, "wb", "Could not write");
-    ZStream stream(true);
-    std::vector<unsigned char> input(kChunk), output(kChunk);
-    int flush = Z_NO_FLUSH;
-    do {
-        const std::size_t read = std::fread(input.data(), 1, input.size(), in.get());
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    const int inFlight = pool.maxThreadCount() + 1;
+    std::deque<QFuture<QByteArray>> pending;
+    auto writeOldest = [&] {
+        const QByteArray member = pending.front().result();
+        pending.pop_front();
+        writeAll(out.get(), reinterpret_cast<const unsigned char*>(member.constData()),
+                 static_cast<std::size_t>(member.size()), target);
+    };
+    bool first = true;
+    for (;;) {
+        QByteArray block(static_cast<qsizetype>(kMemberBytes), Qt::Uninitialized);
+        const std::size_t read = std::fread(block.data(), 1, kMemberBytes, in.get());
         if (std::ferror(in.get())) fail(QStringLiteral("Could not read"), source, errno ? errno : EIO);
-        flush = std::feof(in.get()) ? Z_FINISH : Z_NO_FLUSH;
-        stream->next_in = input.data();
-        stream->avail_in = static_cast<uInt>(read);
-        do {
-            stream->next_out = output.data();
-            stream->avail_out = static_cast<uInt>(output.size());
-            deflate(stream.get(), flush);
-            writeAll(out.get(), output.data(), output.size() - stream->avail_out, target);
-        } while (stream->avail_out == 0);
-    } while (flush != Z_FINISH);
+        if (read == 0 && !first) break;
+        first = false;
+        block.truncate(static_cast<qsizetype>(read));
+        pending.push_back(runOn(&pool, [block = std::move(block)] { return deflateMember(block); }));
+        if (static_cast<int>(pending.size()) >= inFlight) writeOldest();
+        if (read < kMemberBytes) break;
+    }
+    while (!pending.empty()) writeOldest();
     finish(out, target);
 }
 
