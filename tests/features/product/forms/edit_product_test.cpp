@@ -191,7 +191,9 @@ TEST_F(EditProductPage, SaveWaitsForTheCharacteristicsAndChangingOnlyThePriceKee
     ASSERT_TRUE(TestEnv::waitUntil([&] {
         return cubit->state().characteristicsLoad == CharacteristicsLoad::loaded && !cubit->state().isLoading;
     }));
-    if (stillLoading) EXPECT_GT(shownWhileLoading, 0);
+    if (stillLoading) {
+        EXPECT_GT(shownWhileLoading, 0);
+    }
     EXPECT_FALSE(enabledWhileLoading);
     EXPECT_TRUE(form->saveButton()->isEnabled());
     EXPECT_EQ(db.scalar("SELECT selling_price FROM products WHERE id = 'p1'"), "12.0");
