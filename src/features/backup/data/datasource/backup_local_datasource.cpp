@@ -1,43 +1,11 @@
 #include "features/backup/data/datasource/backup_local_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/sql_row.h"
 
 #include <QCoro/QCoroFuture>
 
-#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
-
-namespace {
-
-QVariant columnValue(const SQLite::Column& column) {
-    if (column.isNull()) return {};
-    if (column.isInteger()) return QVariant::fromValue<qint64>(column.getInt64());
-    if (column.isFloat()) return column.getDouble();
-    return QString::fromUtf8(column.getText(), column.getBytes());
-}
-
-QVariantMap rowOf(SQLite::Statement& query) {
-    QVariantMap row;
-    for (int i = 0; i < query.getColumnCount(); ++i)
-        row.insert(QString::fromUtf8(query.getColumnName(i)), columnValue(query.getColumn(i)));
-    return row;
-}
-
-void bindValue(SQLite::Statement& statement, int index, const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        statement.bind(index, value.toBool() ? 1 : 0);
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
-        break;
-    default:
-        statement.bind(index, value.toString().toStdString());
-    }
-}
-
-}  // namespace
 
 BackupLocalDatasource::BackupLocalDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
@@ -49,7 +17,7 @@ QCoro::Task<ApiResult<QList<BackupHistoryEntry>>> BackupLocalDatasource::getAllE
         try {
             SQLite::Statement query(db, "SELECT * FROM backup_history ORDER BY created_at DESC");
             QList<BackupHistoryEntry> entries;
-            while (query.executeStep()) entries.append(BackupHistoryEntry::fromMap(rowOf(query)));
+            while (query.executeStep()) entries.append(BackupHistoryEntry::fromMap(SqlRow::toMap(query)));
             return Success<QList<BackupHistoryEntry>>{std::move(entries)};
         } catch (const std::exception&) {
             return Result::failure(QStringLiteral("Could not load backup history"));
@@ -72,7 +40,7 @@ QCoro::Task<ApiResult<qint64>> BackupLocalDatasource::insertEntry(BackupHistoryE
                                              .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
                                              .toStdString());
             int index = 1;
-            for (auto it = map.begin(); it != map.end(); ++it) bindValue(insert, index++, it.value());
+            for (auto it = map.begin(); it != map.end(); ++it) SqlRow::bind(insert, index++, it.value());
             insert.exec();
             return Success<qint64>{db.getLastInsertRowid()};
         } catch (const std::exception& e) {
