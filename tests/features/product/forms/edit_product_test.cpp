@@ -173,9 +173,19 @@ TEST_F(EditProductPage, SaveWaitsForTheCharacteristicsAndChangingOnlyThePriceKee
         if (cubit->state().characteristicsLoad != CharacteristicsLoad::loading || form->showsProgress()) return;
         enabledWhileLoading = enabledWhileLoading || form->saveButton()->isEnabled();
     });
+    // Read before the loads start: reading waits on the event loop, which lets them finish.
+    ProductModel early = stored();
+    early.sellingPrice = 99;
     // as the page starts them: the lists arrive before the stored values
     cubit->loadInitialData();
     cubit->loadForEdit(1, QStringLiteral("p1"));
+    // A save asked for before the values arrive sends nothing. The worker may answer before
+    // the load first waits, so this is only checked while the load is still under way.
+    if (cubit->state().characteristicsLoad == CharacteristicsLoad::loading) {
+        auto refused = cubit->updateProduct(early);
+        EXPECT_EQ(cubit->state().error, EditProductCubit::characteristicsNotLoadedMessage());
+        TestEnv::wait(std::move(refused));
+    }
     ASSERT_TRUE(TestEnv::waitUntil([&] {
         return cubit->state().characteristicsLoad == CharacteristicsLoad::loaded && !cubit->state().isLoading;
     }));

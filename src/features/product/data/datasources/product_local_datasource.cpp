@@ -94,11 +94,12 @@ public:
             if (index_[c] < 0) throw std::runtime_error(std::string("Missing column ") + names[c]);
     }
 
-    ProductModel read() {
+    // Fills a default-constructed product in place: moving a 400-byte record into the list
+    // costs as much as reading it.
+    void readInto(ProductModel& p) {
         // One locked call per column: the value accessors below need no connection lock.
         std::array<sqlite3_value*, ColumnCount> v{};
         for (int c = 0; c < ColumnCount; ++c) v[c] = sqlite3_column_value(statement_, index_[c]);
-        ProductModel p;
         p.id = text(v[Id]);
         p.name = text(v[Name]);
         p.sku = text(v[Sku]);
@@ -117,7 +118,6 @@ public:
         p.categoryName = joinedName(categoryNames_, p.categoryId, v[CategoryName]);
         p.unitName = joinedName(unitNames_, p.unitId, v[UnitName]);
         p.status = ProductModel::stockStatusOf(p.currentStock, p.minStock);
-        return p;
     }
 
 private:
@@ -172,7 +172,7 @@ ProductList readProducts(SQLite::Database& db) {
     // Growing a vector of 100,000 products copies it over and over and faults in fresh pages.
     products.reserve(static_cast<std::size_t>(db.execAndGet("SELECT COUNT(*) FROM products").getInt64()));
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) products.push_back(reader.read());
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) reader.readInto(products.emplace_back());
     if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
     return ProductList(std::move(products));
 }
