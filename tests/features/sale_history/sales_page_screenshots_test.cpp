@@ -2,6 +2,7 @@
 
 #include "sales_page_fixture.h"
 
+#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
@@ -11,8 +12,6 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QPainter>
 
 using namespace SalesHistory;
 
@@ -21,15 +20,12 @@ namespace {
 class SalesPageScreenshots : public SalesPageFixture {
 protected:
     void SetUp() override {
-        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        QDir().mkpath(dir_);
     }
     void TearDown() override {
         window.reset();
-        AppTheme::apply(false, false);
-        Localization::instance().setLocale(QStringLiteral("en"));
-        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+        Screenshots::restoreDefaults();
     }
 
     void seed() {
@@ -50,20 +46,9 @@ protected:
                 "note = 'Customer asked for a paper bag.' WHERE id = 'S-2026-1024'");
     }
 
-    QImage composite() {
-        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&image);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == window.get() || !top->isVisible()) continue;
-            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
-            painter.drawPixmap(at, top->grab());
-        }
-        return image;
-    }
 
     void save(const QString& name, bool dark, const QString& locale) {
-        const QString file = QStringLiteral("%1_%2_%3.png").arg(name, dark ? "dark" : "light", locale);
-        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+        ASSERT_TRUE(Screenshots::save(window.get(), dir_, name, dark, locale));
     }
 
     void each(const std::function<void(bool, const QString&)>& shoot) {

@@ -3,6 +3,7 @@
 
 #include "adjustment_page_fixture.h"
 
+#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
@@ -12,8 +13,6 @@
 #include "features/stock_adjustment/presentation/widgets/search/reason_dropdown.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QPainter>
 
 using namespace StockAdjustment;
 
@@ -22,37 +21,19 @@ namespace {
 class StockAdjustmentScreenshots : public AdjustmentPageFixture {
 protected:
     void SetUp() override {
-        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        QDir().mkpath(dir_);
         insertProduct("t", "Green tea, 20 bags", 3, 1.25, 10);
         insertProduct("w", "Sparkling water 500 ml", 40, 0.4, 12, "'6221000450'");
     }
     void TearDown() override {
         window.reset();
-        AppTheme::apply(false, false);
-        Localization::instance().setLocale(QStringLiteral("en"));
-        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+        Screenshots::restoreDefaults();
     }
 
-    QImage composite() {
-        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&image);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == window.get() || !top->isVisible()) continue;
-            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
-            painter.drawPixmap(at, top->grab());
-        }
-        return image;
-    }
 
     void save(const QString& name, bool dark, const QString& locale, QSize size) {
-        const QString file = QStringLiteral("%1_%2x%3_%4_%5.png")
-                                 .arg(name)
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .arg(dark ? "dark" : "light", locale);
-        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+        ASSERT_TRUE(Screenshots::save(window.get(), dir_, name, dark, locale, size));
     }
 
     QString dir_;

@@ -3,6 +3,7 @@
 
 #include "history_page_fixture.h"
 
+#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
@@ -12,8 +13,6 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QPainter>
 
 using namespace AdjustmentHistory;
 
@@ -22,9 +21,8 @@ namespace {
 class HistoryScreenshots : public HistoryPageFixture {
 protected:
     void SetUp() override {
-        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        QDir().mkpath(dir_);
         const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L", "Green tea, 20 bags", "Salted crisps",
                                "Dark chocolate bar 100 g", "Espresso beans 1 kg", "Oat biscuits"};
         for (int i = 0; i < 7; ++i) insertProduct("p" + std::to_string(i), names[i], "SKU-10" + std::to_string(i));
@@ -42,25 +40,12 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        AppTheme::apply(false, false);
-        Localization::instance().setLocale(QStringLiteral("en"));
-        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+        Screenshots::restoreDefaults();
     }
 
-    QImage composite() {
-        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&image);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == window.get() || !top->isVisible()) continue;
-            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
-            painter.drawPixmap(at, top->grab());
-        }
-        return image;
-    }
 
     void save(const QString& name, bool dark, const QString& locale) {
-        const QString file = QStringLiteral("adjustment_history_%1_%2_%3.png").arg(name, dark ? "dark" : "light", locale);
-        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+        ASSERT_TRUE(Screenshots::save(window.get(), dir_, QStringLiteral("adjustment_history_") + name, dark, locale));
     }
 
     QString dir_;

@@ -3,6 +3,7 @@
 
 #include "receipts_fixture.h"
 
+#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_theme.h"
@@ -16,8 +17,6 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -26,9 +25,8 @@ namespace {
 class ReceiptScreenshots : public ReceiptsFixture {
 protected:
     void SetUp() override {
-        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        QDir().mkpath(dir_);
         db.exec("UPDATE products SET name = 'Sparkling water 500 ml' WHERE id = 'P'");
         db.exec("UPDATE products SET name = 'Orange juice 1 L', sku = 'SKU-Q' WHERE id = 'Q'");
         for (int i = 1; i <= 9; ++i) {
@@ -44,23 +42,10 @@ protected:
     void TearDown() override {
         rootNavigatorKey().replaceAll(new QWidget());
         window.reset();
-        AppTheme::apply(false, false);
-        Localization::instance().setLocale(QStringLiteral("en"));
-        ScreenScale::instance().setWindowSize(QSize(1280, 720));
-    }
-    QImage composite() {
-        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&image);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == window.get() || !top->isVisible()) continue;
-            painter.drawPixmap(window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->grab());
-        }
-        return image;
+        Screenshots::restoreDefaults();
     }
     void save(const QString& name, bool dark, const QString& locale, QSize size) {
-        const QString file = QStringLiteral("%1_%2x%3_%4_%5.png")
-                                 .arg(name).arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light", locale);
-        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+        ASSERT_TRUE(Screenshots::save(window.get(), dir_, name, dark, locale, size));
     }
 
     std::unique_ptr<QWidget> window;

@@ -2,6 +2,7 @@
 
 #include "suppliers_fixture.h"
 
+#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
@@ -14,8 +15,6 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,9 +22,8 @@ namespace {
 class SupplierScreenshots : public SuppliersFixture {
 protected:
     void SetUp() override {
-        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        QDir().mkpath(dir_);
         const char* names[] = {"Blue River Trading", "Nile Foods", "Delta Farms", "Cairo Paper Supply",
                                "Red Sea Fisheries", "Golden Grain Mills", "Alexandria Packaging"};
         int i = 0;
@@ -42,25 +40,11 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        AppTheme::apply(false, false);
-        Localization::instance().setLocale(QStringLiteral("en"));
-        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+        Screenshots::restoreDefaults();
     }
 
-    QImage composite() {
-        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&image);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == window.get() || !top->isVisible()) continue;
-            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
-            painter.drawPixmap(at, top->grab());
-        }
-        return image;
-    }
     void save(const QString& name, bool dark, const QString& locale, QSize size) {
-        const QString file = QStringLiteral("%1_%2x%3_%4_%5.png")
-                                 .arg(name).arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light", locale);
-        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+        ASSERT_TRUE(Screenshots::save(window.get(), dir_, name, dark, locale, size));
     }
 
     std::unique_ptr<QWidget> window;

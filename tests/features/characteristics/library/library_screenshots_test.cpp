@@ -3,6 +3,7 @@
 
 #include "library_fixture.h"
 
+#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
@@ -15,9 +16,7 @@
 #include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
-#include <QPainter>
 
 using namespace characteristics;
 
@@ -26,9 +25,8 @@ namespace {
 class LibraryScreenshots : public LibraryFixture {
 protected:
     void SetUp() override {
-        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        QDir().mkpath(dir_);
         const char* categories[] = {"Beverages", "Snacks", "Dairy", "Bakery", "Household"};
         int c = 0;
         for (const char* name : categories) addCategory(++c, name);
@@ -67,24 +65,11 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        AppTheme::apply(false, false);
-        Localization::instance().setLocale(QStringLiteral("en"));
-        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+        Screenshots::restoreDefaults();
     }
 
-    QImage composite() {
-        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&image);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == window.get() || !top->isVisible()) continue;
-            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
-            painter.drawPixmap(at, top->grab());
-        }
-        return image;
-    }
     void save(const QString& name, bool dark, const QString& locale) {
-        const QString file = QStringLiteral("%1_%2_%3.png").arg(name, dark ? "dark" : "light", locale);
-        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+        ASSERT_TRUE(Screenshots::save(window.get(), dir_, name, dark, locale));
     }
 
     QString dir_;

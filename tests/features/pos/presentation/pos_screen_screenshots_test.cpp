@@ -1,29 +1,25 @@
 // Renders the selling page into $AMBREL_SCREENSHOT_DIR in both themes and languages.
 #include "pos_screen_fixture.h"
 
+#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QPainter>
 
 namespace {
 
 class PosScreenshots : public PosScreenFixture {
 protected:
     void SetUp() override {
-        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        QDir().mkpath(dir_);
         PosScreenFixture::SetUp();
     }
     void TearDown() override {
         PosScreenFixture::TearDown();
-        AppTheme::apply(false, false);
-        Localization::instance().setLocale(QStringLiteral("en"));
-        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+        Screenshots::restoreDefaults();
     }
 
     void seed() {
@@ -39,19 +35,8 @@ protected:
         setTax(true, 14);
     }
 
-    QImage composite() {
-        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&image);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == window.get() || !top->isVisible()) continue;
-            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
-            painter.drawPixmap(at, top->grab());
-        }
-        return image;
-    }
     void save(const char* name, bool dark, const QString& locale) {
-        const QString file = QStringLiteral("%1_%2_%3.png").arg(QLatin1String(name), dark ? "dark" : "light", locale);
-        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+        ASSERT_TRUE(Screenshots::save(window.get(), dir_, QLatin1String(name), dark, locale));
     }
 
     QString dir_;

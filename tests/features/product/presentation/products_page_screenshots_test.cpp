@@ -3,6 +3,7 @@
 
 #include "products_page_fixture.h"
 
+#include "support/screenshots.h"
 #include "core/widgets/thumbnail_view.h"
 
 #include "core/localization/localization.h"
@@ -30,17 +31,14 @@ namespace {
 class ProductsPageScreenshots : public ProductsPageFixture {
 protected:
     void SetUp() override {
-        dir_ = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+        dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        QDir().mkpath(dir_);
         seedCatalog();
         addPictures();
     }
     void TearDown() override {
         window.reset();
-        AppTheme::apply(false, false);
-        Localization::instance().setLocale(QStringLiteral("en"));
-        ScreenScale::instance().setWindowSize(QSize(1280, 720));
+        Screenshots::restoreDefaults();
     }
 
     void seedCatalog() {
@@ -104,24 +102,9 @@ protected:
         });
     }
 
-    QImage composite() {
-        QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&image);
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top == window.get() || !top->isVisible()) continue;
-            const QPoint at = window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0)));
-            painter.drawPixmap(at, top->grab());
-        }
-        return image;
-    }
 
     void save(const QString& name, bool dark, const QString& locale, QSize size) {
-        const QString file = QStringLiteral("%1_%2x%3_%4_%5.png")
-                                 .arg(name)
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .arg(dark ? "dark" : "light", locale);
-        ASSERT_TRUE(composite().save(QDir(dir_).filePath(file)));
+        ASSERT_TRUE(Screenshots::save(window.get(), dir_, name, dark, locale, size));
     }
 
     QString dir_;
