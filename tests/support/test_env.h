@@ -25,6 +25,9 @@ QString root();
 // Spins the event loop until pred holds or timeoutMs passes; answers pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
 
+// Spins the event loop for ms milliseconds, so queued work and repaints run.
+void settle(int ms = 50);
+
 // Runs a task to completion on this thread's event loop and answers its result,
 // rethrowing its exception.
 template <typename T>

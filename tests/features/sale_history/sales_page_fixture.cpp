@@ -14,31 +14,16 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace SalesHistory;
 
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 SalesPageFixture::SalesPageFixture() {
     auto& sl = serviceLocator();
     sl.reset();
     sl.registerInstance<SaleHistoryRepository>(repository);
-    adminStore = std::make_unique<BoxStore>();
-    adminStore->setHome(adminDir.path());
-    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
-    sl.registerInstance<AdminPasswordLocalSource>(source);
-    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
-    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
-    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
-    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+    adminLock.install();
 }
 
 SalesPageFixture::~SalesPageFixture() {
@@ -75,27 +60,7 @@ SalesHistoryScreen* SalesPageFixture::openPage(int bodyWidth, std::shared_ptr<Ho
 SaleLoadedBody* SalesPageFixture::loadedBody() const { return qobject_cast<SaleLoadedBody*>(screen->body()); }
 
 bool SalesPageFixture::answerAdminPassword(bool give) {
-    AdminPasswordDialog* dialog = nullptr;
-    TestEnv::waitUntil([&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<AdminPasswordDialog*>(top); d && d->isVisible()) dialog = d;
-            for (auto* d : top->findChildren<AdminPasswordDialog*>())
-                if (d->isVisible()) dialog = d;
-        }
-        return dialog != nullptr;
-    }, 3000);
-    if (!dialog) return false;
-    if (!give) {
-        dialog->reject();
-        settle();
-        return true;
-    }
-    QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
-    if (!edit) return false;
-    edit->setText(QString::fromLatin1(kAdminPassword));
-    QTest::keyClick(edit, Qt::Key_Return);
-    settle();
-    return true;
+    return TestAdminLock::answer(give);
 }
 
 QString SalesPageFixture::snackText() const {

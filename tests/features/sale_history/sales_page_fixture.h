@@ -5,7 +5,10 @@
 #include "core/storage/box_store.h"
 #include "features/sale_history/presentation/screens/sales_history_screen.h"
 
-#include <QTemporaryDir>
+#include "support/test_admin_lock.h"
+
+#include "support/test_env.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -33,11 +36,10 @@ protected:
     // The text of the snack bar on screen, if any.
     QString snackText() const;
 
-    static constexpr const char* kAdminPassword = "shop-admin";
-    QTemporaryDir adminDir;
-    std::unique_ptr<BoxStore> adminStore;
+    static constexpr const char* kAdminPassword = TestAdminLock::kPassword;
+    TestAdminLock adminLock;
     std::unique_ptr<QWidget> window;
     SalesHistory::SalesHistoryScreen* screen = nullptr;
 };
 
-void settle(int ms = 50);
+using TestEnv::settle;

@@ -19,18 +19,10 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace StockAdjustment;
-
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 AdjustmentPageFixture::AdjustmentPageFixture() {
     auto& sl = serviceLocator();
@@ -38,14 +30,7 @@ AdjustmentPageFixture::AdjustmentPageFixture() {
     sl.registerInstance<ProductRepository>(
         std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(db.shared())));
     sl.registerInstance<StockAdjustmentRepository>(repository);
-    adminStore = std::make_unique<BoxStore>();
-    adminStore->setHome(adminDir.path());
-    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
-    sl.registerInstance<AdminPasswordLocalSource>(source);
-    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
-    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
-    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
-    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+    adminLock.install();
 }
 
 AdjustmentPageFixture::~AdjustmentPageFixture() {
@@ -109,27 +94,7 @@ bool AdjustmentPageFixture::adminDialogShown() const {
 }
 
 bool AdjustmentPageFixture::answerAdminPassword(const QString& password, bool give) {
-    AdminPasswordDialog* dialog = nullptr;
-    TestEnv::waitUntil([&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<AdminPasswordDialog*>(top); d && d->isVisible()) dialog = d;
-            for (auto* d : top->findChildren<AdminPasswordDialog*>())
-                if (d->isVisible()) dialog = d;
-        }
-        return dialog != nullptr;
-    }, 3000);
-    if (!dialog) return false;
-    if (!give) {
-        dialog->reject();
-        settle();
-        return true;
-    }
-    QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
-    if (!edit) return false;
-    edit->setText(password);
-    QTest::keyClick(edit, Qt::Key_Return);
-    settle(100);
-    return true;
+    return TestAdminLock::answer(give, password);
 }
 
 QString AdjustmentPageFixture::snackText() const {

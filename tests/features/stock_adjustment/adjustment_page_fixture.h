@@ -4,7 +4,10 @@
 
 #include "core/storage/box_store.h"
 
-#include <QTemporaryDir>
+#include "support/test_admin_lock.h"
+
+#include "support/test_env.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -32,11 +35,10 @@ protected:
     bool adminDialogShown() const;
     QString snackText() const;
 
-    static constexpr const char* kAdminPassword = "shop-admin";
-    QTemporaryDir adminDir;
-    std::unique_ptr<BoxStore> adminStore;
+    static constexpr const char* kAdminPassword = TestAdminLock::kPassword;
+    TestAdminLock adminLock;
     std::unique_ptr<QWidget> window;
     StockAdjustment::StockAdjustmentPage* page = nullptr;
 };
 
-void settle(int ms = 50);
+using TestEnv::settle;

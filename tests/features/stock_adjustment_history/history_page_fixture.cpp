@@ -17,7 +17,6 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -25,24 +24,11 @@
 
 using namespace AdjustmentHistory;
 
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 HistoryPageFixture::HistoryPageFixture() {
     auto& sl = serviceLocator();
     sl.reset();
     sl.registerInstance<StockAdjustmentHistoryDatasource>(datasource);
-    adminStore = std::make_unique<BoxStore>();
-    adminStore->setHome(adminDir.path());
-    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
-    sl.registerInstance<AdminPasswordLocalSource>(source);
-    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
-    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
-    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
-    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+    adminLock.install();
 }
 
 HistoryPageFixture::~HistoryPageFixture() {
@@ -82,15 +68,7 @@ void HistoryPageFixture::clickRow(std::size_t index) {
 }
 
 bool HistoryPageFixture::answerAdminPassword(const QString& password) {
-    AdminPasswordDialog* dialog = nullptr;
-    TestEnv::waitUntil([&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<AdminPasswordDialog*>(top); d && d->isVisible()) dialog = d;
-            for (auto* d : top->findChildren<AdminPasswordDialog*>())
-                if (d->isVisible()) dialog = d;
-        }
-        return dialog != nullptr;
-    }, 3000);
+    AdminPasswordDialog* dialog = TestAdminLock::waitForDialog();
     if (!dialog) return false;
     QPointer<AdminPasswordDialog> alive(dialog);
     if (!password.isEmpty()) {

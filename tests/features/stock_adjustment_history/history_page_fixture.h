@@ -4,7 +4,10 @@
 
 #include "core/storage/box_store.h"
 
-#include <QTemporaryDir>
+#include "support/test_admin_lock.h"
+
+#include "support/test_env.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -37,11 +40,10 @@ protected:
     QString snackText() const;
     void waitForResult();
 
-    static constexpr const char* kAdminPassword = "shop-admin";
-    QTemporaryDir adminDir;
-    std::unique_ptr<BoxStore> adminStore;
+    static constexpr const char* kAdminPassword = TestAdminLock::kPassword;
+    TestAdminLock adminLock;
     std::unique_ptr<QWidget> window;
     AdjustmentHistory::StockAdjustmentHistory* page = nullptr;
 };
 
-void settle(int ms = 50);
+using TestEnv::settle;

@@ -12,13 +12,6 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 ReceiptsFixture::ReceiptsFixture()
     : datasource(std::make_shared<StockEntryDatasource>(db.shared())),
@@ -38,14 +31,7 @@ ReceiptsFixture::ReceiptsFixture()
         std::make_shared<SupplierRepository>(std::make_shared<SupplierLocalDatasource>(db.shared())));
     sl.registerInstance<ProductRepository>(
         std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(db.shared())));
-    adminStore = std::make_unique<BoxStore>();
-    adminStore->setHome(adminDir.path());
-    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
-    sl.registerInstance<AdminPasswordLocalSource>(source);
-    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
-    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
-    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
-    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+    adminLock.install();
 }
 
 ReceiptsFixture::~ReceiptsFixture() {

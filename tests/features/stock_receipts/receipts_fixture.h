@@ -3,9 +3,11 @@
 #include "core/storage/box_store.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 #include "features/stock_receipts/data/repositories/stock_entry_repository.h"
+#include "support/test_admin_lock.h"
 #include "support/test_database.h"
 
-#include <QTemporaryDir>
+#include "support/test_env.h"
+
 
 #include <gtest/gtest.h>
 
@@ -29,13 +31,12 @@ protected:
     double stock(const std::string& productId);
     double cost(const std::string& productId);
 
-    static constexpr const char* kAdminPassword = "shop-admin";
+    static constexpr const char* kAdminPassword = TestAdminLock::kPassword;
 
     TestDatabase db;
     std::shared_ptr<StockEntryDatasource> datasource;
     std::shared_ptr<StockEntryRepository> repository;
-    QTemporaryDir adminDir;
-    std::unique_ptr<BoxStore> adminStore;
+    TestAdminLock adminLock;
 };
 
-void settle(int ms = 50);
+using TestEnv::settle;

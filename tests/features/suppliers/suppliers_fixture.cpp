@@ -8,13 +8,6 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 SuppliersFixture::SuppliersFixture()
     : datasource(std::make_shared<SupplierLocalDatasource>(db.shared())),
@@ -22,14 +15,7 @@ SuppliersFixture::SuppliersFixture()
     auto& sl = serviceLocator();
     sl.reset();
     sl.registerInstance<SupplierRepository>(repository);
-    adminStore = std::make_unique<BoxStore>();
-    adminStore->setHome(adminDir.path());
-    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
-    sl.registerInstance<AdminPasswordLocalSource>(source);
-    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
-    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
-    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
-    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+    adminLock.install();
 }
 
 SuppliersFixture::~SuppliersFixture() {

@@ -3,9 +3,11 @@
 #include "core/storage/box_store.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
 #include "features/suppliers/data/repositories/supplier_repository.h"
+#include "support/test_admin_lock.h"
 #include "support/test_database.h"
 
-#include <QTemporaryDir>
+#include "support/test_env.h"
+
 
 #include <gtest/gtest.h>
 
@@ -29,13 +31,12 @@ protected:
     // A receipt (with no lines) of the supplier, so the foreign key holds it.
     void addReceiptFor(const std::string& supplierId);
 
-    static constexpr const char* kAdminPassword = "shop-admin";
+    static constexpr const char* kAdminPassword = TestAdminLock::kPassword;
 
     TestDatabase db;
     std::shared_ptr<SupplierLocalDatasource> datasource;
     std::shared_ptr<SupplierRepository> repository;
-    QTemporaryDir adminDir;
-    std::unique_ptr<BoxStore> adminStore;
+    TestAdminLock adminLock;
 };
 
-void settle(int ms = 50);
+using TestEnv::settle;

@@ -5,16 +5,9 @@
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 
-#include <QElapsedTimer>
 #include <QVBoxLayout>
 
 using namespace characteristics;
-
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 LibraryFixture::LibraryFixture()
     : repository(std::make_shared<CharacteristicsRepositoryImpl>(

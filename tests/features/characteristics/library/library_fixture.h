@@ -47,7 +47,7 @@ protected:
     characteristics::CharacteristicsLibraryScreen* screen = nullptr;
 };
 
-void settle(int ms = 50);
+using TestEnv::settle;
 
 #include <QApplication>
 

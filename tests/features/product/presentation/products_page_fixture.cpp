@@ -4,7 +4,6 @@
 #include "core/admin_auth/admin_password_sync_service.h"
 #include "core/widgets/app_input_field.h"
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 #include "products_page_fixture.h"
 
@@ -30,15 +29,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 ProductsPageFixture::ProductsPageFixture() {
     auto& sl = serviceLocator();
@@ -53,39 +45,11 @@ ProductsPageFixture::ProductsPageFixture() {
     sl.registerInstance<CharacteristicsRepository>(characteristics);
     sl.registerInstance<SaveProductWithCharacteristicsUseCase>(
         std::make_shared<SaveProductWithCharacteristicsUseCase>(repository, characteristics));
-    // The administrator lock over a box store of its own, with a password set.
-    adminStore = std::make_unique<BoxStore>();
-    adminStore->setHome(adminDir.path());
-    auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
-    sl.registerInstance<AdminPasswordLocalSource>(source);
-    sl.registerInstance<AdminPasswordSyncService>(std::make_shared<AdminPasswordSyncService>());
-    sl.registerInstance<AdminAuthCubit>(std::make_shared<AdminAuthCubit>(source, sl.get<AdminPasswordSyncService>()));
-    sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
-    TestEnv::wait(sl.get<AdminAuthCubit>()->changePassword(QString::fromLatin1(kAdminPassword)));
+    adminLock.install();
 }
 
 bool ProductsPageFixture::answerAdminPassword(bool give) {
-    AdminPasswordDialog* dialog = nullptr;
-    TestEnv::waitUntil([&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<AdminPasswordDialog*>(top); d && d->isVisible()) dialog = d;
-            for (auto* d : top->findChildren<AdminPasswordDialog*>())
-                if (d->isVisible()) dialog = d;
-        }
-        return dialog != nullptr;
-    }, 3000);
-    if (!dialog) return false;
-    if (!give) {
-        dialog->reject();
-        settle();
-        return true;
-    }
-    QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
-    if (!edit) return false;
-    edit->setText(QString::fromLatin1(kAdminPassword));
-    QTest::keyClick(edit, Qt::Key_Return);
-    settle();
-    return true;
+    return TestAdminLock::answer(give);
 }
 
 ProductsPageFixture::~ProductsPageFixture() {

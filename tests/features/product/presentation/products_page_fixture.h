@@ -2,7 +2,10 @@
 
 #include "core/storage/box_store.h"
 
-#include <QTemporaryDir>
+#include "support/test_admin_lock.h"
+
+#include "support/test_env.h"
+
 
 #include "../catalog_fixture.h"
 
@@ -30,9 +33,8 @@ protected:
     // Answers the administrator password dialog that the page opens: with the right
     // password, or by cancelling it.
     bool answerAdminPassword(bool give = true);
-    static constexpr const char* kAdminPassword = "shop-admin";
-    QTemporaryDir adminDir;
-    std::unique_ptr<BoxStore> adminStore;
+    static constexpr const char* kAdminPassword = TestAdminLock::kPassword;
+    TestAdminLock adminLock;
     // Clicks the confirm button of the open confirmation dialog.
     bool confirmOpenDialog();
     // The text of the snack bar on screen, if any.
@@ -42,4 +44,4 @@ protected:
     ProductScreen* screen = nullptr;
 };
 
-void settle(int ms = 50);
+using TestEnv::settle;
