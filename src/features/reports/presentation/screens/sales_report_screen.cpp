@@ -1,0 +1,381 @@
+#include "features/reports/presentation/screens/sales_report_screen.h"
+
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+#include "core/utils/currency_formatter.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/reports/data/services/report_export_service.h"
+#include "features/reports/data/services/report_print_service.h"
+#include "features/reports/presentation/cubit/sales_report_cubit.h"
+#include "features/reports/presentation/widgets/report_chart_card.h"
+#include "features/reports/presentation/widgets/report_charts.h"
+#include "features/reports/presentation/widgets/report_filter_bar.h"
+#include "features/reports/presentation/widgets/report_pagination_bar.h"
+#include "features/reports/presentation/widgets/report_pills.h"
+#include "features/reports/presentation/widgets/report_screen_support.h"
+#include "features/reports/presentation/widgets/report_summary_cards.h"
+#include "features/reports/presentation/widgets/report_workspace.h"
+
+#include <QCoro/QCoroFuture>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+const QString kPaymentKey = QStringLiteral("paymentMethod");
+
+// The sale status pill: completed reads as success, refunded and cancelled as error,
+// anything else (nothing included) as warning.
+QWidget* statusPill(const QString& status) {
+    const QString lower = status.toLower();
+    ReportPillTone tone = ReportPillTone::warning;
+    if (lower == QLatin1String("completed")) tone = ReportPillTone::success;
+    if (lower == QLatin1String("refunded") || lower == QLatin1String("cancelled")) tone = ReportPillTone::error;
+    return new ReportStatusPill(status, ReportStatusPill::background(tone), ReportStatusPill::foreground(tone), false);
+}
+
+QWidget* methodPill(const QString& method) {
+    auto* pill = new ReportStatusPill(method, &AppThemeColors::surfaceContainerHigh, &AppThemeColors::onSurface, false);
+    pill->setCornerRadius(4);
+    return pill;
+}
+
+QWidget* moneyCell(double amount, bool bold = false) {
+    return reportProtectedCell(reportTextCell(CurrencyFormatter::format(amount), &AppThemeColors::onSurface, bold));
+}
+
+std::vector<ReportTableColumn<SalesReportRow>> salesColumns() {
+    using Column = ReportTableColumn<SalesReportRow>;
+    std::vector<Column> columns;
+    const auto add = [&columns](const char* key, ReportColumnAlign align, std::function<QWidget*(const SalesReportRow&)> b) {
+        const int index = static_cast<int>(columns.size());
+        columns.push_back(Column{trKey(key), align, SalesReportScreen::sortKeyAt(index).has_value(), std::move(b)});
+    };
+    add("reports.sales.colInvoiceId", ReportColumnAlign::left,
+        [](const SalesReportRow& r) { return reportTextCell(r.invoiceId, &AppThemeColors::primary); });
+    add("reports.sales.colDateTime", ReportColumnAlign::left,
+        [](const SalesReportRow& r) { return reportTextCell(ReportPrintService::formatDateTime(r.createdAt)); });
+    add("reports.sales.colCashier", ReportColumnAlign::left,
+        [](const SalesReportRow& r) { return reportTextCell(r.cashier); });
+    add("reports.sales.colPaymentMethod", ReportColumnAlign::left,
+        [](const SalesReportRow& r) { return methodPill(r.paymentMethod); });
+    add("reports.sales.colSubtotal", ReportColumnAlign::right,
+        [](const SalesReportRow& r) { return moneyCell(r.subtotal); });
+    add("reports.sales.colDiscount", ReportColumnAlign::right,
+        [](const SalesReportRow& r) { return moneyCell(r.discount); });
+    add("reports.sales.colTax", ReportColumnAlign::right, [](const SalesReportRow& r) { return moneyCell(r.tax); });
+    add("reports.sales.colGrandTotal", ReportColumnAlign::right,
+        [](const SalesReportRow& r) { return moneyCell(r.grandTotal, true); });
+    add("reports.common.statusLabel", ReportColumnAlign::center,
+        [](const SalesReportRow& r) { return statusPill(r.status); });
+    return columns;
+}
+
+std::optional<DataRowStyle> salesRowStyle(const SalesReportRow& row) {
+    const QString lower = row.status.toLower();
+    if (lower != QLatin1String("refunded") && lower != QLatin1String("cancelled")) return std::nullopt;
+    return DataRowStyle{ThemeColor(&AppThemeColors::errorContainer, 0.20), ThemeColor(&AppThemeColors::error)};
+}
+
+std::vector<ReportSummaryCardData> salesCards(const SalesReportSummary& s) {
+    return {
+        {trKey("reports.sales.totalRevenueLabel"), CurrencyFormatter::format(s.revenue), {}, std::nullopt, true},
+        {trKey("reports.common.ordersLabel"), QString::number(s.orders), {}, std::nullopt, false},
+        {trKey("reports.sales.avgOrderValueLabel"), CurrencyFormatter::format(s.averageOrderValue), {}, std::nullopt,
+         true},
+        {trKey("reports.sales.grossProfitLabel"), CurrencyFormatter::format(s.grossProfit), {},
+         ThemeColor(&AppThemeColors::success), true},
+        {trKey("reports.sales.taxCollectedLabel"), CurrencyFormatter::format(s.taxCollected), {}, std::nullopt, true},
+    };
+}
+
+}  // namespace
+
+SalesReportScreen::SalesReportScreen(std::shared_ptr<SalesReportCubit> cubit, QWidget* parent)
+    : QWidget(parent), cubit_(std::move(cubit)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    build();
+    connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
+    connect(&Localization::instance(), &Localization::localeChanged, this, [this] { build(); });
+    cubit_->load();
+}
+
+SalesReportScreen::~SalesReportScreen() { cubit_->close(); }
+
+std::optional<int> SalesReportScreen::sortIndex(const std::optional<QString>& sortKey) {
+    if (!sortKey) return std::nullopt;
+    for (int i = 0; i < 9; ++i) {
+        if (sortKeyAt(i) == sortKey) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SalesReportScreen::sortKeyAt(int column) {
+    switch (column) {
+        case 1: return QStringLiteral("date");
+        case 2: return QStringLiteral("cashier");
+        case 7: return QStringLiteral("grandTotal");
+        default: return std::nullopt;
+    }
+}
+
+QStringList SalesReportScreen::exportHeaders() {
+    return {trKey("reports.sales.colInvoiceId"), trKey("reports.sales.colDateTime"),
+            trKey("reports.sales.colCashier"),   trKey("reports.sales.colPaymentMethod"),
+            trKey("reports.sales.colSubtotal"),  trKey("reports.sales.colDiscount"),
+            trKey("reports.sales.colTax"),       trKey("reports.sales.colGrandTotal"),
+            trKey("reports.common.statusLabel")};
+}
+
+QStringList SalesReportScreen::rowToExport(const SalesReportRow& row) {
+    return {row.invoiceId,
+            ReportPrintService::formatDateTime(row.createdAt),
+            row.cashier,
+            row.paymentMethod,
+            ReportExportService::fixed(row.subtotal, 2),
+            ReportExportService::fixed(row.discount, 2),
+            ReportExportService::fixed(row.tax, 2),
+            ReportExportService::fixed(row.grandTotal, 2),
+            row.status};
+}
+
+std::vector<ReportSelectOption> SalesReportScreen::paymentMethodOptions() {
+    // The values the point of sale stores.
+    return {{QStringLiteral("cash"), trKey("reports.sales.paymentMethodCash")},
+            {QStringLiteral("card"), trKey("reports.sales.paymentMethodCard")},
+            {QStringLiteral("mixed"), trKey("reports.sales.paymentMethodMixed")}};
+}
+
+PrintableReport SalesReportScreen::printable(const SalesReportData& data) {
+    PrintableReport report;
+    report.title = trKey("reports.sales.title");
+    report.subtitle = trKey("reports.sales.subtitle");
+    auto cards = std::make_shared<PrintableSummaryCards>();
+    const SalesReportSummary& s = data.summary;
+    cards->cards = {{trKey("reports.sales.totalRevenueLabel"), CurrencyFormatter::format(s.revenue)},
+                    {trKey("reports.common.ordersLabel"), QString::number(s.orders)},
+                    {trKey("reports.sales.avgOrderValueLabel"), CurrencyFormatter::format(s.averageOrderValue)},
+                    {trKey("reports.sales.grossProfitLabel"), CurrencyFormatter::format(s.grossProfit)},
+                    {trKey("reports.sales.taxCollectedLabel"), CurrencyFormatter::format(s.taxCollected)}};
+    auto table = std::make_shared<PrintableTable>();
+    table->title = trKey("reports.sales.transactionLogCurrentPageTitle");
+    table->headers = exportHeaders();
+    for (const SalesReportRow& row : data.rows) table->rows.push_back(rowToExport(row));
+    report.sections = {cards, table};
+    return report;
+}
+
+QList<QWidget*> SalesReportScreen::buildActions() {
+    refresh_ = new SecondaryButton(
+        trKey("reports.workspace.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
+    export_ = new SecondaryButton(
+        trKey("reports.sales.exportTooltip"),
+        [this] {
+            exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height() + 4)));
+        },
+        QStringLiteral("download"));
+    export_->setToolTip(trKey("reports.sales.exportTooltip"));
+    exportMenu_ = new QMenu(export_);
+    const auto entry = [this](const char* key, SalesExportChoice choice) {
+        QAction* action = exportMenu_->addAction(trKey(key));
+        connect(action, &QAction::triggered, this, [this, choice] { handleExport(choice); });
+    };
+    entry("reports.sales.exportCurrentPageCsv", SalesExportChoice::currentPageCsv);
+    entry("reports.sales.exportCurrentPageExcel", SalesExportChoice::currentPageExcel);
+    exportMenu_->addSeparator();
+    entry("reports.sales.exportAllCsv", SalesExportChoice::allCsv);
+    entry("reports.sales.exportAllExcel", SalesExportChoice::allExcel);
+    print_ = new SecondaryButton(
+        trKey("reports.sales.printLabel"), [this] { print(); }, QStringLiteral("print"));
+    return {refresh_, export_, print_};
+}
+
+void SalesReportScreen::build() {
+    if (workspace_) {
+        searchText_ = table_->searchField()->text();
+        layout()->removeWidget(workspace_);
+        workspace_->hide();
+        workspace_->deleteLater();
+    }
+    const auto& state = cubit_->state();
+    QList<QWidget*> actions = buildActions();
+
+    paymentFilter_ = new ReportSelectFilter(
+        trKey("reports.sales.paymentMethodsFilterLabel"), state.filters.extraValue(kPaymentKey),
+        paymentMethodOptions(), [this](std::optional<QString> value) { cubit_->updateExtraFilter(kPaymentKey, value); });
+    filterBar_ = new ReportFilterBar(
+        state.filters.dateRange, [this](const ReportDateRange& range) { cubit_->updateDateRange(range); },
+        [this] { cubit_->resetFilters(); }, {paymentFilter_});
+    cards_ = new ReportSummaryCards();
+
+    auto* legend = new QWidget();
+    auto* legendRow = new QHBoxLayout(legend);
+    legendRow->setContentsMargins(0, 0, 0, 0);
+    legendRow->setSpacing(16);
+    legendRow->addWidget(new ReportLegendDot(&AppThemeColors::primary, trKey("reports.common.revenueLabel")));
+    legendRow->addWidget(new ReportLegendDot(&AppThemeColors::outline, trKey("reports.common.profitLabel")));
+    chart_ = new RevenueTrendChart();
+    chartCard_ = new ReportChartCard(trKey("reports.sales.revenueTrendChartTitle"), legend, chart_, true, false, 280);
+
+    auto* search = new ReportTableSearchField([this](const QString& text) { cubit_->updateSearch(text); },
+                                              trKey("reports.sales.filterInvoicesHint"));
+    search->setText(searchText_);
+    Table::Options tableOptions;
+    tableOptions.searchField = search;
+    tableOptions.title = trKey("reports.sales.transactionLogTitle");
+    tableOptions.isLoading = true;
+    table_ = new Table(std::move(tableOptions));
+    pagination_ = new ReportPaginationBar({});
+
+    ReportWorkspace::Options options;
+    options.title = trKey("reports.sales.title");
+    options.subtitle = trKey("reports.sales.subtitle");
+    options.breadcrumb = new ReportBreadcrumb(trKey("reports.sales.breadcrumbLabel"));
+    options.actions = actions;
+    options.filterBar = filterBar_;
+    options.summaryCards = cards_;
+    options.chartCard = chartCard_;
+    options.table = table_;
+    options.pagination = pagination_;
+    options.chartBesideTable = false;
+    workspace_ = new ReportWorkspace(std::move(options), this);
+    layout()->addWidget(workspace_);
+    render();
+}
+
+void SalesReportScreen::updateActions() {
+    const auto& state = cubit_->state();
+    const bool hasData = state.data.has_value();
+    refresh_->setEnabled(state.status != ReportStatus::loading);
+    export_->setLabel(exporting_ ? trKey("reports.workspace.exporting") : trKey("reports.sales.exportTooltip"));
+    export_->setEnabled(hasData && !exporting_);
+    print_->setLabel(printing_ ? trKey("reports.sales.printPreparing") : trKey("reports.sales.printLabel"));
+    print_->setEnabled(hasData && !printing_);
+}
+
+void SalesReportScreen::render() {
+    if (!workspace_) return;
+    const auto& state = cubit_->state();
+    const bool loading = state.status == ReportStatus::loading;
+    const SalesReportData empty;
+    const SalesReportData& data = state.data ? *state.data : empty;
+    updateActions();
+
+    filterBar_->setDateRange(state.filters.dateRange);
+    paymentFilter_->setValue(state.filters.extraValue(kPaymentKey));
+    cards_->setCards(salesCards(data.summary));
+
+    chart_->setPoints(chartPairs(data.trend, &SalesTrendPoint::revenue, &SalesTrendPoint::profit));
+    chartCard_->setState(loading, data.trend.isEmpty());
+
+    Table::Options options;
+    options.title = trKey("reports.sales.transactionLogTitle");
+    options.columns = salesColumns();
+    options.rows = data.rows;
+    options.isLoading = loading;
+    options.hasError = state.status == ReportStatus::error;
+    options.errorMessage = state.errorMessage;
+    options.onRetry = [this] { cubit_->refresh(); };
+    options.sortColumnIndex = sortIndex(cubit_->sortKey());
+    options.sortAscending = cubit_->ascending();
+    options.onSort = [this](int column) {
+        if (const auto key = sortKeyAt(column)) cubit_->changeSort(*key);
+    };
+    options.rowStyle = salesRowStyle;
+    table_->setOptions(std::move(options));
+
+    pagination_->setVisible(state.data.has_value());
+    if (state.data) {
+        pagination_->setOptions({cubit_->page(), reportTotalPages(data.total), static_cast<int>(data.total), 20,
+                                 [this](int page) { cubit_->changePage(page); }});
+    }
+}
+
+QCoro::Task<> SalesReportScreen::handleExport(SalesExportChoice choice) {
+    QPointer<SalesReportScreen> self(this);
+    if (exporting_ || !cubit_->state().data) co_return;
+    // The sales log holds the most money data: its export follows the same lock as the screen.
+    auto asking = showAdminPasswordDialog(this);
+    const bool allowed = co_await std::move(asking);
+    if (!self || !allowed) co_return;
+    const auto& state = cubit_->state();
+    if (!state.data) co_return;
+    const SalesReportData data = *state.data;
+    const ReportFilterState filters = state.filters;
+    const bool all = choice == SalesExportChoice::allCsv || choice == SalesExportChoice::allExcel;
+    const bool excel = choice == SalesExportChoice::currentPageExcel || choice == SalesExportChoice::allExcel;
+    const QString baseName =
+        all ? QStringLiteral("sales_report_all") : QStringLiteral("sales_report_page_%1").arg(cubit_->page());
+    const QStringList headers = exportHeaders();
+    const QString sheetName = trKey("reports.sales.title");
+    exporting_ = true;
+    updateActions();
+    std::shared_ptr<SalesReportCubit> cubit = cubit_;
+    QString failure;
+    try {
+        QList<SalesReportRow> rows = data.rows;
+        if (all) {
+            auto reading = cubit->repository()->fetchAllRows(filters, cubit->ascending(), cubit->sortKey());
+            rows = co_await reading;
+        }
+        ReportExportService::Rows texts;
+        texts.reserve(rows.size());
+        for (const SalesReportRow& row : rows) texts.push_back(rowToExport(row));
+        if (excel) {
+            auto writing = ReportExportService::exportExcel(self, baseName, headers, std::move(texts), sheetName);
+            co_await writing;
+        } else {
+            auto writing = ReportExportService::exportCsv(self, baseName, headers, std::move(texts));
+            co_await writing;
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) DebugLogger::log(QStringLiteral("Sales report export failed: ") + failure);
+    if (!self) co_return;
+    exporting_ = false;
+    updateActions();
+    if (!failure.isEmpty()) {
+        AppSnackBar::showError(this, trKey("reports.workspace.exportFailed", {{QStringLiteral("error"), failure}}),
+                               kReportErrorSnackMs);
+    }
+}
+
+QCoro::Task<> SalesReportScreen::print() {
+    QPointer<SalesReportScreen> self(this);
+    if (printing_ || !cubit_->state().data) co_return;
+    // Paper shows the full figures, so printing asks for the password like the screen does.
+    auto asking = showAdminPasswordDialog(this);
+    const bool allowed = co_await std::move(asking);
+    if (!self || !allowed) co_return;
+    if (!cubit_->state().data) co_return;
+    PrintableReport report = printable(*cubit_->state().data);
+    printing_ = true;
+    updateActions();
+    QString failure;
+    try {
+        auto printing = ReportPrintService::printReport(self, std::move(report));
+        co_await printing;
+    } catch (const PrintingNotAvailableException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) DebugLogger::log(QStringLiteral("Sales report printing failed: ") + failure);
+    if (!self) co_return;
+    printing_ = false;
+    updateActions();
+    if (!failure.isEmpty()) {
+        AppSnackBar::showError(this, trKey("reports.sales.printingSoon", {{QStringLiteral("error"), failure}}),
+                               kReportErrorSnackMs);
+    }
+}
+
+}  // namespace reports

@@ -1,0 +1,158 @@
+// The printed report, written as a PDF through the dialog-free path and read back with
+// the poppler tools.
+
+#include "features/reports/data/services/report_print_service.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace reports;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pageText(const QString& pdf, int page) {
+    return run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+}
+
+PrintableReport report(int rows, const QString& title = QStringLiteral("Sales Report")) {
+    PrintableReport r;
+    r.title = title;
+    r.subtitle = QStringLiteral("Revenue, orders and transactions");
+    auto cards = std::make_shared<PrintableSummaryCards>();
+    cards->cards = {{"Total revenue", "EGP 100"}, {"Orders", "1"}, {"Avg. order value", "EGP 100"},
+                    {"Gross profit", "EGP 40"}, {"Tax collected", "EGP 14"}};
+    auto table = std::make_shared<PrintableTable>();
+    table->title = QStringLiteral("Transaction log (current page)");
+    table->headers = {"Invoice ID", "Date & time", "Cashier", "Payment method", "Subtotal",
+                      "Discount",   "Tax",         "Grand total", "Status"};
+    for (int i = 0; i < rows; ++i) {
+        table->rows.push_back({QStringLiteral("S-%1").arg(1000 + i), "2026-03-05 09:07", "Mona", "cash", "100.00",
+                               "0.00", "14.00", "114.00", "completed"});
+    }
+    r.sections = {cards, table};
+    return r;
+}
+
+// Pixels of the dark header fill in a band of a rendered page.
+int darkHeaderPixels(const QImage& page, int fromY, int toY) {
+    int n = 0;
+    for (int y = fromY; y < std::min(toY, page.height()); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::abs(c.red() - 0x37) < 6 && std::abs(c.green() - 0x47) < 6 && std::abs(c.blue() - 0x4F) < 6) ++n;
+        }
+    }
+    return n;
+}
+
+const QDateTime kGenerated(QDate(2026, 3, 5), QTime(9, 7, 42));
+
+}  // namespace
+
+TEST(ReportPrint, DateTimeText) {
+    EXPECT_EQ(ReportPrintService::formatDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3))), "2025-03-05 09:07");
+    EXPECT_EQ(ReportPrintService::formatDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))), "2025-12-31 23:59");
+}
+
+TEST(ReportPrint, OnePageA4WithHeaderCardsAndFooter) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("one.pdf");
+    EXPECT_EQ(ReportPrintService::writePdf(report(3), pdf, kGenerated), 1);
+    const QString info = run("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595\\.\\d* x 841\\.\\d* pts"))) << info.toStdString();
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains("Store"));
+    EXPECT_TRUE(text.contains("2026-03-05 09:07"));
+    EXPECT_TRUE(text.contains("Sales Report"));
+    EXPECT_TRUE(text.contains("TOTAL REVENUE"));
+    EXPECT_TRUE(text.contains("TAX COLLECTED"));
+    EXPECT_TRUE(text.contains("EGP 14"));
+    EXPECT_TRUE(text.contains("S-1002"));
+    EXPECT_TRUE(text.contains("Page 1 of 1"));
+}
+
+TEST(ReportPrint, LongTableRepeatsItsHeaderAndCountsPages) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("long.pdf");
+    const int pages = ReportPrintService::writePdf(report(120), pdf, kGenerated);
+    ASSERT_GE(pages, 2);
+    EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))));
+    int rowsSeen = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pageText(pdf, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << page;
+        EXPECT_TRUE(text.contains("Store")) << page;
+        EXPECT_TRUE(text.contains("2026-03-05 09:07")) << page;
+        EXPECT_EQ(text.count("Grand total"), 1) << page;
+        rowsSeen += text.count(QRegularExpression("S-1\\d\\d\\d"));
+    }
+    EXPECT_EQ(rowsSeen, 120);
+
+    // The header row is drawn dark on every page the table spans.
+    const QString prefix = dir.filePath("page");
+    run("pdftoppm", {"-r", "36", "-png", pdf, prefix});
+    for (int page = 1; page <= pages; ++page) {
+        QImage image(QStringLiteral("%1-%2.png").arg(prefix).arg(page));
+        if (image.isNull()) image.load(QStringLiteral("%1-%2.png").arg(prefix).arg(page, 2, 10, QLatin1Char('0')));
+        ASSERT_FALSE(image.isNull()) << page;
+        EXPECT_GT(darkHeaderPixels(image, 0, image.height() / 3), 100) << page;
+    }
+}
+
+TEST(ReportPrint, EmptyTablePrintsItsHeaderRowAlone) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("empty.pdf");
+    EXPECT_EQ(ReportPrintService::writePdf(report(0), pdf, kGenerated), 1);
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains("Grand total"));
+    EXPECT_FALSE(text.contains("S-1"));
+}
+
+TEST(ReportPrint, UnknownSectionsAddNothing) {
+    struct Other : PrintableSection {};
+    PrintableReport r = report(1);
+    r.sections.insert(r.sections.begin(), std::make_shared<Other>());
+    QTemporaryDir dir;
+    EXPECT_EQ(ReportPrintService::writePdf(r, dir.filePath("other.pdf"), kGenerated), 1);
+}
+
+TEST(ReportPrint, ArabicTextUsesAFontThatCoversIt) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ar.pdf");
+    PrintableReport r = report(2, QStringLiteral("تقرير المبيعات"));
+    ReportPrintService::writePdf(r, pdf, kGenerated, true);
+    const QString fonts = run("pdffonts", {pdf});
+    EXPECT_TRUE(fonts.contains("Arabic")) << fonts.toStdString();
+    EXPECT_TRUE(pageText(pdf, 1).contains(QStringLiteral("المبيعات")));
+    if (const QString keep = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR"); !keep.isEmpty()) {
+        QFile::copy(pdf, keep + "/sales_report_print_ar.pdf");
+        run("pdftoppm", {"-r", "80", "-png", "-f", "1", "-l", "1", pdf, keep + "/sales_report_print_ar"});
+    }
+}
+
+TEST(ReportPrint, UnwritableTargetIsNotAvailable) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(ReportPrintService::writePdf(report(1), dir.filePath("file/out.pdf"), kGenerated),
+                 PrintingNotAvailableException);
+}
+
+TEST(ReportPrint, ExceptionText) {
+    const PrintingNotAvailableException e(QStringLiteral("no printer"));
+    EXPECT_STREQ(e.what(), "PrintingNotAvailableException: no printer");
+}
