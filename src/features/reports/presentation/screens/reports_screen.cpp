@@ -6,11 +6,11 @@
 #include "core/widgets/app_label.h"
 #include "features/reports/presentation/screens/inventory_reports_screen.h"
 #include "features/reports/presentation/screens/operations_reports_screen.h"
-#if __has_include("features/reports/presentation/screens/sales_report_screen.h")
+#include "features/reports/presentation/cubit/profit_report_cubit.h"
+#include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/reports/presentation/screens/profit_report_screen.h"
 #include "features/reports/presentation/screens/sales_report_screen.h"
-#define AMBREL_SALES_SCREENS 1
-#endif
+#include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -120,14 +120,8 @@ ReportsScreen::ReportsScreen(QWidget* parent) : QWidget(parent) {
     // made, and the stack keeps them all alive while only one is shown.
     auto& registry = serviceLocator();
     stack_ = new QStackedWidget;
-#ifdef AMBREL_SALES_SCREENS
     stack_->addWidget(new SalesReportScreen(std::make_shared<SalesReportCubit>(registry.get<SalesReportRepository>())));
     stack_->addWidget(new ProfitReportScreen(std::make_shared<ProfitReportCubit>(registry.get<ProfitReportRepository>())));
-#else
-    (void)registry;
-    stack_->addWidget(new QWidget);
-    stack_->addWidget(new QWidget);
-#endif
     stack_->addWidget(new InventoryReportsScreen);
     stack_->addWidget(new OperationsReportsScreen);
 
@@ -150,6 +144,12 @@ void ReportsScreen::selectTab(int index) {
 
 QWidget* ReportsScreen::tab(int index) const { return tabs_.value(index); }
 QWidget* ReportsScreen::child(int index) const { return stack_->widget(index); }
+
+SalesReportScreen* ReportsScreen::salesReport() const { return static_cast<SalesReportScreen*>(stack_->widget(sales)); }
+
+ProfitReportScreen* ReportsScreen::profitReport() const {
+    return static_cast<ProfitReportScreen*>(stack_->widget(profit));
+}
 
 InventoryReportsScreen* ReportsScreen::inventoryReports() const {
     return static_cast<InventoryReportsScreen*>(stack_->widget(inventory));

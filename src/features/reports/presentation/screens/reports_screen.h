@@ -9,7 +9,9 @@ namespace reports {
 
 class InventoryReportsScreen;
 class OperationsReportsScreen;
+class ProfitReportScreen;
 class ReportTab;
+class SalesReportScreen;
 
 // The reports page: four tabs over a stack that keeps all four children built, so every
 // report loads once when the page opens and keeps its filters while the user moves
@@ -27,6 +29,8 @@ public:
     QWidget* tab(int index) const;
     QWidget* child(int index) const;
     QStackedWidget* stack() const { return stack_; }
+    SalesReportScreen* salesReport() const;
+    ProfitReportScreen* profitReport() const;
     InventoryReportsScreen* inventoryReports() const;
     OperationsReportsScreen* operationsReports() const;
 
