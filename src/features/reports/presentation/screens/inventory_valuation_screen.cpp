@@ -78,7 +78,7 @@ InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValu
     ReportWorkspace::Options options;
     options.title = trKey("reports.inventoryValuation.title");
     options.subtitle = trKey("reports.inventoryValuation.subtitle");
-    options.breadcrumb = new ReportBreadcrumb(trKey("reports.inventoryValuation.title"));
+    options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.inventoryValuation.title"));
     options.actions = {refreshButton(), exportButton()};
     options.filterBar = filterBar_;
     options.summaryCards = cards_;
@@ -189,7 +189,7 @@ void InventoryValuationScreen::render() {
         {trKey("reports.inventoryValuation.colProductName"), ReportColumnAlign::left, false,
          [](const InventoryValuationRow& r) { return reportTextCell(r.productName); }},
         {trKey("reports.inventoryValuation.colStock"), ReportColumnAlign::right, true,
-         [](const InventoryValuationRow& r) { return reportTextCell(ReportTexts::fixed(r.currentStock, 0)); }},
+         [](const InventoryValuationRow& r) { return figureCell(ReportTexts::fixed(r.currentStock, 0)); }},
         {trKey("reports.inventoryValuation.colCostPerUnit"), ReportColumnAlign::right, true,
          [](const InventoryValuationRow& r) { return maskedMoneyCell(r.costPrice, false); }},
         {trKey("reports.inventoryValuation.colTotalVal"), ReportColumnAlign::right, true,

@@ -49,7 +49,7 @@ LowStockScreen::LowStockScreen(std::shared_ptr<LowStockCubit> cubit, std::shared
     ReportWorkspace::Options options;
     options.title = trKey("reports.lowStock.title");
     options.subtitle = trKey("reports.lowStock.subtitle");
-    options.breadcrumb = new ReportBreadcrumb(trKey("reports.lowStock.title"));
+    options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.lowStock.title"));
     options.actions = {refreshButton(), exportButton()};
     options.filterBar = filterBar_;
     options.summaryCards = cards_;
@@ -121,14 +121,14 @@ void LowStockScreen::render() {
          [](const LowStockRow& r) { return reportTextCell(r.categoryName); }},
         {trKey("reports.lowStock.colCurrentStock"), ReportColumnAlign::right, false,
          [](const LowStockRow& r) {
-             return reportTextCell(ReportTexts::fixed(r.currentStock, 0), &AppThemeColors::warning, true);
+             return figureCell(ReportTexts::fixed(r.currentStock, 0), &AppThemeColors::warning, true);
          }},
         {trKey("reports.lowStock.colMinimumStock"), ReportColumnAlign::right, false,
-         [](const LowStockRow& r) { return reportTextCell(ReportTexts::fixed(r.minStock, 0)); }},
+         [](const LowStockRow& r) { return figureCell(ReportTexts::fixed(r.minStock, 0)); }},
         {trKey("reports.common.supplierColumnLabel"), ReportColumnAlign::left, false,
          [](const LowStockRow& r) { return reportTextCell(ReportTexts::textOrDash(r.supplierName)); }},
         {trKey("reports.lowStock.colLastStockEntry"), ReportColumnAlign::left, false,
-         [](const LowStockRow& r) { return reportTextCell(ReportTexts::dateOrDash(r.lastEntryDate)); }},
+         [](const LowStockRow& r) { return figureCell(ReportTexts::dateOrDash(r.lastEntryDate)); }},
     };
     if (data) table.rows = data->rows;
     table.isLoading = loading;

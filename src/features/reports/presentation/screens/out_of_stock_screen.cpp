@@ -49,7 +49,7 @@ OutOfStockScreen::OutOfStockScreen(std::shared_ptr<OutOfStockCubit> cubit, std::
     ReportWorkspace::Options options;
     options.title = trKey("reports.outOfStock.title");
     options.subtitle = trKey("reports.outOfStock.subtitle");
-    options.breadcrumb = new ReportBreadcrumb(trKey("reports.outOfStock.title"));
+    options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.outOfStock.title"));
     options.actions = {refreshButton(), exportButton()};
     options.filterBar = filterBar_;
     options.summaryCards = cards_;
@@ -123,11 +123,11 @@ void OutOfStockScreen::render() {
          [](const OutOfStockRow& r) { return reportTextCell(ReportTexts::textOrDash(r.supplierName)); }},
         {trKey("reports.outOfStock.colLastSale"), ReportColumnAlign::left, false,
          [](const OutOfStockRow& r) {
-             return reportTextCell(r.lastSale ? ReportTexts::date(*r.lastSale) : trKey("reports.common.neverLabel"));
+             return r.lastSale ? figureCell(ReportTexts::date(*r.lastSale)) : reportTextCell(trKey("reports.common.neverLabel"));
          }},
         {trKey("reports.outOfStock.colDaysOutOfStock"), ReportColumnAlign::right, false,
          [](const OutOfStockRow& r) {
-             return reportTextCell(r.daysOut ? ReportTexts::wholeNumber(*r.daysOut) : QStringLiteral("-"),
+             return figureCell(r.daysOut ? ReportTexts::wholeNumber(*r.daysOut) : QStringLiteral("-"),
                                    &AppThemeColors::error, true);
          }},
     };

@@ -8,6 +8,15 @@
 
 namespace reports {
 
+QWidget* ltrCell(QWidget* cell) {
+    cell->setLayoutDirection(Qt::LeftToRight);
+    return cell;
+}
+
+QWidget* figureCell(const QString& text, const ThemeColor& color, bool bold) {
+    return ltrCell(reportTextCell(text, color, bold));
+}
+
 QWidget* semiBoldCell(const QString& text) {
     auto* label = new AppLabel(text, AppTextStyles::mono().withWeight(600));
     label->setColor(&AppThemeColors::onSurface);
@@ -15,7 +24,7 @@ QWidget* semiBoldCell(const QString& text) {
 }
 
 QWidget* maskedMoneyCell(double amount, bool bold, const ThemeColor& color) {
-    return reportProtectedCell(reportTextCell(CurrencyFormatter::format(amount), color, bold));
+    return reportProtectedCell(figureCell(CurrencyFormatter::format(amount), color, bold));
 }
 
 QWidget* movementTypeCell(StockMovementType type) {

@@ -15,6 +15,11 @@ class QWidget;
 namespace reports {
 
 // Table cells of the inventory and operations screens, in the table's monospaced face.
+
+// Figures, signs and dates read left to right in every language ("-4", not "4-").
+QWidget* ltrCell(QWidget* cell);
+// reportTextCell of a figure or date, left to right.
+QWidget* figureCell(const QString& text, const ThemeColor& color = &AppThemeColors::onSurface, bool bold = false);
 QWidget* semiBoldCell(const QString& text);
 // Money masked until the administrator session is unlocked.
 QWidget* maskedMoneyCell(double amount, bool bold, const ThemeColor& color = &AppThemeColors::onSurface);

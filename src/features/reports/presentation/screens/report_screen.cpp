@@ -7,6 +7,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/reports/data/services/report_export_service.h"
+#include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QPointer>
 
@@ -26,6 +27,7 @@ ReportScreen::ReportScreen(QString name, QString refreshKey, QWidget* parent)
     export_ = new SecondaryButton(trKey("reports.workspace.exportCsv"), {}, QStringLiteral("download"));
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] {
         refresh_->setLabel(trKey(refreshKey_));
+        if (breadcrumb_) breadcrumb_->setLabel(trKey(breadcrumbKey_));
         render();
     });
     AppTheme::onChange(this, [this] { render(); });
@@ -74,6 +76,12 @@ QCoro::Task<> ReportScreen::exportCsv(QString baseName, QStringList headerKeys,
     if (!self) co_return;
     setExporting(false);
     if (!failure.isEmpty()) AppSnackBar::showError(this, trKey("reports.workspace.exportFailed", {{QStringLiteral("error"), failure}}), 4000);
+}
+
+ReportBreadcrumb* ReportScreen::makeBreadcrumb(QString labelKey) {
+    breadcrumbKey_ = std::move(labelKey);
+    breadcrumb_ = new ReportBreadcrumb(trKey(breadcrumbKey_));
+    return breadcrumb_;
 }
 
 void ReportScreen::logOptionsFailure(const QString& operation, const QString& error) const {

@@ -12,6 +12,8 @@
 
 namespace reports {
 
+class ReportBreadcrumb;
+
 // What the six password-guarded report screens share: the refresh and export actions,
 // the exporting flag and the export itself. A screen renders its whole workspace from the
 // holder's state in render(); the base calls it whenever the flag, language or theme changes.
@@ -40,6 +42,9 @@ protected:
                                      std::function<QList<QStringList>()> rows);
     QCoro::Task<> exportCsv(QString baseName, QStringList headerKeys, std::function<QList<QStringList>()> rows);
 
+    // The breadcrumb of the page, relabelled whenever the language changes.
+    ReportBreadcrumb* makeBreadcrumb(QString labelKey);
+
     // Logs an option list that could not be read; its filter then offers only "all".
     void logOptionsFailure(const QString& operation, const QString& error) const;
     const QString& logName() const { return name_; }
@@ -49,6 +54,8 @@ private:
 
     QString name_;
     QString refreshKey_;
+    QString breadcrumbKey_;
+    ReportBreadcrumb* breadcrumb_ = nullptr;
     AppButton* refresh_;
     AppButton* export_;
     bool exporting_ = false;

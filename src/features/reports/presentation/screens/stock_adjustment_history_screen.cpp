@@ -37,7 +37,7 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(std::shared_ptr<Stock
     ReportWorkspace::Options options;
     options.title = trKey("reports.stockAdjustmentHistory.title");
     options.subtitle = trKey("reports.stockAdjustmentHistory.subtitle");
-    options.breadcrumb = new ReportBreadcrumb(trKey("reports.stockAdjustmentHistory.title"));
+    options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.stockAdjustmentHistory.title"));
     options.actions = {refreshButton(), exportButton()};
     options.filterBar = filterBar_;
     options.summaryCards = cards_;
@@ -95,7 +95,7 @@ void StockAdjustmentHistoryScreen::render() {
         {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
          [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.reason); }},
         {trKey("reports.common.itemsLabel"), ReportColumnAlign::right, false,
-         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(ReportTexts::wholeNumber(r.items)); }},
+         [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::wholeNumber(r.items)); }},
         {trKey("reports.stockAdjustmentHistory.colValueImpact"), ReportColumnAlign::right, false,
          [](const StockAdjustmentHistoryRow& r) {
              return maskedMoneyCell(r.valueImpact, true,
@@ -106,7 +106,7 @@ void StockAdjustmentHistoryScreen::render() {
         {trKey("reports.common.statusLabel"), ReportColumnAlign::center, false,
          [](const StockAdjustmentHistoryRow& r) -> QWidget* { return ReportStatusPill::generic(r.status); }},
         {trKey("reports.stockAdjustmentHistory.colDate"), ReportColumnAlign::left, false,
-         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(ReportTexts::date(r.createdAt)); }},
+         [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::date(r.createdAt)); }},
     };
     if (data) table.rows = data->rows;
     table.isLoading = loading;

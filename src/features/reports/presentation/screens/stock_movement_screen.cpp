@@ -41,7 +41,7 @@ StockMovementScreen::StockMovementScreen(std::shared_ptr<StockMovementCubit> cub
     ReportWorkspace::Options options;
     options.title = trKey("reports.stockMovement.title");
     options.subtitle = trKey("reports.stockMovement.subtitle");
-    options.breadcrumb = new ReportBreadcrumb(trKey("reports.stockMovement.breadcrumbLabel"));
+    options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.stockMovement.breadcrumbLabel"));
     options.actions = {refreshButton(), exportButton()};
     options.filterBar = filterBar_;
     options.summaryCards = cards_;
@@ -109,14 +109,14 @@ void StockMovementScreen::render() {
     table.title = trKey("reports.stockMovement.movementLedgerTitle");
     table.columns = {
         {trKey("reports.stockMovement.colDateTimeSlash"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) { return reportTextCell(_dateTime(r.movementDate)); }},
+         [](const StockMovementRow& r) { return figureCell(_dateTime(r.movementDate)); }},
         {trKey("reports.stockMovement.colProductSku"), ReportColumnAlign::left, false,
          [](const StockMovementRow& r) { return reportTextCell(r.productSku); }},
         {trKey("reports.stockMovement.colType"), ReportColumnAlign::left, false,
          [](const StockMovementRow& r) { return movementTypeCell(r.movementType); }},
         {trKey("reports.stockMovement.colQty"), ReportColumnAlign::right, false,
          [](const StockMovementRow& r) {
-             return reportTextCell(ReportTexts::signedQuantity(r.quantity),
+             return figureCell(ReportTexts::signedQuantity(r.quantity),
                                    r.quantity >= 0 ? &AppThemeColors::success : &AppThemeColors::error, true);
          }},
         {trKey("reports.stockMovement.colRefId"), ReportColumnAlign::left, false,

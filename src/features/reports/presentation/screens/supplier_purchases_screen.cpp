@@ -50,7 +50,7 @@ SupplierPurchasesScreen::SupplierPurchasesScreen(std::shared_ptr<SupplierPurchas
     ReportWorkspace::Options options;
     options.title = trKey("reports.supplierPurchases.title");
     options.subtitle = trKey("reports.supplierPurchases.subtitle");
-    options.breadcrumb = new ReportBreadcrumb(trKey("reports.supplierPurchases.title"));
+    options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.supplierPurchases.title"));
     options.actions = {refreshButton(), exportButton()};
     options.filterBar = filterBar_;
     options.summaryCards = cards_;
@@ -125,13 +125,13 @@ void SupplierPurchasesScreen::render() {
         {trKey("reports.common.supplierColumnLabel"), ReportColumnAlign::left, false,
          [](const SupplierPurchasesRow& r) { return reportTextCell(r.supplierName); }},
         {trKey("reports.common.ordersLabel"), ReportColumnAlign::right, false,
-         [](const SupplierPurchasesRow& r) { return reportTextCell(ReportTexts::wholeNumber(r.orders)); }},
+         [](const SupplierPurchasesRow& r) { return figureCell(ReportTexts::wholeNumber(r.orders)); }},
         {trKey("reports.common.itemsLabel"), ReportColumnAlign::right, false,
-         [](const SupplierPurchasesRow& r) { return reportTextCell(ReportTexts::wholeNumber(r.items)); }},
+         [](const SupplierPurchasesRow& r) { return figureCell(ReportTexts::wholeNumber(r.items)); }},
         {trKey("reports.supplierPurchases.colTotalCost"), ReportColumnAlign::right, false,
          [](const SupplierPurchasesRow& r) { return maskedMoneyCell(r.totalCost, true); }},
         {trKey("reports.supplierPurchases.colLastPurchase"), ReportColumnAlign::left, false,
-         [](const SupplierPurchasesRow& r) { return reportTextCell(ReportTexts::dateOrDash(r.lastPurchase)); }},
+         [](const SupplierPurchasesRow& r) { return figureCell(ReportTexts::dateOrDash(r.lastPurchase)); }},
     };
     if (data) table.rows = data->rows;
     table.isLoading = loading;
