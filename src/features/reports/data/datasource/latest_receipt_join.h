@@ -16,6 +16,17 @@ inline const QString kLatestReceiptJoin = QStringLiteral(
     "JOIN stock_entries se ON se.id = sei.stock_entry_id WHERE sei.product_id = p.id "
     "ORDER BY se.receipt_date DESC LIMIT 1) LEFT JOIN suppliers sup ON sup.id = last_entry.supplier_id");
 
+inline const QString kSupplierCondition = QStringLiteral("sup.id = ?");
+
+// Whether a combined clause holds the supplier condition.
+inline bool filtersBySupplier(const SqlFragment& where) { return where.sql.contains(kSupplierCondition); }
+
+// The join where the clause needs it: it adds at most one row to each product, so a count
+// without a supplier condition is the same without it.
+inline QString latestReceiptJoinFor(const SqlFragment& where) {
+    return filtersBySupplier(where) ? kLatestReceiptJoin : QString();
+}
+
 // sup.id = ? with the supplier id untrimmed; none when blank.
 inline std::optional<SqlFragment> supplierWhere(const std::optional<QString>& value) {
     return ReportQueryHelpers::equalsWhere(QStringLiteral("sup.id"), value);

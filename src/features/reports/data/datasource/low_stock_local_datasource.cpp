@@ -21,16 +21,29 @@ SqlFragment LowStockLocalDataSource::whereClause(const ReportFilterState& filter
 }
 
 SqlFragment LowStockLocalDataSource::summaryStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT COUNT(*) AS low_stock_count FROM products p %1 %2").arg(kLatestReceiptJoin, where.sql),
+    return {QStringLiteral("SELECT COUNT(*) AS low_stock_count FROM products p %1 %2")
+                .arg(latestReceiptJoinFor(where), where.sql),
             where.args};
 }
 
 SqlFragment LowStockLocalDataSource::countStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT COUNT(*) AS total FROM products p %1 %2").arg(kLatestReceiptJoin, where.sql),
+    return {QStringLiteral("SELECT COUNT(*) AS total FROM products p %1 %2").arg(latestReceiptJoinFor(where), where.sql),
             where.args};
 }
 
 SqlFragment LowStockLocalDataSource::rowsStatement(const SqlFragment& where, int page) {
+    if (!filtersBySupplier(where)) {
+        // The page first, then the latest receipt of its twenty products only.
+        return {QStringLiteral("SELECT p.sku AS sku, p.name AS product_name, p.category_name AS category_name, "
+                               "p.current_stock AS current_stock, p.min_stock AS min_stock, sup.company_name AS "
+                               "supplier_name, last_entry.receipt_date AS last_entry_date FROM (SELECT p.id AS id, "
+                               "p.sku AS sku, p.name AS name, c.name AS category_name, p.current_stock AS "
+                               "current_stock, p.min_stock AS min_stock FROM products p JOIN categories c ON "
+                               "c.id = p.category_id %1 ORDER BY p.current_stock ASC LIMIT ? OFFSET ?) p %2 "
+                               "ORDER BY p.current_stock ASC")
+                    .arg(where.sql, kLatestReceiptJoin),
+                ReportSql::pageArgs(where, page)};
+    }
     return {QStringLiteral("SELECT p.sku AS sku, p.name AS product_name, c.name AS category_name, p.current_stock AS "
                            "current_stock, p.min_stock AS min_stock, sup.company_name AS supplier_name, "
                            "last_entry.receipt_date AS last_entry_date FROM products p JOIN categories c ON "
