@@ -133,7 +133,7 @@ TEST(ReportChartRepaint, SameValuesDoNotRepaintNewValuesDo) {
     RevenueTrendChart chart({{10, 5}, {20, 8}});
     chart.resize(300, 200);
     chart.show();
-    QTest::qWaitForWindowExposed(&chart);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
     QApplication::processEvents();
     const int first = chart.paintCount();
     ASSERT_GT(first, 0);

@@ -13,6 +13,7 @@
 #include "features/reports/presentation/widgets/report_kit_button.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/page_header.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -105,6 +106,8 @@ TEST(ReportSummaryCardsLayout, ColumnsFollowTheWidth) {
     for (int i = 0; i < 5; ++i) cards.push_back({QStringLiteral("card %1").arg(i), QString::number(i)});
     ReportSummaryCards view(cards);
     view.resize(1280, view.heightForWidth(1280));
+    view.show();
+    settle();
     const QList<QWidget*> w = view.cardWidgets();
     ASSERT_EQ(w.size(), 5);
     // Four on the first line, (1280 - 3 × 12) / 4 = 311 wide; the fifth alone below.
@@ -119,7 +122,7 @@ TEST(ReportSummaryCardsLayout, ColumnsFollowTheWidth) {
 }
 
 TEST(ReportSummaryCardsLayout, LabelsAreUpperCased) {
-    ReportSummaryCards view({{QStringLiteral("Total revenue"), QStringLiteral("12")}});
+    ReportSummaryCards view(std::vector<ReportSummaryCardData>{{QStringLiteral("Total revenue"), QStringLiteral("12")}});
     auto* label = view.findChild<AppLabel*>(QStringLiteral("cardLabel"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "TOTAL REVENUE");

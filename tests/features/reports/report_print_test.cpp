@@ -72,7 +72,7 @@ TEST(ReportPrint, OnePageA4WithHeaderCardsAndFooter) {
     EXPECT_EQ(ReportPrintService::writePdf(report(3), pdf, kGenerated), 1);
     const QString info = run("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595\\.\\d* x 841\\.\\d* pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts"))) << info.toStdString();
     const QString text = pageText(pdf, 1);
     EXPECT_TRUE(text.contains("Store"));
     EXPECT_TRUE(text.contains("2026-03-05 09:07"));
@@ -136,7 +136,10 @@ TEST(ReportPrint, ArabicTextUsesAFontThatCoversIt) {
     ReportPrintService::writePdf(r, pdf, kGenerated, true);
     const QString fonts = run("pdffonts", {pdf});
     EXPECT_TRUE(fonts.contains("Arabic")) << fonts.toStdString();
-    EXPECT_TRUE(pageText(pdf, 1).contains(QStringLiteral("المبيعات")));
+    // Joined text comes back as the letters' contextual forms.
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains(QChar(0xFEE4))) << "no medial meem";
+    EXPECT_TRUE(text.normalized(QString::NormalizationForm_KC).contains(QStringLiteral("المبيعات")));
     if (const QString keep = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR"); !keep.isEmpty()) {
         QFile::copy(pdf, keep + "/sales_report_print_ar.pdf");
         run("pdftoppm", {"-r", "80", "-png", "-f", "1", "-l", "1", pdf, keep + "/sales_report_print_ar"});

@@ -1,6 +1,5 @@
 #include "features/reports/data/services/report_print_service.h"
 
-#include "core/theme/app_text_styles.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFileInfo>
@@ -41,9 +40,11 @@ ReportPrintService::DialogOverride& dialogOverride() {
 }
 
 // A font that covers the Latin and the Arabic texts, so an Arabic print is joined text.
+// Not the interface's Inter: its contextual forms of ":" and "-" between digits leave
+// no text behind in the PDF, so dates and invoice numbers could not be searched or copied.
 QFont printFont(int size, bool bold = false) {
     QFont font;
-    font.setFamilies(AppFonts::uiFamilies());
+    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(size);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -88,8 +89,9 @@ public:
     QRectF place(double x, double y, double w, double h) const {
         return rtl_ ? QRectF(kPageWidth - kMarginX - x - w, y, w, h) : QRectF(kMarginX + x, y, w, h);
     }
-    Qt::Alignment start() const { return rtl_ ? Qt::AlignRight : Qt::AlignLeft; }
-    Qt::Alignment end() const { return rtl_ ? Qt::AlignLeft : Qt::AlignRight; }
+    // Physical sides: the painter keeps left to right so numbers and dates read as written.
+    Qt::Alignment start() const { return Qt::AlignAbsolute | (rtl_ ? Qt::AlignRight : Qt::AlignLeft); }
+    Qt::Alignment end() const { return Qt::AlignAbsolute | (rtl_ ? Qt::AlignLeft : Qt::AlignRight); }
     void add(Op op) { pages_.back().push_back(std::move(op)); }
     int pageCount() const { return static_cast<int>(pages_.size()); }
 
@@ -146,11 +148,11 @@ void layoutText(PageLayout& layout, const QString& text, const QFont& font, cons
     const double h = wrappedHeight(font, kContentWidth, text);
     layout.ensure(h);
     const QRectF rect = layout.place(0, layout.y(), kContentWidth, h);
-    const Qt::Alignment align = layout.start() | Qt::AlignTop | Qt::TextWordWrap;
-    layout.add([rect, text, font, color, align](QPainter& p) {
+    const int flags = static_cast<int>(layout.start() | Qt::AlignTop) | Qt::TextWordWrap;
+    layout.add([rect, text, font, color, flags](QPainter& p) {
         p.setFont(font);
         p.setPen(color);
-        p.drawText(rect, static_cast<int>(align), text);
+        p.drawText(rect, flags, text);
     });
     layout.advance(h);
 }
@@ -240,7 +242,7 @@ void layoutTable(PageLayout& layout, const PrintableTable& table) {
                 p.setFont(header ? headFont : cellFont);
                 p.setPen(header ? Qt::white : Qt::black);
                 p.drawText(cellRect.adjusted(padX, padY, -padX, -padY),
-                           static_cast<int>(align | Qt::TextWordWrap), text);
+                           static_cast<int>(align) | Qt::TextWordWrap, text);
                 if (!header) {
                     p.fillRect(QRectF(cellRect.left(), cellRect.bottom() - 0.5, cellRect.width(), 0.5), kRowRule);
                 }
@@ -310,7 +312,7 @@ int ReportPrintService::render(QPagedPaintDevice& device, const PrintableReport&
     QPainter painter;
     if (!painter.begin(&device)) throw PrintingNotAvailableException(QStringLiteral("the page could not be opened"));
     const double scale = device.logicalDpiX() / 72.0;
-    painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.setLayoutDirection(Qt::LeftToRight);
     for (int page = 0; page < layout.pageCount(); ++page) {
         if (page > 0 && !device.newPage()) {
             painter.end();

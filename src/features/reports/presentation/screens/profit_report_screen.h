@@ -2,6 +2,7 @@
 
 #include "features/reports/data/models/profit_report_model.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
+#include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -18,7 +19,6 @@ class ProfitReportCubit;
 class ReportFilterBar;
 class ReportPaginationBar;
 class ReportSummaryCards;
-class ReportWorkspace;
 
 // Revenue, cost, profit and margin of a period with the profit of each invoice, exportable
 // as CSV once the administrator password is given.

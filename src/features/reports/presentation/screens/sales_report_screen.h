@@ -2,6 +2,7 @@
 
 #include "features/reports/data/models/sales_report_model.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
+#include "features/reports/presentation/widgets/report_workspace.h"
 #include "features/reports/presentation/widgets/report_kit_types.h"
 
 #include <QCoro/QCoroTask>
@@ -22,7 +23,6 @@ class ReportFilterBar;
 class ReportPaginationBar;
 class ReportSelectFilter;
 class ReportSummaryCards;
-class ReportWorkspace;
 class RevenueTrendChart;
 class SalesReportCubit;
 struct PrintableReport;

@@ -1,5 +1,6 @@
 #include "features/reports/presentation/widgets/report_pills.h"
 
+#include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 
 #include <QPainter>
@@ -46,6 +47,43 @@ ThemeColor ReportStatusPill::foreground(ReportPillTone tone) {
 ReportStatusPill* ReportStatusPill::generic(const QString& text, QWidget* parent) {
     const ReportPillTone tone = genericTone(text);
     return new ReportStatusPill(text, background(tone), foreground(tone), false, parent);
+}
+
+ReportPillTone ReportStatusPill::stockTone(StockStatus status) {
+    switch (status) {
+        case StockStatus::healthy: return ReportPillTone::success;
+        case StockStatus::low: return ReportPillTone::warning;
+        case StockStatus::out: break;
+    }
+    return ReportPillTone::error;
+}
+
+ReportStatusPill* ReportStatusPill::stockStatus(StockStatus status, QWidget* parent) {
+    const ReportPillTone tone = stockTone(status);
+    return new ReportStatusPill({}, background(tone), foreground(tone), true, parent);
+}
+
+ReportPillTone MovementTypePill::tone(StockMovementType type) {
+    switch (type) {
+        case StockMovementType::sale: return ReportPillTone::error;
+        case StockMovementType::purchase: return ReportPillTone::success;
+        case StockMovementType::adjustment: break;
+    }
+    return ReportPillTone::warning;
+}
+
+QString MovementTypePill::labelFor(StockMovementType type) {
+    switch (type) {
+        case StockMovementType::sale: return trKey("reports.workspace.movementSale");
+        case StockMovementType::purchase: return trKey("reports.workspace.movementPurchase");
+        case StockMovementType::adjustment: break;
+    }
+    return trKey("reports.workspace.movementAdjustment");
+}
+
+MovementTypePill::MovementTypePill(StockMovementType type, QWidget* parent)
+    : ReportStatusPill(labelFor(type), background(tone(type)), foreground(tone(type)), false, parent), type_(type) {
+    setCornerRadius(4);
 }
 
 void ReportStatusPill::setCornerRadius(qreal radius) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/theme/app_theme.h"
+#include "features/reports/data/models/inventory_valuation_model.h"
+#include "features/reports/data/models/stock_movement_model.h"
 
 #include <QWidget>
 
@@ -18,6 +20,9 @@ public:
     // The label unchanged: completed and approved read as success, rejected and cancelled
     // as error, anything else as warning.
     static ReportStatusPill* generic(const QString& text, QWidget* parent = nullptr);
+    // A dot: healthy in the success pair, low in warning, out in error.
+    static ReportStatusPill* stockStatus(StockStatus status, QWidget* parent = nullptr);
+    static ReportPillTone stockTone(StockStatus status);
     static ReportPillTone genericTone(const QString& text);
     // Fill and text colour of a tone (the theme's soft pairs).
     static ThemeColor background(ReportPillTone tone);
@@ -42,6 +47,20 @@ private:
     ThemeColor foreground_;
     bool dotOnly_;
     qreal radius_ = -1;
+};
+
+// The kind of a stock movement in a slightly rounded pill: sale (error colours),
+// purchase (success) or adjustment (warning).
+class MovementTypePill : public ReportStatusPill {
+    Q_OBJECT
+public:
+    explicit MovementTypePill(StockMovementType type, QWidget* parent = nullptr);
+    static ReportPillTone tone(StockMovementType type);
+    static QString labelFor(StockMovementType type);
+    StockMovementType type() const { return type_; }
+
+private:
+    StockMovementType type_;
 };
 
 }  // namespace reports

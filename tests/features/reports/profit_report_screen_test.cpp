@@ -1,0 +1,153 @@
+// The profit report screen over a real database: figures, masks, colours, sorting and the
+// password-guarded CSV export.
+
+#include "report_kit_screen_fixture.h"
+
+#include "core/admin_auth/admin_protected_value.h"
+#include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_label.h"
+#include "features/reports/presentation/cubit/profit_report_cubit.h"
+#include "features/reports/presentation/screens/profit_report_screen.h"
+#include "features/reports/presentation/widgets/report_pagination_bar.h"
+#include "features/reports/presentation/widgets/report_screen_support.h"
+#include "features/reports/presentation/widgets/report_summary_cards.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace reports;
+
+namespace {
+
+class ProfitReportScreenTest : public ReportScreenFixture {
+protected:
+    void open() {
+        cubit = profitCubit();
+        screen = new ProfitReportScreen(cubit);
+        mount(screen);
+        loaded();
+    }
+    void loaded() {
+        TestEnv::waitUntil([&] { return cubit->state().status != ReportStatus::loading; });
+        settle(30);
+    }
+    std::vector<std::pair<QString, bool>> cards() const {
+        std::vector<std::pair<QString, bool>> out;
+        for (QWidget* card : screen->summaryCards()->cardWidgets()) {
+            auto* value = card->findChild<AppLabel*>(QStringLiteral("cardValue"));
+            auto* guard = card->findChild<AdminProtectedValue*>();
+            out.emplace_back(value ? value->text() : QString(), guard && !guard->isRevealed());
+        }
+        return out;
+    }
+    std::shared_ptr<ProfitReportCubit> cubit;
+    ProfitReportScreen* screen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProfitReportScreenTest, ZerosBeforeTheFirstLoad) {
+    cubit = profitCubit();
+    screen = new ProfitReportScreen(cubit);
+    EXPECT_FALSE(screen->exportButton()->isEnabled());
+    EXPECT_FALSE(screen->refreshButton()->isEnabled());
+    EXPECT_FALSE(screen->pagination()->isVisibleTo(screen));
+    unlock();
+    mount(screen);
+    const auto early = cards();
+    delete screen;
+    screen = nullptr;
+    ASSERT_EQ(early.size(), 4u);
+    EXPECT_EQ(early[3].first, "0.0%");
+}
+
+TEST_F(ProfitReportScreenTest, FiguresAndMasks) {
+    seedOneSale();
+    open();
+    const auto locked = cards();
+    ASSERT_EQ(locked.size(), 4u);
+    for (const auto& card : locked) EXPECT_TRUE(card.second);
+    int masked = 0;
+    for (AdminProtectedValue* v : screen->table()->rowWidgets()[0]->findChildren<AdminProtectedValue*>())
+        masked += v->isRevealed() ? 0 : 1;
+    EXPECT_EQ(masked, 1);
+
+    unlock();
+    settle();
+    const auto open = cards();
+    EXPECT_EQ(open[0].first, trKey("common.currencyWithValue", {{"count", "100"}}));
+    EXPECT_EQ(open[1].first, trKey("common.currencyWithValue", {{"count", "60"}}));
+    EXPECT_EQ(open[2].first, trKey("common.currencyWithValue", {{"count", "40"}}));
+    EXPECT_EQ(open[3].first, "40.0%");
+}
+
+TEST_F(ProfitReportScreenTest, MarginTextAndProfitColours) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{12.34, "12.3%"}, Case{12.36, "12.4%"}, Case{0, "0.0%"}, Case{-5.55, "-5.5%"}}) {
+        EXPECT_EQ(reportPercentText(c.value), QString::fromLatin1(c.text)) << c.value;
+    }
+    addProduct("p1", "Tea", std::string("T-1"), 1, 10, 5);
+    addSale("S-loss", "2025-03-04 09:00:00", 10);
+    addSaleLine("S-loss", "p1", 2, 10);
+    addSale("S-even", "2025-03-04 10:00:00", 10);
+    addSaleLine("S-even", "p1", 1, 10);
+    open();
+    unlock();
+    settle();
+    ASSERT_EQ(screen->table()->rowWidgets().size(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const ProfitReportRow& data = screen->table()->options().rows[row];
+        const QString profitText = CurrencyFormatter::format(data.profit);
+        AppLabel* profit = nullptr;
+        for (AppLabel* l : screen->table()->rowWidgets()[row]->findChildren<AppLabel*>())
+            if (l->text() == profitText && l->textStyle().font.bold()) profit = l;
+        ASSERT_NE(profit, nullptr) << row;
+        const QColor expected = data.profit >= 0 ? AppTheme::colors().success : AppTheme::colors().error;
+        EXPECT_EQ(profit->effectiveColor(), expected) << data.invoiceId.toStdString();
+    }
+}
+
+TEST_F(ProfitReportScreenTest, OnlyRevenueCostAndProfitSort) {
+    seedOneSale();
+    open();
+    for (int c : {0, 4}) EXPECT_FALSE(screen->table()->isHeaderTappable(c)) << c;
+    const char* keys[] = {"", "revenue", "cost", "profit"};
+    for (int c : {1, 2, 3}) {
+        QWidget* header = screen->table()->headerCells()[c];
+        QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center());
+        loaded();
+        EXPECT_EQ(cubit->sortKey(), QString::fromLatin1(keys[c]));
+        EXPECT_EQ(screen->table()->arrowColumn(), c);
+    }
+}
+
+TEST_F(ProfitReportScreenTest, ExportAsksEveryTimeAndWritesTheCurrentPage) {
+    seedOneSale();
+    open();
+    const QString path = outDir.filePath("profit.csv");
+    saveTo(path);
+    auto refused = screen->authorizeAndExport();
+    ASSERT_TRUE(answerPassword(false));
+    EXPECT_EQ(saveAsked, 0);
+    EXPECT_FALSE(screen->isExporting());
+
+    auto exporting = screen->authorizeAndExport();
+    ASSERT_TRUE(answerPassword(true));
+    TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(path); });
+    EXPECT_EQ(suggested, "profit_report.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              ProfitReportScreen::exportHeaders().join(',') + "\r\nS-2025-0001,100.00,60.00,40.00,40.0%");
+
+    // Unlocked now, yet the next export asks again.
+    auto again = screen->authorizeAndExport();
+    EXPECT_TRUE(answerPassword(false));
+}

@@ -1,0 +1,335 @@
+// The sales report screen over a real database: figures, masks, sorting, filtering,
+// exporting and printing.
+
+#include "report_kit_screen_fixture.h"
+
+#include "core/admin_auth/admin_protected_value.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_label.h"
+#include "features/reports/data/services/report_print_service.h"
+#include "features/reports/presentation/cubit/sales_report_cubit.h"
+#include "features/reports/presentation/screens/sales_report_screen.h"
+#include "features/reports/presentation/widgets/report_chart_card.h"
+#include "features/reports/presentation/widgets/report_charts.h"
+#include "features/reports/presentation/widgets/report_filter_bar.h"
+#include "features/reports/presentation/widgets/report_pagination_bar.h"
+#include "features/reports/presentation/widgets/report_summary_cards.h"
+#include "support/test_env.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace reports;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class SalesReportScreenTest : public ReportScreenFixture {
+protected:
+    SalesReportScreen* open() {
+        cubit = salesCubit();
+        screen = new SalesReportScreen(cubit);
+        mount(screen);
+        loaded();
+        return screen;
+    }
+    void loaded() {
+        TestEnv::waitUntil([&] { return cubit->state().status != ReportStatus::loading; });
+        settle(30);
+    }
+    // The value texts of the summary cards and whether each is masked.
+    std::vector<std::pair<QString, bool>> cards() const {
+        std::vector<std::pair<QString, bool>> out;
+        for (QWidget* card : screen->summaryCards()->cardWidgets()) {
+            auto* value = card->findChild<AppLabel*>(QStringLiteral("cardValue"));
+            auto* guard = card->findChild<AdminProtectedValue*>();
+            out.emplace_back(value ? value->text() : QString(), guard && !guard->isRevealed());
+        }
+        return out;
+    }
+    int maskedCellsInRow(int row) const {
+        int masked = 0;
+        for (AdminProtectedValue* v : screen->table()->rowWidgets()[row]->findChildren<AdminProtectedValue*>())
+            if (!v->isRevealed()) ++masked;
+        return masked;
+    }
+    void seedSales(int count) {
+        addProduct("p1", "Sparkling water", std::string("SW-1"), 1, 2, 40);
+        for (int i = 0; i < count; ++i) {
+            const std::string id = "S-" + std::to_string(1000 + i);
+            char time[32];
+            std::snprintf(time, sizeof time, "2025-03-04 %02d:%02d:00", 8 + i / 60, i % 60);
+            addSale(id, time, 10 + i, 0, 1, "completed", i % 2 ? "card" : "cash", i % 3 ? "Mona" : "Karim");
+            addSaleLine(id, "p1", 1, 2);
+        }
+    }
+
+    std::shared_ptr<SalesReportCubit> cubit;
+    SalesReportScreen* screen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SalesReportScreenTest, BeforeTheFirstLoadEverythingIsZeroAndDisabled) {
+    seedOneSale();
+    cubit = salesCubit();
+    screen = new SalesReportScreen(cubit);
+    EXPECT_EQ(cubit->state().status, ReportStatus::loading);
+    EXPECT_FALSE(screen->exportButton()->isEnabled());
+    EXPECT_FALSE(screen->printButton()->isEnabled());
+    EXPECT_FALSE(screen->refreshButton()->isEnabled());
+    EXPECT_FALSE(screen->pagination()->isVisibleTo(screen));
+    EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::loading);
+    mount(screen);
+    loaded();
+    EXPECT_TRUE(screen->exportButton()->isEnabled());
+    EXPECT_TRUE(screen->printButton()->isEnabled());
+    EXPECT_TRUE(screen->refreshButton()->isEnabled());
+    EXPECT_TRUE(screen->pagination()->isVisibleTo(screen));
+}
+
+TEST_F(SalesReportScreenTest, FiguresUnlockedAndMaskedLocked) {
+    seedOneSale();
+    open();
+    const auto locked = cards();
+    ASSERT_EQ(locked.size(), 5u);
+    const std::vector<bool> maskedCards = {true, false, true, true, true};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(locked[i].second, maskedCards[i]) << i;
+    EXPECT_EQ(locked[1].first, "1");
+    ASSERT_EQ(screen->table()->rowWidgets().size(), 1);
+    EXPECT_EQ(maskedCellsInRow(0), 4);
+
+    unlock();
+    settle();
+    const auto open = cards();
+    EXPECT_EQ(open[0].first, trKey("common.currencyWithValue", {{"count", "100"}}));
+    EXPECT_EQ(open[1].first, "1");
+    EXPECT_EQ(open[2].first, trKey("common.currencyWithValue", {{"count", "100"}}));
+    EXPECT_EQ(open[3].first, trKey("common.currencyWithValue", {{"count", "40"}}));
+    EXPECT_EQ(open[4].first, trKey("common.currencyWithValue", {{"count", "14"}}));
+    for (const auto& card : open) EXPECT_FALSE(card.second);
+    EXPECT_EQ(maskedCellsInRow(0), 0);
+    EXPECT_EQ(screen->chart()->points().size(), 1u);
+    EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::chart);
+}
+
+TEST_F(SalesReportScreenTest, EmptyPeriodShowsOnePageNoRowsAndNoChart) {
+    open();
+    EXPECT_EQ(cubit->state().status, ReportStatus::empty);
+    EXPECT_EQ(screen->table()->body(), ReportDataTableBase::Body::empty);
+    EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::empty);
+    EXPECT_EQ(screen->pagination()->options().totalPages, 1);
+}
+
+TEST_F(SalesReportScreenTest, StatusTintAndPills) {
+    seedOneSale();
+    addSale("S-2", "2025-03-04 11:00:00", 5, 0, 0, "Cancelled");
+    addSale("S-3", "2025-03-04 12:00:00", 5, 0, 0, "REFUNDED");
+    open();
+    SalesReportRow row;
+    const auto& style = screen->table()->options().rowStyle;
+    for (const char* status : {"cancelled", "Refunded", "REFUNDED"}) {
+        row.status = QString::fromLatin1(status);
+        EXPECT_TRUE(style(row).has_value()) << status;
+    }
+    for (const char* status : {"completed", "", "pending"}) {
+        row.status = QString::fromLatin1(status);
+        EXPECT_FALSE(style(row).has_value()) << status;
+    }
+}
+
+TEST_F(SalesReportScreenTest, DateHeaderSortsAndTogglesOnlyMappedColumns) {
+    seedSales(3);
+    open();
+    EXPECT_FALSE(screen->table()->arrowColumn().has_value());
+    for (int c : {0, 3, 4, 5, 6, 8}) EXPECT_FALSE(screen->table()->isHeaderTappable(c)) << c;
+    for (int c : {1, 2, 7}) EXPECT_TRUE(screen->table()->isHeaderTappable(c)) << c;
+    QWidget* date = screen->table()->headerCells()[1];
+    QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
+    loaded();
+    EXPECT_EQ(cubit->sortKey(), QStringLiteral("date"));
+    EXPECT_TRUE(cubit->ascending());
+    EXPECT_EQ(screen->table()->arrowColumn(), 1);
+    date = screen->table()->headerCells()[1];
+    QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
+    loaded();
+    EXPECT_FALSE(cubit->ascending());
+    EXPECT_FALSE(screen->table()->arrowAscending());
+    EXPECT_EQ(screen->table()->options().rows.first().invoiceId, "S-1002");
+}
+
+TEST_F(SalesReportScreenTest, PaymentFilterOffersTheStoredMethods) {
+    seedSales(4);
+    open();
+    QStringList values;
+    for (const ReportSelectOption& o : SalesReportScreen::paymentMethodOptions()) values << o.value;
+    EXPECT_EQ(values, QStringList({"cash", "card", "mixed"}));
+    ReportSelectFilter* filter = screen->paymentFilter();
+    ASSERT_EQ(filter->comboBox()->count(), 4);
+    filter->pick(2);
+    loaded();
+    EXPECT_EQ(cubit->state().filters.extraValue("paymentMethod"), QStringLiteral("card"));
+    EXPECT_EQ(cubit->state().data->total, 2);
+    EXPECT_EQ(screen->paymentFilter()->comboBox()->currentIndex(), 2);
+    screen->paymentFilter()->pick(0);
+    loaded();
+    EXPECT_FALSE(cubit->state().filters.extraValue("paymentMethod").has_value());
+    EXPECT_EQ(cubit->state().data->total, 4);
+}
+
+TEST_F(SalesReportScreenTest, ExportAsksForThePasswordAndARefusalWritesNothing) {
+    seedOneSale();
+    open();
+    const QString path = outDir.filePath("refused.csv");
+    saveTo(path);
+    auto exporting = screen->handleExport(SalesExportChoice::currentPageCsv);
+    ASSERT_TRUE(answerPassword(false));
+    EXPECT_EQ(saveAsked, 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(screen->isExporting());
+}
+
+TEST_F(SalesReportScreenTest, CurrentPageCsvOnPageThree) {
+    seedSales(45);
+    open();
+    TestEnv::wait(cubit->changePage(3));
+    settle();
+    const QString path = outDir.filePath("page3.csv");
+    saveTo(path);
+    // From the menu, as the user would.
+    QAction* first = screen->exportMenu()->actions().first();
+    first->trigger();
+    ASSERT_TRUE(answerPassword(true));
+    TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(path); });
+    EXPECT_EQ(suggested, "sales_report_page_3.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], SalesReportScreen::exportHeaders().join(','));
+    EXPECT_EQ(lines[1], "S-1040,2025-03-04 08:40,Mona,cash,50.00,0.00,1.00,51.00,completed");
+}
+
+TEST_F(SalesReportScreenTest, AllExcelHoldsEveryMatchingSaleInOneSheet) {
+    seedSales(45);
+    addSale("S-cancelled", "2025-03-04 07:00:00", 9, 0, 0, "cancelled");
+    open();
+    TestEnv::wait(cubit->changePage(3));
+    settle();
+    const QString path = outDir.filePath("all.xlsx");
+    saveTo(path);
+    auto exporting = screen->handleExport(SalesExportChoice::allExcel);
+    ASSERT_TRUE(answerPassword(true));
+    TestEnv::waitUntil([&] { return !screen->isExporting(); });
+    EXPECT_EQ(suggested, "sales_report_all.xlsx");
+    const QString workbook = run("unzip", {"-p", path, "xl/workbook.xml"});
+    EXPECT_EQ(workbook.count("<sheet "), 1);
+    EXPECT_TRUE(workbook.contains("name=\"" + trKey("reports.sales.title") + "\"")) << workbook.toStdString();
+    const QString sheet = run("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
+    EXPECT_EQ(sheet.count("<row "), 46);
+    auto cells = QRegularExpression("<c [^>]*>").globalMatch(sheet);
+    int strings = 0, others = 0;
+    while (cells.hasNext()) (cells.next().captured().contains("t=\"s\"") ? strings : others)++;
+    EXPECT_EQ(strings, 46 * 9);
+    EXPECT_EQ(others, 0);
+    EXPECT_TRUE(sheet.contains("<dimension ref=\"A1:I46\"/>")) << sheet.left(400).toStdString();
+}
+
+TEST_F(SalesReportScreenTest, ExportIntoAnUnwritablePlaceShowsTheErrorAndLeavesNoFile) {
+    seedOneSale();
+    open();
+    QFile blocker(outDir.filePath("not_a_folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = QDir(blocker.fileName()).filePath("sales.csv");
+    saveTo(path);
+    auto exporting = screen->handleExport(SalesExportChoice::allCsv);
+    ASSERT_TRUE(answerPassword(true));
+    TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
+    EXPECT_TRUE(snackText().startsWith(trKey("reports.workspace.exportFailed", {{"error", ""}})))
+        << snackText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(screen->isExporting());
+    EXPECT_TRUE(screen->exportButton()->isEnabled());
+    EXPECT_TRUE(TestEnv::readDebugLog().contains("Sales report export failed: "));
+}
+
+TEST_F(SalesReportScreenTest, CancelledSaveDialogShowsNothing) {
+    seedOneSale();
+    open();
+    saveTo(std::nullopt);
+    auto exporting = screen->handleExport(SalesExportChoice::currentPageExcel);
+    ASSERT_TRUE(answerPassword(true));
+    TestEnv::waitUntil([&] { return !screen->isExporting(); });
+    EXPECT_EQ(saveAsked, 1);
+    EXPECT_EQ(suggested, "sales_report_page_1.xlsx");
+    settle(100);
+    EXPECT_TRUE(snackText().isEmpty());
+}
+
+TEST_F(SalesReportScreenTest, PrintAsksForThePasswordAndPrintsFullFigures) {
+    seedOneSale();
+    open();
+    const QString pdf = outDir.filePath("print.pdf");
+    int asked = 0;
+    ReportPrintService::setDialogOverride([&] {
+        ++asked;
+        return std::optional<QString>(pdf);
+    });
+    auto refused = screen->print();
+    ASSERT_TRUE(answerPassword(false));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(screen->isPrinting());
+
+    auto printing = screen->print();
+    ASSERT_TRUE(answerPassword(true));
+    TestEnv::waitUntil([&] { return !screen->isPrinting(); });
+    EXPECT_EQ(asked, 1);
+    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains(trKey("reports.sales.totalRevenueLabel").toUpper()));
+    EXPECT_TRUE(text.contains(trKey("common.currencyWithValue", {{"count", "40"}})));
+    EXPECT_TRUE(text.contains("S-2025-0001"));
+    EXPECT_TRUE(text.contains("2025-03-04 10:15"));
+    EXPECT_TRUE(text.contains("Page 1 of 1"));
+}
+
+TEST_F(SalesReportScreenTest, FailedPrintShowsTheReason) {
+    seedOneSale();
+    open();
+    QFile blocker(outDir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString target = outDir.filePath("file/print.pdf");
+    ReportPrintService::setDialogOverride([target] { return std::optional<QString>(target); });
+    auto printing = screen->print();
+    ASSERT_TRUE(answerPassword(true));
+    TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
+    EXPECT_TRUE(snackText().contains("Printing is not available on this device")) << snackText().toStdString();
+    EXPECT_FALSE(screen->isPrinting());
+    EXPECT_TRUE(screen->printButton()->isEnabled());
+}
+
+TEST_F(SalesReportScreenTest, ClosingTheScreenDuringAnExportIsSafe) {
+    seedOneSale();
+    open();
+    saveTo(outDir.filePath("late.csv"));
+    auto exporting = screen->handleExport(SalesExportChoice::currentPageCsv);
+    window.reset();
+    settle(100);
+    EXPECT_EQ(saveAsked, 0);
+}
