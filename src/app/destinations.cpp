@@ -7,6 +7,7 @@
 #include "features/home/presentation/home_screen.h"
 #include "features/pos/presentation/pos_screen.h"
 #include "features/product/presentation/products/product_screen.h"
+#include "features/reports/presentation/screens/reports_screen.h"
 #include "features/sale_history/presentation/screens/sales_history_screen.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
@@ -33,6 +34,8 @@ void registerDestinations() {
             return new StockAdjustment::StockAdjustmentPage();
         case 8:
             return new AdjustmentHistory::StockAdjustmentHistory(home);
+        case 9:
+            return new reports::ReportsScreen();
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }

@@ -1,0 +1,221 @@
+#include "features/reports/presentation/screens/inventory_valuation_screen.h"
+
+#include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
+#include "features/reports/data/repository/inventory_valuation_repository.h"
+#include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
+#include "features/reports/presentation/screens/report_cells.h"
+#include "features/reports/presentation/screens/report_csv_layouts.h"
+#include "features/reports/presentation/screens/report_value_texts.h"
+#include "features/reports/presentation/widgets/report_chart_card.h"
+#include "features/reports/presentation/widgets/report_charts.h"
+#include "features/reports/presentation/widgets/report_data_table.h"
+#include "features/reports/presentation/widgets/report_filter_bar.h"
+#include "features/reports/presentation/widgets/report_pagination_bar.h"
+#include "features/reports/presentation/widgets/report_pills.h"
+#include "features/reports/presentation/widgets/report_summary_cards.h"
+#include "features/reports/presentation/widgets/report_workspace.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace reports {
+
+namespace {
+
+const QString kCategoryKey = QStringLiteral("categoryId");
+
+ReportPillTone stockTone(StockStatus status) {
+    switch (status) {
+    case StockStatus::healthy:
+        return ReportPillTone::success;
+    case StockStatus::low:
+        return ReportPillTone::warning;
+    case StockStatus::out:
+        return ReportPillTone::error;
+    }
+    return ReportPillTone::success;
+}
+
+QWidget* stockStatusDot(StockStatus status) {
+    const ReportPillTone tone = stockTone(status);
+    return new ReportStatusPill(QString(), ReportStatusPill::background(tone), ReportStatusPill::foreground(tone), true);
+}
+
+}  // namespace
+
+InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValuationCubit> cubit,
+                                                   std::shared_ptr<InventoryValuationRepository> repository,
+                                                   QWidget* parent)
+    : ReportScreen(QStringLiteral("InventoryValuationScreen"), QStringLiteral("reports.inventoryValuation.refreshDataLabel"),
+                   parent),
+      cubit_(std::move(cubit)),
+      repository_(std::move(repository)) {
+    setObjectName(QStringLiteral("InventoryValuationScreen"));
+    InventoryValuationCubit* holder = cubit_.get();
+
+    categoryFilter_ = new ReportSelectFilter(
+        trKey("reports.inventoryValuation.categoriesFilterLabel"), std::nullopt, {},
+        [holder](std::optional<QString> value) { holder->updateExtraFilter(kCategoryKey, std::move(value)); });
+    filterBar_ = new ReportFilterBar(
+        holder->state().filters.dateRange, [holder](const ReportDateRange& range) { holder->updateDateRange(range); },
+        [holder] { holder->resetFilters(); }, {categoryFilter_});
+    cards_ = new ReportSummaryCards;
+    chart_ = new CategoryValuePieChart();
+    chartCard_ = new ReportChartCard(trKey("reports.inventoryValuation.valueByCategoryChartTitle"), nullptr, chart_, false,
+                                     true, 400);
+    auto* search = new ReportTableSearchField([holder](const QString& text) { holder->updateSearch(text); },
+                                              trKey("reports.inventoryValuation.searchSkuOrProductHint"));
+    ReportDataTable<InventoryValuationRow>::Options tableOptions;
+    tableOptions.searchField = search;
+    tableOptions.height = 400;
+    table_ = new ReportDataTable<InventoryValuationRow>(std::move(tableOptions));
+    pagination_ = new ReportPaginationBar({});
+
+    ReportWorkspace::Options options;
+    options.title = trKey("reports.inventoryValuation.title");
+    options.subtitle = trKey("reports.inventoryValuation.subtitle");
+    options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.inventoryValuation.title"));
+    options.actions = {refreshButton(), exportButton()};
+    options.filterBar = filterBar_;
+    options.summaryCards = cards_;
+    options.chartCard = chartCard_;
+    options.table = table_;
+    options.pagination = pagination_;
+    options.chartBesideTable = true;
+    workspace_ = new ReportWorkspace(std::move(options));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(workspace_);
+
+    connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
+    render();
+    holder->load();
+    loadOptions();
+}
+
+InventoryValuationScreen::~InventoryValuationScreen() { cubit_->close(); }
+
+std::optional<QString> InventoryValuationScreen::sortKeyOf(int column) {
+    switch (column) {
+    case 2:
+        return QStringLiteral("stock");
+    case 3:
+        return QStringLiteral("cost");
+    case 4:
+        return QStringLiteral("value");
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<int> InventoryValuationScreen::_sortIndex(const std::optional<QString>& sortKey) {
+    if (!sortKey) return std::nullopt;
+    for (int column = 0; column < 6; ++column) {
+        if (sortKeyOf(column) == sortKey) return column;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> InventoryValuationScreen::loadOptions() {
+    QPointer<InventoryValuationScreen> self(this);
+    std::shared_ptr<InventoryValuationRepository> repository = repository_;
+    try {
+        auto fetching = repository->fetchCategoryOptions();
+        ReportOptions options = co_await fetching;
+        if (!self) co_return;
+        options_ = std::move(options);
+        render();
+    } catch (const std::exception& e) {
+        if (self) logOptionsFailure(QStringLiteral("fetchCategoryOptions"), QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> InventoryValuationScreen::_authorizeAndExport(InventoryValuationData data) {
+    const auto& layout = ReportCsvLayouts::inventoryValuation();
+    auto exporting = authorizeAndExport(layout.baseName, layout.headerKeys,
+                                        [rows = std::move(data.rows), &layout] { return layout.rows(rows); });
+    co_await exporting;
+}
+
+void InventoryValuationScreen::render() {
+    if (!workspace_) return;
+    InventoryValuationCubit* holder = cubit_.get();
+    const auto& state = holder->state();
+    const bool loading = state.status == ReportStatus::loading;
+    const std::optional<InventoryValuationData>& data = state.data;
+
+    workspace_->setTitle(trKey("reports.inventoryValuation.title"), trKey("reports.inventoryValuation.subtitle"));
+    updateActions(
+        loading, data.has_value(), [holder] { holder->refresh(); },
+        [this] {
+            if (cubit_->state().data) _authorizeAndExport(*cubit_->state().data);
+        });
+
+    filterBar_->setDateRange(state.filters.dateRange);
+    categoryFilter_->setLabel(trKey("reports.inventoryValuation.categoriesFilterLabel"));
+    categoryFilter_->setOptions(toSelectOptions(options_));
+    categoryFilter_->setValue(state.filters.extraValue(kCategoryKey));
+
+    const InventoryValuationSummary summary = data ? data->summary : InventoryValuationSummary{};
+    cards_->setCards({
+        {trKey("reports.inventoryValuation.totalInventoryValueLabel"), CurrencyFormatter::format(summary.totalValue), {},
+         std::nullopt, true},
+        {trKey("reports.inventoryValuation.activeSkusLabel"), ReportTexts::wholeNumber(summary.activeSkus), {}, std::nullopt,
+         false},
+        {trKey("reports.inventoryValuation.lowStockItemsLabel"), ReportTexts::wholeNumber(summary.lowStockCount), {},
+         std::nullopt, false},
+        {trKey("reports.inventoryValuation.outOfStockLabel"), ReportTexts::wholeNumber(summary.outOfStockCount), {},
+         std::nullopt, false},
+    });
+
+    std::vector<ChartSlice> slices;
+    if (data) {
+        for (const CategoryValueSlice& slice : data->breakdown) slices.push_back({slice.categoryName, slice.value});
+    }
+    const bool noSlices = slices.empty();
+    chart_->setData(std::move(slices), summary.totalValue);
+    chartCard_->setTitle(trKey("reports.inventoryValuation.valueByCategoryChartTitle"));
+    chartCard_->setState(loading, noSlices);
+
+    ReportDataTable<InventoryValuationRow>::Options table;
+    table.title = trKey("reports.inventoryValuation.topValueItemsTitle");
+    table.columns = {
+        {trKey("reports.inventoryValuation.colSku"), ReportColumnAlign::left, false,
+         [](const InventoryValuationRow& r) { return semiBoldCell(r.sku); }},
+        {trKey("reports.inventoryValuation.colProductName"), ReportColumnAlign::left, false,
+         [](const InventoryValuationRow& r) { return reportTextCell(r.productName); }},
+        {trKey("reports.inventoryValuation.colStock"), ReportColumnAlign::right, true,
+         [](const InventoryValuationRow& r) { return figureCell(ReportTexts::fixed(r.currentStock, 0)); }},
+        {trKey("reports.inventoryValuation.colCostPerUnit"), ReportColumnAlign::right, true,
+         [](const InventoryValuationRow& r) { return maskedMoneyCell(r.costPrice, false); }},
+        {trKey("reports.inventoryValuation.colTotalVal"), ReportColumnAlign::right, true,
+         [](const InventoryValuationRow& r) { return maskedMoneyCell(r.value, true); }},
+        {trKey("reports.common.statusLabel"), ReportColumnAlign::center, false,
+         [](const InventoryValuationRow& r) { return stockStatusDot(r.status); }},
+    };
+    if (data) table.rows = data->rows;
+    table.isLoading = loading;
+    table.hasError = state.status == ReportStatus::error;
+    table.errorMessage = state.errorMessage;
+    table.onRetry = [holder] { holder->refresh(); };
+    table.sortColumnIndex = _sortIndex(holder->sortKey());
+    table.sortAscending = holder->ascending();
+    table.onSort = [holder](int column) {
+        if (const auto key = sortKeyOf(column)) holder->changeSort(*key);
+    };
+    table.height = 400;
+    table_->searchField()->setHint(trKey("reports.inventoryValuation.searchSkuOrProductHint"));
+    table_->setOptions(std::move(table));
+
+    pagination_->setVisible(data.has_value());
+    if (data) {
+        pagination_->setOptions({holder->page(), totalPages(data->total), static_cast<int>(data->total), 20,
+                                 [holder](int page) { holder->changePage(page); }});
+    }
+}
+
+}  // namespace reports

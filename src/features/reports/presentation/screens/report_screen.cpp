@@ -1,0 +1,97 @@
+#include "features/reports/presentation/screens/report_screen.h"
+
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/reports/data/services/report_export_service.h"
+#include "features/reports/presentation/widgets/report_workspace.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+
+namespace reports {
+
+namespace {
+constexpr std::int64_t kPageSize = 20;
+constexpr std::int64_t kMaxPages = 999999;
+}  // namespace
+
+ReportScreen::ReportScreen(QString name, QString refreshKey, QWidget* parent)
+    : QWidget(parent), name_(std::move(name)), refreshKey_(std::move(refreshKey)) {
+    refresh_ = new SecondaryButton(trKey(refreshKey_), {}, QStringLiteral("refresh"));
+    export_ = new SecondaryButton(trKey("reports.workspace.exportCsv"), {}, QStringLiteral("download"));
+    connect(&Localization::instance(), &Localization::localeChanged, this, [this] {
+        refresh_->setLabel(trKey(refreshKey_));
+        if (breadcrumb_) breadcrumb_->setLabel(trKey(breadcrumbKey_));
+        render();
+    });
+    AppTheme::onChange(this, [this] { render(); });
+}
+
+int ReportScreen::totalPages(std::int64_t total) {
+    const std::int64_t pages = (std::max<std::int64_t>(total, 0) + kPageSize - 1) / kPageSize;
+    return static_cast<int>(std::clamp<std::int64_t>(pages, 1, kMaxPages));
+}
+
+void ReportScreen::updateActions(bool loading, bool hasData, std::function<void()> onRefresh,
+                                 std::function<void()> onExport) {
+    refresh_->setOnPressed(loading ? std::function<void()>() : std::move(onRefresh));
+    export_->setLabel(trKey(exporting_ ? "reports.workspace.exporting" : "reports.workspace.exportCsv"));
+    export_->setOnPressed(hasData && !exporting_ ? std::move(onExport) : std::function<void()>());
+}
+
+QCoro::Task<> ReportScreen::authorizeAndExport(QString baseName, QStringList headerKeys,
+                                               std::function<QList<QStringList>()> rows) {
+    QPointer<ReportScreen> self(this);
+    auto asking = showAdminPasswordDialog(this);
+    const bool granted = co_await asking;
+    if (!granted || !self) co_return;
+    auto exporting = exportCsv(std::move(baseName), std::move(headerKeys), std::move(rows));
+    co_await exporting;
+}
+
+QCoro::Task<> ReportScreen::exportCsv(QString baseName, QStringList headerKeys,
+                                      std::function<QList<QStringList>()> rows) {
+    QPointer<ReportScreen> self(this);
+    setExporting(true);
+    QString failure;
+    try {
+        QStringList headers;
+        for (const QString& key : headerKeys) headers.append(trKey(key));
+        const QList<QStringList> texts = rows();
+        auto writing = ReportExportService::exportCsv(this, baseName, headers,
+                                                      ReportExportService::Rows(texts.cbegin(), texts.cend()));
+        co_await writing;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    if (!failure.isEmpty()) DebugLogger::log(name_ + QStringLiteral("._export failed: ") + failure);
+    if (!self) co_return;
+    setExporting(false);
+    if (!failure.isEmpty()) AppSnackBar::showError(this, trKey("reports.workspace.exportFailed", {{QStringLiteral("error"), failure}}), 4000);
+}
+
+ReportBreadcrumb* ReportScreen::makeBreadcrumb(QString labelKey) {
+    breadcrumbKey_ = std::move(labelKey);
+    breadcrumb_ = new ReportBreadcrumb(trKey(breadcrumbKey_));
+    return breadcrumb_;
+}
+
+void ReportScreen::logOptionsFailure(const QString& operation, const QString& error) const {
+    DebugLogger::log(name_ + QLatin1Char('.') + operation + QStringLiteral(" failed: ") + error);
+}
+
+void ReportScreen::setExporting(bool exporting) {
+    if (exporting_ == exporting) return;
+    exporting_ = exporting;
+    render();
+}
+
+}  // namespace reports

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/widgets/app_button.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+namespace reports {
+
+class ReportBreadcrumb;
+
+// What the six password-guarded report screens share: the refresh and export actions,
+// the exporting flag and the export itself. A screen renders its whole workspace from the
+// holder's state in render(); the base calls it whenever the flag, language or theme changes.
+class ReportScreen : public QWidget {
+    Q_OBJECT
+public:
+    bool isExporting() const { return exporting_; }
+    AppButton* refreshButton() const { return refresh_; }
+    AppButton* exportButton() const { return export_; }
+
+    // Pages of 20 rows, at least one, at most 999999.
+    static int totalPages(std::int64_t total);
+
+protected:
+    // name: the class name written in the debug log; refreshKey: the refresh button's label.
+    ReportScreen(QString name, QString refreshKey, QWidget* parent = nullptr);
+
+    virtual void render() = 0;
+
+    // Enables refresh while nothing loads and export while there are data and no export runs.
+    void updateActions(bool loading, bool hasData, std::function<void()> onRefresh, std::function<void()> onExport);
+
+    // Asks for the administrator password at every export; only a right answer writes.
+    // The rows are turned into texts after the password, headers in the language of that moment.
+    QCoro::Task<> authorizeAndExport(QString baseName, QStringList headerKeys,
+                                     std::function<QList<QStringList>()> rows);
+    QCoro::Task<> exportCsv(QString baseName, QStringList headerKeys, std::function<QList<QStringList>()> rows);
+
+    // The breadcrumb of the page, relabelled whenever the language changes.
+    ReportBreadcrumb* makeBreadcrumb(QString labelKey);
+
+    // Logs an option list that could not be read; its filter then offers only "all".
+    void logOptionsFailure(const QString& operation, const QString& error) const;
+    const QString& logName() const { return name_; }
+
+private:
+    void setExporting(bool exporting);
+
+    QString name_;
+    QString refreshKey_;
+    QString breadcrumbKey_;
+    ReportBreadcrumb* breadcrumb_ = nullptr;
+    AppButton* refresh_;
+    AppButton* export_;
+    bool exporting_ = false;
+};
+
+}  // namespace reports

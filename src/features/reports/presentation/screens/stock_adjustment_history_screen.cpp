@@ -1,0 +1,126 @@
+#include "features/reports/presentation/screens/stock_adjustment_history_screen.h"
+
+#include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
+#include "features/reports/presentation/cubit/stock_adjustment_history_cubit.h"
+#include "features/reports/presentation/screens/report_cells.h"
+#include "features/reports/presentation/screens/report_csv_layouts.h"
+#include "features/reports/presentation/screens/report_value_texts.h"
+#include "features/reports/presentation/widgets/report_data_table.h"
+#include "features/reports/presentation/widgets/report_filter_bar.h"
+#include "features/reports/presentation/widgets/report_pagination_bar.h"
+#include "features/reports/presentation/widgets/report_pills.h"
+#include "features/reports/presentation/widgets/report_summary_cards.h"
+#include "features/reports/presentation/widgets/report_workspace.h"
+
+#include <QVBoxLayout>
+
+namespace reports {
+
+StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(std::shared_ptr<StockAdjustmentHistoryCubit> cubit, QWidget* parent)
+    : ReportScreen(QStringLiteral("StockAdjustmentHistoryScreen"), QStringLiteral("reports.workspace.refresh"), parent),
+      cubit_(std::move(cubit)) {
+    setObjectName(QStringLiteral("StockAdjustmentHistoryScreen"));
+    StockAdjustmentHistoryCubit* holder = cubit_.get();
+
+    filterBar_ = new ReportFilterBar(
+        holder->state().filters.dateRange, [holder](const ReportDateRange& range) { holder->updateDateRange(range); },
+        [holder] { holder->resetFilters(); });
+    cards_ = new ReportSummaryCards;
+    auto* search = new ReportTableSearchField([holder](const QString& text) { holder->updateSearch(text); },
+                                              trKey("reports.stockAdjustmentHistory.searchAdjustmentHint"));
+    ReportDataTable<StockAdjustmentHistoryRow>::Options tableOptions;
+    tableOptions.searchField = search;
+    table_ = new ReportDataTable<StockAdjustmentHistoryRow>(std::move(tableOptions));
+    pagination_ = new ReportPaginationBar({});
+
+    ReportWorkspace::Options options;
+    options.title = trKey("reports.stockAdjustmentHistory.title");
+    options.subtitle = trKey("reports.stockAdjustmentHistory.subtitle");
+    options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.stockAdjustmentHistory.title"));
+    options.actions = {refreshButton(), exportButton()};
+    options.filterBar = filterBar_;
+    options.summaryCards = cards_;
+    options.table = table_;
+    options.pagination = pagination_;
+    workspace_ = new ReportWorkspace(std::move(options));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(workspace_);
+
+    connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
+    render();
+    holder->load();
+}
+
+StockAdjustmentHistoryScreen::~StockAdjustmentHistoryScreen() { cubit_->close(); }
+
+QCoro::Task<> StockAdjustmentHistoryScreen::_authorizeAndExport(StockAdjustmentHistoryData data) {
+    const auto& layout = ReportCsvLayouts::stockAdjustmentHistory();
+    auto exporting = authorizeAndExport(layout.baseName, layout.headerKeys,
+                                        [rows = std::move(data.rows), &layout] { return layout.rows(rows); });
+    co_await exporting;
+}
+
+void StockAdjustmentHistoryScreen::render() {
+    if (!workspace_) return;
+    StockAdjustmentHistoryCubit* holder = cubit_.get();
+    const auto& state = holder->state();
+    const bool loading = state.status == ReportStatus::loading;
+    const std::optional<StockAdjustmentHistoryData>& data = state.data;
+
+    workspace_->setTitle(trKey("reports.stockAdjustmentHistory.title"), trKey("reports.stockAdjustmentHistory.subtitle"));
+    updateActions(
+        loading, data.has_value(), [holder] { holder->refresh(); },
+        [this] {
+            if (cubit_->state().data) _authorizeAndExport(*cubit_->state().data);
+        });
+
+    filterBar_->setDateRange(state.filters.dateRange);
+
+    const StockAdjustmentHistorySummary summary = data ? data->summary : StockAdjustmentHistorySummary{};
+    const ThemeColor impactColor = summary.valueImpact >= 0 ? &AppThemeColors::success : &AppThemeColors::error;
+    cards_->setCards({
+        {trKey("reports.stockAdjustmentHistory.adjustmentsLabel"), ReportTexts::wholeNumber(summary.adjustments), {},
+         std::nullopt, false},
+        {trKey("reports.stockAdjustmentHistory.inventoryValueImpactLabel"), CurrencyFormatter::format(summary.valueImpact),
+         {}, impactColor, true},
+    });
+
+    ReportDataTable<StockAdjustmentHistoryRow>::Options table;
+    table.title = trKey("reports.stockAdjustmentHistory.adjustmentHistoryTitle");
+    table.columns = {
+        {trKey("reports.stockAdjustmentHistory.colAdjustmentNumber"), ReportColumnAlign::left, false,
+         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.adjustmentId, &AppThemeColors::primary); }},
+        {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
+         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.reason); }},
+        {trKey("reports.common.itemsLabel"), ReportColumnAlign::right, false,
+         [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::wholeNumber(r.items)); }},
+        {trKey("reports.stockAdjustmentHistory.colValueImpact"), ReportColumnAlign::right, false,
+         [](const StockAdjustmentHistoryRow& r) {
+             return maskedMoneyCell(r.valueImpact, true,
+                                    r.valueImpact >= 0 ? &AppThemeColors::success : &AppThemeColors::error);
+         }},
+        {trKey("stockAdjustments.createdByLabel"), ReportColumnAlign::left, false,
+         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.createdBy); }},
+        {trKey("reports.common.statusLabel"), ReportColumnAlign::center, false,
+         [](const StockAdjustmentHistoryRow& r) -> QWidget* { return ReportStatusPill::generic(r.status); }},
+        {trKey("reports.stockAdjustmentHistory.colDate"), ReportColumnAlign::left, false,
+         [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::date(r.createdAt)); }},
+    };
+    if (data) table.rows = data->rows;
+    table.isLoading = loading;
+    table.hasError = state.status == ReportStatus::error;
+    table.errorMessage = state.errorMessage;
+    table.onRetry = [holder] { holder->refresh(); };
+    table_->searchField()->setHint(trKey("reports.stockAdjustmentHistory.searchAdjustmentHint"));
+    table_->setOptions(std::move(table));
+
+    pagination_->setVisible(data.has_value());
+    if (data) {
+        pagination_->setOptions({holder->page(), totalPages(data->total), static_cast<int>(data->total), 20,
+                                 [holder](int page) { holder->changePage(page); }});
+    }
+}
+
+}  // namespace reports

@@ -1,0 +1,67 @@
+#include "reports_hub_fixture.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "features/reports/presentation/screens/inventory_reports_screen.h"
+#include "features/reports/presentation/screens/operations_reports_screen.h"
+#include "features/reports/presentation/screens/reports_screen.h"
+#include "support/test_env.h"
+
+#include <QDir>
+
+using namespace reports;
+
+namespace {
+class ReportsHubScreenshots : public ReportsScreenFixture {};
+}  // namespace
+
+// The reports page on each of its inventory and operations screens, at two window sizes, in
+// both themes and both languages, into AMBREL_SCREENSHOT_DIR.
+TEST_F(ReportsHubScreenshots, InventoryAndOperationsScreens) {
+    const QString out = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+    QDir().mkpath(out);
+    seedShop();
+
+    auto* page = new ReportsScreen;
+    show(page, QSize(1280, 720));
+    settle(1500);
+
+    struct Shot {
+        const char* name;
+        int tab;
+        int chip;
+    };
+    const Shot shots[] = {
+        {"sales", ReportsScreen::sales, 0},
+        {"valuation", ReportsScreen::inventory, InventoryReportsScreen::valuation},
+        {"low_stock", ReportsScreen::inventory, InventoryReportsScreen::lowStock},
+        {"out_of_stock", ReportsScreen::inventory, InventoryReportsScreen::outOfStock},
+        {"stock_movement", ReportsScreen::inventory, InventoryReportsScreen::stockMovement},
+        {"supplier_purchases", ReportsScreen::operations, OperationsReportsScreen::supplierPurchases},
+        {"adjustments", ReportsScreen::operations, OperationsReportsScreen::stockAdjustments},
+    };
+    for (const QSize size : {QSize(1280, 720), QSize(1600, 900)}) {
+        window->resize(size);
+        for (const bool dark : {false, true}) {
+            AppTheme::apply(dark, false);
+            for (const char* locale : {"en", "ar"}) {
+                Localization::instance().setLocale(QString::fromLatin1(locale));
+                for (const Shot& shot : shots) {
+                    page->selectTab(shot.tab);
+                    if (shot.tab == ReportsScreen::inventory) page->inventoryReports()->selectPage(shot.chip);
+                    if (shot.tab == ReportsScreen::operations) page->operationsReports()->selectPage(shot.chip);
+                    settle(150);
+                    const QString name = QStringLiteral("reports_%1x%2_%3_%4_%5.png")
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(QLatin1String(dark ? "dark" : "light"), QLatin1String(locale),
+                                                  QLatin1String(shot.name));
+                    EXPECT_TRUE(window->grab().save(QDir(out).filePath(name))) << name.toStdString();
+                }
+            }
+        }
+    }
+    AppTheme::apply(false, false);
+    Localization::instance().setLocale(QStringLiteral("en"));
+}

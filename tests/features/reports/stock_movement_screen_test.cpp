@@ -1,0 +1,97 @@
+#include "reports_hub_fixture.h"
+
+#include "core/dependency_injection/service_locator.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_label.h"
+#include "features/reports/presentation/cubit/stock_movement_cubit.h"
+#include "features/reports/presentation/screens/stock_movement_screen.h"
+#include "features/reports/presentation/widgets/report_chart_card.h"
+#include "features/reports/presentation/widgets/report_data_table.h"
+#include "features/reports/presentation/widgets/report_summary_cards.h"
+#include "support/test_env.h"
+
+#include <QRegularExpression>
+
+using namespace reports;
+
+namespace {
+
+class StockMovementScreenTest : public ReportsScreenFixture {
+protected:
+    StockMovementScreen* open() {
+        auto* screen = new StockMovementScreen(
+            std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementRepository>()));
+        show(screen);
+        EXPECT_TRUE(TestEnv::waitUntil([screen] { return screen->cubit()->state().status == ReportStatus::loaded; }));
+        settle();
+        return screen;
+    }
+
+    // The text and colour the ledger shows in one column of the row with that reference.
+    static std::pair<QString, QColor> cell(StockMovementScreen* screen, const QString& referenceId, int column) {
+        const auto& options = screen->table()->options();
+        for (const StockMovementRow& row : options.rows) {
+            if (row.referenceId != referenceId) continue;
+            std::unique_ptr<QWidget> widget(options.columns[static_cast<std::size_t>(column)].cellBuilder(row));
+            auto* label = qobject_cast<AppLabel*>(widget.get());
+            if (!label) return {};
+            return {label->text(), label->effectiveColor()};
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST_F(StockMovementScreenTest, LedgerSignsAndColoursQuantitiesAndDashesMissingReasons) {
+    seedShop();
+    StockMovementScreen* screen = open();
+    const AppThemeColors& colors = AppTheme::colors();
+
+    struct Case {
+        const char* reference;
+        const char* quantity;
+        QColor color;
+        const char* reason;
+    };
+    const Case table[] = {
+        {"E-1", "+5", colors.success, "-"},              // a receipt line without a note
+        {"S-1", "-2", colors.error, "-"},                // a sale line
+        {"A-2", "0", colors.success, "Count"},           // no sign on zero
+        {"A-1", "+3", colors.success, "Found"},          // 2.6 rounds to 3
+        {"E-2", "+3", colors.success, "Weekly delivery"},
+        {"A-3", "-4", colors.error, "Damaged"},
+    };
+    ASSERT_EQ(screen->table()->options().rows.size(), std::size(table));  // the sale ten days ago is outside
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.reference);
+        const auto [quantity, color] = cell(screen, QString::fromLatin1(c.reference), 3);
+        EXPECT_EQ(quantity, QString::fromLatin1(c.quantity));
+        EXPECT_EQ(color, c.color);
+        EXPECT_EQ(cell(screen, QString::fromLatin1(c.reference), 6).first, QString::fromUtf8(c.reason));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"))
+                        .match(cell(screen, QString::fromLatin1(c.reference), 0).first)
+                        .hasMatch());
+    }
+    EXPECT_EQ(screen->table()->rowWidgets().size(), qsizetype(std::size(table)));
+
+    // inbound 5 + 3, outbound 2, adjustments 2.6 + 0 + 4 = 6.6
+    const auto& cards = screen->summaryCards()->cards();
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0].value, QStringLiteral("8"));
+    EXPECT_EQ(cards[1].value, QStringLiteral("2"));
+    EXPECT_EQ(cards[2].value, QStringLiteral("7"));
+    EXPECT_FALSE(cards[0].isProtected || cards[1].isProtected || cards[2].isProtected);
+    EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::chart);
+}
+
+TEST_F(StockMovementScreenTest, AnEmptyPeriodShowsZeroCardsAndTheNoDataChart) {
+    StockMovementScreen* screen = new StockMovementScreen(
+        std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementRepository>()));
+    show(screen);
+    ASSERT_TRUE(TestEnv::waitUntil([screen] { return screen->cubit()->state().status == ReportStatus::empty; }));
+    settle();
+    for (const auto& card : screen->summaryCards()->cards()) EXPECT_EQ(card.value, QStringLiteral("0"));
+    EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::empty);
+    EXPECT_EQ(screen->table()->body(), ReportDataTableBase::Body::empty);
+}
