@@ -1,0 +1,164 @@
+#include "features/dashboard/data/datasource/dashboard_queries.h"
+
+#include "core/utils/sql_row.h"
+#include "core/utils/strict_row.h"
+
+#include <QHash>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace Dashboard::DashboardQueries {
+
+namespace {
+
+// A date range on the stored text finds the same sales as DATE(updated_at) = day, and
+// one grouped pass answers all seven days.
+const char* const kWeekFigures =
+    "SELECT substr(updated_at, 1, 10) AS day, count(*) AS total_orders, "
+    "COALESCE(SUM(subtotal - discount_amount), 0) AS total_revenue "
+    "FROM sales WHERE updated_at >= ? AND updated_at < ? GROUP BY day";
+
+const char* const kCatalogueFigures =
+    "SELECT count(*) AS total_products, "
+    "COALESCE(SUM(CASE WHEN min_stock >= current_stock THEN 1 ELSE 0 END), 0) AS total_low_stock_products, "
+    "sum(cost_price * current_stock) AS inventory_value FROM products";
+
+const char* const kCategoryCount = "SELECT COUNT(*) as total_categories FROM categories;";
+
+// Grouped by product first, so the sort works on one row per product; a line's cost is
+// its own cost at sale, the product's current cost only for lines without one.
+const char* const kTopSellers =
+    "SELECT p.id AS id, p.name AS name, p.sku AS sku, g.units_sold AS units_sold, g.revenue AS revenue, "
+    "g.revenue - (g.known_cost + g.unknown_quantity * p.cost_price) AS profit "
+    "FROM (SELECT product_id, SUM(quantity) AS units_sold, SUM(total) AS revenue, "
+    "TOTAL(quantity * cost_price_at_sale) AS known_cost, "
+    "TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END) AS unknown_quantity "
+    "FROM sale_items GROUP BY product_id) g "
+    "INNER JOIN products p ON p.id = g.product_id "
+    "ORDER BY units_sold DESC LIMIT 5";
+
+const char* const kLowStock =
+    "SELECT id, name, current_stock, min_stock FROM products WHERE min_stock >= current_stock";
+
+const char* const kRecentSales =
+    "SELECT s.id AS sale_id, s.total_items, s.total_quantity, s.total_amount, s.subtotal, s.discount_amount, "
+    "s.tax_enabled, s.tax_percentage, s.tax_amount, s.note, s.payment_method, s.cashier_name, s.status, "
+    "s.created_at, s.updated_at, si.id AS sale_item_id, si.product_id, si.quantity, si.selling_price, si.total, "
+    "si.cost_price_at_sale, p.name, p.sku, p.barcode, p.image_url, p.selling_price AS product_price, "
+    "p.cost_price AS product_cost_price "
+    "FROM (SELECT * FROM sales WHERE status = 'completed' ORDER BY created_at DESC LIMIT 10) s "
+    "INNER JOIN sale_items si ON si.sale_id = s.id "
+    "INNER JOIN products p ON p.id = si.product_id "
+    "ORDER BY s.created_at DESC, si.id";
+
+const char* const kRecentStockEntries =
+    "SELECT se.id AS stock_entry_id, se.supplier_id, se.receipt_date, se.note, se.total_items, se.total_quantity, "
+    "se.total_cost, se.created_at, se.updated_at, sup.company_name, sei.id AS line_id, sei.product_id, "
+    "sei.quantity, sei.cost_price, sei.total, p.name AS product_name, p.sku, p.barcode, p.image_url, p.unit_id, "
+    "u.name AS unit_name "
+    "FROM (SELECT * FROM stock_entries ORDER BY receipt_date DESC LIMIT 10) se "
+    "INNER JOIN suppliers sup ON sup.id = se.supplier_id "
+    "INNER JOIN stock_entry_items sei ON sei.stock_entry_id = se.id "
+    "INNER JOIN products p ON p.id = sei.product_id "
+    "INNER JOIN units u ON u.id = p.unit_id "
+    "ORDER BY se.receipt_date DESC, se.id, sei.rowid";
+
+long long integerOf(const QVariantMap& row, const char* key) {
+    bool ok = false;
+    const long long value = row.value(QString::fromLatin1(key)).toString().toLongLong(&ok);
+    return ok ? value : -1;
+}
+
+double doubleOf(const QVariantMap& row, const char* key) {
+    bool ok = false;
+    const double value = row.value(QString::fromLatin1(key)).toString().toDouble(&ok);
+    return ok ? value : -1;
+}
+
+// Headers in the order of their first rows, each with its lines in row order.
+template <typename Header, typename Line>
+QList<Header> grouped(SQLite::Statement& query, const QString& idKey, QList<Line> Header::*lines) {
+    QList<Header> headers;
+    QHash<QString, qsizetype> positions;
+    while (query.executeStep()) {
+        const QVariantMap row = SqlRow::toMap(query);
+        const QString id = StrictRow::requiredText(row, idKey);
+        auto found = positions.constFind(id);
+        if (found == positions.cend()) {
+            found = positions.insert(id, headers.size());
+            headers.append(Header::fromMap(row));
+        }
+        (headers[*found].*lines).append(Line::fromMap(row));
+    }
+    return headers;
+}
+
+}  // namespace
+
+QString dayText(QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+WeekFigures weekFigures(SQLite::Database& db, QDate today) {
+    const QDate first = today.addDays(-6);
+    SQLite::Statement query(db, kWeekFigures);
+    query.bind(1, dayText(first).toStdString());
+    query.bind(2, dayText(today.addDays(1)).toStdString());
+    QHash<QString, std::pair<double, double>> byDay;
+    while (query.executeStep()) {
+        const QVariantMap row = SqlRow::toMap(query);
+        byDay.insert(row.value(QStringLiteral("day")).toString(),
+                     {double(integerOf(row, "total_orders")), doubleOf(row, "total_revenue")});
+    }
+    WeekFigures week;
+    for (int i = 0; i < 7; ++i) {
+        const auto figures = byDay.value(dayText(first.addDays(i)), {0.0, 0.0});
+        week.orders.append(figures.first);
+        week.revenue.append(figures.second);
+    }
+    return week;
+}
+
+CatalogueFigures catalogueFigures(SQLite::Database& db) {
+    SQLite::Statement query(db, kCatalogueFigures);
+    CatalogueFigures figures;
+    if (query.executeStep()) {
+        const QVariantMap row = SqlRow::toMap(query);
+        figures.totalProducts = integerOf(row, "total_products");
+        figures.lowStockProducts = integerOf(row, "total_low_stock_products");
+        const QVariant value = row.value(QStringLiteral("inventory_value"));
+        figures.inventoryValue = StrictRow::isAbsent(value) ? 0 : doubleOf(row, "inventory_value");
+    }
+    return figures;
+}
+
+long long categoryCount(SQLite::Database& db) {
+    SQLite::Statement query(db, kCategoryCount);
+    return query.executeStep() ? integerOf(SqlRow::toMap(query), "total_categories") : -1;
+}
+
+QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db) {
+    SQLite::Statement query(db, kTopSellers);
+    QList<TopSellingProductRef> products;
+    while (query.executeStep()) products.append(TopSellingProductRef::fromMap(SqlRow::toMap(query)));
+    return products;
+}
+
+QList<LowStockProductRef> lowStockProducts(SQLite::Database& db) {
+    SQLite::Statement query(db, kLowStock);
+    QList<LowStockProductRef> products;
+    while (query.executeStep()) products.append(LowStockProductRef::fromMap(SqlRow::toMap(query)));
+    return products;
+}
+
+QList<RecentSaleRef> recentSales(SQLite::Database& db) {
+    SQLite::Statement query(db, kRecentSales);
+    return grouped<RecentSaleRef, RecentSaleItemRef>(query, QStringLiteral("sale_id"), &RecentSaleRef::items);
+}
+
+QList<RecentStockEntryRef> recentStockEntries(SQLite::Database& db) {
+    SQLite::Statement query(db, kRecentStockEntries);
+    return grouped<RecentStockEntryRef, RecentStockEntryLineRef>(query, QStringLiteral("stock_entry_id"),
+                                                                 &RecentStockEntryRef::lines);
+}
+
+}  // namespace Dashboard::DashboardQueries
