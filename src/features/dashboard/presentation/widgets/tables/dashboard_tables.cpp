@@ -87,7 +87,21 @@ QWidget* maskedMoney(double amount, const AppTextStyle& style, bool tooltip = fa
     AppLabel* value = cellText(moneyText(amount), style, Qt::AlignTrailing, ThemeColor(&AppThemeColors::onSurface), tooltip);
     AppTextStyle mask = style;
     mask.color = AppTheme::colors().onSurfaceVariant;
-    return new AdminProtectedValue(value, QStringLiteral("••••••"), mask, Qt::AlignTrailing);
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    column->addWidget(new AdminProtectedValue(value, QStringLiteral("••••••"), mask, Qt::AlignTrailing));
+    column->addStretch(1);
+    return cell;
+}
+
+QWidget* padded(QWidget* child, int leading) {
+    auto* cell = new QWidget;
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(leading, 0, 0, 0);
+    layout->addWidget(child);
+    return cell;
 }
 
 AppTextStyle monoStyle(qreal size = 12) { return AppTextStyles::mono().withSize(size); }
@@ -275,7 +289,7 @@ TopSellingSection::TopSellingSection(const QList<TopSellingProductRef>& products
     cellsLayout(header, {{headerText(trKey("dashboard.topSelling.colProduct"), true), 0, 3},
                          {headerText(trKey("dashboard.topSelling.colUnitsSold"), true, Qt::AlignTrailing), 100, 0},
                          {headerText(trKey("dashboard.topSelling.colRevenue"), true, Qt::AlignTrailing), 120, 0},
-                         {headerText(trKey("dashboard.topSelling.colPerformance"), true), 0, 2}});
+                         {padded(headerText(trKey("dashboard.topSelling.colPerformance"), true), 24), 0, 2}});
     QList<QWidget*> rows;
     for (const TopSellingProductRef& product : products.mid(0, 5)) {
         auto* row = new TableRow(52);
