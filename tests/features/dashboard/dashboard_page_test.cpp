@@ -5,6 +5,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/desktop_scrollable_table.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
+#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/widgets/charts/dashboard_charts.h"
 #include "features/dashboard/presentation/widgets/common/dashboard_components.h"
 #include "features/dashboard/presentation/widgets/insights/business_insights_card.h"
@@ -316,6 +317,29 @@ TEST_F(DashboardPage, FirstLoadShowsPlaceholdersAndNoValueCard) {
     repository->hold = false;
     waitLoaded();
     EXPECT_EQ(all<LoadingCard>().size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DashboardPage, ThemeSetsAndInsightTilesFollowTheirInputs) {
+    AppTheme::apply(true, false);
+    EXPECT_EQ(dashboardColors().errorTint, DashboardThemeColors::dark().errorTint);
+    AppTheme::apply(false, false);
+    EXPECT_EQ(dashboardColors().errorTint, DashboardThemeColors::light().errorTint);
+    const DashboardThemeColors half = DashboardThemeColors::light().lerp(DashboardThemeColors::dark(), 0.5);
+    EXPECT_EQ(half.valueCardAccent, DashboardThemeColors::light().valueCardAccent);  // the same in both sets
+
+    const QList<BusinessInsight> insights{{"revenue_growth", "Revenue up", "", InsightSeverity::info},
+                                          {"low_stock", "Low", "", InsightSeverity::warning},
+                                          {"top_seller", "Top", "", InsightSeverity::info}};
+    int reports = 0;
+    BusinessInsightsCard card(insights, [&] { ++reports; });
+    EXPECT_EQ(card.tiles().size(), 3);
+    EXPECT_EQ(card.findChild<EmptyState*>(), nullptr);
+    QTest::mouseClick(card.reportButton(), Qt::LeftButton);
+    EXPECT_EQ(reports, 1);
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -26,17 +32,11 @@ const char* const kCatalogueFigures =
 
 const char* const kCategoryCount = "SELECT COUNT(*) as total_categories FROM categories;";
 
-// Grouped by product first, so the sort works on one row per product; a line's cost is
-// its own cost at sale, the product's current cost only for lines without one.
-const char* const kTopSellers =
-    "SELECT p.id AS id, p.name AS name, p.sku AS sku, g.units_sold AS units_sold, g.revenue AS revenue, "
-    "g.revenue - (g.known_cost + g.unknown_quantity * p.cost_price) AS profit "
-    "FROM (SELECT product_id, SUM(quantity) AS units_sold, SUM(total) AS revenue, "
-    "TOTAL(quantity * cost_price_at_sale) AS known_cost, "
-    "TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END) AS unknown_quantity "
-    "FROM sale_items GROUP BY product_id) g "
-    "INNER JOIN products p ON p.id = g.product_id "
-    "ORDER BY units_sold DESC LIMIT 5";
+// The all-time sums per product are gathered in one pass over the lines (a GROUP BY on
+// this table sorts a million rows, or visits them in index order at random); only the
+// best five then meet their products.
+const char* const kTopSellerLines = "SELECT product_id, quantity, total, cost_price_at_sale FROM sale_items";
+const char* const kTopSellerProduct = "SELECT id, name, sku, cost_price FROM products WHERE id = ?";
 
 const char* const kLowStock =
     "SELECT id, name, current_stock, min_stock FROM products WHERE min_stock >= current_stock";
@@ -96,6 +96,17 @@ QList<Header> grouped(SQLite::Statement& query, const QString& idKey, QList<Line
 
 }  // namespace
 
+const QList<NamedStatement>& statements() {
+    static const QList<NamedStatement> all{{"week figures", kWeekFigures},
+                                           {"catalogue figures", kCatalogueFigures},
+                                           {"category count", kCategoryCount},
+                                           {"top sellers", kTopSellerLines},
+                                           {"low stock", kLowStock},
+                                           {"recent sales", kRecentSales},
+                                           {"recent stock entries", kRecentStockEntries}};
+    return all;
+}
+
 QString dayText(QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
 WeekFigures weekFigures(SQLite::Database& db, QDate today) {
@@ -137,9 +148,51 @@ long long categoryCount(SQLite::Database& db) {
 }
 
 QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db) {
-    SQLite::Statement query(db, kTopSellers);
+    struct Sums {
+        double units = 0;
+        double revenue = 0;
+        double knownCost = 0;        // quantity times the cost at sale, where stored
+        double unknownQuantity = 0;  // quantity of lines without a stored cost
+        std::size_t order = 0;       // first appearance, for equal units
+    };
+    std::unordered_map<std::string, Sums> byProduct;
+    std::string key;
+    SQLite::Statement lines(db, kTopSellerLines);
+    while (lines.executeStep()) {
+        const SQLite::Column product = lines.getColumn(0);
+        key.assign(static_cast<const char*>(product.getBlob()), static_cast<std::size_t>(product.getBytes()));
+        auto [it, added] = byProduct.try_emplace(key);
+        if (added) it->second.order = byProduct.size();
+        Sums& sums = it->second;
+        const double quantity = lines.getColumn(1).getDouble();
+        sums.units += quantity;
+        sums.revenue += lines.getColumn(2).getDouble();
+        const SQLite::Column cost = lines.getColumn(3);
+        if (cost.isNull()) sums.unknownQuantity += quantity;
+        else sums.knownCost += quantity * cost.getDouble();
+    }
+    std::vector<std::pair<const std::string*, const Sums*>> ranked;
+    ranked.reserve(byProduct.size());
+    for (const auto& [id, sums] : byProduct) ranked.emplace_back(&id, &sums);
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.second->units != b.second->units ? a.second->units > b.second->units : a.second->order < b.second->order;
+    });
+
     QList<TopSellingProductRef> products;
-    while (query.executeStep()) products.append(TopSellingProductRef::fromMap(SqlRow::toMap(query)));
+    SQLite::Statement product(db, kTopSellerProduct);
+    for (const auto& [id, sums] : ranked) {
+        if (products.size() == 5) break;
+        product.reset();
+        product.bind(1, *id);
+        if (!product.executeStep()) continue;  // lines of a product that is gone
+        QVariantMap row = SqlRow::toMap(product);
+        const QVariant costPrice = row.take(QStringLiteral("cost_price"));
+        row.insert(QStringLiteral("units_sold"), sums->units);
+        row.insert(QStringLiteral("revenue"), sums->revenue);
+        row.insert(QStringLiteral("profit"),
+                   sums->revenue - (sums->knownCost + sums->unknownQuantity * costPrice.toDouble()));
+        products.append(TopSellingProductRef::fromMap(row));
+    }
     return products;
 }
 

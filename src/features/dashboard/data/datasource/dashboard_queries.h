@@ -40,6 +40,14 @@ QList<LowStockProductRef> lowStockProducts(SQLite::Database& db);
 QList<RecentSaleRef> recentSales(SQLite::Database& db);
 QList<RecentStockEntryRef> recentStockEntries(SQLite::Database& db);
 
+// Every statement above by name, for measuring them apart; the week's takes the first day
+// and the day after today as its two parameters.
+struct NamedStatement {
+    const char* name;
+    const char* sql;
+};
+const QList<NamedStatement>& statements();
+
 // "YYYY-MM-DD", as the stored local times begin.
 QString dayText(QDate day);
 
