@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -235,7 +236,7 @@ Shop& shop() {
 }
 
 // The floor: every statement prepared, bound and stepped to its end through the C API,
-// each column read once.
+// each column read once as its stored kind.
 double rawStatementsSeconds(sqlite3* db, QDate today, std::vector<double>* each = nullptr) {
     const std::string first = Dashboard::DashboardQueries::dayText(today.addDays(-6)).toStdString();
     const std::string end = Dashboard::DashboardQueries::dayText(today.addDays(1)).toStdString();
@@ -251,7 +252,14 @@ double rawStatementsSeconds(sqlite3* db, QDate today, std::vector<double>* each 
             sqlite3_bind_text(query, 2, end.c_str(), -1, SQLITE_TRANSIENT);
         }
         while (sqlite3_step(query) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(query); ++c) benchmark::DoNotOptimize(sqlite3_column_text(query, c));
+            for (int c = 0; c < sqlite3_column_count(query); ++c) {
+                switch (sqlite3_column_type(query, c)) {
+                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(query, c)); break;
+                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(query, c)); break;
+                case SQLITE_NULL: break;
+                default: benchmark::DoNotOptimize(sqlite3_column_text(query, c));
+                }
+            }
         }
         sqlite3_finalize(query);
         if (each) each->push_back(one.nsecsElapsed() / 1e9);
@@ -294,17 +302,40 @@ void BM_LoadDashboard(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDashboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
-// Each statement on its own through the C API: its share of their sum, in percent.
-void BM_StatementShares(benchmark::State& state) {
+// Each query of the load on its own, as the data source runs it on the database worker:
+// its share of their sum in percent, its time, and its floor through the C API.
+void BM_QueryShares(benchmark::State& state) {
+    using namespace Dashboard::DashboardQueries;
     Shop& s = shop();
     sqlite3* raw = nullptr;
     sqlite3_open_v2(s.path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const QDate today = QDate::currentDate();
+    const std::vector<std::function<void(SQLite::Database&)>> queries{
+        [today](SQLite::Database& db) { benchmark::DoNotOptimize(weekFigures(db, today)); },
+        [](SQLite::Database& db) { benchmark::DoNotOptimize(catalogueFigures(db)); },
+        [](SQLite::Database& db) { benchmark::DoNotOptimize(categoryCount(db)); },
+        [](SQLite::Database& db) { benchmark::DoNotOptimize(topSellingProducts(db)); },
+        [](SQLite::Database& db) { benchmark::DoNotOptimize(lowStockProducts(db)); },
+        [](SQLite::Database& db) { benchmark::DoNotOptimize(recentSales(db)); },
+        [](SQLite::Database& db) { benchmark::DoNotOptimize(recentStockEntries(db)); }};
     const auto& statements = Dashboard::DashboardQueries::statements();
-    std::vector<std::vector<double>> samples(statements.size());
+    std::vector<std::vector<double>> samples(queries.size()), floors(queries.size());
     for (auto _ : state) {
+        double total = 0;
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+            const auto query = queries[i];
+            const double seconds = await(s.service->run([query](SQLite::Database& db) {
+                QElapsedTimer timer;
+                timer.start();
+                query(db);
+                return timer.nsecsElapsed() / 1e9;
+            }));
+            samples[i].push_back(seconds);
+            total += seconds;
+        }
         std::vector<double> each;
-        const double total = rawStatementsSeconds(raw, QDate::currentDate(), &each);
-        for (std::size_t i = 0; i < each.size(); ++i) samples[i].push_back(each[i]);
+        rawStatementsSeconds(raw, today, &each);
+        for (std::size_t i = 0; i < each.size(); ++i) floors[i].push_back(each[i]);
         state.SetIterationTime(total);
     }
     sqlite3_close(raw);
@@ -312,12 +343,13 @@ void BM_StatementShares(benchmark::State& state) {
     std::vector<double> medians;
     for (const auto& sample : samples) sum += medians.emplace_back(median(sample));
     for (std::size_t i = 0; i < medians.size(); ++i) {
-        QString name = QString::fromLatin1(statements[i].name).replace(QLatin1Char(' '), QLatin1Char('_'));
-        state.counters[("pct_" + name).toStdString()] = sum > 0 ? medians[i] / sum * 100 : 0;
-        state.counters[("ms_" + name).toStdString()] = medians[i] * 1e3;
+        const std::string name = QString::fromLatin1(statements[i].name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+        state.counters["pct_" + name] = sum > 0 ? medians[i] / sum * 100 : 0;
+        state.counters["ms_" + name] = medians[i] * 1e3;
+        state.counters["floor_ms_" + name] = median(floors[i]) * 1e3;
     }
 }
-BENCHMARK(BM_StatementShares)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_QueryShares)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -6,13 +6,16 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace Dashboard::DashboardQueries {
 
@@ -147,43 +150,85 @@ long long categoryCount(SQLite::Database& db) {
     return query.executeStep() ? integerOf(SqlRow::toMap(query), "total_categories") : -1;
 }
 
-QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db) {
+namespace {
+
+// Sums per product over the sale lines in an open-addressing table: a million lookups stay
+// in a few small arrays instead of chasing one heap node per product.
+class ProductSums {
+public:
     struct Sums {
+        std::string id;
+        std::size_t hash = 0;
         double units = 0;
         double revenue = 0;
         double knownCost = 0;        // quantity times the cost at sale, where stored
         double unknownQuantity = 0;  // quantity of lines without a stored cost
-        std::size_t order = 0;       // first appearance, for equal units
     };
-    std::unordered_map<std::string, Sums> byProduct;
-    std::string key;
-    SQLite::Statement lines(db, kTopSellerLines);
-    while (lines.executeStep()) {
-        const SQLite::Column product = lines.getColumn(0);
-        key.assign(static_cast<const char*>(product.getBlob()), static_cast<std::size_t>(product.getBytes()));
-        auto [it, added] = byProduct.try_emplace(key);
-        if (added) it->second.order = byProduct.size();
-        Sums& sums = it->second;
-        const double quantity = lines.getColumn(1).getDouble();
-        sums.units += quantity;
-        sums.revenue += lines.getColumn(2).getDouble();
-        const SQLite::Column cost = lines.getColumn(3);
-        if (cost.isNull()) sums.unknownQuantity += quantity;
-        else sums.knownCost += quantity * cost.getDouble();
+
+    Sums& at(std::string_view id) {
+        if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+        const std::size_t hash = std::hash<std::string_view>{}(id);
+        std::size_t slot = hash & (slots_.size() - 1);
+        while (const std::uint32_t taken = slots_[slot]) {
+            Sums& sums = entries_[taken - 1];
+            if (sums.hash == hash && sums.id == id) return sums;
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        entries_.push_back(Sums{std::string(id), hash});
+        slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+        return entries_.back();
     }
-    std::vector<std::pair<const std::string*, const Sums*>> ranked;
-    ranked.reserve(byProduct.size());
-    for (const auto& [id, sums] : byProduct) ranked.emplace_back(&id, &sums);
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        return a.second->units != b.second->units ? a.second->units > b.second->units : a.second->order < b.second->order;
-    });
+    // In order of first appearance.
+    const std::vector<Sums>& entries() const { return entries_; }
+
+private:
+    void grow() {
+        slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            std::size_t slot = entries_[i].hash & (slots_.size() - 1);
+            while (slots_[slot]) slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+
+    std::vector<std::uint32_t> slots_;
+    std::vector<Sums> entries_;
+};
+
+}  // namespace
+
+QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db) {
+    ProductSums byProduct;
+    // A million rows: read through the C API, without a column object per value.
+    sqlite3_stmt* prepared = nullptr;
+    int status = sqlite3_prepare_v2(db.getHandle(), kTopSellerLines, -1, &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, sqlite3_finalize);
+    if (status != SQLITE_OK) throw SQLite::Exception(db.getHandle(), status);
+    sqlite3_stmt* row = statement.get();
+    while ((status = sqlite3_step(row)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        ProductSums::Sums& sums =
+            byProduct.at(std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 0))));
+        const double quantity = sqlite3_column_double(row, 1);
+        sums.units += quantity;
+        sums.revenue += sqlite3_column_double(row, 2);
+        if (sqlite3_column_type(row, 3) == SQLITE_NULL) sums.unknownQuantity += quantity;
+        else sums.knownCost += quantity * sqlite3_column_double(row, 3);
+    }
+    if (status != SQLITE_DONE) throw SQLite::Exception(db.getHandle(), status);
+
+    // Most units first; equal units keep the order in which the products first sold.
+    std::vector<const ProductSums::Sums*> ranked;
+    ranked.reserve(byProduct.entries().size());
+    for (const ProductSums::Sums& sums : byProduct.entries()) ranked.push_back(&sums);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->units > b->units; });
 
     QList<TopSellingProductRef> products;
     SQLite::Statement product(db, kTopSellerProduct);
-    for (const auto& [id, sums] : ranked) {
+    for (const ProductSums::Sums* sums : ranked) {
         if (products.size() == 5) break;
         product.reset();
-        product.bind(1, *id);
+        product.bind(1, sums->id);
         if (!product.executeStep()) continue;  // lines of a product that is gone
         QVariantMap row = SqlRow::toMap(product);
         const QVariant costPrice = row.take(QStringLiteral("cost_price"));
