@@ -172,6 +172,243 @@ std::string ean13(qint64 serial) {
 
 std::string text(const QDateTime& time, const char* format) { return time.toString(QString::fromLatin1(format)).toStdString(); }
 
+struct StockedProduct {
+    std::string id;
+    double cost;
+    double price;
+};
+
+const std::array<const char*, 5> kCashiers{"Admin", "Mona", "Karim", "Sara", "Omar"};
+const std::array<const char*, 12> kSupplierNames{"Delta Foods", "Nile Wholesale", "Cairo Trading", "Alex Imports",
+                                                 "Sinai Supplies", "Red Sea Distribution", "Giza Goods",
+                                                 "Luxor Partners", "Aswan Merchants", "Port Said Traders",
+                                                 "Fayoum Farms", "Suez Logistics"};
+const std::array<const char*, 5> kAdjustmentReasons{"Damaged", "Expired", "Stock count", "Theft", "Found in storage"};
+
+// A local time text ("YYYY-MM-DD HH:MM:SS") on the given day before the anchor, within
+// the given opening hours, never after the anchor.
+std::string stamp(Generator& gen, const QDateTime& anchor, int daysBack, int fromHour, int toHour) {
+    QDateTime at(anchor.date().addDays(-daysBack),
+                 QTime(fromHour + gen.below(toHour - fromHour), gen.below(60), gen.below(60)));
+    if (at > anchor) at = anchor.addSecs(-1 - gen.below(3600));
+    return text(at, "yyyy-MM-dd HH:mm:ss");
+}
+
+// Day before the anchor for the fraction of the history already written (0 = two years ago).
+int daysBack(double fraction) { return std::clamp(729 - static_cast<int>(fraction * 730.0), 0, 729); }
+
+// Best sellers: half of all picks come from the first fifth of the catalogue.
+const StockedProduct& pickProduct(Generator& gen, const std::vector<StockedProduct>& products) {
+    const int n = static_cast<int>(products.size());
+    const int index = gen.chance(0.5) ? gen.below(std::max(1, n / 5)) : gen.below(n);
+    return products[static_cast<std::size_t>(index)];
+}
+
+void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator& gen,
+                 const std::vector<StockedProduct>& products, DemoDataSummary& summary) {
+    if (products.empty()) return;
+    const int productCount = static_cast<int>(products.size());
+    const QDateTime& anchor = options.anchor;
+
+    // Suppliers
+    SQLite::Statement supplier(db,
+        "INSERT INTO suppliers (id, company_name, phone, email, address, created_at, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    std::vector<std::string> supplierIds;
+    const int supplierCount = std::max(5, productCount / 500);
+    for (int i = 0; i < supplierCount; ++i) {
+        const std::string id = gen.uuid();
+        const std::string created = stamp(gen, anchor, 760 - gen.below(30), 9, 17);
+        std::string name = kSupplierNames[static_cast<std::size_t>(i) % kSupplierNames.size()];
+        if (i >= static_cast<int>(kSupplierNames.size())) name += " " + std::to_string(i / kSupplierNames.size() + 1);
+        supplier.bind(1, id);
+        supplier.bind(2, name);
+        supplier.bind(3, "+20 10 " + QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0')).toStdString());
+        supplier.bind(4, "orders" + std::to_string(i + 1) + "@supplier.example");
+        supplier.bind(5, "Industrial zone " + std::to_string(1 + gen.below(12)));
+        supplier.bind(6, created);
+        supplier.bind(7, created);
+        supplier.exec();
+        supplier.reset();
+        supplierIds.push_back(id);
+        ++summary.suppliers;
+    }
+
+    // Stock receipts of 1 to 20 lines each.
+    SQLite::Statement entry(db,
+        "INSERT INTO stock_entries (id, supplier_id, note, received_by, total_items, total_quantity, total_cost, "
+        "created_at, receipt_date, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement entryLine(db,
+        "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
+    const int receiptLines = options.receiptLines >= 0 ? options.receiptLines : productCount * 3;
+    struct Line {
+        const StockedProduct* product;
+        double quantity;
+    };
+    std::vector<Line> lines;
+    for (int written = 0; written < receiptLines;) {
+        const int count = std::min(receiptLines - written, 1 + gen.below(20));
+        lines.clear();
+        double quantity = 0;
+        double cost = 0;
+        for (int l = 0; l < count; ++l) {
+            const StockedProduct& product = pickProduct(gen, products);
+            const double q = static_cast<double>(6 + gen.below(115));
+            lines.push_back({&product, q});
+            quantity += q;
+            cost += money(q * product.cost);
+        }
+        const std::string id = gen.uuid();
+        const std::string date = stamp(gen, anchor, daysBack(static_cast<double>(written) / receiptLines), 8, 12);
+        entry.bind(1, id);
+        entry.bind(2, supplierIds[static_cast<std::size_t>(gen.below(supplierCount))]);
+        if (gen.chance(0.2)) entry.bind(3, gen.chance(0.5) ? "Partial delivery" : "Delivered on time");
+        else entry.bind(3);
+        entry.bind(4, gen.chance(0.7) ? "Admin" : gen.pick(kCashiers));
+        entry.bind(5, count);
+        entry.bind(6, quantity);
+        entry.bind(7, money(cost));
+        entry.bind(8, date);
+        entry.bind(9, date);
+        entry.bind(10, date);
+        entry.exec();
+        entry.reset();
+        for (const Line& line : lines) {
+            entryLine.bind(1, gen.uuid());
+            entryLine.bind(2, id);
+            entryLine.bind(3, line.product->id);
+            entryLine.bind(4, line.quantity);
+            entryLine.bind(5, line.product->cost);
+            entryLine.bind(6, money(line.quantity * line.product->cost));
+            entryLine.exec();
+            entryLine.reset();
+        }
+        written += count;
+        ++summary.receipts;
+        summary.receiptLines += count;
+    }
+
+    // Stock adjustments of 1 to 8 lines, a tenth of them still drafts.
+    SQLite::Statement adjustment(db,
+        "INSERT INTO stock_adjustments (id, reason, note, total_items, total_quantity, total_inventory_value_change, "
+        "created_by, status, created_at, updated_at) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement adjustmentLine(db,
+        "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
+        "new_stock, cost_price, inventory_value_change) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const int adjustments = options.adjustments >= 0 ? options.adjustments : std::max(5, productCount / 100);
+    for (int a = 0; a < adjustments; ++a) {
+        const std::size_t reasonIndex = static_cast<std::size_t>(gen.below(static_cast<int>(kAdjustmentReasons.size())));
+        const bool adds = reasonIndex == 4 || (reasonIndex == 2 && gen.chance(0.4));
+        const int count = 1 + gen.below(8);
+        const std::string id = gen.uuid();
+        const std::string date = stamp(gen, anchor, daysBack(static_cast<double>(a) / adjustments), 18, 22);
+        double quantity = 0;
+        double value = 0;
+        struct AdjustedLine {
+            const StockedProduct* product;
+            double quantity;
+            double before;
+        };
+        std::vector<AdjustedLine> adjusted;
+        for (int l = 0; l < count; ++l) {
+            const StockedProduct& product = pickProduct(gen, products);
+            const double q = (adds ? 1.0 : -1.0) * static_cast<double>(1 + gen.below(10));
+            adjusted.push_back({&product, q, static_cast<double>(10 + gen.below(100))});
+            quantity += q;
+            value += money(q * product.cost);
+        }
+        adjustment.bind(1, id);
+        adjustment.bind(2, kAdjustmentReasons[reasonIndex]);
+        adjustment.bind(3, count);
+        adjustment.bind(4, quantity);
+        adjustment.bind(5, money(value));
+        adjustment.bind(6, gen.chance(0.8) ? "Admin" : "Mona");
+        adjustment.bind(7, gen.chance(0.9) ? "completed" : "draft");
+        adjustment.bind(8, date);
+        adjustment.bind(9, date);
+        adjustment.exec();
+        adjustment.reset();
+        for (const AdjustedLine& line : adjusted) {
+            adjustmentLine.bind(1, gen.uuid());
+            adjustmentLine.bind(2, id);
+            adjustmentLine.bind(3, line.product->id);
+            adjustmentLine.bind(4, line.before);
+            adjustmentLine.bind(5, line.quantity);
+            adjustmentLine.bind(6, line.before + line.quantity);
+            adjustmentLine.bind(7, line.product->cost);
+            adjustmentLine.bind(8, money(line.quantity * line.product->cost));
+            adjustmentLine.exec();
+            adjustmentLine.reset();
+            ++summary.adjustmentLines;
+        }
+        ++summary.adjustments;
+    }
+
+    // Sales of 1 to 6 lines over the opening hours of every day.
+    SQLite::Statement sale(db,
+        "INSERT INTO sales (id, total_items, total_quantity, subtotal, discount_amount, tax_enabled, tax_percentage, "
+        "tax_amount, total_amount, note, created_at, updated_at, payment_method, cashier_name, status) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?, ?)");
+    SQLite::Statement saleLine(db,
+        "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const int saleLines = options.saleLines >= 0 ? options.saleLines : productCount * 10;
+    for (int written = 0; written < saleLines;) {
+        const int count = std::min(saleLines - written, 1 + gen.below(6));
+        const std::string id = gen.uuid();
+        lines.clear();
+        double quantity = 0;
+        double subtotal = 0;
+        for (int l = 0; l < count; ++l) {
+            const StockedProduct& product = pickProduct(gen, products);
+            const double q = static_cast<double>(gen.chance(0.75) ? 1 : 2 + gen.below(4));
+            lines.push_back({&product, q});
+            quantity += q;
+            subtotal += money(q * product.price);
+        }
+        subtotal = money(subtotal);
+        const double discount = gen.chance(0.15) ? money(subtotal * gen.between(0.02, 0.1)) : 0.0;
+        const bool taxed = gen.chance(0.7);
+        const double tax = taxed ? money((subtotal - discount) * 0.14) : 0.0;
+        const int statusRoll = gen.below(100);
+        const int paymentRoll = gen.below(100);
+        const std::string date = stamp(gen, anchor, daysBack(static_cast<double>(written) / saleLines), 9, 22);
+        sale.bind(1, id);
+        sale.bind(2, count);
+        sale.bind(3, quantity);
+        sale.bind(4, subtotal);
+        sale.bind(5, discount);
+        sale.bind(6, taxed ? 1 : 0);
+        sale.bind(7, taxed ? 14.0 : 0.0);
+        sale.bind(8, tax);
+        sale.bind(9, money(subtotal - discount + tax));
+        sale.bind(10, date);
+        sale.bind(11, date);
+        sale.bind(12, paymentRoll < 60 ? "cash" : paymentRoll < 90 ? "card" : "mixed");
+        sale.bind(13, gen.pick(kCashiers));
+        sale.bind(14, statusRoll < 94 ? "completed" : statusRoll < 98 ? "refunded" : "cancelled");
+        sale.exec();
+        sale.reset();
+        for (const Line& line : lines) {
+            saleLine.bind(1, gen.uuid());
+            saleLine.bind(2, id);
+            saleLine.bind(3, line.product->id);
+            saleLine.bind(4, line.quantity);
+            saleLine.bind(5, line.product->price);
+            saleLine.bind(6, money(line.quantity * line.product->price));
+            // Sales recorded before costs were kept at sale carry none.
+            if (gen.chance(0.03)) saleLine.bind(7);
+            else saleLine.bind(7, money(line.product->cost * gen.between(0.9, 1.05)));
+            saleLine.exec();
+            saleLine.reset();
+        }
+        written += count;
+        ++summary.sales;
+        summary.saleLines += count;
+    }
+}
+
 DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const QStringList& pictures) {
     Generator gen(options.seed);
     DemoDataSummary summary;
@@ -276,6 +513,8 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
         "VALUES (?, ?, ?, ?)");
 
     const int count = std::max(0, options.productCount);
+    std::vector<StockedProduct> stocked;
+    if (options.history) stocked.reserve(static_cast<std::size_t>(count));
     // About two years of catalogue growth, oldest first, the newest just before the anchor.
     const double spanSeconds = 730.0 * 24 * 3600;
     for (int i = 0; i < count; ++i) {
@@ -317,6 +556,7 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
         product.exec();
         product.reset();
         ++summary.products;
+        if (options.history) stocked.push_back({id, cost, price});
 
         for (int planIndex : cat.characteristics) {
             const CharacteristicPlan& plan = plans[static_cast<std::size_t>(planIndex)];
@@ -370,6 +610,8 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
         picture.exec();
     }
     summary.pictures = static_cast<int>(pictures.size());
+
+    if (options.history) seedHistory(db, options, gen, stocked, summary);
 
     transaction.commit();
     return summary;

@@ -22,6 +22,13 @@ struct DemoDataOptions {
     QString picturesFolder;
     int pictureCount = 4;
     QSize pictureSize = QSize(4000, 3000);
+
+    // A trading history over the two years up to the anchor: suppliers, stock receipts,
+    // stock adjustments and sales (completed, refunded and cancelled; cash, card, mixed).
+    bool history = false;
+    int saleLines = -1;     // -1: ten per product
+    int receiptLines = -1;  // -1: three per product
+    int adjustments = -1;   // -1: one per hundred products, at least five
 };
 
 struct DemoDataSummary {
@@ -32,6 +39,13 @@ struct DemoDataSummary {
     int products = 0;
     int values = 0;
     int pictures = 0;
+    int suppliers = 0;
+    int receipts = 0;
+    int receiptLines = 0;
+    int adjustments = 0;
+    int adjustmentLines = 0;
+    int sales = 0;
+    int saleLines = 0;
 };
 
 // Fills a database opened through DatabaseService (so with the application's schema).

@@ -1,7 +1,10 @@
 // Writes a demo "inventory.db" the application opens like its own:
-//   seed_demo_db <output path> <product count> [seed] [--pictures <folder>]
-// With --pictures, a few camera-sized JPEGs are drawn into the folder (the data root's
-// Images folder, for the application) and every product shows one of them.
+//   seed_demo_db <output path> <product count> [seed] [--pictures <folder>] [--no-history]
+//                [--sale-lines <n>] [--receipt-lines <n>] [--adjustments <n>]
+// The catalogue comes with two years of trading up to now: suppliers, stock receipts
+// (three lines per product unless told), stock adjustments and sales (ten lines per
+// product unless told). With --pictures, a few camera-sized JPEGs are drawn into the folder
+// (the data root's Images folder, for the application) and every product shows one of them.
 #include "demo_data.h"
 
 #include <QCoreApplication>
@@ -11,6 +14,36 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+
+namespace {
+
+const char* const kUsage =
+    "usage: seed_demo_db <output path> <product count> [seed] [--pictures <folder>] [--no-history]\n"
+    "                    [--sale-lines <n>] [--receipt-lines <n>] [--adjustments <n>]\n";
+
+// Removes "--flag <value>" from args; nullopt when absent, an empty text when the value is missing.
+std::optional<QString> takeValue(QStringList& args, const QString& flag) {
+    const qsizetype at = args.indexOf(flag);
+    if (at < 0) return std::nullopt;
+    if (at + 1 >= args.size()) {
+        args.remove(at);
+        return QString();
+    }
+    const QString value = args[at + 1];
+    args.remove(at, 2);
+    return value;
+}
+
+bool takeCount(QStringList& args, const QString& flag, int& out) {
+    const auto value = takeValue(args, flag);
+    if (!value) return true;
+    bool ok = false;
+    out = value->toInt(&ok);
+    return ok && out >= 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
@@ -19,26 +52,33 @@ int main(int argc, char** argv) {
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(logDir.filePath(QStringLiteral("debug.txt"))));
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
-    QString pictures;
-    if (const qsizetype flag = args.indexOf(QStringLiteral("--pictures")); flag >= 0) {
-        if (flag + 1 >= args.size()) {
-            std::fprintf(stderr, "usage: seed_demo_db <output path> <product count> [seed] [--pictures <folder>]\n");
-            return 2;
-        }
-        pictures = QFileInfo(args[flag + 1]).absoluteFilePath();
-        args.remove(flag, 2);
+    DemoDataOptions options;
+    options.history = true;
+    options.anchor = QDateTime::currentDateTime();
+
+    const auto pictures = takeValue(args, QStringLiteral("--pictures"));
+    if (pictures && pictures->isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
     }
+    if (pictures) options.picturesFolder = QFileInfo(*pictures).absoluteFilePath();
+    if (const qsizetype flag = args.indexOf(QStringLiteral("--no-history")); flag >= 0) {
+        options.history = false;
+        args.remove(flag);
+    }
+    bool ok = takeCount(args, QStringLiteral("--sale-lines"), options.saleLines) &&
+              takeCount(args, QStringLiteral("--receipt-lines"), options.receiptLines) &&
+              takeCount(args, QStringLiteral("--adjustments"), options.adjustments);
+
     bool countOk = false;
     bool seedOk = true;
     const int count = args.size() >= 3 ? args[2].toInt(&countOk) : 0;
-    DemoDataOptions options;
     if (args.size() >= 4) options.seed = args[3].toUInt(&seedOk);
-    if (args.size() < 3 || args.size() > 4 || !countOk || count < 0 || !seedOk) {
-        std::fprintf(stderr, "usage: seed_demo_db <output path> <product count> [seed] [--pictures <folder>]\n");
+    if (!ok || args.size() < 3 || args.size() > 4 || !countOk || count < 0 || !seedOk) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     options.productCount = count;
-    options.picturesFolder = pictures;
 
     const QString path = QFileInfo(args[1]).absoluteFilePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
@@ -48,9 +88,12 @@ int main(int argc, char** argv) {
     try {
         const DemoDataSummary summary = QCoro::waitFor(writeDemoDatabase(path, options));
         std::printf("%s: %d products, %d categories, %d units, %d characteristics with %d options, %d values, "
-                    "%d pictures\n",
+                    "%d pictures; %d suppliers, %d receipts with %d lines, %d adjustments with %d lines, "
+                    "%d sales with %d lines\n",
                     qPrintable(path), summary.products, summary.categories, summary.units, summary.characteristics,
-                    summary.options, summary.values, summary.pictures);
+                    summary.options, summary.values, summary.pictures, summary.suppliers, summary.receipts,
+                    summary.receiptLines, summary.adjustments, summary.adjustmentLines, summary.sales,
+                    summary.saleLines);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "seed_demo_db failed: %s\n", e.what());

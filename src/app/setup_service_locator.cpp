@@ -29,6 +29,14 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
+#include "features/reports/data/repository/inventory_valuation_repository.h"
+#include "features/reports/data/repository/low_stock_repository.h"
+#include "features/reports/data/repository/out_of_stock_repository.h"
+#include "features/reports/data/repository/profit_report_repository.h"
+#include "features/reports/data/repository/reports_stock_adjustment_history_repository.h"
+#include "features/reports/data/repository/sales_report_repository.h"
+#include "features/reports/data/repository/stock_movement_repository.h"
+#include "features/reports/data/repository/supplier_purchases_repository.h"
 #include "features/sale_history/data/datasource/sale_history_datasource.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 #include "features/settings/data/datasource/settings_local_datasource.h"
@@ -193,6 +201,40 @@ QCoro::Task<> setupServiceLocator() {
     sl.registerLazySingleton<Dashboard::DashboardRepository>([] {
         return std::make_shared<Dashboard::DashboardRepository>(serviceLocator().get<Dashboard::DashboardDatasource>());
     });
+
+    // Reports: one data source and one repository per report; the screens build the holders.
+    sl.registerLazySingleton<reports::SalesReportLocalDataSource>(
+        [] { return std::make_shared<reports::SalesReportLocalDataSource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::SalesReportRepository>(
+        [] { return std::make_shared<reports::SalesReportRepository>(serviceLocator().get<reports::SalesReportLocalDataSource>()); });
+    sl.registerLazySingleton<reports::ProfitReportLocalDataSource>(
+        [] { return std::make_shared<reports::ProfitReportLocalDataSource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::ProfitReportRepository>(
+        [] { return std::make_shared<reports::ProfitReportRepository>(serviceLocator().get<reports::ProfitReportLocalDataSource>()); });
+    sl.registerLazySingleton<reports::InventoryValuationLocalDataSource>(
+        [] { return std::make_shared<reports::InventoryValuationLocalDataSource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::InventoryValuationRepository>(
+        [] { return std::make_shared<reports::InventoryValuationRepository>(serviceLocator().get<reports::InventoryValuationLocalDataSource>()); });
+    sl.registerLazySingleton<reports::LowStockLocalDataSource>(
+        [] { return std::make_shared<reports::LowStockLocalDataSource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::LowStockRepository>(
+        [] { return std::make_shared<reports::LowStockRepository>(serviceLocator().get<reports::LowStockLocalDataSource>()); });
+    sl.registerLazySingleton<reports::OutOfStockLocalDataSource>(
+        [] { return std::make_shared<reports::OutOfStockLocalDataSource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::OutOfStockRepository>(
+        [] { return std::make_shared<reports::OutOfStockRepository>(serviceLocator().get<reports::OutOfStockLocalDataSource>()); });
+    sl.registerLazySingleton<reports::StockMovementLocalDataSource>(
+        [] { return std::make_shared<reports::StockMovementLocalDataSource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::StockMovementRepository>(
+        [] { return std::make_shared<reports::StockMovementRepository>(serviceLocator().get<reports::StockMovementLocalDataSource>()); });
+    sl.registerLazySingleton<reports::SupplierPurchasesLocalDataSource>(
+        [] { return std::make_shared<reports::SupplierPurchasesLocalDataSource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::SupplierPurchasesRepository>(
+        [] { return std::make_shared<reports::SupplierPurchasesRepository>(serviceLocator().get<reports::SupplierPurchasesLocalDataSource>()); });
+    sl.registerLazySingleton<reports::ReportsStockAdjustmentHistoryLocalDataSource>(
+        [] { return std::make_shared<reports::ReportsStockAdjustmentHistoryLocalDataSource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::ReportsStockAdjustmentHistoryRepository>(
+        [] { return std::make_shared<reports::ReportsStockAdjustmentHistoryRepository>(serviceLocator().get<reports::ReportsStockAdjustmentHistoryLocalDataSource>()); });
 
     // Point of sale: the page builds its own PosCubit from the two repositories.
     sl.registerLazySingleton<PosDatasource>(

@@ -1,0 +1,431 @@
+// The eight reports at shop scale (100,000 products, 1,000,000 sale lines over two years,
+// 300,000 receipt lines), each beside a floor measured in the same process on the same file:
+// the very statements and arguments its data source runs, through the SQLite C API on a
+// connection of its own with the application's cache settings.
+//   <report>/<period>/<operation>/app    the state holder's operation until its state settles
+//   <report>/<period>/<operation>/floor  the same statements through the C API
+// Periods: the last 30 days and the whole history; operations: a full load, a page change
+// and one search keystroke. The first load of each report on a new connection is timed
+// before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
+//   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of a new one
+#include "demo_data.h"
+
+#include "core/database/database_service.h"
+#include "features/reports/data/datasource/inventory_valuation_local_datasource.h"
+#include "features/reports/data/datasource/low_stock_local_datasource.h"
+#include "features/reports/data/datasource/out_of_stock_local_datasource.h"
+#include "features/reports/data/datasource/profit_report_local_datasource.h"
+#include "features/reports/data/datasource/sales_report_local_datasource.h"
+#include "features/reports/data/datasource/stock_adjustment_history_local_datasource.h"
+#include "features/reports/data/datasource/stock_movement_local_datasource.h"
+#include "features/reports/data/datasource/supplier_purchases_local_datasource.h"
+#include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
+#include "features/reports/presentation/cubit/low_stock_cubit.h"
+#include "features/reports/presentation/cubit/out_of_stock_cubit.h"
+#include "features/reports/presentation/cubit/profit_report_cubit.h"
+#include "features/reports/presentation/cubit/sales_report_cubit.h"
+#include "features/reports/presentation/cubit/stock_adjustment_history_cubit.h"
+#include "features/reports/presentation/cubit/stock_movement_cubit.h"
+#include "features/reports/presentation/cubit/supplier_purchases_cubit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace reports;
+
+namespace {
+
+constexpr int kProducts = 100'000;
+
+QString databasePath() {
+    const QString given = qEnvironmentVariable("AMBREL_REPORTS_BENCH_DB");
+    if (!given.isEmpty()) return given;
+    // Written once a day: the history ends at the run date.
+    const QString path = QDir::temp().filePath(QStringLiteral("ambrel_reports_bench_%1.db").arg(kProducts));
+    const QFileInfo info(path);
+    if (!info.exists() || info.lastModified().date() != QDate::currentDate()) {
+        std::fprintf(stderr, "writing the demo database %s ...\n", qPrintable(path));
+        DemoDataOptions options;
+        options.productCount = kProducts;
+        options.history = true;
+        options.anchor = QDateTime::currentDateTime();
+        QCoro::waitFor(writeDemoDatabase(path, options));
+    }
+    return path;
+}
+
+// ---- the floor: statements through the C API ----------------------------------------------
+
+class Floor {
+public:
+    explicit Floor(const QString& path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the floor connection");
+        exec("PRAGMA foreign_keys = ON");
+        exec("PRAGMA temp_store = MEMORY");
+        exec("PRAGMA cache_size = -" + QString::number(DatabaseService::kCacheKiB));
+    }
+    ~Floor() { sqlite3_close(db_); }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    void exec(const QString& sql) { run(SqlFragment{sql, {}}); }
+
+    // Steps through every row and reads every column, as a reader of the rows would.
+    void run(const SqlFragment& statement) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = statement.sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        std::vector<QByteArray> texts;
+        texts.reserve(static_cast<std::size_t>(statement.args.size()));
+        for (int i = 0; i < statement.args.size(); ++i) {
+            const QVariant& value = statement.args[i];
+            switch (value.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong: sqlite3_bind_int64(stmt, i + 1, value.toLongLong()); break;
+                case QMetaType::Double: sqlite3_bind_double(stmt, i + 1, value.toDouble()); break;
+                default:
+                    texts.push_back(value.toString().toUtf8());
+                    sqlite3_bind_text(stmt, i + 1, texts.back().constData(), static_cast<int>(texts.back().size()),
+                                      SQLITE_STATIC);
+            }
+        }
+        int rc;
+        double sink = 0;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                    case SQLITE_TEXT: sink += sqlite3_column_bytes(stmt, c); break;
+                    case SQLITE_NULL: break;
+                    default: sink += sqlite3_column_double(stmt, c);
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+        benchmark::DoNotOptimize(sink);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// ---- the reports ---------------------------------------------------------------------------
+
+enum class Operation { load, page, search };
+const char* operationName(Operation op) {
+    switch (op) {
+        case Operation::load: return "load";
+        case Operation::page: return "page";
+        case Operation::search: return "search";
+    }
+    return "";
+}
+
+struct Period {
+    const char* name;
+    std::function<ReportDateRange()> range;
+};
+
+const std::vector<Period>& periods() {
+    static const std::vector<Period> list{
+        {"last30days", [] { return ReportDateRange::last30Days(QDateTime::currentDateTime()); }},
+        {"wholeHistory",
+         [] {
+             return ReportDateRange{ReportDateRangePreset::custom, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                                    QDateTime::currentDateTime()};
+         }},
+    };
+    return list;
+}
+
+// A report: how to make its holder and the statements one of its operations runs.
+struct Report {
+    const char* name;
+    // Makes a holder over the service and answers the three operations, each run to its end.
+    std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<DatabaseService>)> holder;
+    // The statements the operation runs, in order.
+    std::function<std::vector<SqlFragment>(const ReportFilterState&, int page, bool rowsOnly)> statements;
+};
+
+ReportFilterState filtersFor(Operation op, const ReportDateRange& range) {
+    ReportFilterState filters = ReportFilterState::initial(QDateTime::currentDateTime()).copyWith(range);
+    if (op == Operation::search) filters = filters.copyWith(std::nullopt, QStringLiteral("a"));
+    return filters;
+}
+
+template <typename Cubit, typename Repository, typename DataSource>
+std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<DatabaseService>)> holderOf() {
+    return [](std::shared_ptr<DatabaseService> service) {
+        auto cubit = std::make_shared<Cubit>(
+            std::make_shared<Repository>(std::make_shared<DataSource>(std::move(service))));
+        return [cubit](Operation op, ReportDateRange range) {
+            if (!(cubit->state().filters.dateRange == range)) {
+                QCoro::waitFor(cubit->updateDateRange(range));
+                QCoro::waitFor(cubit->updateSearch(QString()));
+            }
+            switch (op) {
+                case Operation::load: QCoro::waitFor(cubit->load()); break;
+                case Operation::page: QCoro::waitFor(cubit->changePage(2)); break;
+                case Operation::search: QCoro::waitFor(cubit->updateSearch(QStringLiteral("a"))); break;
+            }
+            if (cubit->state().status == ReportStatus::error)
+                throw std::runtime_error(cubit->state().errorMessage.value_or(QString()).toStdString());
+        };
+    };
+}
+
+std::vector<SqlFragment> pagedStatements(const SqlFragment& summary, const SqlFragment& count,
+                                         const SqlFragment& rows) {
+    return {summary, count, rows};
+}
+
+const std::vector<Report>& reportList() {
+    static const std::vector<Report> list{
+        {"sales", holderOf<SalesReportCubit, SalesReportRepository, SalesReportLocalDataSource>(),
+         [](const ReportFilterState& f, int page, bool rowsOnly) {
+             using D = SalesReportLocalDataSource;
+             const SqlFragment w = D::whereClause(f);
+             std::vector<SqlFragment> list;
+             if (!rowsOnly) list = {D::summaryStatement(w), D::trendStatement(w)};
+             list.push_back(D::countStatement(w));
+             list.push_back(D::rowsStatement(w, page, 20, true, std::nullopt));
+             return list;
+         }},
+        {"profit", holderOf<ProfitReportCubit, ProfitReportRepository, ProfitReportLocalDataSource>(),
+         [](const ReportFilterState& f, int page, bool) {
+             using D = ProfitReportLocalDataSource;
+             const SqlFragment w = D::whereClause(f);
+             return pagedStatements(D::summaryStatement(w), D::countStatement(w),
+                                    D::rowsStatement(w, page, true, std::nullopt));
+         }},
+        {"inventoryValuation",
+         holderOf<InventoryValuationCubit, InventoryValuationRepository, InventoryValuationLocalDataSource>(),
+         [](const ReportFilterState& f, int page, bool) {
+             using D = InventoryValuationLocalDataSource;
+             const SqlFragment w = D::whereClause(f);
+             return std::vector<SqlFragment>{D::summaryStatement(w), D::breakdownStatement(w), D::countStatement(w),
+                                             D::rowsStatement(w, page, true, std::nullopt)};
+         }},
+        {"lowStock", holderOf<LowStockCubit, LowStockRepository, LowStockLocalDataSource>(),
+         [](const ReportFilterState& f, int page, bool) {
+             using D = LowStockLocalDataSource;
+             const SqlFragment w = D::whereClause(f);
+             return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
+         }},
+        {"outOfStock", holderOf<OutOfStockCubit, OutOfStockRepository, OutOfStockLocalDataSource>(),
+         [](const ReportFilterState& f, int page, bool) {
+             using D = OutOfStockLocalDataSource;
+             const SqlFragment w = D::whereClause(f);
+             return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
+         }},
+        {"stockMovement", holderOf<StockMovementCubit, StockMovementRepository, StockMovementLocalDataSource>(),
+         [](const ReportFilterState& f, int page, bool) {
+             using D = StockMovementLocalDataSource;
+             const SqlFragment drop{D::dropStatement(), {}};
+             return std::vector<SqlFragment>{SqlFragment{QStringLiteral("BEGIN"), {}},
+                                             drop,
+                                             D::materializeStatement(D::whereClause(f)),
+                                             SqlFragment{D::summaryStatement(), {}},
+                                             SqlFragment{D::trendStatement(), {}},
+                                             SqlFragment{D::countStatement(), {}},
+                                             D::rowsStatement(page),
+                                             drop,
+                                             SqlFragment{QStringLiteral("COMMIT"), {}}};
+         }},
+        {"supplierPurchases",
+         holderOf<SupplierPurchasesCubit, SupplierPurchasesRepository, SupplierPurchasesLocalDataSource>(),
+         [](const ReportFilterState& f, int page, bool) {
+             using D = SupplierPurchasesLocalDataSource;
+             const SqlFragment w = D::whereClause(f);
+             return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
+         }},
+        {"stockAdjustmentHistory",
+         holderOf<StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryRepository,
+                  ReportsStockAdjustmentHistoryLocalDataSource>(),
+         [](const ReportFilterState& f, int page, bool) {
+             using D = ReportsStockAdjustmentHistoryLocalDataSource;
+             const SqlFragment w = D::whereClause(f);
+             return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
+         }},
+    };
+    return list;
+}
+
+// ---- shared state of the run --------------------------------------------------------------
+
+struct Run {
+    QString path;
+    std::shared_ptr<DatabaseService> service;
+    std::unique_ptr<Floor> floor;
+};
+
+Run& run() {
+    static Run r;
+    return r;
+}
+
+double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
+
+void runFloor(Floor& floor, const Report& report, Operation op, const ReportDateRange& range) {
+    // A page change of the sales report with unchanged filters reads only the count and the rows.
+    const bool rowsOnly = op == Operation::page && std::string(report.name) == "sales";
+    for (const SqlFragment& statement :
+         report.statements(filtersFor(op, range), op == Operation::page ? 2 : 1, rowsOnly))
+        floor.run(statement);
+}
+
+std::map<std::string, double> medians;
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<benchmark::BenchmarkReporter::Run>& runs) override {
+        for (const auto& r : runs)
+            if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void registerAll() {
+    for (const Report& report : reportList()) {
+        for (const Period& period : periods()) {
+            for (const Operation op : {Operation::load, Operation::page, Operation::search}) {
+                const std::string base =
+                    std::string(report.name) + "/" + period.name + "/" + operationName(op);
+                const bool whole = std::string(period.name) == "wholeHistory";
+                const int repetitions = whole ? 3 : 5;
+                auto holder = std::make_shared<std::function<void(Operation, ReportDateRange)>>();
+                benchmark::RegisterBenchmark((base + "/app").c_str(),
+                                             [&report, &period, op, holder](benchmark::State& state) {
+                                                 if (!*holder) *holder = report.holder(run().service);
+                                                 const ReportDateRange range = period.range();
+                                                 (*holder)(Operation::load, range);  // the period in place
+                                                 for (auto _ : state) {
+                                                     QElapsedTimer timer;
+                                                     timer.start();
+                                                     (*holder)(op, range);
+                                                     state.SetIterationTime(seconds(timer));
+                                                 }
+                                             })
+                    ->UseManualTime()
+                    ->Iterations(1)
+                    ->Repetitions(repetitions)
+                    ->ReportAggregatesOnly(true)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark((base + "/floor").c_str(),
+                                             [&report, &period, op](benchmark::State& state) {
+                                                 const ReportDateRange range = period.range();
+                                                 for (auto _ : state) {
+                                                     QElapsedTimer timer;
+                                                     timer.start();
+                                                     runFloor(*run().floor, report, op, range);
+                                                     state.SetIterationTime(seconds(timer));
+                                                 }
+                                             })
+                    ->UseManualTime()
+                    ->Iterations(1)
+                    ->Repetitions(repetitions)
+                    ->ReportAggregatesOnly(true)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+}
+
+// The first load of each report on a connection that has run nothing yet, beside the floor
+// on a new connection of its own; which of the two goes first alternates, so that neither
+// always finds the file's pages already read.
+void firstLoads() {
+    std::printf("\nfirst load on a new connection (ms)\n%-44s %10s %10s %7s  %s\n", "report/period", "app", "floor",
+                "ratio", "first");
+    bool appFirst = true;
+    for (const Report& report : reportList()) {
+        for (const Period& period : periods()) {
+            const ReportDateRange range = period.range();
+            double app = 0;
+            double floorMs = 0;
+            const auto timeApp = [&] {
+                auto service = std::make_shared<DatabaseService>();
+                QCoro::waitFor(service->openFile(run().path));
+                auto holder = report.holder(service);
+                QElapsedTimer timer;
+                timer.start();
+                holder(Operation::load, range);
+                app = seconds(timer) * 1000;
+                holder = {};
+                QCoro::waitFor(service->close());
+            };
+            const auto timeFloor = [&] {
+                Floor floor(run().path);
+                QElapsedTimer timer;
+                timer.start();
+                runFloor(floor, report, Operation::load, range);
+                floorMs = seconds(timer) * 1000;
+            };
+            if (appFirst) {
+                timeApp();
+                timeFloor();
+            } else {
+                timeFloor();
+                timeApp();
+            }
+            std::printf("%-44s %10.1f %10.1f %7.2f  %s\n", (std::string(report.name) + "/" + period.name).c_str(), app,
+                        floorMs, app / floorMs, appFirst ? "app" : "floor");
+            appFirst = !appFirst;
+        }
+    }
+    std::fflush(stdout);
+}
+
+void printRatios() {
+    std::printf("\nmedians (ms)\n%-52s %10s %10s %7s\n", "report/period/operation", "app", "floor", "ratio");
+    for (const auto& [name, app] : medians) {
+        const auto cut = name.rfind("/app");
+        if (cut == std::string::npos || cut + 4 != name.size()) continue;
+        const std::string base = name.substr(0, cut);
+        const auto floor = medians.find(base + "/floor");
+        if (floor == medians.end()) continue;
+        std::printf("%-52s %10.1f %10.1f %7.2f\n", base.c_str(), app, floor->second, app / floor->second);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+        run().path = databasePath();
+        firstLoads();
+        run().service = std::make_shared<DatabaseService>();
+        QCoro::waitFor(run().service->openFile(run().path));
+        run().floor = std::make_unique<Floor>(run().path);
+        registerAll();
+        MedianReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        printRatios();
+        run().floor.reset();
+        QCoro::waitFor(run().service->close());
+        run().service.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "reports_bench failed: %s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

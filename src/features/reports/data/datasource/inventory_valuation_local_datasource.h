@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/reports/data/datasource/report_query_helpers.h"
+#include "features/reports/data/models/inventory_valuation_model.h"
+#include "features/reports/data/models/report_filter_state.h"
+#include "features/reports/data/models/report_option.h"
+
+#include <QFuture>
+
+#include <memory>
+#include <optional>
+
+class DatabaseService;
+
+namespace reports {
+
+// The stock valued at cost: summary, value per category and a sortable page of products.
+class InventoryValuationLocalDataSource {
+public:
+    explicit InventoryValuationLocalDataSource(std::shared_ptr<DatabaseService> database);
+
+    QFuture<InventoryValuationData> fetch(ReportFilterState filters, int page, bool ascending,
+                                          std::optional<QString> sortKey);
+    // (category id as text, name) of every category, by name.
+    QFuture<ReportOptions> fetchCategoryOptions();
+
+    static SqlFragment whereClause(const ReportFilterState& filters);
+    static SqlFragment summaryStatement(const SqlFragment& where);
+    static SqlFragment breakdownStatement(const SqlFragment& where);
+    static SqlFragment countStatement(const SqlFragment& where);
+    static SqlFragment rowsStatement(const SqlFragment& where, int page, bool ascending,
+                                     const std::optional<QString>& sortKey);
+
+private:
+    std::shared_ptr<DatabaseService> database_;
+};
+
+}  // namespace reports

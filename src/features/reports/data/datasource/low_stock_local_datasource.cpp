@@ -1,0 +1,94 @@
+#include "features/reports/data/datasource/low_stock_local_datasource.h"
+
+#include "core/database/database_service.h"
+#include "core/utils/strict_row.h"
+#include "features/reports/data/datasource/latest_receipt_join.h"
+#include "features/reports/data/datasource/report_sql.h"
+
+#include <SQLiteCpp/Database.h>
+
+namespace reports {
+
+LowStockLocalDataSource::LowStockLocalDataSource(std::shared_ptr<DatabaseService> database)
+    : database_(std::move(database)) {}
+
+SqlFragment LowStockLocalDataSource::whereClause(const ReportFilterState& filters) {
+    return ReportQueryHelpers::combine({
+        SqlFragment{QStringLiteral("p.current_stock > 0 AND p.current_stock <= p.min_stock"), {}},
+        ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), filters.searchQuery),
+        supplierWhere(filters.extraValue(ReportExtraKeys::supplierId)),
+    });
+}
+
+SqlFragment LowStockLocalDataSource::summaryStatement(const SqlFragment& where) {
+    return {QStringLiteral("SELECT COUNT(*) AS low_stock_count FROM products p %1 %2")
+                .arg(latestReceiptJoinFor(where), where.sql),
+            where.args};
+}
+
+SqlFragment LowStockLocalDataSource::countStatement(const SqlFragment& where) {
+    return {QStringLiteral("SELECT COUNT(*) AS total FROM products p %1 %2").arg(latestReceiptJoinFor(where), where.sql),
+            where.args};
+}
+
+SqlFragment LowStockLocalDataSource::rowsStatement(const SqlFragment& where, int page) {
+    if (!filtersBySupplier(where)) {
+        // The page first, then the latest receipt of its twenty products only.
+        return {QStringLiteral("SELECT p.sku AS sku, p.name AS product_name, p.category_name AS category_name, "
+                               "p.current_stock AS current_stock, p.min_stock AS min_stock, sup.company_name AS "
+                               "supplier_name, last_entry.receipt_date AS last_entry_date FROM (SELECT p.id AS id, "
+                               "p.sku AS sku, p.name AS name, c.name AS category_name, p.current_stock AS "
+                               "current_stock, p.min_stock AS min_stock FROM products p JOIN categories c ON "
+                               "c.id = p.category_id %1 ORDER BY p.current_stock ASC LIMIT ? OFFSET ?) p %2 "
+                               "ORDER BY p.current_stock ASC")
+                    .arg(where.sql, kLatestReceiptJoin),
+                ReportSql::pageArgs(where, page)};
+    }
+    return {QStringLiteral("SELECT p.sku AS sku, p.name AS product_name, c.name AS category_name, p.current_stock AS "
+                           "current_stock, p.min_stock AS min_stock, sup.company_name AS supplier_name, "
+                           "last_entry.receipt_date AS last_entry_date FROM products p JOIN categories c ON "
+                           "c.id = p.category_id %1 %2 ORDER BY p.current_stock ASC LIMIT ? OFFSET ?")
+                .arg(kLatestReceiptJoin, where.sql),
+            ReportSql::pageArgs(where, page)};
+}
+
+QFuture<LowStockData> LowStockLocalDataSource::fetch(ReportFilterState filters, int page) {
+    const SqlFragment where = whereClause(filters);
+    return database_->run([where, page](SQLite::Database& db) {
+        LowStockData data;
+        const SqlFragment summary = summaryStatement(where);
+        data.summary.lowStockCount = ReportSql::integerOrZero(ReportSql::queryRow(db, summary.sql, summary.args),
+                                                              QStringLiteral("low_stock_count"));
+        const SqlFragment count = countStatement(where);
+        data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+        const SqlFragment rows = rowsStatement(where, page);
+        for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
+            LowStockRow r;
+            StrictRow::optionalText(row, QStringLiteral("sku"));
+            r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
+            r.categoryName = StrictRow::requiredText(row, QStringLiteral("category_name"));
+            r.currentStock = ReportSql::numberOrZero(row, QStringLiteral("current_stock"));
+            r.minStock = ReportSql::numberOrZero(row, QStringLiteral("min_stock"));
+            r.supplierName = StrictRow::optionalText(row, QStringLiteral("supplier_name"));
+            r.lastEntryDate = ReportSql::optionalTime(row, QStringLiteral("last_entry_date"));
+            data.rows.append(r);
+        }
+        return data;
+    });
+}
+
+QFuture<ReportOptions> LowStockLocalDataSource::fetchSupplierOptions() { return fetchSupplierOptionsFrom(*database_); }
+
+QFuture<ReportOptions> fetchSupplierOptionsFrom(DatabaseService& database) {
+    return database.run([](SQLite::Database& db) {
+        ReportOptions options;
+        for (const QVariantMap& row : ReportSql::queryRows(
+                 db, QStringLiteral("SELECT id AS id, company_name AS name FROM suppliers ORDER BY company_name ASC"))) {
+            options.append(ReportOption{row.value(QStringLiteral("id")).toString(),
+                                        StrictRow::requiredText(row, QStringLiteral("name"))});
+        }
+        return options;
+    });
+}
+
+}  // namespace reports

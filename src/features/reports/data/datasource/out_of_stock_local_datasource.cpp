@@ -1,0 +1,84 @@
+#include "features/reports/data/datasource/out_of_stock_local_datasource.h"
+
+#include "core/database/database_service.h"
+#include "core/utils/strict_row.h"
+#include "features/reports/data/datasource/latest_receipt_join.h"
+#include "features/reports/data/datasource/low_stock_local_datasource.h"
+#include "features/reports/data/datasource/report_sql.h"
+
+#include <SQLiteCpp/Database.h>
+
+namespace reports {
+
+OutOfStockLocalDataSource::OutOfStockLocalDataSource(std::shared_ptr<DatabaseService> database, ReportClock clock)
+    : database_(std::move(database)), clock_(std::move(clock)) {}
+
+SqlFragment OutOfStockLocalDataSource::whereClause(const ReportFilterState& filters) {
+    return ReportQueryHelpers::combine({
+        SqlFragment{QStringLiteral("p.current_stock = 0"), {}},
+        ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), filters.searchQuery),
+        supplierWhere(filters.extraValue(ReportExtraKeys::supplierId)),
+    });
+}
+
+SqlFragment OutOfStockLocalDataSource::summaryStatement(const SqlFragment& where) {
+    return {QStringLiteral("SELECT COUNT(*) AS out_of_stock_count FROM products p %1 %2")
+                .arg(latestReceiptJoinFor(where), where.sql),
+            where.args};
+}
+
+SqlFragment OutOfStockLocalDataSource::countStatement(const SqlFragment& where) {
+    return {QStringLiteral("SELECT COUNT(*) AS total FROM products p %1 %2").arg(latestReceiptJoinFor(where), where.sql),
+            where.args};
+}
+
+SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, int page) {
+    // The last sale (of any status) is looked up only for the products that match.
+    if (!filtersBySupplier(where)) {
+        // The page first, then the latest receipt of its twenty products only.
+        return {QStringLiteral("SELECT p.sku AS sku, p.name AS product_name, p.category_name AS category_name, "
+                               "sup.company_name AS supplier_name, p.last_sale AS last_sale FROM (SELECT p.id AS id, "
+                               "p.sku AS sku, p.name AS name, c.name AS category_name, (SELECT MAX(s.created_at) "
+                               "FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE si.product_id = p.id) AS "
+                               "last_sale FROM products p JOIN categories c ON c.id = p.category_id %1 ORDER BY "
+                               "last_sale ASC NULLS FIRST LIMIT ? OFFSET ?) p %2 ORDER BY p.last_sale ASC NULLS FIRST")
+                    .arg(where.sql, kLatestReceiptJoin),
+                ReportSql::pageArgs(where, page)};
+    }
+    return {QStringLiteral("SELECT * FROM (SELECT p.sku AS sku, p.name AS product_name, c.name AS category_name, "
+                           "sup.company_name AS supplier_name, (SELECT MAX(s.created_at) FROM sale_items si JOIN "
+                           "sales s ON s.id = si.sale_id WHERE si.product_id = p.id) AS last_sale FROM products p "
+                           "JOIN categories c ON c.id = p.category_id %1 %2) ORDER BY last_sale ASC NULLS FIRST "
+                           "LIMIT ? OFFSET ?")
+                .arg(kLatestReceiptJoin, where.sql),
+            ReportSql::pageArgs(where, page)};
+}
+
+QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filters, int page) {
+    const SqlFragment where = whereClause(filters);
+    return database_->run([where, page, clock = clock_](SQLite::Database& db) {
+        OutOfStockData data;
+        const SqlFragment summary = summaryStatement(where);
+        data.summary.outOfStockCount = ReportSql::integerOrZero(ReportSql::queryRow(db, summary.sql, summary.args),
+                                                                QStringLiteral("out_of_stock_count"));
+        const SqlFragment count = countStatement(where);
+        data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+        const SqlFragment rows = rowsStatement(where, page);
+        const QList<QVariantMap> found = ReportSql::queryRows(db, rows.sql, rows.args);
+        const QDateTime now = reportNow(clock);
+        for (const QVariantMap& row : found) {
+            OutOfStockRow r;
+            r.lastSale = ReportSql::optionalTime(row, QStringLiteral("last_sale"));
+            r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
+            r.categoryName = StrictRow::requiredText(row, QStringLiteral("category_name"));
+            r.supplierName = StrictRow::optionalText(row, QStringLiteral("supplier_name"));
+            if (r.lastSale) r.daysOut = r.lastSale->msecsTo(now) / (24LL * 60 * 60 * 1000);
+            data.rows.append(r);
+        }
+        return data;
+    });
+}
+
+QFuture<ReportOptions> OutOfStockLocalDataSource::fetchSupplierOptions() { return fetchSupplierOptionsFrom(*database_); }
+
+}  // namespace reports

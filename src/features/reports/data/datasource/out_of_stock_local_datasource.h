@@ -1,0 +1,35 @@
+#pragma once
+
+#include "features/reports/data/datasource/report_query_helpers.h"
+#include "features/reports/data/models/out_of_stock_model.h"
+#include "features/reports/data/models/report_date_range.h"
+#include "features/reports/data/models/report_filter_state.h"
+#include "features/reports/data/models/report_option.h"
+
+#include <QFuture>
+
+#include <memory>
+
+class DatabaseService;
+
+namespace reports {
+
+// Products with no stock, never sold first, then the longest without a sale.
+class OutOfStockLocalDataSource {
+public:
+    explicit OutOfStockLocalDataSource(std::shared_ptr<DatabaseService> database, ReportClock clock = {});
+
+    QFuture<OutOfStockData> fetch(ReportFilterState filters, int page);
+    QFuture<ReportOptions> fetchSupplierOptions();
+
+    static SqlFragment whereClause(const ReportFilterState& filters);
+    static SqlFragment summaryStatement(const SqlFragment& where);
+    static SqlFragment countStatement(const SqlFragment& where);
+    static SqlFragment rowsStatement(const SqlFragment& where, int page);
+
+private:
+    std::shared_ptr<DatabaseService> database_;
+    ReportClock clock_;
+};
+
+}  // namespace reports

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/reports/data/datasource/report_query_helpers.h"
+#include "features/reports/data/models/profit_report_model.h"
+#include "features/reports/data/models/report_filter_state.h"
+
+#include <QFuture>
+
+#include <memory>
+#include <optional>
+
+class DatabaseService;
+
+namespace reports {
+
+// Revenue, cost and profit of the filtered sales, with a page of sales. Errors pass.
+class ProfitReportLocalDataSource {
+public:
+    explicit ProfitReportLocalDataSource(std::shared_ptr<DatabaseService> database);
+
+    QFuture<ProfitReportData> fetch(ReportFilterState filters, int page, bool ascending,
+                                    std::optional<QString> sortKey);
+
+    static SqlFragment whereClause(const ReportFilterState& filters);
+    static SqlFragment summaryStatement(const SqlFragment& where);
+    static SqlFragment countStatement(const SqlFragment& where);
+    static SqlFragment rowsStatement(const SqlFragment& where, int page, bool ascending,
+                                     const std::optional<QString>& sortKey);
+
+private:
+    std::shared_ptr<DatabaseService> database_;
+};
+
+}  // namespace reports

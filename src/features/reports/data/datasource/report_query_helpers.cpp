@@ -1,0 +1,43 @@
+#include "features/reports/data/datasource/report_query_helpers.h"
+
+#include <QStringList>
+
+namespace reports::ReportQueryHelpers {
+
+std::optional<SqlFragment> likeWhere(const QString& column, const QString& query) {
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return SqlFragment{QStringLiteral("LOWER(%1) LIKE LOWER(?)").arg(column),
+                       {QStringLiteral("%") + trimmed + QStringLiteral("%")}};
+}
+
+std::optional<SqlFragment> productSearchWhere(const QString& first, const QString& second, const QString& query) {
+    const auto a = likeWhere(first, query);
+    const auto b = likeWhere(second, query);
+    if (!a || !b) return std::nullopt;
+    return SqlFragment{QStringLiteral("(") + a->sql + QStringLiteral(" OR ") + b->sql + QStringLiteral(")"),
+                       a->args + b->args};
+}
+
+std::optional<SqlFragment> equalsWhere(const QString& column, const std::optional<QString>& value) {
+    if (!value || value->trimmed().isEmpty()) return std::nullopt;
+    return SqlFragment{column + QStringLiteral(" = ?"), {*value}};
+}
+
+SqlFragment dateRangeWhere(const QString& column, const QString& start, const QString& end) {
+    return SqlFragment{column + QStringLiteral(" BETWEEN ? AND ?"), {start, end}};
+}
+
+SqlFragment combine(const QList<std::optional<SqlFragment>>& fragments) {
+    QStringList parts;
+    QVariantList args;
+    for (const auto& fragment : fragments) {
+        if (!fragment) continue;
+        parts << fragment->sql;
+        args += fragment->args;
+    }
+    if (parts.isEmpty()) return {};
+    return SqlFragment{QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND ")), args};
+}
+
+}  // namespace reports::ReportQueryHelpers

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace reports {
+
+// A piece of a WHERE clause with its bound arguments, in order.
+struct SqlFragment {
+    QString sql;
+    QVariantList args;
+};
+
+// Builders of the reports' WHERE fragments. Every outside value is bound, never spliced.
+namespace ReportQueryHelpers {
+// LOWER(column) LIKE LOWER(?) with "%query%"; none when the trimmed query is empty.
+std::optional<SqlFragment> likeWhere(const QString& column, const QString& query);
+// (first LIKE OR second LIKE), the pattern bound twice; none when the query is blank.
+std::optional<SqlFragment> productSearchWhere(const QString& first, const QString& second, const QString& query);
+// column = ? with the value untrimmed; none when the value is null or blank.
+std::optional<SqlFragment> equalsWhere(const QString& column, const std::optional<QString>& value);
+SqlFragment dateRangeWhere(const QString& column, const QString& start, const QString& end);
+// "WHERE a AND b ..." over the present fragments; empty text and no arguments when none.
+SqlFragment combine(const QList<std::optional<SqlFragment>>& fragments);
+}  // namespace ReportQueryHelpers
+
+}  // namespace reports

@@ -1,0 +1,66 @@
+#include "features/reports/data/datasource/report_sql.h"
+
+#include "core/utils/sql_row.h"
+#include "core/utils/strict_row.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace reports::ReportSql {
+
+namespace {
+
+void bindAll(SQLite::Statement& query, const QVariantList& args) {
+    for (int i = 0; i < args.size(); ++i) SqlRow::bind(query, i + 1, args[i]);
+}
+
+}  // namespace
+
+QList<QVariantMap> queryRows(SQLite::Database& db, const QString& sql, const QVariantList& args) {
+    SQLite::Statement query(db, sql.toStdString());
+    bindAll(query, args);
+    QList<QVariantMap> rows;
+    while (query.executeStep()) rows.append(SqlRow::toMap(query));
+    return rows;
+}
+
+QVariantMap queryRow(SQLite::Database& db, const QString& sql, const QVariantList& args) {
+    SQLite::Statement query(db, sql.toStdString());
+    bindAll(query, args);
+    if (!query.executeStep()) return {};
+    return SqlRow::toMap(query);
+}
+
+void execute(SQLite::Database& db, const QString& sql, const QVariantList& args) {
+    SQLite::Statement query(db, sql.toStdString());
+    bindAll(query, args);
+    while (query.executeStep()) {
+    }
+}
+
+QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t pageSize) {
+    QVariantList args = where.args;
+    args << QVariant::fromValue<qint64>(pageSize) << QVariant::fromValue<qint64>((page - 1) * pageSize);
+    return args;
+}
+
+double numberOrZero(const QVariantMap& row, const QString& key) {
+    return StrictRow::optionalNumber(row, key).value_or(0.0);
+}
+
+std::int64_t integerOrZero(const QVariantMap& row, const QString& key) {
+    const QVariant value = row.value(key);
+    if (StrictRow::isInteger(value)) return value.toLongLong();
+    return static_cast<std::int64_t>(numberOrZero(row, key));
+}
+
+QString textOrEmpty(const QVariantMap& row, const QString& key) {
+    return StrictRow::optionalText(row, key).value_or(QString());
+}
+
+std::optional<QDateTime> optionalTime(const QVariantMap& row, const QString& key) {
+    if (StrictRow::isAbsent(row.value(key))) return std::nullopt;
+    return StrictRow::requiredTime(row, key);
+}
+
+}  // namespace reports::ReportSql

@@ -1,0 +1,155 @@
+#include "features/reports/data/datasource/sales_report_local_datasource.h"
+
+#include "core/database/database_service.h"
+#include "core/utils/strict_row.h"
+#include "features/reports/data/datasource/report_sql.h"
+
+#include <SQLiteCpp/Database.h>
+
+namespace reports {
+
+namespace {
+
+// The cost of one sale: each line's quantity at its cost at sale, or at the product's
+// current cost when the line has none. Looked up per filtered sale rather than grouped over
+// every line of the history; a sale without lines costs NULL, read as 0.
+const QString kSaleCost = QStringLiteral(
+    "(SELECT SUM(si.quantity * COALESCE(si.cost_price_at_sale, p.cost_price)) FROM sale_items si "
+    "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id)");
+
+QString sortColumn(const std::optional<QString>& key) {
+    if (key == QStringLiteral("cashier")) return QStringLiteral("s.cashier_name");
+    if (key == QStringLiteral("grandTotal")) return QStringLiteral("s.total_amount");
+    return QStringLiteral("s.created_at");
+}
+
+SalesReportRow readRow(const QVariantMap& row) {
+    SalesReportRow r;
+    r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
+    r.createdAt = StrictRow::requiredTime(row, QStringLiteral("created_at"));
+    r.cashier = ReportSql::textOrEmpty(row, QStringLiteral("cashier"));
+    r.paymentMethod = ReportSql::textOrEmpty(row, QStringLiteral("payment_method"));
+    r.subtotal = ReportSql::numberOrZero(row, QStringLiteral("subtotal"));
+    r.discount = ReportSql::numberOrZero(row, QStringLiteral("discount"));
+    r.tax = ReportSql::numberOrZero(row, QStringLiteral("tax"));
+    r.grandTotal = ReportSql::numberOrZero(row, QStringLiteral("grand_total"));
+    r.status = ReportSql::textOrEmpty(row, QStringLiteral("status"));
+    return r;
+}
+
+SalesReportSummary readSummary(SQLite::Database& db, const SqlFragment& where) {
+    const SqlFragment statement = SalesReportLocalDataSource::summaryStatement(where);
+    const QVariantMap row = ReportSql::queryRow(db, statement.sql, statement.args);
+    SalesReportSummary summary;
+    summary.orders = ReportSql::integerOrZero(row, QStringLiteral("orders"));
+    summary.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
+    const double discount = ReportSql::numberOrZero(row, QStringLiteral("discount"));
+    const double cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
+    summary.grossProfit = summary.revenue - discount - cost;
+    summary.averageOrderValue = summary.orders == 0 ? 0.0 : summary.revenue / static_cast<double>(summary.orders);
+    summary.taxCollected = ReportSql::numberOrZero(row, QStringLiteral("tax"));
+    return summary;
+}
+
+QList<SalesTrendPoint> readTrend(SQLite::Database& db, const SqlFragment& where) {
+    const SqlFragment statement = SalesReportLocalDataSource::trendStatement(where);
+    QList<SalesTrendPoint> points;
+    for (const QVariantMap& row : ReportSql::queryRows(db, statement.sql, statement.args)) {
+        StrictRow::requiredText(row, QStringLiteral("day"));
+        const double revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
+        const double discount = ReportSql::numberOrZero(row, QStringLiteral("discount"));
+        const double cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
+        points.append(SalesTrendPoint{revenue, revenue - discount - cost});
+    }
+    return points;
+}
+
+SalesReportRows readRows(SQLite::Database& db, const SqlFragment& where, int page, int pageSize, bool ascending,
+                         const std::optional<QString>& sortKey, bool withTotal) {
+    SalesReportRows result;
+    if (withTotal) {
+        const SqlFragment count = SalesReportLocalDataSource::countStatement(where);
+        result.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+    }
+    const SqlFragment rows = SalesReportLocalDataSource::rowsStatement(where, page, pageSize, ascending, sortKey);
+    for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) result.rows.append(readRow(row));
+    return result;
+}
+
+}  // namespace
+
+SalesReportLocalDataSource::SalesReportLocalDataSource(std::shared_ptr<DatabaseService> database)
+    : database_(std::move(database)) {}
+
+SqlFragment SalesReportLocalDataSource::whereClause(const ReportFilterState& filters) {
+    return ReportQueryHelpers::combine({
+        ReportQueryHelpers::dateRangeWhere(QStringLiteral("s.created_at"), filters.dateRange.startIso(),
+                                           filters.dateRange.endIso()),
+        ReportQueryHelpers::likeWhere(QStringLiteral("s.id"), filters.searchQuery),
+        ReportQueryHelpers::equalsWhere(QStringLiteral("s.payment_method"),
+                                        filters.extraValue(ReportExtraKeys::paymentMethod)),
+        ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), filters.extraValue(ReportExtraKeys::saleStatus)),
+    });
+}
+
+SqlFragment SalesReportLocalDataSource::summaryStatement(const SqlFragment& where) {
+    return {QStringLiteral("SELECT COUNT(*) AS orders, COALESCE(SUM(s.subtotal), 0) AS revenue, "
+                           "COALESCE(SUM(s.discount_amount), 0) AS discount, COALESCE(SUM(s.tax_amount), 0) AS tax, "
+                           "COALESCE(SUM(%1), 0) AS cost FROM sales s %2")
+                .arg(kSaleCost, where.sql),
+            where.args};
+}
+
+SqlFragment SalesReportLocalDataSource::trendStatement(const SqlFragment& where) {
+    return {QStringLiteral("SELECT strftime('%Y-%m-%d', s.created_at) AS day, COALESCE(SUM(s.subtotal), 0) AS revenue, "
+                           "COALESCE(SUM(s.discount_amount), 0) AS discount, COALESCE(SUM(%1), 0) AS cost "
+                           "FROM sales s %2 GROUP BY day ORDER BY day ASC")
+                .arg(kSaleCost, where.sql),
+            where.args};
+}
+
+SqlFragment SalesReportLocalDataSource::countStatement(const SqlFragment& where) {
+    return {QStringLiteral("SELECT COUNT(*) AS total FROM sales s ") + where.sql, where.args};
+}
+
+SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, int page, int pageSize,
+                                                      bool ascending, const std::optional<QString>& sortKey) {
+    return {QStringLiteral("SELECT s.id AS invoice_id, s.created_at AS created_at, s.cashier_name AS cashier, "
+                           "s.payment_method AS payment_method, s.subtotal AS subtotal, s.discount_amount AS discount, "
+                           "s.tax_amount AS tax, s.total_amount AS grand_total, s.status AS status FROM sales s %1 "
+                           "ORDER BY %2 %3 LIMIT ? OFFSET ?")
+                .arg(where.sql, sortColumn(sortKey), ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")),
+            ReportSql::pageArgs(where, page, pageSize)};
+}
+
+QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
+                                                            std::optional<QString> sortKey) {
+    const SqlFragment where = whereClause(filters);
+    return database_->run([where, page, ascending, sortKey](SQLite::Database& db) {
+        SalesReportData data;
+        data.summary = readSummary(db, where);
+        data.trend = readTrend(db, where);
+        SalesReportRows rows = readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, true);
+        data.rows = std::move(rows.rows);
+        data.total = rows.total;
+        return data;
+    });
+}
+
+QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState filters, int page, bool ascending,
+                                                                std::optional<QString> sortKey) {
+    const SqlFragment where = whereClause(filters);
+    return database_->run([where, page, ascending, sortKey](SQLite::Database& db) {
+        return readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, true);
+    });
+}
+
+QFuture<QList<SalesReportRow>> SalesReportLocalDataSource::fetchAllRows(ReportFilterState filters, bool ascending,
+                                                                         std::optional<QString> sortKey) {
+    const SqlFragment where = whereClause(filters);
+    return database_->run([where, ascending, sortKey](SQLite::Database& db) {
+        return readRows(db, where, 1, 1'000'000, ascending, sortKey, false).rows;
+    });
+}
+
+}  // namespace reports

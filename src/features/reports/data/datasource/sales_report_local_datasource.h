@@ -1,0 +1,43 @@
+#pragma once
+
+#include "features/reports/data/datasource/report_query_helpers.h"
+#include "features/reports/data/models/report_filter_state.h"
+#include "features/reports/data/models/sales_report_model.h"
+
+#include <QFuture>
+
+#include <memory>
+#include <optional>
+
+class DatabaseService;
+
+namespace reports {
+
+// Sales under the report filters: summary, one point per day, and a page of sales.
+// Errors pass to the caller unchanged.
+class SalesReportLocalDataSource {
+public:
+    explicit SalesReportLocalDataSource(std::shared_ptr<DatabaseService> database);
+
+    QFuture<SalesReportData> fetch(ReportFilterState filters, int page, bool ascending,
+                                   std::optional<QString> sortKey);
+    // A page of 20 rows and the total; no summary or trend.
+    QFuture<SalesReportRows> fetchRows(ReportFilterState filters, int page, bool ascending,
+                                       std::optional<QString> sortKey);
+    // Every matching sale in the chosen order.
+    QFuture<QList<SalesReportRow>> fetchAllRows(ReportFilterState filters, bool ascending,
+                                                std::optional<QString> sortKey);
+
+    // The statements a fetch runs, with their arguments, in order (also the benchmark's floor).
+    static SqlFragment whereClause(const ReportFilterState& filters);
+    static SqlFragment summaryStatement(const SqlFragment& where);
+    static SqlFragment trendStatement(const SqlFragment& where);
+    static SqlFragment countStatement(const SqlFragment& where);
+    static SqlFragment rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
+                                     const std::optional<QString>& sortKey);
+
+private:
+    std::shared_ptr<DatabaseService> database_;
+};
+
+}  // namespace reports

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace reports {
+
+struct ProfitReportSummary {
+    double revenue = 0;
+    double cost = 0;
+    double profit = 0;
+    double marginPercent = 0;
+};
+
+struct ProfitReportRow {
+    QString invoiceId;
+    double revenue = 0;
+    double cost = 0;
+    double profit = 0;
+    double marginPercent = 0;
+};
+
+struct ProfitReportData {
+    ProfitReportSummary summary;
+    QList<ProfitReportRow> rows;  // one page
+    std::int64_t total = 0;
+};
+
+}  // namespace reports

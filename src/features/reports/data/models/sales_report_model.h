@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace reports {
+
+struct SalesReportSummary {
+    double revenue = 0;
+    double grossProfit = 0;
+    std::int64_t orders = 0;
+    double averageOrderValue = 0;
+    double taxCollected = 0;
+};
+
+// One day that has sales; the day itself is not kept.
+struct SalesTrendPoint {
+    double revenue = 0;
+    double profit = 0;
+};
+
+struct SalesReportRow {
+    QString invoiceId;
+    QDateTime createdAt;
+    QString cashier;
+    QString paymentMethod;
+    double subtotal = 0;
+    double discount = 0;
+    double tax = 0;
+    double grandTotal = 0;
+    QString status;
+};
+
+// One page of sales rows and the total that match the filters.
+struct SalesReportRows {
+    QList<SalesReportRow> rows;
+    std::int64_t total = 0;
+};
+
+struct SalesReportData {
+    SalesReportSummary summary;
+    QList<SalesTrendPoint> trend;  // oldest day first
+    QList<SalesReportRow> rows;    // one page
+    std::int64_t total = 0;        // sales that match the filters
+};
+
+}  // namespace reports

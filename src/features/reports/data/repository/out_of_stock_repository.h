@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/reports/data/datasource/out_of_stock_local_datasource.h"
+
+#include <memory>
+#include <utility>
+
+namespace reports {
+
+// Hands the data source's answers on unchanged; errors pass.
+class OutOfStockRepository {
+public:
+    explicit OutOfStockRepository(std::shared_ptr<OutOfStockLocalDataSource> dataSource) : dataSource_(std::move(dataSource)) {}
+
+    QFuture<OutOfStockData> fetch(ReportFilterState filters, int page) { return dataSource_->fetch(filters, page); }
+    QFuture<ReportOptions> fetchSupplierOptions() { return dataSource_->fetchSupplierOptions(); }
+
+private:
+    std::shared_ptr<OutOfStockLocalDataSource> dataSource_;
+};
+
+}  // namespace reports

@@ -1,0 +1,23 @@
+#include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
+
+#include <QCoro/QCoroFuture>
+
+namespace reports {
+
+InventoryValuationCubit::InventoryValuationCubit(std::shared_ptr<InventoryValuationRepository> repository, ReportClock clock, QObject* parent)
+    : ReportPagingCubit(Rules{true, ReportExtraKeys::categoryId}, std::move(clock), parent),
+      repository_(std::move(repository)) {}
+
+QCoro::Task<> InventoryValuationCubit::changeSort(QString key) {
+    applySort(key);
+    auto task = load();
+    co_await task;
+}
+
+QCoro::Task<InventoryValuationData> InventoryValuationCubit::fetchData(ReportFilterState filters) {
+    auto repository = repository_;
+    auto future = repository->fetch(filters, page(), ascending(), sortKey());
+    co_return co_await future;
+}
+
+}  // namespace reports

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/reports/data/repository/inventory_valuation_repository.h"
+#include "features/reports/presentation/cubit/report_paging_cubit.h"
+
+#include <memory>
+
+namespace reports {
+
+class InventoryValuationCubit : public ReportPagingCubit<InventoryValuationData> {
+public:
+    explicit InventoryValuationCubit(std::shared_ptr<InventoryValuationRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
+
+    QCoro::Task<> changeSort(QString key);
+    QCoro::Task<InventoryValuationData> fetchData(ReportFilterState filters) override;
+    // True when the page has no rows, whatever the total.
+    bool isEmptyResult(const InventoryValuationData& data) const override { return data.rows.isEmpty(); }
+
+private:
+    std::shared_ptr<InventoryValuationRepository> repository_;
+};
+
+}  // namespace reports

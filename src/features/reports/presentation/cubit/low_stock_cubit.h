@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/reports/data/repository/low_stock_repository.h"
+#include "features/reports/presentation/cubit/report_paging_cubit.h"
+
+#include <memory>
+
+namespace reports {
+
+class LowStockCubit : public ReportPagingCubit<LowStockData> {
+public:
+    explicit LowStockCubit(std::shared_ptr<LowStockRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
+
+    QCoro::Task<LowStockData> fetchData(ReportFilterState filters) override;
+    // True when the page has no rows, whatever the total.
+    bool isEmptyResult(const LowStockData& data) const override { return data.rows.isEmpty(); }
+
+private:
+    std::shared_ptr<LowStockRepository> repository_;
+};
+
+}  // namespace reports

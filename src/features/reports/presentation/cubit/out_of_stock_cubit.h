@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/reports/data/repository/out_of_stock_repository.h"
+#include "features/reports/presentation/cubit/report_paging_cubit.h"
+
+#include <memory>
+
+namespace reports {
+
+class OutOfStockCubit : public ReportPagingCubit<OutOfStockData> {
+public:
+    explicit OutOfStockCubit(std::shared_ptr<OutOfStockRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
+
+    QCoro::Task<OutOfStockData> fetchData(ReportFilterState filters) override;
+    // True when the page has no rows, whatever the total.
+    bool isEmptyResult(const OutOfStockData& data) const override { return data.rows.isEmpty(); }
+
+private:
+    std::shared_ptr<OutOfStockRepository> repository_;
+};
+
+}  // namespace reports

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/reports/data/repository/sales_report_repository.h"
+#include "features/reports/presentation/cubit/report_paging_cubit.h"
+
+#include <memory>
+#include <optional>
+
+namespace reports {
+
+// The sales report. A page or sort change with unchanged filters reloads only the rows
+// and shows them with the summary and trend of the last full load.
+class SalesReportCubit : public ReportPagingCubit<SalesReportData> {
+public:
+    explicit SalesReportCubit(std::shared_ptr<SalesReportRepository> repository, ReportClock clock = {},
+                              QObject* parent = nullptr);
+
+    QCoro::Task<> changePage(int page) override;
+    QCoro::Task<> changeSort(QString key);
+
+    QCoro::Task<SalesReportData> fetchData(ReportFilterState filters) override;
+    bool isEmptyResult(const SalesReportData& data) const override { return data.rows.isEmpty(); }
+
+    const std::shared_ptr<SalesReportRepository>& repository() const { return repository_; }
+
+private:
+    struct Cache {
+        SalesReportSummary summary;
+        QList<SalesTrendPoint> trend;
+        ReportFilterState filters;
+    };
+
+    QCoro::Task<> reloadRowsOnly();
+
+    std::shared_ptr<SalesReportRepository> repository_;
+    std::optional<Cache> cache_;
+};
+
+}  // namespace reports

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/reports/data/repository/reports_stock_adjustment_history_repository.h"
+#include "features/reports/presentation/cubit/report_paging_cubit.h"
+
+#include <memory>
+
+namespace reports {
+
+class StockAdjustmentHistoryCubit : public ReportPagingCubit<StockAdjustmentHistoryData> {
+public:
+    explicit StockAdjustmentHistoryCubit(std::shared_ptr<ReportsStockAdjustmentHistoryRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
+
+    QCoro::Task<StockAdjustmentHistoryData> fetchData(ReportFilterState filters) override;
+    // True when the page has no rows, whatever the total.
+    bool isEmptyResult(const StockAdjustmentHistoryData& data) const override { return data.rows.isEmpty(); }
+
+private:
+    std::shared_ptr<ReportsStockAdjustmentHistoryRepository> repository_;
+};
+
+}  // namespace reports
