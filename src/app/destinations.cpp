@@ -3,6 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
+#include "features/dashboard/presentation/screens/dashboard_screen.h"
 #include "features/home/presentation/cubit/home_state.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -17,6 +18,8 @@
 void registerDestinations() {
     HomeScreen::setScreenFactory([](int index, const std::shared_ptr<HomeCubit>& home) -> QWidget* {
         switch (index) {
+        case 0:
+            return new Dashboard::DashboardScreen(home);
         case 1:
             return new ProductScreen(home);
         case 2:

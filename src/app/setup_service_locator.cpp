@@ -21,6 +21,8 @@
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
+#include "features/dashboard/data/datasource/dashboard_datasource.h"
+#include "features/dashboard/data/repository/dashboard_repository.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
@@ -192,6 +194,13 @@ QCoro::Task<> setupServiceLocator() {
         [] { return std::make_shared<SaleHistoryDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<SaleHistoryRepository>(
         [] { return std::make_shared<SaleHistoryRepository>(serviceLocator().get<SaleHistoryDatasource>()); });
+
+    // Dashboard: the page builds its own DashboardCubit from the repository.
+    sl.registerLazySingleton<Dashboard::DashboardDatasource>(
+        [] { return std::make_shared<Dashboard::DashboardDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<Dashboard::DashboardRepository>([] {
+        return std::make_shared<Dashboard::DashboardRepository>(serviceLocator().get<Dashboard::DashboardDatasource>());
+    });
 
     // Reports: one data source and one repository per report; the screens build the holders.
     sl.registerLazySingleton<reports::SalesReportLocalDataSource>(

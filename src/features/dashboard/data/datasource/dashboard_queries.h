@@ -1,0 +1,54 @@
+#pragma once
+
+#include "features/dashboard/data/models/low_stock_product.h"
+#include "features/dashboard/data/models/recent_sale.h"
+#include "features/dashboard/data/models/recent_stock_entry.h"
+#include "features/dashboard/data/models/top_selling_product.h"
+
+#include <QDate>
+#include <QList>
+
+namespace SQLite {
+class Database;
+}
+
+// The dashboard's statements, run on the database worker. Each throws on failure; the data
+// source gives every one its own fallback.
+namespace Dashboard::DashboardQueries {
+
+// Sales and net revenue (subtotal less discount, before tax) of each of the seven calendar
+// days ending with `today`, oldest first, counted by the local date of updated_at. One
+// scan over the week's range instead of one query per day.
+struct WeekFigures {
+    QList<double> orders;
+    QList<double> revenue;
+};
+WeekFigures weekFigures(SQLite::Database& db, QDate today);
+
+// Product count, products at or below their minimum, and the stock's value at cost, from
+// one scan of the products.
+struct CatalogueFigures {
+    long long totalProducts = 0;
+    long long lowStockProducts = 0;
+    double inventoryValue = 0;
+};
+CatalogueFigures catalogueFigures(SQLite::Database& db);
+long long categoryCount(SQLite::Database& db);
+
+QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db);
+QList<LowStockProductRef> lowStockProducts(SQLite::Database& db);
+QList<RecentSaleRef> recentSales(SQLite::Database& db);
+QList<RecentStockEntryRef> recentStockEntries(SQLite::Database& db);
+
+// Every statement above by name, for measuring them apart; the week's takes the first day
+// and the day after today as its two parameters.
+struct NamedStatement {
+    const char* name;
+    const char* sql;
+};
+const QList<NamedStatement>& statements();
+
+// "YYYY-MM-DD", as the stored local times begin.
+QString dayText(QDate day);
+
+}  // namespace Dashboard::DashboardQueries

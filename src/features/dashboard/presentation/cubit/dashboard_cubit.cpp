@@ -1,0 +1,49 @@
+#include "features/dashboard/presentation/cubit/dashboard_cubit.h"
+
+#include "features/dashboard/data/repository/dashboard_repository.h"
+
+namespace Dashboard {
+
+DashboardCubit::DashboardCubit(std::shared_ptr<DashboardRepository> repository)
+    : Cubit<DashboardState>(DashboardState{}), repository_(std::move(repository)) {}
+
+QCoro::Task<> DashboardCubit::loadDashboard() {
+    DashboardState::Changes changes;
+    changes.clearErrorMessage = true;
+    emit(state().copyWith(true, std::move(changes)));
+    auto fetching = fetchAndEmit();
+    co_await fetching;
+}
+
+QCoro::Task<> DashboardCubit::refresh() {
+    if (state().isLoading) co_return;
+    auto loading = loadDashboard();
+    co_await loading;
+}
+
+QCoro::Task<> DashboardCubit::fetchAndEmit() {
+    auto alive = lifeGuard();
+    const std::shared_ptr<DashboardRepository> repository = repository_;
+    auto loading = repository->getDashboard();
+    const ApiResult<DashboardModel> result = co_await loading;
+    if (!*alive) co_return;
+    if (result.isFailure()) {
+        DashboardState::Changes changes;
+        changes.errorMessage = result.error().message;
+        emit(state().copyWith(false, std::move(changes)));
+        co_return;
+    }
+    const DashboardModel& model = result.data();
+    DashboardState::Changes changes;
+    changes.summary = model.summary;
+    changes.topSellingProducts = model.topSellingProducts;
+    changes.lowStockProducts = model.lowStockProducts;
+    changes.recentSales = model.recentSales;
+    changes.recentStockEntries = model.recentStockEntries;
+    changes.businessInsights = model.businessInsights;
+    changes.weeklyRevenue = model.weeklyRevenue;
+    changes.weeklyOrders = model.weeklyOrders;
+    emit(state().copyWith(false, std::move(changes)));
+}
+
+}  // namespace Dashboard

@@ -1,0 +1,228 @@
+#include "features/dashboard/presentation/screens/dashboard_screen.h"
+
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/dependency_injection/service_locator.h"
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/decorated_box.h"
+#include "core/widgets/material_icon_view.h"
+#include "core/widgets/page_header.h"
+#include "features/dashboard/data/repository/dashboard_repository.h"
+#include "features/dashboard/presentation/cubit/dashboard_cubit.h"
+#include "features/dashboard/presentation/widgets/charts/dashboard_charts.h"
+#include "features/dashboard/presentation/widgets/common/dashboard_components.h"
+#include "features/dashboard/presentation/widgets/insights/business_insights_card.h"
+#include "features/dashboard/presentation/widgets/quick_actions/quick_actions_section.h"
+#include "features/dashboard/presentation/widgets/summary/summary_cards.h"
+#include "features/dashboard/presentation/widgets/tables/dashboard_tables.h"
+#include "features/home/presentation/cubit/home_cubit.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Dashboard {
+
+namespace {
+
+constexpr int kGap = 24;
+
+QWidget* makeErrorBanner(const QString& message, std::function<void()> onRetry) {
+    auto* box = new DecoratedBox([](const DecoratedBox&) {
+        const AppThemeColors& colors = AppTheme::colors();
+        BoxDecoration decoration;
+        decoration.fill = withOpacity(colors.errorContainer, 0.3);
+        decoration.border = colors.error;
+        decoration.radii = CornerRadii::all(12);
+        return decoration;
+    });
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(16, 10, 8, 10);
+    row->setSpacing(12);
+    row->addWidget(new MaterialIconView(QStringLiteral("error_outline"), 20, ThemeColor(&AppThemeColors::error)));
+    auto* text = new AppLabel(message, DashboardText::bodySmall().withSize(13));
+    text->setColor(ThemeColor(&AppThemeColors::error));
+    text->setMaxLines(2);
+    row->addWidget(text, 1);
+    row->addWidget(new DashboardTextButton(trKey("sales.tryAgain"), ThemeColor(&AppThemeColors::error), std::move(onRetry)));
+    return box;
+}
+
+QWidget* sideBySide(QWidget* first, int firstParts, QWidget* second, int secondParts) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kGap);
+    layout->addWidget(first, firstParts, Qt::AlignTop);
+    layout->addWidget(second, secondParts, Qt::AlignTop);
+    return row;
+}
+
+QWidget* stacked(const QList<QWidget*>& widgets) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kGap);
+    for (QWidget* widget : widgets) layout->addWidget(widget);
+    return column;
+}
+
+}  // namespace
+
+DashboardScreen::DashboardScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
+    : QWidget(parent), home_(std::move(home)), scroll_(new QScrollArea(this)) {
+    cubit_ = std::make_shared<DashboardCubit>(serviceLocator().get<DashboardRepository>());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll_);
+    narrow_ = isNarrow(width());
+
+    connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
+    connect(&Localization::instance(), &Localization::localeChanged, this, [this] { render(); });
+    AppTheme::onChange(this, [this] { render(); });
+    cubit_->loadDashboard();
+    render();
+}
+
+DashboardScreen::~DashboardScreen() { cubit_->close(); }
+
+void DashboardScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isNarrow(event->size().width()) != narrow_) {
+        narrow_ = isNarrow(event->size().width());
+        render();
+    }
+}
+
+void DashboardScreen::quickAction(const QuickAction& action) {
+    if (!home_) return;
+    if (action.id == QLatin1String("new_sale")) home_->openNewSale();
+    else if (action.id == QLatin1String("new_stock_entry")) home_->openStockEntryForCreate();
+    else if (action.id == QLatin1String("add_product")) home_->openProductsForCreate();
+    else if (action.id == QLatin1String("view_inventory")) home_->openProductList();
+}
+
+void DashboardScreen::handleExport() {
+    if (exporting_) return;
+    exporting_ = true;
+    // The password unlocks the masked figures for the rest of the run; no file is written.
+    [](QPointer<DashboardScreen> self) -> QCoro::Task<> {
+        auto asking = showAdminPasswordDialog(self);
+        co_await asking;
+        if (self) self->exporting_ = false;
+    }(this);
+}
+
+// The whole page follows every state, as the sections are cheap to build; the painted
+// low-stock rows keep a long list cheap too.
+void DashboardScreen::render() {
+    const DashboardState& state = cubit_->state();
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    HomeCubit* home = home_.get();
+
+    auto* page = new QWidget;
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(kGap, kGap, kGap, kGap);
+    auto* body = new QWidget;
+    body->setMaximumWidth(1200);
+    centre->addWidget(body, 1);
+    centre->addStretch(0);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kGap);
+
+    // Header: title, subtitle, the two actions, and today's date in the interface language.
+    refresh_ = new SecondaryButton(trKey("dashboard.header.refresh"), [cubit = cubit_] { cubit->refresh(); },
+                                   QStringLiteral("refresh"));
+    refresh_->setLoading(state.isLoading);
+    export_ = new SecondaryButton(trKey("dashboard.header.export"), [this] { handleExport(); }, QStringLiteral("download"));
+    auto* actions = new QWidget;
+    auto* actionsRow = new QHBoxLayout(actions);
+    actionsRow->setContentsMargins(0, 0, 0, 0);
+    actionsRow->setSpacing(8);
+    actionsRow->addWidget(refresh_);
+    actionsRow->addWidget(export_);
+    auto* headerBlock = new QWidget;
+    auto* headerColumn = new QVBoxLayout(headerBlock);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(0);
+    headerColumn->addWidget(new PageHeader(trKey("dashboard.header.title"), trKey("dashboard.header.subtitle"), {actions}));
+    const QLocale locale(Localization::instance().locale());
+    auto* date = new AppLabel(locale.toString(QDate::currentDate(), QStringLiteral("dddd, d MMMM yyyy")),
+                              DashboardText::bodySmall().withSize(13));
+    date->setColor(ThemeColor(&AppThemeColors::onSurfaceVariant));
+    headerColumn->addWidget(date);
+    column->addWidget(headerBlock);
+
+    banner_ = nullptr;
+    if (state.errorMessage) {
+        banner_ = makeErrorBanner(*state.errorMessage, [cubit = cubit_] { cubit->loadDashboard(); });
+        column->addWidget(banner_);
+    }
+
+    column->addWidget(new QuickActionsSection([this](const QuickAction& action) { quickAction(action); }));
+    column->addWidget(new SummaryCardsSection(state.summary, state.isLoading));
+
+    auto* sales = new SalesChartCard(state.weeklyRevenue, state.isLoading);
+    auto* orders = new OrdersChartCard(state.weeklyOrders, state.isLoading);
+    column->addWidget(narrow_ ? stacked({sales, orders}) : sideBySide(sales, 1, orders, 1));
+
+    auto* topSellers = new TopSellingSection(state.topSellingProducts, state.isLoading, [home] {
+        if (home) home->openProductList();
+    });
+    // The reports page stands for the insights' report.
+    auto* insights = new BusinessInsightsCard(state.businessInsights, [home] {
+        if (home) home->navigate(HomeDestination::reports);
+    });
+    QList<QWidget*> side;
+    if (state.summary) side << new InventoryValueCard(*state.summary);
+    side << insights;
+    if (narrow_) {
+        column->addWidget(stacked(QList<QWidget*>{topSellers} + side));
+    } else {
+        column->addWidget(sideBySide(topSellers, 3, stacked(side), 2));
+    }
+
+    column->addWidget(new LowStockSection(state.lowStockProducts, state.isLoading, [home](const LowStockProductRef& product) {
+        if (home) home->restock(product);
+    }));
+
+    auto* recentSales = new RecentSalesSection(
+        state.recentSales, state.isLoading,
+        [home](const RecentSaleRef& sale) {
+            if (home) home->selectSale(sale);
+        },
+        [home] {
+            if (home) home->navigate(HomeDestination::salesHistory);
+        });
+    auto* recentEntries = new RecentStockEntriesSection(
+        state.recentStockEntries, state.isLoading,
+        [home](const RecentStockEntryRef& entry) {
+            if (home) home->selectEntry(entry);
+        },
+        [home] {
+            if (home) home->navigate(HomeDestination::stockReceipts);
+        });
+    column->addWidget(narrow_ ? stacked({recentSales, recentEntries}) : sideBySide(recentSales, 3, recentEntries, 2));
+    column->addStretch(1);
+
+    QWidget* old = scroll_->takeWidget();
+    scroll_->setWidget(page);
+    makeScrollAreaTransparent(scroll_);
+    content_ = page;
+    if (old) old->deleteLater();
+    // Once the new page is laid out, the reader stays where they were.
+    QTimer::singleShot(0, scroll_, [bar = scroll_->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
+}
+
+}  // namespace Dashboard

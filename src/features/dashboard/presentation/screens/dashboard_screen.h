@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/widgets/app_button.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class HomeCubit;
+class QScrollArea;
+
+namespace Dashboard {
+
+class DashboardCubit;
+struct QuickAction;
+
+// The home page: the day's figures, the week's charts, best sellers, insights, low stock
+// and the latest sales and receipts, with shortcuts into the other pages. It owns its
+// state holder, starts a load at once and closes the holder when it goes.
+class DashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashboardScreen(std::shared_ptr<HomeCubit> home, QWidget* parent = nullptr);
+    ~DashboardScreen() override;
+
+    DashboardCubit* cubit() const { return cubit_.get(); }
+    // Below 1000 the sections stack.
+    static bool isNarrow(int width) { return width < 1000; }
+    bool isNarrowLayout() const { return narrow_; }
+    QWidget* content() const { return content_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    SecondaryButton* refreshButton() const { return refresh_; }
+    SecondaryButton* exportButton() const { return export_; }
+    QWidget* errorBanner() const { return banner_; }
+
+    void quickAction(const QuickAction& action);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void render();
+    void handleExport();
+
+    std::shared_ptr<HomeCubit> home_;
+    std::shared_ptr<DashboardCubit> cubit_;
+    QScrollArea* scroll_;
+    QPointer<QWidget> content_;
+    QPointer<SecondaryButton> refresh_;
+    QPointer<SecondaryButton> export_;
+    QPointer<QWidget> banner_;
+    bool narrow_ = false;
+    bool exporting_ = false;
+};
+
+}  // namespace Dashboard

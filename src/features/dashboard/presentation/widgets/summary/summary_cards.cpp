@@ -1,0 +1,176 @@
+#include "features/dashboard/presentation/widgets/summary/summary_cards.h"
+
+#include "core/admin_auth/admin_protected_value.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/decorated_box.h"
+#include "core/widgets/material_icon_view.h"
+#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
+#include "features/dashboard/presentation/widgets/common/dashboard_components.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Dashboard {
+
+RevenueChange revenueChange(const DashboardSummary& summary) {
+    RevenueChange change;
+    change.percent = summary.revenueGrowth();
+    change.up = change.percent >= 0;
+    // A small fall rounds to "-0" and keeps its minus sign.
+    const double rounded = std::round(change.percent);
+    QString number = QString::number(rounded, 'f', 0);
+    if (!change.up && !number.startsWith(QLatin1Char('-'))) number.prepend(QLatin1Char('-'));
+    change.text = (change.up ? QStringLiteral("▲ +") : QStringLiteral("▼ ")) + number + QLatin1Char('%');
+    return change;
+}
+
+int summaryColumnsFor(int width) { return width < 650 ? 1 : width < 1100 ? 2 : 4; }
+
+namespace {
+
+QWidget* iconTile(const QString& icon, const ThemeColor& accent, const QColor& tile) {
+    auto* box = new DecoratedBox([tile](const DecoratedBox&) {
+        BoxDecoration decoration;
+        decoration.fill = tile;
+        decoration.radii = CornerRadii::all(8);
+        return decoration;
+    });
+    box->setFixedSize(36, 36);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MaterialIconView(icon, 20, accent), 0, Qt::AlignCenter);
+    return box;
+}
+
+QWidget* masked(AppLabel* label, const QString& placeholder, const AppTextStyle& style) {
+    AppTextStyle mask = style;
+    mask.color = AppTheme::colors().onSurfaceVariant;
+    return new AdminProtectedValue(label, placeholder, mask, Qt::AlignLeading);
+}
+
+}  // namespace
+
+SummaryCard::SummaryCard(const SummaryCardSpec& spec, QWidget* parent) : QWidget(parent) {
+    auto* card = new DecoratedBox([](const DecoratedBox&) {
+        const AppThemeColors& colors = AppTheme::colors();
+        BoxDecoration box;
+        box.fill = colors.surface;
+        box.border = colors.outlineVariant;
+        box.radii = CornerRadii::all(12);
+        return box;
+    });
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(6);
+    column->addWidget(iconTile(spec.icon, spec.accent, spec.tile), 0, Qt::AlignLeading);
+    column->addSpacing(6);
+    auto* title = new AppLabel(spec.title.toUpper(), DashboardText::labelSmall());
+    title->setColor(ThemeColor(&AppThemeColors::onSurfaceVariant));
+    column->addWidget(title);
+
+    value_ = new AppLabel(spec.value, DashboardText::headlineSmall());
+    value_->setColor(spec.valueColor);
+    const QString currencyMask = QStringLiteral("•••••• ") + trKey("common.currency");
+    column->addWidget(spec.valueMasked ? masked(value_, currencyMask, DashboardText::headlineSmall()) : value_);
+
+    subtitle_ = new AppLabel(spec.subtitle, DashboardText::bodySmall());
+    subtitle_->setColor(spec.subtitleColor);
+    column->addWidget(spec.subtitleMasked ? masked(subtitle_, QStringLiteral("••••••••••••••••"), DashboardText::bodySmall())
+                                          : subtitle_);
+    column->addStretch(1);
+}
+
+SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& summary, bool loading,
+                                         QWidget* parent)
+    : QWidget(parent), skeletons_(loading || !summary) {
+    QList<QWidget*> cards;
+    if (skeletons_) {
+        for (int i = 0; i < 4; ++i) cards << new LoadingCard(132);
+    } else {
+        const DashboardSummary& s = *summary;
+        const DashboardThemeColors& tints = dashboardColors(this);
+        const RevenueChange change = revenueChange(s);
+        const ThemeColor changeColor(change.up ? &AppThemeColors::success : &AppThemeColors::error);
+
+        SummaryCardSpec revenue{trKey("dashboard.summary.todaysRevenue"), moneyText(s.todayRevenue), "payments",
+                                ThemeColor(&AppThemeColors::primary), tints.primaryTint,
+                                change.text + QLatin1Char(' ') +
+                                    trKey("dashboard.summary.vsYesterday",
+                                          {{QStringLiteral("amount"), moneyText(s.yesterdayRevenue)}})};
+        revenue.subtitleColor = changeColor;
+        revenue.valueMasked = revenue.subtitleMasked = true;
+
+        SummaryCardSpec orders{trKey("dashboard.summary.todaysOrders"),
+                               trKey("dashboard.summary.ordersValue", {{QStringLiteral("count"), QString::number(s.todayOrders)}}),
+                               "receipt", ThemeColor(&AppThemeColors::success), tints.successTint,
+                               trKey("dashboard.summary.avgOrderValue",
+                                     {{QStringLiteral("amount"), moneyText(s.averageOrderValue)}})};
+        orders.subtitleMasked = true;
+
+        SummaryCardSpec products{trKey("dashboard.summary.totalProducts"),
+                                 trKey("dashboard.summary.productsValue", {{QStringLiteral("count"), groupedCount(s.totalProducts)}}),
+                                 "inventory_2", ThemeColor(&AppThemeColors::secondary), tints.secondaryTint,
+                                 trKey("dashboard.summary.activeSkusSubtitle",
+                                       {{QStringLiteral("count"), QString::number(s.totalCategories)}})};
+
+        SummaryCardSpec lowStock{trKey("dashboard.summary.lowStockProducts"),
+                                 trKey("dashboard.summary.productsValue",
+                                       {{QStringLiteral("count"), QString::number(s.totalLowStockProducts)}}),
+                                 "warning", ThemeColor(&AppThemeColors::error), tints.errorTint,
+                                 trKey("dashboard.summary.immediateActionRequired")};
+        lowStock.valueColor = ThemeColor(&AppThemeColors::error);
+        lowStock.subtitleColor = ThemeColor(&AppThemeColors::error);
+
+        cards << new SummaryCard(revenue) << new SummaryCard(orders) << new SummaryCard(products)
+              << new SummaryCard(lowStock);
+    }
+    box_ = new ColumnsBox(cards, summaryColumnsFor);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box_);
+}
+
+InventoryValueCard::InventoryValueCard(const DashboardSummary& summary, QWidget* parent) : QWidget(parent) {
+    const DashboardThemeColors& tints = dashboardColors(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(8);
+    auto* label = new AppLabel(QStringLiteral("TOTAL INVENTORY VALUE"), DashboardText::labelSmall());
+    label->setColor(ThemeColor(tints.valueCardAccent));
+    column->addWidget(label);
+
+    auto* value = new AppLabel(moneyText(summary.inventoryValue), DashboardText::headlineMedium());
+    value->setColor(ThemeColor(QColor(Qt::white)));
+    AppTextStyle maskStyle = DashboardText::headlineMedium();
+    maskStyle.color = withOpacity(Qt::white, 0.7);
+    column->addWidget(new AdminProtectedValue(value, QStringLiteral("•••••••• ") + trKey("common.currency"), maskStyle,
+                                              Qt::AlignLeading));
+
+    auto* trendRow = new QHBoxLayout;
+    trendRow->setSpacing(6);
+    trendRow->addWidget(new MaterialIconView(QStringLiteral("trending_up"), 16, ThemeColor(tints.trendUp)));
+    trend_ = new AppLabel(trKey("dashboard.inventoryValue.turnoverTrend",
+                                {{QStringLiteral("percent"), QString::number(summary.revenueChangePercent, 'f', 1)}}),
+                          DashboardText::bodySmall().withLineHeight(1.4));
+    trend_->setColor(ThemeColor(tints.valueCardAccent));
+    trend_->setMaxLines(2);
+    trendRow->addWidget(trend_, 1);
+    column->addLayout(trendRow);
+}
+
+void InventoryValueCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dashboardColors(this).valueCardBackground);
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+}  // namespace Dashboard

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "features/dashboard/data/models/low_stock_product.h"
+#include "features/dashboard/data/models/recent_sale.h"
+#include "features/dashboard/data/models/recent_stock_entry.h"
+#include "features/dashboard/data/models/top_selling_product.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class DesktopScrollableTable;
+
+namespace Dashboard {
+
+enum class LowStockStatus { critical, warning, outOfStock };
+LowStockStatus lowStockStatus(long long currentStock, long long minStock);
+
+// A table row with a bottom border; optionally tinted, optionally tappable.
+class TableRow : public QWidget {
+    Q_OBJECT
+public:
+    TableRow(int height, std::function<void()> onTap = {}, QColor tint = {}, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+    QColor tint_;
+};
+
+// Best sellers of all time, the first five ranked.
+class TopSellingSection : public QWidget {
+    Q_OBJECT
+public:
+    TopSellingSection(const QList<TopSellingProductRef>& products, bool loading, std::function<void()> onViewAll,
+                      QWidget* parent = nullptr);
+    DesktopScrollableTable* table() const { return table_; }
+    int rowCount() const { return rows_; }
+
+private:
+    DesktopScrollableTable* table_ = nullptr;
+    int rows_ = 0;
+};
+
+// Every product at or below its minimum. The rows are painted rather than built from
+// widgets, so a shop with thousands of them opens without a pause.
+class LowStockRows : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 52;
+
+    LowStockRows(QList<LowStockProductRef> products, std::function<void(const LowStockProductRef&)> onRestock,
+                 QWidget* parent = nullptr);
+
+    qsizetype count() const { return products_.size(); }
+    // The restock button of row i, in this widget's coordinates.
+    QRect restockRect(qsizetype row) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // Product, current, minimum, status, restock: x and width of each column.
+    QList<QPair<int, int>> columns() const;
+    qsizetype rowAt(const QPoint& point) const;
+
+    QList<LowStockProductRef> products_;
+    std::function<void(const LowStockProductRef&)> onRestock_;
+    qsizetype hoveredButton_ = -1;
+};
+
+class LowStockSection : public QWidget {
+    Q_OBJECT
+public:
+    LowStockSection(const QList<LowStockProductRef>& products, bool loading,
+                    std::function<void(const LowStockProductRef&)> onRestock, QWidget* parent = nullptr);
+    DesktopScrollableTable* table() const { return table_; }
+    LowStockRows* rows() const { return rows_; }
+
+private:
+    DesktopScrollableTable* table_ = nullptr;
+    LowStockRows* rows_ = nullptr;
+};
+
+// The latest sales, eight at most; a tap on a row selects the sale.
+class RecentSalesSection : public QWidget {
+    Q_OBJECT
+public:
+    RecentSalesSection(const QList<RecentSaleRef>& sales, bool loading,
+                       std::function<void(const RecentSaleRef&)> onSelect, std::function<void()> onMore,
+                       QWidget* parent = nullptr);
+    DesktopScrollableTable* table() const { return table_; }
+    QList<TableRow*> rows() const { return rows_; }
+
+private:
+    DesktopScrollableTable* table_ = nullptr;
+    QList<TableRow*> rows_;
+};
+
+// The latest stock receipts, eight at most; a tap on a row selects the receipt.
+class RecentStockEntriesSection : public QWidget {
+    Q_OBJECT
+public:
+    RecentStockEntriesSection(const QList<RecentStockEntryRef>& entries, bool loading,
+                              std::function<void(const RecentStockEntryRef&)> onSelect, std::function<void()> onMore,
+                              QWidget* parent = nullptr);
+    DesktopScrollableTable* table() const { return table_; }
+    QList<TableRow*> rows() const { return rows_; }
+
+private:
+    DesktopScrollableTable* table_ = nullptr;
+    QList<TableRow*> rows_;
+};
+
+}  // namespace Dashboard

@@ -1,0 +1,234 @@
+#include "dashboard_fixture.h"
+
+#include "features/dashboard/data/repository/dashboard_repository.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace Dashboard;
+
+namespace {
+
+class DashboardData : public ::testing::Test, public DashboardFixture {};
+
+TEST_F(DashboardData, EmptyDatabaseGivesZerosAndNoInsights) {
+    db.exec("DELETE FROM categories");
+    DashboardRepository repository(datasource);
+    const ApiResult<DashboardModel> result = TestEnv::wait(repository.getDashboard());
+    ASSERT_TRUE(result.isSuccess());
+    const DashboardModel& model = result.data();
+    const DashboardSummary& s = model.summary;
+    EXPECT_EQ(s.todayRevenue, 0);
+    EXPECT_EQ(s.yesterdayRevenue, 0);
+    EXPECT_EQ(s.todayOrders, 0);
+    EXPECT_EQ(s.averageOrderValue, 0);
+    EXPECT_EQ(s.totalProducts, 0);
+    EXPECT_EQ(s.totalCategories, 0);
+    EXPECT_EQ(s.totalLowStockProducts, 0);
+    EXPECT_EQ(s.inventoryValue, 0);
+    EXPECT_EQ(s.revenueChangePercent, -1);
+    EXPECT_FALSE(s.hasRevenueGrowth());
+    EXPECT_EQ(model.weeklyRevenue, QList<double>(7, 0.0));
+    EXPECT_EQ(model.weeklyOrders, QList<double>(7, 0.0));
+    EXPECT_TRUE(model.topSellingProducts.isEmpty());
+    EXPECT_TRUE(model.lowStockProducts.isEmpty());
+    EXPECT_TRUE(model.recentSales.isEmpty());
+    EXPECT_TRUE(model.recentStockEntries.isEmpty());
+    EXPECT_TRUE(model.businessInsights.isEmpty());
+}
+
+// Days are calendar dates of the stored local time; today is the day the clocks go forward.
+TEST_F(DashboardData, DayFiguresAndTheWeekFollowCalendarDates) {
+    addProduct("p1", "Tea", 10);
+    addSale("today-a", at(0, "00:00:00"), {{"p1", 1, 100}}, 10);  // net 90
+    addSale("today-b", at(0, "23:59:59"), {{"p1", 3, 20}});        // 60, still today
+    addSale("today-t", at(0, "02:30:00").replace(10, 1, "T"), {{"p1", 1, 0.5}}, 0, "'refunded'");
+    addSale("yesterday", at(1, "23:59:59"), {{"p1", 1, 100}});
+    addSale("six-back", at(6, "00:00:00"), {{"p1", 2, 7}});
+    addSale("seven-back", at(7, "23:59:59"), {{"p1", 1, 1000}});
+    addSale("tomorrow", at(-1, "00:00:00"), {{"p1", 1, 1000}});
+
+    const DashboardModel model = load();
+    const DashboardSummary& s = model.summary;
+    EXPECT_DOUBLE_EQ(s.todayRevenue, 150.5);
+    EXPECT_EQ(s.todayOrders, 3);
+    EXPECT_DOUBLE_EQ(s.averageOrderValue, 150.5 / 3);
+    EXPECT_DOUBLE_EQ(s.yesterdayRevenue, 100);
+    EXPECT_DOUBLE_EQ(s.revenueChangePercent, 50.5);
+    EXPECT_EQ(model.weeklyRevenue, (QList<double>{14, 0, 0, 0, 0, 100, 150.5}));
+    EXPECT_EQ(model.weeklyOrders, (QList<double>{1, 0, 0, 0, 0, 1, 3}));
+}
+
+TEST_F(DashboardData, RevenueChangeAndGrowth) {
+    struct Case {
+        double today, yesterday, change;
+        bool growth;
+    };
+    for (const Case& c : {Case{150, 100, 50, true}, Case{50, 100, -50, false}, Case{0, 100, -100, false},
+                          Case{80, 0, -1, false}}) {
+        SCOPED_TRACE(c.today);
+        db.exec("DELETE FROM sale_items; DELETE FROM sales; DELETE FROM products");
+        addProduct("p1", "Tea", 10);
+        if (c.today > 0) addSale("t", at(0), {{"p1", 1, c.today}});
+        if (c.yesterday > 0) addSale("y", at(1), {{"p1", 1, c.yesterday}});
+        const DashboardSummary s = load().summary;
+        EXPECT_DOUBLE_EQ(s.revenueChangePercent, c.change);
+        EXPECT_EQ(s.hasRevenueGrowth(), c.growth);
+    }
+}
+
+TEST_F(DashboardData, LowStockIsAtOrBelowTheMinimum) {
+    addProduct("critical", "Critical", 2, "5", 1.5);
+    addProduct("warning", "Warning", 3, "5");
+    addProduct("out", "Out", 0, "5");
+    addProduct("equal", "Equal", 4, "4");
+    addProduct("zero", "Zero", 0, "0");
+    addProduct("above", "Above", 6, "5");
+    addProduct("no-minimum", "No minimum", 0, "NULL");
+    addProduct("fraction", "Fraction", 2.9, "3.5");
+
+    const DashboardModel model = load();
+    QStringList ids;
+    for (const LowStockProductRef& product : model.lowStockProducts) ids << product.id;
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"critical", "equal", "fraction", "out", "warning", "zero"}));
+    EXPECT_EQ(model.summary.totalLowStockProducts, 6);
+    EXPECT_EQ(model.summary.totalProducts, 8);
+    EXPECT_EQ(model.summary.totalCategories, 2);
+    EXPECT_DOUBLE_EQ(model.summary.inventoryValue, 2 * 1.5 + 3 + 4 + 6 + 2.9);
+    for (const LowStockProductRef& product : model.lowStockProducts) {
+        if (product.id == "fraction") {
+            EXPECT_EQ(product.currentStock, 2);
+            EXPECT_EQ(product.minStock, 3);
+        }
+    }
+}
+
+TEST_F(DashboardData, RecentReceiptsKeepAllTheirLines) {
+    addProduct("p1", "Tea", 10, "0", 1, "'T-1'");
+    addSupplier("s1", "Nile Traders");
+    addReceipt("big", "s1", at(0, "09:00:00"), 15, "p1");
+    for (int i = 1; i <= 11; ++i) addReceipt("r" + std::to_string(i), "s1", at(i), 1, "p1");
+
+    const QList<RecentStockEntryRef> entries = load().recentStockEntries;
+    ASSERT_EQ(entries.size(), 10);
+    EXPECT_EQ(entries[0].stockEntryId, "big");
+    ASSERT_EQ(entries[0].lines.size(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(entries[0].lines[i].quantity, i + 1);
+    EXPECT_EQ(entries[0].supplier.companyName, "Nile Traders");
+    EXPECT_EQ(entries[0].lines[0].product.sku, "T-1");
+    EXPECT_EQ(entries[9].stockEntryId, "r9");
+}
+
+TEST_F(DashboardData, RecentSalesAreTheLatestCompletedWithTheirLines) {
+    addProduct("p1", "Tea", 10, "0", 2);
+    addProduct("p2", "Coffee", 10, "0", 3);
+    addSale("twin-a", at(0, "10:00:00"), {{"p1", 1, 5, "1.5"}, {"p2", 2, 6}}, 0, "'completed'", "NULL", "NULL");
+    addSale("twin-b", at(0, "10:00:00"), {{"p2", 1, 6}});
+    addSale("cancelled", at(0, "11:00:00"), {{"p1", 1, 5}}, 0, "'cancelled'");
+    for (int i = 1; i <= 9; ++i) addSale("old" + std::to_string(i), at(i), {{"p1", 1, 5}});
+
+    const QList<RecentSaleRef> sales = load().recentSales;
+    ASSERT_EQ(sales.size(), 10);
+    QStringList ids;
+    for (const RecentSaleRef& sale : sales) ids << sale.saleId;
+    EXPECT_TRUE(ids.contains("twin-a") && ids.contains("twin-b"));
+    EXPECT_FALSE(ids.contains("cancelled"));
+    EXPECT_FALSE(ids.contains("old9"));
+    const RecentSaleRef& twin = sales[ids.indexOf("twin-a")];
+    ASSERT_EQ(twin.items.size(), 2);
+    EXPECT_EQ(twin.cashierName, "Admin");
+    EXPECT_EQ(twin.paymentMethod, PaymentMethod::cash);
+    EXPECT_DOUBLE_EQ(twin.items[0].product.costPrice, 1.5);
+    EXPECT_DOUBLE_EQ(twin.items[1].product.costPrice, 3);
+    EXPECT_EQ(sales[ids.indexOf("twin-b")].items.size(), 1);
+}
+
+TEST_F(DashboardData, TopSellersRankByUnitsWithTheirProfitAndShare) {
+    for (int i = 1; i <= 7; ++i) addProduct("p" + std::to_string(i), "Item " + std::to_string(i), 100, "0", 2);
+    // p1: 10 units at 5, half of them with a stored cost of 1, the rest at the current cost 2.
+    addSale("a", at(3), {{"p1", 5, 5, "1"}, {"p1", 5, 5}, {"p2", 8, 20}});
+    for (int i = 3; i <= 7; ++i) addSale("s" + std::to_string(i), at(2), {{"p" + std::to_string(i), double(i - 2), 1}});
+
+    const QList<TopSellingProductRef> raw = load().topSellingProducts;
+    ASSERT_EQ(raw.size(), 5);
+    EXPECT_EQ(raw[0].id, "p1");
+    EXPECT_EQ(raw[0].unitsSold, 10);
+    EXPECT_DOUBLE_EQ(raw[0].revenue, 50);
+    EXPECT_DOUBLE_EQ(raw[0].performance, 50 - (5 * 1 + 5 * 2));
+    EXPECT_EQ(raw[1].id, "p2");
+    EXPECT_EQ(raw[1].sku, "");
+
+    const QList<TopSellingProductRef> shares = DashboardRepository::normalizePerformance(raw);
+    EXPECT_DOUBLE_EQ(shares[0].performance, 50.0 / 160);
+    EXPECT_DOUBLE_EQ(shares[1].performance, 1);
+    EXPECT_EQ(shares[0].id, "p1");  // order unchanged
+
+    QList<TopSellingProductRef> free = raw;
+    for (TopSellingProductRef& product : free) product.revenue = 0;
+    EXPECT_DOUBLE_EQ(DashboardRepository::normalizePerformance(free)[0].performance, raw[0].performance);
+}
+
+TEST_F(DashboardData, OneUnreadableTableLeavesTheRestStanding) {
+    addProduct("p1", "Tea", 1, "5");
+    addSale("t", at(0), {{"p1", 1, 30}});
+    db.exec("ALTER TABLE categories RENAME TO categories_gone");
+    const DashboardModel model = load();
+    EXPECT_EQ(model.summary.totalCategories, -1);
+    EXPECT_EQ(model.summary.totalProducts, 1);
+    EXPECT_DOUBLE_EQ(model.summary.todayRevenue, 30);
+    EXPECT_EQ(model.lowStockProducts.size(), 1);
+    EXPECT_EQ(model.recentSales.size(), 1);
+
+    db.exec("ALTER TABLE sales RENAME TO sales_gone");
+    const DashboardModel noSales = load();
+    EXPECT_EQ(noSales.weeklyRevenue, QList<double>(7, -1.0));
+    EXPECT_EQ(noSales.summary.todayOrders, -1);
+    EXPECT_EQ(noSales.summary.revenueChangePercent, 0);  // -1 against -1, flowing on as numbers
+    EXPECT_TRUE(noSales.recentSales.isEmpty());
+    EXPECT_EQ(noSales.lowStockProducts.size(), 1);
+}
+
+TEST_F(DashboardData, AnUnreadableRowEmptiesItsListOnly) {
+    addProduct("p1", "Tea", 1, "5");
+    addSupplier("s1", "Nile");
+    addReceipt("e1", "s1", "not a time", 1, "p1");
+    const DashboardModel model = load();
+    EXPECT_TRUE(model.recentStockEntries.isEmpty());
+    EXPECT_EQ(model.lowStockProducts.size(), 1);
+}
+
+TEST(DashboardInsights, FollowTheFiguresInTheirOrder) {
+    DashboardSummary growth;
+    growth.todayRevenue = 150;
+    growth.yesterdayRevenue = 100;
+    const QList<LowStockProductRef> low{{"p1", "Tea", 1, 5}, {"p2", "Rice", 0, 2}};
+    TopSellingProductRef best;
+    best.name = "Tea";
+    best.unitsSold = 12;
+
+    struct Case {
+        DashboardSummary summary;
+        QList<LowStockProductRef> low;
+        QList<TopSellingProductRef> top;
+        QStringList ids;
+    };
+    DashboardSummary onlyToday;
+    onlyToday.todayRevenue = 80;
+    for (const Case& c : {Case{growth, low, {best}, {"revenue_growth", "low_stock", "top_seller"}},
+                          Case{onlyToday, {}, {best}, {"top_seller"}}, Case{DashboardSummary{}, low, {}, {"low_stock"}},
+                          Case{DashboardSummary{}, {}, {}, {}}}) {
+        const QList<BusinessInsight> insights = DashboardRepository::buildBusinessInsights(c.summary, c.low, c.top);
+        QStringList ids;
+        for (const BusinessInsight& insight : insights) ids << insight.id;
+        EXPECT_EQ(ids, c.ids);
+    }
+    const QList<BusinessInsight> all = DashboardRepository::buildBusinessInsights(growth, low, {best});
+    EXPECT_EQ(all[0].title, "Revenue up 50.0%");
+    EXPECT_EQ(all[1].title, "2 products low on stock");
+    EXPECT_EQ(all[1].severity, InsightSeverity::warning);
+    EXPECT_EQ(all[2].title, "Top seller: Tea");
+    EXPECT_EQ(all[2].description, "12 units sold so far.");
+}
+
+}  // namespace
