@@ -5,6 +5,8 @@
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 #include "features/home/presentation/cubit/home_state.h"
 #include "features/home/presentation/home_screen.h"
+#include "features/backup/presentation/widgets/sections/backup_section.h"
+#include "features/settings/presentation/screens/settings_body.h"
 #include "features/pos/presentation/pos_screen.h"
 #include "features/product/presentation/products/product_screen.h"
 #include "features/sale_history/presentation/screens/sales_history_screen.h"
@@ -33,6 +35,8 @@ void registerDestinations() {
             return new StockAdjustment::StockAdjustmentPage();
         case 8:
             return new AdjustmentHistory::StockAdjustmentHistory(home);
+        case 10:
+            return new settings::SettingsBody(&backup::makeBackupCard);
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }
