@@ -24,6 +24,7 @@
 #include "features/unit/data/repositories/unit_repository.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -31,6 +32,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace settings {
 
@@ -53,6 +56,7 @@ SettingsBody::SettingsBody(BackupCardFactory backupCard, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
+    scroll_->viewport()->installEventFilter(this);
     build();
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
     // Every text is looked up when the cards are built: a new language builds them again.
@@ -85,7 +89,6 @@ void SettingsBody::build() {
     auto* column = new QVBoxLayout;
     column->setSpacing(24);
     outer->addLayout(column, 1);
-    content->setMaximumWidth(kMaxContentWidth + 64);
 
     header_ = new PageHeaderSection(state.hasUnsavedChanges, state.isSaving, [this] { saveWithAdminAuth(); },
                                     [this] { resetWithAdminAuth(); });
@@ -120,13 +123,24 @@ void SettingsBody::build() {
     auto* host = new QWidget;
     auto* hostRow = new QHBoxLayout(host);
     hostRow->setContentsMargins(0, 0, 0, 0);
-    hostRow->addWidget(content, 1, Qt::AlignTop | Qt::AlignLeading);
+    hostRow->addWidget(content, 0, Qt::AlignTop);
+    hostRow->addStretch(1);
     content_ = content;
+    fitContent();
     QWidget* old = scroll_->takeWidget();
     scroll_->setWidget(host);
     makeScrollAreaTransparent(scroll_);
     if (old) old->deleteLater();
     previous_ = state;
+}
+
+void SettingsBody::fitContent() {
+    if (content_) content_->setFixedWidth(std::min(kMaxContentWidth + 64, scroll_->viewport()->width()));
+}
+
+bool SettingsBody::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) fitContent();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsBody::render() {

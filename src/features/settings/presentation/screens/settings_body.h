@@ -62,8 +62,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitContent();
     void build();
     void render();
     QCoro::Task<> saveWithAdminAuth();

@@ -55,7 +55,7 @@ SecuritySection::SecuritySection(SecuritySettings security, std::function<void(S
     names->addWidget(role_);
     changePassword_ = new SecondaryButton(trKey("settings.security.changePassword"),
                                           [this] { handleChangePasswordTap(); }, QStringLiteral("lock"));
-    changePassword_->setFixedWidth(160);
+    changePassword_->setMinimumWidth(160);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
