@@ -21,6 +21,7 @@ TEST_F(SettingsPageScreenshots, WholePageScrolled) {
     addUnit("Piece");
     addUnit("Box");
     for (int i = 0; i < 3; ++i) {
+        if (i > 0) waitForSettle(1100);  // backup names carry their second
         const auto made = TestEnv::wait(backupRepository->createBackup(
             {}, i == 1, BackupRetentionPolicy::keepLast10, i == 2 ? BackupType::automatic : BackupType::manual));
         ASSERT_TRUE(made.isSuccess()) << made.error().message.toStdString();
