@@ -259,9 +259,12 @@ TEST_F(BackupCardTest, WhileABackupRunsTheActionsAreInertAndTheSettingsStayEdita
         EXPECT_TRUE(held().automaticBackup);
         EXPECT_EQ(held().frequency, BackupFrequency::monthly);
     });
+    waitForSettle(1100);  // the new backup's name must differ from the first one's
     card()->createButton()->click();
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().size() == 1; }));
+    EXPECT_EQ(snacks().first(), trKey("settings.backup.backupCompletedSuccess",
+                                      {{"type", trKey("settings.backup.manual")}}));
     EXPECT_TRUE(checked);
     EXPECT_EQ(openDialog<QFileDialog>(), nullptr);
     EXPECT_FALSE(adminPasswordDialogShown());

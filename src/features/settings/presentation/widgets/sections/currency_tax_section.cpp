@@ -159,7 +159,7 @@ CurrencyTaxSection::CurrencyTaxSection(CurrencyTaxSettings currencyTax,
         .label = trKey("settings.currencyTax.currency"),
         .value = QVariant(currencyTax_.currency),
         .items = textItems(CurrencyOptions::codes()),
-        .itemLabel = [](const QVariant& v) { return v.toString(); },
+        .itemLabel = [](const QVariant& v) { return leftToRight(v.toString()); },
         .onChanged =
             [this](const QVariant& v) {
                 const QString code = v.toString();

@@ -35,6 +35,11 @@ QStringList dateFormats() {
 QStringList timeFormats() { return {QStringLiteral("12-hour"), QStringLiteral("24-hour")}; }
 }  // namespace GeneralOptions
 
+QString leftToRight(const QString& text) {
+    const QChar mark(0x200E);
+    return mark + text + mark;
+}
+
 QList<QVariant> textItems(const QStringList& options) {
     QList<QVariant> items;
     for (const QString& option : options) items << QVariant(option);
@@ -48,7 +53,7 @@ SettingsDropdown* textDropdown(const char* labelKey, const QStringList& options,
         .label = trKey(labelKey),
         .value = QVariant(value),
         .items = textItems(options),
-        .itemLabel = [](const QVariant& v) { return v.toString(); },
+        .itemLabel = [](const QVariant& v) { return leftToRight(v.toString()); },
         .onChanged = [onChanged = std::move(onChanged)](const QVariant& v) { onChanged(v.toString()); },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});

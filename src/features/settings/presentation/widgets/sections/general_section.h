@@ -61,5 +61,7 @@ private:
 
 // Text options as stored and shown.
 QList<QVariant> textItems(const QStringList& options);
+// The option as written, also in a right-to-left layout ("24-hour", not "hour-24").
+QString leftToRight(const QString& text);
 
 }  // namespace settings
