@@ -1,6 +1,7 @@
 #include "app/destinations.h"
 
 #include "core/dependency_injection/service_locator.h"
+#include "features/backup/presentation/widgets/sections/backup_section.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
@@ -10,6 +11,7 @@
 #include "features/product/presentation/products/product_screen.h"
 #include "features/reports/presentation/screens/reports_screen.h"
 #include "features/sale_history/presentation/screens/sales_history_screen.h"
+#include "features/settings/presentation/screens/settings_body.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_receipts/presentation/stock_entry_screen.h"
@@ -39,6 +41,8 @@ void registerDestinations() {
             return new AdjustmentHistory::StockAdjustmentHistory(home);
         case 9:
             return new reports::ReportsScreen();
+        case 10:
+            return new settings::SettingsBody(&backup::makeBackupCard);
         default:
             return nullptr;  // not built yet: the shell shows the destination's empty page
         }

@@ -1,0 +1,16 @@
+#include "features/settings/presentation/widgets/common/last_backup_label.h"
+
+#include "core/localization/localization.h"
+
+namespace settings {
+
+QString lastBackupLabel(const QDateTime& lastBackup, const QDateTime& now) {
+    const qint64 seconds = lastBackup.secsTo(now);
+    const qint64 minutes = seconds / 60;
+    if (minutes < 60) return trKey("settings.overview.minutesAgo", {{"count", minutes}});
+    const qint64 hours = seconds / 3600;
+    if (hours > 23) return trKey("settings.overview.daysAgo", {{"count", seconds / 86400}});
+    return trKey("settings.overview.hoursAgo", {{"count", hours}});
+}
+
+}  // namespace settings

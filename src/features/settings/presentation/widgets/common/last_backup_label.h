@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace settings {
+
+// How long ago the last backup ran, in whole units cut toward zero: minutes below an
+// hour, days above 23 hours, else hours.
+QString lastBackupLabel(const QDateTime& lastBackup, const QDateTime& now = QDateTime::currentDateTime());
+
+}  // namespace settings

@@ -1,0 +1,115 @@
+#include "features/settings/presentation/widgets/sections/general_section.h"
+
+#include "core/localization/localization.h"
+#include "features/settings/presentation/widgets/cards/settings_card.h"
+#include "features/settings/presentation/widgets/fields/settings_dropdown.h"
+#include "features/settings/presentation/widgets/fields/settings_text_field.h"
+#include "features/settings/presentation/widgets/layout/responsive_row.h"
+
+#include <QVBoxLayout>
+
+namespace settings {
+
+namespace LanguageOption {
+std::optional<QString> localeFor(const QString& option) {
+    if (option == QLatin1String("English")) return QStringLiteral("en");
+    if (option == QLatin1String("Arabic")) return QStringLiteral("ar");
+    return std::nullopt;
+}
+}  // namespace LanguageOption
+
+namespace GeneralOptions {
+QStringList businessTypes() {
+    return {QStringLiteral("Electronics Retail"), QStringLiteral("Grocery & Supermarket"),
+            QStringLiteral("Fashion & Apparel"),  QStringLiteral("Pharmacy"),
+            QStringLiteral("Hardware & Tools"),   QStringLiteral("General Retail")};
+}
+QStringList timezones() {
+    return {QStringLiteral("Africa/Cairo"), QStringLiteral("Africa/Casablanca"), QStringLiteral("Asia/Riyadh"),
+            QStringLiteral("Asia/Dubai"),   QStringLiteral("Europe/London"),     QStringLiteral("UTC")};
+}
+QStringList languages() { return {QStringLiteral("English"), QStringLiteral("Arabic"), QStringLiteral("French")}; }
+QStringList dateFormats() {
+    return {QStringLiteral("DD/MM/YYYY"), QStringLiteral("MM/DD/YYYY"), QStringLiteral("YYYY-MM-DD")};
+}
+QStringList timeFormats() { return {QStringLiteral("12-hour"), QStringLiteral("24-hour")}; }
+}  // namespace GeneralOptions
+
+QString leftToRight(const QString& text) {
+    const QChar mark(0x200E);
+    return mark + text + mark;
+}
+
+QList<QVariant> textItems(const QStringList& options) {
+    QList<QVariant> items;
+    for (const QString& option : options) items << QVariant(option);
+    return items;
+}
+
+namespace {
+SettingsDropdown* textDropdown(const char* labelKey, const QStringList& options, const QString& value,
+                               std::function<void(const QString&)> onChanged) {
+    return new SettingsDropdown(SettingsDropdown::Options{
+        .label = trKey(labelKey),
+        .value = QVariant(value),
+        .items = textItems(options),
+        .itemLabel = [](const QVariant& v) { return leftToRight(v.toString()); },
+        .onChanged = [onChanged = std::move(onChanged)](const QVariant& v) { onChanged(v.toString()); },
+        .hint = std::nullopt,
+        .emptyHint = std::nullopt});
+}
+}  // namespace
+
+GeneralSection::GeneralSection(GeneralSettings general, std::function<void(GeneralSettings)> onChanged, QWidget* parent)
+    : QWidget(parent), general_(std::move(general)), onChanged_(std::move(onChanged)) {
+    storeName_ = new SettingsTextField(SettingsTextField::Options{
+        .label = trKey("settings.general.storeName"),
+        .value = general_.storeName,
+        .hint = {},
+        .onChanged = [this](const QString& text) { change(general_.copyWith({.storeName = text})); },
+        .maxLines = 1,
+        .keyboardType = SettingsTextField::KeyboardType::text});
+    businessType_ = textDropdown("settings.general.businessType", GeneralOptions::businessTypes(),
+                                 general_.businessType,
+                                 [this](const QString& v) { change(general_.copyWith({.businessType = v})); });
+    timezone_ = textDropdown("settings.general.timezone", GeneralOptions::timezones(), general_.timezone,
+                             [this](const QString& v) { change(general_.copyWith({.timezone = v})); });
+    language_ = textDropdown("settings.general.language", GeneralOptions::languages(), general_.language,
+                             [this](const QString& v) {
+                                 change(general_.copyWith({.language = v}));
+                                 if (const auto locale = LanguageOption::localeFor(v))
+                                     Localization::instance().setLocale(*locale);
+                             });
+    dateFormat_ = textDropdown("settings.general.dateFormat", GeneralOptions::dateFormats(), general_.dateFormat,
+                               [this](const QString& v) { change(general_.copyWith({.dateFormat = v})); });
+    timeFormat_ = textDropdown("settings.general.timeFormat", GeneralOptions::timeFormats(), general_.timeFormat,
+                               [this](const QString& v) { change(general_.copyWith({.timeFormat = v})); });
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(equalRow(storeName_, businessType_));
+    column->addWidget(equalRow(timezone_, language_));
+    column->addWidget(equalRow(dateFormat_, timeFormat_));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SettingsCard(trKey("settings.general.title"), trKey("settings.general.description"), body));
+}
+
+void GeneralSection::setSection(const GeneralSettings& general) {
+    general_ = general;
+    storeName_->setValue(general.storeName);
+    businessType_->setValue(QVariant(general.businessType));
+    timezone_->setValue(QVariant(general.timezone));
+    language_->setValue(QVariant(general.language));
+    dateFormat_->setValue(QVariant(general.dateFormat));
+    timeFormat_->setValue(QVariant(general.timeFormat));
+}
+
+void GeneralSection::applySavedLanguage() {
+    const auto locale = LanguageOption::localeFor(general_.language);
+    if (locale && *locale != Localization::instance().locale()) Localization::instance().setLocale(*locale);
+}
+
+}  // namespace settings

@@ -1,0 +1,54 @@
+#include "features/settings/presentation/widgets/sections/notification_section.h"
+
+#include "core/localization/localization.h"
+#include "features/settings/presentation/widgets/cards/settings_card.h"
+#include "features/settings/presentation/widgets/fields/settings_switch_tile.h"
+
+#include <QVBoxLayout>
+
+namespace settings {
+
+namespace {
+struct Switch {
+    const char* title;
+    const char* subtitle;
+    bool NotificationSettings::*field;
+};
+const Switch kSwitches[] = {
+    {"settings.notifications.desktop", "settings.notifications.desktopDesc", &NotificationSettings::desktopNotifications},
+    {"settings.notifications.lowStock", "settings.notifications.lowStockDesc", &NotificationSettings::lowStockAlerts},
+    {"settings.notifications.backupReminder", "settings.notifications.backupReminderDesc",
+     &NotificationSettings::backupReminder},
+    {"settings.notifications.sound", "settings.notifications.soundDesc", &NotificationSettings::soundEnabled},
+};
+}  // namespace
+
+NotificationSection::NotificationSection(NotificationSettings notifications,
+                                         std::function<void(NotificationSettings)> onChanged, QWidget* parent)
+    : QWidget(parent), notifications_(std::move(notifications)), onChanged_(std::move(onChanged)) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (const Switch& s : kSwitches) {
+        auto* tile = new SettingsSwitchTile(trKey(s.title), trKey(s.subtitle), notifications_.*(s.field),
+                                            [this, field = s.field](bool on) {
+                                                NotificationSettings next = notifications_;
+                                                next.*field = on;
+                                                if (onChanged_) onChanged_(next);
+                                            });
+        tiles_ << tile;
+        column->addWidget(tile);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        new SettingsCard(trKey("settings.notifications.title"), trKey("settings.notifications.description"), body));
+}
+
+void NotificationSection::setSection(const NotificationSettings& notifications) {
+    notifications_ = notifications;
+    for (int i = 0; i < tiles_.size(); ++i) tiles_[i]->setValue(notifications.*(kSwitches[i].field));
+}
+
+}  // namespace settings

@@ -1,0 +1,305 @@
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
+#include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/presentation/cubit/backup_cubit.h"
+#include "features/backup/presentation/widgets/cards/backup_history_card.h"
+#include "features/backup/presentation/widgets/cards/backup_information_card.h"
+#include "features/backup/presentation/widgets/dialogs/backup_progress_dialog.h"
+#include "features/backup/presentation/widgets/dialogs/time_picker_dialog.h"
+#include "features/backup/presentation/widgets/sections/backup_section.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/settings/presentation/screens/settings_body.h"
+#include "features/settings/presentation/widgets/common/settings_switch.h"
+#include "features/settings/presentation/widgets/fields/settings_dropdown.h"
+#include "features/settings/presentation/widgets/fields/settings_switch_tile.h"
+#include "features/settings/presentation/widgets/fields/settings_text_field.h"
+#include "features/settings/presentation/widgets/layout/responsive_row.h"
+#include "settings_page_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace backup;
+
+namespace {
+
+class BackupCardTest : public SettingsPageFixture {
+protected:
+    BackupSection* card() const { return qobject_cast<BackupSection*>(page->backupCard()); }
+    const BackupSettings& held() const { return settingsCubit->state().settings.backup; }
+    QFileDialog* fileDialog() const { return waitForDialog<QFileDialog>(); }
+    void waitForHistory() {
+        TestEnv::waitUntil([&] { return !backupCubit->state().isLoadingHistory; });
+        waitForSettle();
+    }
+    // Backup names carry the second they were made in.
+    BackupHistoryEntry makeBackup(BackupType type = BackupType::manual) {
+        if (made_++ > 0) waitForSettle(1100);
+        const auto made =
+            TestEnv::wait(backupRepository->createBackup({}, false, BackupRetentionPolicy::unlimited, type));
+        if (made.isFailure()) throw std::runtime_error(made.error().message.toStdString());
+        return made.data();
+    }
+    bool answerConfirmation(bool confirm) {
+        auto* dialog = waitForDialog<AppConfirmDialog>();
+        if (!dialog) return false;
+        (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
+        waitForSettle();
+        return true;
+    }
+
+private:
+    int made_ = 0;
+};
+
+TEST_F(BackupCardTest, TheBackupTimeReadsOnATwelveHourClock) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"20:00", "08:00 PM"}, {"0:05", "12:05 AM"}, {"12:30", "12:30 PM"}, {"07:05", "07:05 AM"},
+        {"x:15", "08:15 PM"},  {"9", "09:00 AM"},    {"11:zz", "11:00 AM"},
+    };
+    for (const auto& [stored, shown] : cases) EXPECT_EQ(format12Hour(QString::fromLatin1(stored)), QString::fromLatin1(shown)) << stored;
+
+    openPage();
+    EXPECT_EQ(card()->timeField()->shownText(), QStringLiteral("08:00 PM"));
+    card()->timeField()->tapTarget()->click();
+    auto* picker = waitForDialog<TimePickerDialog>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->editor()->time(), QTime(20, 0));
+    picker->editor()->setTime(QTime(7, 5));
+    picker->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return held().backupTime == QLatin1String("07:05"); }));
+    EXPECT_EQ(card()->timeField()->shownText(), QStringLiteral("07:05 AM"));
+    EXPECT_TRUE(settingsCubit->state().hasUnsavedChanges);
+
+    card()->timeField()->tapTarget()->click();
+    picker = waitForDialog<TimePickerDialog>();
+    ASSERT_NE(picker, nullptr);
+    picker->cancelButton()->click();
+    waitForSettle();
+    EXPECT_EQ(held().backupTime, QStringLiteral("07:05"));
+}
+
+TEST_F(BackupCardTest, TheSettingsControlsEditTheHeldSectionOnly) {
+    openPage();
+    card()->automaticBackup()->toggle()->click();
+    card()->frequency()->choose(1);
+    card()->retention()->choose(4);
+    card()->compression()->toggle()->click();
+    EXPECT_TRUE(held().automaticBackup);
+    EXPECT_EQ(held().frequency, BackupFrequency::weekly);
+    EXPECT_EQ(held().retentionPolicy, BackupRetentionPolicy::unlimited);
+    EXPECT_TRUE(held().compressionEnabled);
+    EXPECT_TRUE(settingsCubit->state().hasUnsavedChanges);
+    EXPECT_FALSE(preferences->loadBackup()->automaticBackup);  // stored only by Save
+    EXPECT_FALSE(adminPasswordDialogShown());
+}
+
+TEST_F(BackupCardTest, TypingAFolderShowsTheAnswerForTheLatestTextOnly) {
+    openPage();
+    // A blank setting checks the "backups" folder beside the live database.
+    const QString fallback = QDir(database.folder()).filePath(QStringLiteral("backups"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
+    EXPECT_TRUE(card()->folderStatus()->text().contains(fallback)) << card()->folderStatus()->text().toStdString();
+
+    // An existing folder, then a path below it that does not exist yet, one letter at a time.
+    const QString existing = dir.path();
+    const QString target = existing + QStringLiteral("/new");
+    const int before = card()->folderChecks();
+    QLineEdit* edit = card()->folderField()->input()->lineEdit();
+    edit->setText(existing);
+    QTest::keyClicks(edit, QStringLiteral("/new"));
+    EXPECT_EQ(held().backupFolder, target);
+    EXPECT_EQ(card()->folderChecks() - before, 5);  // one per edit
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
+    waitForSettle(100);
+    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderWillBeCreated", {{"path", target}}));
+
+    edit->setText(existing);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
+    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderFound", {{"path", existing}}));
+}
+
+TEST_F(BackupCardTest, ExportSuggestsATimedNameAndCancellingAsksForNoPassword) {
+    openPage();
+    card()->exportButton()->click();
+    QFileDialog* dialog = fileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export Database"));
+    const QString suggested = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^inventory_export_\\d{8}_\\d{6}\\.db$")).match(suggested).hasMatch())
+        << suggested.toStdString();
+    dialog->reject();
+    waitForSettle(100);
+    EXPECT_FALSE(adminPasswordDialogShown());
+
+    // Chosen, with the password: the copy is written.
+    const QString destination = dir.filePath(QStringLiteral("copy.db"));
+    card()->exportButton()->click();
+    dialog = fileDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(destination);
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().contains(trKey("settings.backup.exportCompletedSuccess")); }));
+    EXPECT_TRUE(QFileInfo::exists(destination));
+    EXPECT_FALSE(BackupProgressDialog::isOpen());
+}
+
+TEST_F(BackupCardTest, AnInvalidImportFileShowsItsMessageWithoutAConfirmation) {
+    const QString junk = dir.filePath(QStringLiteral("junk.db"));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    const BackupValidationResult expected = TestEnv::wait(backupRepository->validate(junk, false));
+    ASSERT_FALSE(expected.isValid());
+    openPage();
+    card()->importButton()->click();
+    QFileDialog* dialog = fileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select Database Backup"));
+    dialog->selectFile(junk);
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !snacks().isEmpty(); }));
+    EXPECT_EQ(snacks().first(), expected.message().value_or(trKey("settings.backup.invalidBackupFile")));
+    waitForSettle(100);
+    EXPECT_EQ(openDialog<AppConfirmDialog>(), nullptr);
+    EXPECT_FALSE(adminPasswordDialogShown());
+    EXPECT_FALSE(BackupProgressDialog::isOpen());
+}
+
+TEST_F(BackupCardTest, AnImportRestoresTheFileAndListsTheRestoredDatabasesBackups) {
+    const BackupHistoryEntry first = makeBackup();
+    database.exec("INSERT INTO categories (name) VALUES ('Added after the backup')");
+    makeBackup();
+    openPage();
+    waitForHistory();
+    ASSERT_EQ(card()->history()->rows().size(), 2);
+
+    card()->importButton()->click();
+    QFileDialog* dialog = fileDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(first.filePath);
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(answerConfirmation(true));
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().contains(trKey("settings.backup.importCompletedSuccess")); }));
+    waitForHistory();
+    EXPECT_EQ(database.count("categories"), 0);
+    const auto restored = TestEnv::wait(backupRepository->getHistory());
+    ASSERT_TRUE(restored.isSuccess());
+    EXPECT_EQ(backupCubit->state().history, restored.data());
+    EXPECT_EQ(card()->history()->rows().size(), restored.data().size());
+}
+
+TEST_F(BackupCardTest, TheHistoryShowsASpinnerThenAPillOrTheRowsAndDeletesBehindThePassword) {
+    openPage();
+    waitForHistory();
+    EXPECT_EQ(card()->history()->shown(), BackupHistoryCard::Shown::empty);
+
+    const BackupHistoryEntry kept = makeBackup(BackupType::automatic);
+    const BackupHistoryEntry gone = makeBackup();
+    card()->refreshButton()->click();
+    waitForHistory();
+    ASSERT_EQ(card()->history()->shown(), BackupHistoryCard::Shown::table);
+    ASSERT_EQ(card()->history()->rows().size(), 2);
+    const HistoryRow* row = card()->history()->rows().at(0);
+    EXPECT_EQ(row->cells().at(0)->text(), HistoryRow::dateLabel(row->entry().createdAt));
+
+    // Cancelled confirmation: nothing asked, nothing deleted.
+    HistoryRow* target = nullptr;
+    for (HistoryRow* r : card()->history()->rows())
+        if (r->entry().id == gone.id) target = r;
+    ASSERT_NE(target, nullptr);
+    target->deleteButton()->click();
+    ASSERT_TRUE(answerConfirmation(false));
+    EXPECT_FALSE(adminPasswordDialogShown());
+
+    target->deleteButton()->click();
+    ASSERT_TRUE(answerConfirmation(true));
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return card()->history()->rows().size() == 1; }));
+    EXPECT_EQ(card()->history()->rows().at(0)->entry().id, kept.id);
+    EXPECT_FALSE(QFileInfo::exists(gone.filePath));
+    EXPECT_TRUE(QFileInfo::exists(kept.filePath));
+
+    EXPECT_EQ(HistoryRow::dateLabel(QDateTime(QDate(2025, 3, 7), QTime(9, 5))), QStringLiteral("07/03/2025  09:05"));
+    EXPECT_EQ(HistoryRow::sizeLabel(1572864), QStringLiteral("1.50 MB"));
+}
+
+TEST_F(BackupCardTest, WhileABackupRunsTheActionsAreInertAndTheSettingsStayEditable) {
+    makeBackup();
+    openPage();
+    waitForHistory();
+    bool checked = false;
+    QObject::connect(backupCubit.get(), &CubitBase::stateChanged, page, [&] {
+        if (checked || backupCubit->state().operation != BackupOperation::creating) return;
+        checked = true;
+        EXPECT_TRUE(card()->isBusy());
+        EXPECT_EQ(card()->createButton()->label(), trKey("settings.backup.working"));
+        card()->createButton()->click();
+        card()->exportButton()->click();
+        card()->importButton()->click();
+        for (const HistoryRow* row : card()->history()->rows()) EXPECT_FALSE(row->deleteButton()->isEnabled());
+        card()->automaticBackup()->toggle()->click();
+        card()->frequency()->choose(2);
+        EXPECT_TRUE(held().automaticBackup);
+        EXPECT_EQ(held().frequency, BackupFrequency::monthly);
+    });
+    waitForSettle(1100);  // the new backup's name must differ from the first one's
+    card()->createButton()->click();
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().size() == 1; }));
+    EXPECT_EQ(snacks().first(), trKey("settings.backup.backupCompletedSuccess",
+                                      {{"type", trKey("settings.backup.manual")}}));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(openDialog<QFileDialog>(), nullptr);
+    EXPECT_FALSE(adminPasswordDialogShown());
+    EXPECT_FALSE(BackupProgressDialog::isOpen());
+    for (const HistoryRow* row : card()->history()->rows()) EXPECT_TRUE(row->deleteButton()->isEnabled());
+    EXPECT_EQ(card()->history()->rows().size(), 2);
+    EXPECT_EQ(held().backupCount, 2);  // the status the backup handed over
+}
+
+TEST_F(BackupCardTest, TheProgressDialogIsOneAtATimeAndOnlyDismissCloses) {
+    openPage();
+    BackupProgressDialog::show(page, QStringLiteral("One"));
+    BackupProgressDialog::show(page, QStringLiteral("Two"));
+    waitForSettle();
+    BackupProgressDialog* dialog = BackupProgressDialog::current();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(window->findChildren<BackupProgressDialog*>().size(), 1);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->reject();
+    waitForSettle();
+    EXPECT_TRUE(dialog->isVisible());
+    BackupProgressDialog::dismiss(page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(BackupProgressDialog::isOpen());
+    EXPECT_TRUE(window->findChildren<BackupProgressDialog*>().isEmpty());
+}
+
+TEST_F(BackupCardTest, TheInformationCardStandsBelowTheControlsUnder720) {
+    for (const int windowWidth : {1280, 780}) {
+        openPage(QSize(windowWidth, 720));
+        settings::ResponsiveRow* split = card()->split();
+        EXPECT_EQ(split->isSideBySide(), split->width() >= 720) << split->width();
+        EXPECT_EQ(split->isSideBySide(), windowWidth == 1280);
+        closePage();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,390 @@
+#include "core/admin_auth/admin_new_password_dialog.h"
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/material_icon_view.h"
+#include "features/settings/data/services/default_settings.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/settings/presentation/screens/settings_body.h"
+#include "features/settings/presentation/widgets/buttons/reset_button.h"
+#include "features/settings/presentation/widgets/buttons/save_button.h"
+#include "features/settings/presentation/widgets/cards/receipt_preview_card.h"
+#include "features/settings/presentation/widgets/fields/default_unit_dropdown.h"
+#include "features/settings/presentation/widgets/fields/settings_dropdown.h"
+#include "features/settings/presentation/widgets/fields/settings_number_field.h"
+#include "features/settings/presentation/widgets/fields/settings_switch_tile.h"
+#include "features/settings/presentation/widgets/fields/settings_text_field.h"
+#include "features/settings/presentation/widgets/layout/page_header_section.h"
+#include "features/settings/presentation/widgets/layout/responsive_row.h"
+#include "features/settings/presentation/widgets/sections/appearance_section.h"
+#include "features/settings/presentation/widgets/sections/currency_tax_section.h"
+#include "features/settings/presentation/widgets/sections/general_section.h"
+#include "features/settings/presentation/widgets/sections/inventory_section.h"
+#include "features/settings/presentation/widgets/sections/receipt_section.h"
+#include "features/settings/presentation/widgets/sections/security_section.h"
+#include "features/settings/presentation/widgets/sections/store_information_section.h"
+#include "features/settings/presentation/widgets/common/settings_switch.h"
+#include "settings_page_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace settings;
+
+namespace {
+
+class SettingsPageTest : public SettingsPageFixture {
+protected:
+    const SettingsState& state() const { return settingsCubit->state(); }
+    static void typeInto(AppInputField* input, const QString& text) {
+        QWidget* editor = input->editor();
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->selectAll();
+            if (text.isEmpty()) QTest::keyClick(line, Qt::Key_Backspace);
+        } else if (auto* multi = qobject_cast<QTextEdit*>(editor)) {
+            multi->selectAll();
+        }
+        QTest::keyClicks(editor, text);
+    }
+    static void typeInto(SettingsTextField* field, const QString& text) { typeInto(field->input(), text); }
+    static void chooseText(SettingsDropdown* dropdown, const QString& text) {
+        const int index = static_cast<int>(dropdown->items().indexOf(QVariant(text)));
+        ASSERT_GE(index, 0) << text.toStdString();
+        dropdown->choose(index);
+    }
+    void clickSave() { page->header()->saveButton()->button()->click(); }
+    bool answerConfirmation(bool confirm) {
+        auto* dialog = waitForDialog<AppConfirmDialog>();
+        if (!dialog) return false;
+        if (confirm)
+            dialog->confirmButton()->click();
+        else
+            dialog->cancelButton()->click();
+        waitForSettle();
+        return true;
+    }
+    // The preview's three amounts.
+    QStringList previewAmounts() const {
+        const TaxEnginePreview* preview = page->currencyTax()->preview();
+        return {preview->baseAmount()->text(), preview->taxAmount()->text(), preview->totalAmount()->text()};
+    }
+};
+
+TEST_F(SettingsPageTest, SaveIsInertUntilAnEditThenAsksForThePasswordBeforeStoring) {
+    openPage();
+    for (SaveButton* save : {page->header()->saveButton(), page->footerSaveButton()}) {
+        EXPECT_FALSE(save->acceptsTaps());
+        EXPECT_DOUBLE_EQ(save->drawnOpacity(), 0.5);
+    }
+    clickSave();
+    waitForSettle();
+    EXPECT_FALSE(adminPasswordDialogShown());
+
+    typeInto(page->general()->storeName(), QStringLiteral("Corner Shop"));
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    for (SaveButton* save : {page->header()->saveButton(), page->footerSaveButton()}) {
+        EXPECT_TRUE(save->acceptsTaps());
+        EXPECT_DOUBLE_EQ(save->drawnOpacity(), 1.0);
+    }
+
+    // A refused password changes nothing.
+    clickSave();
+    ASSERT_TRUE(answerAdminPassword(Answer::wrong));
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_EQ(localRow().storeName, QStringLiteral("My Store"));
+
+    page->footerSaveButton()->button()->click();
+    ASSERT_TRUE(answerAdminPassword(Answer::right));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !state().hasUnsavedChanges && !state().isSaving; }));
+    EXPECT_EQ(localRow().storeName, QStringLiteral("Corner Shop"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().contains(trKey("settings.page.savedSuccess")); }));
+    EXPECT_FALSE(state().successMessage);  // shown, then dismissed
+    EXPECT_FALSE(page->header()->saveButton()->acceptsTaps());
+}
+
+TEST_F(SettingsPageTest, AFailedSaveShowsItsErrorAndKeepsTheEdits) {
+    openPage();
+    database.exec("DROP TABLE settings");
+    typeInto(page->general()->storeName(), QStringLiteral("Corner Shop"));
+    clickSave();
+    ASSERT_TRUE(answerAdminPassword(Answer::right));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !snacks().isEmpty(); }));
+    EXPECT_TRUE(snacks().first().contains(QStringLiteral("settings"))) << snacks().first().toStdString();
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_EQ(state().settings.general.storeName, QStringLiteral("Corner Shop"));
+    EXPECT_EQ(page->general()->storeName()->text(), QStringLiteral("Corner Shop"));
+    EXPECT_TRUE(page->header()->saveButton()->acceptsTaps());
+}
+
+TEST_F(SettingsPageTest, WhileSavingBothButtonsReadSavingAndIgnoreTaps) {
+    openPage();
+    typeInto(page->general()->storeName(), QStringLiteral("Corner Shop"));
+    bool checked = false;
+    QObject::connect(settingsCubit.get(), &CubitBase::stateChanged, page, [&] {
+        if (!state().isSaving || checked) return;
+        checked = true;
+        for (SaveButton* save : {page->header()->saveButton(), page->footerSaveButton()}) {
+            EXPECT_EQ(save->button()->label(), trKey("settings.page.saving"));
+            EXPECT_FALSE(save->acceptsTaps());
+        }
+    });
+    clickSave();
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !state().hasUnsavedChanges; }));
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(SettingsPageTest, ResetAsksToConfirmThenForThePasswordAndShowsTheDefaults) {
+    openPage();
+    typeInto(page->general()->storeName(), QStringLiteral("Corner Shop"));
+    typeInto(page->currencyTax()->taxRate()->input(), QStringLiteral("150"));
+    EXPECT_DOUBLE_EQ(state().settings.currencyTax.taxPercent, 100);
+
+    // Cancelled: no password, no change.
+    page->header()->resetButton()->button()->click();
+    ASSERT_TRUE(answerConfirmation(false));
+    EXPECT_FALSE(adminPasswordDialogShown());
+    EXPECT_EQ(state().settings.general.storeName, QStringLiteral("Corner Shop"));
+
+    // Confirmed, but the password refused.
+    page->footerResetButton()->button()->click();
+    ASSERT_TRUE(answerConfirmation(true));
+    ASSERT_TRUE(answerAdminPassword(Answer::cancel));
+    EXPECT_EQ(state().settings.general.storeName, QStringLiteral("Corner Shop"));
+
+    page->header()->resetButton()->button()->click();
+    ASSERT_TRUE(answerConfirmation(true));
+    ASSERT_TRUE(answerAdminPassword(Answer::right));
+    EXPECT_EQ(state().settings, DefaultSettings::build());
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    // The inputs show what Save would store.
+    EXPECT_EQ(page->general()->storeName()->text(), QStringLiteral("My Store"));
+    EXPECT_EQ(page->currencyTax()->taxRate()->input()->text(), QStringLiteral("14"));
+    EXPECT_EQ(localRow().storeName, QStringLiteral("My Store"));  // nothing stored yet
+}
+
+TEST_F(SettingsPageTest, TheTaxPreviewFollowsRateSwitchAndDecimals) {
+    openPage();
+    struct Case {
+        bool enabled;
+        double percent;
+        int decimals;
+        QStringList amounts;
+        const char* rateText;
+    };
+    const Case cases[] = {
+        {false, 14, 2, {"E£ 1200.00", "E£ 0.00", "E£ 1200.00"}, "14.00"},
+        {true, 14, 2, {"E£ 1200.00", "E£ 168.00", "E£ 1368.00"}, "14.00"},
+        {true, 14, 0, {"E£ 1200", "E£ 168", "E£ 1368"}, "14.00"},
+        {true, 0, 2, {"E£ 1200.00", "E£ 0.00", "E£ 1200.00"}, "0.00"},
+        {true, 12.5, 3, {"E£ 1200.000", "E£ 150.000", "E£ 1350.000"}, "12.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amounts.join(' ').toStdString());
+        settingsCubit->updateCurrencyTax(state().settings.currencyTax.copyWith(
+            {.decimalPrecision = c.decimals, .taxPercent = c.percent, .taxEnabled = c.enabled}));
+        EXPECT_EQ(previewAmounts(), c.amounts);
+        EXPECT_EQ(page->currencyTax()->preview()->taxLabel()->text(),
+                  trKey("settings.currencyTax.salesTax", {{"percent", QString::fromLatin1(c.rateText)}}));
+    }
+
+    // The controls themselves.
+    settingsCubit->updateCurrencyTax(CurrencyTaxSettings{});
+    page->currencyTax()->taxEnabled()->toggle()->click();
+    EXPECT_TRUE(state().settings.currencyTax.taxEnabled);
+    page->currencyTax()->decimalPrecision()->choose(0);
+    EXPECT_EQ(previewAmounts(), (QStringList{"E£ 1200", "E£ 168", "E£ 1368"}));
+    typeInto(page->currencyTax()->taxRate()->input(), QStringLiteral("250"));
+    EXPECT_DOUBLE_EQ(state().settings.currencyTax.taxPercent, 100);
+    EXPECT_EQ(page->currencyTax()->taxRate()->input()->text(), QStringLiteral("250"));
+
+    chooseText(page->currencyTax()->currency(), QStringLiteral("USD"));
+    EXPECT_EQ(state().settings.currencyTax.currency, QStringLiteral("USD"));
+    EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("$"));
+    EXPECT_TRUE(previewAmounts().first().startsWith(QStringLiteral("$ ")));
+    chooseText(page->currencyTax()->currency(), QStringLiteral("EGP"));
+    EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("EGP"));
+    chooseText(page->currencyTax()->currency(), QStringLiteral("EUR"));
+    EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("€"));
+}
+
+TEST_F(SettingsPageTest, ChoosingALanguageSwitchesTheDisplayAtOnceAndASaveAppliesTheSavedOne) {
+    openPage();
+    chooseText(page->general()->language(), QStringLiteral("French"));
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_EQ(Localization::instance().locale(), QStringLiteral("en"));
+
+    chooseText(page->general()->language(), QStringLiteral("Arabic"));
+    EXPECT_EQ(Localization::instance().locale(), QStringLiteral("ar"));
+    waitForSettle(80);  // the page builds itself again in Arabic
+    EXPECT_EQ(page->header()->titleLabel()->text(), trKey("settings.page.title"));
+    EXPECT_EQ(page->general()->language()->selected()->toString(), QStringLiteral("Arabic"));
+
+    // A reset brings English back into the model; the display follows once it is saved.
+    settingsCubit->restoreDefaults();
+    EXPECT_EQ(Localization::instance().locale(), QStringLiteral("ar"));
+    clickSave();
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([] { return Localization::instance().locale() == QLatin1String("en"); }));
+}
+
+TEST_F(SettingsPageTest, AStaleDefaultUnitIsClearedOnceTheUnitsLoadAndSaveIsEnabled) {
+    addUnit("Piece");
+    addUnit("Box");
+    settingsCubit->updateInventory(state().settings.inventory.copyWith({.defaultUnitId = 999}));
+    TestEnv::wait(settingsCubit->save());
+    ASSERT_FALSE(state().hasUnsavedChanges);
+
+    openPage();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !state().settings.inventory.defaultUnitId.has_value(); }));
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_TRUE(page->header()->saveButton()->acceptsTaps());
+    SettingsDropdown* units = page->inventory()->defaultUnit()->dropdown();
+    EXPECT_EQ(units->items().size(), 2);
+    EXPECT_FALSE(units->selected());
+    EXPECT_EQ(units->placeholder(), trKey("settings.inventory.selectDefaultUnit"));
+    units->choose(1);
+    EXPECT_EQ(state().settings.inventory.defaultUnitId, units->items().at(1).toInt());
+}
+
+TEST_F(SettingsPageTest, WithoutUnitsTheFieldIsDisabledAndTheStoredUnitStays) {
+    settingsCubit->updateInventory(state().settings.inventory.copyWith({.defaultUnitId = 7}));
+    TestEnv::wait(settingsCubit->save());
+    openPage();
+    SettingsDropdown* units = page->inventory()->defaultUnit()->dropdown();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return units->placeholder() == trKey("settings.inventory.noUnits"); }));
+    EXPECT_FALSE(units->combo()->isEnabled());
+    waitForSettle();
+    EXPECT_EQ(state().settings.inventory.defaultUnitId, 7);
+    EXPECT_FALSE(state().hasUnsavedChanges);
+
+    // Without a unit state holder the card still shows, the field disabled.
+    InventorySettingsSection alone(InventorySettings{}, {}, nullptr);
+    EXPECT_FALSE(alone.defaultUnit()->dropdown()->combo()->isEnabled());
+    EXPECT_EQ(alone.defaultUnit()->dropdown()->placeholder(), trKey("settings.inventory.unitsUnavailable"));
+}
+
+TEST_F(SettingsPageTest, ThresholdSlidersStoreWholeNumbers) {
+    openPage();
+    page->inventory()->criticalStock()->slideTo(12);
+    EXPECT_EQ(state().settings.inventory.criticalStockThreshold, 12);
+    EXPECT_EQ(page->inventory()->criticalStock()->badgeLabel()->text(),
+              QStringLiteral("12 ") + trKey("settings.inventory.units"));
+    page->inventory()->lowStock()->slideTo(55);
+    EXPECT_EQ(state().settings.inventory.lowStockThreshold, 55);
+    // Independent of each other.
+    page->inventory()->criticalStock()->slideTo(50);
+    EXPECT_EQ(state().settings.inventory.criticalStockThreshold, 50);
+    EXPECT_EQ(state().settings.inventory.lowStockThreshold, 55);
+}
+
+TEST_F(SettingsPageTest, TheReceiptPreviewFollowsTheReceiptSection) {
+    openPage();
+    ReceiptSection* receipt = page->receipt();
+    for (SettingsSwitchTile* tile : {receipt->showLogo(), receipt->showTax(), receipt->showCashier()})
+        tile->toggle()->click();
+    const ReceiptSettings held = state().settings.receipt;
+    EXPECT_FALSE(held.showLogo || held.showTax || held.showCashier);
+    ReceiptPreviewCard* preview = receipt->preview();
+    EXPECT_TRUE(preview->logo()->isHidden());
+    EXPECT_TRUE(preview->taxLine()->isHidden());
+    EXPECT_TRUE(preview->cashierLine()->isHidden());
+    EXPECT_FALSE(preview->header()->isHidden());
+    EXPECT_FALSE(preview->footer()->isHidden());
+
+    receipt->width()->choose(2);
+    EXPECT_EQ(state().settings.receipt.widthMm, 112);
+    typeInto(receipt->header(), QStringLiteral("Corner Shop"));
+    EXPECT_EQ(state().settings.receipt.header, QStringLiteral("Corner Shop"));
+    EXPECT_EQ(preview->header()->text(), QStringLiteral("Corner Shop"));
+}
+
+TEST_F(SettingsPageTest, TheSessionTimeoutIsRoundedAndClamped) {
+    openPage();
+    struct Case {
+        const char* typed;
+        int stored;
+    };
+    for (const Case& c : {Case{"12.5", 13}, Case{"12.4", 12}, Case{"250", 100}, Case{"-3", 0}}) {
+        SCOPED_TRACE(c.typed);
+        typeInto(page->security()->sessionTimeout()->input(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(state().settings.security.sessionTimeoutMinutes, c.stored);
+        EXPECT_EQ(page->security()->sessionTimeout()->input()->text(), QString::fromLatin1(c.typed));
+    }
+    typeInto(page->security()->sessionTimeout()->input(), QString());
+    EXPECT_EQ(state().settings.security.sessionTimeoutMinutes, 0);
+    EXPECT_EQ(page->security()->avatarLabel()->text(), QStringLiteral("?"));
+    EXPECT_EQ(page->security()->roleLabel()->text(), QStringLiteral("Administrator"));
+}
+
+TEST_F(SettingsPageTest, ChangingThePasswordAsksForTheCurrentOneEveryTime) {
+    openPage();
+    // A refused verification ends it before the new password is asked.
+    page->security()->changePasswordButton()->click();
+    ASSERT_TRUE(answerAdminPassword(Answer::cancel));
+    waitForSettle();
+    EXPECT_EQ(openDialog<AdminNewPasswordDialog>(), nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        page->security()->changePasswordButton()->click();
+        ASSERT_TRUE(answerAdminPassword(Answer::right)) << round;
+        auto* next = waitForDialog<AdminNewPasswordDialog>();
+        ASSERT_NE(next, nullptr) << round;
+        next->reject();
+        waitForSettle();
+    }
+    EXPECT_FALSE(state().hasUnsavedChanges);
+}
+
+TEST_F(SettingsPageTest, TheDarkSwatchIsHeldAndStoredAtOnce) {
+    openPage();
+    QList<ThemeSwatch*> swatches = page->appearance()->swatches();
+    ASSERT_EQ(swatches.size(), 3);
+    EXPECT_TRUE(swatches[2]->isSelected());  // system by default
+    swatches[1]->click();
+    EXPECT_EQ(state().settings.appearance.themeMode, ThemeModeOption::dark);
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_TRUE(swatches[1]->isSelected());
+    EXPECT_FALSE(swatches[2]->isSelected());
+    EXPECT_EQ(theme->getThemeMode(), ThemeModeOption::dark);
+    // The switches wait for Save.
+    page->appearance()->tiles()[2]->toggle()->click();
+    EXPECT_TRUE(state().settings.appearance.largeText);
+    EXPECT_FALSE(preferences->applyOrSeedAppearanceExtra(AppearanceSettings{}).largeText);
+}
+
+TEST_F(SettingsPageTest, EditsSurviveLeavingAndReenteringThePage) {
+    openPage();
+    typeInto(page->storeInfo()->email(), QStringLiteral("shop@example.com"));
+    closePage();
+    openPage();
+    EXPECT_EQ(page->storeInfo()->email()->text(), QStringLiteral("shop@example.com"));
+    EXPECT_TRUE(page->header()->saveButton()->acceptsTaps());
+}
+
+TEST_F(SettingsPageTest, TheHeaderStacksBelow640AndThePreviewsBelow720) {
+    for (const int width : {639, 640}) {
+        QWidget window;
+        auto* header = new PageHeaderSection(false, false, {}, {}, &window);
+        header->resize(width, 120);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header->row()->isSideBySide(), width >= 640) << width;
+    }
+    for (const int windowWidth : {1280, 780}) {
+        openPage(QSize(windowWidth, 720));
+        for (ResponsiveRow* split : {page->currencyTax()->split(), page->receipt()->split(), page->inventory()->split()}) {
+            EXPECT_EQ(split->isSideBySide(), split->width() >= 720) << windowWidth << " " << split->width();
+            EXPECT_EQ(split->isSideBySide(), windowWidth == 1280) << windowWidth;
+        }
+        closePage();
+    }
+}
+
+}  // namespace
