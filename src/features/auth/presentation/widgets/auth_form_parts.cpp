@@ -1,9 +1,11 @@
 #include "features/auth/presentation/widgets/auth_form_parts.h"
 
+#include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/validators.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 
 #include <QEvent>
@@ -97,7 +99,13 @@ AuthPlainPage::AuthPlainPage(std::function<void()> onBack, QWidget* parent) : QW
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 4, 8, 4);
     if (onBack) {
-        back_ = new AppIconButton(QStringLiteral("arrow_back"), 24, ThemeColor(&AppThemeColors::onSurface), bar);
+        // The arrow points back in the reading direction.
+        auto backIcon = [] {
+            return Localization::instance().isRightToLeft() ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back");
+        };
+        back_ = new AppIconButton(backIcon(), 24, ThemeColor(&AppThemeColors::onSurface), bar);
+        connect(&Localization::instance(), &Localization::localeChanged, back_,
+                [button = back_, backIcon] { button->setIconName(backIcon()); });
         back_->setObjectName(QStringLiteral("AuthBackButton"));
         back_->setPadding(8);
         connect(back_, &QAbstractButton::clicked, this, [onBack] { onBack(); });
@@ -110,10 +118,7 @@ AuthPlainPage::AuthPlainPage(std::function<void()> onBack, QWidget* parent) : QW
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    body->setAttribute(Qt::WA_TranslucentBackground);
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(24, 24, 24, 24);
     bodyColumn->addStretch(1);
@@ -130,7 +135,7 @@ AuthPlainPage::AuthPlainPage(std::function<void()> onBack, QWidget* parent) : QW
     bodyColumn->addLayout(row);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(false);
+    makeScrollAreaTransparent(scroll);
     outer->addWidget(scroll, 1);
 }
 
