@@ -67,6 +67,20 @@ TEST_F(AuthGateTest, TheGateShowsTheScreenOfTheStateAndKeepsTheRoad) {
     QWidget* road = gate->currentView();
     EXPECT_EQ(road->objectName(), QStringLiteral("Road:ann@shop.test:first"));
 
+    // The administrator recovery's recovery session keeps the road and what is open on it.
+    {
+        AdminRecoveryInProgress::Guard recovering;
+        TestEnv::wait(client->resetPasswordForEmail(QStringLiteral("ann@shop.test"), std::nullopt));
+        TestEnv::wait(client->verifyOtp(QStringLiteral("ann@shop.test"),
+                                        QString::fromStdString(server.lastEmail("ann@shop.test")->otp),
+                                        OtpType::recovery));
+        ASSERT_TRUE(waitFor<PasswordRecovery>());
+    }
+    EXPECT_EQ(gate->currentView(), road);
+    TestEnv::wait(client->signInWithPassword(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1")));
+    ASSERT_TRUE(waitFor<Authenticated>());
+    EXPECT_EQ(gate->currentView(), road);
+
     // A later gate skips the check and shows the road at once.
     AuthGate* second = makeGate(false);
     EXPECT_EQ(second->view(), AuthGate::View::signedIn);

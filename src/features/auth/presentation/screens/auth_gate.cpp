@@ -1,5 +1,6 @@
 #include "features/auth/presentation/screens/auth_gate.h"
 
+#include "core/admin_auth/admin_recovery_in_progress.h"
 #include "core/logger/debug_logger.h"
 #include "core/widgets/splash_screen.h"
 #include "features/auth/presentation/cubit/auth_cubit.h"
@@ -42,6 +43,9 @@ void AuthGate::build() {
         } else {
             show(View::verification, new EmailVerificationScreen(cubit_, pending->email));
         }
+    } else if (holds<PasswordRecovery>(state) && view_ == View::signedIn && AdminRecoveryInProgress::active()) {
+        // The administrator recovery's own recovery session: its dialogs over the road carry
+        // on to the new administrator password.
     } else if (const auto* signedIn = std::get_if<Authenticated>(&state)) {
         // The road and the holders it made stay while the account stays signed in.
         if (view_ != View::signedIn && signedInRoad_) show(View::signedIn, signedInRoad_(signedIn->user, isFirstRun_));

@@ -6,6 +6,7 @@
 #include "core/utils/screen_scale.h"
 #include "core/utils/validators.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/material_icon_view.h"
@@ -99,6 +100,7 @@ void ForgotPasswordScreen::retranslate() {
     title_->setText(trKey("auth.forgot_password"));
     subtitle_->setText(trKey("auth.forgotPasswordSubtitle"));
     email_->setLabel(trKey("auth.email"));
+    email_->field()->setHint(trKey("auth.emailHint"));
     reset_->setLabel(trKey("auth.resetPasswordButton"));
 }
 
