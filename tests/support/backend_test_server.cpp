@@ -7,6 +7,10 @@
 #include <QMessageAuthenticationCode>
 #include <QUuid>
 
+#include <sys/socket.h>
+
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <ctime>
@@ -158,6 +162,34 @@ struct AuthSession {
     bool revoked = false;
 };
 
+// What a fault answers: a fault kind, or the service's error with this status and code.
+struct FaultRule {
+    std::string method;  // "" for any
+    std::string prefix;
+    BackendTestServer::Fault fault = BackendTestServer::Fault::none;
+    int status = 0;  // > 0: answer this error instead
+    std::string code;
+    std::string message;
+};
+
+// Closes this server's end of the connection from remotePort at once, so that the client
+// gets no answer at all. The handler runs on the thread that owns the connection, so its
+// socket stays open while it is looked for.
+void dropConnection(int serverPort, int remotePort) {
+    auto portOf = [](const sockaddr_storage& address) {
+        return address.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port) : -1;
+    };
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_storage local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 || portOf(local) != serverPort)
+            continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 || portOf(peer) != remotePort) continue;
+        shutdown(fd, SHUT_RDWR);
+        return;
+    }
+}
+
 struct RefreshToken {
     std::string sessionId;
     bool revoked = false;
@@ -233,7 +265,8 @@ struct BackendTestServer::State {
     std::condition_variable wake;
     bool stopping = false;
 
-    std::vector<std::pair<std::string, Fault>> faults;
+    std::vector<FaultRule> faults;
+    int port = 0;
     std::chrono::milliseconds slowDelay{30000};
     Clock::duration clockOffset{};
 
@@ -247,6 +280,7 @@ struct BackendTestServer::State {
     std::chrono::seconds reuseInterval{10};
     std::chrono::seconds emailInterval{60};
     bool autoConfirm = false;
+    bool sessionsForUnconfirmed = false;
     const QByteArray jwtSecret = QByteArray::fromStdString(randomToken(48));
 
     std::map<std::string, std::vector<Json>> tables;
@@ -454,7 +488,7 @@ struct BackendTestServer::State {
 
     // Answers false when the request was answered here (wrong key or a fault).
     bool admit(const httplib::Request& req, httplib::Response& res) {
-        Fault fault;
+        FaultRule fault;
         {
             std::lock_guard lock(mutex);
             RecordedRequest entry{req.method, req.path, req.target, {}, {}, req.body};
@@ -462,13 +496,21 @@ struct BackendTestServer::State {
             for (const char* name : {"apikey", "Authorization", "Prefer", "Content-Type", "Accept", kApiVersionHeader})
                 if (req.has_header(name)) entry.headers[name] = req.get_header_value(name);
             recorded.push_back(std::move(entry));
-            fault = faultFor(req.path);
+            fault = faultFor(req);
         }
         if (req.get_header_value("apikey") != kApiKey) {
             sendJson(res, 401, Json{{"message", "Invalid API key"}, {"hint", "Double check the apikey header."}});
             return false;
         }
-        switch (fault) {
+        if (fault.status > 0) {
+            if (req.path.rfind("/auth/", 0) == 0) {
+                authFailure(req, res, fault.status, fault.code, fault.message);
+            } else {
+                restFailure(res, RestFailure{fault.status, fault.code, fault.message, {}});
+            }
+            return false;
+        }
+        switch (fault.fault) {
         case Fault::none:
             return true;
         case Fault::slow: {
@@ -484,14 +526,26 @@ struct BackendTestServer::State {
             res.status = 200;
             res.set_content("{\"rows\": [ <html>", "application/json");
             return false;
+        case Fault::dropped:
+            dropConnection(port, req.remote_port);
+            return false;
         }
         return true;
     }
 
-    Fault faultFor(const std::string& path) const {
-        for (auto it = faults.rbegin(); it != faults.rend(); ++it)
-            if (path.rfind(it->first, 0) == 0) return it->second;
-        return Fault::none;
+    FaultRule faultFor(const httplib::Request& req) const {
+        for (auto it = faults.rbegin(); it != faults.rend(); ++it) {
+            const std::string& compared = it->prefix.find('?') == std::string::npos ? req.path : req.target;
+            if ((it->method.empty() || it->method == req.method) && compared.rfind(it->prefix, 0) == 0) return *it;
+        }
+        return {};
+    }
+
+    void putFault(FaultRule rule) {
+        std::erase_if(faults, [&](const FaultRule& entry) { return entry.prefix == rule.prefix && entry.method == rule.method; });
+        // A narrower "none" stays, to exempt its requests from a broader fault.
+        if (rule.fault != Fault::none || rule.status > 0 || !rule.prefix.empty() || !rule.method.empty())
+            faults.push_back(std::move(rule));
     }
 };
 
@@ -521,7 +575,8 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
             auto it = s.users.find(body.value("email", std::string()));
             if (it == s.users.end() || it->second.password != body.value("password", std::string()))
                 return authFailure(req, res, 400, "invalid_credentials", "Invalid login credentials");
-            if (!it->second.confirmedAt) return authFailure(req, res, 400, "email_not_confirmed", "Email not confirmed");
+            if (!it->second.confirmedAt && !s.sessionsForUnconfirmed)
+                return authFailure(req, res, 400, "email_not_confirmed", "Email not confirmed");
             return sendJson(res, 200, s.startSession(it->second));
         }
         if (grant == "refresh_token") {
@@ -599,14 +654,14 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
             if (!s.mayEmail(req, res, user)) return;
             user.password = password;
             s.sendEmail(user, "signup", req.get_param_value("redirect_to"), s.startFlow(body, user, "signup"));
-            return sendJson(res, 200, s.userJson(user));
+            return sendJson(res, 200, s.sessionsForUnconfirmed ? s.startSession(user) : s.userJson(user));
         }
         AuthUser user{uuid(), email, password, std::nullopt, metadata, authTimestamp(s.now()), {}, {}};
         if (s.autoConfirm) user.confirmedAt = user.createdAt;
         AuthUser& stored = s.users[email] = user;
         if (s.autoConfirm) return sendJson(res, 200, s.startSession(stored));
         s.sendEmail(stored, "signup", req.get_param_value("redirect_to"), s.startFlow(body, stored, "signup"));
-        sendJson(res, 200, s.userJson(stored));
+        sendJson(res, 200, s.sessionsForUnconfirmed ? s.startSession(stored) : s.userJson(stored));
     }));
 
     s.server.Post("/auth/v1/resend", route([&s](const httplib::Request& req, httplib::Response& res) {
@@ -904,6 +959,7 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
     }));
 
     port_ = s.server.bind_to_any_port("127.0.0.1");
+    s.port = port_;
     if (port_ <= 0) throw std::runtime_error("BackendTestServer: could not bind a loopback port");
     s.thread = std::thread([&s] { s.server.listen_after_bind(); });
     // stop() is a no-op until the loop runs: a server destroyed before that would never
@@ -924,10 +980,20 @@ BackendTestServer::~BackendTestServer() {
 
 QString BackendTestServer::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
 
-void BackendTestServer::setFault(Fault fault, const std::string& pathPrefix) {
+void BackendTestServer::setFault(Fault fault, const std::string& pathPrefix, const std::string& method) {
     std::lock_guard lock(state_->mutex);
-    std::erase_if(state_->faults, [&](const auto& entry) { return entry.first == pathPrefix; });
-    if (fault != Fault::none || !pathPrefix.empty()) state_->faults.emplace_back(pathPrefix, fault);
+    state_->putFault(FaultRule{method, pathPrefix, fault, 0, {}, {}});
+}
+
+void BackendTestServer::failRequest(const std::string& method, const std::string& pathPrefix, int status,
+                                    const std::string& code, const std::string& message) {
+    std::lock_guard lock(state_->mutex);
+    state_->putFault(FaultRule{method, pathPrefix, Fault::none, status, code, message});
+}
+
+void BackendTestServer::clearFaults() {
+    std::lock_guard lock(state_->mutex);
+    state_->faults.clear();
 }
 
 void BackendTestServer::setSlowDelay(std::chrono::milliseconds delay) {
@@ -985,6 +1051,11 @@ std::chrono::system_clock::time_point BackendTestServer::now() const {
 void BackendTestServer::setAutoConfirm(bool autoConfirm) {
     std::lock_guard lock(state_->mutex);
     state_->autoConfirm = autoConfirm;
+}
+
+void BackendTestServer::setSessionsForUnconfirmed(bool allowed) {
+    std::lock_guard lock(state_->mutex);
+    state_->sessionsForUnconfirmed = allowed;
 }
 
 std::optional<BackendTestServer::SentEmail> BackendTestServer::lastEmail(const std::string& email) const {

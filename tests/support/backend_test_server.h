@@ -31,6 +31,7 @@ public:
         slow,         // answer only after slowDelay (cut short when the server stops)
         serverError,  // HTTP 500
         malformed,    // HTTP 200 with a body that is not JSON
+        dropped,      // the connection is closed without an answer
     };
 
     struct RecordedRequest {
@@ -60,8 +61,18 @@ public:
     QString url() const;
     int port() const { return port_; }
 
-    // Faults apply to requests whose path starts with pathPrefix ("" for all).
-    void setFault(Fault fault, const std::string& pathPrefix = {});
+    // Faults apply to requests whose path starts with pathPrefix ("" for all), of one
+    // method ("" for any). A prefix with "?" is compared with the path and query as sent
+    // ("/auth/v1/token?grant_type=pkce"). The latest fault that fits wins; Fault::none
+    // replaces the fault of the same prefix and method, and exempts a narrower prefix
+    // from a broader fault.
+    void setFault(Fault fault, const std::string& pathPrefix = {}, const std::string& method = {});
+    // Answers those requests with the service's error: the auth service's body for
+    // "/auth/...", the REST interface's ("code", "message", "details", "hint") otherwise.
+    // Removed like a fault, with setFault(Fault::none, pathPrefix, method).
+    void failRequest(const std::string& method, const std::string& pathPrefix, int status, const std::string& code,
+                     const std::string& message);
+    void clearFaults();
     void setSlowDelay(std::chrono::milliseconds delay);
 
     // ---- authentication ----
@@ -81,6 +92,10 @@ public:
     std::chrono::system_clock::time_point now() const;
     // Sign-up answers with a session at once instead of asking for a confirmation.
     void setAutoConfirm(bool autoConfirm);
+    // Unconfirmed accounts get sessions: sign-up still sends the confirmation and answers
+    // with a session, and password sign-in of an unconfirmed account succeeds. The user in
+    // those sessions has no "email_confirmed_at".
+    void setSessionsForUnconfirmed(bool allowed);
     std::optional<SentEmail> lastEmail(const std::string& email) const;
     // Number of sessions that are neither signed out nor revoked.
     int activeSessions() const;
