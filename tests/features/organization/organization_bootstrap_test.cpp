@@ -93,9 +93,12 @@ TEST_F(OrganizationBootstrapTest, AFailedStoreInsertDeletesTheNewUserRow) {
     EXPECT_TRUE(log.contains(QStringLiteral("createStore failed: ")));
     EXPECT_TRUE(log.contains(QStringLiteral("OrganizationCubit: ensureOrganization failed - ") + kGeneric));
 
-    // A user row that a failed rollback left behind: the next run only adds the store.
-    addUserRow();
-    server.setFault(BackendTestServer::Fault::none, "/rest/v1/stores");
+    // When the rollback fails too, the user row stays and the next run only adds the store.
+    server.failRequest("DELETE", "/rest/v1/users", 500, "XX000", "internal error");
+    EXPECT_EQ(run(), failed);
+    EXPECT_EQ(server.rows("users").size(), 1u);
+    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("Rollback deleteUserRecord failed: ")));
+    server.clearFaults();
     server.clearRequests();
     EXPECT_EQ(run(), ready);
     EXPECT_EQ(requestLines(), (std::vector<std::string>{
@@ -105,6 +108,35 @@ TEST_F(OrganizationBootstrapTest, AFailedStoreInsertDeletesTheNewUserRow) {
                                   "POST /rest/v1/stores?select=%2A"}));
     EXPECT_EQ(server.rows("stores").at(0)["name"], "owner's Store");
     EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("User exists but has no store - creating store only")));
+}
+
+TEST_F(OrganizationBootstrapTest, StoreInsertErrorsShowTheirSentence) {
+    struct Case {
+        int status;
+        const char* code;  // nullptr: the connection drops without an answer
+        QString expected;
+    };
+    const Case cases[] = {
+        {403, "42501", QStringLiteral("You are not authorized to perform this action yet.")},
+        {409, "23503", QStringLiteral("Could not link the store to your account.")},
+        {409, "23505", QStringLiteral("This account is already set up.")},
+        {400, "PGRST204", kGeneric},
+        {0, nullptr, kNetwork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code ? c.code : "dropped");
+        server.clearFaults();
+        server.clearRequests();
+        if (c.code)
+            server.failRequest("POST", "/rest/v1/stores", c.status, c.code, "refused");
+        else
+            server.setFault(BackendTestServer::Fault::dropped, "/rest/v1/stores", "POST");
+        EXPECT_EQ(run(), failed);
+        EXPECT_EQ(lastError, c.expected);
+        EXPECT_EQ(server.requestsTo("DELETE", "/rest/v1/users").size(), 1u);
+        EXPECT_TRUE(server.rows("users").empty());
+        EXPECT_FALSE(cachedOrganization());
+    }
 }
 
 TEST_F(OrganizationBootstrapTest, AnExistingOwnerUsesItsNewestStore) {

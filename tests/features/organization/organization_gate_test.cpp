@@ -123,4 +123,23 @@ TEST_F(OrganizationGateTest, SettingsFollowTheStoreAfterTheBootstrap) {
     EXPECT_TRUE(server.requestsTo("PATCH", "/rest/v1/stores").size() == 1u);  // only the first account's push
 }
 
+TEST_F(OrganizationGateTest, AFailedFirstPushIsRetriedByTheNextSync) {
+    registerSettings();
+    writeLocalSettings("Corner Shop", "USD", "$");
+    server.failRequest("PATCH", "/rest/v1/stores", 503, "XX000", "unavailable");
+    {
+        OrganizationCubit cubit(preferences, repository);
+        TestEnv::wait(cubit.ensureOrganization(account()));
+    }
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return server.requestsTo("PATCH", "/rest/v1/stores").size() == 1; }));
+    EXPECT_EQ(server.rows("stores").at(0)["name"], "owner's Store");
+    EXPECT_EQ(store.getBool(QStringLiteral("settings_business_sync_dirty")), true);
+
+    // The next start's sync: the local values are the newer ones and go out.
+    server.clearFaults();
+    TestEnv::wait(settings->syncInBackground());
+    EXPECT_EQ(server.rows("stores").at(0)["name"], "Corner Shop");
+    EXPECT_EQ(localSettings().storeName, QStringLiteral("Corner Shop"));
+}
+
 }  // namespace
