@@ -9,6 +9,7 @@
 #include "features/home/presentation/home_shell.h"
 #include "features/landing_page/presentation/landing_page.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/update/presentation/screens/update_gate.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -60,7 +61,7 @@ MyApp::MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, 
     // Until sign-in exists, the reachable road is the one after it: the first-run page
     // or the home shell.
     roads.online = [](bool firstRun) { return firstRun ? firstRunRoad() : homeShell(); };
-    roads.offline = [] { return homeShell(); };
+    roads.offline = [] { return new UpdateGate(&homeShell); };
     gate_ = new StartupGate(isFirstRun_, std::move(roads));
     rootNavigatorKey().replaceAll(gate_);
     rootNavigatorKey().attach(stack_);

@@ -21,6 +21,9 @@
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
+#include "features/organization/data/datasources/organization_remote_data_source.h"
+#include "features/organization/data/repositories/organization_repository.h"
+#include "features/organization/presentation/cubit/organization_cubit.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
@@ -44,6 +47,9 @@
 #include "features/suppliers/data/repositories/supplier_repository.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
+#include "features/update/data/datasource/update_remote_datasource.h"
+#include "features/update/data/repository/update_repository.h"
+#include "features/update/presentation/cubit/update_cubit.h"
 
 QCoro::Task<> setupServiceLocator() {
     ServiceLocator& sl = serviceLocator();
@@ -193,6 +199,21 @@ QCoro::Task<> setupServiceLocator() {
     sl.registerLazySingleton<PosCubit>([] {
         return std::make_shared<PosCubit>(serviceLocator().get<PosRepository>(), serviceLocator().get<SettingsRepository>());
     });
+
+    // Organisation bootstrap and update check: one state holder per gate, the update
+    // check's published row kept by its repository for the whole process.
+    sl.registerLazySingleton<OrganizationRemoteDataSource>([] { return std::make_shared<OrganizationRemoteDataSource>(); });
+    sl.registerLazySingleton<OrganizationRepository>(
+        [] { return std::make_shared<OrganizationRepository>(serviceLocator().get<OrganizationRemoteDataSource>()); });
+    sl.registerFactory<OrganizationCubit>([] {
+        return std::make_shared<OrganizationCubit>(serviceLocator().get<SettingsPreferencesService>(),
+                                                   serviceLocator().get<OrganizationRepository>());
+    });
+    sl.registerLazySingleton<UpdateRemoteDatasource>([] { return std::make_shared<UpdateRemoteDatasource>(); });
+    sl.registerLazySingleton<UpdateRepository>(
+        [] { return std::make_shared<UpdateRepository>(serviceLocator().get<UpdateRemoteDatasource>()); });
+    sl.registerFactory<UpdateCubit>(
+        [] { return std::make_shared<UpdateCubit>(serviceLocator().get<UpdateRepository>()); });
 
     sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());
     sl.registerLazySingleton<SidebarCubit>(
