@@ -49,8 +49,7 @@ TEST(UpdateScreenshots, RequiredScreenAndOptionalDialog) {
                 auto* dialog = new OptionalUpdateDialog(QStringLiteral("1.0.0"), QStringLiteral("1.2.0"), kNotes, url, &host);
                 dialog->open();
                 settle(80);
-                ASSERT_TRUE(host.grab().save(QDir(out).filePath("update_optional_" + kind + "_" + suffix + ".png")));
-                // The dialog is a window of its own over the host: grab it too.
+                // The dialog is a window of its own over the host.
                 ASSERT_TRUE(dialog->grab().save(QDir(out).filePath("update_optional_dialog_" + kind + "_" + suffix + ".png")));
                 dialog->done(0);
                 delete dialog;

@@ -43,6 +43,8 @@ OrganizationErrorScreen::OrganizationErrorScreen(QString message, std::function<
     message_->setColor(&AppThemeColors::onSurfaceVariant);
     message_->setAlignment(Qt::AlignHCenter);
     message_->setMaxLines(0);
+    // The messages are English sentences in either language: keep their punctuation in place.
+    message_->setLayoutDirection(message.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     column->addWidget(message_);
     column->addSpacing(28);
     retry_ = new PrimaryButton(QString(), std::move(onRetry), QStringLiteral("refresh"), content);

@@ -7,6 +7,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "features/update/presentation/widgets/release_notes_view.h"
 #include "features/update/presentation/widgets/update_download_link.h"
 
 #include <QHBoxLayout>
@@ -110,10 +111,7 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString installed, QString minimum, s
     notesTitle_ = new AppLabel(QString(), AppTextStyles::title().withWeight(QFont::Bold), notesSection_);
     notesTitle_->setColor(&AppThemeColors::onSurface);
     notesColumn->addWidget(notesTitle_);
-    auto* notesText = new AppLabel(hasNotes ? notes_->trimmed() : QString(), AppTextStyles::body(), notesSection_);
-    notesText->setColor(&AppThemeColors::onSurfaceVariant);
-    notesText->setMaxLines(0);
-    notesColumn->addWidget(notesText);
+    notesColumn->addWidget(new ReleaseNotesView(hasNotes ? *notes_ : QString(), AppTextStyles::body(), notesSection_));
     notesSection_->setVisible(hasNotes);
     column->addWidget(notesSection_);
 

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
+#include "features/update/presentation/widgets/release_notes_view.h"
 #include "features/update/presentation/widgets/update_download_link.h"
 
 #include <QHBoxLayout>
@@ -44,10 +45,7 @@ OptionalUpdateDialog::OptionalUpdateDialog(QString currentVersion, QString lates
                                     notesSection_);
     notesTitle->setColor(&AppThemeColors::onSurface);
     notesColumn->addWidget(notesTitle);
-    auto* notesText = new AppLabel(hasNotes ? notes->trimmed() : QString(), AppTextStyles::bodySmall(), notesSection_);
-    notesText->setColor(&AppThemeColors::onSurfaceVariant);
-    notesText->setMaxLines(0);
-    notesColumn->addWidget(notesText);
+    notesColumn->addWidget(new ReleaseNotesView(hasNotes ? *notes : QString(), AppTextStyles::bodySmall(), notesSection_));
     notesSection_->setVisible(hasNotes);
     column->addWidget(notesSection_);
 
