@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -13,6 +14,11 @@ class DeepLinkService;
 class QStackedWidget;
 class SettingsCubit;
 class StartupGate;
+namespace auth {
+class AuthCubit;
+class AuthDeepLinkListener;
+struct AuthUserModel;
+}  // namespace auth
 
 class MyApp : public QWidget {
     Q_OBJECT
@@ -23,9 +29,12 @@ public:
 
     DeepLinkService* deepLinkService() const { return deepLinkService_; }
     SettingsCubit* settingsCubit() const { return settingsCubit_.get(); }
+    // The one account session of the application.
+    const std::shared_ptr<auth::AuthCubit>& authCubit() const { return authCubit_; }
     const std::optional<QUrl>& startupLink() const { return startupLink_; }
     bool isFirstRun() const { return isFirstRun_; }
     QStackedWidget* navigatorStack() const { return stack_; }
+    // The first start-up gate (later ones replace it after a sign-in).
     StartupGate* startupGate() const;
 
     // Whether the settings' theme mode asks for the dark theme now.
@@ -33,11 +42,19 @@ public:
 
 private:
     void applySettings(bool animated);
+    StartupGate* makeStartupGate(bool isFirstRun);
+    QWidget* makeAuthGate(bool isFirstRun);
+    // Where a signed-in account goes on to.
+    QWidget* signedInRoad(const auth::AuthUserModel& user, bool isFirstRun);
+    QWidget* firstRunRoad();
+    QWidget* homeShell();
 
     DeepLinkService* deepLinkService_;
     std::shared_ptr<SettingsCubit> settingsCubit_;
+    std::shared_ptr<auth::AuthCubit> authCubit_;
+    auth::AuthDeepLinkListener* listener_ = nullptr;
     std::optional<QUrl> startupLink_;
     bool isFirstRun_;
     QStackedWidget* stack_;
-    StartupGate* gate_;
+    QPointer<StartupGate> gate_;
 };

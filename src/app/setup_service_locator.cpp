@@ -16,6 +16,9 @@
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_file_service.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
+#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/repositories/auth_repository.h"
+#include "features/auth/presentation/cubit/auth_cubit.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
@@ -198,6 +201,18 @@ QCoro::Task<> setupServiceLocator() {
         [] { return std::make_shared<PosRepository>(serviceLocator().get<PosDatasource>()); });
     sl.registerLazySingleton<PosCubit>([] {
         return std::make_shared<PosCubit>(serviceLocator().get<PosRepository>(), serviceLocator().get<SettingsRepository>());
+    });
+
+    // The account session: one data source and repository for the process; the root view
+    // takes the one AuthCubit from the factory. Sign-out also forgets the cached organisation.
+    sl.registerLazySingleton<auth::AuthRemoteDataSource>([] { return std::make_shared<auth::AuthRemoteDataSource>(); });
+    sl.registerLazySingleton<auth::AuthRepository>(
+        [] { return std::make_shared<auth::AuthRepository>(serviceLocator().get<auth::AuthRemoteDataSource>()); });
+    sl.registerFactory<auth::AuthCubit>([] {
+        auto preferences = serviceLocator().get<SettingsPreferencesService>();
+        auth::AuthLocalCache cache{[preferences] { preferences->clearActiveOrganization(); },
+                                   [preferences] { preferences->clearBusinessSyncState(); }};
+        return std::make_shared<auth::AuthCubit>(serviceLocator().get<auth::AuthRepository>(), std::move(cache));
     });
 
     // Organisation bootstrap and update check: one state holder per gate, the update

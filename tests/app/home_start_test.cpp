@@ -2,8 +2,10 @@
 #include "app/startup.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
+#include "core/navigation/app_navigator.h"
 #include "core/startup/startup_gate.h"
 #include "core/theme/app_theme.h"
+#include "features/auth/presentation/screens/login_screen.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/landing_page/presentation/landing_page.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
@@ -59,17 +61,16 @@ TEST(HomeStart, AnUnresolvableBackendOpensTheHomeShellWithoutSignInOrFirstRunPag
     delete Startup::mainWindow();
 }
 
-TEST(HomeStart, AResolvableBackendWaitsForTheProbeThenShowsTheFirstRunPage) {
+TEST(HomeStart, AResolvableBackendWaitsForTheProbeThenAsksForSignIn) {
     QTemporaryDir base;
     MyApp* root = startWith(base, "http://localhost:9");
     ASSERT_NE(root, nullptr);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return root->startupGate()->answer() != StartupGate::Answer::pending; }));
     EXPECT_EQ(root->startupGate()->answer(), StartupGate::Answer::yes);
-    LandingPage* landing = root->findChild<LandingPage*>();
-    ASSERT_NE(landing, nullptr);
+    // No stored session: the sign-in screen, alone on the stack.
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return qobject_cast<auth::LoginScreen*>(rootNavigatorKey().currentPage()); }));
+    EXPECT_EQ(rootNavigatorKey().depth(), 1);
+    EXPECT_EQ(root->findChild<LandingPage*>(), nullptr);
     EXPECT_EQ(root->findChild<HomeScreen*>(), nullptr);
-    Q_EMIT landing->profileSaved();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return root->findChild<HomeScreen*>() != nullptr; }));
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return root->findChild<LandingPage*>() == nullptr; }));
     delete Startup::mainWindow();
 }

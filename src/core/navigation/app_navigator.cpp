@@ -1,6 +1,7 @@
 #include "core/navigation/app_navigator.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QStackedWidget>
 
 #include <coroutine>
@@ -88,10 +89,37 @@ bool RootNavigator::pop(const QVariant& result) {
 }
 
 void RootNavigator::replaceAll(QWidget* page) {
+    closeDialogs();
     std::vector<Route> old;
     old.swap(routes_);
     addPage(page, nullptr);
     for (auto it = old.rbegin(); it != old.rend(); ++it) removeRoute(*it, QVariant());
+}
+
+void RootNavigator::replaceTop(QWidget* page) {
+    if (routes_.empty()) return replaceAll(page);
+    Route route = routes_.back();
+    routes_.pop_back();
+    addPage(page, nullptr);
+    removeRoute(route, QVariant());
+}
+
+void RootNavigator::closeDialogs() {
+    QWidget* window = stack_ ? stack_->window() : nullptr;
+    auto belongs = [window](QWidget* dialog) {
+        if (!window) return true;
+        for (QWidget* w = dialog->parentWidget(); w; w = w->parentWidget())
+            if (w == window) return true;
+        return false;
+    };
+    // Newest first, so a dialog opened over another closes before it.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    std::vector<QPointer<QDialog>> open;
+    for (QWidget* widget : windows)
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && belongs(dialog))
+            open.emplace_back(dialog);
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (*it && (*it)->isVisible()) (*it)->reject();
 }
 
 RootNavigator& rootNavigatorKey() {

@@ -28,8 +28,11 @@ public:
     // Removes the top page, handing result to its push; false when only the root is left.
     bool pop(const QVariant& result = {});
     bool canPop() const { return routes_.size() > 1; }
-    // Replaces every page with this one.
+    // Replaces every page with this one, closing (rejecting) the dialogs open over the
+    // navigator's window first.
     void replaceAll(QWidget* page);
+    // Replaces the top page with this one; the replaced page's push completes without a value.
+    void replaceTop(QWidget* page);
 
     QWidget* currentPage() const;
     int depth() const { return static_cast<int>(routes_.size()); }
@@ -45,6 +48,7 @@ private:
         std::shared_ptr<RouteState> state;
     };
     void addPage(QWidget* page, const std::shared_ptr<RouteState>& state);
+    void closeDialogs();
     void removeRoute(Route& route, const QVariant& result);
 
     QPointer<QStackedWidget> stack_;

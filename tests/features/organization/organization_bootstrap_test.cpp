@@ -16,7 +16,7 @@ const QString kTimeout = QStringLiteral("The request timed out. Please try again
 class OrganizationBootstrapTest : public OrganizationFixture {
 protected:
     // Runs the bootstrap on a new state holder; answers the state names it went through.
-    std::vector<QString> run(const AuthUserModel& user = account()) {
+    std::vector<QString> run(const auth::AuthUserModel& user = account()) {
         OrganizationCubit cubit(preferences, repository);
         std::vector<QString> seen;
         QObject::connect(&cubit, &CubitBase::stateChanged, &cubit,

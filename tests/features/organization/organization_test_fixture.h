@@ -47,8 +47,8 @@ protected:
         client.reset();  // before the server stops
     }
 
-    static AuthUserModel account(const char* id = kUserId, const char* email = "owner@example.com") {
-        AuthUserModel user;
+    static auth::AuthUserModel account(const char* id = kUserId, const char* email = "owner@example.com") {
+        auth::AuthUserModel user;
         user.id = QString::fromLatin1(id);
         user.email = QString::fromLatin1(email);
         return user;

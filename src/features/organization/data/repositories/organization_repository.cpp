@@ -11,7 +11,7 @@ QString OrganizationRepository::_defaultStoreName(const QString& email) {
     return (at < 0 ? email : email.left(at)) + QStringLiteral("'s Store");
 }
 
-QCoro::Task<ApiResult<OrganizationBundle>> OrganizationRepository::ensureOrganization(AuthUserModel user) {
+QCoro::Task<ApiResult<OrganizationBundle>> OrganizationRepository::ensureOrganization(auth::AuthUserModel user) {
     DebugLogger::log(QStringLiteral("========== ensureOrganization =========="));
     DebugLogger::log(QStringLiteral("Checking public.users for id=") + user.id);
     auto remote = remote_;
@@ -25,7 +25,7 @@ QCoro::Task<ApiResult<OrganizationBundle>> OrganizationRepository::ensureOrganiz
     co_return co_await loaded;
 }
 
-QCoro::Task<ApiResult<OrganizationBundle>> OrganizationRepository::_createUserAndStore(AuthUserModel user) {
+QCoro::Task<ApiResult<OrganizationBundle>> OrganizationRepository::_createUserAndStore(auth::AuthUserModel user) {
     auto remote = remote_;
     DebugLogger::log(QStringLiteral("No existing user - creating user record"));
     const auto userRow = co_await remote->createUserRecord(user.email, user.id);

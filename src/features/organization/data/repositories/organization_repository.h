@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/networking/api_result.h"
-#include "features/organization/data/models/organization_account.h"
+#include "features/auth/data/models/auth_user_model.h"
 #include "features/organization/data/models/organization_bundle.h"
 
 #include <QCoro/QCoroTask>
@@ -16,13 +16,13 @@ class OrganizationRepository {
 public:
     explicit OrganizationRepository(std::shared_ptr<OrganizationRemoteDataSource> remote);
 
-    QCoro::Task<ApiResult<OrganizationBundle>> ensureOrganization(AuthUserModel user);
+    QCoro::Task<ApiResult<OrganizationBundle>> ensureOrganization(auth::AuthUserModel user);
 
     // The e-mail's part before the first "@" (all of it without one), then "'s Store".
     static QString _defaultStoreName(const QString& email);
 
 private:
-    QCoro::Task<ApiResult<OrganizationBundle>> _createUserAndStore(AuthUserModel user);
+    QCoro::Task<ApiResult<OrganizationBundle>> _createUserAndStore(auth::AuthUserModel user);
     QCoro::Task<ApiResult<OrganizationBundle>> _loadOrRepairStore(UserRecordModel userRecord);
 
     std::shared_ptr<OrganizationRemoteDataSource> remote_;

@@ -34,7 +34,7 @@ OrganizationCubit::OrganizationCubit(std::shared_ptr<SettingsPreferencesService>
                                      std::shared_ptr<OrganizationRepository> repository, QObject* parent)
     : Cubit(OrganizationInitial{}, parent), preferences_(std::move(preferences)), repository_(std::move(repository)) {}
 
-QCoro::Task<> OrganizationCubit::ensureOrganization(AuthUserModel user) {
+QCoro::Task<> OrganizationCubit::ensureOrganization(auth::AuthUserModel user) {
     if (isClosed()) co_return;
     auto alive = lifeGuard();
     emit(OrganizationChecking{});

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "features/organization/data/models/organization_account.h"
+#include "features/auth/data/models/auth_user_model.h"
 #include "features/organization/presentation/cubit/organization_state.h"
 
 #include <QCoro/QCoroTask>
@@ -19,7 +19,7 @@ public:
     OrganizationCubit(std::shared_ptr<SettingsPreferencesService> preferences,
                       std::shared_ptr<OrganizationRepository> repository, QObject* parent = nullptr);
 
-    QCoro::Task<> ensureOrganization(AuthUserModel user);
+    QCoro::Task<> ensureOrganization(auth::AuthUserModel user);
 
 private:
     // Hands the new or found store to the business-settings sync, when it is registered.

@@ -8,7 +8,7 @@
 
 #include <QStackedLayout>
 
-OrganizationGate::OrganizationGate(AuthUserModel user, ChildFactory child, std::shared_ptr<OrganizationCubit> cubit,
+OrganizationGate::OrganizationGate(auth::AuthUserModel user, ChildFactory child, std::shared_ptr<OrganizationCubit> cubit,
                                    QWidget* parent)
     : QWidget(parent),
       user_(std::move(user)),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/organization/data/models/organization_account.h"
+#include "features/auth/data/models/auth_user_model.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,12 +21,12 @@ public:
 
     // The gate owns its state holder and closes it when it goes; without one it takes a
     // new one from the service registry.
-    OrganizationGate(AuthUserModel user, ChildFactory child, std::shared_ptr<OrganizationCubit> cubit = {},
+    OrganizationGate(auth::AuthUserModel user, ChildFactory child, std::shared_ptr<OrganizationCubit> cubit = {},
                      QWidget* parent = nullptr);
     ~OrganizationGate() override;
 
     OrganizationCubit* cubit() const { return cubit_.get(); }
-    const AuthUserModel& user() const { return user_; }
+    const auth::AuthUserModel& user() const { return user_; }
     // The splash screen, the error screen or the child.
     QWidget* currentView() const { return view_; }
     QWidget* child() const { return child_; }
@@ -37,7 +37,7 @@ private:
     void build();
     void present(QWidget* view, Showing kind);
 
-    AuthUserModel user_;
+    auth::AuthUserModel user_;
     ChildFactory childFactory_;
     std::shared_ptr<OrganizationCubit> cubit_;
     QStackedLayout* stack_;

@@ -1,0 +1,142 @@
+#include "features/auth/presentation/widgets/auth_form_parts.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/validators.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/material_icon_view.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace auth {
+
+namespace {
+
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+void styleTextButton(QPushButton* button) {
+    const AppThemeColors& c = AppTheme::colors();
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
+                       " min-height: 32px; padding: 0px 8px; font-size: 14px; font-weight: 600; }"
+                       "QPushButton:hover { background-color: %2; }"
+                       "QPushButton:disabled { color: %3; }")
+            .arg(rgba(c.primary), rgba(withOpacity(c.primary, 0.08)), rgba(withOpacity(c.onSurface, 0.38))));
+}
+
+class FocusLossValidator : public QObject {
+public:
+    FocusLossValidator(CustomTextField* field, QObject* editor) : QObject(field), field_(field) {
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            // Only a move by the user: not a window losing activation or a dialog opening.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+                reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason)
+                field_->validate();
+        }
+        return false;
+    }
+
+private:
+    CustomTextField* field_;
+};
+
+}  // namespace
+
+AuthTextButton::AuthTextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+    styleTextButton(this);
+    AppTheme::onChange(this, [this] { styleTextButton(this); });
+}
+
+CustomTextField* makeField(const FieldSpec& spec, QWidget* parent) {
+    CustomTextField::Options options;
+    options.hint = spec.hint;
+    options.obscureText = spec.obscure;
+    options.keyboardType = spec.keyboard;
+    options.validator = spec.validator;
+    options.maxLines = 1;
+    if (!spec.icon.isEmpty())
+        options.prefixIcon = new MaterialIconView(spec.icon, 20, ThemeColor(&AppThemeColors::onSurfaceVariant));
+    return new CustomTextField(spec.label, options, parent);
+}
+
+std::optional<QString> validateEmailField(const QString& value) { return Validators::validateEmail(value.trimmed()); }
+
+void validateOnFocusLoss(CustomTextField* field) {
+    if (QWidget* editor = field->field()->editor()) new FocusLossValidator(field, editor);
+}
+
+bool validateAll(std::initializer_list<CustomTextField*> fields) {
+    bool valid = true;
+    for (CustomTextField* field : fields) valid = field->validate() && valid;
+    return valid;
+}
+
+AuthPlainPage::AuthPlainPage(std::function<void()> onBack, QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(56);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 4, 8, 4);
+    if (onBack) {
+        back_ = new AppIconButton(QStringLiteral("arrow_back"), 24, ThemeColor(&AppThemeColors::onSurface), bar);
+        back_->setObjectName(QStringLiteral("AuthBackButton"));
+        back_->setPadding(8);
+        connect(back_, &QAbstractButton::clicked, this, [onBack] { onBack(); });
+        barRow->addWidget(back_);
+    }
+    barRow->addStretch(1);
+    outer->addWidget(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    body->setAttribute(Qt::WA_TranslucentBackground);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(24, 24, 24, 24);
+    bodyColumn->addStretch(1);
+    auto* row = new QHBoxLayout;
+    auto* content = new QWidget(body);
+    content->setMaximumWidth(400);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    bodyColumn->addLayout(row);
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+}
+
+void AuthPlainPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::colors().background);
+}
+
+}  // namespace auth

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/networking/backend_client.h"
+#include "core/storage/preference_store.h"
+#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/repositories/auth_repository.h"
+#include "features/auth/presentation/cubit/auth_cubit.h"
+#include "features/settings/data/services/settings_preferences_service.h"
+#include "support/backend_test_server.h"
+#include "support/test_env.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+// The real chain against the local backend server: client, data source, repository and,
+// when asked for, the session holder with a preference file of its own.
+class AuthFixture : public ::testing::Test {
+protected:
+    using Json = nlohmann::ordered_json;
+
+    void SetUp() override {
+        client = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey),
+                                                 dir.filePath(QStringLiteral("session.json")));
+        dataSource = std::make_shared<auth::AuthRemoteDataSource>([this] { return client; });
+        repository = std::make_shared<auth::AuthRepository>(dataSource);
+        preferences = std::make_shared<SettingsPreferencesService>(store);
+    }
+    // The client (its network manager) goes before the server.
+    void TearDown() override {
+        if (cubit) cubit->close();
+        cubit.reset();
+        repository.reset();
+        dataSource.reset();
+        client.reset();
+    }
+
+    // The holder, recording the name of every state it emits.
+    std::shared_ptr<auth::AuthCubit> makeCubit() {
+        auto prefs = preferences;
+        cubit = std::make_shared<auth::AuthCubit>(
+            repository, auth::AuthLocalCache{[prefs] { prefs->clearActiveOrganization(); },
+                                             [prefs] { prefs->clearBusinessSyncState(); }});
+        QObject::connect(cubit.get(), &CubitBase::stateChanged, cubit.get(),
+                         [this] { states.push_back(auth::stateName(cubit->state())); });
+        return cubit;
+    }
+
+    // Waits for a state of kind T.
+    template <typename T>
+    bool waitFor(int timeoutMs = 10000) {
+        return TestEnv::waitUntil([&] { return cubit && auth::holds<T>(cubit->state()); }, timeoutMs);
+    }
+
+    // Lets queued deliveries (events, replays) run.
+    static void settle(int ms = 50) {
+        bool done = false;
+        QTimer::singleShot(ms, [&] { done = true; });
+        TestEnv::waitUntil([&] { return done; });
+    }
+
+    QTemporaryDir dir;
+    PreferenceStore store{dir.filePath(QStringLiteral("preferences.json"))};
+    BackendTestServer server;
+    std::shared_ptr<BackendClient> client;
+    std::shared_ptr<auth::AuthRemoteDataSource> dataSource;
+    std::shared_ptr<auth::AuthRepository> repository;
+    std::shared_ptr<SettingsPreferencesService> preferences;
+    std::shared_ptr<auth::AuthCubit> cubit;
+    std::vector<QString> states;
+};
