@@ -81,6 +81,28 @@ TEST_F(OrganizationBootstrapTest, FirstSignInCreatesTheUserAndStoreAndCachesThem
         EXPECT_TRUE(log.contains(QString::fromLatin1(line))) << line;
 }
 
+// A sign-in replaces the first gate by a new one while its bootstrap is still asking.
+TEST_F(OrganizationBootstrapTest, TwoGatesOfOneAccountShareOneBootstrap) {
+    auto first = std::make_unique<OrganizationCubit>(preferences, repository);
+    OrganizationCubit second(preferences, repository);
+    auto firstRun = first->ensureOrganization(account());
+    auto secondRun = second.ensureOrganization(account());
+    first->close();
+    TestEnv::wait(std::move(secondRun));
+    TestEnv::wait(std::move(firstRun));
+    EXPECT_TRUE(std::holds_alternative<OrganizationReady>(second.state()));
+    EXPECT_EQ(server.requestsTo("POST", "/rest/v1/users").size(), 1u);
+    EXPECT_EQ(server.requestsTo("POST", "/rest/v1/stores").size(), 1u);
+    ASSERT_TRUE(cachedOrganization());
+    EXPECT_EQ((*cachedOrganization())["store"]["id"], server.rows("stores").at(0)["id"]);
+
+    // Once it has ended, the next call asks again.
+    store.clear();
+    server.clearRequests();
+    EXPECT_EQ(run(), ready);
+    EXPECT_EQ(requestLines().size(), 2u);
+}
+
 TEST_F(OrganizationBootstrapTest, AFailedStoreInsertDeletesTheNewUserRow) {
     server.setFault(BackendTestServer::Fault::serverError, "/rest/v1/stores");
     EXPECT_EQ(run(), failed);

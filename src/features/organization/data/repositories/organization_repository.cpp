@@ -3,6 +3,8 @@
 #include "core/logger/debug_logger.h"
 #include "features/organization/data/datasources/organization_remote_data_source.h"
 
+#include <QCoro/QCoroSignal>
+
 OrganizationRepository::OrganizationRepository(std::shared_ptr<OrganizationRemoteDataSource> remote)
     : remote_(std::move(remote)) {}
 
@@ -12,6 +14,23 @@ QString OrganizationRepository::_defaultStoreName(const QString& email) {
 }
 
 QCoro::Task<ApiResult<OrganizationBundle>> OrganizationRepository::ensureOrganization(auth::AuthUserModel user) {
+    auto pending = pending_;
+    if (auto running = pending->find(user.id); running != pending->end()) {
+        const std::shared_ptr<PendingOrganization> shared = running->second;
+        if (!shared->result) co_await qCoro(shared.get(), &PendingOrganization::finished);
+        co_return *shared->result;
+    }
+    const auto mine = std::make_shared<PendingOrganization>();
+    (*pending)[user.id] = mine;
+    auto run = bootstrap(user);
+    ApiResult<OrganizationBundle> result = co_await run;
+    pending->erase(user.id);
+    mine->result = result;
+    Q_EMIT mine->finished();
+    co_return result;
+}
+
+QCoro::Task<ApiResult<OrganizationBundle>> OrganizationRepository::bootstrap(auth::AuthUserModel user) {
     DebugLogger::log(QStringLiteral("========== ensureOrganization =========="));
     DebugLogger::log(QStringLiteral("Checking public.users for id=") + user.id);
     auto remote = remote_;
