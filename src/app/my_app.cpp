@@ -12,7 +12,9 @@
 #include "features/auth/presentation/widgets/auth_deep_link_listener.h"
 #include "features/home/presentation/home_shell.h"
 #include "features/landing_page/presentation/landing_page.h"
+#include "features/organization/presentation/screens/organization_gate.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/update/presentation/screens/update_gate.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -52,7 +54,7 @@ StartupGate* MyApp::makeStartupGate(bool isFirstRun) {
     StartupGate::Roads roads;
     roads.online = [this](bool firstRun) { return makeAuthGate(firstRun); };
     // Without the backend there is no sign-in and no first-run page.
-    roads.offline = [this] { return homeShell(); };
+    roads.offline = [this] { return new UpdateGate([this] { return homeShell(); }); };
     return new StartupGate(isFirstRun, std::move(roads));
 }
 
@@ -61,8 +63,11 @@ QWidget* MyApp::makeAuthGate(bool isFirstRun) {
                               [this](const auth::AuthUserModel& user, bool firstRun) { return signedInRoad(user, firstRun); });
 }
 
-QWidget* MyApp::signedInRoad(const auth::AuthUserModel& /*user*/, bool isFirstRun) {
-    return isFirstRun ? firstRunRoad() : homeShell();
+QWidget* MyApp::signedInRoad(const auth::AuthUserModel& user, bool isFirstRun) {
+    // The account's backend rows, then the update check, then the first-run page or home.
+    return new OrganizationGate(user, [this, isFirstRun] {
+        return new UpdateGate([this, isFirstRun] { return isFirstRun ? firstRunRoad() : homeShell(); });
+    });
 }
 
 // The first-run page; once a profile is saved, a new account gate, no longer a first run.

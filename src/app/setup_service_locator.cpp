@@ -12,13 +12,13 @@
 #include "core/theme/theme_preference_service.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
 #include "core/widgets/sidebar/sidebar_preference_service.h"
+#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/repositories/auth_repository.h"
+#include "features/auth/presentation/cubit/auth_cubit.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_file_service.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
-#include "features/auth/data/datasources/auth_remote_data_source.h"
-#include "features/auth/data/repositories/auth_repository.h"
-#include "features/auth/presentation/cubit/auth_cubit.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
@@ -26,6 +26,9 @@
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/dashboard/data/datasource/dashboard_datasource.h"
 #include "features/dashboard/data/repository/dashboard_repository.h"
+#include "features/organization/data/datasources/organization_remote_data_source.h"
+#include "features/organization/data/repositories/organization_repository.h"
+#include "features/organization/presentation/cubit/organization_cubit.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
@@ -57,6 +60,9 @@
 #include "features/suppliers/data/repositories/supplier_repository.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
+#include "features/update/data/datasource/update_remote_datasource.h"
+#include "features/update/data/repository/update_repository.h"
+#include "features/update/presentation/cubit/update_cubit.h"
 
 QCoro::Task<> setupServiceLocator() {
     ServiceLocator& sl = serviceLocator();
@@ -259,6 +265,21 @@ QCoro::Task<> setupServiceLocator() {
                                    [preferences] { preferences->clearBusinessSyncState(); }};
         return std::make_shared<auth::AuthCubit>(serviceLocator().get<auth::AuthRepository>(), std::move(cache));
     });
+
+    // Organisation bootstrap and update check: one state holder per gate, the update
+    // check's published row kept by its repository for the whole process.
+    sl.registerLazySingleton<OrganizationRemoteDataSource>([] { return std::make_shared<OrganizationRemoteDataSource>(); });
+    sl.registerLazySingleton<OrganizationRepository>(
+        [] { return std::make_shared<OrganizationRepository>(serviceLocator().get<OrganizationRemoteDataSource>()); });
+    sl.registerFactory<OrganizationCubit>([] {
+        return std::make_shared<OrganizationCubit>(serviceLocator().get<SettingsPreferencesService>(),
+                                                   serviceLocator().get<OrganizationRepository>());
+    });
+    sl.registerLazySingleton<UpdateRemoteDatasource>([] { return std::make_shared<UpdateRemoteDatasource>(); });
+    sl.registerLazySingleton<UpdateRepository>(
+        [] { return std::make_shared<UpdateRepository>(serviceLocator().get<UpdateRemoteDatasource>()); });
+    sl.registerFactory<UpdateCubit>(
+        [] { return std::make_shared<UpdateCubit>(serviceLocator().get<UpdateRepository>()); });
 
     sl.registerInstance<SidebarPreferenceService>(std::make_shared<SidebarPreferenceService>());
     sl.registerLazySingleton<SidebarCubit>(

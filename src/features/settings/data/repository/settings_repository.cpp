@@ -89,6 +89,20 @@ QCoro::Task<bool> SettingsRepository::pushToRemote(SettingsBusinessData data) {
     }
 }
 
+QCoro::Task<bool> SettingsRepository::pushBusinessSettings() {
+    auto alive = alive_;
+    try {
+        const auto current = co_await getBusinessSettings();
+        if (!*alive || current.isFailure() || !current.data() || !cachedStoreId()) co_return false;
+        preferences_->setBusinessLocalUpdatedAt(UtcInstants::now());
+        preferences_->setBusinessSyncDirty(true);
+        const bool pushed = co_await pushToRemote(*current.data());
+        co_return pushed;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
 QCoro::Task<> SettingsRepository::syncInBackground(bool forceRemotePriority) {
     try {
         co_await syncSteps(forceRemotePriority);

@@ -34,6 +34,11 @@ public:
     // times: this side), forceRemotePriority makes the backend win. Only name and currency
     // travel. Never fails; nothing is logged.
     QCoro::Task<> syncInBackground(bool forceRemotePriority = false);
+    // Sends the local row's name and currency to the cached store as a save does: the row
+    // is marked changed now and dirty first, so a push that fails is retried by the next
+    // sync instead of being overwritten. Answers whether the backend took it; false also
+    // without a row or a cached store. Never fails.
+    QCoro::Task<bool> pushBusinessSettings();
 
 Q_SIGNALS:
     // The local row after values from the backend were written into it.

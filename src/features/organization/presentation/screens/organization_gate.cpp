@@ -1,0 +1,60 @@
+#include "features/organization/presentation/screens/organization_gate.h"
+
+#include "core/dependency_injection/service_locator.h"
+#include "core/logger/debug_logger.h"
+#include "core/widgets/splash_screen.h"
+#include "features/organization/presentation/cubit/organization_cubit.h"
+#include "features/organization/presentation/screens/organization_error_screen.h"
+
+#include <QStackedLayout>
+
+OrganizationGate::OrganizationGate(auth::AuthUserModel user, ChildFactory child, std::shared_ptr<OrganizationCubit> cubit,
+                                   QWidget* parent)
+    : QWidget(parent),
+      user_(std::move(user)),
+      childFactory_(std::move(child)),
+      cubit_(cubit ? std::move(cubit) : serviceLocator().get<OrganizationCubit>()),
+      stack_(new QStackedLayout(this)) {
+    setObjectName(QStringLiteral("OrganizationGate"));
+    DebugLogger::log(QStringLiteral("[OrganizationGate] initState called"));
+    connect(cubit_.get(), &CubitBase::stateChanged, this, &OrganizationGate::build);
+    build();
+    if (std::holds_alternative<OrganizationInitial>(cubit_->state())) cubit_->ensureOrganization(user_);
+}
+
+OrganizationGate::~OrganizationGate() {
+    if (cubit_) cubit_->close();
+}
+
+void OrganizationGate::build() {
+    const OrganizationState& state = cubit_->state();
+    DebugLogger::log(QStringLiteral("[OrganizationGate] builder saw state: ") + OrganizationStates::name(state));
+    if (std::holds_alternative<OrganizationReady>(state)) {
+        if (showing_ != Showing::child) {
+            child_ = childFactory_ ? childFactory_() : nullptr;
+            present(child_ ? child_.data() : new QWidget, Showing::child);
+        }
+        return;
+    }
+    if (const auto* error = std::get_if<OrganizationError>(&state)) {
+        // Every error is a new state: the screen shows the latest message.
+        present(new OrganizationErrorScreen(error->message, [this] { cubit_->ensureOrganization(user_); }),
+             Showing::error);
+        return;
+    }
+    if (showing_ != Showing::splash) present(new SplashScreen, Showing::splash);
+}
+
+void OrganizationGate::present(QWidget* view, Showing kind) {
+    QPointer<QWidget> previous = view_;
+    view_ = view;
+    showing_ = kind;
+    stack_->addWidget(view);
+    stack_->setCurrentWidget(view);
+    if (previous) {
+        stack_->removeWidget(previous);
+        // The retry button may be the one calling: delete its screen later.
+        previous->hide();
+        previous->deleteLater();
+    }
+}
