@@ -191,7 +191,7 @@ TEST_F(ReportScreensTest, EveryExportAsksForThePasswordAndCancellingWritesNothin
 // A file that cannot be written is reported, not passed off as a success.
 TEST_F(ReportScreensTest, AFailedExportShowsItsReasonAndIsLogged) {
     seedShop();
-    const Case& movement = cases()[3];
+    const Case movement = cases()[3];
     Screen screen = openLoaded(movement);
     chooseExportFile(QStringLiteral("missing-folder/stock_movement.csv"));
     clickExport(screen);
