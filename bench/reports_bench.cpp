@@ -174,13 +174,22 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
     return [](std::shared_ptr<DatabaseService> service) {
         auto cubit = std::make_shared<Cubit>(
             std::make_shared<Repository>(std::make_shared<DataSource>(std::move(service))));
+        // A load with the period and no search: choosing the period or clearing the search is
+        // that load when one of them has to change.
         return [cubit](Operation op, ReportDateRange range) {
+            bool loaded = false;
             if (!(cubit->state().filters.dateRange == range)) {
                 QCoro::waitFor(cubit->updateDateRange(range));
+                loaded = true;
+            }
+            if (op == Operation::load && !cubit->state().filters.searchQuery.isEmpty()) {
                 QCoro::waitFor(cubit->updateSearch(QString()));
+                loaded = true;
             }
             switch (op) {
-                case Operation::load: QCoro::waitFor(cubit->load()); break;
+                case Operation::load:
+                    if (!loaded) QCoro::waitFor(cubit->load());
+                    break;
                 case Operation::page: QCoro::waitFor(cubit->changePage(2)); break;
                 case Operation::search: QCoro::waitFor(cubit->updateSearch(QStringLiteral("a"))); break;
             }
