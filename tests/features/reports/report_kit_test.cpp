@@ -295,6 +295,35 @@ TEST(ReportPills, GenericToneByLowerCasedText) {
     EXPECT_EQ(pill->foregroundColor(), AppTheme::colors().successSoftForeground);
 }
 
+TEST(ReportPills, StockStatusDotsAndMovementTypes) {
+    struct StockCase {
+        StockStatus status;
+        ReportPillTone tone;
+    };
+    for (const StockCase& c : {StockCase{StockStatus::healthy, ReportPillTone::success},
+                               StockCase{StockStatus::low, ReportPillTone::warning},
+                               StockCase{StockStatus::out, ReportPillTone::error}}) {
+        std::unique_ptr<ReportStatusPill> dot(ReportStatusPill::stockStatus(c.status));
+        EXPECT_TRUE(dot->isDotOnly());
+        EXPECT_EQ(dot->sizeHint(), QSize(8, 8));
+        EXPECT_EQ(dot->foregroundColor(), ReportStatusPill::foreground(c.tone).resolve());
+    }
+    struct MoveCase {
+        StockMovementType type;
+        const char* key;
+        ReportPillTone tone;
+    };
+    for (const MoveCase& c : {MoveCase{StockMovementType::sale, "reports.workspace.movementSale", ReportPillTone::error},
+                              MoveCase{StockMovementType::purchase, "reports.workspace.movementPurchase",
+                                       ReportPillTone::success},
+                              MoveCase{StockMovementType::adjustment, "reports.workspace.movementAdjustment",
+                                       ReportPillTone::warning}}) {
+        MovementTypePill pill(c.type);
+        EXPECT_EQ(pill.label(), trKey(c.key));
+        EXPECT_EQ(pill.backgroundColor(), ReportStatusPill::background(c.tone).resolve());
+    }
+}
+
 TEST(ReportWorkspaceLayout, ChartBesideTableFrom1280Only) {
     EXPECT_TRUE(ReportWorkspace::chartBesideAt(1280, true, true));
     EXPECT_FALSE(ReportWorkspace::chartBesideAt(1279, true, true));

@@ -218,8 +218,14 @@ QSize RevenueTrendChart::sizeHint() const { return points_.empty() ? QSize(0, 0)
 void RevenueTrendChart::paintEvent(QPaintEvent*) {
     ++paints_;
     if (points_.empty()) return;
+    // The plot box leaves room for the top value label and the last day label, which the
+    // painter places just outside it.
+    constexpr int top = 8;
+    constexpr int right = 14;
     QPainter painter(this);
-    TrendPainter::paint(painter, TrendPainter::layout(points_, size()), ThemeContext::colors(this));
+    painter.translate(0, top);
+    const QSizeF box(width() - right, height() - top);
+    TrendPainter::paint(painter, TrendPainter::layout(points_, box), ThemeContext::colors(this));
 }
 
 // ---- StockMovementAreaChart

@@ -31,6 +31,14 @@ QFont cellFont(bool bold) {
     return font;
 }
 
+// AppLabel aligns by reading direction; the columns align by physical side.
+Qt::Alignment labelAlignment(const QWidget* label, Qt::Alignment align) {
+    if (align & Qt::AlignHCenter) return Qt::AlignHCenter;
+    const bool right = align & Qt::AlignRight;
+    const bool rtl = label->layoutDirection() == Qt::RightToLeft;
+    return right != rtl ? Qt::AlignTrailing : Qt::AlignLeading;
+}
+
 // A row of cells: fills itself with its style's background, or the hover colour under the
 // pointer, draws a bottom rule and the accent bar beside the first cell.
 class TableRow : public QWidget {
@@ -91,6 +99,7 @@ public:
         auto* text = new AppLabel(label.toUpper(), AppTextStyles::caption().withSize(11), this);
         text->setColor(&AppThemeColors::onSurfaceVariant);
         text->setToolTipMode(AppLabel::ToolTipMode::none);
+        text->setAlignment(labelAlignment(text, align));
         if (align & Qt::AlignRight) row->addStretch();
         if (align & Qt::AlignHCenter) row->addStretch();
         row->addWidget(text);
@@ -146,6 +155,13 @@ protected:
     }
 };
 
+void alignLabels(QWidget* content, Qt::Alignment align) {
+    if (!content) return;
+    QList<AppLabel*> labels = content->findChildren<AppLabel*>();
+    if (auto* self = qobject_cast<AppLabel*>(content)) labels.prepend(self);
+    for (AppLabel* label : labels) label->setAlignment(labelAlignment(label, align));
+}
+
 QWidget* wrapCell(QWidget* content, Qt::Alignment align, QWidget* parent) {
     auto* cell = new QWidget(parent);
     auto* row = new QHBoxLayout(cell);
@@ -153,7 +169,11 @@ QWidget* wrapCell(QWidget* content, Qt::Alignment align, QWidget* parent) {
     row->setSpacing(0);
     if (align & Qt::AlignRight) row->addStretch();
     if (align & Qt::AlignHCenter) row->addStretch();
-    if (content) row->addWidget(content);
+    if (content) {
+        content->setParent(cell);
+        alignLabels(content, align);
+        row->addWidget(content);
+    }
     if (!(align & Qt::AlignRight)) row->addStretch();
     return cell;
 }
@@ -174,6 +194,8 @@ QWidget* reportTextCell(const QString& text, const ThemeColor& color, bool bold)
     style.font = cellFont(bold);
     auto* label = new AppLabel(text, style);
     label->setColor(color);
+    // Ids, dates and amounts read left to right also on a right-to-left page.
+    if (!text.isRightToLeft()) label->setLayoutDirection(Qt::LeftToRight);
     return label;
 }
 

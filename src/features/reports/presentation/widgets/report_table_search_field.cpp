@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,7 +17,7 @@ ReportTableSearchField::ReportTableSearchField(std::function<void(const QString&
     setPlaceholderText(hint);
     setFrame(false);
     setFont(AppFonts::ui(12));
-    setTextMargins(26, 0, 8, 0);
+    placeText();
     setAttribute(Qt::WA_MacShowFocusRect, false);
     // The box is painted below; the style sheet only clears Qt's own frame and fill.
     setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
@@ -25,6 +26,17 @@ ReportTableSearchField::ReportTableSearchField(std::function<void(const QString&
             onChanged(text);
         });
     }
+}
+
+void ReportTableSearchField::placeText() {
+    // Room for the search glyph at the reading start.
+    if (layoutDirection() == Qt::RightToLeft) setTextMargins(8, 0, 26, 0);
+    else setTextMargins(26, 0, 8, 0);
+}
+
+void ReportTableSearchField::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) placeText();
 }
 
 void ReportTableSearchField::focusInEvent(QFocusEvent* event) {
