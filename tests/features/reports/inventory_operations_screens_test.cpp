@@ -107,7 +107,7 @@ protected:
         Screen screen = c.open();
         show(screen.widget);
         EXPECT_TRUE(TestEnv::waitUntil([&] { return screen.status() == ReportStatus::loaded; })) << c.name;
-        settle();
+        pumpEvents();
         return screen;
     }
 
@@ -186,4 +186,23 @@ TEST_F(ReportScreensTest, EveryExportAsksForThePasswordAndCancellingWritesNothin
         EXPECT_FALSE(QFileInfo::exists(exportPath(fileName)));
         window.reset();
     }
+}
+
+// A file that cannot be written is reported, not passed off as a success.
+TEST_F(ReportScreensTest, AFailedExportShowsItsReasonAndIsLogged) {
+    seedShop();
+    const Case movement = cases()[3];
+    Screen screen = openLoaded(movement);
+    chooseExportFile(QStringLiteral("missing-folder/stock_movement.csv"));
+    clickExport(screen);
+    ASSERT_TRUE(answerAdminPassword(QString::fromLatin1(kAdminPassword)));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !snackText().isEmpty(); }));
+    const QString snack = snackText();
+    EXPECT_TRUE(snack.startsWith(QStringLiteral("Export failed: "))) << snack.toStdString();
+    EXPECT_GT(snack.size(), QStringLiteral("Export failed: ").size());
+    EXPECT_FALSE(QFileInfo::exists(exportPath(QStringLiteral("missing-folder/stock_movement.csv"))));
+    EXPECT_FALSE(screen.widget->isExporting());
+    EXPECT_TRUE(screen.widget->exportButton()->isEnabled());
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [] { return TestEnv::readDebugLog().contains(QStringLiteral("StockMovementScreen._export failed: ")); }));
 }

@@ -31,7 +31,7 @@
 
 using namespace reports;
 
-void settle(int ms) {
+void pumpEvents(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -93,7 +93,7 @@ ReportsScreenFixture::ReportsScreenFixture() {
 ReportsScreenFixture::~ReportsScreenFixture() {
     if (AdminPasswordDialog* dialog = openAdminDialog()) dialog->reject();
     window.reset();
-    settle(20);
+    pumpEvents(20);
     ReportExportService::setLocationChooser({});
     serviceLocator().reset();
 }
@@ -150,10 +150,10 @@ bool ReportsScreenFixture::answerAdminPassword(const QString& password) {
         edit->setText(password);
         QTest::keyClick(edit, Qt::Key_Return);
         TestEnv::waitUntil([&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); }, 5000);
-        settle(100);
+        pumpEvents(100);
     }
     if (alive && alive->isVisible()) alive->reject();
-    settle();
+    pumpEvents();
     return true;
 }
 

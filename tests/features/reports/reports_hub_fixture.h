@@ -53,6 +53,6 @@ private:
 };
 
 // Spins the event loop for ms milliseconds.
-void settle(int ms = 50);
+void pumpEvents(int ms = 50);
 // Local stored time text this many hours before now.
 std::string hoursAgo(int hours);

@@ -25,7 +25,7 @@ TEST_F(ReportsHubScreenshots, InventoryAndOperationsScreens) {
 
     auto* page = new ReportsScreen;
     show(page, QSize(1280, 720));
-    settle(1500);
+    pumpEvents(1500);
 
     struct Shot {
         const char* name;
@@ -51,7 +51,7 @@ TEST_F(ReportsHubScreenshots, InventoryAndOperationsScreens) {
                     page->selectTab(shot.tab);
                     if (shot.tab == ReportsScreen::inventory) page->inventoryReports()->selectPage(shot.chip);
                     if (shot.tab == ReportsScreen::operations) page->operationsReports()->selectPage(shot.chip);
-                    settle(150);
+                    pumpEvents(150);
                     const QString name = QStringLiteral("reports_%1x%2_%3_%4_%5.png")
                                              .arg(size.width())
                                              .arg(size.height())

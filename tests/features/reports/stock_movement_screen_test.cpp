@@ -23,7 +23,7 @@ protected:
             std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementRepository>()));
         show(screen);
         EXPECT_TRUE(TestEnv::waitUntil([screen] { return screen->cubit()->state().status == ReportStatus::loaded; }));
-        settle();
+        pumpEvents();
         return screen;
     }
 
@@ -90,7 +90,7 @@ TEST_F(StockMovementScreenTest, AnEmptyPeriodShowsZeroCardsAndTheNoDataChart) {
         std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementRepository>()));
     show(screen);
     ASSERT_TRUE(TestEnv::waitUntil([screen] { return screen->cubit()->state().status == ReportStatus::empty; }));
-    settle();
+    pumpEvents();
     for (const auto& card : screen->summaryCards()->cards()) EXPECT_EQ(card.value, QStringLiteral("0"));
     EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::empty);
     EXPECT_EQ(screen->table()->body(), ReportDataTableBase::Body::empty);

@@ -28,23 +28,6 @@ namespace {
 
 const QString kCategoryKey = QStringLiteral("categoryId");
 
-ReportPillTone stockTone(StockStatus status) {
-    switch (status) {
-    case StockStatus::healthy:
-        return ReportPillTone::success;
-    case StockStatus::low:
-        return ReportPillTone::warning;
-    case StockStatus::out:
-        return ReportPillTone::error;
-    }
-    return ReportPillTone::success;
-}
-
-QWidget* stockStatusDot(StockStatus status) {
-    const ReportPillTone tone = stockTone(status);
-    return new ReportStatusPill(QString(), ReportStatusPill::background(tone), ReportStatusPill::foreground(tone), true);
-}
-
 }  // namespace
 
 InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValuationCubit> cubit,
@@ -195,7 +178,7 @@ void InventoryValuationScreen::render() {
         {trKey("reports.inventoryValuation.colTotalVal"), ReportColumnAlign::right, true,
          [](const InventoryValuationRow& r) { return maskedMoneyCell(r.value, true); }},
         {trKey("reports.common.statusLabel"), ReportColumnAlign::center, false,
-         [](const InventoryValuationRow& r) { return stockStatusDot(r.status); }},
+         [](const InventoryValuationRow& r) -> QWidget* { return ReportStatusPill::stockStatus(r.status); }},
     };
     if (data) table.rows = data->rows;
     table.isLoading = loading;

@@ -2,9 +2,7 @@
 
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_label.h"
-#include "core/localization/localization.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
-#include "features/reports/presentation/widgets/report_pills.h"
 
 namespace reports {
 
@@ -25,21 +23,6 @@ QWidget* semiBoldCell(const QString& text) {
 
 QWidget* maskedMoneyCell(double amount, bool bold, const ThemeColor& color) {
     return reportProtectedCell(figureCell(CurrencyFormatter::format(amount), color, bold));
-}
-
-QWidget* movementTypeCell(StockMovementType type) {
-    ReportPillTone tone = ReportPillTone::warning;
-    QString key = QStringLiteral("reports.workspace.movementAdjustment");
-    if (type == StockMovementType::sale) {
-        tone = ReportPillTone::error;
-        key = QStringLiteral("reports.workspace.movementSale");
-    } else if (type == StockMovementType::purchase) {
-        tone = ReportPillTone::success;
-        key = QStringLiteral("reports.workspace.movementPurchase");
-    }
-    auto* pill = new ReportStatusPill(trKey(key), ReportStatusPill::background(tone), ReportStatusPill::foreground(tone), false);
-    pill->setCornerRadius(4);
-    return pill;
 }
 
 std::vector<ReportSelectOption> toSelectOptions(const ReportOptions& options) {

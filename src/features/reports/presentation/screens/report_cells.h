@@ -3,7 +3,6 @@
 #include "core/theme/app_theme.h"
 
 #include "features/reports/data/models/report_option.h"
-#include "features/reports/data/models/stock_movement_model.h"
 #include "features/reports/presentation/widgets/report_kit_types.h"
 
 #include <QString>
@@ -23,10 +22,6 @@ QWidget* figureCell(const QString& text, const ThemeColor& color = &AppThemeColo
 QWidget* semiBoldCell(const QString& text);
 // Money masked until the administrator session is unlocked.
 QWidget* maskedMoneyCell(double amount, bool bold, const ThemeColor& color = &AppThemeColors::onSurface);
-
-// The kind of a movement as a slightly rounded pill: sales red, purchases green,
-// adjustments amber.
-QWidget* movementTypeCell(StockMovementType type);
 
 // The answered (id, name) pairs as the entries of a select filter, in the answered order.
 std::vector<ReportSelectOption> toSelectOptions(const ReportOptions& options);

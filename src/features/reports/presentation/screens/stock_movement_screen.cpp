@@ -113,7 +113,7 @@ void StockMovementScreen::render() {
         {trKey("reports.stockMovement.colProductSku"), ReportColumnAlign::left, false,
          [](const StockMovementRow& r) { return reportTextCell(r.productSku); }},
         {trKey("reports.stockMovement.colType"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) { return movementTypeCell(r.movementType); }},
+         [](const StockMovementRow& r) -> QWidget* { return new MovementTypePill(r.movementType); }},
         {trKey("reports.stockMovement.colQty"), ReportColumnAlign::right, false,
          [](const StockMovementRow& r) {
              return figureCell(ReportTexts::signedQuantity(r.quantity),
