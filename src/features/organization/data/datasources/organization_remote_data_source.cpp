@@ -24,7 +24,6 @@ std::shared_ptr<BackendClient> OrganizationRemoteDataSource::client() const {
 }
 
 QCoro::Task<ApiResult<std::optional<UserRecordModel>>> OrganizationRemoteDataSource::getUserRecord(QString id) {
-    using Result = ApiResult<std::optional<UserRecordModel>>;
     const auto timeout = timeout_;
     try {
         auto backend = client();
