@@ -134,7 +134,9 @@ TEST_F(ReportScreensTest, LockedSessionMasksOnlyMoney) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
             auto* masked = qobject_cast<AdminProtectedValue*>(cells[i]);
             EXPECT_EQ(masked != nullptr, c.maskedColumns.count(i) == 1) << "column " << i;
-            if (masked) EXPECT_FALSE(masked->isRevealed());
+            if (masked) {
+                EXPECT_FALSE(masked->isRevealed());
+            }
             delete cells[i];
         }
         // Whatever the screen shows behind a mask stays hidden while locked.
