@@ -1,6 +1,9 @@
 #include "pos_fixture.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+
+#include <SQLiteCpp/Database.h>
 
 using PosCubitTest = PosFixture;
 
@@ -195,9 +198,14 @@ TEST_F(PosCubitTest, SuccessDropsTheCartAndTheNextAddStartsANewOne) {
 TEST_F(PosCubitTest, ClosedWhileWaitingPublishesNothing) {
     auto cubit = makeCubit();
     const auto p = product("p", "Tea", 3, 5);
+    // Both reads queue behind this job, so the holder is closed before either answers.
+    QSemaphore gate;
+    QFuture<void> busy = database.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     auto first = cubit->addToCart(p);
     auto second = cubit->addToCart(p);
     cubit->close();
+    gate.release();
+    TestEnv::wait(busy);
     TestEnv::wait(std::move(first));
     TestEnv::wait(std::move(second));
     EXPECT_FALSE(cubit->state().cart);

@@ -24,6 +24,9 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSemaphore>
+
+#include <SQLiteCpp/Database.h>
 #include <QTest>
 
 #include <unistd.h>
@@ -87,6 +90,9 @@ protected:
 
 TEST_F(SalesReportScreenTest, BeforeTheFirstLoadEverythingIsZeroAndDisabled) {
     seedOneSale();
+    // The first load queues behind this job, so the screen is seen before it answers.
+    QSemaphore gate;
+    QFuture<void> busy = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     cubit = salesCubit();
     screen = new SalesReportScreen(cubit);
     EXPECT_EQ(cubit->state().status, ReportStatus::loading);
@@ -95,6 +101,8 @@ TEST_F(SalesReportScreenTest, BeforeTheFirstLoadEverythingIsZeroAndDisabled) {
     EXPECT_FALSE(screen->refreshButton()->isEnabled());
     EXPECT_FALSE(screen->pagination()->isVisibleTo(screen));
     EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::loading);
+    gate.release();
+    TestEnv::wait(busy);
     mount(screen);
     loaded();
     EXPECT_TRUE(screen->exportButton()->isEnabled());
