@@ -21,6 +21,7 @@
 #include "features/reports/presentation/screens/supplier_purchases_screen.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
 #include "features/reports/presentation/widgets/report_summary_cards.h"
+#include "features/reports/presentation/widgets/report_charts.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -143,8 +144,16 @@ TEST_F(ReportScreensTest, LockedSessionMasksOnlyMoney) {
         const auto shown = screen.widget->findChildren<AdminProtectedValue*>();
         EXPECT_EQ(shown.isEmpty(), c.maskedCards.empty() && c.maskedColumns.empty());
         for (AdminProtectedValue* value : shown) EXPECT_FALSE(value->isRevealed());
+        // The donut's centre holds the total stock value: hidden as well.
+        for (CategoryValuePieChart* chart : screen.widget->findChildren<CategoryValuePieChart*>())
+            EXPECT_FALSE(chart->totalShown());
         window.reset();
     }
+    serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
+    Screen valuation = openLoaded(cases().front());
+    const auto charts = valuation.widget->findChildren<CategoryValuePieChart*>();
+    ASSERT_FALSE(charts.isEmpty());
+    EXPECT_TRUE(charts.front()->totalShown());
 }
 
 TEST_F(ReportScreensTest, EveryExportAsksForThePasswordAndCancellingWritesNothing) {

@@ -1,5 +1,7 @@
 #include "features/reports/presentation/widgets/report_charts.h"
 
+#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -259,7 +261,14 @@ CategoryValuePieChart::CategoryValuePieChart(std::vector<ChartSlice> slices, dou
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setData(std::move(slices), totalValue);
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { update(); });
+    // The total is money: like every protected figure it stays hidden until the session unlocks.
+    if (serviceLocator().isRegistered<AdminSessionUnlockNotifier>()) {
+        unlock_ = serviceLocator().get<AdminSessionUnlockNotifier>();
+        connect(unlock_.get(), &AdminSessionUnlockNotifier::unlockedChanged, this, [this] { update(); });
+    }
 }
+
+bool CategoryValuePieChart::totalShown() const { return !unlock_ || unlock_->unlocked(); }
 
 void CategoryValuePieChart::setData(std::vector<ChartSlice> slices, double totalValue) {
     if (slices == slices_ && totalValue == total_ && paints_ > 0) return;
@@ -320,7 +329,7 @@ void CategoryValuePieChart::paintEvent(QPaintEvent*) {
     const DonutScene scene = DonutPainter::layout(slices_, square);
     DonutPainter::paint(painter, scene, colors);
 
-    const QString total = CurrencyFormatter::formatCompact(total_);
+    const QString total = totalShown() ? CurrencyFormatter::formatCompact(total_) : QStringLiteral("••••••");
     const QRectF hole = square.adjusted(scene.thickness * 2, scene.thickness * 2, -scene.thickness * 2,
                                         -scene.thickness * 2);
     QFont caption = AppFonts::ui(10, 700);

@@ -14,6 +14,8 @@
 
 class QPainter;
 
+class AdminSessionUnlockNotifier;
+
 namespace reports {
 
 // One day of a two-series chart: revenue and profit, or inbound and outbound.
@@ -180,6 +182,8 @@ public:
     QStringList legendTexts() const;
     // The square the donut takes in the current size.
     QRectF donutSquare() const;
+    // False while the administrator session is locked: the centre then shows a mask.
+    bool totalShown() const;
     QSize sizeHint() const override;
 
 protected:
@@ -195,6 +199,7 @@ private:
 
     std::vector<ChartSlice> slices_;
     double total_ = 0;
+    std::shared_ptr<AdminSessionUnlockNotifier> unlock_;
 };
 
 }  // namespace reports
