@@ -190,7 +190,8 @@ void AppInputField::applyEditorStyle() {
 
 void AppInputField::rebuildDecorationWidgets() {
     const InputDecoration d = currentDecoration();
-    while (row_->count() > 0) row_->takeAt(0);
+    // The items only wrap the widgets: the widgets stay, the wrappers go.
+    while (QLayoutItem* item = row_->takeAt(0)) delete item;
     delete prefixIcon_;
     prefixIcon_ = nullptr;
     delete suffixIcon_;

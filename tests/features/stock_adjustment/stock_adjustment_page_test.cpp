@@ -97,7 +97,11 @@ TEST_F(StockAdjustmentPageTest, RowsAndPanelShowTheResultingStock) {
     const auto& colors = AppTheme::colors();
     for (const auto& c : cases) {
         page->cubit()->updateAdjustmentQty(id, c.quantity);
-        settle(200);  // the row's colour change animates
+        // The row's colour change animates; a loaded machine may need longer than its duration.
+        TestEnv::waitUntil([&] {
+            return (row(0)->background() != QColor(Qt::transparent)) == c.tinted &&
+                   (row(0)->quantityField()->fillColor() != colors.surface) == c.tinted;
+        }, 3000);
         EXPECT_EQ(row(0)->newStock()->label()->text(), QString::fromLatin1(c.newStock)) << c.quantity;
         EXPECT_EQ(row(0)->newStock()->badge()->isVisibleTo(row(0)), c.badge.has_value()) << c.quantity;
         if (c.badge) {
