@@ -65,16 +65,16 @@ AuthTextButton::AuthTextButton(const QString& text, QWidget* parent) : QPushButt
     AppTheme::onChange(this, [this] { styleTextButton(this); });
 }
 
-CustomTextField* makeField(const FieldSpec& spec, QWidget* parent) {
+CustomTextField* makeField(const FieldSetup& field, QWidget* parent) {
     CustomTextField::Options options;
-    options.hint = spec.hint;
-    options.obscureText = spec.obscure;
-    options.keyboardType = spec.keyboard;
-    options.validator = spec.validator;
+    options.hint = field.hint;
+    options.obscureText = field.obscure;
+    options.keyboardType = field.keyboard;
+    options.validator = field.validator;
     options.maxLines = 1;
-    if (!spec.icon.isEmpty())
-        options.prefixIcon = new MaterialIconView(spec.icon, 20, ThemeColor(&AppThemeColors::onSurfaceVariant));
-    return new CustomTextField(spec.label, options, parent);
+    if (!field.icon.isEmpty())
+        options.prefixIcon = new MaterialIconView(field.icon, 20, ThemeColor(&AppThemeColors::onSurfaceVariant));
+    return new CustomTextField(field.label, options, parent);
 }
 
 std::optional<QString> validateEmailField(const QString& value) { return Validators::validateEmail(value.trimmed()); }

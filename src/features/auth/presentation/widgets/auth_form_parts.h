@@ -22,7 +22,7 @@ public:
 };
 
 // A field with a leading icon, its label and validator.
-struct FieldSpec {
+struct FieldSetup {
     QString label;
     QString hint;
     QString icon;
@@ -30,7 +30,7 @@ struct FieldSpec {
     CustomTextField::KeyboardType keyboard = CustomTextField::KeyboardType::text;
     CustomTextField::Validator validator;
 };
-CustomTextField* makeField(const FieldSpec& spec, QWidget* parent);
+CustomTextField* makeField(const FieldSetup& field, QWidget* parent);
 
 // The e-mail check of the account forms. The address is sent trimmed, so blanks around a
 // pasted address do not make it invalid.

@@ -17,7 +17,6 @@
 #include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroFuture>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -77,7 +76,7 @@ InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValu
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();
     holder->load();
-    loadOptions();
+    loadOptions(repository_->fetchCategoryOptions(), QStringLiteral("fetchCategoryOptions"));
 }
 
 InventoryValuationScreen::~InventoryValuationScreen() { cubit_->close(); }
@@ -103,19 +102,6 @@ std::optional<int> InventoryValuationScreen::_sortIndex(const std::optional<QStr
     return std::nullopt;
 }
 
-QCoro::Task<> InventoryValuationScreen::loadOptions() {
-    QPointer<InventoryValuationScreen> self(this);
-    std::shared_ptr<InventoryValuationRepository> repository = repository_;
-    try {
-        auto fetching = repository->fetchCategoryOptions();
-        ReportOptions options = co_await fetching;
-        if (!self) co_return;
-        options_ = std::move(options);
-        render();
-    } catch (const std::exception& e) {
-        if (self) logOptionsFailure(QStringLiteral("fetchCategoryOptions"), QString::fromUtf8(e.what()));
-    }
-}
 
 QCoro::Task<> InventoryValuationScreen::_authorizeAndExport(InventoryValuationData data) {
     const auto& layout = ReportCsvLayouts::inventoryValuation();
@@ -140,7 +126,7 @@ void InventoryValuationScreen::render() {
 
     filterBar_->setDateRange(state.filters.dateRange);
     categoryFilter_->setLabel(trKey("reports.inventoryValuation.categoriesFilterLabel"));
-    categoryFilter_->setOptions(toSelectOptions(options_));
+    categoryFilter_->setOptions(toSelectOptions(options()));
     categoryFilter_->setValue(state.filters.extraValue(kCategoryKey));
 
     const InventoryValuationSummary summary = data ? data->summary : InventoryValuationSummary{};

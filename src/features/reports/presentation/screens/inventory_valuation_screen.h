@@ -32,7 +32,7 @@ public:
     ~InventoryValuationScreen() override;
 
     InventoryValuationCubit* cubit() const { return cubit_.get(); }
-    const ReportOptions& categoryOptions() const { return options_; }
+    const ReportOptions& categoryOptions() const { return options(); }
 
     ReportWorkspace* workspace() const { return workspace_; }
     ReportFilterBar* filterBar() const { return filterBar_; }
@@ -50,12 +50,10 @@ protected:
     void render() override;
 
 private:
-    QCoro::Task<> loadOptions();
     QCoro::Task<> _authorizeAndExport(InventoryValuationData data);
 
     std::shared_ptr<InventoryValuationCubit> cubit_;
     std::shared_ptr<InventoryValuationRepository> repository_;
-    ReportOptions options_;
     ReportWorkspace* workspace_ = nullptr;
     ReportFilterBar* filterBar_ = nullptr;
     ReportSelectFilter* categoryFilter_ = nullptr;

@@ -13,7 +13,6 @@
 #include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroFuture>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -63,24 +62,11 @@ LowStockScreen::LowStockScreen(std::shared_ptr<LowStockCubit> cubit, std::shared
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();
     holder->load();
-    loadOptions();
+    loadOptions(repository_->fetchSupplierOptions(), QStringLiteral("fetchSupplierOptions"));
 }
 
 LowStockScreen::~LowStockScreen() { cubit_->close(); }
 
-QCoro::Task<> LowStockScreen::loadOptions() {
-    QPointer<LowStockScreen> self(this);
-    std::shared_ptr<LowStockRepository> repository = repository_;
-    try {
-        auto fetching = repository->fetchSupplierOptions();
-        ReportOptions options = co_await fetching;
-        if (!self) co_return;
-        options_ = std::move(options);
-        render();
-    } catch (const std::exception& e) {
-        if (self) logOptionsFailure(QStringLiteral("fetchSupplierOptions"), QString::fromUtf8(e.what()));
-    }
-}
 
 QCoro::Task<> LowStockScreen::_authorizeAndExport(LowStockData data) {
     const auto& layout = ReportCsvLayouts::lowStock();
@@ -105,7 +91,7 @@ void LowStockScreen::render() {
 
     filterBar_->setDateRange(state.filters.dateRange);
     supplierFilter_->setLabel(trKey("reports.common.suppliersFilterLabel"));
-    supplierFilter_->setOptions(toSelectOptions(options_));
+    supplierFilter_->setOptions(toSelectOptions(options()));
     supplierFilter_->setValue(state.filters.extraValue(kSupplierKey));
 
     const std::int64_t count = data ? data->summary.lowStockCount : 0;

@@ -28,7 +28,7 @@ public:
     ~LowStockScreen() override;
 
     LowStockCubit* cubit() const { return cubit_.get(); }
-    const ReportOptions& supplierOptions() const { return options_; }
+    const ReportOptions& supplierOptions() const { return options(); }
 
     ReportWorkspace* workspace() const { return workspace_; }
     ReportFilterBar* filterBar() const { return filterBar_; }
@@ -41,12 +41,10 @@ protected:
     void render() override;
 
 private:
-    QCoro::Task<> loadOptions();
     QCoro::Task<> _authorizeAndExport(LowStockData data);
 
     std::shared_ptr<LowStockCubit> cubit_;
     std::shared_ptr<LowStockRepository> repository_;
-    ReportOptions options_;
     ReportWorkspace* workspace_ = nullptr;
     ReportFilterBar* filterBar_ = nullptr;
     ReportSelectFilter* supplierFilter_ = nullptr;

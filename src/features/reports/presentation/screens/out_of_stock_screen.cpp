@@ -13,7 +13,6 @@
 #include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroFuture>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -63,24 +62,11 @@ OutOfStockScreen::OutOfStockScreen(std::shared_ptr<OutOfStockCubit> cubit, std::
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();
     holder->load();
-    loadOptions();
+    loadOptions(repository_->fetchSupplierOptions(), QStringLiteral("fetchSupplierOptions"));
 }
 
 OutOfStockScreen::~OutOfStockScreen() { cubit_->close(); }
 
-QCoro::Task<> OutOfStockScreen::loadOptions() {
-    QPointer<OutOfStockScreen> self(this);
-    std::shared_ptr<OutOfStockRepository> repository = repository_;
-    try {
-        auto fetching = repository->fetchSupplierOptions();
-        ReportOptions options = co_await fetching;
-        if (!self) co_return;
-        options_ = std::move(options);
-        render();
-    } catch (const std::exception& e) {
-        if (self) logOptionsFailure(QStringLiteral("fetchSupplierOptions"), QString::fromUtf8(e.what()));
-    }
-}
 
 QCoro::Task<> OutOfStockScreen::_authorizeAndExport(OutOfStockData data) {
     const auto& layout = ReportCsvLayouts::outOfStock();
@@ -105,7 +91,7 @@ void OutOfStockScreen::render() {
 
     filterBar_->setDateRange(state.filters.dateRange);
     supplierFilter_->setLabel(trKey("reports.common.suppliersFilterLabel"));
-    supplierFilter_->setOptions(toSelectOptions(options_));
+    supplierFilter_->setOptions(toSelectOptions(options()));
     supplierFilter_->setValue(state.filters.extraValue(kSupplierKey));
 
     const std::int64_t count = data ? data->summary.outOfStockCount : 0;

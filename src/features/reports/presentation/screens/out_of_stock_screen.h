@@ -28,7 +28,7 @@ public:
     ~OutOfStockScreen() override;
 
     OutOfStockCubit* cubit() const { return cubit_.get(); }
-    const ReportOptions& supplierOptions() const { return options_; }
+    const ReportOptions& supplierOptions() const { return options(); }
 
     ReportWorkspace* workspace() const { return workspace_; }
     ReportFilterBar* filterBar() const { return filterBar_; }
@@ -41,12 +41,10 @@ protected:
     void render() override;
 
 private:
-    QCoro::Task<> loadOptions();
     QCoro::Task<> _authorizeAndExport(OutOfStockData data);
 
     std::shared_ptr<OutOfStockCubit> cubit_;
     std::shared_ptr<OutOfStockRepository> repository_;
-    ReportOptions options_;
     ReportWorkspace* workspace_ = nullptr;
     ReportFilterBar* filterBar_ = nullptr;
     ReportSelectFilter* supplierFilter_ = nullptr;

@@ -9,6 +9,7 @@
 #include "features/reports/data/services/report_export_service.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
 
 #include <algorithm>
@@ -84,8 +85,17 @@ ReportBreadcrumb* ReportScreen::makeBreadcrumb(QString labelKey) {
     return breadcrumb_;
 }
 
-void ReportScreen::logOptionsFailure(const QString& operation, const QString& error) const {
-    DebugLogger::log(name_ + QLatin1Char('.') + operation + QStringLiteral(" failed: ") + error);
+QCoro::Task<> ReportScreen::loadOptions(QFuture<ReportOptions> fetching, QString operation) {
+    QPointer<ReportScreen> self(this);
+    const QString name = name_;
+    try {
+        ReportOptions options = co_await fetching;
+        if (!self) co_return;
+        options_ = std::move(options);
+        render();
+    } catch (const std::exception& e) {
+        if (self) DebugLogger::log(name + QLatin1Char('.') + operation + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void ReportScreen::setExporting(bool exporting) {

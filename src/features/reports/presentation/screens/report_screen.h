@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/widgets/app_button.h"
+#include "features/reports/data/models/report_option.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -45,8 +47,11 @@ protected:
     // The breadcrumb of the page, relabelled whenever the language changes.
     ReportBreadcrumb* makeBreadcrumb(QString labelKey);
 
-    // Logs an option list that could not be read; its filter then offers only "all".
-    void logOptionsFailure(const QString& operation, const QString& error) const;
+    // Loads the filter's option list once per mounting and renders with it; an answer after
+    // the screen is gone is dropped, and a list that could not be read is logged (its filter
+    // then offers only "all"). `operation` names the call in the log.
+    QCoro::Task<> loadOptions(QFuture<ReportOptions> fetching, QString operation);
+    const ReportOptions& options() const { return options_; }
     const QString& logName() const { return name_; }
 
 private:
@@ -59,6 +64,7 @@ private:
     AppButton* refresh_;
     AppButton* export_;
     bool exporting_ = false;
+    ReportOptions options_;
 };
 
 }  // namespace reports

@@ -14,7 +14,6 @@
 #include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroFuture>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -64,24 +63,11 @@ SupplierPurchasesScreen::SupplierPurchasesScreen(std::shared_ptr<SupplierPurchas
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();
     holder->load();
-    loadOptions();
+    loadOptions(repository_->fetchSupplierOptions(), QStringLiteral("fetchSupplierOptions"));
 }
 
 SupplierPurchasesScreen::~SupplierPurchasesScreen() { cubit_->close(); }
 
-QCoro::Task<> SupplierPurchasesScreen::loadOptions() {
-    QPointer<SupplierPurchasesScreen> self(this);
-    std::shared_ptr<SupplierPurchasesRepository> repository = repository_;
-    try {
-        auto fetching = repository->fetchSupplierOptions();
-        ReportOptions options = co_await fetching;
-        if (!self) co_return;
-        options_ = std::move(options);
-        render();
-    } catch (const std::exception& e) {
-        if (self) logOptionsFailure(QStringLiteral("fetchSupplierOptions"), QString::fromUtf8(e.what()));
-    }
-}
 
 QCoro::Task<> SupplierPurchasesScreen::_authorizeAndExport(SupplierPurchasesData data) {
     const auto& layout = ReportCsvLayouts::supplierPurchases();
@@ -106,7 +92,7 @@ void SupplierPurchasesScreen::render() {
 
     filterBar_->setDateRange(state.filters.dateRange);
     supplierFilter_->setLabel(trKey("reports.common.suppliersFilterLabel"));
-    supplierFilter_->setOptions(toSelectOptions(options_));
+    supplierFilter_->setOptions(toSelectOptions(options()));
     supplierFilter_->setValue(state.filters.extraValue(kSupplierKey));
 
     const SupplierPurchasesSummary summary = data ? data->summary : SupplierPurchasesSummary{};

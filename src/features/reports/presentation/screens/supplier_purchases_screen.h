@@ -29,7 +29,7 @@ public:
     ~SupplierPurchasesScreen() override;
 
     SupplierPurchasesCubit* cubit() const { return cubit_.get(); }
-    const ReportOptions& supplierOptions() const { return options_; }
+    const ReportOptions& supplierOptions() const { return options(); }
 
     ReportWorkspace* workspace() const { return workspace_; }
     ReportFilterBar* filterBar() const { return filterBar_; }
@@ -42,12 +42,10 @@ protected:
     void render() override;
 
 private:
-    QCoro::Task<> loadOptions();
     QCoro::Task<> _authorizeAndExport(SupplierPurchasesData data);
 
     std::shared_ptr<SupplierPurchasesCubit> cubit_;
     std::shared_ptr<SupplierPurchasesRepository> repository_;
-    ReportOptions options_;
     ReportWorkspace* workspace_ = nullptr;
     ReportFilterBar* filterBar_ = nullptr;
     ReportSelectFilter* supplierFilter_ = nullptr;

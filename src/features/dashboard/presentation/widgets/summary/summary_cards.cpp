@@ -54,7 +54,7 @@ QWidget* masked(AppLabel* label, const QString& placeholder, const AppTextStyle&
 
 }  // namespace
 
-SummaryCard::SummaryCard(const SummaryCardSpec& spec, QWidget* parent) : QWidget(parent) {
+SummaryCard::SummaryCard(const SummaryCardContent& content, QWidget* parent) : QWidget(parent) {
     auto* card = new DecoratedBox([](const DecoratedBox&) {
         const AppThemeColors& colors = AppTheme::colors();
         BoxDecoration box;
@@ -69,20 +69,20 @@ SummaryCard::SummaryCard(const SummaryCardSpec& spec, QWidget* parent) : QWidget
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(6);
-    column->addWidget(iconTile(spec.icon, spec.accent, spec.tile), 0, Qt::AlignLeading);
+    column->addWidget(iconTile(content.icon, content.accent, content.tile), 0, Qt::AlignLeading);
     column->addSpacing(6);
-    auto* title = new AppLabel(spec.title.toUpper(), DashboardText::labelSmall());
+    auto* title = new AppLabel(content.title.toUpper(), DashboardText::labelSmall());
     title->setColor(ThemeColor(&AppThemeColors::onSurfaceVariant));
     column->addWidget(title);
 
-    value_ = new AppLabel(spec.value, DashboardText::headlineSmall());
-    value_->setColor(spec.valueColor);
+    value_ = new AppLabel(content.value, DashboardText::headlineSmall());
+    value_->setColor(content.valueColor);
     const QString currencyMask = QStringLiteral("•••••• ") + trKey("common.currency");
-    column->addWidget(spec.valueMasked ? masked(value_, currencyMask, DashboardText::headlineSmall()) : value_);
+    column->addWidget(content.valueMasked ? masked(value_, currencyMask, DashboardText::headlineSmall()) : value_);
 
-    subtitle_ = new AppLabel(spec.subtitle, DashboardText::bodySmall());
-    subtitle_->setColor(spec.subtitleColor);
-    column->addWidget(spec.subtitleMasked ? masked(subtitle_, QStringLiteral("••••••••••••••••"), DashboardText::bodySmall())
+    subtitle_ = new AppLabel(content.subtitle, DashboardText::bodySmall());
+    subtitle_->setColor(content.subtitleColor);
+    column->addWidget(content.subtitleMasked ? masked(subtitle_, QStringLiteral("••••••••••••••••"), DashboardText::bodySmall())
                                           : subtitle_);
     column->addStretch(1);
 }
@@ -99,7 +99,7 @@ SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& 
         const RevenueChange change = revenueChange(s);
         const ThemeColor changeColor(change.up ? &AppThemeColors::success : &AppThemeColors::error);
 
-        SummaryCardSpec revenue{trKey("dashboard.summary.todaysRevenue"), moneyText(s.todayRevenue), "payments",
+        SummaryCardContent revenue{trKey("dashboard.summary.todaysRevenue"), moneyText(s.todayRevenue), "payments",
                                 ThemeColor(&AppThemeColors::primary), tints.primaryTint,
                                 change.text + QLatin1Char(' ') +
                                     trKey("dashboard.summary.vsYesterday",
@@ -107,20 +107,20 @@ SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& 
         revenue.subtitleColor = changeColor;
         revenue.valueMasked = revenue.subtitleMasked = true;
 
-        SummaryCardSpec orders{trKey("dashboard.summary.todaysOrders"),
+        SummaryCardContent orders{trKey("dashboard.summary.todaysOrders"),
                                trKey("dashboard.summary.ordersValue", {{QStringLiteral("count"), QString::number(s.todayOrders)}}),
                                "receipt", ThemeColor(&AppThemeColors::success), tints.successTint,
                                trKey("dashboard.summary.avgOrderValue",
                                      {{QStringLiteral("amount"), moneyText(s.averageOrderValue)}})};
         orders.subtitleMasked = true;
 
-        SummaryCardSpec products{trKey("dashboard.summary.totalProducts"),
+        SummaryCardContent products{trKey("dashboard.summary.totalProducts"),
                                  trKey("dashboard.summary.productsValue", {{QStringLiteral("count"), groupedCount(s.totalProducts)}}),
                                  "inventory_2", ThemeColor(&AppThemeColors::secondary), tints.secondaryTint,
                                  trKey("dashboard.summary.activeSkusSubtitle",
                                        {{QStringLiteral("count"), QString::number(s.totalCategories)}})};
 
-        SummaryCardSpec lowStock{trKey("dashboard.summary.lowStockProducts"),
+        SummaryCardContent lowStock{trKey("dashboard.summary.lowStockProducts"),
                                  trKey("dashboard.summary.productsValue",
                                        {{QStringLiteral("count"), QString::number(s.totalLowStockProducts)}}),
                                  "warning", ThemeColor(&AppThemeColors::error), tints.errorTint,

@@ -24,7 +24,7 @@ RevenueChange revenueChange(const DashboardSummary& summary);
 // 1 column below 650, 2 below 1100, else 4.
 int summaryColumnsFor(int width);
 
-struct SummaryCardSpec {
+struct SummaryCardContent {
     QString title;
     QString value;
     QString icon;
@@ -41,7 +41,7 @@ struct SummaryCardSpec {
 class SummaryCard : public QWidget {
     Q_OBJECT
 public:
-    explicit SummaryCard(const SummaryCardSpec& spec, QWidget* parent = nullptr);
+    explicit SummaryCard(const SummaryCardContent& content, QWidget* parent = nullptr);
 
     AppLabel* valueLabel() const { return value_; }
     AppLabel* subtitleLabel() const { return subtitle_; }
