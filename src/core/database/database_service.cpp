@@ -95,6 +95,7 @@ void DatabaseService::openOnWorker(const QString& path) {
     // their sorter to temporary files and re-read pages from a 2 MB cache.
     db->exec("PRAGMA temp_store = MEMORY");
     db->exec("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
+    SchemaUpgrade::ensureProductSalesTotals(*db);
     SchemaUpgrade::logDiagnostics(*db);
     db_ = std::move(db);
     closed_ = false;

@@ -4,6 +4,7 @@
 #include "core/logger/debug_logger.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <QStringList>
 
@@ -79,6 +80,21 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
     }
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);
+}
+
+void ensureProductSalesTotals(SQLite::Database& db) {
+    auto tableExists = [&db](const char* name) {
+        SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+        query.bind(1, name);
+        return query.executeStep();
+    };
+    if (!tableExists("sale_items") || tableExists("product_sales_totals")) return;
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    for (const char* statement : Schema::productSalesTotals()) db.exec(statement);
+    const int products = db.exec(Schema::kFillProductSalesTotals);
+    transaction.commit();
+    if (products > 0)
+        logAndWait(QStringLiteral("DatabaseService: product sale totals filled for %1 products").arg(products));
 }
 
 void logDiagnostics(SQLite::Database& db) {

@@ -169,6 +169,16 @@ TEST_F(DashboardData, TopSellersRankByUnitsWithTheirProfitAndShare) {
     EXPECT_DOUBLE_EQ(DashboardRepository::normalizePerformance(free)[0].performance, raw[0].performance);
 }
 
+TEST_F(DashboardData, TopSellersWithEqualUnitsComeInTheOrderTheyFirstSold) {
+    for (const char* id : {"a", "b", "c"}) addProduct(id, id, 10);
+    addSale("first", at(5), {{"c", 1, 1}});
+    addSale("second", at(4), {{"a", 2, 1}, {"b", 1, 1}});
+    addSale("third", at(3), {{"c", 1, 1}, {"b", 1, 1}});
+    QStringList ids;
+    for (const TopSellingProductRef& product : load().topSellingProducts) ids << product.id;
+    EXPECT_EQ(ids, (QStringList{"c", "a", "b"}));
+}
+
 TEST_F(DashboardData, OneUnreadableTableLeavesTheRestStanding) {
     addProduct("p1", "Tea", 1, "5");
     addSale("t", at(0), {{"p1", 1, 30}});

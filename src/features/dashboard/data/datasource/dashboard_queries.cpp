@@ -5,17 +5,8 @@
 
 #include <QHash>
 
-#include <algorithm>
-#include <cstdint>
-#include <string_view>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
 namespace Dashboard::DashboardQueries {
 
@@ -35,11 +26,14 @@ const char* const kCatalogueFigures =
 
 const char* const kCategoryCount = "SELECT COUNT(*) as total_categories FROM categories;";
 
-// The all-time sums per product are gathered in one pass over the lines (a GROUP BY on
-// this table sorts a million rows, or visits them in index order at random); only the
-// best five then meet their products.
-const char* const kTopSellerLines = "SELECT product_id, quantity, total, cost_price_at_sale FROM sale_items";
-const char* const kTopSellerProduct = "SELECT id, name, sku, cost_price FROM products WHERE id = ?";
+// All-time sums per product come from the totals the sale-line triggers keep; a line's
+// cost is its own cost at sale, the product's current cost only for lines without one.
+// Equal units: the product that sold first comes first.
+const char* const kTopSellers =
+    "SELECT p.id AS id, p.name AS name, p.sku AS sku, t.units_sold AS units_sold, t.revenue AS revenue, "
+    "t.revenue - (t.known_cost + t.unknown_quantity * p.cost_price) AS profit "
+    "FROM product_sales_totals t INNER JOIN products p ON p.id = t.product_id "
+    "ORDER BY t.units_sold DESC, t.first_line LIMIT 5";
 
 const char* const kLowStock =
     "SELECT id, name, current_stock, min_stock FROM products WHERE min_stock >= current_stock";
@@ -103,7 +97,7 @@ const QList<NamedStatement>& statements() {
     static const QList<NamedStatement> all{{"week figures", kWeekFigures},
                                            {"catalogue figures", kCatalogueFigures},
                                            {"category count", kCategoryCount},
-                                           {"top sellers", kTopSellerLines},
+                                           {"top sellers", kTopSellers},
                                            {"low stock", kLowStock},
                                            {"recent sales", kRecentSales},
                                            {"recent stock entries", kRecentStockEntries}};
@@ -150,94 +144,10 @@ long long categoryCount(SQLite::Database& db) {
     return query.executeStep() ? integerOf(SqlRow::toMap(query), "total_categories") : -1;
 }
 
-namespace {
-
-// Sums per product over the sale lines in an open-addressing table: a million lookups stay
-// in a few small arrays instead of chasing one heap node per product.
-class ProductSums {
-public:
-    struct Sums {
-        std::string id;
-        std::size_t hash = 0;
-        double units = 0;
-        double revenue = 0;
-        double knownCost = 0;        // quantity times the cost at sale, where stored
-        double unknownQuantity = 0;  // quantity of lines without a stored cost
-    };
-
-    Sums& at(std::string_view id) {
-        if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-        const std::size_t hash = std::hash<std::string_view>{}(id);
-        std::size_t slot = hash & (slots_.size() - 1);
-        while (const std::uint32_t taken = slots_[slot]) {
-            Sums& sums = entries_[taken - 1];
-            if (sums.hash == hash && sums.id == id) return sums;
-            slot = (slot + 1) & (slots_.size() - 1);
-        }
-        entries_.push_back(Sums{std::string(id), hash});
-        slots_[slot] = static_cast<std::uint32_t>(entries_.size());
-        return entries_.back();
-    }
-    // In order of first appearance.
-    const std::vector<Sums>& entries() const { return entries_; }
-
-private:
-    void grow() {
-        slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), 0);
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            std::size_t slot = entries_[i].hash & (slots_.size() - 1);
-            while (slots_[slot]) slot = (slot + 1) & (slots_.size() - 1);
-            slots_[slot] = static_cast<std::uint32_t>(i + 1);
-        }
-    }
-
-    std::vector<std::uint32_t> slots_;
-    std::vector<Sums> entries_;
-};
-
-}  // namespace
-
 QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db) {
-    ProductSums byProduct;
-    // A million rows: read through the C API, without a column object per value.
-    sqlite3_stmt* prepared = nullptr;
-    int status = sqlite3_prepare_v2(db.getHandle(), kTopSellerLines, -1, &prepared, nullptr);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, sqlite3_finalize);
-    if (status != SQLITE_OK) throw SQLite::Exception(db.getHandle(), status);
-    sqlite3_stmt* row = statement.get();
-    while ((status = sqlite3_step(row)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-        ProductSums::Sums& sums =
-            byProduct.at(std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 0))));
-        const double quantity = sqlite3_column_double(row, 1);
-        sums.units += quantity;
-        sums.revenue += sqlite3_column_double(row, 2);
-        if (sqlite3_column_type(row, 3) == SQLITE_NULL) sums.unknownQuantity += quantity;
-        else sums.knownCost += quantity * sqlite3_column_double(row, 3);
-    }
-    if (status != SQLITE_DONE) throw SQLite::Exception(db.getHandle(), status);
-
-    // Most units first; equal units keep the order in which the products first sold.
-    std::vector<const ProductSums::Sums*> ranked;
-    ranked.reserve(byProduct.entries().size());
-    for (const ProductSums::Sums& sums : byProduct.entries()) ranked.push_back(&sums);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->units > b->units; });
-
+    SQLite::Statement query(db, kTopSellers);
     QList<TopSellingProductRef> products;
-    SQLite::Statement product(db, kTopSellerProduct);
-    for (const ProductSums::Sums* sums : ranked) {
-        if (products.size() == 5) break;
-        product.reset();
-        product.bind(1, sums->id);
-        if (!product.executeStep()) continue;  // lines of a product that is gone
-        QVariantMap row = SqlRow::toMap(product);
-        const QVariant costPrice = row.take(QStringLiteral("cost_price"));
-        row.insert(QStringLiteral("units_sold"), sums->units);
-        row.insert(QStringLiteral("revenue"), sums->revenue);
-        row.insert(QStringLiteral("profit"),
-                   sums->revenue - (sums->knownCost + sums->unknownQuantity * costPrice.toDouble()));
-        products.append(TopSellingProductRef::fromMap(row));
-    }
+    while (query.executeStep()) products.append(TopSellingProductRef::fromMap(SqlRow::toMap(query)));
     return products;
 }
 
