@@ -1,5 +1,6 @@
 // Making a compressed, validated backup of a 200 MB shop database, beside the floor of
 // the same bytes copied with `cp` and compressed with `gzip -6` in the same run.
+#include "core/utils/heap_reuse.h"
 #include "core/database/database_service.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
@@ -154,6 +155,7 @@ BENCHMARK(BM_CreateCompressedBackup)->UseManualTime()->Iterations(3)->Unit(bench
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // as the application does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 // two years of trading: 1,000,000 sale lines, stock receipts, adjustments), against the same
 // statements stepped through the SQLite C API on the same file; then each statement's
 // share of the load.
+#include "core/utils/heap_reuse.h"
 #include "core/database/database_service.h"
 #include "demo_data.h"
 #include "features/dashboard/data/datasource/dashboard_datasource.h"
@@ -203,6 +204,7 @@ BENCHMARK(BM_QueryShares)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // as the application does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 //   BM_FirstLoadFreshProcess  opening the database and loading the list in a new process,
 //                          beside a new process that opens the file and runs the floor
 //   BM_SearchKeystroke     one search keystroke (filter, sort, page) over 100,000 products
+#include "core/utils/heap_reuse.h"
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
@@ -302,6 +303,7 @@ BENCHMARK(BM_FirstLoadFreshProcess)->Arg(100000)->UseManualTime()->Unit(benchmar
 BENCHMARK(BM_SearchKeystroke)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // as the application does
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));

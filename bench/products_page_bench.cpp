@@ -3,6 +3,7 @@
 // repainted everything the keystroke changes: the new cards, then their characteristic
 // chips and pictures as they arrive. The page shows 20 products at a time, so a
 // keystroke rebuilds at most 20 cards whatever the catalogue's size.
+#include "core/utils/heap_reuse.h"
 #include "demo_data.h"
 
 #include "core/admin_auth/admin_session_unlock_notifier.h"
@@ -209,6 +210,7 @@ BENCHMARK(BM_ProductsPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_SearchKeystrokeToRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(80);
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // as the application does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))

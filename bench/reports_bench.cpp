@@ -8,6 +8,7 @@
 // and one search keystroke. The first load of each report on a new connection is timed
 // before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
 //   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of a new one
+#include "core/utils/heap_reuse.h"
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
@@ -416,6 +417,7 @@ void printRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // as the application does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {

@@ -4,6 +4,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/networking/backend_client.h"
 #include "core/services/deep_link/deep_link_service.h"
+#include "core/utils/heap_reuse.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -36,6 +37,7 @@ QCoro::Task<> startGuarded(QStringList arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
