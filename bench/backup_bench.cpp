@@ -1,7 +1,7 @@
 // Making a compressed, validated backup of a 200 MB shop database, beside the floor of
 // the same bytes copied with `cp` and compressed with `gzip -6` in the same run.
-#include "core/utils/heap_reuse.h"
 #include "core/database/database_service.h"
+#include "core/utils/heap_reuse.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
 

@@ -2,8 +2,8 @@
 // two years of trading: 1,000,000 sale lines, stock receipts, adjustments), against the same
 // statements stepped through the SQLite C API on the same file; then each statement's
 // share of the load.
-#include "core/utils/heap_reuse.h"
 #include "core/database/database_service.h"
+#include "core/utils/heap_reuse.h"
 #include "demo_data.h"
 #include "features/dashboard/data/datasource/dashboard_datasource.h"
 #include "features/dashboard/data/datasource/dashboard_queries.h"

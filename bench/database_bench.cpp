@@ -4,8 +4,8 @@
 //                             beside sqlite3_open_v2 and a schema-version read (x_floor)
 //   BM_WorkerRoundTrip        one small statement through the worker and back, beside the
 //                             same statement prepared and stepped on this thread (x_floor)
-#include "core/utils/heap_reuse.h"
 #include "core/database/database_service.h"
+#include "core/utils/heap_reuse.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>

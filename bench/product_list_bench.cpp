@@ -7,10 +7,12 @@
 //   BM_FirstLoadFreshProcess  opening the database and loading the list in a new process,
 //                          beside a new process that opens the file and runs the floor
 //   BM_SearchKeystroke     one search keystroke (filter, sort, page) over 100,000 products
-#include "core/utils/heap_reuse.h"
+// On a virtual machine whose processors run at different speeds, pin the run to two of them
+// (taskset -c 2,3) so the load's two threads and the floor run on like processors.
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/heap_reuse.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
@@ -141,17 +143,28 @@ double timeFloor(sqlite3* db, int products) {
 }
 
 // Seconds from a new ProductCubit's getProducts to its first ProductSuccess, or a negative
-// number when the list did not load.
-double timeListLoad(const std::shared_ptr<ProductRepository>& repository, int products) {
+// number when the list did not load. `shown` is the holder whose list the page showed
+// before: as when a reload replaces the list on screen, it goes once the new list is
+// there, inside the time, and the new holder takes its place.
+double timeListLoad(const std::shared_ptr<ProductRepository>& repository, int products,
+                    std::unique_ptr<ProductCubit>& shown) {
+    // Finished loads' watchers, which hold copies of their lists, go before the timing.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QElapsedTimer timer;
     timer.start();
-    ProductCubit cubit(repository);
-    QCoro::waitFor(cubit.getProducts());
-    const auto* success = std::get_if<ProductSuccess>(&cubit.state());
+    auto cubit = std::make_unique<ProductCubit>(repository);
+    QCoro::waitFor(cubit->getProducts());
+    shown = std::move(cubit);
+    const auto* success = std::get_if<ProductSuccess>(&shown->state());
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (!success || success->allProducts.size() != products) return -1;
     benchmark::DoNotOptimize(success->pagedProducts().size());
     return seconds;
+}
+
+double timeListLoad(const std::shared_ptr<ProductRepository>& repository, int products) {
+    std::unique_ptr<ProductCubit> shown;
+    return timeListLoad(repository, products, shown);
 }
 
 // Each iteration loads through a new data access (as the first visit after a start does)
@@ -166,8 +179,9 @@ void BM_ProductListLoad(benchmark::State& state) {
         return;
     }
     std::vector<double> loads, floors;
+    std::unique_ptr<ProductCubit> shown;
     for (auto _ : state) {
-        const double seconds = timeListLoad(newRepository(database), products);
+        const double seconds = timeListLoad(newRepository(database), products, shown);
         if (seconds < 0) {
             state.SkipWithError("the list did not load");
             break;

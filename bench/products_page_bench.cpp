@@ -3,12 +3,12 @@
 // repainted everything the keystroke changes: the new cards, then their characteristic
 // chips and pictures as they arrive. The page shows 20 products at a time, so a
 // keystroke rebuilds at most 20 cards whatever the catalogue's size.
-#include "core/utils/heap_reuse.h"
 #include "demo_data.h"
 
 #include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/utils/heap_reuse.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"

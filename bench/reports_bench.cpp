@@ -8,10 +8,10 @@
 // and one search keystroke. The first load of each report on a new connection is timed
 // before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
 //   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of a new one
-#include "core/utils/heap_reuse.h"
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/heap_reuse.h"
 #include "features/reports/data/datasource/inventory_valuation_local_datasource.h"
 #include "features/reports/data/datasource/low_stock_local_datasource.h"
 #include "features/reports/data/datasource/out_of_stock_local_datasource.h"
