@@ -49,7 +49,14 @@ TEST(DeepLinkHandover, ASecondLaunchHandsItsLinkToTheRunningInstance) {
         << readFile(log).toStdString();
     const QString database = root.filePath("data/Ambrel/Database/inventory.db");
     ASSERT_TRUE(QFileInfo::exists(database));
-    const QDateTime databaseChanged = QFileInfo(database).lastModified();
+    // The first instance may still be writing as it settles in; take the time once it rests.
+    QDateTime databaseChanged;
+    for (int look = 0; look < 20; ++look) {
+        const QDateTime changed = QFileInfo(database).lastModified();
+        if (changed == databaseChanged) break;
+        databaseChanged = changed;
+        TestEnv::settle(500);
+    }
 
     QProcess second;
     second.setProcessEnvironment(env);

@@ -225,8 +225,7 @@ TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
     openDialog()->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return db.count("stock_adjustments") == 1 && !state().isSaving; }));
-    settle(100);
-    EXPECT_EQ(snackText(), QStringLiteral("Stock adjustment completed successfully."));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == QStringLiteral("Stock adjustment completed successfully."); }));
     EXPECT_EQ(state().adjustment.status, AdjustmentStatus::completed);
     EXPECT_DOUBLE_EQ(stockOf("x"), 15);
     EXPECT_DOUBLE_EQ(stockOf("y"), -1);

@@ -3,6 +3,11 @@
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "support/test_env.h"
 
+#include <QFuture>
+#include <QSemaphore>
+
+#include <SQLiteCpp/Database.h>
+
 using namespace AdjustmentHistory;
 
 namespace {
@@ -140,8 +145,13 @@ TEST_F(HistoryCubitTest, FailedLoadsShowTheMessageAndRetryRecovers) {
 
 TEST_F(HistoryCubitTest, AResultAfterCloseIsDropped) {
     insertAdjustment("a1", storedNowPlus(-60));
+    // Held, so the answer cannot come before the close.
+    QSemaphore gate;
+    QFuture<void> busy = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     auto task = cubit->loadAdjustments();
     cubit->close();
+    gate.release();
+    TestEnv::wait(busy);
     TestEnv::wait(std::move(task));
     EXPECT_EQ(cubit->state().status, Status::loading);
 }

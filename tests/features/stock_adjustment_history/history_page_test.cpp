@@ -26,11 +26,15 @@
 #include "features/stock_adjustment_history/presentation/widgets/table/pagination_widget.h"
 #include "support/test_env.h"
 
+#include <QFuture>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStandardPaths>
+
+#include <SQLiteCpp/Database.h>
 
 using namespace AdjustmentHistory;
 
@@ -228,16 +232,22 @@ TEST_F(HistoryPageTest, BadStoredReasonShowsTheErrorAndRetryRecovers) {
     ASSERT_EQ(view()->shown(), Shown::content);
     ASSERT_EQ(QProcess::execute(shell, {db.path(), QStringLiteral("UPDATE stock_adjustments SET reason = 'InventoryCount'")}), 0);
 
-    view()->header()->refreshButton()->click();
-    EXPECT_EQ(view()->shown(), Shown::loading);
-    waitForResult();
+    // The worker is held while each click is checked, so no answer can come before.
+    const auto clickWhileHeld = [this](QAbstractButton* button) {
+        QSemaphore gate;
+        QFuture<void> busy = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
+        button->click();
+        EXPECT_EQ(view()->shown(), Shown::loading);
+        gate.release();
+        TestEnv::wait(busy);
+        waitForResult();
+    };
+    clickWhileHeld(view()->header()->refreshButton());
     ASSERT_EQ(view()->shown(), Shown::error);
     EXPECT_TRUE(view()->errorState()->messageLabel()->text().contains(QStringLiteral("InventoryCount")));
 
     db.exec("UPDATE stock_adjustments SET reason = 'inventoryCount'");
-    view()->errorState()->retryButton()->click();
-    EXPECT_EQ(view()->shown(), Shown::loading);
-    waitForResult();
+    clickWhileHeld(view()->errorState()->retryButton());
     EXPECT_EQ(view()->shown(), Shown::content);
     EXPECT_EQ(view()->tableSection()->table()->rowsView()->rowCount(), 1u);
 }

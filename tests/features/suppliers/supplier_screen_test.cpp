@@ -200,13 +200,15 @@ TEST_F(SupplierPage, AddingChecksTheFormAndSavesTrimmedValues) {
 
     form->addressField()->setText(QStringLiteral(" Tanta "));
     save(form);
-    EXPECT_EQ(snackText(), trKey("suppliers.savedSuccess"));
+    // On a busy machine the save and the reload after it outlast the pause in save().
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("suppliers.savedSuccess"); }));
     EXPECT_TRUE(noVisible(static_cast<SupplierFormDialog*>(nullptr)));
     EXPECT_FALSE(screen->cubit()->state().isFormOpen);
     EXPECT_EQ(db.scalar("SELECT company_name || '|' || phone || '|' || email || '|' || address || '|' || "
                         "coalesce(note, 'NULL') FROM suppliers WHERE company_name LIKE 'Delta%'"),
               "Delta Farms|0300|delta@farms.eg|Tanta|NULL");
-    EXPECT_EQ(list()->tiles().first()->supplier().companyName, "Delta Farms");
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return !list()->tiles().isEmpty() && list()->tiles().first()->supplier().companyName == "Delta Farms"; }));
 }
 
 TEST_F(SupplierPage, EditingWithEmptiedNotesKeepsTheStoredNote) {
