@@ -212,7 +212,7 @@ const std::vector<Report>& reportList() {
              using D = SalesReportLocalDataSource;
              const SqlFragment w = D::whereClause(f);
              std::vector<SqlFragment> list;
-             if (!rowsOnly) list = {D::summaryStatement(w), D::trendStatement(w)};
+             if (!rowsOnly) list = {D::trendStatement(w)};
              list.push_back(D::countStatement(w));
              list.push_back(D::rowsStatement(w, page, 20, true, std::nullopt));
              return list;

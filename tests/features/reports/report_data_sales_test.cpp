@@ -109,6 +109,27 @@ TEST_F(SalesReportDataTest, OneCompletedSaleBesideACancelledOne) {
     EXPECT_DOUBLE_EQ(p.rows[0].marginPercent, 40.0);
 }
 
+TEST_F(SalesReportDataTest, TheSummaryAddsUpTheDays) {
+    addProduct("p1", "Tea", "T1", 1, 30, 10);
+    addSale("S-1", "2025-03-04 10:00:00", 100, 10, 14);
+    addSaleLine("S-1", "p1", 2, 25);
+    addSale("S-2", "2025-03-06 09:00:00", 60, 0, 6);
+    addSaleLine("S-2", "p1", 1, std::nullopt);  // the product's current cost: 30
+    addSale("S-3", "2025-03-06 18:00:00", 20, 5, 2);
+
+    const SalesReportData data = fetchSales(between("2025-03-01 00:00:00", "2025-03-31 23:59:59"));
+    ASSERT_EQ(data.trend.size(), 2);
+    EXPECT_DOUBLE_EQ(data.trend[0].profit, 100 - 10 - 50);
+    EXPECT_DOUBLE_EQ(data.trend[1].revenue, 80);
+    EXPECT_DOUBLE_EQ(data.trend[1].profit, 80 - 5 - 30);
+    EXPECT_EQ(data.summary.orders, 3);
+    EXPECT_DOUBLE_EQ(data.summary.revenue, 180);
+    EXPECT_DOUBLE_EQ(data.summary.averageOrderValue, 60);
+    EXPECT_DOUBLE_EQ(data.summary.grossProfit, 180 - 15 - 80);
+    EXPECT_DOUBLE_EQ(data.summary.taxCollected, 22);
+    EXPECT_EQ(data.total, 3);
+}
+
 TEST_F(SalesReportDataTest, MissingCostsFallBackAndZeroRevenueHasNoMargin) {
     addProduct("p1", "Tea", "T1", 1, 30, 10);
     addSale("S-1", "2025-03-04 10:00:00", 100);

@@ -37,31 +37,28 @@ SalesReportRow readRow(const QVariantMap& row) {
     return r;
 }
 
-SalesReportSummary readSummary(SQLite::Database& db, const SqlFragment& where) {
-    const SqlFragment statement = SalesReportLocalDataSource::summaryStatement(where);
-    const QVariantMap row = ReportSql::queryRow(db, statement.sql, statement.args);
-    SalesReportSummary summary;
-    summary.orders = ReportSql::integerOrZero(row, QStringLiteral("orders"));
-    summary.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
-    const double discount = ReportSql::numberOrZero(row, QStringLiteral("discount"));
-    const double cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
-    summary.grossProfit = summary.revenue - discount - cost;
-    summary.averageOrderValue = summary.orders == 0 ? 0.0 : summary.revenue / static_cast<double>(summary.orders);
-    summary.taxCollected = ReportSql::numberOrZero(row, QStringLiteral("tax"));
-    return summary;
-}
-
-QList<SalesTrendPoint> readTrend(SQLite::Database& db, const SqlFragment& where) {
+// The summary is the sum of the days: one pass works out each sale's cost, where a
+// separate summary statement would work it out again for every sale.
+void readSummaryAndTrend(SQLite::Database& db, const SqlFragment& where, SalesReportData& data) {
     const SqlFragment statement = SalesReportLocalDataSource::trendStatement(where);
-    QList<SalesTrendPoint> points;
+    SalesReportSummary summary;
+    double discounts = 0;
+    double costs = 0;
     for (const QVariantMap& row : ReportSql::queryRows(db, statement.sql, statement.args)) {
         StrictRow::requiredText(row, QStringLiteral("day"));
         const double revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
         const double discount = ReportSql::numberOrZero(row, QStringLiteral("discount"));
         const double cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
-        points.append(SalesTrendPoint{revenue, revenue - discount - cost});
+        data.trend.append(SalesTrendPoint{revenue, revenue - discount - cost});
+        summary.orders += ReportSql::integerOrZero(row, QStringLiteral("orders"));
+        summary.revenue += revenue;
+        summary.taxCollected += ReportSql::numberOrZero(row, QStringLiteral("tax"));
+        discounts += discount;
+        costs += cost;
     }
-    return points;
+    summary.grossProfit = summary.revenue - discounts - costs;
+    summary.averageOrderValue = summary.orders == 0 ? 0.0 : summary.revenue / static_cast<double>(summary.orders);
+    data.summary = summary;
 }
 
 SalesReportRows readRows(SQLite::Database& db, const SqlFragment& where, int page, int pageSize, bool ascending,
@@ -92,17 +89,10 @@ SqlFragment SalesReportLocalDataSource::whereClause(const ReportFilterState& fil
     });
 }
 
-SqlFragment SalesReportLocalDataSource::summaryStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT COUNT(*) AS orders, COALESCE(SUM(s.subtotal), 0) AS revenue, "
-                           "COALESCE(SUM(s.discount_amount), 0) AS discount, COALESCE(SUM(s.tax_amount), 0) AS tax, "
-                           "COALESCE(SUM(%1), 0) AS cost FROM sales s %2")
-                .arg(kSaleCost, where.sql),
-            where.args};
-}
-
 SqlFragment SalesReportLocalDataSource::trendStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT strftime('%Y-%m-%d', s.created_at) AS day, COALESCE(SUM(s.subtotal), 0) AS revenue, "
-                           "COALESCE(SUM(s.discount_amount), 0) AS discount, COALESCE(SUM(%1), 0) AS cost "
+    return {QStringLiteral("SELECT strftime('%Y-%m-%d', s.created_at) AS day, COUNT(*) AS orders, "
+                           "COALESCE(SUM(s.subtotal), 0) AS revenue, COALESCE(SUM(s.discount_amount), 0) AS discount, "
+                           "COALESCE(SUM(s.tax_amount), 0) AS tax, COALESCE(SUM(%1), 0) AS cost "
                            "FROM sales s %2 GROUP BY day ORDER BY day ASC")
                 .arg(kSaleCost, where.sql),
             where.args};
@@ -127,8 +117,7 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
     const SqlFragment where = whereClause(filters);
     return database_->run([where, page, ascending, sortKey](SQLite::Database& db) {
         SalesReportData data;
-        data.summary = readSummary(db, where);
-        data.trend = readTrend(db, where);
+        readSummaryAndTrend(db, where, data);
         SalesReportRows rows = readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, true);
         data.rows = std::move(rows.rows);
         data.total = rows.total;
