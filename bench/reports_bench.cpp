@@ -422,6 +422,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     try {
         run().path = databasePath();
+        {
+            // Brings a file written by an older version to the current schema, as a start
+            // does, before the floor's connection reads it.
+            DatabaseService upgrade;
+            QCoro::waitFor(upgrade.openFile(run().path));
+            QCoro::waitFor(upgrade.close());
+        }
         firstLoads();
         run().service = std::make_shared<DatabaseService>();
         QCoro::waitFor(run().service->openFile(run().path));

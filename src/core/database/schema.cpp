@@ -244,62 +244,77 @@ const std::vector<const char*>& backupHistory() {
     return statements;
 }
 
-// The best sellers over the whole history would otherwise read every sale line at each
-// dashboard visit. Lines are only ever inserted; a deleted or changed line recomputes its
-// products from their lines, so no rounding drift builds up.
+// The best sellers over the whole history, and the last sale of each product, would
+// otherwise read every sale line at each visit. Lines are only ever inserted; a deleted or
+// changed line, or a sale whose time changes, recomputes its products from their lines, so
+// no rounding drift builds up.
 const char* const kProductSalesTotals = R"sql(CREATE TABLE IF NOT EXISTS product_sales_totals (
   product_id TEXT NOT NULL PRIMARY KEY,
   units_sold REAL NOT NULL DEFAULT 0,
   revenue REAL NOT NULL DEFAULT 0,
   known_cost REAL NOT NULL DEFAULT 0,
   unknown_quantity REAL NOT NULL DEFAULT 0,
-  first_line INTEGER NOT NULL
+  first_line INTEGER NOT NULL,
+  last_sold_at TEXT
 ))sql";
 
 const char* const kProductSalesTotalsIndex =
     "CREATE INDEX IF NOT EXISTS idx_product_sales_totals_units ON product_sales_totals(units_sold DESC, first_line)";
 
 // known_cost: quantity times cost at sale where stored; unknown_quantity: the quantity of
-// lines without one (costed at the product's current price when shown).
+// lines without one (costed at the product's current price when shown); last_sold_at: the
+// latest created_at of the sales the product's lines belong to.
 const char* const kAddSaleLineTotals = R"sql(CREATE TRIGGER IF NOT EXISTS trg_sale_items_totals_insert
 AFTER INSERT ON sale_items BEGIN
-  INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
+  INSERT INTO product_sales_totals
+    (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line, last_sold_at)
   VALUES (NEW.product_id, NEW.quantity, NEW.total, IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0),
-          CASE WHEN NEW.cost_price_at_sale IS NULL THEN NEW.quantity ELSE 0 END, NEW.rowid)
+          CASE WHEN NEW.cost_price_at_sale IS NULL THEN NEW.quantity ELSE 0 END, NEW.rowid,
+          (SELECT created_at FROM sales WHERE id = NEW.sale_id))
   ON CONFLICT(product_id) DO UPDATE SET
     units_sold = units_sold + excluded.units_sold, revenue = revenue + excluded.revenue,
     known_cost = known_cost + excluded.known_cost, unknown_quantity = unknown_quantity + excluded.unknown_quantity,
-    first_line = MIN(first_line, excluded.first_line);
+    first_line = MIN(first_line, excluded.first_line),
+    last_sold_at = COALESCE(MAX(last_sold_at, excluded.last_sold_at), last_sold_at, excluded.last_sold_at);
 END)sql";
 
-const char* const kRemoveSaleLineTotals = R"sql(CREATE TRIGGER IF NOT EXISTS trg_sale_items_totals_delete
-AFTER DELETE ON sale_items BEGIN
-  DELETE FROM product_sales_totals WHERE product_id = OLD.product_id;
-  INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
-  SELECT product_id, SUM(quantity), SUM(total), TOTAL(quantity * cost_price_at_sale),
-         TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END), MIN(rowid)
-  FROM sale_items WHERE product_id = OLD.product_id GROUP BY product_id;
-END)sql";
+// The totals of the products matching CONDITION, recomputed from their lines.
+#define AMBREL_RECOMPUTE_PRODUCT_SALES_TOTALS(CONDITION)                                                         \
+    "DELETE FROM product_sales_totals WHERE product_id " CONDITION ";\n"                                       \
+    "INSERT INTO product_sales_totals "                                                                        \
+    "(product_id, units_sold, revenue, known_cost, unknown_quantity, first_line, last_sold_at) "               \
+    "SELECT si.product_id, SUM(si.quantity), SUM(si.total), TOTAL(si.quantity * si.cost_price_at_sale), "      \
+    "TOTAL(CASE WHEN si.cost_price_at_sale IS NULL THEN si.quantity END), MIN(si.rowid), MAX(s.created_at) "  \
+    "FROM sale_items si LEFT JOIN sales s ON s.id = si.sale_id WHERE si.product_id " CONDITION                \
+    " GROUP BY si.product_id;\n"
 
-const char* const kChangeSaleLineTotals = R"sql(CREATE TRIGGER IF NOT EXISTS trg_sale_items_totals_update
-AFTER UPDATE OF product_id, quantity, total, cost_price_at_sale ON sale_items BEGIN
-  DELETE FROM product_sales_totals WHERE product_id IN (OLD.product_id, NEW.product_id);
-  INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
-  SELECT product_id, SUM(quantity), SUM(total), TOTAL(quantity * cost_price_at_sale),
-         TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END), MIN(rowid)
-  FROM sale_items WHERE product_id IN (OLD.product_id, NEW.product_id) GROUP BY product_id;
-END)sql";
+const char* const kRemoveSaleLineTotals =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_totals_delete AFTER DELETE ON sale_items BEGIN\n"
+    AMBREL_RECOMPUTE_PRODUCT_SALES_TOTALS("= OLD.product_id") "END";
+
+const char* const kChangeSaleLineTotals =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_totals_update "
+    "AFTER UPDATE OF product_id, quantity, total, cost_price_at_sale, sale_id ON sale_items BEGIN\n"
+    AMBREL_RECOMPUTE_PRODUCT_SALES_TOTALS("IN (OLD.product_id, NEW.product_id)") "END";
+
+const char* const kChangeSaleTimeTotals =
+    "CREATE TRIGGER IF NOT EXISTS trg_sales_totals_time AFTER UPDATE OF created_at ON sales BEGIN\n"
+    AMBREL_RECOMPUTE_PRODUCT_SALES_TOTALS("IN (SELECT product_id FROM sale_items WHERE sale_id = NEW.id)") "END";
 
 const char* const kFillProductSalesTotals =
-    "INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line) "
-    "SELECT product_id, SUM(quantity), SUM(total), TOTAL(quantity * cost_price_at_sale), "
-    "TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END), MIN(rowid) "
+    "INSERT INTO product_sales_totals "
+    "(product_id, units_sold, revenue, known_cost, unknown_quantity, first_line, last_sold_at) "
+    "SELECT si.product_id, SUM(si.quantity), SUM(si.total), TOTAL(si.quantity * si.cost_price_at_sale), "
+    "TOTAL(CASE WHEN si.cost_price_at_sale IS NULL THEN si.quantity END), MIN(si.rowid), MAX(s.created_at) "
     // One sort in memory beats visiting a million lines in product order at random.
-    "FROM sale_items NOT INDEXED GROUP BY product_id";
+    "FROM sale_items si NOT INDEXED LEFT JOIN sales s ON s.id = si.sale_id GROUP BY si.product_id";
+
+#undef AMBREL_RECOMPUTE_PRODUCT_SALES_TOTALS
 
 const std::vector<const char*>& productSalesTotals() {
-    static const std::vector<const char*> statements{kProductSalesTotals, kProductSalesTotalsIndex,
-                                                     kAddSaleLineTotals, kRemoveSaleLineTotals, kChangeSaleLineTotals};
+    static const std::vector<const char*> statements{kProductSalesTotals,   kProductSalesTotalsIndex,
+                                                     kAddSaleLineTotals,    kRemoveSaleLineTotals,
+                                                     kChangeSaleLineTotals, kChangeSaleTimeTotals};
     return statements;
 }
 

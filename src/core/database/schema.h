@@ -15,8 +15,9 @@ const std::vector<const char*>& characteristicsIndexes();
 // The backup history table and its index; an upgraded file gets them too, as the backup
 // feature needs them on every live database.
 const std::vector<const char*>& backupHistory();
-// Each product's all-time sale totals (product_sales_totals) with its index and the
-// triggers on sale_items that keep it; created at open on every file that has sale lines.
+// Each product's all-time sale totals and last sale time (product_sales_totals) with its
+// index and the triggers on sale_items and sales that keep it; created at open on every
+// file that has sale lines.
 const std::vector<const char*>& productSalesTotals();
 // Fills product_sales_totals from the sale lines already stored.
 extern const char* const kFillProductSalesTotals;

@@ -38,7 +38,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     EXPECT_EQ(indexes[17], "idx_cat_char_category_id");
     EXPECT_EQ(indexes.back(), "idx_product_sales_totals_units");
     EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"trg_sale_items_totals_insert", "trg_sale_items_totals_delete",
-                                                              "trg_sale_items_totals_update"}));
+                                                              "trg_sale_items_totals_update", "trg_sales_totals_time"}));
     EXPECT_EQ(db.scalar("PRAGMA user_version"), "6");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) EXPECT_EQ(db.count(table), 0) << table;

@@ -33,21 +33,22 @@ SqlFragment OutOfStockLocalDataSource::countStatement(const SqlFragment& where) 
 }
 
 SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, int page) {
-    // The last sale (of any status) is looked up only for the products that match.
+    // The last sale (of any status) comes from the per-product totals the sale triggers keep,
+    // looked up only for the products that match.
     if (!filtersBySupplier(where)) {
         // The page first, then the latest receipt of its twenty products only.
         return {QStringLiteral("SELECT p.sku AS sku, p.name AS product_name, p.category_name AS category_name, "
                                "sup.company_name AS supplier_name, p.last_sale AS last_sale FROM (SELECT p.id AS id, "
-                               "p.sku AS sku, p.name AS name, c.name AS category_name, (SELECT MAX(s.created_at) "
-                               "FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE si.product_id = p.id) AS "
+                               "p.sku AS sku, p.name AS name, c.name AS category_name, (SELECT t.last_sold_at "
+                               "FROM product_sales_totals t WHERE t.product_id = p.id) AS "
                                "last_sale FROM products p JOIN categories c ON c.id = p.category_id %1 ORDER BY "
                                "last_sale ASC NULLS FIRST LIMIT ? OFFSET ?) p %2 ORDER BY p.last_sale ASC NULLS FIRST")
                     .arg(where.sql, kLatestReceiptJoin),
                 ReportSql::pageArgs(where, page)};
     }
     return {QStringLiteral("SELECT * FROM (SELECT p.sku AS sku, p.name AS product_name, c.name AS category_name, "
-                           "sup.company_name AS supplier_name, (SELECT MAX(s.created_at) FROM sale_items si JOIN "
-                           "sales s ON s.id = si.sale_id WHERE si.product_id = p.id) AS last_sale FROM products p "
+                           "sup.company_name AS supplier_name, (SELECT t.last_sold_at FROM product_sales_totals t "
+                           "WHERE t.product_id = p.id) AS last_sale FROM products p "
                            "JOIN categories c ON c.id = p.category_id %1 %2) ORDER BY last_sale ASC NULLS FIRST "
                            "LIMIT ? OFFSET ?")
                 .arg(kLatestReceiptJoin, where.sql),
