@@ -9,6 +9,7 @@
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace reports;
@@ -90,6 +91,25 @@ TEST_F(MovementReportDataTest, SignedLedgerAndTotals) {
     EXPECT_DOUBLE_EQ(none.summary.totalInbound + none.summary.totalOutbound + none.summary.totalAdjustments, 0);
     EXPECT_TRUE(none.trend.isEmpty());
     EXPECT_TRUE(none.rows.isEmpty());
+}
+
+// Movements at one time keep one order, so the pages neither repeat nor skip any.
+TEST_F(MovementReportDataTest, PagesOfEqualTimesSplitTheLedgerOnce) {
+    addSale("S-1", "2025-03-03 10:00:00", 10);
+    for (int i = 1; i <= 25; ++i) addSaleLine("S-1", i % 2 ? "p1" : "p2", i, 2);
+    QList<double> seen;
+    for (int page : {1, 2}) {
+        const StockMovementData data = TestEnv::wait(movement->fetch(filters(), page));
+        EXPECT_EQ(data.total, 25);
+        for (const StockMovementRow& row : data.rows) {
+            seen.append(-row.quantity);
+            EXPECT_EQ(row.productSku, int(-row.quantity) % 2 ? QStringLiteral("GT-1") : QStringLiteral("abc-9"));
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    QList<double> all;
+    for (int i = 1; i <= 25; ++i) all.append(i);
+    EXPECT_EQ(seen, all);
 }
 
 TEST_F(MovementReportDataTest, AFailedPageLeavesNoScratchTableAndTheNextFetchWorks) {

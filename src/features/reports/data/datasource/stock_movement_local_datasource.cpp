@@ -11,26 +11,37 @@ namespace reports {
 
 namespace {
 
+// The ledger holds product ids only: joining the products for their names cost more than
+// the rest of the ledger on a long history, and only the shown page needs them. Every line
+// table refuses the deletion of a product it names, so no line lacks its product.
 const QString kLedger = QStringLiteral(
-    "SELECT s.created_at AS movement_date, p.id AS product_id, p.sku AS product_sku, p.name AS product_name, "
+    "SELECT s.created_at AS movement_date, si.product_id AS product_id, "
     "'sale' AS movement_type, -si.quantity AS quantity, s.id AS reference_id, s.cashier_name AS created_by, "
     "NULL AS reason, s.status AS sale_status FROM sale_items si JOIN sales s ON s.id = si.sale_id "
-    "JOIN products p ON p.id = si.product_id "
     "UNION ALL "
-    "SELECT se.receipt_date AS movement_date, p.id AS product_id, p.sku AS product_sku, p.name AS product_name, "
+    "SELECT se.receipt_date AS movement_date, sei.product_id AS product_id, "
     "'purchase' AS movement_type, sei.quantity AS quantity, se.id AS reference_id, se.received_by AS created_by, "
     "se.note AS reason, NULL AS sale_status FROM stock_entry_items sei JOIN stock_entries se ON "
-    "se.id = sei.stock_entry_id JOIN products p ON p.id = sei.product_id "
+    "se.id = sei.stock_entry_id "
     "UNION ALL "
-    "SELECT sa.created_at AS movement_date, p.id AS product_id, p.sku AS product_sku, p.name AS product_name, "
+    "SELECT sa.created_at AS movement_date, sai.product_id AS product_id, "
     "'adjustment' AS movement_type, sai.adjustment_quantity AS quantity, sa.id AS reference_id, "
     "sa.created_by AS created_by, sa.reason AS reason, NULL AS sale_status FROM stock_adjustment_items sai "
-    "JOIN stock_adjustments sa ON sa.id = sai.stock_adjustment_id JOIN products p ON p.id = sai.product_id");
+    "JOIN stock_adjustments sa ON sa.id = sai.stock_adjustment_id");
 
 const QString kSums = QStringLiteral(
     "COALESCE(SUM(CASE WHEN movement_type = 'purchase' THEN quantity ELSE 0 END), 0) AS %1, "
     "COALESCE(SUM(CASE WHEN movement_type = 'sale' THEN -quantity ELSE 0 END), 0) AS %2, "
     "COALESCE(SUM(CASE WHEN movement_type = 'adjustment' THEN ABS(quantity) ELSE 0 END), 0) AS %3");
+
+// Movements of the products whose name or code matches.
+std::optional<SqlFragment> productSearch(const QString& query) {
+    const auto matching =
+        ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), query);
+    if (!matching) return std::nullopt;
+    return SqlFragment{QStringLiteral("product_id IN (SELECT p.id FROM products p WHERE %1)").arg(matching->sql),
+                       matching->args};
+}
 
 StockMovementType typeOf(const QString& text) {
     if (text == QStringLiteral("sale")) return StockMovementType::sale;
@@ -84,8 +95,7 @@ SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& f
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
-        ReportQueryHelpers::productSearchWhere(QStringLiteral("product_name"), QStringLiteral("product_sku"),
-                                               filters.searchQuery),
+        productSearch(filters.searchQuery),
         status,
     });
 }
@@ -116,7 +126,13 @@ QString StockMovementLocalDataSource::countStatement() {
 }
 
 SqlFragment StockMovementLocalDataSource::rowsStatement(int page) {
-    return {QStringLiteral("SELECT * FROM stock_movement_scratch ORDER BY movement_date DESC LIMIT ? OFFSET ?"),
+    // The page first, then the names of its products; equal times keep the ledger's order.
+    return {QStringLiteral("SELECT m.movement_date AS movement_date, m.product_id AS product_id, p.sku AS product_sku, "
+                           "p.name AS product_name, m.movement_type AS movement_type, m.quantity AS quantity, "
+                           "m.reference_id AS reference_id, m.created_by AS created_by, m.reason AS reason, "
+                           "m.sale_status AS sale_status FROM (SELECT rowid AS at, * FROM stock_movement_scratch "
+                           "ORDER BY movement_date DESC, at LIMIT ? OFFSET ?) m JOIN products p ON p.id = m.product_id "
+                           "ORDER BY m.movement_date DESC, m.at"),
             ReportSql::pageArgs(SqlFragment{}, page)};
 }
 
