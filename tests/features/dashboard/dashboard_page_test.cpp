@@ -271,6 +271,29 @@ TEST_F(DashboardPage, RefreshDuringALoadStartsNoSecondLoad) {
     EXPECT_EQ(repository->calls, 2);
 }
 
+// A refresh rebuilds the page; a table scrolled sideways stays where it was, through the
+// load that shows placeholders in its place.
+TEST_F(DashboardPage, ATableScrolledSidewaysStaysThereAcrossARefresh) {
+    addProduct("p1", "Tea", 2, "5");
+    openPage(600);
+    const auto lowStockBar = [this]() -> QScrollBar* {
+        for (DesktopScrollableTable* table : all<DesktopScrollableTable>())
+            if (table->objectName() == QStringLiteral("lowStockTable")) return table->horizontalScrollBar();
+        return nullptr;
+    };
+    QScrollBar* bar = lowStockBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->maximum(), 10);
+    bar->setValue(10);
+
+    QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+    waitLoaded();
+    settle();
+    ASSERT_NE(lowStockBar(), nullptr);
+    EXPECT_NE(lowStockBar(), bar);  // a new table
+    EXPECT_EQ(lowStockBar()->value(), 10);
+}
+
 TEST_F(DashboardPage, AFailedLoadShowsTheBannerOverTheOldFigures) {
     addProduct("p1", "Tea", 2, "5");
     openPage(1280);

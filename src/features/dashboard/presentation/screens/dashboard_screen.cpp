@@ -7,6 +7,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
+#include "core/widgets/desktop_scrollable_table.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/page_header.h"
 #include "features/dashboard/data/repository/dashboard_repository.h"
@@ -21,7 +22,9 @@
 
 #include <QDate>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLocale>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -128,6 +131,12 @@ void DashboardScreen::handleExport() {
 void DashboardScreen::render() {
     const DashboardState& state = cubit_->state();
     const int scrolled = scroll_->verticalScrollBar()->value();
+    // Each table's sideways position, by the table's name; a page without the table (while
+    // it loads) keeps the last one.
+    if (content_) {
+        for (const DesktopScrollableTable* table : content_->findChildren<DesktopScrollableTable*>())
+            if (const QScrollBar* bar = table->horizontalScrollBar()) sideways_.insert(table->objectName(), bar->value());
+    }
     HomeCubit* home = home_.get();
 
     auto* page = new QWidget;
@@ -221,8 +230,16 @@ void DashboardScreen::render() {
     makeScrollAreaTransparent(scroll_);
     content_ = page;
     if (old) old->deleteLater();
-    // Once the new page is laid out, the reader stays where they were.
-    QTimer::singleShot(0, scroll_, [bar = scroll_->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
+    // Once the new page is laid out, the reader stays where they were, down and sideways.
+    QTimer::singleShot(0, scroll_, [this, bar = scroll_->verticalScrollBar(), scrolled, page = QPointer<QWidget>(page)] {
+        bar->setValue(scrolled);
+        if (!page) return;  // `this` owns the page, so it is there too
+        for (DesktopScrollableTable* table : page->findChildren<DesktopScrollableTable*>()) {
+            QScrollBar* tableBar = table->horizontalScrollBar();
+            const auto kept = sideways_.constFind(table->objectName());
+            if (tableBar && kept != sideways_.constEnd()) tableBar->setValue(*kept);
+        }
+    });
 }
 
 }  // namespace Dashboard

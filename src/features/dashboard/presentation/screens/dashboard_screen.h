@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_button.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -47,6 +48,7 @@ private:
     std::shared_ptr<DashboardCubit> cubit_;
     QScrollArea* scroll_;
     QPointer<QWidget> content_;
+    QHash<QString, int> sideways_;  // the tables' sideways positions, by table name
     QPointer<SecondaryButton> refresh_;
     QPointer<SecondaryButton> export_;
     QPointer<QWidget> banner_;

@@ -302,6 +302,7 @@ TopSellingSection::TopSellingSection(const QList<TopSellingProductRef>& products
     rows_ = int(rows.size());
     table_ = new DesktopScrollableTable(header, rows, 550, products.isEmpty(),
                                         new EmptyState(trKey("dashboard.topSelling.emptyMessage"), "bar_chart"));
+    table_->setObjectName(QStringLiteral("topSellingTable"));
     auto* viewAll = new DashboardTextButton(trKey("dashboard.topSelling.viewAll"), ThemeColor(&AppThemeColors::primary),
                                             std::move(onViewAll));
     layout->addWidget(sectionFrame(new SectionHeader(trKey("dashboard.topSelling.title"), viewAll), table_));
@@ -466,6 +467,7 @@ LowStockSection::LowStockSection(const QList<LowStockProductRef>& products, bool
     rows_ = new LowStockRows(products, std::move(onRestock));
     table_ = new DesktopScrollableTable(header, {rows_}, 650, products.isEmpty(),
                                         new EmptyState(trKey("dashboard.lowStock.emptyMessage"), "check_circle"));
+    table_->setObjectName(QStringLiteral("lowStockTable"));
     QWidget* badge = nullptr;
     if (!products.isEmpty()) {
         badge = new DashboardChip(trKey("dashboard.lowStock.actionItems", {{QStringLiteral("count"), products.size()}}),
@@ -509,6 +511,7 @@ RecentSalesSection::RecentSalesSection(const QList<RecentSaleRef>& sales, bool l
     }
     table_ = new DesktopScrollableTable(header, rows, 550, sales.isEmpty(),
                                         new EmptyState(trKey("dashboard.recentSales.emptyMessage"), "receipt"));
+    table_->setObjectName(QStringLiteral("recentSalesTable"));
     layout->addWidget(sectionFrame(new SectionHeader(trKey("dashboard.recentSales.title"),
                                                      dotsButton(trKey("dashboard.recentSales.openHistory"), std::move(onMore))),
                                    table_));
@@ -542,6 +545,7 @@ RecentStockEntriesSection::RecentStockEntriesSection(const QList<RecentStockEntr
     }
     table_ = new DesktopScrollableTable(header, rows, 500, entries.isEmpty(),
                                         new EmptyState(trKey("dashboard.stockEntries.emptyMessage"), "inbox"));
+    table_->setObjectName(QStringLiteral("recentStockEntriesTable"));
     layout->addWidget(sectionFrame(new SectionHeader(trKey("dashboard.stockEntries.title"),
                                                      dotsButton(trKey("dashboard.stockEntries.openReceipts"), std::move(onMore))),
                                    table_));
