@@ -88,13 +88,18 @@ void ensureProductSalesTotals(SQLite::Database& db) {
         query.bind(1, name);
         return query.executeStep();
     };
-    if (!tableExists("sale_items") || tableExists("product_sales_totals")) return;
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    for (const char* statement : Schema::productSalesTotals()) db.exec(statement);
-    const int products = db.exec(Schema::kFillProductSalesTotals);
-    transaction.commit();
-    if (products > 0)
-        logAndWait(QStringLiteral("DatabaseService: product sale totals filled for %1 products").arg(products));
+    try {
+        if (!tableExists("sale_items") || tableExists("product_sales_totals")) return;
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        for (const char* statement : Schema::productSalesTotals()) db.exec(statement);
+        const int products = db.exec(Schema::kFillProductSalesTotals);
+        transaction.commit();
+        if (products > 0)
+            logAndWait(QStringLiteral("DatabaseService: product sale totals filled for %1 products").arg(products));
+    } catch (const std::exception& e) {
+        // The file still opens (a read-only one, say); only the readers of the totals fail.
+        logAndWait(QStringLiteral("DatabaseService: product sale totals not created: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void logDiagnostics(SQLite::Database& db) {

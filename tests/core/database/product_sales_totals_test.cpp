@@ -99,3 +99,25 @@ TEST(ProductSalesTotals, AnOlderFileIsFilledAtOpen) {
     addSale(db, "s3", "2026-03-03 10:00:00", "('l4', 's3', 'rice', 1, 4, 4, 2)");
     EXPECT_EQ(db.scalar(kKept), db.scalar(kFromLines));
 }
+
+// Another program holding the file for writing does not stop the open; the totals come at
+// a later open.
+TEST(ProductSalesTotals, AFileBusyForWritingStillOpensWithoutThem) {
+    TestDatabase db;
+    addCatalogue(db);
+    addSale(db, "s1", "2026-03-01 10:00:00", "('l1', 's1', 'tea', 2, 5, 10, 1.5)");
+    TestEnv::wait(db.service().close());
+    SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("DROP TABLE product_sales_totals");
+    other.exec("BEGIN IMMEDIATE");
+
+    DebugLogger::init();
+    TestEnv::wait(db.service().reopen());
+    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: product sale totals not created: ")));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_sales_totals'"), "0");
+
+    other.exec("ROLLBACK");
+    TestEnv::wait(db.service().close());
+    TestEnv::wait(db.service().reopen());
+    EXPECT_EQ(db.scalar(kKept), db.scalar(kFromLines));
+}
