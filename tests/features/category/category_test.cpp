@@ -4,7 +4,11 @@
 #include "support/test_database.h"
 #include "support/test_env.h"
 
+#include <QFuture>
 #include <QRegularExpression>
+#include <QSemaphore>
+
+#include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 
@@ -173,11 +177,16 @@ TEST_F(CategoryTest, CubitEmitsItsStatesForEachOperation) {
 }
 
 TEST_F(CategoryTest, CubitClosedDuringALoadEmitsNothingMore) {
+    // Held, so the answer cannot come before the close.
+    QSemaphore gate;
+    QFuture<void> busy = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     auto* cubit = new CategoryCubit(repository);
     Recorder recorder(*cubit);
     auto load = cubit->getCategories();
     cubit->close();
     delete cubit;
+    gate.release();
+    TestEnv::wait(busy);
     TestEnv::wait(std::move(load));
     EXPECT_EQ(recorder.names(), (std::vector<std::string>{"Loading"}));
 }

@@ -17,7 +17,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QSemaphore>
 #include <QTest>
+
+#include <SQLiteCpp/Database.h>
 
 using namespace reports;
 
@@ -51,6 +55,9 @@ protected:
 }  // namespace
 
 TEST_F(ProfitReportScreenTest, ZerosBeforeTheFirstLoad) {
+    // The first load queues behind this job, so the screen is seen before it answers.
+    QSemaphore gate;
+    QFuture<void> busy = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     cubit = profitCubit();
     screen = new ProfitReportScreen(cubit);
     EXPECT_FALSE(screen->exportButton()->isEnabled());
@@ -59,6 +66,8 @@ TEST_F(ProfitReportScreenTest, ZerosBeforeTheFirstLoad) {
     unlock();
     mount(screen);
     const auto early = cards();
+    gate.release();
+    TestEnv::wait(busy);
     delete screen;
     screen = nullptr;
     ASSERT_EQ(early.size(), 4u);
