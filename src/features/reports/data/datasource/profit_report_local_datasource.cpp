@@ -50,11 +50,21 @@ SqlFragment ProfitReportLocalDataSource::countStatement(const SqlFragment& where
 
 SqlFragment ProfitReportLocalDataSource::rowsStatement(const SqlFragment& where, int page, bool ascending,
                                                        const std::optional<QString>& sortKey) {
+    const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    if (sortColumn(sortKey) == QStringLiteral("revenue")) {
+        // By revenue the page is known before any cost: only its twenty sales are costed.
+        // Equal revenues keep the order the sales were stored in.
+        return {QStringLiteral("SELECT s.id AS invoice_id, s.subtotal AS revenue, s.discount_amount AS discount, "
+                               "COALESCE(%1, 0) AS cost, (s.subtotal - s.discount_amount - COALESCE(%1, 0)) AS profit "
+                               "FROM (SELECT s.rowid AS at, s.* FROM sales s %2 ORDER BY s.subtotal %3, at "
+                               "LIMIT ? OFFSET ?) s ORDER BY s.subtotal %3, s.at")
+                    .arg(kSaleCost, where.sql, direction),
+                ReportSql::pageArgs(where, page)};
+    }
     return {QStringLiteral("SELECT * FROM (SELECT s.id AS invoice_id, s.subtotal AS revenue, s.discount_amount AS "
                            "discount, COALESCE(%1, 0) AS cost, (s.subtotal - s.discount_amount - COALESCE(%1, 0)) AS "
                            "profit FROM sales s %2) ORDER BY %3 %4 LIMIT ? OFFSET ?")
-                .arg(kSaleCost, where.sql, sortColumn(sortKey),
-                     ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")),
+                .arg(kSaleCost, where.sql, sortColumn(sortKey), direction),
             ReportSql::pageArgs(where, page)};
 }
 
