@@ -8,7 +8,7 @@ namespace {
 
 constexpr qint64 kDaySecs = 24 * 60 * 60;
 
-// The given wall-clock date and time in the same time spec (and offset) as like.
+// The given wall-clock date and time, in the same kind of time (and offset) as `like`.
 QDateTime at(const QDateTime& like, QDate date, QTime time) {
     QDateTime result = like;
     result.setDate(date);
