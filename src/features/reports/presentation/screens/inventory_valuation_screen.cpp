@@ -17,7 +17,6 @@
 #include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroFuture>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -61,17 +60,13 @@ InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValu
     options.title = trKey("reports.inventoryValuation.title");
     options.subtitle = trKey("reports.inventoryValuation.subtitle");
     options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.inventoryValuation.title"));
-    options.actions = {refreshButton(), exportButton()};
     options.filterBar = filterBar_;
     options.summaryCards = cards_;
     options.chartCard = chartCard_;
     options.table = table_;
     options.pagination = pagination_;
     options.chartBesideTable = true;
-    workspace_ = new ReportWorkspace(std::move(options));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(workspace_);
+    workspace_ = mountWorkspace(std::move(options));
 
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();

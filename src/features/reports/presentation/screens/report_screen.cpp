@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -77,6 +78,15 @@ QCoro::Task<> ReportScreen::exportCsv(QString baseName, QStringList headerKeys,
     if (!self) co_return;
     setExporting(false);
     if (!failure.isEmpty()) AppSnackBar::showError(this, trKey("reports.workspace.exportFailed", {{QStringLiteral("error"), failure}}), 4000);
+}
+
+ReportWorkspace* ReportScreen::mountWorkspace(ReportWorkspace::Options options) {
+    options.actions = {refresh_, export_};
+    auto* workspace = new ReportWorkspace(std::move(options));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(workspace);
+    return workspace;
 }
 
 ReportBreadcrumb* ReportScreen::makeBreadcrumb(QString labelKey) {

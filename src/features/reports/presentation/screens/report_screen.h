@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_button.h"
 #include "features/reports/data/models/report_option.h"
+#include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -43,6 +44,9 @@ protected:
     QCoro::Task<> authorizeAndExport(QString baseName, QStringList headerKeys,
                                      std::function<QList<QStringList>()> rows);
     QCoro::Task<> exportCsv(QString baseName, QStringList headerKeys, std::function<QList<QStringList>()> rows);
+
+    // Fills the screen with a workspace of these parts, with the refresh and export actions.
+    ReportWorkspace* mountWorkspace(ReportWorkspace::Options options);
 
     // The breadcrumb of the page, relabelled whenever the language changes.
     ReportBreadcrumb* makeBreadcrumb(QString labelKey);

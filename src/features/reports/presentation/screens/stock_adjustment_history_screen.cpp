@@ -13,7 +13,6 @@
 #include "features/reports/presentation/widgets/report_summary_cards.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
-#include <QVBoxLayout>
 
 namespace reports {
 
@@ -38,15 +37,11 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(std::shared_ptr<Stock
     options.title = trKey("reports.stockAdjustmentHistory.title");
     options.subtitle = trKey("reports.stockAdjustmentHistory.subtitle");
     options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.stockAdjustmentHistory.title"));
-    options.actions = {refreshButton(), exportButton()};
     options.filterBar = filterBar_;
     options.summaryCards = cards_;
     options.table = table_;
     options.pagination = pagination_;
-    workspace_ = new ReportWorkspace(std::move(options));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(workspace_);
+    workspace_ = mountWorkspace(std::move(options));
 
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();

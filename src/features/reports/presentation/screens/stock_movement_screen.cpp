@@ -14,7 +14,6 @@
 #include "features/reports/presentation/widgets/report_summary_cards.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
-#include <QVBoxLayout>
 
 namespace reports {
 
@@ -42,17 +41,13 @@ StockMovementScreen::StockMovementScreen(std::shared_ptr<StockMovementCubit> cub
     options.title = trKey("reports.stockMovement.title");
     options.subtitle = trKey("reports.stockMovement.subtitle");
     options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.stockMovement.breadcrumbLabel"));
-    options.actions = {refreshButton(), exportButton()};
     options.filterBar = filterBar_;
     options.summaryCards = cards_;
     options.chartCard = chartCard_;
     options.table = table_;
     options.pagination = pagination_;
     options.chartBesideTable = false;
-    workspace_ = new ReportWorkspace(std::move(options));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(workspace_);
+    workspace_ = mountWorkspace(std::move(options));
 
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();

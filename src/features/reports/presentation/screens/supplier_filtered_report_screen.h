@@ -13,7 +13,6 @@
 #include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroFuture>
-#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
@@ -78,15 +77,11 @@ protected:
         options.title = trKey(texts_.titleKey);
         options.subtitle = trKey(texts_.subtitleKey);
         options.breadcrumb = makeBreadcrumb(texts_.titleKey);
-        options.actions = {refreshButton(), exportButton()};
         options.filterBar = filterBar_;
         options.summaryCards = cards_;
         options.table = table_;
         options.pagination = pagination_;
-        workspace_ = new ReportWorkspace(std::move(options));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(workspace_);
+        workspace_ = mountWorkspace(std::move(options));
     }
 
     // Renders, loads the report and the supplier list; the last step of a screen's constructor.
