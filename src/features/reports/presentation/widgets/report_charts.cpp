@@ -203,19 +203,19 @@ void DonutPainter::paint(QPainter& painter, const DonutScene& scene, const AppTh
 
 // ---- RevenueTrendChart
 
-RevenueTrendChart::RevenueTrendChart(std::vector<ChartPair> points, QWidget* parent) : ReportChartView(parent) {
+ReportPairChart::ReportPairChart(std::vector<ChartPair> points, QWidget* parent) : ReportChartView(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setPoints(std::move(points));
 }
 
-void RevenueTrendChart::setPoints(std::vector<ChartPair> points) {
+void ReportPairChart::setPoints(std::vector<ChartPair> points) {
     if (points == points_ && paints_ > 0) return;
     points_ = std::move(points);
     updateGeometry();
     update();
 }
 
-QSize RevenueTrendChart::sizeHint() const { return points_.empty() ? QSize(0, 0) : QSize(400, 240); }
+QSize ReportPairChart::sizeHint() const { return points_.empty() ? QSize(0, 0) : QSize(400, 240); }
 
 void RevenueTrendChart::paintEvent(QPaintEvent*) {
     ++paints_;
@@ -231,21 +231,6 @@ void RevenueTrendChart::paintEvent(QPaintEvent*) {
 }
 
 // ---- StockMovementAreaChart
-
-StockMovementAreaChart::StockMovementAreaChart(std::vector<ChartPair> points, QWidget* parent)
-    : ReportChartView(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setPoints(std::move(points));
-}
-
-void StockMovementAreaChart::setPoints(std::vector<ChartPair> points) {
-    if (points == points_ && paints_ > 0) return;
-    points_ = std::move(points);
-    updateGeometry();
-    update();
-}
-
-QSize StockMovementAreaChart::sizeHint() const { return points_.empty() ? QSize(0, 0) : QSize(400, 240); }
 
 void StockMovementAreaChart::paintEvent(QPaintEvent*) {
     ++paints_;

@@ -137,36 +137,40 @@ protected:
     int paints_ = 0;
 };
 
-// The sales report's revenue and profit trend.
-class RevenueTrendChart : public ReportChartView {
+// A chart of two series per day; nothing to show takes no room.
+class ReportPairChart : public ReportChartView {
     Q_OBJECT
 public:
-    explicit RevenueTrendChart(std::vector<ChartPair> points = {}, QWidget* parent = nullptr);
     void setPoints(std::vector<ChartPair> points);
     const std::vector<ChartPair>& points() const { return points_; }
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    explicit ReportPairChart(std::vector<ChartPair> points, QWidget* parent);
 
-private:
     std::vector<ChartPair> points_;
 };
 
-// Inbound (success colour) and outbound (error colour) stock movement per day.
-class StockMovementAreaChart : public ReportChartView {
+// The sales report's revenue and profit trend.
+class RevenueTrendChart : public ReportPairChart {
     Q_OBJECT
 public:
-    explicit StockMovementAreaChart(std::vector<ChartPair> points = {}, QWidget* parent = nullptr);
-    void setPoints(std::vector<ChartPair> points);
-    const std::vector<ChartPair>& points() const { return points_; }
-    QSize sizeHint() const override;
+    explicit RevenueTrendChart(std::vector<ChartPair> points = {}, QWidget* parent = nullptr)
+        : ReportPairChart(std::move(points), parent) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
 
-private:
-    std::vector<ChartPair> points_;
+// Inbound (success colour) and outbound (error colour) stock movement per day.
+class StockMovementAreaChart : public ReportPairChart {
+    Q_OBJECT
+public:
+    explicit StockMovementAreaChart(std::vector<ChartPair> points = {}, QWidget* parent = nullptr)
+        : ReportPairChart(std::move(points), parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The stock value by category: a donut in the largest square that fits above a wrapping
