@@ -211,18 +211,15 @@ const std::vector<Report>& reportList() {
          [](const ReportFilterState& f, int page, bool rowsOnly) {
              using D = SalesReportLocalDataSource;
              const SqlFragment w = D::whereClause(f);
-             std::vector<SqlFragment> list;
-             if (!rowsOnly) list = {D::trendStatement(w)};
-             list.push_back(D::countStatement(w));
-             list.push_back(D::rowsStatement(w, page, 20, true, std::nullopt));
-             return list;
+             // A full load counts the sales with the days; a page change counts them alone.
+             return std::vector<SqlFragment>{rowsOnly ? D::countStatement(w) : D::trendStatement(f),
+                                             D::rowsStatement(w, page, 20, true, std::nullopt)};
          }},
         {"profit", holderOf<ProfitReportCubit, ProfitReportRepository, ProfitReportLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool) {
              using D = ProfitReportLocalDataSource;
              const SqlFragment w = D::whereClause(f);
-             return pagedStatements(D::summaryStatement(w), D::countStatement(w),
-                                    D::rowsStatement(w, page, true, std::nullopt));
+             return std::vector<SqlFragment>{D::summaryStatement(f), D::rowsStatement(w, page, true, std::nullopt)};
          }},
         {"inventoryValuation",
          holderOf<InventoryValuationCubit, InventoryValuationRepository, InventoryValuationLocalDataSource>(),

@@ -318,6 +318,151 @@ const std::vector<const char*>& productSalesTotals() {
     return statements;
 }
 
+// The sales of each day, by status and payment method, for the reports over long periods,
+// which would otherwise cost every sale's lines one by one. A day is the first ten
+// characters of created_at, so a whole day of the stored text is one key; a sale without a
+// payment method counts under ''. known_cost, units and lines come from the sales' lines
+// (known_cost only from lines with a cost at sale); the quantities of lines without one
+// are kept per product in sales_day_uncosted and costed at the product's current price
+// when read. Inserts add; any other change recomputes the day from its sales, so no
+// rounding drift builds up.
+const char* const kSalesDayTotals = R"sql(CREATE TABLE IF NOT EXISTS sales_day_totals (
+  day TEXT NOT NULL,
+  status TEXT NOT NULL,
+  payment_method TEXT NOT NULL,
+  orders INTEGER NOT NULL DEFAULT 0,
+  revenue REAL NOT NULL DEFAULT 0,
+  discount REAL NOT NULL DEFAULT 0,
+  tax REAL NOT NULL DEFAULT 0,
+  known_cost REAL NOT NULL DEFAULT 0,
+  units REAL NOT NULL DEFAULT 0,
+  lines INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (day, status, payment_method)
+) WITHOUT ROWID)sql";
+
+const char* const kSalesDayUncosted = R"sql(CREATE TABLE IF NOT EXISTS sales_day_uncosted (
+  day TEXT NOT NULL,
+  status TEXT NOT NULL,
+  payment_method TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  quantity REAL NOT NULL DEFAULT 0,
+  PRIMARY KEY (day, status, payment_method, product_id)
+) WITHOUT ROWID)sql";
+
+#define AMBREL_DAY(S) "substr(" S ".created_at, 1, 10)"
+#define AMBREL_STATUS(S) "IFNULL(" S ".status, '')"
+#define AMBREL_PAYMENT(S) "IFNULL(" S ".payment_method, '')"
+#define AMBREL_KEY(S) AMBREL_DAY(S) ", " AMBREL_STATUS(S) ", " AMBREL_PAYMENT(S)
+
+// The sales of the day D with status T and payment method P, through the created_at index.
+#define AMBREL_DAY_SALES(D, T, P)                                                                             \
+    "s.created_at >= " D " AND s.created_at < " D " || char(1114111) AND substr(s.created_at, 1, 10) = " D \
+    " AND IFNULL(s.status, '') = " T " AND IFNULL(s.payment_method, '') = " P
+
+// Recomputes the day D, status T, payment method P from its sales and their lines.
+#define AMBREL_RECOMPUTE_SALES_DAY(D, T, P)                                                                    \
+    "DELETE FROM sales_day_totals WHERE day = " D " AND status = " T " AND payment_method = " P ";\n"          \
+    "INSERT INTO sales_day_totals "                                                                           \
+    "(day, status, payment_method, orders, revenue, discount, tax, known_cost, units, lines) "                \
+    "SELECT " D ", " T ", " P ", COUNT(*), TOTAL(s.subtotal), TOTAL(s.discount_amount), TOTAL(s.tax_amount), " \
+    "TOTAL((SELECT TOTAL(si.quantity * si.cost_price_at_sale) FROM sale_items si WHERE si.sale_id = s.id)), "  \
+    "TOTAL((SELECT TOTAL(si.quantity) FROM sale_items si WHERE si.sale_id = s.id)), "                         \
+    "TOTAL((SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id)) "                                    \
+    "FROM sales s WHERE " AMBREL_DAY_SALES(D, T, P) " HAVING COUNT(*) > 0;\n"                                 \
+    "DELETE FROM sales_day_uncosted WHERE day = " D " AND status = " T " AND payment_method = " P ";\n"        \
+    "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "                     \
+    "SELECT " D ", " T ", " P ", si.product_id, TOTAL(si.quantity) FROM sales s "                             \
+    "JOIN sale_items si ON si.sale_id = s.id WHERE " AMBREL_DAY_SALES(D, T, P)                                \
+    " AND si.cost_price_at_sale IS NULL GROUP BY si.product_id;\n"
+
+#define AMBREL_RECOMPUTE_SALES_DAY_OF(S) AMBREL_RECOMPUTE_SALES_DAY(AMBREL_DAY(S), AMBREL_STATUS(S), AMBREL_PAYMENT(S))
+
+// The day of the sale a line names, looked up (a deleted sale gives NULL, which matches nothing).
+#define AMBREL_LINE_SALE(ID, COLUMN) "(SELECT " COLUMN " FROM sales x WHERE x.id = " ID ")"
+#define AMBREL_RECOMPUTE_SALES_DAY_OF_LINE(ID)                                                         \
+    AMBREL_RECOMPUTE_SALES_DAY(AMBREL_LINE_SALE(ID, AMBREL_DAY("x")), AMBREL_LINE_SALE(ID, AMBREL_STATUS("x")), \
+                               AMBREL_LINE_SALE(ID, AMBREL_PAYMENT("x")))
+
+// A new sale adds itself, and the lines stored before it if any.
+const char* const kAddSaleDay =
+    "CREATE TRIGGER IF NOT EXISTS trg_sales_day_insert AFTER INSERT ON sales BEGIN\n"
+    "INSERT INTO sales_day_totals (day, status, payment_method, orders, revenue, discount, tax, known_cost, units, lines) "
+    "VALUES (" AMBREL_KEY("NEW") ", 1, NEW.subtotal, NEW.discount_amount, NEW.tax_amount, "
+    "(SELECT TOTAL(quantity * cost_price_at_sale) FROM sale_items WHERE sale_id = NEW.id), "
+    "(SELECT TOTAL(quantity) FROM sale_items WHERE sale_id = NEW.id), "
+    "(SELECT COUNT(*) FROM sale_items WHERE sale_id = NEW.id)) "
+    "ON CONFLICT(day, status, payment_method) DO UPDATE SET orders = orders + 1, revenue = revenue + excluded.revenue, "
+    "discount = discount + excluded.discount, tax = tax + excluded.tax, known_cost = known_cost + excluded.known_cost, "
+    "units = units + excluded.units, lines = lines + excluded.lines;\n"
+    "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "
+    "SELECT " AMBREL_KEY("NEW") ", product_id, TOTAL(quantity) FROM sale_items "
+    "WHERE sale_id = NEW.id AND cost_price_at_sale IS NULL GROUP BY product_id "
+    "ON CONFLICT(day, status, payment_method, product_id) DO UPDATE SET quantity = quantity + excluded.quantity;\n"
+    "END";
+
+const char* const kChangeSaleDay =
+    "CREATE TRIGGER IF NOT EXISTS trg_sales_day_update "
+    "AFTER UPDATE OF id, created_at, status, payment_method, subtotal, discount_amount, tax_amount ON sales BEGIN\n"
+    AMBREL_RECOMPUTE_SALES_DAY_OF("OLD") AMBREL_RECOMPUTE_SALES_DAY_OF("NEW") "END";
+
+const char* const kRemoveSaleDay =
+    "CREATE TRIGGER IF NOT EXISTS trg_sales_day_delete AFTER DELETE ON sales BEGIN\n"
+    AMBREL_RECOMPUTE_SALES_DAY_OF("OLD") "END";
+
+const char* const kAddSaleLineDay =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_day_insert AFTER INSERT ON sale_items BEGIN\n"
+    "INSERT INTO sales_day_totals (day, status, payment_method, known_cost, units, lines) "
+    "SELECT " AMBREL_KEY("s") ", IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0), NEW.quantity, 1 "
+    "FROM sales s WHERE s.id = NEW.sale_id "
+    "ON CONFLICT(day, status, payment_method) DO UPDATE SET known_cost = known_cost + excluded.known_cost, "
+    "units = units + excluded.units, lines = lines + 1;\n"
+    "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "
+    "SELECT " AMBREL_KEY("s") ", NEW.product_id, NEW.quantity FROM sales s "
+    "WHERE s.id = NEW.sale_id AND NEW.cost_price_at_sale IS NULL "
+    "ON CONFLICT(day, status, payment_method, product_id) DO UPDATE SET quantity = quantity + excluded.quantity;\n"
+    "END";
+
+const char* const kRemoveSaleLineDay =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_day_delete AFTER DELETE ON sale_items BEGIN\n"
+    AMBREL_RECOMPUTE_SALES_DAY_OF_LINE("OLD.sale_id") "END";
+
+const char* const kChangeSaleLineDay =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_day_update "
+    "AFTER UPDATE OF sale_id, product_id, quantity, cost_price_at_sale ON sale_items BEGIN\n"
+    AMBREL_RECOMPUTE_SALES_DAY_OF_LINE("OLD.sale_id") AMBREL_RECOMPUTE_SALES_DAY_OF_LINE("NEW.sale_id") "END";
+
+const std::vector<const char*>& fillSalesDayTotals() {
+    static const std::vector<const char*> statements{
+        "INSERT INTO sales_day_totals "
+        "(day, status, payment_method, orders, revenue, discount, tax, known_cost, units, lines) "
+        "SELECT " AMBREL_KEY("s") ", COUNT(*), TOTAL(s.subtotal), TOTAL(s.discount_amount), TOTAL(s.tax_amount), "
+        "TOTAL(l.known), TOTAL(l.units), TOTAL(l.lines) FROM sales s LEFT JOIN (SELECT sale_id, "
+        "TOTAL(quantity * cost_price_at_sale) AS known, TOTAL(quantity) AS units, COUNT(*) AS lines "
+        "FROM sale_items GROUP BY sale_id) l ON l.sale_id = s.id GROUP BY 1, 2, 3",
+        "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "
+        "SELECT " AMBREL_KEY("s") ", si.product_id, TOTAL(si.quantity) FROM sale_items si "
+        "JOIN sales s ON s.id = si.sale_id WHERE si.cost_price_at_sale IS NULL GROUP BY 1, 2, 3, 4",
+    };
+    return statements;
+}
+
+#undef AMBREL_RECOMPUTE_SALES_DAY_OF_LINE
+#undef AMBREL_LINE_SALE
+#undef AMBREL_RECOMPUTE_SALES_DAY_OF
+#undef AMBREL_RECOMPUTE_SALES_DAY
+#undef AMBREL_DAY_SALES
+#undef AMBREL_KEY
+#undef AMBREL_PAYMENT
+#undef AMBREL_STATUS
+#undef AMBREL_DAY
+
+const std::vector<const char*>& salesDayTotals() {
+    static const std::vector<const char*> statements{kSalesDayTotals, kSalesDayUncosted,  kAddSaleDay,
+                                                     kChangeSaleDay,  kRemoveSaleDay,     kAddSaleLineDay,
+                                                     kRemoveSaleLineDay, kChangeSaleLineDay};
+    return statements;
+}
+
 const std::vector<const char*>& createStatements() {
     static const std::vector<const char*> statements = [] {
         std::vector<const char*> all{

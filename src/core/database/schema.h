@@ -21,4 +21,10 @@ const std::vector<const char*>& backupHistory();
 const std::vector<const char*>& productSalesTotals();
 // Fills product_sales_totals from the sale lines already stored.
 extern const char* const kFillProductSalesTotals;
+// Each day's sales by status and payment method (sales_day_totals, sales_day_uncosted)
+// with the triggers on sales and sale_items that keep them; created at open like the
+// product totals.
+const std::vector<const char*>& salesDayTotals();
+// Fills both from the sales already stored.
+const std::vector<const char*>& fillSalesDayTotals();
 }  // namespace Schema

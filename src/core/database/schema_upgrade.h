@@ -14,6 +14,8 @@ bool columnExists(SQLite::Database& db, const std::string& table, const std::str
 // transaction of its own. A file without sale_items is left alone; a failure is logged and
 // leaves the file as it was.
 void ensureProductSalesTotals(SQLite::Database& db);
+// The same for sales_day_totals and sales_day_uncosted.
+void ensureSalesDayTotals(SQLite::Database& db);
 // One line with the columns of the two characteristics tables; never throws.
 void logDiagnostics(SQLite::Database& db);
 }  // namespace SchemaUpgrade

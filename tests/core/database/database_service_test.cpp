@@ -30,15 +30,18 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         "sale_items", "stock_adjustments", "stock_adjustment_items", "settings", "backup_history",
         "characteristics", "characteristic_options", "category_characteristics",
         "product_characteristic_values", "product_characteristic_options", "product_characteristic_audit",
-        "product_sales_totals"};
+        "product_sales_totals", "sales_day_totals", "sales_day_uncosted"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
     EXPECT_EQ(indexes.size(), 19u);  // backup history, seventeen, then the sale totals'
     EXPECT_EQ(indexes.front(), "idx_backup_history_created_at");
     EXPECT_EQ(indexes[17], "idx_cat_char_category_id");
     EXPECT_EQ(indexes.back(), "idx_product_sales_totals_units");
-    EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"trg_sale_items_totals_insert", "trg_sale_items_totals_delete",
-                                                              "trg_sale_items_totals_update", "trg_sales_totals_time"}));
+    EXPECT_EQ(names(db, "trigger"),
+              (std::vector<std::string>{"trg_sale_items_totals_insert", "trg_sale_items_totals_delete",
+                                        "trg_sale_items_totals_update", "trg_sales_totals_time", "trg_sales_day_insert",
+                                        "trg_sales_day_update", "trg_sales_day_delete", "trg_sale_items_day_insert",
+                                        "trg_sale_items_day_delete", "trg_sale_items_day_update"}));
     EXPECT_EQ(db.scalar("PRAGMA user_version"), "6");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) EXPECT_EQ(db.count(table), 0) << table;

@@ -94,7 +94,7 @@ TEST(ProductSalesTotals, AnOlderFileIsFilledAtOpen) {
     TestEnv::wait(db.service().reopen());
     EXPECT_EQ(db.scalar(kKept), expected);
     EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: product sale totals filled for 2 products")));
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), "4");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_%totals%'"), "4");
 
     addSale(db, "s3", "2026-03-03 10:00:00", "('l4', 's3', 'rice', 1, 4, 4, 2)");
     EXPECT_EQ(db.scalar(kKept), db.scalar(kFromLines));

@@ -248,7 +248,7 @@ TEST_F(ReportCubitTest, SalesPageAndSortWithUnchangedFiltersRunOnlyCountAndRows)
         std::make_shared<SalesReportRepository>(std::make_shared<SalesReportLocalDataSource>(db.shared())), clock());
     StatementLog log(db.service());
     TestEnv::wait(cubit.load());
-    EXPECT_EQ(log.take().size(), 3);  // days (the summary is their sum), count, rows
+    EXPECT_EQ(log.take().size(), 2);  // days (the summary and the count are their sums), rows
     ASSERT_EQ(cubit.state().status, ReportStatus::loaded);
     EXPECT_EQ(cubit.state().data->rows.size(), 20);
     const double revenue = cubit.state().data->summary.revenue;
@@ -274,7 +274,7 @@ TEST_F(ReportCubitTest, SalesPageAndSortWithUnchangedFiltersRunOnlyCountAndRows)
 
     // A changed filter goes through a full load again.
     TestEnv::wait(cubit.updateSearch(QStringLiteral("s-11")));
-    EXPECT_EQ(log.take().size(), 3);
+    EXPECT_EQ(log.take().size(), 2);
     EXPECT_EQ(cubit.page(), 1);
     EXPECT_EQ(cubit.state().data->total, 10);
 }

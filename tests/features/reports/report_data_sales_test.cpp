@@ -69,6 +69,35 @@ protected:
         }));
     }
 
+    // The sales summary, days and total, and the profit summary, against the reference statements.
+    void expectFiguresOfTheReference(const ReportFilterState& f) {
+        const SqlFragment where = SalesReportLocalDataSource::whereClause(f);
+        const QVariantMap summary = query(referenceSalesSummary(where.sql), where.args).first();
+        const auto profitOf = [](const QVariantMap& row) {
+            return row.value(QStringLiteral("revenue")).toDouble() - row.value(QStringLiteral("discount")).toDouble() -
+                   row.value(QStringLiteral("cost")).toDouble();
+        };
+        const SalesReportData data = fetchSales(f);
+        EXPECT_EQ(data.summary.orders, summary.value(QStringLiteral("orders")).toLongLong());
+        EXPECT_EQ(data.total, data.summary.orders);
+        EXPECT_NEAR(data.summary.revenue, summary.value(QStringLiteral("revenue")).toDouble(), 1e-9);
+        EXPECT_NEAR(data.summary.taxCollected, summary.value(QStringLiteral("tax")).toDouble(), 1e-9);
+        EXPECT_NEAR(data.summary.grossProfit, profitOf(summary), 1e-9);
+        const QList<QVariantMap> trend = query(referenceSalesTrend(where.sql), where.args);
+        ASSERT_EQ(data.trend.size(), trend.size());
+        for (qsizetype i = 0; i < trend.size(); ++i) {
+            EXPECT_NEAR(data.trend[i].revenue, trend[i].value(QStringLiteral("revenue")).toDouble(), 1e-9);
+            EXPECT_NEAR(data.trend[i].profit, profitOf(trend[i]), 1e-9);
+        }
+
+        const SqlFragment profitWhere = ProfitReportLocalDataSource::whereClause(f);
+        const QVariantMap profitSummary = query(referenceSalesSummary(profitWhere.sql), profitWhere.args).first();
+        const ProfitReportData p = fetchProfit(f);
+        EXPECT_EQ(p.total, profitSummary.value(QStringLiteral("orders")).toLongLong());
+        EXPECT_NEAR(p.summary.cost, profitSummary.value(QStringLiteral("cost")).toDouble(), 1e-9);
+        EXPECT_NEAR(p.summary.profit, profitOf(profitSummary), 1e-9);
+    }
+
     std::shared_ptr<SalesReportLocalDataSource> sales;
     std::shared_ptr<ProfitReportLocalDataSource> profit;
 };
@@ -247,25 +276,7 @@ TEST_F(SalesReportDataTest, FasterStatementsGiveTheFiguresOfTheReferenceOnes) {
     }
     for (const ReportFilterState& f : {filters(), filters().copyWith(std::nullopt, QStringLiteral("1")),
                                        filters().withExtra(ReportExtraKeys::saleStatus, std::nullopt)}) {
-        const SqlFragment where = SalesReportLocalDataSource::whereClause(f);
-        const QVariantMap summary = query(referenceSalesSummary(where.sql), where.args).first();
-        const SalesReportData data = fetchSales(f);
-        EXPECT_EQ(data.summary.orders, summary.value(QStringLiteral("orders")).toLongLong());
-        EXPECT_NEAR(data.summary.grossProfit,
-                    summary.value(QStringLiteral("revenue")).toDouble() -
-                        summary.value(QStringLiteral("discount")).toDouble() -
-                        summary.value(QStringLiteral("cost")).toDouble(),
-                    1e-9);
-        const QList<QVariantMap> trend = query(referenceSalesTrend(where.sql), where.args);
-        ASSERT_EQ(data.trend.size(), trend.size());
-        for (qsizetype i = 0; i < trend.size(); ++i) {
-            EXPECT_NEAR(data.trend[i].revenue, trend[i].value(QStringLiteral("revenue")).toDouble(), 1e-9);
-            EXPECT_NEAR(data.trend[i].profit,
-                        trend[i].value(QStringLiteral("revenue")).toDouble() -
-                            trend[i].value(QStringLiteral("discount")).toDouble() -
-                            trend[i].value(QStringLiteral("cost")).toDouble(),
-                        1e-9);
-        }
+        expectFiguresOfTheReference(f);
 
         const SqlFragment profitWhere = ProfitReportLocalDataSource::whereClause(f);
         for (const char* key : {"revenue", "cost", "profit"}) {
@@ -288,6 +299,53 @@ TEST_F(SalesReportDataTest, FasterStatementsGiveTheFiguresOfTheReferenceOnes) {
     }
 }
 
+// Whole days inside a range come from the totals kept per day, the first and last days
+// from the sales themselves; every cut of the range gives the figures of the sales.
+TEST_F(SalesReportDataTest, RangesCutAnywhereGiveTheFiguresOfTheSales) {
+    addProduct("p1", "Tea", "T1", 1, 3.3, 10);
+    addProduct("p2", "Cake", "C1", 2, 7.1, 10);
+    const char* times[] = {"2025-02-28 23:59:59", "2025-03-01 00:00:00", "2025-03-01 08:00:00", "2025-03-01 23:59:59",
+                           "2025-03-02 00:00:00", "2025-03-03 12:00:00", "2025-03-04 10:00:00", "2025-03-05 11:00:00",
+                           "2025-03-05 12:00:00", "2025-03-05 12:00:01"};
+    const char* payments[] = {"cash", "card", "mixed"};
+    int n = 0;
+    for (const char* time : times) {
+        for (const char* payment : payments) {
+            const std::string id = "S-" + std::to_string(n);
+            addSale(id, time, 10 + n * 1.75, n % 3 == 0 ? 1.5 : 0, 0.5 * n, n % 5 == 4 ? "refunded" : "completed",
+                    payment);
+            addSaleLine(id, "p1", 1 + n % 3, n % 4 == 1 ? std::nullopt : std::optional<double>(2.5));
+            if (n % 2) addSaleLine(id, "p2", 2, std::nullopt);
+            ++n;
+        }
+    }
+    // Lines without a cost at sale are costed at today's price.
+    db.exec("UPDATE products SET cost_price = 4.4 WHERE id = 'p2'");
+
+    const std::pair<const char*, const char*> ranges[] = {
+        {"2025-03-01 09:00:00", "2025-03-05 11:00:00"},  // both ends inside a day, one on a sale
+        {"2025-03-01 00:00:00", "2025-03-05 12:00:00"},  // from midnight
+        {"2025-02-27 00:00:00", "2025-03-05 23:59:59"},
+        {"2025-03-03 00:00:00", "2025-03-03 23:59:59"},  // one day
+        {"2025-03-01 12:00:00", "2025-03-02 12:00:00"},  // two days, none whole
+        {"2025-03-01 12:00:00", "2025-03-03 00:00:00"},  // one whole day between
+        {"2000-01-01 00:00:00", "2025-03-05 12:00:00"},
+    };
+    for (const auto& [start, end] : ranges) {
+        SCOPED_TRACE(std::string(start) + " to " + end);
+        const ReportFilterState range = between(start, end);
+        for (const ReportFilterState& f :
+             {range, range.withExtra(ReportExtraKeys::paymentMethod, QStringLiteral("card")),
+              range.withExtra(ReportExtraKeys::saleStatus, QStringLiteral("refunded")),
+              range.withExtra(ReportExtraKeys::saleStatus, std::nullopt)})
+            expectFiguresOfTheReference(f);
+    }
+
+    // The kept totals follow a refund at once.
+    db.exec("UPDATE sales SET status = 'refunded' WHERE id IN ('S-10', 'S-11')");
+    expectFiguresOfTheReference(between("2025-02-27 00:00:00", "2025-03-05 23:59:59"));
+}
+
 TEST_F(SalesReportDataTest, AnUnreadableRowShowsTheErrorAndKeepsTheRows) {
     addProduct("p1", "Tea", "T1", 1, 1, 10);
     addSale("S-1", "2025-03-04 10:00:00", 10);
@@ -299,8 +357,8 @@ TEST_F(SalesReportDataTest, AnUnreadableRowShowsTheErrorAndKeepsTheRows) {
     TestEnv::wait(cubit.refresh());
     EXPECT_EQ(cubit.state().status, ReportStatus::error);
     ASSERT_TRUE(cubit.state().errorMessage.has_value());
-    // The day series meets the row first: its day is no text.
-    EXPECT_EQ(*cubit.state().errorMessage, QStringLiteral("\"day\" is missing"));
+    // The day's figures come from the totals kept per day; the page meets the row.
+    EXPECT_EQ(*cubit.state().errorMessage, QStringLiteral("\"created_at\" is not an ISO 8601 date and time"));
     ASSERT_TRUE(cubit.state().data.has_value());
     EXPECT_EQ(cubit.state().data->rows.size(), 1);
     EXPECT_EQ(db.count("sales"), 2);

@@ -3,6 +3,7 @@
 #include "core/database/database_service.h"
 #include "core/utils/strict_row.h"
 #include "features/reports/data/datasource/report_sql.h"
+#include "features/reports/data/datasource/sales_day_figures.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -10,10 +11,7 @@ namespace reports {
 
 namespace {
 
-// As in the sales report: looked up per filtered sale.
-const QString kSaleCost = QStringLiteral(
-    "(SELECT SUM(si.quantity * COALESCE(si.cost_price_at_sale, p.cost_price)) FROM sale_items si "
-    "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id)");
+const QString kSaleCost = SalesDayFigures::saleCost();
 
 QString sortColumn(const std::optional<QString>& key) {
     if (key == QStringLiteral("cost")) return QStringLiteral("cost");
@@ -37,15 +35,14 @@ SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& fi
     });
 }
 
-SqlFragment ProfitReportLocalDataSource::summaryStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT COALESCE(SUM(s.subtotal), 0) AS revenue, COALESCE(SUM(s.discount_amount), 0) AS "
-                           "discount, COALESCE(SUM(%1), 0) AS cost FROM sales s %2")
-                .arg(kSaleCost, where.sql),
-            where.args};
-}
-
-SqlFragment ProfitReportLocalDataSource::countStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT COUNT(*) AS total FROM sales s ") + where.sql, where.args};
+SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterState& filters) {
+    const SqlFragment days =
+        SalesDayFigures::statement({filters.dateRange.startIso(), filters.dateRange.endIso(), filters.searchQuery,
+                                    filters.extraValue(ReportExtraKeys::saleStatus), std::nullopt});
+    return {QStringLiteral("SELECT COALESCE(SUM(orders), 0) AS orders, COALESCE(SUM(revenue), 0) AS revenue, "
+                           "COALESCE(SUM(discount), 0) AS discount, COALESCE(SUM(cost), 0) AS cost FROM (%1)")
+                .arg(days.sql),
+            days.args};
 }
 
 SqlFragment ProfitReportLocalDataSource::rowsStatement(const SqlFragment& where, int page, bool ascending,
@@ -71,9 +68,9 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const SqlFragment& where,
 QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
                                                               std::optional<QString> sortKey) {
     const SqlFragment where = whereClause(filters);
-    return database_->run([where, page, ascending, sortKey](SQLite::Database& db) {
+    const SqlFragment summary = summaryStatement(filters);
+    return database_->run([where, summary, page, ascending, sortKey](SQLite::Database& db) {
         ProfitReportData data;
-        const SqlFragment summary = summaryStatement(where);
         const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
         data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue"));
         data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));
@@ -81,8 +78,8 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
             data.summary.revenue - ReportSql::numberOrZero(s, QStringLiteral("discount")) - data.summary.cost;
         data.summary.marginPercent = margin(data.summary.profit, data.summary.revenue);
 
-        const SqlFragment count = countStatement(where);
-        data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+        // The summary counts the sales the count statement would.
+        data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
         const SqlFragment rows = rowsStatement(where, page, ascending, sortKey);
         for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
             ProfitReportRow r;

@@ -22,8 +22,7 @@ public:
                                     std::optional<QString> sortKey);
 
     static SqlFragment whereClause(const ReportFilterState& filters);
-    static SqlFragment summaryStatement(const SqlFragment& where);
-    static SqlFragment countStatement(const SqlFragment& where);
+    static SqlFragment summaryStatement(const ReportFilterState& filters);
     static SqlFragment rowsStatement(const SqlFragment& where, int page, bool ascending,
                                      const std::optional<QString>& sortKey);
 

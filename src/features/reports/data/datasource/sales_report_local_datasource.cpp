@@ -3,19 +3,13 @@
 #include "core/database/database_service.h"
 #include "core/utils/strict_row.h"
 #include "features/reports/data/datasource/report_sql.h"
+#include "features/reports/data/datasource/sales_day_figures.h"
 
 #include <SQLiteCpp/Database.h>
 
 namespace reports {
 
 namespace {
-
-// The cost of one sale: each line's quantity at its cost at sale, or at the product's
-// current cost when the line has none. Looked up per filtered sale rather than grouped over
-// every line of the history; a sale without lines costs NULL, read as 0.
-const QString kSaleCost = QStringLiteral(
-    "(SELECT SUM(si.quantity * COALESCE(si.cost_price_at_sale, p.cost_price)) FROM sale_items si "
-    "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id)");
 
 QString sortColumn(const std::optional<QString>& key) {
     if (key == QStringLiteral("cashier")) return QStringLiteral("s.cashier_name");
@@ -37,10 +31,8 @@ SalesReportRow readRow(const QVariantMap& row) {
     return r;
 }
 
-// The summary is the sum of the days: one pass works out each sale's cost, where a
-// separate summary statement would work it out again for every sale.
-void readSummaryAndTrend(SQLite::Database& db, const SqlFragment& where, SalesReportData& data) {
-    const SqlFragment statement = SalesReportLocalDataSource::trendStatement(where);
+// The summary is the sum of the days.
+void readSummaryAndTrend(SQLite::Database& db, const SqlFragment& statement, SalesReportData& data) {
     SalesReportSummary summary;
     double discounts = 0;
     double costs = 0;
@@ -89,13 +81,10 @@ SqlFragment SalesReportLocalDataSource::whereClause(const ReportFilterState& fil
     });
 }
 
-SqlFragment SalesReportLocalDataSource::trendStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT strftime('%Y-%m-%d', s.created_at) AS day, COUNT(*) AS orders, "
-                           "COALESCE(SUM(s.subtotal), 0) AS revenue, COALESCE(SUM(s.discount_amount), 0) AS discount, "
-                           "COALESCE(SUM(s.tax_amount), 0) AS tax, COALESCE(SUM(%1), 0) AS cost "
-                           "FROM sales s %2 GROUP BY day ORDER BY day ASC")
-                .arg(kSaleCost, where.sql),
-            where.args};
+SqlFragment SalesReportLocalDataSource::trendStatement(const ReportFilterState& filters) {
+    return SalesDayFigures::statement({filters.dateRange.startIso(), filters.dateRange.endIso(), filters.searchQuery,
+                                       filters.extraValue(ReportExtraKeys::saleStatus),
+                                       filters.extraValue(ReportExtraKeys::paymentMethod)});
 }
 
 SqlFragment SalesReportLocalDataSource::countStatement(const SqlFragment& where) {
@@ -115,12 +104,13 @@ SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, 
 QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
                                                             std::optional<QString> sortKey) {
     const SqlFragment where = whereClause(filters);
-    return database_->run([where, page, ascending, sortKey](SQLite::Database& db) {
+    const SqlFragment trend = trendStatement(filters);
+    return database_->run([where, trend, page, ascending, sortKey](SQLite::Database& db) {
         SalesReportData data;
-        readSummaryAndTrend(db, where, data);
-        SalesReportRows rows = readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, true);
-        data.rows = std::move(rows.rows);
-        data.total = rows.total;
+        readSummaryAndTrend(db, trend, data);
+        // The days count the sales the count statement would.
+        data.total = data.summary.orders;
+        data.rows = readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, false).rows;
         return data;
     });
 }

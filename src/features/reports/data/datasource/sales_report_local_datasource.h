@@ -31,7 +31,7 @@ public:
     // The statements a fetch runs, with their arguments, in order (also the benchmark's floor).
     static SqlFragment whereClause(const ReportFilterState& filters);
     // Per day with sales: orders, revenue, discount, tax and cost; the summary adds them up.
-    static SqlFragment trendStatement(const SqlFragment& where);
+    static SqlFragment trendStatement(const ReportFilterState& filters);
     static SqlFragment countStatement(const SqlFragment& where);
     static SqlFragment rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
                                      const std::optional<QString>& sortKey);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/reports/data/datasource/report_query_helpers.h"
+
+#include <QString>
+
+#include <optional>
+
+// The sales reports' figures per day. Whole days inside the range are read from the totals
+// kept per day, status and payment method (sales_day_totals and, for lines without a cost
+// at sale, sales_day_uncosted); the partial first and last days, and any search, read the
+// sales themselves. Both give the figures of the grouped statement over the sales.
+namespace reports::SalesDayFigures {
+
+struct Query {
+    QString start;  // stored form, included
+    QString end;    // stored form, included
+    QString search;  // on the sale's id; a search reads every matching sale
+    std::optional<QString> status;
+    std::optional<QString> paymentMethod;
+};
+
+// The cost of the sale s: each line's quantity at its cost at sale, or at the product's
+// current cost when the line has none; NULL for a sale without lines.
+QString saleCost();
+
+// One row per day with sales, days ascending: day, orders, revenue, discount, tax, cost.
+SqlFragment statement(const Query& query);
+
+}  // namespace reports::SalesDayFigures
