@@ -245,15 +245,17 @@ const std::vector<Report>& reportList() {
          [](const ReportFilterState& f, int page, bool) {
              using D = StockMovementLocalDataSource;
              const SqlFragment drop{D::dropStatement(), {}};
-             return std::vector<SqlFragment>{SqlFragment{QStringLiteral("BEGIN"), {}},
-                                             drop,
-                                             D::materializeStatement(D::whereClause(f)),
-                                             SqlFragment{D::summaryStatement(), {}},
-                                             SqlFragment{D::trendStatement(), {}},
-                                             SqlFragment{D::countStatement(), {}},
-                                             D::rowsStatement(page),
-                                             drop,
-                                             SqlFragment{QStringLiteral("COMMIT"), {}}};
+             const D::Plan plan = D::plan(f, page);
+             std::vector<SqlFragment> list{SqlFragment{QStringLiteral("BEGIN"), {}}, drop, plan.materialize};
+             if (plan.days) {
+                 list.push_back(*plan.days);
+             } else {
+                 for (const QString& statement : {D::summaryStatement(), D::trendStatement(), D::countStatement()})
+                     list.push_back(SqlFragment{statement, {}});
+             }
+             for (const SqlFragment& statement : {D::rowsStatement(page), drop, SqlFragment{QStringLiteral("COMMIT"), {}}})
+                 list.push_back(statement);
+             return list;
          }},
         {"supplierPurchases",
          holderOf<SupplierPurchasesCubit, SupplierPurchasesRepository, SupplierPurchasesLocalDataSource>(),

@@ -97,6 +97,7 @@ void DatabaseService::openOnWorker(const QString& path) {
     db->exec("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
     SchemaUpgrade::ensureProductSalesTotals(*db);
     SchemaUpgrade::ensureSalesDayTotals(*db);
+    SchemaUpgrade::ensureStockDayTotals(*db);
     SchemaUpgrade::logDiagnostics(*db);
     db_ = std::move(db);
     closed_ = false;

@@ -1,5 +1,7 @@
 #include "core/database/schema.h"
 
+#include <string>
+
 namespace {
 
 const char* const kCategories = R"sql(CREATE TABLE IF NOT EXISTS categories (
@@ -460,6 +462,111 @@ const std::vector<const char*>& salesDayTotals() {
     static const std::vector<const char*> statements{kSalesDayTotals, kSalesDayUncosted,  kAddSaleDay,
                                                      kChangeSaleDay,  kRemoveSaleDay,     kAddSaleLineDay,
                                                      kRemoveSaleLineDay, kChangeSaleLineDay};
+    return statements;
+}
+
+// The stock received and adjusted each day, for the stock movement report over long
+// periods: kind 'purchase' with the quantity received, kind 'adjustment' with the sum of
+// the adjustments' sizes (ABS), and the number of lines of each. Keyed, kept and
+// recomputed as sales_day_totals is, from the header's date.
+const char* const kStockDayTotals = R"sql(CREATE TABLE IF NOT EXISTS stock_day_totals (
+  day TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  quantity REAL NOT NULL DEFAULT 0,
+  lines INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (day, kind)
+) WITHOUT ROWID)sql";
+
+namespace {
+
+struct StockDayKind {
+    std::string header;    // table of the documents
+    std::string lines;     // table of their lines
+    std::string key;       // the line's column naming its document
+    std::string date;      // the document's date column
+    std::string kind;
+    std::string quantity;  // the line's quantity column
+    bool absolute;         // sizes rather than signed quantities
+};
+
+std::string quantityOf(const StockDayKind& k, const std::string& row) {
+    const std::string column = row + "." + k.quantity;
+    return k.absolute ? "ABS(" + column + ")" : column;
+}
+
+// Recomputes the day D of this kind from its documents and their lines.
+std::string recomputeStockDay(const StockDayKind& k, const std::string& d) {
+    return "DELETE FROM stock_day_totals WHERE day = " + d + " AND kind = '" + k.kind + "';\n" +
+           "INSERT INTO stock_day_totals (day, kind, quantity, lines) SELECT " + d + ", '" + k.kind + "', TOTAL(" +
+           quantityOf(k, "l") + "), COUNT(*) FROM " + k.header + " h JOIN " + k.lines + " l ON l." + k.key +
+           " = h.id WHERE h." + k.date + " >= " + d + " AND h." + k.date + " < " + d + " || char(1114111) AND substr(h." +
+           k.date + ", 1, 10) = " + d + " HAVING COUNT(*) > 0;\n";
+}
+
+std::string headerDay(const StockDayKind& k, const std::string& id) {
+    return "(SELECT substr(h." + k.date + ", 1, 10) FROM " + k.header + " h WHERE h.id = " + id + ")";
+}
+
+std::vector<std::string> stockDayTriggers(const StockDayKind& k) {
+    const std::string upsert = " ON CONFLICT(day, kind) DO UPDATE SET quantity = quantity + excluded.quantity, "
+                               "lines = lines + excluded.lines;\n";
+    return {
+        "CREATE TRIGGER IF NOT EXISTS trg_" + k.lines + "_day_insert AFTER INSERT ON " + k.lines + " BEGIN\n" +
+            "INSERT INTO stock_day_totals (day, kind, quantity, lines) SELECT substr(h." + k.date + ", 1, 10), '" +
+            k.kind + "', " + quantityOf(k, "NEW") + ", 1 FROM " + k.header + " h WHERE h.id = NEW." + k.key + upsert +
+            "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_" + k.lines + "_day_delete AFTER DELETE ON " + k.lines + " BEGIN\n" +
+            recomputeStockDay(k, headerDay(k, "OLD." + k.key)) + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_" + k.lines + "_day_update AFTER UPDATE OF " + k.key + ", " + k.quantity +
+            " ON " + k.lines + " BEGIN\n" + recomputeStockDay(k, headerDay(k, "OLD." + k.key)) +
+            recomputeStockDay(k, headerDay(k, "NEW." + k.key)) + "END",
+        // A new document adds the lines stored before it, if any.
+        "CREATE TRIGGER IF NOT EXISTS trg_" + k.header + "_day_insert AFTER INSERT ON " + k.header + " BEGIN\n" +
+            "INSERT INTO stock_day_totals (day, kind, quantity, lines) SELECT substr(NEW." + k.date + ", 1, 10), '" +
+            k.kind + "', TOTAL(" + quantityOf(k, "l") + "), COUNT(*) FROM " + k.lines + " l WHERE l." + k.key +
+            " = NEW.id HAVING COUNT(*) > 0" + upsert + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_" + k.header + "_day_update AFTER UPDATE OF id, " + k.date + " ON " +
+            k.header + " BEGIN\n" + recomputeStockDay(k, "substr(OLD." + k.date + ", 1, 10)") +
+            recomputeStockDay(k, "substr(NEW." + k.date + ", 1, 10)") + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_" + k.header + "_day_delete AFTER DELETE ON " + k.header + " BEGIN\n" +
+            recomputeStockDay(k, "substr(OLD." + k.date + ", 1, 10)") + "END",
+    };
+}
+
+const StockDayKind kReceiptDays{"stock_entries", "stock_entry_items", "stock_entry_id", "receipt_date",
+                                "purchase",      "quantity",          false};
+const StockDayKind kAdjustmentDays{"stock_adjustments", "stock_adjustment_items", "stock_adjustment_id", "created_at",
+                                   "adjustment",        "adjustment_quantity",    true};
+
+std::string fillStockDays(const StockDayKind& k) {
+    return "INSERT INTO stock_day_totals (day, kind, quantity, lines) SELECT substr(h." + k.date + ", 1, 10), '" +
+           k.kind + "', TOTAL(" + quantityOf(k, "l") + "), COUNT(*) FROM " + k.lines + " l JOIN " + k.header +
+           " h ON h.id = l." + k.key + " GROUP BY 1";
+}
+
+// Pointers into texts that live as long as the program.
+std::vector<const char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<const char*> list;
+    for (const std::string& text : texts) list.push_back(text.c_str());
+    return list;
+}
+
+}  // namespace
+
+const std::vector<const char*>& stockDayTotals() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all{kStockDayTotals};
+        for (const StockDayKind& k : {kReceiptDays, kAdjustmentDays})
+            for (std::string& trigger : stockDayTriggers(k)) all.push_back(std::move(trigger));
+        return all;
+    }();
+    static const std::vector<const char*> statements = pointers(texts);
+    return statements;
+}
+
+const std::vector<const char*>& fillStockDayTotals() {
+    static const std::vector<std::string> texts{fillStockDays(kReceiptDays), fillStockDays(kAdjustmentDays)};
+    static const std::vector<const char*> statements = pointers(texts);
     return statements;
 }
 

@@ -27,4 +27,9 @@ extern const char* const kFillProductSalesTotals;
 const std::vector<const char*>& salesDayTotals();
 // Fills both from the sales already stored.
 const std::vector<const char*>& fillSalesDayTotals();
+// Each day's received and adjusted stock (stock_day_totals) with the triggers on the
+// receipts, the adjustments and their lines that keep it; created at open like the others.
+const std::vector<const char*>& stockDayTotals();
+// Fills it from the receipts and adjustments already stored.
+const std::vector<const char*>& fillStockDayTotals();
 }  // namespace Schema

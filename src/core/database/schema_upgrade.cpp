@@ -130,6 +130,13 @@ void ensureSalesDayTotals(SQLite::Database& db) {
         logAndWait(QStringLiteral("DatabaseService: sales day totals filled with %1 rows").arg(*days));
 }
 
+void ensureStockDayTotals(SQLite::Database& db) {
+    const auto days = ensureKeptTotals(db, "stock_day_totals", Schema::stockDayTotals(), Schema::fillStockDayTotals(),
+                                       QStringLiteral("stock day totals"));
+    if (days.value_or(0) > 0)
+        logAndWait(QStringLiteral("DatabaseService: stock day totals filled with %1 receipt days").arg(*days));
+}
+
 void logDiagnostics(SQLite::Database& db) {
     try {
         const QStringList characteristics = columnNames(db, "characteristics");

@@ -16,6 +16,8 @@ bool columnExists(SQLite::Database& db, const std::string& table, const std::str
 void ensureProductSalesTotals(SQLite::Database& db);
 // The same for sales_day_totals and sales_day_uncosted.
 void ensureSalesDayTotals(SQLite::Database& db);
+// The same for stock_day_totals.
+void ensureStockDayTotals(SQLite::Database& db);
 // One line with the columns of the two characteristics tables; never throws.
 void logDiagnostics(SQLite::Database& db);
 }  // namespace SchemaUpgrade

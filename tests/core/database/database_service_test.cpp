@@ -30,7 +30,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         "sale_items", "stock_adjustments", "stock_adjustment_items", "settings", "backup_history",
         "characteristics", "characteristic_options", "category_characteristics",
         "product_characteristic_values", "product_characteristic_options", "product_characteristic_audit",
-        "product_sales_totals", "sales_day_totals", "sales_day_uncosted"};
+        "product_sales_totals", "sales_day_totals", "sales_day_uncosted", "stock_day_totals"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
     EXPECT_EQ(indexes.size(), 19u);  // backup history, seventeen, then the sale totals'
@@ -41,7 +41,13 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
               (std::vector<std::string>{"trg_sale_items_totals_insert", "trg_sale_items_totals_delete",
                                         "trg_sale_items_totals_update", "trg_sales_totals_time", "trg_sales_day_insert",
                                         "trg_sales_day_update", "trg_sales_day_delete", "trg_sale_items_day_insert",
-                                        "trg_sale_items_day_delete", "trg_sale_items_day_update"}));
+                                        "trg_sale_items_day_delete", "trg_sale_items_day_update",
+                                        "trg_stock_entry_items_day_insert", "trg_stock_entry_items_day_delete",
+                                        "trg_stock_entry_items_day_update", "trg_stock_entries_day_insert",
+                                        "trg_stock_entries_day_update", "trg_stock_entries_day_delete",
+                                        "trg_stock_adjustment_items_day_insert", "trg_stock_adjustment_items_day_delete",
+                                        "trg_stock_adjustment_items_day_update", "trg_stock_adjustments_day_insert",
+                                        "trg_stock_adjustments_day_update", "trg_stock_adjustments_day_delete"}));
     EXPECT_EQ(db.scalar("PRAGMA user_version"), "6");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) EXPECT_EQ(db.count(table), 0) << table;

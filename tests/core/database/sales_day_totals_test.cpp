@@ -122,7 +122,7 @@ TEST(SalesDayTotals, AnOlderFileIsFilledAtOpen) {
     EXPECT_EQ(db.scalar(kKept), expected);
     EXPECT_EQ(db.scalar(kUncostedKept), uncosted);
     EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: sales day totals filled with 3 rows")));
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_%day%'"), "6");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_sale%day%'"), "6");
 
     addSale(db, "s4", "2026-03-02 13:00:00", "completed", "NULL", 4, "('l4', 's4', 'rice', 1, 4, 4, NULL)");
     expectKeptMatchesSales(db, "a sale after the fill");

@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -110,6 +111,104 @@ TEST_F(MovementReportDataTest, PagesOfEqualTimesSplitTheLedgerOnce) {
     QList<double> all;
     for (int i = 1; i <= 25; ++i) all.append(i);
     EXPECT_EQ(seen, all);
+}
+
+// Without a search the figures come from the totals kept per day and the page from the
+// first movements of each kind; both must be those of the whole filtered ledger, wherever
+// the range is cut, and equal times must keep one order across the pages.
+TEST_F(MovementReportDataTest, RangesCutAnywhereGiveTheFiguresAndPagesOfTheWholeLedger) {
+    const char* times[] = {"2025-02-28 23:59:59", "2025-03-01 00:00:00", "2025-03-01 08:00:00", "2025-03-02 10:00:00",
+                           "2025-03-02 10:00:00", "2025-03-03 12:00:00", "2025-03-05 11:00:00", "2025-03-05 12:00:01"};
+    int n = 0;
+    for (const char* time : times) {
+        const std::string id = std::to_string(n++);
+        addSale("S-" + id, time, 10, 0, 0, n % 3 == 0 ? "refunded" : "completed");
+        for (int l = 1; l <= 4; ++l) addSaleLine("S-" + id, l % 2 ? "p1" : "p2", l + n, 2);
+        addReceipt("R-" + id, "s1", time);
+        for (int l = 1; l <= 3; ++l) addReceiptLine("R-" + id, "p2", l * 10 + n);
+        addAdjustment("A-" + id, time);
+        addAdjustmentLine("A-" + id, "p1", n % 2 ? -n : n);
+    }
+
+    // The reference: the whole filtered ledger in the scratch table, read by the statements
+    // a search uses.
+    using D = StockMovementLocalDataSource;
+    const auto reference = [this](const ReportFilterState& f, int page) {
+        return TestEnv::wait(db.service().run([f, page](SQLite::Database& d) {
+            const auto rows = [&d](const SqlFragment& q) {
+                SQLite::Statement statement(d, q.sql.toStdString());
+                for (int i = 0; i < q.args.size(); ++i) {
+                    if (q.args[i].typeId() == QMetaType::QString)
+                        statement.bind(i + 1, q.args[i].toString().toStdString());
+                    else
+                        statement.bind(i + 1, static_cast<int64_t>(q.args[i].toLongLong()));
+                }
+                QStringList out;
+                while (statement.executeStep()) {
+                    QStringList cells;
+                    for (int c = 0; c < statement.getColumnCount(); ++c)
+                        cells << QString::fromStdString(statement.getColumn(c).getString());
+                    out << cells.join(QLatin1Char('|'));
+                }
+                return out;
+            };
+            d.exec(D::dropStatement().toStdString());
+            rows(D::materializeStatement(D::whereClause(f)));
+            QStringList all = rows({D::summaryStatement(), {}}) + rows({D::trendStatement(), {}}) +
+                              rows({D::countStatement(), {}}) + rows(D::rowsStatement(page));
+            d.exec(D::dropStatement().toStdString());
+            return all;
+        }));
+    };
+    const auto shown = [](const StockMovementData& data) {
+        QStringList all{QStringLiteral("%1|%2|%3").arg(data.summary.totalInbound).arg(data.summary.totalOutbound)
+                            .arg(data.summary.totalAdjustments)};
+        for (const StockMovementTrendPoint& point : data.trend)
+            all << QStringLiteral("%1|%2").arg(point.inbound).arg(point.outbound);
+        all << QString::number(data.total);
+        for (const StockMovementRow& row : data.rows)
+            all << row.referenceId + QLatin1Char('|') + QString::number(row.quantity) + QLatin1Char('|') +
+                       row.movementDate.toString(Qt::ISODate);
+        return all;
+    };
+    const auto referenceShown = [](const QStringList& rows) {
+        // summary, trend (day, inbound, outbound, adjustments), count, then the rows
+        QStringList all;
+        for (const QString& cell : rows.first().split(QLatin1Char('|'))) all << QString::number(cell.toDouble());
+        all = QStringList{all.join(QLatin1Char('|'))};
+        for (qsizetype i = 1; i + 1 < rows.size() && rows[i].count(QLatin1Char('|')) == 3; ++i) {
+            const QStringList cells = rows[i].split(QLatin1Char('|'));
+            all << QStringLiteral("%1|%2").arg(cells[1].toDouble()).arg(cells[2].toDouble());
+        }
+        for (qsizetype i = all.size(); i < rows.size(); ++i) {
+            const QStringList cells = rows[i].split(QLatin1Char('|'));
+            if (cells.size() == 1) {
+                all << cells[0];
+                continue;
+            }
+            all << cells[6] + QLatin1Char('|') + QString::number(cells[5].toDouble()) + QLatin1Char('|') +
+                       QDateTime::fromString(cells[0], QStringLiteral("yyyy-MM-dd HH:mm:ss")).toString(Qt::ISODate);
+        }
+        return all;
+    };
+
+    const std::pair<const char*, const char*> ranges[] = {
+        {"2025-03-01 04:00:00", "2025-03-05 11:00:00"},
+        {"2025-02-27 00:00:00", "2025-03-05 23:59:59"},
+        {"2025-03-02 00:00:00", "2025-03-02 23:59:59"},
+        {"2025-03-01 12:00:00", "2025-03-03 00:00:00"},
+    };
+    for (const auto& [start, end] : ranges) {
+        const ReportFilterState range = between(start, end);
+        for (const ReportFilterState& f : {range, range.withExtra(ReportExtraKeys::saleStatus, std::nullopt)}) {
+            for (int page : {1, 2, 3}) {
+                SCOPED_TRACE(std::string(start) + " to " + end + ", page " + std::to_string(page));
+                const auto text = [](const QStringList& list) { return list.join(QLatin1Char('\n')).toStdString(); };
+                EXPECT_EQ(text(shown(TestEnv::wait(movement->fetch(f, page)))), text(referenceShown(reference(f, page))));
+            }
+        }
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = 'stock_movement_scratch'"), "0");
 }
 
 TEST_F(MovementReportDataTest, AFailedPageLeavesNoScratchTableAndTheNextFetchWorks) {

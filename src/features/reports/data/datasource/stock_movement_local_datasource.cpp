@@ -4,6 +4,8 @@
 #include "core/utils/strict_row.h"
 #include "features/reports/data/datasource/report_sql.h"
 
+#include <QDate>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -13,21 +15,25 @@ namespace {
 
 // The ledger holds product ids only: joining the products for their names cost more than
 // the rest of the ledger on a long history, and only the shown page needs them. Every line
-// table refuses the deletion of a product it names, so no line lacks its product.
-const QString kLedger = QStringLiteral(
+// table refuses the deletion of a product it names, so no line lacks its product. arm and
+// seq (the line's rowid) order movements of equal time.
+const QString kSaleArm = QStringLiteral(
     "SELECT s.created_at AS movement_date, si.product_id AS product_id, "
     "'sale' AS movement_type, -si.quantity AS quantity, s.id AS reference_id, s.cashier_name AS created_by, "
-    "NULL AS reason, s.status AS sale_status FROM sale_items si JOIN sales s ON s.id = si.sale_id "
-    "UNION ALL "
+    "NULL AS reason, s.status AS sale_status, 0 AS arm, si.rowid AS seq FROM sale_items si "
+    "JOIN sales s ON s.id = si.sale_id");
+const QString kPurchaseArm = QStringLiteral(
     "SELECT se.receipt_date AS movement_date, sei.product_id AS product_id, "
     "'purchase' AS movement_type, sei.quantity AS quantity, se.id AS reference_id, se.received_by AS created_by, "
-    "se.note AS reason, NULL AS sale_status FROM stock_entry_items sei JOIN stock_entries se ON "
-    "se.id = sei.stock_entry_id "
-    "UNION ALL "
+    "se.note AS reason, NULL AS sale_status, 1 AS arm, sei.rowid AS seq FROM stock_entry_items sei "
+    "JOIN stock_entries se ON se.id = sei.stock_entry_id");
+const QString kAdjustmentArm = QStringLiteral(
     "SELECT sa.created_at AS movement_date, sai.product_id AS product_id, "
     "'adjustment' AS movement_type, sai.adjustment_quantity AS quantity, sa.id AS reference_id, "
-    "sa.created_by AS created_by, sa.reason AS reason, NULL AS sale_status FROM stock_adjustment_items sai "
-    "JOIN stock_adjustments sa ON sa.id = sai.stock_adjustment_id");
+    "sa.created_by AS created_by, sa.reason AS reason, NULL AS sale_status, 2 AS arm, sai.rowid AS seq "
+    "FROM stock_adjustment_items sai JOIN stock_adjustments sa ON sa.id = sai.stock_adjustment_id");
+const QString kLedger = kSaleArm + QStringLiteral(" UNION ALL ") + kPurchaseArm + QStringLiteral(" UNION ALL ") +
+                        kAdjustmentArm;
 
 const QString kSums = QStringLiteral(
     "COALESCE(SUM(CASE WHEN movement_type = 'purchase' THEN quantity ELSE 0 END), 0) AS %1, "
@@ -43,14 +49,91 @@ std::optional<SqlFragment> productSearch(const QString& query) {
                        matching->args};
 }
 
+std::optional<QString> saleStatus(const ReportFilterState& filters) {
+    const auto status = filters.extraValue(ReportExtraKeys::saleStatus);
+    if (!status || status->trimmed().isEmpty()) return std::nullopt;
+    return status;
+}
+
+std::optional<SqlFragment> statusWhere(const ReportFilterState& filters) {
+    const auto status = saleStatus(filters);
+    if (!status) return std::nullopt;
+    return SqlFragment{QStringLiteral("(movement_type != 'sale' OR sale_status = ?)"), {*status}};
+}
+
+SqlFragment dateWhere(const QString& from, const QString& fromOp, const QString& to, const QString& toOp) {
+    return {QStringLiteral("movement_date %1 ? AND movement_date %2 ?").arg(fromOp, toOp), {from, to}};
+}
+
+SqlFragment unionAll(const QList<SqlFragment>& parts) {
+    SqlFragment all;
+    for (const SqlFragment& part : parts) {
+        if (!all.sql.isEmpty()) all.sql += QStringLiteral(" UNION ALL ");
+        all.sql += part.sql;
+        all.args += part.args;
+    }
+    return all;
+}
+
+// The live figures of the ledger's movements matching `where`, grouped by day.
+SqlFragment liveDays(const SqlFragment& where) {
+    return {QStringLiteral("SELECT strftime('%Y-%m-%d', movement_date) AS day, %1, COUNT(*) AS lines FROM (%2) %3 "
+                           "GROUP BY day")
+                .arg(kSums.arg(QStringLiteral("inbound"), QStringLiteral("outbound"), QStringLiteral("adjustments")),
+                     kLedger, where.sql),
+            where.args};
+}
+
+// Per day: inbound, outbound, adjustments and lines. The whole days between the first and
+// the last day of the range come from the totals kept per day; the first and last days
+// from the ledger.
+SqlFragment keptDays(const ReportFilterState& filters, const QString& firstWhole, const QString& last) {
+    const QString start = filters.dateRange.startIso();
+    const QString end = filters.dateRange.endIso();
+    const SqlFragment sales{
+        QStringLiteral("SELECT k.day AS day, 0 AS inbound, k.units AS outbound, 0 AS adjustments, k.lines AS lines "
+                       "FROM sales_day_totals k WHERE k.day >= ? AND k.day < ? AND k.lines > 0") +
+            (saleStatus(filters) ? QStringLiteral(" AND k.status = ?") : QString()),
+        QVariantList{firstWhole, last} + (saleStatus(filters) ? QVariantList{*saleStatus(filters)} : QVariantList{})};
+    const SqlFragment stock{
+        QStringLiteral("SELECT k.day AS day, CASE WHEN k.kind = 'purchase' THEN k.quantity ELSE 0 END AS inbound, "
+                       "0 AS outbound, CASE WHEN k.kind = 'adjustment' THEN k.quantity ELSE 0 END AS adjustments, "
+                       "k.lines AS lines FROM stock_day_totals k WHERE k.day >= ? AND k.day < ?"),
+        {firstWhole, last}};
+    const SqlFragment days = unionAll({
+        sales,
+        stock,
+        liveDays(ReportQueryHelpers::combine(
+            {dateWhere(start, QStringLiteral(">="), firstWhole, QStringLiteral("<")), statusWhere(filters)})),
+        liveDays(ReportQueryHelpers::combine(
+            {dateWhere(last, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters)})),
+    });
+    return {QStringLiteral("SELECT day, SUM(inbound) AS inbound, SUM(outbound) AS outbound, SUM(adjustments) AS "
+                           "adjustments, SUM(lines) AS lines FROM (%1) GROUP BY day ORDER BY day ASC")
+                .arg(days.sql),
+            days.args};
+}
+
+// The first `count` movements of each kind in the page's order: the page of the whole
+// ledger is among them.
+SqlFragment materializeFirst(const SqlFragment& where, int count) {
+    QList<SqlFragment> arms;
+    for (const QString& arm : {kSaleArm, kPurchaseArm, kAdjustmentArm}) {
+        arms.append({QStringLiteral("SELECT * FROM (SELECT * FROM (%1) %2 ORDER BY movement_date DESC, seq LIMIT ?)")
+                         .arg(arm, where.sql),
+                     where.args + QVariantList{QVariant::fromValue<qint64>(count)}});
+    }
+    const SqlFragment all = unionAll(arms);
+    return {QStringLiteral("CREATE TEMP TABLE stock_movement_scratch AS ") + all.sql, all.args};
+}
+
 StockMovementType typeOf(const QString& text) {
     if (text == QStringLiteral("sale")) return StockMovementType::sale;
     if (text == QStringLiteral("purchase")) return StockMovementType::purchase;
     return StockMovementType::adjustment;
 }
 
-StockMovementData readLedger(SQLite::Database& db, int page) {
-    StockMovementData data;
+void readScratchFigures(SQLite::Database& db, StockMovementData& data) {
     const QVariantMap s = ReportSql::queryRow(db, StockMovementLocalDataSource::summaryStatement());
     data.summary.totalInbound = ReportSql::numberOrZero(s, QStringLiteral("total_inbound"));
     data.summary.totalOutbound = ReportSql::numberOrZero(s, QStringLiteral("total_outbound"));
@@ -65,6 +148,23 @@ StockMovementData readLedger(SQLite::Database& db, int page) {
 
     data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, StockMovementLocalDataSource::countStatement()),
                                           QStringLiteral("total"));
+}
+
+// The summary and the count are the sums of the days.
+void readDayFigures(SQLite::Database& db, const SqlFragment& days, StockMovementData& data) {
+    for (const QVariantMap& row : ReportSql::queryRows(db, days.sql, days.args)) {
+        StrictRow::requiredText(row, QStringLiteral("day"));
+        const StockMovementTrendPoint point{ReportSql::numberOrZero(row, QStringLiteral("inbound")),
+                                            ReportSql::numberOrZero(row, QStringLiteral("outbound"))};
+        data.trend.append(point);
+        data.summary.totalInbound += point.inbound;
+        data.summary.totalOutbound += point.outbound;
+        data.summary.totalAdjustments += ReportSql::numberOrZero(row, QStringLiteral("adjustments"));
+        data.total += ReportSql::integerOrZero(row, QStringLiteral("lines"));
+    }
+}
+
+void readPage(SQLite::Database& db, int page, StockMovementData& data) {
     const SqlFragment rows = StockMovementLocalDataSource::rowsStatement(page);
     for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
         StockMovementRow r;
@@ -78,7 +178,6 @@ StockMovementData readLedger(SQLite::Database& db, int page) {
         r.reason = StrictRow::optionalText(row, QStringLiteral("reason"));
         data.rows.append(r);
     }
-    return data;
 }
 
 }  // namespace
@@ -87,17 +186,26 @@ StockMovementLocalDataSource::StockMovementLocalDataSource(std::shared_ptr<Datab
     : database_(std::move(database)) {}
 
 SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters) {
-    std::optional<SqlFragment> status;
-    if (const auto saleStatus = filters.extraValue(ReportExtraKeys::saleStatus);
-        saleStatus && !saleStatus->trimmed().isEmpty()) {
-        status = SqlFragment{QStringLiteral("(movement_type != 'sale' OR sale_status = ?)"), {*saleStatus}};
-    }
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
         productSearch(filters.searchQuery),
-        status,
+        statusWhere(filters),
     });
+}
+
+StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page) {
+    const SqlFragment where = whereClause(filters);
+    // A day's key is the first ten characters of the stored time (see the sales figures).
+    const QString firstWhole = QDate::fromString(filters.dateRange.startIso().left(10), QStringLiteral("yyyy-MM-dd"))
+                                   .addDays(1)
+                                   .toString(QStringLiteral("yyyy-MM-dd"));
+    const QString last = filters.dateRange.endIso().left(10);
+    // A search needs every matching movement; so does a range without a whole day, which
+    // is short.
+    if (!filters.searchQuery.trimmed().isEmpty() || firstWhole.isEmpty() || firstWhole >= last)
+        return {materializeStatement(where), std::nullopt};
+    return {materializeFirst(where, page * ReportSql::kPageSize), keptDays(filters, firstWhole, last)};
 }
 
 SqlFragment StockMovementLocalDataSource::materializeStatement(const SqlFragment& where) {
@@ -126,26 +234,29 @@ QString StockMovementLocalDataSource::countStatement() {
 }
 
 SqlFragment StockMovementLocalDataSource::rowsStatement(int page) {
-    // The page first, then the names of its products; equal times keep the ledger's order.
+    // The page first, then the names of its products; equal times in the ledger's order.
     return {QStringLiteral("SELECT m.movement_date AS movement_date, m.product_id AS product_id, p.sku AS product_sku, "
                            "p.name AS product_name, m.movement_type AS movement_type, m.quantity AS quantity, "
                            "m.reference_id AS reference_id, m.created_by AS created_by, m.reason AS reason, "
-                           "m.sale_status AS sale_status FROM (SELECT rowid AS at, * FROM stock_movement_scratch "
-                           "ORDER BY movement_date DESC, at LIMIT ? OFFSET ?) m JOIN products p ON p.id = m.product_id "
-                           "ORDER BY m.movement_date DESC, m.at"),
+                           "m.sale_status AS sale_status FROM (SELECT * FROM stock_movement_scratch "
+                           "ORDER BY movement_date DESC, arm, seq LIMIT ? OFFSET ?) m JOIN products p ON p.id = "
+                           "m.product_id ORDER BY m.movement_date DESC, m.arm, m.seq"),
             ReportSql::pageArgs(SqlFragment{}, page)};
 }
 
 QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page) {
-    const SqlFragment where = whereClause(filters);
-    return database_->run([where, page](SQLite::Database& db) {
+    const Plan statements = plan(filters, page);
+    return database_->run([statements, page](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
         ReportSql::execute(db, dropStatement());
-        const SqlFragment materialize = materializeStatement(where);
-        ReportSql::execute(db, materialize.sql, materialize.args);
+        ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);
         StockMovementData data;
         try {
-            data = readLedger(db, page);
+            if (statements.days)
+                readDayFigures(db, *statements.days, data);
+            else
+                readScratchFigures(db, data);
+            readPage(db, page, data);
         } catch (...) {
             ReportSql::execute(db, dropStatement());
             throw;  // the transaction rolls back as it goes

@@ -7,6 +7,7 @@
 #include <QFuture>
 
 #include <memory>
+#include <optional>
 
 class DatabaseService;
 
@@ -14,13 +15,24 @@ namespace reports {
 
 // Sale, receipt and adjustment lines as one signed ledger. The filtered ledger is built once
 // per fetch into a temporary table inside one transaction and dropped again, also on failure.
+// Without a search, the ledger holds only the first movements of each kind up to the page,
+// and the figures come from the totals kept per day.
 class StockMovementLocalDataSource {
 public:
     explicit StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database);
 
     QFuture<StockMovementData> fetch(ReportFilterState filters, int page);
 
+    // What a fetch runs: it fills the temporary table, then reads the figures per day when
+    // `days` is set, else the summary, trend and count statements, then the rows.
+    struct Plan {
+        SqlFragment materialize;
+        std::optional<SqlFragment> days;  // day, inbound, outbound, adjustments, lines
+    };
+    static Plan plan(const ReportFilterState& filters, int page);
+
     static SqlFragment whereClause(const ReportFilterState& filters);
+    // The whole filtered ledger.
     static SqlFragment materializeStatement(const SqlFragment& where);
     static QString dropStatement();
     static QString summaryStatement();
