@@ -129,3 +129,33 @@ TEST(ReportQueryHelpersTest, FragmentsAndTheirArguments) {
     EXPECT_EQ(both.sql, QStringLiteral("WHERE d BETWEEN ? AND ? AND LOWER(n) LIKE LOWER(?)"));
     EXPECT_EQ(both.args, (QVariantList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("%q%")}));
 }
+
+TEST(ReportQueryHelpersTest, WholeDaysLieStrictlyBetweenTheFirstAndTheLastDay) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* first;  // empty: none
+        const char* last;
+    };
+    const Case cases[] = {
+        {"2025-03-01 09:00:00", "2025-03-05 11:00:00", "2025-03-02", "2025-03-05"},
+        {"2025-01-31 00:00:00", "2025-02-02 00:00:00", "2025-02-01", "2025-02-02"},  // across a month
+        {"2024-12-31 23:59:59", "2025-01-02 08:00:00", "2025-01-01", "2025-01-02"},  // across a year
+        {"2024-02-28 10:00:00", "2024-03-01 10:00:00", "2024-02-29", "2024-03-01"},  // a leap day
+        {"2025-03-01 12:00:00", "2025-03-02 12:00:00", "", ""},                      // adjacent days
+        {"2025-03-03 00:00:00", "2025-03-03 23:59:59", "", ""},                      // one day
+        {"2025-03-05 00:00:00", "2025-03-01 00:00:00", "", ""},                      // reversed
+        {"no time", "2025-03-01 00:00:00", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+        const auto days = ReportQueryHelpers::wholeDays(QString::fromLatin1(c.start), QString::fromLatin1(c.end));
+        if (!*c.first) {
+            EXPECT_FALSE(days.has_value());
+            continue;
+        }
+        ASSERT_TRUE(days.has_value());
+        EXPECT_EQ(days->first, QString::fromLatin1(c.first));
+        EXPECT_EQ(days->end, QString::fromLatin1(c.last));
+    }
+}

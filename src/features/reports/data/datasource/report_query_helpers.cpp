@@ -1,5 +1,6 @@
 #include "features/reports/data/datasource/report_query_helpers.h"
 
+#include <QDate>
 #include <QStringList>
 
 namespace reports::ReportQueryHelpers {
@@ -38,6 +39,24 @@ SqlFragment combine(const QList<std::optional<SqlFragment>>& fragments) {
     }
     if (parts.isEmpty()) return {};
     return SqlFragment{QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND ")), args};
+}
+
+SqlFragment unionAll(const QList<SqlFragment>& parts) {
+    SqlFragment all;
+    for (const SqlFragment& part : parts) {
+        if (!all.sql.isEmpty()) all.sql += QStringLiteral(" UNION ALL ");
+        all.sql += part.sql;
+        all.args += part.args;
+    }
+    return all;
+}
+
+std::optional<WholeDays> wholeDays(const QString& start, const QString& end) {
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QString first = QDate::fromString(start.left(10), format).addDays(1).toString(format);
+    const QString last = end.left(10);
+    if (first.isEmpty() || first >= last) return std::nullopt;
+    return WholeDays{first, last};
 }
 
 }  // namespace reports::ReportQueryHelpers

@@ -25,6 +25,17 @@ std::optional<SqlFragment> equalsWhere(const QString& column, const std::optiona
 SqlFragment dateRangeWhere(const QString& column, const QString& start, const QString& end);
 // "WHERE a AND b ..." over the present fragments; empty text and no arguments when none.
 SqlFragment combine(const QList<std::optional<SqlFragment>>& fragments);
+// "a UNION ALL b ..." with the arguments in order.
+SqlFragment unionAll(const QList<SqlFragment>& parts);
+
+// The whole days of a range in stored form: from the day after the first up to, not
+// including, the last, as day keys (the first ten characters of a stored time). Every
+// time whose key lies between them lies inside the range. None when no day lies between.
+struct WholeDays {
+    QString first;
+    QString end;
+};
+std::optional<WholeDays> wholeDays(const QString& start, const QString& end);
 }  // namespace ReportQueryHelpers
 
 }  // namespace reports

@@ -1,7 +1,5 @@
 #include "features/reports/data/datasource/sales_day_figures.h"
 
-#include <QDate>
-
 namespace reports::SalesDayFigures {
 
 namespace {
@@ -26,25 +24,15 @@ SqlFragment liveBetween(const Query& query, const QString& from, const QString& 
     }));
 }
 
-// The kept rows of the days from `first` up to, not including, `last`.
+// The kept rows of the whole days.
 SqlFragment keptDays(const QString& table, const QString& columns, const QString& join, const Query& query,
-                     const QString& first, const QString& last) {
+                     const ReportQueryHelpers::WholeDays& days) {
     const SqlFragment where = ReportQueryHelpers::combine({
-        SqlFragment{QStringLiteral("k.day >= ? AND k.day < ?"), {first, last}},
+        SqlFragment{QStringLiteral("k.day >= ? AND k.day < ?"), {days.first, days.end}},
         ReportQueryHelpers::equalsWhere(QStringLiteral("k.payment_method"), query.paymentMethod),
         ReportQueryHelpers::equalsWhere(QStringLiteral("k.status"), query.status),
     });
     return {QStringLiteral("SELECT k.day AS day, %1 FROM %2 k %3 %4").arg(columns, table, join, where.sql), where.args};
-}
-
-SqlFragment unionAll(const QList<SqlFragment>& parts) {
-    SqlFragment all;
-    for (const SqlFragment& part : parts) {
-        if (!all.sql.isEmpty()) all.sql += QStringLiteral(" UNION ALL ");
-        all.sql += part.sql;
-        all.args += part.args;
-    }
-    return all;
 }
 
 }  // namespace
@@ -56,28 +44,24 @@ QString saleCost() {
 }
 
 SqlFragment statement(const Query& query) {
-    // A day's key is the first ten characters of the stored time, so every time of a day
-    // strictly after the first and before the last day of the range lies inside the range.
-    const QString firstWhole =
-        QDate::fromString(query.start.left(10), QStringLiteral("yyyy-MM-dd")).addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    const QString last = query.end.left(10);
     const QString totals = QStringLiteral("SELECT day, SUM(orders) AS orders, SUM(revenue) AS revenue, "
                                           "SUM(discount) AS discount, SUM(tax) AS tax, SUM(cost) AS cost FROM (%1) "
                                           "GROUP BY day ORDER BY day ASC");
+    const auto whole = ReportQueryHelpers::wholeDays(query.start, query.end);
     SqlFragment days;
-    if (!query.search.trimmed().isEmpty() || firstWhole.isEmpty() || firstWhole >= last) {
+    if (!query.search.trimmed().isEmpty() || !whole) {
         days = liveBetween(query, query.start, QStringLiteral(">="), query.end, QStringLiteral("<="));
     } else {
-        days = unionAll({
+        days = ReportQueryHelpers::unionAll({
             keptDays(QStringLiteral("sales_day_totals"),
                      QStringLiteral("k.orders AS orders, k.revenue AS revenue, k.discount AS discount, k.tax AS tax, "
                                     "k.known_cost AS cost"),
-                     QString(), query, firstWhole, last),
+                     QString(), query, *whole),
             keptDays(QStringLiteral("sales_day_uncosted"),
                      QStringLiteral("0 AS orders, 0 AS revenue, 0 AS discount, 0 AS tax, k.quantity * p.cost_price AS cost"),
-                     QStringLiteral("JOIN products p ON p.id = k.product_id"), query, firstWhole, last),
-            liveBetween(query, query.start, QStringLiteral(">="), firstWhole, QStringLiteral("<")),
-            liveBetween(query, last, QStringLiteral(">="), query.end, QStringLiteral("<=")),
+                     QStringLiteral("JOIN products p ON p.id = k.product_id"), query, *whole),
+            liveBetween(query, query.start, QStringLiteral(">="), whole->first, QStringLiteral("<")),
+            liveBetween(query, whole->end, QStringLiteral(">="), query.end, QStringLiteral("<=")),
         });
     }
     return {totals.arg(days.sql), days.args};

@@ -4,8 +4,6 @@
 #include "core/utils/strict_row.h"
 #include "features/reports/data/datasource/report_sql.h"
 
-#include <QDate>
-
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -65,16 +63,6 @@ SqlFragment dateWhere(const QString& from, const QString& fromOp, const QString&
     return {QStringLiteral("movement_date %1 ? AND movement_date %2 ?").arg(fromOp, toOp), {from, to}};
 }
 
-SqlFragment unionAll(const QList<SqlFragment>& parts) {
-    SqlFragment all;
-    for (const SqlFragment& part : parts) {
-        if (!all.sql.isEmpty()) all.sql += QStringLiteral(" UNION ALL ");
-        all.sql += part.sql;
-        all.args += part.args;
-    }
-    return all;
-}
-
 // The live figures of the ledger's movements matching `where`, grouped by day.
 SqlFragment liveDays(const SqlFragment& where) {
     return {QStringLiteral("SELECT strftime('%Y-%m-%d', movement_date) AS day, %1, COUNT(*) AS lines FROM (%2) %3 "
@@ -87,26 +75,26 @@ SqlFragment liveDays(const SqlFragment& where) {
 // Per day: inbound, outbound, adjustments and lines. The whole days between the first and
 // the last day of the range come from the totals kept per day; the first and last days
 // from the ledger.
-SqlFragment keptDays(const ReportFilterState& filters, const QString& firstWhole, const QString& last) {
+SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole) {
     const QString start = filters.dateRange.startIso();
     const QString end = filters.dateRange.endIso();
     const SqlFragment sales{
         QStringLiteral("SELECT k.day AS day, 0 AS inbound, k.units AS outbound, 0 AS adjustments, k.lines AS lines "
                        "FROM sales_day_totals k WHERE k.day >= ? AND k.day < ? AND k.lines > 0") +
             (saleStatus(filters) ? QStringLiteral(" AND k.status = ?") : QString()),
-        QVariantList{firstWhole, last} + (saleStatus(filters) ? QVariantList{*saleStatus(filters)} : QVariantList{})};
+        QVariantList{whole.first, whole.end} + (saleStatus(filters) ? QVariantList{*saleStatus(filters)} : QVariantList{})};
     const SqlFragment stock{
         QStringLiteral("SELECT k.day AS day, CASE WHEN k.kind = 'purchase' THEN k.quantity ELSE 0 END AS inbound, "
                        "0 AS outbound, CASE WHEN k.kind = 'adjustment' THEN k.quantity ELSE 0 END AS adjustments, "
                        "k.lines AS lines FROM stock_day_totals k WHERE k.day >= ? AND k.day < ?"),
-        {firstWhole, last}};
-    const SqlFragment days = unionAll({
+        {whole.first, whole.end}};
+    const SqlFragment days = ReportQueryHelpers::unionAll({
         sales,
         stock,
         liveDays(ReportQueryHelpers::combine(
-            {dateWhere(start, QStringLiteral(">="), firstWhole, QStringLiteral("<")), statusWhere(filters)})),
+            {dateWhere(start, QStringLiteral(">="), whole.first, QStringLiteral("<")), statusWhere(filters)})),
         liveDays(ReportQueryHelpers::combine(
-            {dateWhere(last, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters)})),
+            {dateWhere(whole.end, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters)})),
     });
     return {QStringLiteral("SELECT day, SUM(inbound) AS inbound, SUM(outbound) AS outbound, SUM(adjustments) AS "
                            "adjustments, SUM(lines) AS lines FROM (%1) GROUP BY day ORDER BY day ASC")
@@ -123,7 +111,7 @@ SqlFragment materializeFirst(const SqlFragment& where, int count) {
                          .arg(arm, where.sql),
                      where.args + QVariantList{QVariant::fromValue<qint64>(count)}});
     }
-    const SqlFragment all = unionAll(arms);
+    const SqlFragment all = ReportQueryHelpers::unionAll(arms);
     return {QStringLiteral("CREATE TEMP TABLE stock_movement_scratch AS ") + all.sql, all.args};
 }
 
@@ -196,16 +184,11 @@ SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& f
 
 StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page) {
     const SqlFragment where = whereClause(filters);
-    // A day's key is the first ten characters of the stored time (see the sales figures).
-    const QString firstWhole = QDate::fromString(filters.dateRange.startIso().left(10), QStringLiteral("yyyy-MM-dd"))
-                                   .addDays(1)
-                                   .toString(QStringLiteral("yyyy-MM-dd"));
-    const QString last = filters.dateRange.endIso().left(10);
+    const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
     // A search needs every matching movement; so does a range without a whole day, which
     // is short.
-    if (!filters.searchQuery.trimmed().isEmpty() || firstWhole.isEmpty() || firstWhole >= last)
-        return {materializeStatement(where), std::nullopt};
-    return {materializeFirst(where, page * ReportSql::kPageSize), keptDays(filters, firstWhole, last)};
+    if (!filters.searchQuery.trimmed().isEmpty() || !whole) return {materializeStatement(where), std::nullopt};
+    return {materializeFirst(where, page * ReportSql::kPageSize), keptDays(filters, *whole)};
 }
 
 SqlFragment StockMovementLocalDataSource::materializeStatement(const SqlFragment& where) {
