@@ -78,11 +78,14 @@ SqlFragment liveDays(const SqlFragment& where) {
 SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole) {
     const QString start = filters.dateRange.startIso();
     const QString end = filters.dateRange.endIso();
-    const SqlFragment sales{
+    SqlFragment sales{
         QStringLiteral("SELECT k.day AS day, 0 AS inbound, k.units AS outbound, 0 AS adjustments, k.lines AS lines "
-                       "FROM sales_day_totals k WHERE k.day >= ? AND k.day < ? AND k.lines > 0") +
-            (saleStatus(filters) ? QStringLiteral(" AND k.status = ?") : QString()),
-        QVariantList{whole.first, whole.end} + (saleStatus(filters) ? QVariantList{*saleStatus(filters)} : QVariantList{})};
+                       "FROM sales_day_totals k WHERE k.day >= ? AND k.day < ? AND k.lines > 0"),
+        {whole.first, whole.end}};
+    if (const auto status = saleStatus(filters)) {
+        sales.sql += QStringLiteral(" AND k.status = ?");
+        sales.args << *status;
+    }
     const SqlFragment stock{
         QStringLiteral("SELECT k.day AS day, CASE WHEN k.kind = 'purchase' THEN k.quantity ELSE 0 END AS inbound, "
                        "0 AS outbound, CASE WHEN k.kind = 'adjustment' THEN k.quantity ELSE 0 END AS adjustments, "
