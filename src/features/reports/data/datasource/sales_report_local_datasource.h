@@ -30,8 +30,10 @@ public:
 
     // The statements a fetch runs, with their arguments, in order (also the benchmark's floor).
     static SqlFragment whereClause(const ReportFilterState& filters);
-    // Per day with sales: orders, revenue, discount, tax and cost; the summary adds them up.
+    // Per day with sales: orders, revenue, discount, tax and cost; the summary and a full
+    // load's count add them up.
     static SqlFragment trendStatement(const ReportFilterState& filters);
+    // The count of a page or sort change, which reads no days.
     static SqlFragment countStatement(const SqlFragment& where);
     static SqlFragment rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
                                      const std::optional<QString>& sortKey);
