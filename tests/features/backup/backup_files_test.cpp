@@ -1,3 +1,5 @@
+#include "core/database/schema.h"
+#include "core/database/schema_check.h"
 #include "features/backup/data/services/backup_file_service.h"
 
 #include <SQLiteCpp/Database.h>
@@ -31,6 +33,17 @@ protected:
         return file;
     }
 
+    // A file with this build's whole schema, then the given changes.
+    QString makeShop(const char* name, int userVersion, const std::vector<std::string>& changes = {}) {
+        const QString file = path(name);
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const char* statement : Schema::createStatements()) db.exec(statement);
+        db.exec("INSERT INTO categories (name) VALUES ('Tools')");
+        for (const std::string& change : changes) db.exec(change);
+        db.exec("PRAGMA user_version = " + std::to_string(userVersion));
+        return file;
+    }
+
     QStringList leftovers() const {
         return QDir(dir.path()).entryList({QStringLiteral("*.validate_tmp_*")}, QDir::Files | QDir::Hidden);
     }
@@ -44,11 +57,21 @@ TEST_F(BackupFilesTest, ValidationGivesOneOfSixAnswers) {
     writeBytes(path("empty.db.gz"), {});
     writeBytes(path("ten.db"), QByteArray("0123456789"));
     writeBytes(path("text.db.gz"), QByteArray("this is plain text, not gzip"));
-    makeDatabase("good.db", {"settings", "backup_history"}, 6);
-    makeDatabase("unset.db", {"settings", "backup_history"}, 0);
+    makeDatabase("twotables.db", {"settings", "backup_history"}, 6);
+    makeDatabase("twotablesunset.db", {"settings", "backup_history"}, 0);
     makeDatabase("newer.db", {"settings", "backup_history"}, 7);
     makeDatabase("nosettings.db", {"backup_history"}, 6);
     makeDatabase("nohistory.db", {"settings"}, 6);
+    makeShop("good.db", 6);
+    makeShop("unset.db", 0);
+    makeShop("nocolumn.db", 6, {"ALTER TABLE sales DROP COLUMN payment_method"});
+    makeShop("noproducts.db", 6, {"DROP TABLE products"});
+    // A file of the first version had neither the characteristics tables nor the backup
+    // history: the upgrade adds them.
+    std::vector<std::string> firstVersion;
+    for (const std::string& table : SchemaCheck::tablesAddedByUpgrade()) firstVersion.push_back("DROP TABLE " + table);
+    makeShop("first.db", 1, firstVersion);
+    makeShop("firstlatest.db", 6, firstVersion);
     files.compressFile(path("good.db"), path("good.db.gz"));
 
     const QString newer = QStringLiteral(
@@ -69,8 +92,15 @@ TEST_F(BackupFilesTest, ValidationGivesOneOfSixAnswers) {
         {"nosettings.db", false, schema, 0},
         {"nohistory.db", false, schema, 0},
         {"newer.db", false, newer, 0},
+        // Tables of the right names are not enough: every table and column is needed.
+        {"twotables.db", false, schema, 0},
+        {"twotablesunset.db", false, schema, 0},
+        {"nocolumn.db", false, schema, 0},
+        {"noproducts.db", false, schema, 0},
+        {"firstlatest.db", false, schema, 0},
         {"good.db", false, std::nullopt, 6},
         {"unset.db", false, std::nullopt, 0},
+        {"first.db", false, std::nullopt, 1},
         {"good.db.gz", true, std::nullopt, 6},
     };
     for (const auto& c : cases) {

@@ -1,13 +1,16 @@
 #include "features/backup/data/repository/backup_repository.h"
 
 #include "core/database/database_service.h"
+#include "core/database/schema_check.h"
 #include "core/utils/background.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
+#include "features/backup/data/services/backup_steps.h"
 
 #include <QCoro/QCoroFuture>
 
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 
 #include <sqlite3.h>
 
@@ -42,16 +45,27 @@ std::optional<int> keptCount(BackupRetentionPolicy policy) {
     return std::nullopt;
 }
 
-// Creates the file first, so that a folder we may not write to fails with the system's
-// own error instead of SQLite's "unable to open database file".
-void claimFile(const QString& path) {
-    errno = 0;
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file) {
-        const int code = errno ? errno : EIO;
-        throw FileSystemError(QStringLiteral("Could not write %1").arg(path), code, code == ENOENT);
+constexpr int kSnapshotPagesPerStep = 256;
+
+const char* const kExportOntoLive = "The export cannot replace the live database. Choose another file name or folder.";
+const char* const kSchemaMismatch = "This file does not match the Corvane database schema and cannot be used.";
+const char* const kUnreadable = "This backup file appears to be corrupted or unreadable.";
+
+bool isDiskFull(const std::exception& error, const QString& folder) {
+    if (const auto* fileError = dynamic_cast<const FileSystemError*>(&error)) return fileError->code() == ENOSPC;
+    if (const auto* sqlError = dynamic_cast<const SQLite::Exception*>(&error)) {
+        const int primary = sqlError->getErrorCode() & 0xff;
+        return primary == SQLITE_FULL || (primary == SQLITE_IOERR && BackupFileService::isNearlyFull(folder));
     }
-    std::fclose(file);
+    return false;
+}
+
+// SQLite reports a full disk in its own words; callers tell the user in theirs.
+[[noreturn]] void rethrowAsFileError(const SQLite::Exception& error, const QString& path) {
+    if (isDiskFull(error, QFileInfo(path).absolutePath()))
+        throw FileSystemError(QStringLiteral("Could not write %1: %2").arg(path, QString::fromUtf8(error.what())),
+                              ENOSPC, false);
+    throw error;
 }
 
 void removeQuietly(const QString& path) {
@@ -81,15 +95,23 @@ QString BackupRepository::resolveBackupFolder(const QString& folderSetting) cons
 }
 
 QString BackupRepository::describeError(const std::exception& error) {
+    const QString diskFull = QStringLiteral("The destination disk is full. Free up space and try again.");
     if (const auto* fileError = dynamic_cast<const FileSystemError*>(&error)) {
         if (fileError->pathMissing()) return QStringLiteral("The selected folder or file could not be found.");
-        if (fileError->code() == 5 || fileError->code() == EACCES)
-            return QStringLiteral("Permission denied. Check folder permissions and try again.");
-        if (fileError->code() == ENOSPC || fileError->code() == 112)
-            return QStringLiteral("The destination disk is full. Free up space and try again.");
+#ifdef Q_OS_WIN
+        const bool denied = fileError->code() == 5;
+        const bool full = fileError->code() == 112;
+#else
+        const bool denied = fileError->code() == EACCES || fileError->code() == EPERM;
+        const bool full = fileError->code() == ENOSPC || fileError->code() == EDQUOT;
+#endif
+        if (denied) return QStringLiteral("Permission denied. Check folder permissions and try again.");
+        if (full) return diskFull;
         const QString message = QString::fromUtf8(error.what());
         return message.isEmpty() ? QStringLiteral("A file system error occurred.") : message;
     }
+    if (const auto* sqlError = dynamic_cast<const SQLite::Exception*>(&error))
+        if ((sqlError->getErrorCode() & 0xff) == SQLITE_FULL) return diskFull;
     return QString::fromUtf8(error.what());
 }
 
@@ -114,14 +136,12 @@ QCoro::Task<ApiResult<QString>> BackupRepository::prepareFolder(QString folderSe
     auto work = runInBackground([files, folder] {
         files->ensureDirectory(folder);
         const QString probe = QDir(folder).filePath(QStringLiteral(".write_check_%1").arg(nowMicros()));
-        claimFile(probe);
-        QFile file(probe);
-        if (!file.open(QIODevice::WriteOnly) || file.write("ok") != 2) {
-            file.close();
-            files->deleteFile(probe);
-            throw FileSystemError(QStringLiteral("Could not write %1").arg(probe), EIO, false);
+        try {
+            files->writeFile(probe, QByteArrayLiteral("ok"));
+        } catch (...) {
+            removeQuietly(probe);
+            throw;
         }
-        file.close();
         files->deleteFile(probe);
     });
     try {
@@ -143,19 +163,37 @@ QCoro::Task<ApiResult<QList<BackupHistoryEntry>>> BackupRepository::getHistory()
 
 QCoro::Task<> BackupRepository::snapshotInto(QString targetPath) {
     auto database = database_;
-    auto claim = runInBackground([targetPath] { claimFile(targetPath); });
+    auto files = files_;
+    // Created by us first: owner-only, and a folder we may not write to fails with the
+    // system's own error instead of SQLite's "unable to open database file".
+    auto claim = runInBackground([files, targetPath] { files->createPrivateFile(targetPath); });
     co_await claim;
     // A page-by-page copy through the live connection: consistent even while writes are
     // queued, since the worker runs one thing at a time.
     auto copy = database->run([targetPath](SQLite::Database& db) {
-        SQLite::Database target(QFile::encodeName(targetPath).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        SQLite::Backup backup(target, db);
-        // Another process may hold a write lock for a moment; wait for it as a reader would.
-        for (int attempt = 0;; ++attempt) {
-            const int result = backup.executeStep(-1);
-            if (result == SQLITE_DONE) break;
-            if (attempt >= 500) throw std::runtime_error("database is locked");
-            QThread::msleep(10);
+        try {
+            {
+                SQLite::Database target(QFile::encodeName(targetPath).toStdString(), SQLite::OPEN_READWRITE);
+                // A temporary file until it is renamed: it needs no journal of its own, and
+                // it is flushed once, whole, below.
+                target.exec("PRAGMA journal_mode = OFF");
+                target.exec("PRAGMA synchronous = OFF");
+                SQLite::Backup backup(target, db);
+                // Another process may hold a write lock for a moment; wait for it as a reader would.
+                for (int waits = 0;;) {
+                    const int result = backup.executeStep(kSnapshotPagesPerStep);
+                    if (result == SQLITE_DONE) break;
+                    if (result == SQLITE_OK) {
+                        BackupSteps::reach("snapshot.step");
+                        continue;
+                    }
+                    if (++waits >= 500) throw std::runtime_error("database is locked");
+                    QThread::msleep(10);
+                }
+            }
+            BackupFileService::syncFile(targetPath);
+        } catch (const SQLite::Exception& error) {
+            rethrowAsFileError(error, targetPath);
         }
     });
     co_await copy;
@@ -170,6 +208,7 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
     auto files = files_;
     QString targetPath;
     QString snapshotPath;
+    QString writtenPath;
     try {
         if (!files->fileExists(livePath)) co_return Result::failure(QStringLiteral("The live database file could not be found."));
         auto ensure = runInBackground([files, folder] { files->ensureDirectory(folder); });
@@ -181,31 +220,34 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
         if (files->fileExists(candidate))
             co_return Result::failure(QStringLiteral("A backup with this name already exists. Please try again."));
         targetPath = candidate;
-        snapshotPath = targetPath + QStringLiteral(".snapshot_tmp");
+        writtenPath = BackupFileService::temporaryPathFor(targetPath, QStringLiteral("write"));
+        snapshotPath = compressionEnabled ? BackupFileService::temporaryPathFor(targetPath, QStringLiteral("snapshot"))
+                                          : writtenPath;
 
         try {
             co_await snapshotInto(snapshotPath);
-            auto write = runInBackground([files, snapshotPath, targetPath, compressionEnabled] {
-                if (compressionEnabled) {
-                    files->compressFile(snapshotPath, targetPath);
+            if (compressionEnabled) {
+                auto write = runInBackground([files, snapshotPath, writtenPath] {
+                    files->compressFile(snapshotPath, writtenPath);
                     files->deleteFile(snapshotPath);
-                } else {
-                    files->replaceFile(snapshotPath, targetPath);
-                }
-            });
-            co_await write;
+                });
+                co_await write;
+            }
         } catch (const std::exception& error) {
             removeQuietly(snapshotPath);
-            removeQuietly(targetPath);
+            removeQuietly(writtenPath);
             co_return Result::failure(describeError(error));
         }
 
-        const BackupValidationResult validation = co_await validate(targetPath, compressionEnabled);
+        const BackupValidationResult validation = co_await validate(writtenPath, compressionEnabled);
         if (!validation.isValid()) {
-            removeQuietly(targetPath);
+            removeQuietly(writtenPath);
             co_return Result::failure(QStringLiteral("Backup failed validation and was discarded: ") +
                                       validation.message().value_or(QString()));
         }
+        auto commit = runInBackground([files, writtenPath, targetPath] { files->commitFile(writtenPath, targetPath); });
+        co_await commit;
+        BackupSteps::reach("backup.committed");
 
         BackupHistoryEntry entry;
         entry.id = generateId();
@@ -224,8 +266,9 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
         co_await applyRetention(retention, folder);
         co_return Success<BackupHistoryEntry>{entry};
     } catch (const std::exception& error) {
+        // Only the temporary files: a file under the final name is a complete backup.
         removeQuietly(snapshotPath);
-        removeQuietly(targetPath);
+        removeQuietly(writtenPath);
         co_return Result::failure(describeError(error));
     }
 }
@@ -290,16 +333,30 @@ QCoro::Task<VoidResult> BackupRepository::deleteBackup(BackupHistoryEntry entry,
 
 QString BackupRepository::timestampStampForExport(const QDateTime& time) { return BackupFileService::timestampStamp(time); }
 
+bool BackupRepository::isLiveDatabasePath(const QString& path) const {
+    const QFileInfo target(path);
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty()) return false;
+    const QString resolved = target.exists() ? target.canonicalFilePath() : QDir(folder).filePath(target.fileName());
+    const QString live = QFileInfo(database_->databasePath()).canonicalFilePath();
+    if (live.isEmpty()) return false;
+    // The journal files count too: a file there would be taken for the live file's journal.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        if (resolved == live + QLatin1String(suffix)) return true;
+    return false;
+}
+
 QCoro::Task<ApiResult<QString>> BackupRepository::exportDatabase(QString destinationPath) {
     QString temporary;
     try {
         const QString livePath = database_->databasePath();
         if (!files_->fileExists(livePath))
             co_return ApiResult<QString>::failure(QStringLiteral("The live database file could not be found."));
-        temporary = destinationPath + QStringLiteral(".export_tmp");
+        if (isLiveDatabasePath(destinationPath)) co_return ApiResult<QString>::failure(QString::fromLatin1(kExportOntoLive));
+        temporary = BackupFileService::temporaryPathFor(destinationPath, QStringLiteral("export"));
         co_await snapshotInto(temporary);
         auto files = files_;
-        auto move = runInBackground([files, temporary, destinationPath] { files->replaceFile(temporary, destinationPath); });
+        auto move = runInBackground([files, temporary, destinationPath] { files->commitFile(temporary, destinationPath); });
         co_await move;
         co_return Success<QString>{destinationPath};
     } catch (const std::exception& error) {
@@ -319,10 +376,57 @@ QCoro::Task<BackupValidationResult> BackupRepository::validate(QString filePath,
 void BackupRepository::pruneOldSafetyCopies(const QString& liveFolder) const {
     QStringList copies;
     const QFileInfoList entries = QDir(liveFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries)
-        if (entry.absoluteFilePath().endsWith(QLatin1String("_pre_restore.db"))) copies << entry.absoluteFilePath();
+    for (const QFileInfo& entry : entries) {
+        if (!entry.absoluteFilePath().endsWith(QLatin1String("_pre_restore.db"))) continue;
+        // A copy cut short by an earlier version of this program holds nothing to keep.
+        QFile file(entry.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly) || !BackupFileService::matchesHeader(file.read(16))) {
+            file.close();
+            QFile::remove(entry.absoluteFilePath());
+            continue;
+        }
+        copies << entry.absoluteFilePath();
+    }
     std::sort(copies.begin(), copies.end(), std::greater<>());
     for (qsizetype i = kSafetyCopiesKept; i < copies.size(); ++i) QFile::remove(copies.at(i));
+}
+
+QCoro::Task<std::optional<QString>> BackupRepository::refusalOfIncoming(QString path) {
+    // The very open the live file will get (upgrade included), on a connection of its own.
+    auto probe = std::make_shared<DatabaseService>();
+    std::optional<QString> refusal;
+    try {
+        co_await probe->openFile(path);
+        auto check = probe->run([](SQLite::Database& db) { return SchemaCheck::missingParts(db); });
+        const std::vector<std::string> missing = co_await check;
+        if (!missing.empty()) refusal = QString::fromLatin1(kSchemaMismatch);
+    } catch (const std::exception& error) {
+        refusal = isDiskFull(error, QFileInfo(path).absolutePath()) ? describeError(FileSystemError({}, ENOSPC, false))
+                                                                     : QString::fromLatin1(kUnreadable);
+    }
+    co_await probe->close();
+    co_return refusal;
+}
+
+QCoro::Task<> BackupRepository::rollBackTo(QString safetyPath) {
+    const QString livePath = database_->databasePath();
+    const QString temporary = BackupFileService::temporaryPathFor(livePath, QStringLiteral("rollback"));
+    auto files = files_;
+    auto restore = runInBackground([files, safetyPath, livePath, temporary] {
+        try {
+            BackupSteps::reach("rollback.started");
+            files->copyFile(safetyPath, temporary);
+            BackupSteps::reach("rollback.written");
+            removeCompanions(livePath);
+            BackupSteps::reach("rollback.companions_removed");
+            files->commitFile(temporary, livePath);
+            BackupSteps::reach("rollback.replaced");
+        } catch (const std::exception&) {
+            // The live file is then the restored one, whole; the safety copy stays.
+            removeQuietly(temporary);
+        }
+    });
+    co_await restore;
 }
 
 QCoro::Task<VoidResult> BackupRepository::importDatabase(QString sourcePath) {
@@ -331,68 +435,75 @@ QCoro::Task<VoidResult> BackupRepository::importDatabase(QString sourcePath) {
     const QString liveFolder = QFileInfo(livePath).absolutePath();
     const QString safetyPath = QDir(liveFolder).filePath(
         BackupFileService::buildTimestampedBaseName(QDateTime::currentDateTime()) + QStringLiteral("_pre_restore.db"));
+    const QString safetyTemporary = BackupFileService::temporaryPathFor(safetyPath, QStringLiteral("write"));
+    const QString incoming = BackupFileService::temporaryPathFor(livePath, QStringLiteral("restore"));
     auto database = database_;
     auto files = files_;
     bool safetyMade = false;
-    bool replaced = false;
-
-    auto rollback = [&] {
-        if (!safetyMade || !replaced || !files->fileExists(safetyPath)) return;
-        try {
-            removeCompanions(livePath);
-            files->copyFile(safetyPath, livePath);
-        } catch (const std::exception&) {
-        }
-    };
+    bool closed = false;
+    bool replaced = false;  // only once the restored file has its final name
 
     QString failureText;
     try {
         const BackupValidationResult validation = co_await validate(sourcePath, compressed);
         if (!validation.isValid())
             co_return VoidResult::failure(validation.message().value_or(QStringLiteral("This backup file is invalid.")));
+        BackupSteps::reach("restore.validated");
 
-        if (files->fileExists(livePath)) {
-            co_await snapshotInto(safetyPath);
-            safetyMade = true;
-        }
-        co_await database->close();
-        replaced = true;
-        const QString incoming = livePath + QStringLiteral(".restore_tmp");
-        auto replace = runInBackground([files, sourcePath, incoming, livePath, compressed] {
-            try {
-                if (compressed) {
-                    files->decompressFile(sourcePath, incoming);
-                } else {
-                    files->copyFile(sourcePath, incoming);
-                }
-                removeCompanions(livePath);
-                files->replaceFile(incoming, livePath);
-            } catch (...) {
-                QFile::remove(incoming);
-                throw;
+        // Beside the live file, which stays open meanwhile; never beside the source.
+        auto write = runInBackground([files, sourcePath, incoming, compressed] {
+            if (compressed) {
+                files->decompressFile(sourcePath, incoming);
+            } else {
+                files->copyFile(sourcePath, incoming);
             }
         });
-        std::optional<QString> replaceError;
-        try {
-            co_await replace;
-        } catch (const std::exception& error) {
-            replaceError = describeError(error);
+        co_await write;
+        BackupSteps::reach("restore.incoming_written");
+        const std::optional<QString> refusal = co_await refusalOfIncoming(incoming);
+        if (refusal) {
+            removeQuietly(incoming);
+            co_return VoidResult::failure(*refusal);
         }
-        if (replaceError) {
-            rollback();
-            co_await database->reopen();  // a failure here is caught below: rollback, reopen again
-            co_return VoidResult::failure(*replaceError);
+        BackupSteps::reach("restore.incoming_checked");
+
+        if (files->fileExists(livePath)) {
+            co_await snapshotInto(safetyTemporary);
+            BackupSteps::reach("restore.safety_written");
+            auto commit = runInBackground(
+                [files, safetyTemporary, safetyPath] { files->commitFile(safetyTemporary, safetyPath); });
+            co_await commit;
+            safetyMade = true;
+            BackupSteps::reach("restore.safety_committed");
         }
+
+        co_await database->close();
+        closed = true;
+        BackupSteps::reach("restore.live_closed");
+        auto replace = runInBackground([files, incoming, livePath] {
+            // A stale journal must never roll into the file that replaces the live one.
+            removeCompanions(livePath);
+            BackupSteps::reach("restore.companions_removed");
+            files->commitFile(incoming, livePath);
+        });
+        co_await replace;
+        replaced = true;
+        BackupSteps::reach("restore.replaced");
         co_await database->reopen();
+        BackupSteps::reach("restore.reopened");
         pruneOldSafetyCopies(liveFolder);
         co_return successVoid();
     } catch (const std::exception& error) {
         failureText = describeError(error);
     }
-    rollback();
-    try {
-        co_await database->reopen();
-    } catch (const std::exception&) {
+    removeQuietly(incoming);
+    removeQuietly(safetyTemporary);
+    if (replaced && safetyMade) co_await rollBackTo(safetyPath);
+    if (closed) {
+        try {
+            co_await database->reopen();
+        } catch (const std::exception&) {
+        }
     }
     co_return VoidResult::failure(failureText);
 }

@@ -17,6 +17,11 @@ class BackupLocalDatasource;
 // Backups of the live database: made as a consistent snapshot on the database worker,
 // compressed and validated off the user-interface thread, recorded in backup_history and
 // pruned by the retention policy; exports; restores behind a safety copy.
+//
+// No file is ever seen half-written under its final name: backups, exports, safety copies
+// and the restored live file are written under a temporary name in their own folder,
+// flushed, and renamed into place. A kill at any moment of a restore leaves the live file
+// whole, with the old data or the new.
 class BackupRepository {
 public:
     // cacheFolder takes the validation's temporary file when a backup's own folder is not
@@ -38,9 +43,14 @@ public:
     // The file goes only when it is one of ours inside the resolved backup folder; the row
     // goes always.
     QCoro::Task<VoidResult> deleteBackup(BackupHistoryEntry entry, QString folderSetting = {});
+    // Refused when the destination is the live database itself.
     QCoro::Task<ApiResult<QString>> exportDatabase(QString destinationPath);
+    bool isLiveDatabasePath(const QString& path) const;
     static QString timestampStampForExport(const QDateTime& time);
     QCoro::Task<BackupValidationResult> validate(QString filePath, bool isCompressed);
+    // Replaces the live database with the backup at sourcePath (".gz": compressed). The
+    // source is checked, written beside the live file and opened there first; the live
+    // file is only replaced by a file that opens with every table this build needs.
     QCoro::Task<VoidResult> importDatabase(QString sourcePath);
 
     // The message a user reads for an error of the operations above.
@@ -49,6 +59,9 @@ public:
 
 private:
     QCoro::Task<> snapshotInto(QString targetPath);
+    // Why the restore must not use this file, or nothing when it opens with every table.
+    QCoro::Task<std::optional<QString>> refusalOfIncoming(QString path);
+    QCoro::Task<> rollBackTo(QString safetyPath);
     QCoro::Task<> applyRetention(BackupRetentionPolicy retention, QString folder);
     bool isOwnBackupFile(const QString& filePath, const QString& folder) const;
     void pruneOldSafetyCopies(const QString& liveFolder) const;

@@ -1,16 +1,25 @@
 #include "features/backup/data/services/backup_file_service.h"
 
+#include "core/database/schema.h"
+#include "core/database/schema_check.h"
 #include "core/utils/background.h"
+#include "features/backup/data/services/backup_steps.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
 
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,6 +28,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -56,6 +66,57 @@ File openFile(const QString& path, const char* mode, const char* what) {
     return file;
 }
 
+constexpr qint64 kNearlyFullBytes = qint64(64) << 10;
+
+// Some file systems report a full disk as an input/output error: a failed write on a
+// disk without free space is a full disk, whatever the code says.
+int writeErrorCode(const QString& path, int code) {
+    if (code == ENOSPC || code == EDQUOT) return ENOSPC;
+    if (code != EACCES && code != EPERM && code != ENOENT &&
+        BackupFileService::isNearlyFull(QFileInfo(path).absolutePath()))
+        return ENOSPC;
+    return code;
+}
+
+[[noreturn]] void failWrite(const QString& path, int code) {
+    fail(QStringLiteral("Could not write"), path, writeErrorCode(path, code ? code : EIO));
+}
+
+// A file this service writes: created owner-only, whatever mode a file there had.
+class OutFile {
+public:
+    explicit OutFile(const QString& path) : path_(path) {
+        errno = 0;
+        descriptor_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (descriptor_ < 0) failWrite(path, errno);
+        if (::fchmod(descriptor_, 0600) != 0) {
+            const int code = errno;
+            ::close(descriptor_);
+            descriptor_ = -1;
+            fail(QStringLiteral("Could not write"), path, code);
+        }
+    }
+    ~OutFile() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    int descriptor() const { return descriptor_; }
+
+    // On the disk, then closed.
+    void finish() {
+        if (::fsync(descriptor_) != 0) failWrite(path_, errno);
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        if (::close(descriptor) != 0) failWrite(path_, errno);
+    }
+
+private:
+    QString path_;
+    int descriptor_ = -1;
+};
+
 // The z_stream of one direction; inflate or deflate by construction.
 class ZStream {
 public:
@@ -74,18 +135,6 @@ private:
     z_stream stream_{};
     bool compress_;
 };
-
-void writeAll(std::FILE* out, const unsigned char* data, std::size_t size, const QString& path) {
-    errno = 0;
-    if (size > 0 && std::fwrite(data, 1, size, out) != size) fail(QStringLiteral("Could not write"), path, errno ? errno : EIO);
-}
-
-void finish(File& out, const QString& path) {
-    errno = 0;
-    if (std::fflush(out.get()) != 0) fail(QStringLiteral("Could not write"), path, errno ? errno : EIO);
-    std::FILE* raw = out.release();
-    if (std::fclose(raw) != 0) fail(QStringLiteral("Could not write"), path, errno ? errno : EIO);
-}
 
 constexpr std::size_t kMemberBytes = std::size_t(8) << 20;
 
@@ -108,6 +157,21 @@ QByteArray deflateMember(const QByteArray& block) {
 FileSystemError::FileSystemError(const QString& message, int code, bool pathMissing)
     : std::runtime_error(message.toStdString()), code_(code), pathMissing_(pathMissing) {}
 
+long BackupFileService::writeSome(int descriptor, const char* data, std::size_t size) const {
+    return static_cast<long>(::write(descriptor, data, size));
+}
+
+void BackupFileService::writeAll(int descriptor, const char* data, std::size_t size, const QString& path) const {
+    while (size > 0) {
+        errno = 0;
+        const long written = writeSome(descriptor, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) failWrite(path, errno);
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
 bool BackupFileService::fileExists(const QString& path) const { return QFileInfo(path).isFile(); }
 
 qint64 BackupFileService::fileSizeBytes(const QString& path) const {
@@ -122,9 +186,23 @@ void BackupFileService::deleteFile(const QString& path) const {
 }
 
 void BackupFileService::copyFile(const QString& source, const QString& target) const {
-    std::error_code error;
-    fs::copy_file(pathOf(source), pathOf(target), fs::copy_options::overwrite_existing, error);
-    if (error) fail(error, QStringLiteral("Could not copy"), error.value() == ENOENT ? source : target);
+    File in = openFile(source, "rb", "Could not read");
+    OutFile out(target);
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), in.get());
+        if (std::ferror(in.get())) fail(QStringLiteral("Could not read"), source, errno ? errno : EIO);
+        if (read == 0) break;
+        writeAll(out.descriptor(), buffer.data(), read, target);
+        BackupSteps::reach("write.chunk");
+    }
+    out.finish();
+}
+
+void BackupFileService::writeFile(const QString& path, const QByteArray& bytes) const {
+    OutFile out(path);
+    writeAll(out.descriptor(), bytes.constData(), static_cast<std::size_t>(bytes.size()), path);
+    out.finish();
 }
 
 void BackupFileService::replaceFile(const QString& source, const QString& target) const {
@@ -133,12 +211,60 @@ void BackupFileService::replaceFile(const QString& source, const QString& target
     if (error) fail(error, QStringLiteral("Could not replace"), target);
 }
 
+void BackupFileService::createPrivateFile(const QString& path) const {
+    OutFile out(path);
+    out.finish();
+}
+
+void BackupFileService::syncFile(const QString& path) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) fail(QStringLiteral("Could not read"), path, errno ? errno : EIO);
+    const int result = ::fsync(descriptor);
+    const int code = errno;
+    ::close(descriptor);
+    if (result != 0) failWrite(path, code);
+}
+
+void BackupFileService::syncFolder(const QString& folder) {
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) fail(QStringLiteral("Could not read"), folder, errno ? errno : EIO);
+    const int result = ::fsync(descriptor);
+    const int code = errno;
+    ::close(descriptor);
+    // Some file systems cannot flush a folder; the rename is then as safe as they make it.
+    if (result != 0 && code != EINVAL && code != ENOTSUP) failWrite(folder, code);
+}
+
+void BackupFileService::commitFile(const QString& temporary, const QString& target) const {
+    syncFile(temporary);
+    replaceFile(temporary, target);
+    syncFolder(QFileInfo(target).absolutePath());
+}
+
+QString BackupFileService::temporaryPathFor(const QString& finalPath, const QString& purpose) {
+    const QFileInfo file(finalPath);
+    return file.dir().filePath(file.fileName() + QLatin1Char('.') + purpose + QStringLiteral(".ambrel-tmp"));
+}
+
+bool BackupFileService::isTemporaryName(const QString& fileName) {
+    // Also the names earlier versions of this program gave their temporary files.
+    static const QRegularExpression earlier(QStringLiteral(
+        "\\A(inventory.*\\.(snapshot_tmp|restore_tmp|export_tmp|validate_tmp_\\d+)(-journal)?|\\.write_check_\\d+)\\z"));
+    return fileName.contains(QLatin1String(".ambrel-tmp")) || earlier.match(fileName).hasMatch();
+}
+
+bool BackupFileService::isNearlyFull(const QString& folder) {
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0) return false;
+    return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize) < kNearlyFullBytes;
+}
+
 void BackupFileService::compressFile(const QString& source, const QString& target) const {
     // Blocks of the file become gzip members of their own, compressed side by side and
     // written in order; gzip readers take the members as one file. At most a few blocks
     // are in memory at a time.
     File in = openFile(source, "rb", "Could not read");
-    File out = openFile(target, "wb", "Could not write");
+    OutFile out(target);
     QThreadPool pool;
     pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     const int inFlight = pool.maxThreadCount() + 1;
@@ -146,8 +272,8 @@ void BackupFileService::compressFile(const QString& source, const QString& targe
     auto writeOldest = [&] {
         const QByteArray member = pending.front().result();
         pending.pop_front();
-        writeAll(out.get(), reinterpret_cast<const unsigned char*>(member.constData()),
-                 static_cast<std::size_t>(member.size()), target);
+        writeAll(out.descriptor(), member.constData(), static_cast<std::size_t>(member.size()), target);
+        BackupSteps::reach("write.chunk");
     };
     bool first = true;
     for (;;) {
@@ -162,12 +288,12 @@ void BackupFileService::compressFile(const QString& source, const QString& targe
         if (read < kMemberBytes) break;
     }
     while (!pending.empty()) writeOldest();
-    finish(out, target);
+    out.finish();
 }
 
 void BackupFileService::decompressFile(const QString& source, const QString& target) const {
     File in = openFile(source, "rb", "Could not read");
-    File out = openFile(target, "wb", "Could not write");
+    OutFile out(target);
     ZStream stream(false);
     std::vector<unsigned char> input(kChunk), output(kChunk);
     int result = Z_OK;
@@ -179,7 +305,8 @@ void BackupFileService::decompressFile(const QString& source, const QString& tar
         result = inflate(stream.get(), Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
             throw std::runtime_error("Not a gzip file, or a damaged one: " + source.toStdString());
-        writeAll(out.get(), output.data(), output.size() - stream->avail_out, target);
+        writeAll(out.descriptor(), reinterpret_cast<const char*>(output.data()), output.size() - stream->avail_out,
+                 target);
     };
     for (;;) {
         const std::size_t read = std::fread(input.data(), 1, input.size(), in.get());
@@ -191,19 +318,33 @@ void BackupFileService::decompressFile(const QString& source, const QString& tar
             step();
             if (result == Z_BUF_ERROR) throw std::runtime_error("Not a gzip file, or a damaged one: " + source.toStdString());
         }
+        BackupSteps::reach("write.chunk");
     }
     // What the last input left inside the decoder.
     while (result == Z_OK) step();
     if (result != Z_STREAM_END) throw std::runtime_error("The gzip file ends early: " + source.toStdString());
-    finish(out, target);
+    out.finish();
 }
 
 bool BackupFileService::directoryExists(const QString& path) const { return QFileInfo(path).isDir(); }
 
 void BackupFileService::ensureDirectory(const QString& path) const {
-    std::error_code error;
-    fs::create_directories(pathOf(path), error);
-    if (error) fail(error, QStringLiteral("Could not create"), path);
+    // The missing folders, outermost first.
+    std::vector<fs::path> missing;
+    for (fs::path folder = fs::absolute(pathOf(path)).lexically_normal(); !folder.empty();
+         folder = folder.parent_path()) {
+        std::error_code error;
+        const auto status = fs::status(folder, error);
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status)) fail(QStringLiteral("Could not create"), path, ENOTDIR);
+            break;
+        }
+        missing.push_back(folder);
+        if (folder == folder.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) fail(QStringLiteral("Could not create"), path, errno);
+    }
 }
 
 QString BackupFileService::timestampStamp(const QDateTime& time) {
@@ -236,14 +377,14 @@ BackupValidationResult BackupFileService::validateDatabaseFile(const QString& pa
         try {
             QString tested = path;
             if (isCompressed) {
+                // Never beside the file under test: that folder is the user's.
+                const QString folder = cacheFolder.isEmpty() ? QDir::tempPath() : cacheFolder;
+                ensureDirectory(folder);
                 const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count();
-                const QString suffix = QStringLiteral(".validate_tmp_%1").arg(micros);
-                temporary = path + suffix;
-                const QFileInfo folder(QFileInfo(path).absolutePath());
-                if (!folder.isWritable() && !cacheFolder.isEmpty())
-                    temporary = QDir(cacheFolder).filePath(QFileInfo(path).fileName() + suffix);
+                temporary = temporaryPathFor(QDir(folder).filePath(QFileInfo(path).fileName()),
+                                             QStringLiteral("validate_%1").arg(micros));
                 decompressFile(path, temporary);
                 tested = temporary;
             }
@@ -257,25 +398,31 @@ BackupValidationResult BackupFileService::validateDatabaseFile(const QString& pa
             // Its own read-only connection, closed when this scope ends, on every path.
             SQLite::Database database(QFile::encodeName(tested).toStdString(), SQLite::OPEN_READONLY);
             {
-                SQLite::Statement check(database, "PRAGMA integrity_check");
+                SQLite::Statement check(database, "PRAGMA quick_check");
                 if (!check.executeStep() || check.getColumn(0).isNull() ||
                     QString::fromStdString(check.getColumn(0).getString()).toLower() != QLatin1String("ok"))
                     return BackupValidationResult::invalid(QStringLiteral("This backup file appears to be corrupted."));
             }
-            for (const char* table : {"settings", "backup_history"}) {
-                SQLite::Statement query(database, "SELECT name FROM sqlite_master WHERE type='table' AND name=?");
-                query.bind(1, table);
-                if (!query.executeStep())
-                    return BackupValidationResult::invalid(
-                        QStringLiteral("This file does not match the Corvane database schema and cannot be used."));
-            }
             SQLite::Statement version(database, "PRAGMA user_version");
             const int userVersion = version.executeStep() && !version.getColumn(0).isNull() ? version.getColumn(0).getInt() : 0;
-            if (userVersion > 6)
+            if (userVersion > Schema::kVersion)
                 return BackupValidationResult::invalid(QStringLiteral(
                     "This backup was created by a newer version of Corvane and cannot be restored here. Please update "
                     "the application first."));
+            // A file of an older version gets the tables of later versions from the upgrade.
+            const bool older = userVersion > 0 && userVersion < Schema::kVersion;
+            const std::set<std::string> skipped = older ? SchemaCheck::tablesAddedByUpgrade() : std::set<std::string>{};
+            if (!SchemaCheck::missingParts(database, skipped).empty())
+                return BackupValidationResult::invalid(
+                    QStringLiteral("This file does not match the Corvane database schema and cannot be used."));
             return BackupValidationResult::valid(userVersion);
+        } catch (const FileSystemError& error) {
+            // The file may be fine: the disk it was unpacked onto is not.
+            if (error.code() == ENOSPC)
+                return BackupValidationResult::invalid(
+                    QStringLiteral("The destination disk is full. Free up space and try again."));
+            return BackupValidationResult::invalid(
+                QStringLiteral("This backup file appears to be corrupted or unreadable."));
         } catch (const std::exception&) {
             return BackupValidationResult::invalid(
                 QStringLiteral("This backup file appears to be corrupted or unreadable."));

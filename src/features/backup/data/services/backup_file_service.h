@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 
@@ -42,9 +43,15 @@ private:
 
 // File work under the backup feature. Every operation is synchronous and may take as long
 // as the file is big: callers run it off the user-interface thread. Operations other than
-// validateDatabaseFile throw FileSystemError.
+// validateDatabaseFile throw FileSystemError (or what zlib and SQLite report).
+//
+// Every file written here is owner-only (0600) whatever the source's mode, and is flushed
+// to the disk before it is closed. A file that must never be seen half-written is written
+// under temporaryPathFor and then moved into place with commitFile.
 class BackupFileService {
 public:
+    virtual ~BackupFileService() = default;
+
     bool fileExists(const QString& path) const;
     qint64 fileSizeBytes(const QString& path) const;  // 0 when there is no file
     void deleteFile(const QString& path) const;       // quiet when there is no file
@@ -52,18 +59,46 @@ public:
     // Streams through a gzip encoder (level 6, window 15, memory level 8) or decoder.
     void compressFile(const QString& source, const QString& target) const;
     void decompressFile(const QString& source, const QString& target) const;
+    // Writes bytes as the whole content of the file.
+    void writeFile(const QString& path, const QByteArray& bytes) const;
     bool directoryExists(const QString& path) const;
+    // Folders it creates are owner-only (0700); existing ones keep their mode.
     void ensureDirectory(const QString& path) const;
     // Moves a file over another in one step (same folder).
     void replaceFile(const QString& source, const QString& target) const;
 
+    // Creates an empty owner-only file, or empties one and makes it owner-only.
+    void createPrivateFile(const QString& path) const;
+    // Flushes the file to the disk, then moves it over target and flushes the folder, so
+    // that after a crash target holds either its old or its new content, whole.
+    void commitFile(const QString& temporary, const QString& target) const;
+    static void syncFile(const QString& path);
+    static void syncFolder(const QString& folder);
+
+    // "<folder>/<name>.<purpose>.ambrel-tmp": beside the final file, so that commitFile is one
+    // rename, and under a name that start-up recognises as a leftover.
+    static QString temporaryPathFor(const QString& finalPath, const QString& purpose);
+    static bool isTemporaryName(const QString& fileName);
+    // True when the folder's file system has (almost) no space left for this user.
+    static bool isNearlyFull(const QString& folder);
+
     static QString buildTimestampedBaseName(const QDateTime& time);  // "inventory_backup_20250307_090503"
     static QString timestampStamp(const QDateTime& time);            // "20250307_090503"
 
-    // Never throws. A compressed file is first decompressed beside itself (or into
-    // cacheFolder when its own folder is not writable); that file is always deleted.
+    // Never throws. A compressed file is decompressed into a temporary file in
+    // cacheFolder (the system's temporary folder when empty), never beside the file under
+    // test; that file is always deleted. The user version may not be above this build's,
+    // and every table and column the application needs must be there (for a file of an
+    // older version: those the upgrade does not add).
     BackupValidationResult validateDatabaseFile(const QString& path, bool isCompressed,
                                                 const QString& cacheFolder = {}) const;
 
     static bool matchesHeader(const QByteArray& bytes);
+
+protected:
+    // The one place bytes reach a file; answers what ::write answers.
+    virtual long writeSome(int descriptor, const char* data, std::size_t size) const;
+
+private:
+    void writeAll(int descriptor, const char* data, std::size_t size, const QString& path) const;
 };

@@ -153,6 +153,11 @@ QCoro::Task<> BackupCubit::exportDatabase(QString destinationPath) {
     if (!begin(BackupOperation::exporting)) co_return;
     auto alive = lifeGuard();
     auto repository = repository_;
+    if (repository->isLiveDatabasePath(destinationPath)) {
+        emit(state().copyWith({.operation = BackupOperation::none,
+                               .errorMessage = trKey("settings.backup.exportOntoLiveDatabase")}));
+        co_return;
+    }
     const auto result = co_await repository->exportDatabase(destinationPath);
     if (!*alive) co_return;
     if (result.isFailure()) {
