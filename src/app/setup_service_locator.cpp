@@ -1,5 +1,10 @@
 #include "app/setup_service_locator.h"
 
+#include "app/startup.h"
+#include "app/startup_database_check.h"
+
+#include <QMainWindow>
+
 #include "core/admin_auth/admin_auth_cubit.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
@@ -97,6 +102,10 @@ QCoro::Task<> setupServiceLocator() {
     sl.registerInstance<AppPathsService>(std::make_shared<AppPathsService>());
     // Held in a name: GCC 12 destroys temporaries in a co_await expression twice.
     const std::shared_ptr<AppPathsService> paths = sl.get<AppPathsService>();
+
+    const std::optional<BackupSettings> backupSettings = sl.get<SettingsPreferencesService>()->loadBackup();
+    const QString backupFolder = backupSettings ? backupSettings->backupFolder : QString();
+    co_await StartupDatabaseCheck::run(paths, backupFolder, Startup::mainWindow());
 
     auto database = std::make_shared<DatabaseService>();
     co_await database->init(*paths);

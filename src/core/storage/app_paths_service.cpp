@@ -56,6 +56,9 @@ void AppPathsService::init() {
     for (const QString& dir : {databaseDir_, backupsDir_, logsDir_, cacheDir_, profilesDir_, imagesDir_}) {
         if (!QDir().mkpath(dir)) throw std::runtime_error("Cannot create folder " + dir.toStdString());
     }
+    // The shop's sales and backups are nobody else's business on a shared computer.
+    for (const QString& dir : {root_, databaseDir_, backupsDir_, logsDir_, cacheDir_, profilesDir_, imagesDir_})
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString AppPathsService::require(const QString& value, const char* name) const {

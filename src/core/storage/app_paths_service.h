@@ -8,7 +8,8 @@
 class AppPathsService {
 public:
     // Computes the paths and creates the six folders (Database, Backups, Logs, Cache,
-    // Profiles, Images). Throws std::runtime_error when a folder cannot be created.
+    // Profiles, Images), all owner-only like the data root. Throws std::runtime_error when
+    // a folder cannot be created.
     void init();
 
     // Copies missing legacy files in the background; never overwrites, never deletes.
