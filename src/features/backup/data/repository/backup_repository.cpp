@@ -338,7 +338,12 @@ bool BackupRepository::isLiveDatabasePath(const QString& path) const {
     const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
     if (folder.isEmpty()) return false;
     const QString resolved = target.exists() ? target.canonicalFilePath() : QDir(folder).filePath(target.fileName());
-    const QString live = QFileInfo(database_->databasePath()).canonicalFilePath();
+    QString live;
+    try {
+        live = QFileInfo(database_->databasePath()).canonicalFilePath();
+    } catch (const std::logic_error&) {
+        return false;  // no database yet: nothing to overwrite
+    }
     if (live.isEmpty()) return false;
     // The journal files count too: a file there would be taken for the live file's journal.
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
