@@ -1,6 +1,73 @@
 # Every library globs its own folder so that features can be added side by side
 # without touching a shared list.
 
+# ambrel_unity(<target>)
+# Compiles the target's sources AMBREL_UNITY_BATCH at a time, each batch as one unit that
+# includes them, so the Qt, standard library and QCoro headers they share are parsed and
+# their inline code generated once per batch rather than once per file. The batch files
+# include the sources by their path below the project folder (not an absolute path) so
+# that ccache still shares results between clones. Names private to a file (anonymous
+# namespaces, statics) must therefore differ between files of one library, or the file
+# is marked SKIP_UNITY_BUILD_INCLUSION and compiled alone.
+function(ambrel_unity target)
+  if(NOT AMBREL_UNITY_BUILD OR AMBREL_UNITY_BATCH LESS 2)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(units "")
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(source MATCHES "\\.cpp$" AND NOT alone)
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${source}" NORMALIZE inside)
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${source}" NORMALIZE generated)
+      if(inside AND NOT generated)
+        list(APPEND units ${source})
+      endif()
+    endif()
+  endforeach()
+  list(SORT units)
+  list(LENGTH units count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(batch "")
+  set(index 0)
+  list(APPEND units "")  # flushes the last batch
+  foreach(unit IN LISTS units)
+    if(unit)
+      list(APPEND batch ${unit})
+    endif()
+    list(LENGTH batch size)
+    if((size EQUAL AMBREL_UNITY_BATCH OR NOT unit) AND size GREATER 1)
+      set(content "// Generated: one compilation unit for these sources.\n")
+      foreach(member IN LISTS batch)
+        cmake_path(RELATIVE_PATH member BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
+        string(APPEND content "#include \"${rel}\"\n")
+      endforeach()
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unit_${index}.cpp)
+      file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+      target_sources(${target} PRIVATE ${file})
+      # GCC warns about types from anonymous namespaces inside anything included, as if
+      # the sources were headers; here they are not shared with another unit.
+      set_source_files_properties(${file} PROPERTIES
+        INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR} SKIP_AUTOGEN ON
+        COMPILE_OPTIONS -Wno-subobject-linkage)
+      set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
+      math(EXPR index "${index} + 1")
+      set(batch "")
+    elseif(NOT unit)
+      set(batch "")
+    endif()
+  endforeach()
+endfunction()
+
+# Batches <target> once the calling folder is read, after it has added sources or marked
+# some to be compiled alone.
+function(ambrel_unity_later target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL ambrel_unity [[${target}]])")
+endfunction()
+
 # ambrel_feature(<name> [DEPS <lib>...] [UI_DEPS <lib>...])
 # Builds src/features/<name> as two static libraries: ambrel_<name> from everything
 # outside presentation/ (data, domain) and ambrel_<name>_ui from presentation/ (state
@@ -28,6 +95,7 @@ function(ambrel_feature name)
   if(data_sources)
     add_library(ambrel_${name} STATIC ${data_sources})
     target_link_libraries(ambrel_${name} PUBLIC ${deps})
+    ambrel_unity_later(ambrel_${name})
   else()
     add_library(ambrel_${name} INTERFACE)
     target_link_libraries(ambrel_${name} INTERFACE ${deps})
@@ -41,6 +109,7 @@ function(ambrel_feature name)
       target_link_libraries(ambrel_${name}_ui PUBLIC ambrel_${dep})
     endforeach()
     set_property(GLOBAL APPEND PROPERTY AMBREL_FEATURES ambrel_${name}_ui)
+    ambrel_unity_later(ambrel_${name}_ui)
   endif()
 endfunction()
 
@@ -59,6 +128,7 @@ function(ambrel_test name)
   endforeach()
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ambrel_test_support ${libs})
+  ambrel_unity_later(${name}_tests)
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
