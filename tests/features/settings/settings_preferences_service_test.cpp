@@ -184,4 +184,32 @@ TEST_F(SettingsPreferencesTest, ThemeModeIsStoredByName) {
     EXPECT_EQ(theme.getThemeMode(), ThemeModeOption::system);
 }
 
+TEST_F(SettingsPreferencesTest, TheSettingsSectionsTravelAsTextsAndComeBackOnlyWhenTheyRead) {
+    service.saveReceipt(ReceiptSettings{});
+    service.saveGeneralExtra(GeneralSettings{});
+    service.saveActiveOrganization(Json{{"id", "s"}}, Json{{"id", "u"}});
+    service.setBusinessSyncDirty(true);
+    QStringList keys;
+    for (const auto& [key, value] : service.settingsTexts()) keys << key;
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("settings_general_extra"), QStringLiteral("settings_receipt")}));
+
+    // Extra keys are dropped and absent optional ones take their defaults, as on loading.
+    const QList<std::pair<QString, QString>> texts{
+        {QStringLiteral("settings_receipt"),
+         QStringLiteral(R"({"widthMm":58,"header":"H","footer":"F","showLogo":false,"showTax":true,"showCashier":true,"x":1})")},
+        {QStringLiteral("settings_inventory"), QStringLiteral(R"({"lowStockThreshold":"ten"})")},
+        {QStringLiteral("settings_notifications"), QStringLiteral("[1, 2]")},
+        {QStringLiteral("active_organization"), QStringLiteral(R"({"user":{},"store":{}})")},
+        {QStringLiteral("settings_appearance_extra"), QStringLiteral(R"({"largeText":true})")},
+    };
+    EXPECT_EQ(service.applySettingsTexts(texts),
+              (QStringList{QStringLiteral("settings_receipt"), QStringLiteral("settings_appearance_extra")}));
+    EXPECT_EQ(text("settings_receipt"),
+              R"({"widthMm":58,"header":"H","footer":"F","showLogo":false,"showTax":true,"showCashier":true})");
+    EXPECT_EQ(text("settings_appearance_extra"), R"({"compactDensity":false,"animationsEnabled":true,"largeText":true})");
+    EXPECT_FALSE(store.contains(QStringLiteral("settings_inventory")));
+    EXPECT_FALSE(store.contains(QStringLiteral("settings_notifications")));
+    EXPECT_EQ(text("active_organization"), R"({"user":{"id":"u"},"store":{"id":"s"}})");
+}
+
 }  // namespace

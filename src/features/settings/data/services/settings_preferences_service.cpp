@@ -156,6 +156,104 @@ Json appearanceJson(const AppearanceSettings& s) {
     return Json{{"compactDensity", s.compactDensity}, {"animationsEnabled", s.animationsEnabled}, {"largeText", s.largeText}};
 }
 
+StoreInfoSettings storeInfoFrom(const Json& json) {
+    const SectionReader r(json, SettingsPreferencesService::kStoreInfo);
+    StoreInfoSettings s;
+    s.logoPath = r.optionalText("logoPath");
+    s.phone = r.text("phone");
+    s.email = r.text("email");
+    s.address = r.text("address");
+    s.website = r.text("website");
+    s.taxNumber = r.text("taxNumber");
+    return s;
+}
+
+ReceiptSettings receiptFrom(const Json& json) {
+    const SectionReader r(json, SettingsPreferencesService::kReceipt);
+    ReceiptSettings s;
+    s.widthMm = r.integer("widthMm");
+    s.header = r.text("header");
+    s.footer = r.text("footer");
+    s.showLogo = r.boolean("showLogo");
+    s.showTax = r.boolean("showTax");
+    s.showCashier = r.boolean("showCashier");
+    return s;
+}
+
+InventorySettings inventoryFrom(const Json& json) {
+    const SectionReader r(json, SettingsPreferencesService::kInventory);
+    InventorySettings s;
+    s.lowStockThreshold = r.integer("lowStockThreshold");
+    s.criticalStockThreshold = r.integer("criticalStockThreshold");
+    s.allowNegativeStock = r.boolean("allowNegativeStock");
+    s.autoSku = r.boolean("autoSku");
+    s.requireBarcode = r.boolean("requireBarcode");
+    s.defaultUnitId = r.lenientInteger("defaultUnitId");
+    s.enableStockAlerts = r.boolean("enableStockAlerts");
+    return s;
+}
+
+SecuritySettings securityFrom(const Json& json) {
+    const SectionReader r(json, SettingsPreferencesService::kSecurity);
+    SecuritySettings s;
+    s.currentUser = r.text("currentUser");
+    s.role = r.text("role");
+    s.rememberLogin = r.boolean("rememberLogin");
+    s.sessionTimeoutMinutes = r.integer("sessionTimeoutMinutes");
+    return s;
+}
+
+BackupSettings backupFrom(const Json& json) {
+    const SectionReader r(json, SettingsPreferencesService::kBackup);
+    BackupSettings s;
+    s.automaticBackup = r.boolean("automaticBackup");
+    s.backupFolder = r.text("backupFolder");
+    s.databaseSizeMb = r.number("databaseSizeMb");
+    s.lastBackup = r.dateTime("lastBackup");
+    s.storageUsagePercent = r.number("storageUsagePercent");
+    s.frequency = BackupFrequencies::fromName(r.optionalText("frequency"));
+    s.backupTime = r.optionalText("backupTime").value_or(QStringLiteral("20:00"));
+    s.retentionPolicy = BackupRetentionPolicies::fromName(r.optionalText("retentionPolicy"));
+    s.compressionEnabled = r.optionalBoolean("compressionEnabled").value_or(false);
+    s.backupCount = r.optionalInteger("backupCount").value_or(0);
+    return s;
+}
+
+NotificationSettings notificationsFrom(const Json& json) {
+    const SectionReader r(json, SettingsPreferencesService::kNotifications);
+    NotificationSettings s;
+    s.desktopNotifications = r.boolean("desktopNotifications");
+    s.lowStockAlerts = r.boolean("lowStockAlerts");
+    s.backupReminder = r.boolean("backupReminder");
+    s.soundEnabled = r.boolean("soundEnabled");
+    return s;
+}
+
+GeneralSettings generalOver(const Json& json, const GeneralSettings& general) {
+    const SectionReader r(json, SettingsPreferencesService::kGeneralExtra);
+    return general.copyWith({.businessType = r.optionalText("businessType"),
+                             .timezone = r.optionalText("timezone"),
+                             .language = r.optionalText("language"),
+                             .dateFormat = r.optionalText("dateFormat"),
+                             .timeFormat = r.optionalText("timeFormat")});
+}
+
+AppearanceSettings appearanceOver(const Json& json, const AppearanceSettings& appearance) {
+    const SectionReader r(json, SettingsPreferencesService::kAppearanceExtra);
+    return appearance.copyWith({.compactDensity = r.optionalBoolean("compactDensity"),
+                                .animationsEnabled = r.optionalBoolean("animationsEnabled"),
+                                .largeText = r.optionalBoolean("largeText")});
+}
+
+// The sections a backup carries; the cached organisation and the business sync markers
+// belong to this computer's account.
+constexpr const char* kCarriedSections[] = {
+    SettingsPreferencesService::kGeneralExtra,  SettingsPreferencesService::kStoreInfo,
+    SettingsPreferencesService::kReceipt,       SettingsPreferencesService::kInventory,
+    SettingsPreferencesService::kSecurity,      SettingsPreferencesService::kBackup,
+    SettingsPreferencesService::kNotifications, SettingsPreferencesService::kAppearanceExtra,
+};
+
 }  // namespace
 
 SettingsPreferencesService::SettingsPreferencesService() : store_(PreferenceStore::instance()) {}
@@ -193,86 +291,37 @@ void SettingsPreferencesService::saveAppearanceExtra(const AppearanceSettings& s
 std::optional<StoreInfoSettings> SettingsPreferencesService::loadStoreInfo() const {
     const auto json = readObject(kStoreInfo);
     if (!json) return std::nullopt;
-    const SectionReader r(*json, kStoreInfo);
-    StoreInfoSettings s;
-    s.logoPath = r.optionalText("logoPath");
-    s.phone = r.text("phone");
-    s.email = r.text("email");
-    s.address = r.text("address");
-    s.website = r.text("website");
-    s.taxNumber = r.text("taxNumber");
-    return s;
+    return storeInfoFrom(*json);
 }
 
 std::optional<ReceiptSettings> SettingsPreferencesService::loadReceipt() const {
     const auto json = readObject(kReceipt);
     if (!json) return std::nullopt;
-    const SectionReader r(*json, kReceipt);
-    ReceiptSettings s;
-    s.widthMm = r.integer("widthMm");
-    s.header = r.text("header");
-    s.footer = r.text("footer");
-    s.showLogo = r.boolean("showLogo");
-    s.showTax = r.boolean("showTax");
-    s.showCashier = r.boolean("showCashier");
-    return s;
+    return receiptFrom(*json);
 }
 
 std::optional<InventorySettings> SettingsPreferencesService::loadInventory() const {
     const auto json = readObject(kInventory);
     if (!json) return std::nullopt;
-    const SectionReader r(*json, kInventory);
-    InventorySettings s;
-    s.lowStockThreshold = r.integer("lowStockThreshold");
-    s.criticalStockThreshold = r.integer("criticalStockThreshold");
-    s.allowNegativeStock = r.boolean("allowNegativeStock");
-    s.autoSku = r.boolean("autoSku");
-    s.requireBarcode = r.boolean("requireBarcode");
-    s.defaultUnitId = r.lenientInteger("defaultUnitId");
-    s.enableStockAlerts = r.boolean("enableStockAlerts");
-    return s;
+    return inventoryFrom(*json);
 }
 
 std::optional<SecuritySettings> SettingsPreferencesService::loadSecurity() const {
     const auto json = readObject(kSecurity);
     if (!json) return std::nullopt;
-    const SectionReader r(*json, kSecurity);
-    SecuritySettings s;
-    s.currentUser = r.text("currentUser");
-    s.role = r.text("role");
-    s.rememberLogin = r.boolean("rememberLogin");
-    s.sessionTimeoutMinutes = r.integer("sessionTimeoutMinutes");
-    return s;
+    return securityFrom(*json);
 }
 
 std::optional<BackupSettings> SettingsPreferencesService::loadBackup() const {
     const auto json = readObject(kBackup);
     if (!json) return std::nullopt;
-    const SectionReader r(*json, kBackup);
-    BackupSettings s;
-    s.automaticBackup = r.boolean("automaticBackup");
-    s.backupFolder = r.text("backupFolder");
-    s.databaseSizeMb = r.number("databaseSizeMb");
-    s.lastBackup = r.dateTime("lastBackup");
-    s.storageUsagePercent = r.number("storageUsagePercent");
-    s.frequency = BackupFrequencies::fromName(r.optionalText("frequency"));
-    s.backupTime = r.optionalText("backupTime").value_or(QStringLiteral("20:00"));
-    s.retentionPolicy = BackupRetentionPolicies::fromName(r.optionalText("retentionPolicy"));
-    s.compressionEnabled = r.optionalBoolean("compressionEnabled").value_or(false);
-    s.backupCount = r.optionalInteger("backupCount").value_or(0);
-    return s;
+    return backupFrom(*json);
 }
 
 std::optional<NotificationSettings> SettingsPreferencesService::loadNotifications() const {
     const auto json = readObject(kNotifications);
     if (!json) return std::nullopt;
-    const SectionReader r(*json, kNotifications);
-    NotificationSettings s;
-    s.desktopNotifications = r.boolean("desktopNotifications");
-    s.lowStockAlerts = r.boolean("lowStockAlerts");
-    s.backupReminder = r.boolean("backupReminder");
-    s.soundEnabled = r.boolean("soundEnabled");
-    return s;
+    return notificationsFrom(*json);
 }
 
 StoreInfoSettings SettingsPreferencesService::loadOrSeedStoreInfo() {
@@ -328,12 +377,7 @@ GeneralSettings SettingsPreferencesService::applyOrSeedGeneralExtra(const Genera
         saveGeneralExtra(seeded);
         return seeded;
     }
-    const SectionReader r(*json, kGeneralExtra);
-    return general.copyWith({.businessType = r.optionalText("businessType"),
-                             .timezone = r.optionalText("timezone"),
-                             .language = r.optionalText("language"),
-                             .dateFormat = r.optionalText("dateFormat"),
-                             .timeFormat = r.optionalText("timeFormat")});
+    return generalOver(*json, general);
 }
 
 AppearanceSettings SettingsPreferencesService::applyOrSeedAppearanceExtra(const AppearanceSettings& appearance) {
@@ -346,10 +390,39 @@ AppearanceSettings SettingsPreferencesService::applyOrSeedAppearanceExtra(const 
         saveAppearanceExtra(seeded);
         return seeded;
     }
-    const SectionReader r(*json, kAppearanceExtra);
-    return appearance.copyWith({.compactDensity = r.optionalBoolean("compactDensity"),
-                                .animationsEnabled = r.optionalBoolean("animationsEnabled"),
-                                .largeText = r.optionalBoolean("largeText")});
+    return appearanceOver(*json, appearance);
+}
+
+QList<std::pair<QString, QString>> SettingsPreferencesService::settingsTexts() const {
+    QList<std::pair<QString, QString>> texts;
+    for (const char* key : kCarriedSections)
+        if (const auto text = store_.getString(QString::fromLatin1(key))) texts.append({QString::fromLatin1(key), *text});
+    return texts;
+}
+
+QStringList SettingsPreferencesService::applySettingsTexts(const QList<std::pair<QString, QString>>& texts) {
+    QStringList written;
+    for (const auto& [name, text] : texts) {
+        const std::string key = name.toStdString();
+        const Json json = Json::parse(text.toStdString(), nullptr, false);
+        if (!json.is_object()) continue;
+        try {
+            // Each text is read as its section and written as this service writes it.
+            if (key == kGeneralExtra) saveGeneralExtra(generalOver(json, GeneralSettings{}));
+            else if (key == kStoreInfo) saveStoreInfo(storeInfoFrom(json));
+            else if (key == kReceipt) saveReceipt(receiptFrom(json));
+            else if (key == kInventory) saveInventory(inventoryFrom(json));
+            else if (key == kSecurity) saveSecurity(securityFrom(json));
+            else if (key == kBackup) saveBackup(backupFrom(json));
+            else if (key == kNotifications) saveNotifications(notificationsFrom(json));
+            else if (key == kAppearanceExtra) saveAppearanceExtra(appearanceOver(json, AppearanceSettings{}));
+            else continue;
+        } catch (const SettingsFormatError&) {
+            continue;
+        }
+        written << name;
+    }
+    return written;
 }
 
 void SettingsPreferencesService::saveActiveOrganization(const Json& store, const Json& user) {

@@ -3,9 +3,13 @@
 #include "features/settings/data/models/settings_model.h"
 #include "features/settings/data/models/utc_instant.h"
 
+#include <QList>
+#include <QStringList>
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 class PreferenceStore;
@@ -74,6 +78,13 @@ public:
     // the stored fields (the rest of the section as given) and answers that.
     GeneralSettings applyOrSeedGeneralExtra(const GeneralSettings& general);
     AppearanceSettings applyOrSeedAppearanceExtra(const AppearanceSettings& appearance);
+
+    // The stored texts of the settings sections that travel with a backup, by key.
+    QList<std::pair<QString, QString>> settingsTexts() const;
+    // Writes each given text that reads as the section of its key, as the writers above
+    // would; a text for another key or one that does not read is skipped. Answers the
+    // keys written. Throws std::runtime_error when the preference file cannot be written.
+    QStringList applySettingsTexts(const QList<std::pair<QString, QString>>& texts);
 
     // {"user": user, "store": store}
     void saveActiveOrganization(const nlohmann::ordered_json& store, const nlohmann::ordered_json& user);
