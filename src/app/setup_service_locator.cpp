@@ -23,7 +23,10 @@
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_file_service.h"
+#include "features/backup/data/services/backup_preferences.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
+#include "features/backup/presentation/cubit/settings_backup_cubit.h"
+#include "features/backup/presentation/services/backup_scheduler.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
@@ -160,24 +163,23 @@ QCoro::Task<> setupServiceLocator() {
                                                   locator.get<BackupFileService>(),
                                                   locator.get<AppPathsService>()->cacheDir());
     });
-    // The schedule starts the first time the settings page resolves this, and runs on.
+    sl.registerLazySingleton<BackupPreferences>([] {
+        ServiceLocator& locator = serviceLocator();
+        return std::make_shared<BackupPreferences>(locator.get<DatabaseService>(),
+                                                   locator.get<SettingsPreferencesService>(),
+                                                   locator.get<ThemePreferenceService>());
+    });
     sl.registerLazySingleton<BackupCubit>([] {
         ServiceLocator& locator = serviceLocator();
-        std::weak_ptr<SettingsCubit> settings = locator.get<SettingsCubit>();
-        auto cubit = std::make_shared<BackupCubit>(
-            locator.get<BackupRepository>(),
-            [settings] {
-                const auto held = settings.lock();
-                return held ? held->state().settings.backup : BackupSettings{};
-            },
-            [settings](const BackupSettings& status) {
-                if (const auto held = settings.lock()) held->applyBackupStatus(status);
-            },
-            [settings] {
-                if (const auto held = settings.lock()) held->reload();
-            });
-        cubit->startScheduler();
+        auto cubit = makeSettingsBackupCubit(locator.get<BackupRepository>(), locator.get<SettingsCubit>());
+        cubit->setPreferences(locator.get<BackupPreferences>());
         return cubit;
+    });
+    // Start-up starts it; it looks at the schedule only once the settings are read.
+    sl.registerLazySingleton<BackupScheduler>([] {
+        ServiceLocator& locator = serviceLocator();
+        return std::make_shared<BackupScheduler>(locator.get<BackupCubit>(),
+                                                 settingsAreRead(locator.get<SettingsCubit>()));
     });
 
     // Adjustment history: the page resolves the data source and builds its own repository.

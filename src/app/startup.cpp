@@ -10,6 +10,7 @@
 #include "core/services/deep_link/deep_link_service.h"
 #include "core/utils/link_masking.h"
 #include "core/utils/screen_scale.h"
+#include "features/backup/presentation/services/backup_scheduler.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoreApplication>
@@ -134,6 +135,8 @@ QCoro::Task<> run(QStringList arguments) {
         ScreenScale::instance().track(window);
         window->setCentralWidget(new MyApp(g_deepLinks, link, isFirstRun));
     }
+    // Automatic backups run whether or not the settings page is ever opened.
+    serviceLocator().get<BackupScheduler>()->start();
     co_await logLine(QStringLiteral("runApp returned"));
 }
 

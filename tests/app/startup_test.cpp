@@ -7,6 +7,10 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
 #include "core/utils/link_masking.h"
+#include "features/backup/presentation/services/backup_scheduler.h"
+#include "features/settings/data/services/default_settings.h"
+#include "features/settings/data/services/settings_preferences_service.h"
+#include "features/settings/presentation/screens/settings_body.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -142,4 +146,36 @@ TEST(Startup, WithoutArgumentsTheLinkIsNull) {
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->isFirstRun());
     delete Startup::mainWindow();
+}
+
+TEST(Startup, ABackupMissedWhileClosedRunsWithoutTheSettingsPageBeingOpened) {
+    QTemporaryDir base;
+    qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
+    qputenv("AMBREL_BACKEND_URL", "https://ambrel-offline.invalid");
+    serviceLocator().reset();
+    DebugLogger::init();
+    // A daily backup whose last run lies three days back.
+    SettingsPreferencesService preferences(PreferenceStore::instance());
+    preferences.saveBackup(DefaultSettings::backup().copyWith(
+        {.automaticBackup = true, .lastBackup = QDateTime::currentDateTime().addDays(-3)}));
+
+    TestEnv::wait(Startup::run({}));
+    qunsetenv("AMBREL_BACKEND_URL");
+    auto scheduler = serviceLocator().get<BackupScheduler>();
+    EXPECT_TRUE(scheduler->isRunning());
+    // The start's first look, without its few seconds' wait.
+    scheduler->setTiming({.firstCheck = std::chrono::milliseconds(0), .interval = std::chrono::hours(1)});
+    scheduler->start();
+    auto db = serviceLocator().get<DatabaseService>();
+    auto automaticBackups = [&] {
+        return TestEnv::wait(db->run([](SQLite::Database& c) {
+            return c.execAndGet("SELECT COUNT(*) FROM backup_history WHERE type = 'automatic'").getInt();
+        }));
+    };
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return automaticBackups() == 1; }));
+    EXPECT_EQ(Startup::mainWindow()->findChild<settings::SettingsBody*>(), nullptr);
+
+    PreferenceStore::instance().remove(QStringLiteral("settings_backup"));
+    delete Startup::mainWindow();
+    serviceLocator().reset();
 }

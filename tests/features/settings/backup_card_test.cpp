@@ -14,10 +14,12 @@
 #include "features/backup/presentation/widgets/sections/backup_section.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/screens/settings_body.h"
+#include "features/settings/presentation/widgets/cards/information_card.h"
 #include "features/settings/presentation/widgets/common/settings_switch.h"
 #include "features/settings/presentation/widgets/fields/settings_dropdown.h"
 #include "features/settings/presentation/widgets/fields/settings_switch_tile.h"
 #include "features/settings/presentation/widgets/fields/settings_text_field.h"
+#include "features/settings/presentation/widgets/layout/overview_cards_section.h"
 #include "features/settings/presentation/widgets/layout/responsive_row.h"
 #include "settings_page_fixture.h"
 
@@ -300,6 +302,69 @@ TEST_F(BackupCardTest, TheInformationCardStandsBelowTheControlsUnder720) {
         EXPECT_EQ(split->isSideBySide(), windowWidth == 1280);
         closePage();
     }
+}
+
+TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNone) {
+    openPage();
+    waitForHistory();
+    const QString none = trKey("settings.overview.noBackupYet");
+    EXPECT_EQ(card()->information()->lastBackupValue()->text(), none);
+    EXPECT_EQ(page->overview()->cards().at(2)->valueView()->text(), none);
+
+    card()->createButton()->click();
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return held().backupCount == 1; }));
+    waitForSettle();
+    const QString justNow = trKey("settings.overview.minutesAgo", {{"count", 0}});
+    EXPECT_EQ(card()->information()->lastBackupValue()->text(), justNow);
+    EXPECT_EQ(page->overview()->cards().at(2)->valueView()->text(), justNow);
+}
+
+TEST_F(BackupCardTest, EachListedBackupRestoresThroughTheStepsOfAnImportAndStaysListed) {
+    const BackupHistoryEntry first = makeBackup();
+    database.exec("INSERT INTO categories (name) VALUES ('Added after the backup')");
+    const BackupHistoryEntry second = makeBackup(BackupType::automatic);
+    openPage();
+    waitForHistory();
+    ASSERT_EQ(card()->history()->rows().size(), 2);
+    auto rowOf = [&](const BackupHistoryEntry& entry) -> HistoryRow* {
+        for (HistoryRow* row : card()->history()->rows())
+            if (row->entry().id == entry.id) return row;
+        return nullptr;
+    };
+    ASSERT_NE(rowOf(first), nullptr);
+    EXPECT_EQ(rowOf(first)->restoreButton()->toolTip(), trKey("settings.backup.restoreBackup"));
+
+    // Cancelled confirmation: no password asked, nothing replaced.
+    rowOf(first)->restoreButton()->click();
+    ASSERT_TRUE(answerConfirmation(false));
+    EXPECT_FALSE(adminPasswordDialogShown());
+    EXPECT_EQ(database.count("categories"), 1);
+    // A wrong password replaces nothing either.
+    rowOf(first)->restoreButton()->click();
+    ASSERT_TRUE(answerConfirmation(true));
+    ASSERT_TRUE(answerAdminPassword(Answer::wrong));
+    EXPECT_EQ(database.count("categories"), 1);
+
+    rowOf(first)->restoreButton()->click();
+    ASSERT_TRUE(answerConfirmation(true));
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().contains(trKey("settings.backup.importCompletedSuccess")); }));
+    EXPECT_EQ(database.count("categories"), 0);
+    const QStringList safetyCopies =
+        QDir(database.folder()).entryList({QStringLiteral("*_pre_restore.db")}, QDir::Files);
+    EXPECT_EQ(safetyCopies.size(), 1) << safetyCopies.join(QLatin1Char(' ')).toStdString();
+
+    // The restored database did not know either backup; both files are still there, so
+    // both stay listed and counted.
+    waitForHistory();
+    ASSERT_EQ(card()->history()->rows().size(), 2);
+    EXPECT_NE(rowOf(first), nullptr);
+    EXPECT_NE(rowOf(second), nullptr);
+    EXPECT_EQ(held().backupCount, 2);
+    EXPECT_EQ(card()->information()->countValue()->text(), QStringLiteral("2"));
+    EXPECT_EQ(held().lastBackup, second.createdAt);
+    EXPECT_EQ(database.count("backup_history"), 2);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_file_service.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
+#include "features/backup/presentation/cubit/settings_backup_cubit.h"
 #include "features/backup/presentation/widgets/dialogs/backup_progress_dialog.h"
 #include "features/backup/presentation/widgets/sections/backup_section.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
@@ -40,19 +41,7 @@ void SettingsPageFixture::SetUp() {
     backupRepository = std::make_shared<BackupRepository>(
         database.shared(), std::make_shared<BackupLocalDatasource>(database.shared()),
         std::make_shared<BackupFileService>(), dir.filePath(QStringLiteral("cache")));
-    std::weak_ptr<SettingsCubit> weak = settingsCubit;
-    backupCubit = std::make_shared<BackupCubit>(
-        backupRepository,
-        [weak] {
-            const auto held = weak.lock();
-            return held ? held->state().settings.backup : BackupSettings{};
-        },
-        [weak](const BackupSettings& status) {
-            if (const auto held = weak.lock()) held->applyBackupStatus(status);
-        },
-        [weak] {
-            if (const auto held = weak.lock()) held->reload();
-        });
+    backupCubit = makeSettingsBackupCubit(backupRepository, settingsCubit);
     sl.registerInstance<BackupCubit>(backupCubit);
 
     adminStore = std::make_unique<BoxStore>();

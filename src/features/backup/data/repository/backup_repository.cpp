@@ -512,3 +512,20 @@ QCoro::Task<VoidResult> BackupRepository::importDatabase(QString sourcePath) {
     }
     co_return VoidResult::failure(failureText);
 }
+
+QCoro::Task<VoidResult> BackupRepository::keepEntries(QList<BackupHistoryEntry> entries) {
+    auto files = files_;
+    auto check = runInBackground([files, entries] {
+        QList<BackupHistoryEntry> present;
+        for (const BackupHistoryEntry& entry : entries)
+            if (files->fileExists(entry.filePath)) present.append(entry);
+        return present;
+    });
+    const QList<BackupHistoryEntry> present = co_await check;
+    auto history = history_;
+    for (const BackupHistoryEntry& entry : present) {
+        const auto inserted = co_await history->insertEntry(entry);
+        if (inserted.isFailure()) co_return inserted.castFailure<std::monostate>();
+    }
+    co_return successVoid();
+}

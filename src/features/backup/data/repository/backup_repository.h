@@ -52,6 +52,9 @@ public:
     // source is checked, written beside the live file and opened there first; the live
     // file is only replaced by a file that opens with every table this build needs.
     QCoro::Task<VoidResult> importDatabase(QString sourcePath);
+    // Records the given backups again in the current database (after a restore replaced
+    // its history), each only while its file still exists.
+    QCoro::Task<VoidResult> keepEntries(QList<BackupHistoryEntry> entries);
 
     // The message a user reads for an error of the operations above.
     static QString describeError(const std::exception& error);

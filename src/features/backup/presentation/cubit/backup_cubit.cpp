@@ -1,15 +1,14 @@
 #include "features/backup/presentation/cubit/backup_cubit.h"
 
 #include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
 #include "features/backup/data/repository/backup_repository.h"
-
-#include <QTimer>
+#include "features/backup/data/services/backup_preferences.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kScheduleIntervalMs = 60 * 1000;
 constexpr double kStorageBudgetBytes = 524288000.0;  // 500 MiB
 
 }  // namespace
@@ -25,17 +24,17 @@ BackupCubit::BackupCubit(std::shared_ptr<BackupRepository> repository, SettingsR
 
 BackupCubit::~BackupCubit() = default;
 
-void BackupCubit::startScheduler() {
-    delete timer_;
-    timer_ = new QTimer(this);
-    timer_->setInterval(kScheduleIntervalMs);
-    connect(timer_, &QTimer::timeout, this, [this] { checkSchedule(); });
-    timer_->start();
+void BackupCubit::setPreferences(std::shared_ptr<BackupPreferences> preferences) {
+    preferences_ = std::move(preferences);
 }
 
-void BackupCubit::onClose() {
-    delete timer_;
-    timer_ = nullptr;
+QCoro::Task<> BackupCubit::storePreferences() {
+    auto preferences = preferences_;
+    if (!preferences) co_return;
+    const VoidResult stored = co_await preferences->store();
+    // A copy without the settings still holds every sale: it goes ahead.
+    if (stored.isFailure())
+        DebugLogger::log(QStringLiteral("BackupCubit.storePreferences failed: ") + stored.error().message);
 }
 
 bool BackupCubit::isBackupDue(const BackupSettings& settings) const {
@@ -81,6 +80,8 @@ QCoro::Task<> BackupCubit::createBackup(BackupType type) {
     auto alive = lifeGuard();
     auto repository = repository_;
     const BackupSettings settings = readBackupSettings_();
+    co_await storePreferences();
+    if (!*alive) co_return;
     const auto result = co_await repository->createBackup(settings.backupFolder, settings.compressionEnabled,
                                                           settings.retentionPolicy, type);
     if (!*alive) co_return;
@@ -96,7 +97,7 @@ QCoro::Task<> BackupCubit::createBackup(BackupType type) {
                            .successMessage = trKey("settings.backup.backupCompletedSuccess", {{"type", typeText}})}));
 }
 
-QCoro::Task<> BackupCubit::refreshStatus(BackupSettings settings, QDateTime lastBackup) {
+QCoro::Task<> BackupCubit::refreshStatus(BackupSettings settings, std::optional<QDateTime> lastBackup) {
     auto alive = lifeGuard();
     auto repository = repository_;
     const auto history = co_await repository->getHistory();
@@ -111,9 +112,10 @@ QCoro::Task<> BackupCubit::refreshStatus(BackupSettings settings, QDateTime last
     } catch (const std::exception&) {
     }
     emit(state().copyWith({.history = entries}));
+    if (!lastBackup) lastBackup = entries.isEmpty() ? settings.lastBackup : entries.front().createdAt;
     if (onBackupStatus_)
         onBackupStatus_(settings.copyWith({.databaseSizeMb = sizeMb,
-                                           .lastBackup = lastBackup,
+                                           .lastBackup = *lastBackup,
                                            .storageUsagePercent = usage,
                                            .backupCount = static_cast<int>(entries.size())}));
 }
@@ -158,6 +160,8 @@ QCoro::Task<> BackupCubit::exportDatabase(QString destinationPath) {
                                .errorMessage = trKey("settings.backup.exportOntoLiveDatabase")}));
         co_return;
     }
+    co_await storePreferences();
+    if (!*alive) co_return;
     const auto result = co_await repository->exportDatabase(destinationPath);
     if (!*alive) co_return;
     if (result.isFailure()) {
@@ -172,11 +176,34 @@ QCoro::Task<> BackupCubit::importDatabase(QString sourcePath) {
     if (!begin(BackupOperation::importing)) co_return;
     auto alive = lifeGuard();
     auto repository = repository_;
+    // The backups listed now stay listed: their files outlive the database being replaced.
+    const auto listed = co_await repository->getHistory();
+    if (!*alive) co_return;
+    co_await storePreferences();  // into the safety copy
+    if (!*alive) co_return;
     const auto result = co_await repository->importDatabase(sourcePath);
     if (!*alive) co_return;
     if (result.isFailure()) {
         emit(state().copyWith({.operation = BackupOperation::none, .errorMessage = result.error().message}));
         co_return;
+    }
+    if (listed.isSuccess()) {
+        const auto kept = co_await repository->keepEntries(listed.data());
+        if (!*alive) co_return;
+        if (kept.isFailure()) DebugLogger::log(QStringLiteral("BackupCubit.importDatabase: ") + kept.error().message);
+    }
+    // The list and the counters follow the restored database; the status goes to the
+    // preferences before the restored ones are laid over them.
+    const BackupSettings current = readBackupSettings_ ? readBackupSettings_() : BackupSettings{};
+    co_await refreshStatus(current, std::nullopt);
+    if (!*alive) co_return;
+    auto preferences = preferences_;
+    if (preferences) {
+        const auto restored = co_await preferences->restore();
+        if (!*alive) co_return;
+        if (restored.isFailure())
+            DebugLogger::log(QStringLiteral("BackupCubit.importDatabase: the settings were not restored: ") +
+                             restored.error().message);
     }
     if (onRestored_) onRestored_();
     emit(state().copyWith(

@@ -10,26 +10,30 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class BackupPreferences;
 class BackupRepository;
-class QTimer;
 
 // The one holder of the backup feature: runs backups, deletions, exports and restores one
-// at a time and owns the automatic schedule, a 60-second timer.
+// at a time. The automatic schedule (BackupScheduler) calls checkSchedule.
 class BackupCubit : public Cubit<BackupState> {
 public:
     using SettingsReader = std::function<BackupSettings()>;
     using StatusSink = std::function<void(const BackupSettings&)>;
     using Clock = std::function<QDateTime()>;
 
-    // onRestored runs after a successful restore, so that what was read from the old
-    // database (the settings) is read again.
+    // onRestored runs after a successful restore, once the restored preferences are
+    // written, so that what was read before (the settings) is read again.
     BackupCubit(std::shared_ptr<BackupRepository> repository, SettingsReader readBackupSettings,
                 StatusSink onBackupStatus, std::function<void()> onRestored = nullptr, Clock now = nullptr,
                 QObject* parent = nullptr);
     ~BackupCubit() override;
 
-    void startScheduler();
+    // Copies the preferences into every backup, export and safety copy, and brings a
+    // restored database's preferences back.
+    void setPreferences(std::shared_ptr<BackupPreferences> preferences);
+
     bool isBackupDue(const BackupSettings& settings) const;
 
     QCoro::Task<> createManualBackup();
@@ -43,21 +47,20 @@ public:
     QString resolveFolder(const QString& folderSetting) const;
     void dismissMessages();
 
-    // One tick of the schedule (the timer calls it every 60 seconds).
+    // One look at the schedule: an automatic backup when it is on and due.
     QCoro::Task<> checkSchedule();
-
-protected:
-    void onClose() override;
 
 private:
     QCoro::Task<> createBackup(BackupType type);
-    QCoro::Task<> refreshStatus(BackupSettings settings, QDateTime lastBackup);
+    // Without a time, the last backup is the newest listed one (the settings' when none is).
+    QCoro::Task<> refreshStatus(BackupSettings settings, std::optional<QDateTime> lastBackup);
     bool begin(BackupOperation operation);
+    QCoro::Task<> storePreferences();
 
     std::shared_ptr<BackupRepository> repository_;
     SettingsReader readBackupSettings_;
     StatusSink onBackupStatus_;
     std::function<void()> onRestored_;
     Clock now_;
-    QTimer* timer_ = nullptr;
+    std::shared_ptr<BackupPreferences> preferences_;
 };

@@ -52,8 +52,7 @@ QString HistoryRow::sizeLabel(qint64 sizeBytes) {
     return QString::number(static_cast<double>(sizeBytes) / 1048576.0, 'f', 2) + QStringLiteral(" MB");
 }
 
-HistoryRow::HistoryRow(BackupHistoryEntry entry, bool busy, std::function<void(const BackupHistoryEntry&)> onDelete,
-                       QWidget* parent)
+HistoryRow::HistoryRow(BackupHistoryEntry entry, bool busy, Action onDelete, Action onRestore, QWidget* parent)
     : QWidget(parent), entry_(std::move(entry)) {
     auto* date = new AppLabel(dateLabel(entry_.createdAt), AppTextStyles::bodySmall());
     auto* name = new AppLabel(entry_.fileName, AppTextStyles::mono().withSize(12));
@@ -81,23 +80,36 @@ HistoryRow::HistoryRow(BackupHistoryEntry entry, bool busy, std::function<void(c
     typeRow->addWidget(pill);
     typeRow->addStretch(1);
 
+    restore_ = new AppIconButton(QStringLiteral("restore"), 20, AppThemeColors::Role(&AppThemeColors::primary));
+    restore_->setToolTip(trKey("settings.backup.restoreBackup"));
+    restore_->setAccessibleName(trKey("settings.backup.restoreBackup"));
+    connect(restore_, &QAbstractButton::clicked, this, [this, onRestore = std::move(onRestore)] {
+        if (onRestore) onRestore(entry_);
+    });
     delete_ = new AppIconButton(QStringLiteral("delete_outline"), 20, AppThemeColors::Role(&AppThemeColors::error));
     delete_->setToolTip(trKey("settings.backup.delete"));
     delete_->setAccessibleName(trKey("settings.backup.delete"));
-    delete_->setEnabled(!busy);
     connect(delete_, &QAbstractButton::clicked, this, [this, onDelete = std::move(onDelete)] {
         if (onDelete) onDelete(entry_);
     });
+    setBusy(busy);
     auto* actions = new QWidget;
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(4);
+    actionRow->addWidget(restore_);
     actionRow->addWidget(delete_);
     actionRow->addStretch(1);
     cellRow(this, {date, name, size, typeCell, actions});
 }
 
-BackupHistoryCard::BackupHistoryCard(std::function<void(const BackupHistoryEntry&)> onDelete, QWidget* parent)
-    : QWidget(parent), onDelete_(std::move(onDelete)), layout_(new QVBoxLayout(this)) {
+void HistoryRow::setBusy(bool busy) {
+    restore_->setEnabled(!busy);
+    delete_->setEnabled(!busy);
+}
+
+BackupHistoryCard::BackupHistoryCard(HistoryRow::Action onDelete, HistoryRow::Action onRestore, QWidget* parent)
+    : QWidget(parent), onDelete_(std::move(onDelete)), onRestore_(std::move(onRestore)), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
 }
 
@@ -105,7 +117,7 @@ void BackupHistoryCard::setData(const QList<BackupHistoryEntry>& history, bool i
     const Shown next = history.isEmpty() ? (isLoadingHistory ? Shown::spinner : Shown::empty) : Shown::table;
     if (hasData_ && next == shown_ && history == history_) {
         busy_ = busy;
-        for (HistoryRow* row : rows_) row->deleteButton()->setEnabled(!busy);
+        for (HistoryRow* row : rows_) row->setBusy(busy);
         return;
     }
     hasData_ = true;
@@ -168,7 +180,7 @@ void BackupHistoryCard::setData(const QList<BackupHistoryEntry>& history, bool i
         listColumn->setSpacing(0);
         for (int i = 0; i < history.size(); ++i) {
             if (i > 0) listColumn->addWidget(new settings::SettingsDivider);
-            auto* row = new HistoryRow(history.at(i), busy, onDelete_);
+            auto* row = new HistoryRow(history.at(i), busy, onDelete_, onRestore_);
             rows_ << row;
             listColumn->addWidget(row);
         }

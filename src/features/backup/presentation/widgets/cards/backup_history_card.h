@@ -13,12 +13,13 @@ class QVBoxLayout;
 
 namespace backup {
 
-// One recorded backup: date, file name, size, type and a delete button.
+// One recorded backup: date, file name, size, type, and restore and delete buttons.
 class HistoryRow : public QWidget {
     Q_OBJECT
 public:
-    HistoryRow(BackupHistoryEntry entry, bool busy, std::function<void(const BackupHistoryEntry&)> onDelete,
-               QWidget* parent = nullptr);
+    using Action = std::function<void(const BackupHistoryEntry&)>;
+
+    HistoryRow(BackupHistoryEntry entry, bool busy, Action onDelete, Action onRestore = {}, QWidget* parent = nullptr);
 
     // "07/03/2025  09:05"
     static QString dateLabel(const QDateTime& createdAt);
@@ -27,10 +28,13 @@ public:
 
     const BackupHistoryEntry& entry() const { return entry_; }
     AppIconButton* deleteButton() const { return delete_; }
+    AppIconButton* restoreButton() const { return restore_; }
+    void setBusy(bool busy);
     QList<AppLabel*> cells() const { return cells_; }
 
 private:
     BackupHistoryEntry entry_;
+    AppIconButton* restore_;
     AppIconButton* delete_;
     QList<AppLabel*> cells_;
 };
@@ -42,14 +46,16 @@ class BackupHistoryCard : public QWidget {
 public:
     enum class Shown { spinner, empty, table };
 
-    explicit BackupHistoryCard(std::function<void(const BackupHistoryEntry&)> onDelete, QWidget* parent = nullptr);
+    explicit BackupHistoryCard(HistoryRow::Action onDelete, HistoryRow::Action onRestore = {},
+                               QWidget* parent = nullptr);
 
     void setData(const QList<BackupHistoryEntry>& history, bool isLoadingHistory, bool busy);
     Shown shown() const { return shown_; }
     QList<HistoryRow*> rows() const { return rows_; }
 
 private:
-    std::function<void(const BackupHistoryEntry&)> onDelete_;
+    HistoryRow::Action onDelete_;
+    HistoryRow::Action onRestore_;
     QVBoxLayout* layout_;
     QWidget* current_ = nullptr;
     QList<HistoryRow*> rows_;

@@ -78,7 +78,7 @@ BackupInformationCard::BackupInformationCard(QWidget* parent)
 void BackupInformationCard::setStatus(double databaseSizeMb, const QDateTime& lastBackup, double storageUsagePercent,
                                       int backupCount) {
     size_->setText(QString::number(databaseSizeMb, 'f', 1) + QStringLiteral(" MB"));
-    last_->setText(settings::lastBackupLabel(lastBackup));
+    last_->setText(settings::lastBackupLabel(lastBackup, backupCount));
     count_->setText(QString::number(backupCount));
     bar_ = std::clamp(storageUsagePercent / 100.0, 0.0, 1.0);
     usage_->setText(trKey("settings.backup.storageUsage", {{"percent", QString::number(storageUsagePercent, 'f', 0)}}));

@@ -265,7 +265,8 @@ BackupSection::BackupSection(BackupSettings backupSettings, std::function<void(B
     historyHeader->setContentsMargins(0, 0, 0, 0);
     historyHeader->addWidget(historyTitle, 1);
     historyHeader->addWidget(refreshHost);
-    history_ = new BackupHistoryCard([this](const BackupHistoryEntry& entry) { deleteBackup(entry); });
+    history_ = new BackupHistoryCard([this](const BackupHistoryEntry& entry) { deleteBackup(entry); },
+                                     [this](const BackupHistoryEntry& entry) { restoreBackup(entry); });
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -319,9 +320,6 @@ void BackupSection::render() {
     refreshSpinner_->setVisible(state.isLoadingHistory);
     history_->setData(state.history, state.isLoadingHistory, busy);
 
-    if (previous.operation == BackupOperation::importing && state.operation == BackupOperation::none &&
-        state.successMessage)
-        importSucceeded_ = true;
     if (state.successMessage == previous.successMessage && state.errorMessage == previous.errorMessage) return;
     if (state.successMessage && !state.errorMessage)
         AppSnackBar::showSuccess(this, *state.successMessage);
@@ -400,12 +398,23 @@ QCoro::Task<> BackupSection::exportDatabase() {
 QCoro::Task<> BackupSection::importDatabase() {
     if (isBusy()) co_return;
     QPointer<BackupSection> self(this);
-    auto cubit = cubit_;
     auto picked = dialogService_.pickDatabaseFile(this);
     const std::optional<QString> path = co_await picked;
     if (!path || !self) co_return;
+    co_await self->restoreFrom(*path);
+}
+
+QCoro::Task<> BackupSection::restoreBackup(BackupHistoryEntry entry) {
+    if (isBusy()) co_return;
+    co_await restoreFrom(entry.filePath);
+}
+
+// Import and a listed backup's Restore share every step, the safety copy included.
+QCoro::Task<> BackupSection::restoreFrom(QString path) {
+    QPointer<BackupSection> self(this);
+    auto cubit = cubit_;
     BackupProgressDialog::show(self, trKey("settings.backup.validatingFile"));
-    auto validating = cubit->validateImportCandidate(*path);
+    auto validating = cubit->validateImportCandidate(path);
     const BackupValidationResult validation = co_await validating;
     BackupProgressDialog::dismiss(self);
     if (!self) co_return;
@@ -418,12 +427,10 @@ QCoro::Task<> BackupSection::importDatabase() {
     if (!co_await confirmed || !self) co_return;
     auto asked = showAdminPasswordDialog(self);
     if (!co_await asked || !self) co_return;
-    self->importSucceeded_ = false;
     BackupProgressDialog::show(self, trKey("settings.backup.importingDatabase"));
-    co_await cubit->importDatabase(*path);
+    // The holder reloads the list and the counters of the restored database.
+    co_await cubit->importDatabase(path);
     BackupProgressDialog::dismiss(self);
-    // The history on screen belongs to the database that was replaced.
-    if (self && self->importSucceeded_) cubit->loadHistory();
 }
 
 QCoro::Task<> BackupSection::deleteBackup(BackupHistoryEntry entry) {

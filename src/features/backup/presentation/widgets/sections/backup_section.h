@@ -74,7 +74,8 @@ private:
 };
 
 // The backup card: the backup settings (held until the page's Save), the database's
-// health, the four actions behind the administrator password, and the backup history.
+// health, the four actions behind the administrator password, and the backup history,
+// whose rows restore or delete their backup behind it too.
 class BackupSection : public QWidget {
     Q_OBJECT
 public:
@@ -87,6 +88,8 @@ public:
     QCoro::Task<> createManualBackup();
     QCoro::Task<> exportDatabase();
     QCoro::Task<> importDatabase();
+    // A listed backup, through the same steps as an imported file.
+    QCoro::Task<> restoreBackup(BackupHistoryEntry entry);
     QCoro::Task<> deleteBackup(BackupHistoryEntry entry);
     QCoro::Task<> pickTime();
     QCoro::Task<> browseFolder();
@@ -116,6 +119,7 @@ private:
         if (onChanged_) onChanged_(std::move(next));
     }
     QCoro::Task<> checkFolder();
+    QCoro::Task<> restoreFrom(QString path);
 
     BackupSettings settings_;
     std::function<void(BackupSettings)> onChanged_;
@@ -126,7 +130,6 @@ private:
     bool checkingFolder_ = false;
     std::optional<bool> folderExists_;
     int folderChecks_ = 0;
-    bool importSucceeded_ = false;
 
     settings::SettingsSwitchTile* automatic_;
     settings::SettingsDropdown* frequency_;

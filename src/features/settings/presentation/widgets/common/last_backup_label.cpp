@@ -13,4 +13,9 @@ QString lastBackupLabel(const QDateTime& lastBackup, const QDateTime& now) {
     return trKey("settings.overview.hoursAgo", {{"count", hours}});
 }
 
+QString lastBackupLabel(const QDateTime& lastBackup, int backupCount, const QDateTime& now) {
+    if (backupCount <= 0) return trKey("settings.overview.noBackupYet");
+    return lastBackupLabel(lastBackup, now);
+}
+
 }  // namespace settings

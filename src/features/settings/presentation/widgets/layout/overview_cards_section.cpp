@@ -33,7 +33,7 @@ void OverviewCardsSection::setModel(const SettingsModel& model) {
     cards_[1]->setValue(QString::number(model.backup.databaseSizeMb, 'f', 1) + QStringLiteral(" MB"),
                         trKey("settings.overview.quotaUsed",
                               {{"percent", QString::number(model.backup.storageUsagePercent, 'f', 0)}}));
-    cards_[2]->setValue(lastBackupLabel(model.backup.lastBackup),
+    cards_[2]->setValue(lastBackupLabel(model.backup.lastBackup, model.backup.backupCount),
                         trKey(model.backup.automaticBackup ? "settings.overview.automaticBackupOn"
                                                            : "settings.overview.automaticBackupOff"));
 }
