@@ -1,14 +1,15 @@
 #include "features/sale_history/data/datasource/sale_history_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 
 #include <QHash>
 #include <QVariantMap>
 
-#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
+
+using namespace SalesHistory;
 
 namespace {
 
@@ -19,16 +20,107 @@ const char* const kSelectSales =
     "si.cost_price_at_sale, p.name, p.sku, p.barcode, p.image_url, p.selling_price AS product_price, "
     "p.cost_price AS product_cost_price "
     "FROM sales s INNER JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id "
-    "ORDER BY s.created_at DESC";
+    "ORDER BY s.created_at DESC, s.rowid DESC, si.rowid";
 
-QVariant columnValue(const SQLite::Column& column) {
-    switch (column.getType()) {
-        case SQLITE_INTEGER: return QVariant(static_cast<qint64>(column.getInt64()));
-        case SQLITE_FLOAT: return QVariant(column.getDouble());
-        case SQLITE_TEXT: return QVariant(QString::fromUtf8(column.getText(), column.getBytes()));
-        case SQLITE_BLOB: return QVariant(QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes()));
-        default: return QVariant();
+// The only texts an ORDER BY is built from.
+QString sortKey(SortColumn column) {
+    switch (column) {
+        case SortColumn::saleId: return QStringLiteral("s.id");
+        case SortColumn::dateTime: return QStringLiteral("s.created_at");
+        case SortColumn::itemsCount: return QStringLiteral("(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id)");
+        case SortColumn::quantity:
+            return QStringLiteral("(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id)");
+        case SortColumn::totalAmount: return QStringLiteral("s.total_amount");
     }
+    return QStringLiteral("s.created_at");
+}
+
+// A LIKE pattern that finds the text anywhere, its own % _ and \ taken literally.
+QString containsPattern(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+// The filters as a WHERE clause over sales s; a sale without lines never passes.
+SaleHistoryDatasource::Statement whereOf(const SalesPageQuery& query) {
+    SaleHistoryDatasource::Statement where{
+        QStringLiteral("WHERE EXISTS (SELECT 1 FROM sale_items e WHERE e.sale_id = s.id)"), {}};
+    if (query.from) {
+        where.sql += QStringLiteral(" AND s.created_at >= ?");
+        where.args << *query.from;
+    }
+    if (query.to) {
+        where.sql += QStringLiteral(" AND s.created_at <= ?");
+        where.args << *query.to;
+    }
+    if (query.paymentMethod) {
+        // As the stored text reads: card and mixed by name in any case, anything else is cash.
+        if (*query.paymentMethod == PaymentMethod::cash) {
+            where.sql += QStringLiteral(" AND (s.payment_method IS NULL OR lower(s.payment_method) NOT IN (?, ?))");
+            where.args << PaymentMethods::name(PaymentMethod::card) << PaymentMethods::name(PaymentMethod::mixed);
+        } else {
+            where.sql += QStringLiteral(" AND lower(s.payment_method) = ?");
+            where.args << PaymentMethods::name(*query.paymentMethod);
+        }
+    }
+    if (!query.searchQuery.isEmpty()) {
+        const QString pattern = containsPattern(query.searchQuery);
+        where.sql += QStringLiteral(
+            " AND (s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products np "
+            "ON np.id = n.product_id WHERE n.sale_id = s.id AND IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\'))");
+        where.args << pattern << pattern;
+    }
+    return where;
+}
+
+void bindAll(SQLite::Statement& statement, const QVariantList& args) {
+    for (int i = 0; i < args.size(); ++i) SqlRow::bind(statement, i + 1, args[i]);
+}
+
+SalesSummaryModel readSummary(SQLite::Database& db, const SaleHistoryDatasource::Statement& statement) {
+    SQLite::Statement query(db, statement.sql.toStdString());
+    bindAll(query, statement.args);
+    if (!query.executeStep()) return kZeroSummary;
+    const QVariantMap row = SqlRow::toMap(query);
+    SalesSummaryModel summary;
+    summary.totalOrders = static_cast<int>(row.value(QStringLiteral("orders")).toLongLong());
+    if (summary.totalOrders == 0) return kZeroSummary;
+    summary.totalRevenue = row.value(QStringLiteral("revenue")).toDouble();
+    summary.totalItems = static_cast<int>(row.value(QStringLiteral("items")).toLongLong());
+    summary.totalQuantity = static_cast<int>(row.value(QStringLiteral("quantity")).toLongLong());
+    summary.avgOrderValue = summary.totalRevenue / summary.totalOrders;
+    return summary;
+}
+
+QList<SaleModel> readPage(SQLite::Database& db, const SalesPageQuery& page) {
+    const SaleHistoryDatasource::Statement sales = SaleHistoryDatasource::pageStatement(page);
+    SQLite::Statement query(db, sales.sql.toStdString());
+    bindAll(query, sales.args);
+    QList<SaleModel> list;
+    QHash<QString, qsizetype> positions;
+    QStringList ids;
+    while (query.executeStep()) {
+        const QVariantMap row = SqlRow::toMap(query);
+        const QString saleId = StrictRow::requiredText(row, QStringLiteral("sale_id"));
+        positions.insert(saleId, list.size());
+        ids << saleId;
+        list.append(SaleModel::fromMap(row, saleId));
+    }
+    if (ids.isEmpty()) return list;
+    const SaleHistoryDatasource::Statement lines = SaleHistoryDatasource::linesStatement(ids);
+    SQLite::Statement lineQuery(db, lines.sql.toStdString());
+    bindAll(lineQuery, lines.args);
+    while (lineQuery.executeStep()) {
+        const QVariantMap row = SqlRow::toMap(lineQuery);
+        const QString saleId = StrictRow::requiredText(row, QStringLiteral("sale_id"));
+        list[positions.value(saleId)].items.append(SaleItemModel::fromMap(row));
+    }
+    return list;
 }
 
 }  // namespace
@@ -36,20 +128,67 @@ QVariant columnValue(const SQLite::Column& column) {
 SaleHistoryDatasource::SaleHistoryDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
+SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query) {
+    const Statement where = whereOf(query);
+    return {QStringLiteral("SELECT COUNT(*) AS orders, TOTAL(total_amount) AS revenue, SUM(lines) AS items, "
+                           "SUM(quantity) AS quantity FROM (SELECT s.total_amount, "
+                           "(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id) AS lines, "
+                           "(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id) "
+                           "AS quantity FROM sales s ") +
+                where.sql + QLatin1Char(')'),
+            where.args};
+}
+
+SaleHistoryDatasource::Statement SaleHistoryDatasource::pageStatement(const SalesPageQuery& query) {
+    Statement page = whereOf(query);
+    const QString direction =
+        query.sortDirection == SortDirection::ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    page.sql = QStringLiteral("SELECT s.id AS sale_id, s.subtotal, s.discount_amount, s.tax_enabled, "
+                              "s.tax_percentage, s.tax_amount, s.total_amount, s.note, s.created_at, "
+                              "s.payment_method, s.cashier_name, s.status FROM sales s %1 "
+                              "ORDER BY %2 %3, s.created_at DESC, s.rowid DESC LIMIT ? OFFSET ?")
+                   .arg(page.sql, sortKey(query.sortColumn), direction);
+    page.args << qint64(query.pageSize) << qint64(query.page - 1) * query.pageSize;
+    return page;
+}
+
+SaleHistoryDatasource::Statement SaleHistoryDatasource::linesStatement(const QStringList& saleIds) {
+    Statement lines{QStringLiteral("SELECT si.sale_id, si.id AS sale_item_id, si.product_id, si.quantity, "
+                                   "si.selling_price, si.cost_price_at_sale, p.name, p.sku, p.barcode, p.image_url, "
+                                   "p.selling_price AS product_price, p.cost_price AS product_cost_price "
+                                   "FROM sale_items si LEFT JOIN products p ON p.id = si.product_id "
+                                   "WHERE si.sale_id IN (%1) ORDER BY si.rowid")
+                        .arg(QStringList(saleIds.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                    {}};
+    for (const QString& id : saleIds) lines.args << id;
+    return lines;
+}
+
+QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPageQuery query, bool withSummary) {
+    return database_->run([query = std::move(query), withSummary](SQLite::Database& db) -> ApiResult<SalesPageModel> {
+        try {
+            SalesPageModel page;
+            if (withSummary) {
+                page.summary = readSummary(db, summaryStatement(query));
+                page.totalSales = page.summary.totalOrders;
+            }
+            page.sales = readPage(db, query);
+            return Success<SalesPageModel>{std::move(page)};
+        } catch (const std::exception& e) {
+            return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
 QFuture<ApiResult<QList<SaleModel>>> SaleHistoryDatasource::getSales() {
     // The grouping runs on the worker with the reading: it grows with the history.
     return database_->run([](SQLite::Database& db) -> ApiResult<QList<SaleModel>> {
         try {
             SQLite::Statement query(db, kSelectSales);
-            const int columns = query.getColumnCount();
-            QStringList names;
-            for (int i = 0; i < columns; ++i) names << QString::fromUtf8(query.getColumnName(i));
-
             QList<SaleModel> sales;
             QHash<QString, qsizetype> positions;
             while (query.executeStep()) {
-                QVariantMap row;
-                for (int i = 0; i < columns; ++i) row.insert(names[i], columnValue(query.getColumn(i)));
+                const QVariantMap row = SqlRow::toMap(query);
                 const QString saleId = StrictRow::requiredText(row, QStringLiteral("sale_id"));
                 SaleItemModel item = SaleItemModel::fromMap(row);
                 auto found = positions.constFind(saleId);

@@ -2,15 +2,19 @@
 
 #include "core/networking/api_result.h"
 #include "features/sale_history/data/models/sale_model.h"
+#include "features/sale_history/data/models/sales_page_query.h"
 
 #include <QFuture>
 #include <QList>
+#include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
 class DatabaseService;
 
-// Reads every stored sale with its lines in one joined query. Only reads.
+// Reads the sales history one page at a time: filtering, sorting, counting and summing run
+// in SQL, so what a page costs does not grow with the history. Only reads.
 class SaleHistoryDatasource {
 public:
     explicit SaleHistoryDatasource(std::shared_ptr<DatabaseService> database);
@@ -19,6 +23,24 @@ public:
     // A sale without lines is not listed. One unreadable row fails the whole load with
     // its error's text.
     QFuture<ApiResult<QList<SaleModel>>> getSales();
+
+    // The page's sales with their lines, in the query's order; ties go newest first, then
+    // the later stored first. With withSummary also the count and figures of every kept
+    // sale (otherwise they are zero). A sale without lines is never kept. An unreadable row
+    // on the page fails the call with its error's text.
+    QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesPage(SalesHistory::SalesPageQuery query,
+                                                                   bool withSummary);
+
+    // One statement with its bound values, in order.
+    struct Statement {
+        QString sql;
+        QVariantList args;
+    };
+    // The statements getSalesPage runs, in order (the benchmark's floor runs them too):
+    // the summary (when asked), the page's sales, then their lines.
+    static Statement summaryStatement(const SalesHistory::SalesPageQuery& query);
+    static Statement pageStatement(const SalesHistory::SalesPageQuery& query);
+    static Statement linesStatement(const QStringList& saleIds);
 
 private:
     std::shared_ptr<DatabaseService> database_;

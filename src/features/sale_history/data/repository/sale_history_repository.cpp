@@ -4,3 +4,8 @@ SaleHistoryRepository::SaleHistoryRepository(std::shared_ptr<SaleHistoryDatasour
     : datasource_(std::move(datasource)) {}
 
 QFuture<ApiResult<QList<SaleModel>>> SaleHistoryRepository::getSales() { return datasource_->getSales(); }
+
+QFuture<ApiResult<SalesHistory::SalesPageModel>> SaleHistoryRepository::getSalesPage(SalesHistory::SalesPageQuery query,
+                                                                                      bool withSummary) {
+    return datasource_->getSalesPage(std::move(query), withSummary);
+}

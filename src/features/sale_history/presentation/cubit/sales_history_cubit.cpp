@@ -1,5 +1,6 @@
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 
+#include "core/utils/stored_time.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -32,6 +33,34 @@ std::optional<std::pair<QDateTime, QDateTime>> dateBounds(DateRangeFilter filter
         case DateRangeFilter::custom: return std::nullopt;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The stored text of a bound; milliseconds only when there are some, so that a sale stored
+// at that very second compares as equal rather than as earlier.
+QString boundText(const QDateTime& time) {
+    QString text = storedLocalTime(time);
+    if (const int ms = time.time().msec(); ms != 0) text += QStringLiteral(".%1").arg(ms, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+}  // namespace
+
+SalesPageQuery pageQuery(const ActiveFilters& filters, SortColumn column, SortDirection direction, int page,
+                         const QDateTime& now) {
+    SalesPageQuery query;
+    query.searchQuery = filters.searchQuery;
+    if (const auto bounds = dateBounds(filters.dateRangeFilter, now)) {
+        query.from = boundText(bounds->first);
+        query.to = boundText(bounds->second);
+    }
+    query.paymentMethod = filters.paymentMethod;
+    query.sortColumn = column;
+    query.sortDirection = direction;
+    query.page = page;
+    query.pageSize = SalesHistoryLoaded::kPageSize;
+    return query;
 }
 
 namespace {
@@ -192,10 +221,12 @@ QList<SaleModel> SalesHistoryCubit::sortSales(QList<SaleModel> sales, SortColumn
         }
         return false;
     };
+    // Stable: sales that compare equal keep the loaded order, newest first.
     if (direction == SortDirection::ascending)
-        std::sort(sales.begin(), sales.end(), less);
+        std::stable_sort(sales.begin(), sales.end(), less);
     else
-        std::sort(sales.begin(), sales.end(), [&less](const SaleModel& a, const SaleModel& b) { return less(b, a); });
+        std::stable_sort(sales.begin(), sales.end(),
+                         [&less](const SaleModel& a, const SaleModel& b) { return less(b, a); });
     return sales;
 }
 

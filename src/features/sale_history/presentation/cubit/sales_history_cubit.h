@@ -17,6 +17,9 @@ namespace SalesHistory {
 
 // Inclusive bounds of a date filter at `now`; none for custom (no bound at all).
 std::optional<std::pair<QDateTime, QDateTime>> dateBounds(DateRangeFilter filter, const QDateTime& now);
+// The database query for a page of the sales that pass the filters at `now`, in that order.
+SalesPageQuery pageQuery(const ActiveFilters& filters, SortColumn column, SortDirection direction, int page,
+                         const QDateTime& now);
 // Whether a sale passes the filters at `now`.
 bool passesFilters(const SaleModel& sale, const ActiveFilters& filters, const QDateTime& now);
 

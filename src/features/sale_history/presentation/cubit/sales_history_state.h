@@ -2,6 +2,7 @@
 
 #include "features/sale_history/data/models/sale_model.h"
 #include "features/sale_history/data/models/sale_summary_model.h"
+#include "features/sale_history/data/models/sales_page_query.h"
 
 #include <QList>
 #include <QString>
@@ -13,8 +14,6 @@ namespace SalesHistory {
 
 // The adjustment history has a filter of the same name with other values.
 enum class DateRangeFilter { today, yesterday, last7Days, thisMonth, custom };
-enum class SortColumn { saleId, dateTime, itemsCount, quantity, totalAmount };
-enum class SortDirection { ascending, descending };
 
 struct ActiveFiltersChanges;
 

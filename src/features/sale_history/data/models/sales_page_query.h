@@ -1,0 +1,40 @@
+#pragma once
+
+#include "features/pos/data/models/payment_method.h"
+#include "features/sale_history/data/models/sale_model.h"
+#include "features/sale_history/data/models/sale_summary_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace SalesHistory {
+
+enum class SortColumn { saleId, dateTime, itemsCount, quantity, totalAmount };
+enum class SortDirection { ascending, descending };
+
+// One page of the sales history as the database is asked for it.
+struct SalesPageQuery {
+    // As typed; empty means no search. Matches a sale id or a line's product name, ignoring
+    // the case of ASCII letters.
+    QString searchQuery;
+    // Inclusive bounds in the stored time text; none means unbounded.
+    std::optional<QString> from;
+    std::optional<QString> to;
+    std::optional<PaymentMethod> paymentMethod;
+    SortColumn sortColumn = SortColumn::dateTime;
+    SortDirection sortDirection = SortDirection::descending;
+    int page = 1;  // counted from 1
+    int pageSize = 10;
+};
+
+// The count and figures of every sale the query's filters keep, and the sales of its page
+// with their lines.
+struct SalesPageModel {
+    int totalSales = 0;
+    SalesSummaryModel summary{};
+    QList<SaleModel> sales;
+};
+
+}  // namespace SalesHistory

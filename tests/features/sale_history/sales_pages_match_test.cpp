@@ -1,0 +1,192 @@
+// The pages the database answers against the whole history filtered, sorted, paged and
+// summed in memory, on generated sales: every filter, date range, sort and page.
+
+#include "sales_fixture.h"
+
+#include "features/sale_history/presentation/cubit/sales_history_cubit.h"
+#include "support/test_env.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+using namespace SalesHistory;
+
+namespace {
+
+// The whole history in memory: every sale read at once, then filtered, sorted and summed.
+struct InMemoryHistory {
+    QList<SaleModel> all;
+
+    QList<SaleModel> view(const ActiveFilters& filters, SortColumn column, SortDirection direction,
+                          const QDateTime& now) const {
+        QList<SaleModel> kept;
+        for (const SaleModel& sale : all)
+            if (passesFilters(sale, filters, now)) kept.append(sale);
+        return SalesHistoryCubit::sortSales(kept, column, direction);
+    }
+    static SalesSummaryModel summary(const QList<SaleModel>& sales) { return SalesHistoryCubit::buildSummary(sales); }
+};
+
+// Every field a page shows or hands to the details, lines included.
+QString describe(const SaleModel& sale) {
+    QStringList parts{sale.saleId,
+                      sale.createdAt.toString(Qt::ISODateWithMs),
+                      sale.cashierName,
+                      PaymentMethods::name(sale.paymentMethod),
+                      QString::number(int(sale.status)),
+                      sale.note.value_or(QStringLiteral("<none>")),
+                      QString::number(sale.subtotal),
+                      QString::number(sale.discountAmount),
+                      QString::number(sale.taxEnabled),
+                      QString::number(sale.taxPercentage),
+                      QString::number(sale.taxAmount),
+                      QString::number(sale.totalAmount)};
+    for (const SaleItemModel& item : sale.items) {
+        const PosProduct& p = item.product;
+        parts << QStringLiteral("[%1 %2 %3 %4 %5 %6 %7 %8 %9]")
+                     .arg(item.saleItemId, p.productId, p.name, QString::number(item.quantity),
+                          QString::number(item.sellingPrice), QString::number(p.sellingPrice),
+                          QString::number(p.costPrice), p.sku.value_or(QStringLiteral("-")),
+                          p.barcode.value_or(QStringLiteral("-")));
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+QStringList describeAll(const QList<SaleModel>& sales) {
+    QStringList out;
+    for (const SaleModel& sale : sales) out << describe(sale);
+    return out;
+}
+
+class SalesPagesMatch : public SalesFixture {
+protected:
+    // About a hundred sales around May 2026: on every range's edges, several at one time,
+    // refunded and cancelled ones, one with an empty status, payment texts in any case,
+    // lines of a deleted product, fractional quantities, equal totals, and one sale without
+    // lines (never listed).
+    void generate() {
+        addProduct("p2", "Dark Chocolate bar", 3.5, 2);
+        addProduct("p3", "100% juice", 4, 2.5);
+        addProduct("p4", "tea_bags", 1.5, 1);
+        addProduct("p5", "Caf\xc3\xa9 latte", 5, 3);
+        addProduct("gone", "Old stock", 2, 1);
+        const std::vector<std::string> edges{
+            "2026-04-30 23:59:59", "2026-05-01 00:00:00", "2026-06-01 00:00:00", "2026-06-01 00:00:01",
+            "2026-05-13 00:00:00", "2026-05-14 00:00:00", "2026-05-15 00:00:00", "2026-05-12 23:59:59",
+            "2026-05-07 15:30:00", "2026-05-07 15:29:59", "2026-05-07 15:30:01", "2026-05-14 15:30:00",
+            "2026-05-14 15:30:01", "2026-05-14 15:29:59", "2026-05-10 12:00:00", "2026-05-10 12:00:00"};
+        const char* payments[] = {"'cash'", "'card'", "'CARD'", "'mixed'", "'Mixed'", "'bank'", "NULL", "''"};
+        const char* statuses[] = {"completed", "refunded", "cancelled", "Refunded", "", "completed"};
+        const char* products[] = {"p1", "p2", "p3", "p4", "p5", "gone"};
+        const double totals[] = {5, 10, 12.5, 20, 10, 7.25};
+        const double quantities[] = {1, 2, 2.5, 3.9, 1, 4};
+        quint32 seed = 7;
+        const auto next = [&seed](quint32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        const QDateTime start(QDate(2026, 4, 25), QTime(0, 0));
+        for (int i = 0; i < 110; ++i) {
+            const std::string at = i < int(edges.size())  ? edges[size_t(i)]
+                                   : i % 9 == 0           ? "2026-05-10 12:00:00"  // many at one time
+                                                          : stamp(start.addSecs(qint64(next(40 * 24)) * 3600 +
+                                                                                next(3600)));
+            std::vector<Line> lines;
+            const int count = i == 30 ? 0 : int(next(4)) + 1;
+            for (int l = 0; l < count; ++l)
+                lines.push_back({products[next(6)], quantities[next(6)], double(1 + next(5))});
+            // Ids in both cases, and some that hold a search text.
+            const std::string id = (i % 7 == 0 ? "s-" : i % 5 == 0 ? "INV-tea-" : "S-") + std::to_string(1000 + i);
+            addSale(id, at, totals[next(6)], lines, payments[next(8)]);
+            db.exec(std::string("UPDATE sales SET status = '") + statuses[next(6)] + "' WHERE id = '" + id + "'");
+        }
+        db.exec("UPDATE sales SET note = 'Gift', tax_enabled = 1, tax_percentage = 14, tax_amount = 1.4, "
+                "discount_amount = 0.5 WHERE rowid % 4 = 0");
+        db.exec("UPDATE sale_items SET cost_price_at_sale = 1.25 WHERE rowid % 3 = 0");
+        db.exec("PRAGMA foreign_keys = OFF");
+        db.exec("DELETE FROM products WHERE id = 'gone'");
+        db.exec("PRAGMA foreign_keys = ON");
+        const auto loaded = TestEnv::wait(repository->getSales());
+        ASSERT_TRUE(loaded.isSuccess()) << loaded.error().message.toStdString();
+        memory.all = loaded.data();
+        ASSERT_GT(memory.all.size(), 100);
+    }
+
+    SalesPageModel page(const ActiveFilters& filters, SortColumn column, SortDirection direction, int number,
+                        const QDateTime& now, bool withSummary) {
+        const auto result =
+            TestEnv::wait(repository->getSalesPage(pageQuery(filters, column, direction, number, now), withSummary));
+        EXPECT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+        return result.isSuccess() ? result.data() : SalesPageModel{};
+    }
+
+    // Every page of one view, and its count and figures, against the in-memory one.
+    void expectSame(const ActiveFilters& filters, SortColumn column, SortDirection direction, const QDateTime& now) {
+        const QList<SaleModel> expected = memory.view(filters, column, direction, now);
+        const SalesSummaryModel figures = InMemoryHistory::summary(expected);
+        const std::string where = QStringLiteral("search '%1', range %2, payment %3, sort %4 %5, now %6")
+                                      .arg(filters.searchQuery)
+                                      .arg(int(filters.dateRangeFilter))
+                                      .arg(filters.paymentMethod ? PaymentMethods::name(*filters.paymentMethod)
+                                                                 : QStringLiteral("any"))
+                                      .arg(int(column))
+                                      .arg(int(direction))
+                                      .arg(now.toString(Qt::ISODateWithMs))
+                                      .toStdString();
+        const SalesPageModel first = page(filters, column, direction, 1, now, true);
+        ASSERT_EQ(first.totalSales, expected.size()) << where;
+        EXPECT_EQ(first.summary.totalOrders, figures.totalOrders) << where;
+        EXPECT_EQ(first.summary.totalItems, figures.totalItems) << where;
+        EXPECT_EQ(first.summary.totalQuantity, figures.totalQuantity) << where;
+        EXPECT_NEAR(first.summary.totalRevenue, figures.totalRevenue, 1e-9) << where;
+        EXPECT_NEAR(first.summary.avgOrderValue, figures.avgOrderValue, 1e-9) << where;
+        const int pages = std::max<int>(1, int((expected.size() + 9) / 10));
+        for (int number = 1; number <= pages + 1; ++number) {  // and the empty page past the end
+            const QList<SaleModel> got = number == 1 ? first.sales : page(filters, column, direction, number, now, false).sales;
+            EXPECT_EQ(describeAll(got), describeAll(expected.mid((number - 1) * 10, 10))) << where << ", page " << number;
+        }
+    }
+
+    InMemoryHistory memory;
+};
+
+const QDateTime kNow(QDate(2026, 5, 14), QTime(15, 30));
+const QDateTime kNowWithMs(QDate(2026, 5, 14), QTime(15, 30, 0, 250));
+
+const DateRangeFilter kRanges[] = {DateRangeFilter::today, DateRangeFilter::yesterday, DateRangeFilter::last7Days,
+                                   DateRangeFilter::thisMonth, DateRangeFilter::custom};
+const std::optional<PaymentMethod> kPayments[] = {std::nullopt, PaymentMethod::cash, PaymentMethod::card,
+                                                  PaymentMethod::mixed};
+const SortColumn kColumns[] = {SortColumn::saleId, SortColumn::dateTime, SortColumn::itemsCount, SortColumn::quantity,
+                               SortColumn::totalAmount};
+
+TEST_F(SalesPagesMatch, EverySortAndDirectionOnEveryPage) {
+    generate();
+    for (const DateRangeFilter range : {DateRangeFilter::custom, DateRangeFilter::thisMonth})
+        for (const SortColumn column : kColumns)
+            for (const SortDirection direction : {SortDirection::ascending, SortDirection::descending})
+                expectSame(kDefaultFilters.copyWith({.dateRangeFilter = range}), column, direction, kNow);
+}
+
+TEST_F(SalesPagesMatch, EveryFilterRangeAndPayment) {
+    generate();
+    const QString searches[] = {QString(), "TEA", "s-10", "%", "_", "deleted PRODUCT", "k c", "caf", "zzz"};
+    int turn = 0;
+    for (const QDateTime& now : {kNow, kNowWithMs})
+        for (const QString& search : searches)
+            for (const DateRangeFilter range : kRanges)
+                for (const auto& payment : kPayments) {
+                    ActiveFilters filters;
+                    filters.searchQuery = search;
+                    filters.dateRangeFilter = range;
+                    filters.paymentMethod = payment;
+                    // Each view under one of the ten orders, in turn.
+                    const SortColumn column = kColumns[turn % 5];
+                    const SortDirection direction = (turn / 5) % 2 ? SortDirection::ascending : SortDirection::descending;
+                    ++turn;
+                    expectSame(filters, column, direction, now);
+                }
+}
+
+}  // namespace
