@@ -40,10 +40,10 @@ protected:
 
 TEST_F(SalesHistoryState, NoSalesGiveOneEmptyPageAndTheZeroSummary) {
     EXPECT_TRUE(std::holds_alternative<SalesHistoryInitial>(cubit().state()));
-    cubit().search("x");  // ignored before the load
+    TestEnv::wait(cubit().search("x"));  // ignored before the load
     EXPECT_TRUE(std::holds_alternative<SalesHistoryInitial>(cubit().state()));
     load();
-    EXPECT_TRUE(loaded().filteredSales.isEmpty());
+    EXPECT_TRUE(loaded().totalSales == 0);
     EXPECT_EQ(loaded().totalPages(), 1);
     EXPECT_TRUE(loaded().pagedSales().isEmpty());
     EXPECT_EQ(loaded().summary.totalOrders, 0);
@@ -55,19 +55,21 @@ TEST_F(SalesHistoryState, FirstLoadListsThisMonthNewestFirstAndPagesByTen) {
     addSale("april", "2026-04-30 23:59:59", 1000);
     addSale("june", "2026-06-01 00:00:01", 1000);
     load();
-    EXPECT_EQ(loaded().filteredSales.size(), 25);
-    EXPECT_EQ(loaded().allSales.size(), 27);
-    EXPECT_EQ(loaded().filteredSales.first().saleId, "S125");
+    EXPECT_EQ(loaded().totalSales, 25);
+    EXPECT_EQ(loaded().pagedSales().first().saleId, "S125");
     EXPECT_EQ(loaded().totalPages(), 3);
     EXPECT_DOUBLE_EQ(loaded().summary.totalRevenue, 325);
 
-    cubit().goToPage(3);
+    TestEnv::wait(cubit().goToPage(3));
     EXPECT_EQ(loaded().currentPage, 3);
     EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"S105", "S104", "S103", "S102", "S101"}));
     for (int page : {4, 0, -1}) {
-        cubit().goToPage(page);
+        TestEnv::wait(cubit().goToPage(page));
         EXPECT_EQ(loaded().currentPage, 3) << page;
     }
+    TestEnv::wait(cubit().setDateRangeFilter(DateRangeFilter::custom));
+    EXPECT_EQ(loaded().totalSales, 27);
+    EXPECT_EQ(loaded().pagedSales().first().saleId, "june");
 }
 
 TEST_F(SalesHistoryState, AverageIsNotRounded) {
@@ -101,10 +103,10 @@ TEST_F(SalesHistoryState, SortTogglesTheCurrentColumnAndStartsANewOneAscending) 
         {SortColumn::saleId, SortDirection::ascending, {"C", "a", "b"}},  // code unit order
     };
     for (const Step& step : steps) {
-        cubit().sortBy(step.column);
+        TestEnv::wait(cubit().sortBy(step.column));
         EXPECT_EQ(loaded().sortColumn, step.column);
         EXPECT_EQ(loaded().sortDirection, step.direction);
-        EXPECT_EQ(ids(loaded().filteredSales), step.order);
+        EXPECT_EQ(ids(loaded().pagedSales()), step.order);
     }
 }
 
@@ -113,50 +115,50 @@ TEST_F(SalesHistoryState, FiltersClearTheSelectionAndPageWhileSortAndPagingKeepI
     addProduct("p2", "Dark Chocolate bar");
     addSale("choc", "2026-05-10 10:00:00", 3, {{"p2", 1, 3}}, "'card'");
     load();
-    const SaleModel chosen = loaded().filteredSales[3];
+    const SaleModel chosen = loaded().pagedSales()[3];
 
-    cubit().goToPage(2);
+    TestEnv::wait(cubit().goToPage(2));
     cubit().selectSale(chosen);
     EXPECT_EQ(loaded().currentPage, 2);
-    cubit().sortBy(SortColumn::totalAmount);
+    TestEnv::wait(cubit().sortBy(SortColumn::totalAmount));
     EXPECT_EQ(loaded().currentPage, 1);
     ASSERT_TRUE(loaded().selectedSale);
     EXPECT_EQ(loaded().selectedSale->saleId, chosen.saleId);
-    cubit().goToPage(2);
+    TestEnv::wait(cubit().goToPage(2));
     EXPECT_TRUE(loaded().selectedSale);
 
-    cubit().search("CHOCOLATE");
+    TestEnv::wait(cubit().search("CHOCOLATE"));
     EXPECT_FALSE(loaded().selectedSale);
     EXPECT_EQ(loaded().currentPage, 1);
-    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"choc"}));
+    EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"choc"}));
     EXPECT_TRUE(loaded().filters.hasActiveFilters());
-    cubit().search("k c");  // a blank inside a product name
-    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"choc"}));
-    cubit().search("s11");  // part of a sale id, any case
-    EXPECT_EQ(loaded().filteredSales.size(), 6);
+    TestEnv::wait(cubit().search("k c"));  // a blank inside a product name
+    EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"choc"}));
+    TestEnv::wait(cubit().search("s11"));  // part of a sale id, any case
+    EXPECT_EQ(loaded().totalSales, 6);
 
-    cubit().resetFilters();
+    TestEnv::wait(cubit().resetFilters());
     EXPECT_FALSE(loaded().filters.hasActiveFilters());
-    EXPECT_EQ(loaded().filteredSales.size(), 16);
+    EXPECT_EQ(loaded().totalSales, 16);
     EXPECT_EQ(loaded().sortColumn, SortColumn::totalAmount);  // the sort stays
 
-    cubit().setPaymentMethod(PaymentMethod::card);
-    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"choc"}));
-    cubit().setPaymentMethod(std::nullopt);
-    EXPECT_EQ(loaded().filteredSales.size(), 16);
+    TestEnv::wait(cubit().setPaymentMethod(PaymentMethod::card));
+    EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"choc"}));
+    TestEnv::wait(cubit().setPaymentMethod(std::nullopt));
+    EXPECT_EQ(loaded().totalSales, 16);
     EXPECT_FALSE(loaded().filters.hasActiveFilters());
 }
 
 TEST_F(SalesHistoryState, RefreshKeepsFiltersAndSortButDropsTheSelection) {
     seedThisMonth(3);
     load();
-    cubit().sortBy(SortColumn::totalAmount);
-    cubit().search("S102");
-    cubit().selectSale(loaded().filteredSales.first());
+    TestEnv::wait(cubit().sortBy(SortColumn::totalAmount));
+    TestEnv::wait(cubit().search("S102"));
+    cubit().selectSale(loaded().pagedSales().first());
     addSale("S1020", "2026-05-12 10:00:00", 8);
     TestEnv::wait(cubit().refresh());
     EXPECT_EQ(loaded().filters.searchQuery, "S102");
-    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"S102", "S1020"}));
+    EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"S102", "S1020"}));
     EXPECT_EQ(loaded().sortColumn, SortColumn::totalAmount);
     EXPECT_FALSE(loaded().selectedSale);
 
@@ -166,12 +168,12 @@ TEST_F(SalesHistoryState, RefreshKeepsFiltersAndSortButDropsTheSelection) {
 }
 
 TEST_F(SalesHistoryState, AFailedLoadShowsTheDataLayersMessage) {
-    addSale("bad", "not a date", 4);
+    addSale("bad", "2026-05-10 not a time", 4);  // within this month as a text
     load();
     const auto* error = std::get_if<SalesHistoryError>(&cubit().state());
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->message.contains("created_at"));
-    cubit().goToPage(1);  // ignored
+    TestEnv::wait(cubit().goToPage(1));  // ignored
     EXPECT_TRUE(std::holds_alternative<SalesHistoryError>(cubit().state()));
 }
 
@@ -182,6 +184,33 @@ TEST_F(SalesHistoryState, ALoadFinishingAfterCloseEmitsNothing) {
     cubit().close();
     TestEnv::wait(std::move(task));
     EXPECT_TRUE(std::holds_alternative<SalesHistoryLoading>(cubit().state()));
+}
+
+TEST_F(SalesHistoryState, QuickChangesShowOnlyTheLatestAnswer) {
+    seedThisMonth(25);
+    load();
+    QList<SalesHistoryLoaded> shown;
+    QObject::connect(&cubit(), &CubitBase::stateChanged, [&] {
+        if (const auto* state = std::get_if<SalesHistoryLoaded>(&cubit().state())) shown.append(*state);
+    });
+    cubit().selectSale(loaded().pagedSales().first());
+    auto first = cubit().search("S10");
+    auto second = cubit().search("S11");
+    auto page = cubit().goToPage(2);  // the pages of "S11" are not counted yet: ignored
+    auto sort = cubit().sortBy(SortColumn::totalAmount);
+    EXPECT_TRUE(cubit().isReading());
+    TestEnv::wait(std::move(first));
+    TestEnv::wait(std::move(second));
+    TestEnv::wait(std::move(page));
+    TestEnv::wait(std::move(sort));
+    EXPECT_FALSE(cubit().isReading());
+    ASSERT_EQ(shown.size(), 2);  // the selection, then the one answer of the latest change
+    EXPECT_EQ(shown.last().filters.searchQuery, "S11");
+    EXPECT_EQ(shown.last().sortColumn, SortColumn::totalAmount);
+    EXPECT_EQ(shown.last().currentPage, 1);
+    EXPECT_EQ(shown.last().totalSales, 10);
+    EXPECT_EQ(ids(shown.last().pagedSales()).first(), "S110");
+    EXPECT_FALSE(shown.last().selectedSale);  // a search drops it, though a sort came after
 }
 
 TEST(SalesHistoryDateFilter, BoundsAtTheirEdges) {
@@ -235,12 +264,12 @@ TEST_F(SalesHistoryState, StoredPaymentTextsFilterByTheMethodTheyReadAs) {
     addSale("bank", "2026-05-03 10:00:00", 1, {{"p1", 1, 1}}, "'bank'");
     addSale("none", "2026-05-04 10:00:00", 1, {{"p1", 1, 1}}, "NULL");
     load();
-    cubit().setPaymentMethod(PaymentMethod::card);
-    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"upper"}));
-    cubit().setPaymentMethod(PaymentMethod::cash);
-    EXPECT_EQ(ids(loaded().filteredSales), QStringList({"none", "bank"}));
-    cubit().setPaymentMethod(PaymentMethod::mixed);
-    EXPECT_TRUE(loaded().filteredSales.isEmpty());
+    TestEnv::wait(cubit().setPaymentMethod(PaymentMethod::card));
+    EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"upper"}));
+    TestEnv::wait(cubit().setPaymentMethod(PaymentMethod::cash));
+    EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"none", "bank"}));
+    TestEnv::wait(cubit().setPaymentMethod(PaymentMethod::mixed));
+    EXPECT_TRUE(loaded().totalSales == 0);
 }
 
 }  // namespace

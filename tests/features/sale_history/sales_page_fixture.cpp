@@ -57,6 +57,11 @@ SalesHistoryScreen* SalesPageFixture::openPage(int bodyWidth, std::shared_ptr<Ho
     return screen;
 }
 
+void SalesPageFixture::waitForPage() {
+    TestEnv::waitUntil([this] { return !screen->cubit()->isReading(); });
+    settle();
+}
+
 SaleLoadedBody* SalesPageFixture::loadedBody() const { return qobject_cast<SaleLoadedBody*>(screen->body()); }
 
 bool SalesPageFixture::answerAdminPassword(bool give) {

@@ -31,6 +31,8 @@ protected:
     // Opens the page in a shown window whose page body is bodyWidth wide, and waits for the load.
     SalesHistory::SalesHistoryScreen* openPage(int bodyWidth = 1300, std::shared_ptr<HomeCubit> home = {});
     SalesHistory::SaleLoadedBody* loadedBody() const;
+    // Waits until the page has the database's answer to its latest change, and shows it.
+    void waitForPage();
     // Answers the administrator password dialog: with the right password, or by cancelling.
     bool answerAdminPassword(bool give = true);
     // The text of the snack bar on screen, if any.

@@ -78,13 +78,13 @@ TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
     each([&](bool dark, const QString& locale) {
         open(1500);
         save("sales_loaded", dark, locale);
-        screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).filteredSales.first());
+        screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).pagedSales().first());
         settle(200);
         save("sales_panel", dark, locale);
         window.reset();
         settle(20);
         open(1100);
-        screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).filteredSales.first());
+        screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).pagedSales().first());
         settle(300);
         save("sales_dialog", dark, locale);
         if (auto* dialog = window->findChild<SaleDetailsDialog*>()) dialog->reject();
@@ -97,10 +97,10 @@ TEST_F(SalesPageScreenshots, EmptyAndError) {
         open(1200);
         save("sales_empty", dark, locale);
         screen->cubit()->search(QStringLiteral("nothing"));
-        settle(100);
+        waitForPage();
         save("sales_empty_filtered", dark, locale);
     });
-    addSale("bad", "someday", 4);
+    addSale("bad", QDate::currentDate().toString(Qt::ISODate).toStdString() + " someday", 4);
     each([&](bool dark, const QString& locale) {
         open(1200);
         save("sales_error", dark, locale);

@@ -84,20 +84,20 @@ TEST_F(SalesPage, PagesSortsAndShowsTheRangeInTheFooter) {
     EXPECT_EQ(loadedBody()->summary()->values().at(1), "23");
 
     screen->cubit()->goToPage(3);
-    settle();
+    waitForPage();
     EXPECT_EQ(table()->rows().size(), 3);
     EXPECT_EQ(table()->footer()->rangeLabel()->text(),
               trKey("sales.showingResults", {{"start", 21}, {"end", 23}, {"total", 23}}));
     EXPECT_FALSE(table()->footer()->pagination()->nextButton()->isEnabled());
     EXPECT_TRUE(table()->footer()->pagination()->previousButton()->isEnabled());
     table()->footer()->pagination()->pageButtons().first()->click();  // page 1
-    settle();
+    waitForPage();
     EXPECT_EQ(loaded().currentPage, 1);
 
     // Newest first; a click on the date header sorts ascending.
     EXPECT_EQ(table()->rows().first()->saleId(), "S123");
     table()->header()->sortCells().at(1)->click();
-    settle();
+    waitForPage();
     EXPECT_EQ(loaded().sortDirection, SortDirection::ascending);
     EXPECT_EQ(table()->rows().first()->saleId(), "S101");
 }
@@ -182,7 +182,7 @@ TEST_F(SalesPage, EmptyViewsOfferWhatHelps) {
     EXPECT_FALSE(bar->resetButton()->isVisible());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return window->isActiveWindow(); }, 2000));
     bar->searchField()->typeText("zzz");
-    settle();
+    waitForPage();
     auto* empty = qobject_cast<SaleEmptyBody*>(screen->body());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->titleLabel()->text(), trKey("sales.emptyFilteredTitle"));
@@ -191,13 +191,13 @@ TEST_F(SalesPage, EmptyViewsOfferWhatHelps) {
     EXPECT_TRUE(empty->filtersBar()->resetButton()->isVisible());
     ASSERT_NE(empty->clearFiltersButton(), nullptr);
     empty->clearFiltersButton()->click();
-    settle();
+    waitForPage();
     ASSERT_NE(loadedBody(), nullptr);
     EXPECT_EQ(loadedBody()->filtersBar()->searchField()->text(), QString());
     EXPECT_EQ(table()->rows().size(), 2);
 
     screen->cubit()->setDateRangeFilter(DateRangeFilter::custom);
-    settle();
+    waitForPage();
     EXPECT_EQ(table()->rows().size(), 3);
     EXPECT_TRUE(loadedBody()->filtersBar()->resetButton()->isVisible());
 }
@@ -217,7 +217,8 @@ TEST_F(SalesPage, NoSaleThisMonthShowsTheFirstEmptyViewWithRefreshOnly) {
 
 TEST_F(SalesPage, AnUnreadableRowShowsTheErrorAndRetryReloadsFromTheDefaults) {
     seedThisMonth(2);
-    addSale("bad", "someday", 4);
+    // Within this month as a text, so on the first page.
+    addSale("bad", QDate::currentDate().toString(Qt::ISODate).toStdString() + " someday", 4);
     openPage();
     auto* error = qobject_cast<SaleErrorState*>(screen->body());
     ASSERT_NE(error, nullptr);

@@ -99,107 +99,117 @@ SalesHistoryCubit::SalesHistoryCubit(std::shared_ptr<SaleHistoryRepository> repo
     if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
 }
 
+std::optional<SalesHistoryCubit::View> SalesHistoryCubit::wanted() const {
+    const SalesHistoryLoaded* current = loaded();
+    if (!current) return std::nullopt;
+    if (pending_) return pending_;
+    return View{current->filters, current->sortColumn, current->sortDirection, current->currentPage, true};
+}
+
 QCoro::Task<> SalesHistoryCubit::loadSales() {
-    auto task = load(kDefaultFilters, SortColumn::dateTime, SortDirection::descending);
+    auto task = show(View{}, Change::load);
     co_await task;
 }
 
 QCoro::Task<> SalesHistoryCubit::refresh() {
-    ActiveFilters filters = kDefaultFilters;
-    SortColumn column = SortColumn::dateTime;
-    SortDirection direction = SortDirection::descending;
-    if (const SalesHistoryLoaded* current = loaded()) {
-        filters = current->filters;
-        column = current->sortColumn;
-        direction = current->sortDirection;
-    }
-    auto task = load(filters, column, direction);
+    View view = wanted().value_or(View{});
+    view.page = 1;
+    auto task = show(view, Change::load);
     co_await task;
 }
 
-QCoro::Task<> SalesHistoryCubit::load(ActiveFilters filters, SortColumn column, SortDirection direction) {
+QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    emit(kSalesHistoryLoading);
-    auto future = repository->getSales();
+    const std::uint64_t serial = ++serial_;
+    pending_ = view;
+    if (change == Change::load) emit(kSalesHistoryLoading);
+    const SalesHistoryLoaded* before = loaded();
+    // Sorting and paging keep the count and figures of filters already counted.
+    const bool withSummary = change != Change::order || !before || !(before->filters == view.filters);
+    ++reading_;
+    auto future = repository->getSalesPage(
+        pageQuery(view.filters, view.column, view.direction, view.page, clock_()), withSummary);
     auto result = co_await future;
     if (!*alive) co_return;
+    --reading_;
+    if (serial != serial_) co_return;  // a later change is on its way
+    pending_.reset();
     if (result.isFailure()) {
         emit(SalesHistoryError{result.error().message});
         co_return;
     }
-    emitLoaded(std::move(result).data(), filters, column, direction);
-}
-
-QList<SaleModel> SalesHistoryCubit::filtered(const QList<SaleModel>& sales, const ActiveFilters& filters) const {
-    const Test test(filters, clock_());
-    QList<SaleModel> kept;
-    for (const SaleModel& sale : sales)
-        if (test.passes(sale)) kept.append(sale);
-    return kept;
-}
-
-void SalesHistoryCubit::emitLoaded(QList<SaleModel> sales, const ActiveFilters& filters, SortColumn column,
-                                   SortDirection direction) {
+    SalesPageModel page = std::move(result).data();
+    const SalesHistoryLoaded* current = loaded();
     SalesHistoryLoaded next;
-    next.filteredSales = sortSales(filtered(sales, filters), column, direction);
-    next.summary = buildSummary(next.filteredSales);
-    next.allSales = std::move(sales);
-    next.filters = filters;
-    next.sortColumn = column;
-    next.sortDirection = direction;
+    next.pageSales = std::move(page.sales);
+    next.totalSales = withSummary || !current ? page.totalSales : current->totalSales;
+    next.summary = withSummary || !current ? page.summary : current->summary;
+    next.filters = view.filters;
+    next.sortColumn = view.column;
+    next.sortDirection = view.direction;
+    next.currentPage = view.page;
+    if (change != Change::load && view.keepSelection && current) next.selectedSale = current->selectedSale;
     emit(std::move(next));
 }
 
-void SalesHistoryCubit::applyFilters(const ActiveFilters& filters) {
+QCoro::Task<> SalesHistoryCubit::applyFilters(ActiveFilters filters) {
+    std::optional<View> view = wanted();
+    if (!view) co_return;
+    view->filters = std::move(filters);
+    view->page = 1;
+    view->keepSelection = false;
+    auto task = show(*view, Change::filters);
+    co_await task;
+}
+
+QCoro::Task<> SalesHistoryCubit::search(QString query) {
+    const std::optional<View> view = wanted();
+    if (!view) co_return;
+    auto task = applyFilters(view->filters.copyWith({.searchQuery = std::move(query)}));
+    co_await task;
+}
+
+QCoro::Task<> SalesHistoryCubit::setDateRangeFilter(DateRangeFilter filter) {
+    const std::optional<View> view = wanted();
+    if (!view) co_return;
+    auto task = applyFilters(view->filters.copyWith({.dateRangeFilter = filter}));
+    co_await task;
+}
+
+QCoro::Task<> SalesHistoryCubit::setPaymentMethod(std::optional<PaymentMethod> method) {
+    const std::optional<View> view = wanted();
+    if (!view) co_return;
+    auto task =
+        applyFilters(view->filters.copyWith({.paymentMethod = method, .clearPaymentMethod = !method.has_value()}));
+    co_await task;
+}
+
+QCoro::Task<> SalesHistoryCubit::resetFilters() {
+    auto task = applyFilters(kDefaultFilters);
+    co_await task;
+}
+
+QCoro::Task<> SalesHistoryCubit::sortBy(SortColumn column) {
+    std::optional<View> view = wanted();
+    if (!view) co_return;
+    view->direction = column == view->column && view->direction == SortDirection::ascending
+                          ? SortDirection::descending
+                          : SortDirection::ascending;
+    view->column = column;
+    view->page = 1;
+    auto task = show(*view, Change::order);
+    co_await task;
+}
+
+QCoro::Task<> SalesHistoryCubit::goToPage(int page) {
+    std::optional<View> view = wanted();
     const SalesHistoryLoaded* current = loaded();
-    if (!current) return;
-    QList<SaleModel> sales = sortSales(filtered(current->allSales, filters), current->sortColumn, current->sortDirection);
-    SalesHistoryLoadedChanges changes;
-    changes.summary = buildSummary(sales);
-    changes.filteredSales = std::move(sales);
-    changes.filters = filters;
-    changes.currentPage = 1;
-    changes.clearSelectedSale = true;
-    emit(current->copyWith(changes));
-}
-
-void SalesHistoryCubit::search(const QString& query) {
-    if (const SalesHistoryLoaded* current = loaded()) applyFilters(current->filters.copyWith({.searchQuery = query}));
-}
-
-void SalesHistoryCubit::setDateRangeFilter(DateRangeFilter filter) {
-    if (const SalesHistoryLoaded* current = loaded())
-        applyFilters(current->filters.copyWith({.dateRangeFilter = filter}));
-}
-
-void SalesHistoryCubit::setPaymentMethod(std::optional<PaymentMethod> method) {
-    if (const SalesHistoryLoaded* current = loaded())
-        applyFilters(current->filters.copyWith({.paymentMethod = method, .clearPaymentMethod = !method.has_value()}));
-}
-
-void SalesHistoryCubit::resetFilters() {
-    if (loaded()) applyFilters(kDefaultFilters);
-}
-
-void SalesHistoryCubit::sortBy(SortColumn column) {
-    const SalesHistoryLoaded* current = loaded();
-    if (!current) return;
-    const SortDirection direction = column == current->sortColumn && current->sortDirection == SortDirection::ascending
-                                        ? SortDirection::descending
-                                        : SortDirection::ascending;
-    SalesHistoryLoadedChanges changes;
-    changes.filteredSales = sortSales(current->filteredSales, column, direction);
-    changes.sortColumn = column;
-    changes.sortDirection = direction;
-    changes.currentPage = 1;
-    emit(current->copyWith(changes));
-}
-
-void SalesHistoryCubit::goToPage(int page) {
-    const SalesHistoryLoaded* current = loaded();
-    if (!current || page < 1 || page > current->totalPages()) return;
-    emit(current->copyWith({.currentPage = page}));
+    // While other filters are being counted, their number of pages is not known yet.
+    if (!view || !(view->filters == current->filters) || page < 1 || page > current->totalPages()) co_return;
+    view->page = page;
+    auto task = show(*view, Change::order);
+    co_await task;
 }
 
 void SalesHistoryCubit::selectSale(const SaleModel& sale) {

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,9 +24,11 @@ SalesPageQuery pageQuery(const ActiveFilters& filters, SortColumn column, SortDi
 // Whether a sale passes the filters at `now`.
 bool passesFilters(const SaleModel& sale, const ActiveFilters& filters, const QDateTime& now);
 
-// The sales history page's state. It loads every sale once and then searches, filters,
-// sorts, pages and summarises in memory; only loadSales and refresh read the database.
-// Every other operation is ignored unless the sales are loaded.
+// The sales history page's state. Every search, filter, sort and page change asks the
+// database for the one page in view; a change of the filters also for their count and
+// figures. The page on screen stays until the answer comes; when changes come faster than
+// the answers, only the latest one's answer is shown. Every operation except loadSales and
+// refresh is ignored unless the sales are loaded.
 class SalesHistoryCubit : public Cubit<SalesHistoryState> {
 public:
     using Clock = std::function<QDateTime()>;
@@ -39,30 +42,46 @@ public:
     // Keeps the filters and sort in force; drops the selection and goes to page 1.
     QCoro::Task<> refresh();
     // Taken as typed, not trimmed.
-    void search(const QString& query);
-    void setDateRangeFilter(DateRangeFilter filter);
+    QCoro::Task<> search(QString query);
+    QCoro::Task<> setDateRangeFilter(DateRangeFilter filter);
     // None clears the payment filter.
-    void setPaymentMethod(std::optional<PaymentMethod> method);
-    void resetFilters();
+    QCoro::Task<> setPaymentMethod(std::optional<PaymentMethod> method);
+    QCoro::Task<> resetFilters();
     // The current column toggles its direction; another column starts ascending.
-    void sortBy(SortColumn column);
+    QCoro::Task<> sortBy(SortColumn column);
     // Pages outside 1..totalPages are ignored.
-    void goToPage(int page);
+    QCoro::Task<> goToPage(int page);
     void selectSale(const SaleModel& sale);
     void clearSelection();
+
+    // Whether an answer of the database is awaited.
+    bool isReading() const { return reading_ > 0; }
 
     static QList<SaleModel> sortSales(QList<SaleModel> sales, SortColumn column, SortDirection direction);
     static SalesSummaryModel buildSummary(const QList<SaleModel>& sales);
 
 private:
+    // What the page is asked to show.
+    struct View {
+        ActiveFilters filters;
+        SortColumn column = SortColumn::dateTime;
+        SortDirection direction = SortDirection::descending;
+        int page = 1;
+        bool keepSelection = true;
+    };
+    enum class Change { load, filters, order };
+
     const SalesHistoryLoaded* loaded() const { return std::get_if<SalesHistoryLoaded>(&state()); }
-    QCoro::Task<> load(ActiveFilters filters, SortColumn column, SortDirection direction);
-    void emitLoaded(QList<SaleModel> sales, const ActiveFilters& filters, SortColumn column, SortDirection direction);
-    void applyFilters(const ActiveFilters& filters);
-    QList<SaleModel> filtered(const QList<SaleModel>& sales, const ActiveFilters& filters) const;
+    // The latest view asked for, when loaded.
+    std::optional<View> wanted() const;
+    QCoro::Task<> show(View view, Change change);
+    QCoro::Task<> applyFilters(ActiveFilters filters);
 
     std::shared_ptr<SaleHistoryRepository> repository_;
     Clock clock_;
+    std::optional<View> pending_;  // the view of the latest request, until its answer
+    std::uint64_t serial_ = 0;
+    int reading_ = 0;
 };
 
 }  // namespace SalesHistory

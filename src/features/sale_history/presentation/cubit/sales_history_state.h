@@ -45,14 +45,14 @@ struct SalesHistoryError {
 
 struct SalesHistoryLoadedChanges;
 
-// Every sale as loaded and the filtered, sorted view of it. The lists are implicitly
-// shared and never change once emitted.
+// One page of the sales that pass the filters, with the count and figures of all of them.
+// The list is implicitly shared and never changes once emitted.
 struct SalesHistoryLoaded {
     static constexpr int kPageSize = 10;
     static constexpr int kMaxPages = 9999;
 
-    QList<SaleModel> allSales;
-    QList<SaleModel> filteredSales;
+    QList<SaleModel> pageSales;  // the current page, in the current order
+    int totalSales = 0;          // every sale that passes the filters
     SalesSummaryModel summary{};
     ActiveFilters filters{};
     std::optional<SaleModel> selectedSale{};
@@ -63,19 +63,13 @@ struct SalesHistoryLoaded {
 
     // Between 1 and 9999.
     int totalPages() const;
-    QList<SaleModel> pagedSales() const;
+    const QList<SaleModel>& pagedSales() const { return pageSales; }
     SalesHistoryLoaded copyWith(const SalesHistoryLoadedChanges& changes) const;
 };
 
 struct SalesHistoryLoadedChanges {
-    std::optional<QList<SaleModel>> filteredSales{};
-    std::optional<SalesSummaryModel> summary{};
-    std::optional<ActiveFilters> filters{};
     std::optional<SaleModel> selectedSale{};
     bool clearSelectedSale = false;
-    std::optional<SortColumn> sortColumn{};
-    std::optional<SortDirection> sortDirection{};
-    std::optional<int> currentPage{};
 };
 
 // States have no value equality: every emitted state reaches the views.

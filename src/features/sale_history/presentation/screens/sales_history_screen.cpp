@@ -76,7 +76,7 @@ void SalesHistoryScreen::replaceBody(QWidget* next) {
 void SalesHistoryScreen::render() {
     const SalesHistoryState& state = cubit_->state();
     if (const auto* loaded = std::get_if<SalesHistoryLoaded>(&state)) {
-        if (!loaded->filteredSales.isEmpty()) {
+        if (loaded->totalSales > 0) {
             if (auto* body = qobject_cast<SaleLoadedBody*>(body_)) {
                 body->setState(*loaded);
             } else {

@@ -23,7 +23,7 @@ SalesTable::Data tableData(const SalesHistoryLoaded& state) {
     if (state.selectedSale) data.selectedSaleId = state.selectedSale->saleId;
     data.sortColumn = state.sortColumn;
     data.sortDirection = state.sortDirection;
-    data.totalSales = static_cast<int>(state.filteredSales.size());
+    data.totalSales = state.totalSales;
     data.currentPage = state.currentPage;
     data.totalPages = state.totalPages();
     data.pageSize = state.pageSize;
