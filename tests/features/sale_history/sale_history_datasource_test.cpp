@@ -6,7 +6,15 @@ namespace {
 
 class SaleHistoryData : public SalesFixture {
 protected:
-    ApiResult<QList<SaleModel>> load() { return TestEnv::wait(repository->getSales()); }
+    // The first page of every sale, newest first, with its count.
+    ApiResult<SalesHistory::SalesPageModel> page() {
+        return TestEnv::wait(repository->getSalesPage(SalesHistory::SalesPageQuery{}, true));
+    }
+    ApiResult<QList<SaleModel>> load() {
+        auto result = page();
+        if (result.isFailure()) return result.template castFailure<QList<SaleModel>>();
+        return Success<QList<SaleModel>>{result.data().sales};
+    }
 };
 
 TEST_F(SaleHistoryData, GroupsLinesUnderTheirSaleNewestFirst) {
@@ -23,10 +31,10 @@ TEST_F(SaleHistoryData, GroupsLinesUnderTheirSaleNewestFirst) {
     ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
     const QList<SaleModel>& sales = result.data();
     ASSERT_EQ(sales.size(), 3);
+    EXPECT_EQ(page().data().totalSales, 3);
     EXPECT_EQ(sales[0].saleId, "new");
-    QStringList sameDay{sales[1].saleId, sales[2].saleId};
-    sameDay.sort();
-    EXPECT_EQ(sameDay, QStringList({"old", "twin"}));
+    // At one time, the later stored first.
+    EXPECT_EQ(QStringList({sales[1].saleId, sales[2].saleId}), QStringList({"twin", "old"}));
     const SaleModel& old = sales[1].saleId == "old" ? sales[1] : sales[2];
     ASSERT_EQ(old.items.size(), 3);
     EXPECT_EQ(old.totalQuantity(), 6);
@@ -69,7 +77,7 @@ TEST_F(SaleHistoryData, PaymentMethodsReadByNameAndOtherwiseAsCash) {
     EXPECT_EQ(methods["d"], PaymentMethod::mixed);
 }
 
-TEST_F(SaleHistoryData, OneUnreadableRowFailsTheWholeLoadWithItsText) {
+TEST_F(SaleHistoryData, AnUnreadableRowFailsItsPageWithItsText) {
     addSale("good", "2026-01-02 09:00:00", 4);
     addSale("bad", "yesterday-ish", 4);
     const auto result = load();

@@ -213,7 +213,7 @@ TEST_F(SalesHistoryState, QuickChangesShowOnlyTheLatestAnswer) {
     EXPECT_FALSE(shown.last().selectedSale);  // a search drops it, though a sort came after
 }
 
-TEST(SalesHistoryDateFilter, BoundsAtTheirEdges) {
+TEST_F(SalesHistoryState, DateFiltersKeepSalesOnTheirBounds) {
     const QDateTime midnight(QDate(2026, 3, 1), QTime(0, 0));
     const QDateTime dayBefore(QDate(2026, 2, 28), QTime(12, 0));
     const QDateTime dayAfter(QDate(2026, 3, 1), QTime(12, 0));
@@ -246,12 +246,18 @@ TEST(SalesHistoryDateFilter, BoundsAtTheirEdges) {
          DateRangeFilter::thisMonth, QDateTime(QDate(2026, 12, 5), QTime(10, 0)), false},
         {"custom has no bounds", QDateTime(QDate(1999, 1, 1), QTime(0, 0)), DateRangeFilter::custom, now, true},
     };
+    int n = 10;
     for (const Case& c : cases) {
-        SaleModel sale;
-        sale.createdAt = c.saleAt;
+        // One sale per case, found by its own id.
+        const std::string id = "edge" + std::to_string(n++) + "x";
+        addSale(id, stamp(c.saleAt), 1);
         ActiveFilters filters;
         filters.dateRangeFilter = c.filter;
-        EXPECT_EQ(passesFilters(sale, filters, c.now), c.passes) << c.name;
+        filters.searchQuery = QString::fromStdString(id);
+        const auto page = TestEnv::wait(repository->getSalesPage(
+            pageQuery(filters, SortColumn::dateTime, SortDirection::descending, 1, c.now), true));
+        ASSERT_TRUE(page.isSuccess()) << page.error().message.toStdString();
+        EXPECT_EQ(page.data().totalSales, c.passes ? 1 : 0) << c.name;
     }
 }
 

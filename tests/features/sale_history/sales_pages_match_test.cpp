@@ -3,10 +3,16 @@
 
 #include "sales_fixture.h"
 
+#include "core/utils/sql_row.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "support/test_env.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -14,18 +20,87 @@ using namespace SalesHistory;
 
 namespace {
 
-// The whole history in memory: every sale read at once, then filtered, sorted and summed.
+// The whole history in memory, as the page once held it: every sale read with its lines in
+// one joined query, then filtered, sorted (stable, so equal ones stay newest first, then the
+// later stored first) and summed.
 struct InMemoryHistory {
     QList<SaleModel> all;
+
+    static QList<SaleModel> read(SQLite::Database& db) {
+        SQLite::Statement query(
+            db,
+            "SELECT s.id AS sale_id, s.subtotal, s.discount_amount, s.tax_enabled, s.tax_percentage, s.tax_amount, "
+            "s.total_amount, s.note, s.created_at, s.payment_method, s.cashier_name, s.status, si.id AS sale_item_id, "
+            "si.product_id, si.quantity, si.selling_price, si.cost_price_at_sale, p.name, p.sku, p.barcode, "
+            "p.image_url, p.selling_price AS product_price, p.cost_price AS product_cost_price "
+            "FROM sales s INNER JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id "
+            "ORDER BY s.created_at DESC, s.rowid DESC, si.rowid");
+        QList<SaleModel> sales;
+        QHash<QString, qsizetype> positions;
+        while (query.executeStep()) {
+            const QVariantMap row = SqlRow::toMap(query);
+            const QString saleId = row.value(QStringLiteral("sale_id")).toString();
+            auto found = positions.constFind(saleId);
+            if (found == positions.cend()) {
+                found = positions.insert(saleId, sales.size());
+                sales.append(SaleModel::fromMap(row, saleId));
+            }
+            sales[*found].items.append(SaleItemModel::fromMap(row));
+        }
+        return sales;
+    }
+
+    static qint64 wallClock(const QDateTime& time) {
+        return time.date().toJulianDay() * qint64(86'400'000) + time.time().msecsSinceStartOfDay();
+    }
+
+    static bool passes(const SaleModel& sale, const ActiveFilters& filters, const QDateTime& now) {
+        if (filters.paymentMethod && sale.paymentMethod != *filters.paymentMethod) return false;
+        if (const auto bounds = dateBounds(filters.dateRangeFilter, now)) {
+            const qint64 at = wallClock(sale.createdAt);
+            if (at < wallClock(bounds->first) || at > wallClock(bounds->second)) return false;
+        }
+        const QString& needle = filters.searchQuery;
+        if (needle.isEmpty() || sale.saleId.contains(needle, Qt::CaseInsensitive)) return true;
+        return std::any_of(sale.items.cbegin(), sale.items.cend(), [&needle](const SaleItemModel& item) {
+            return item.product.name.contains(needle, Qt::CaseInsensitive);
+        });
+    }
 
     QList<SaleModel> view(const ActiveFilters& filters, SortColumn column, SortDirection direction,
                           const QDateTime& now) const {
         QList<SaleModel> kept;
         for (const SaleModel& sale : all)
-            if (passesFilters(sale, filters, now)) kept.append(sale);
-        return SalesHistoryCubit::sortSales(kept, column, direction);
+            if (passes(sale, filters, now)) kept.append(sale);
+        const auto less = [column](const SaleModel& a, const SaleModel& b) {
+            switch (column) {
+                case SortColumn::saleId: return a.saleId < b.saleId;
+                case SortColumn::dateTime: return wallClock(a.createdAt) < wallClock(b.createdAt);
+                case SortColumn::itemsCount: return a.items.size() < b.items.size();
+                case SortColumn::quantity: return a.totalQuantity() < b.totalQuantity();
+                case SortColumn::totalAmount: return a.totalAmount < b.totalAmount;
+            }
+            return false;
+        };
+        if (direction == SortDirection::ascending)
+            std::stable_sort(kept.begin(), kept.end(), less);
+        else
+            std::stable_sort(kept.begin(), kept.end(), [&less](const SaleModel& a, const SaleModel& b) { return less(b, a); });
+        return kept;
     }
-    static SalesSummaryModel summary(const QList<SaleModel>& sales) { return SalesHistoryCubit::buildSummary(sales); }
+
+    static SalesSummaryModel summary(const QList<SaleModel>& sales) {
+        if (sales.isEmpty()) return kZeroSummary;
+        SalesSummaryModel figures;
+        for (const SaleModel& sale : sales) {
+            figures.totalRevenue += sale.totalAmount;
+            figures.totalItems += static_cast<int>(sale.items.size());
+            figures.totalQuantity += sale.totalQuantity();
+        }
+        figures.totalOrders = static_cast<int>(sales.size());
+        figures.avgOrderValue = figures.totalRevenue / figures.totalOrders;
+        return figures;
+    }
 };
 
 // Every field a page shows or hands to the details, lines included.
@@ -107,9 +182,7 @@ protected:
         db.exec("PRAGMA foreign_keys = OFF");
         db.exec("DELETE FROM products WHERE id = 'gone'");
         db.exec("PRAGMA foreign_keys = ON");
-        const auto loaded = TestEnv::wait(repository->getSales());
-        ASSERT_TRUE(loaded.isSuccess()) << loaded.error().message.toStdString();
-        memory.all = loaded.data();
+        memory.all = TestEnv::wait(db.service().run(&InMemoryHistory::read));
         ASSERT_GT(memory.all.size(), 100);
     }
 

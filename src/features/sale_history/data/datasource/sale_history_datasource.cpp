@@ -13,15 +13,6 @@ using namespace SalesHistory;
 
 namespace {
 
-const char* const kSelectSales =
-    "SELECT s.id AS sale_id, s.total_items, s.total_quantity, s.subtotal, s.discount_amount, s.tax_enabled, "
-    "s.tax_percentage, s.tax_amount, s.total_amount, s.note, s.created_at, s.updated_at, s.payment_method, "
-    "s.cashier_name, s.status, si.id AS sale_item_id, si.product_id, si.quantity, si.selling_price, si.total, "
-    "si.cost_price_at_sale, p.name, p.sku, p.barcode, p.image_url, p.selling_price AS product_price, "
-    "p.cost_price AS product_cost_price "
-    "FROM sales s INNER JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON p.id = si.product_id "
-    "ORDER BY s.created_at DESC, s.rowid DESC, si.rowid";
-
 // The only texts an ORDER BY is built from.
 QString sortKey(SortColumn column) {
     switch (column) {
@@ -176,31 +167,6 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPage
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
-        }
-    });
-}
-
-QFuture<ApiResult<QList<SaleModel>>> SaleHistoryDatasource::getSales() {
-    // The grouping runs on the worker with the reading: it grows with the history.
-    return database_->run([](SQLite::Database& db) -> ApiResult<QList<SaleModel>> {
-        try {
-            SQLite::Statement query(db, kSelectSales);
-            QList<SaleModel> sales;
-            QHash<QString, qsizetype> positions;
-            while (query.executeStep()) {
-                const QVariantMap row = SqlRow::toMap(query);
-                const QString saleId = StrictRow::requiredText(row, QStringLiteral("sale_id"));
-                SaleItemModel item = SaleItemModel::fromMap(row);
-                auto found = positions.constFind(saleId);
-                if (found == positions.cend()) {
-                    found = positions.insert(saleId, sales.size());
-                    sales.append(SaleModel::fromMap(row, saleId));
-                }
-                sales[*found].items.append(std::move(item));
-            }
-            return Success<QList<SaleModel>>{std::move(sales)};
-        } catch (const std::exception& e) {
-            return ApiResult<QList<SaleModel>>::failure(QString::fromUtf8(e.what()));
         }
     });
 }

@@ -19,11 +19,6 @@ class SaleHistoryDatasource {
 public:
     explicit SaleHistoryDatasource(std::shared_ptr<DatabaseService> database);
 
-    // Newest first by the stored created_at text; each sale's lines in the order read.
-    // A sale without lines is not listed. One unreadable row fails the whole load with
-    // its error's text.
-    QFuture<ApiResult<QList<SaleModel>>> getSales();
-
     // The page's sales with their lines, in the query's order; ties go newest first, then
     // the later stored first. With withSummary also the count and figures of every kept
     // sale (otherwise they are zero). A sale without lines is never kept. An unreadable row

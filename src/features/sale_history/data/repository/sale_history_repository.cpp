@@ -3,8 +3,6 @@
 SaleHistoryRepository::SaleHistoryRepository(std::shared_ptr<SaleHistoryDatasource> datasource)
     : datasource_(std::move(datasource)) {}
 
-QFuture<ApiResult<QList<SaleModel>>> SaleHistoryRepository::getSales() { return datasource_->getSales(); }
-
 QFuture<ApiResult<SalesHistory::SalesPageModel>> SaleHistoryRepository::getSalesPage(SalesHistory::SalesPageQuery query,
                                                                                       bool withSummary) {
     return datasource_->getSalesPage(std::move(query), withSummary);

@@ -4,12 +4,11 @@
 
 #include <memory>
 
-// What the sales history's state holder talks to; forwards the reads unchanged.
+// What the sales history's state holder talks to; forwards the page reads unchanged.
 class SaleHistoryRepository {
 public:
     explicit SaleHistoryRepository(std::shared_ptr<SaleHistoryDatasource> datasource);
 
-    QFuture<ApiResult<QList<SaleModel>>> getSales();
     QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesPage(SalesHistory::SalesPageQuery query,
                                                                    bool withSummary);
 

@@ -5,19 +5,7 @@
 
 #include <QCoro/QCoroFuture>
 
-#include <algorithm>
-
 namespace SalesHistory {
-
-namespace {
-
-// Local wall-clock milliseconds: cheap to compare, unlike QDateTime's local-time offsets,
-// and the stored times are local wall-clock texts anyway.
-qint64 wallClock(const QDateTime& time) {
-    return time.date().toJulianDay() * qint64(86'400'000) + time.time().msecsSinceStartOfDay();
-}
-
-}  // namespace
 
 std::optional<std::pair<QDateTime, QDateTime>> dateBounds(DateRangeFilter filter, const QDateTime& now) {
     const QDate today = now.date();
@@ -61,37 +49,6 @@ SalesPageQuery pageQuery(const ActiveFilters& filters, SortColumn column, SortDi
     query.page = page;
     query.pageSize = SalesHistoryLoaded::kPageSize;
     return query;
-}
-
-namespace {
-
-struct Test {
-    QString needle;
-    std::optional<std::pair<qint64, qint64>> bounds;
-    std::optional<PaymentMethod> method;
-
-    Test(const ActiveFilters& filters, const QDateTime& now) : needle(filters.searchQuery), method(filters.paymentMethod) {
-        if (const auto range = dateBounds(filters.dateRangeFilter, now))
-            bounds = std::pair{wallClock(range->first), wallClock(range->second)};
-    }
-
-    bool passes(const SaleModel& sale) const {
-        if (method && sale.paymentMethod != *method) return false;
-        if (bounds) {
-            const qint64 at = wallClock(sale.createdAt);
-            if (at < bounds->first || at > bounds->second) return false;
-        }
-        if (needle.isEmpty() || sale.saleId.contains(needle, Qt::CaseInsensitive)) return true;
-        return std::any_of(sale.items.cbegin(), sale.items.cend(), [this](const SaleItemModel& item) {
-            return item.product.name.contains(needle, Qt::CaseInsensitive);
-        });
-    }
-};
-
-}  // namespace
-
-bool passesFilters(const SaleModel& sale, const ActiveFilters& filters, const QDateTime& now) {
-    return Test(filters, now).passes(sale);
 }
 
 SalesHistoryCubit::SalesHistoryCubit(std::shared_ptr<SaleHistoryRepository> repository, Clock clock, QObject* parent)
@@ -218,39 +175,6 @@ void SalesHistoryCubit::selectSale(const SaleModel& sale) {
 
 void SalesHistoryCubit::clearSelection() {
     if (const SalesHistoryLoaded* current = loaded()) emit(current->copyWith({.clearSelectedSale = true}));
-}
-
-QList<SaleModel> SalesHistoryCubit::sortSales(QList<SaleModel> sales, SortColumn column, SortDirection direction) {
-    auto less = [column](const SaleModel& a, const SaleModel& b) {
-        switch (column) {
-            case SortColumn::saleId: return a.saleId < b.saleId;
-            case SortColumn::dateTime: return wallClock(a.createdAt) < wallClock(b.createdAt);
-            case SortColumn::itemsCount: return a.items.size() < b.items.size();
-            case SortColumn::quantity: return a.totalQuantity() < b.totalQuantity();
-            case SortColumn::totalAmount: return a.totalAmount < b.totalAmount;
-        }
-        return false;
-    };
-    // Stable: sales that compare equal keep the loaded order, newest first.
-    if (direction == SortDirection::ascending)
-        std::stable_sort(sales.begin(), sales.end(), less);
-    else
-        std::stable_sort(sales.begin(), sales.end(),
-                         [&less](const SaleModel& a, const SaleModel& b) { return less(b, a); });
-    return sales;
-}
-
-SalesSummaryModel SalesHistoryCubit::buildSummary(const QList<SaleModel>& sales) {
-    if (sales.isEmpty()) return kZeroSummary;
-    SalesSummaryModel summary;
-    for (const SaleModel& sale : sales) {
-        summary.totalRevenue += sale.totalAmount;
-        summary.totalItems += static_cast<int>(sale.items.size());
-        summary.totalQuantity += sale.totalQuantity();
-    }
-    summary.totalOrders = static_cast<int>(sales.size());
-    summary.avgOrderValue = summary.totalRevenue / summary.totalOrders;
-    return summary;
 }
 
 }  // namespace SalesHistory

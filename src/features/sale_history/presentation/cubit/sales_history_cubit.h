@@ -21,8 +21,6 @@ std::optional<std::pair<QDateTime, QDateTime>> dateBounds(DateRangeFilter filter
 // The database query for a page of the sales that pass the filters at `now`, in that order.
 SalesPageQuery pageQuery(const ActiveFilters& filters, SortColumn column, SortDirection direction, int page,
                          const QDateTime& now);
-// Whether a sale passes the filters at `now`.
-bool passesFilters(const SaleModel& sale, const ActiveFilters& filters, const QDateTime& now);
 
 // The sales history page's state. Every search, filter, sort and page change asks the
 // database for the one page in view; a change of the filters also for their count and
@@ -56,9 +54,6 @@ public:
 
     // Whether an answer of the database is awaited.
     bool isReading() const { return reading_ > 0; }
-
-    static QList<SaleModel> sortSales(QList<SaleModel> sales, SortColumn column, SortDirection direction);
-    static SalesSummaryModel buildSummary(const QList<SaleModel>& sales);
 
 private:
     // What the page is asked to show.
