@@ -1,0 +1,398 @@
+// The sales history page on a shop's two-year history (bench/seed_demo_db: 100,000 products,
+// 1,000,000 sale lines), each change beside a floor measured in the same entry: the very
+// statements and arguments the data source runs, through the SQLite C API on a connection
+// of its own with the application's settings. App and floor alternate within every entry
+// (which goes first alternates too), and each entry reports both medians and their ratio
+// (target <= 1.3); a table of them closes the run.
+//   firstPage           a new page's first load (this month, newest first)
+//   laterPage           page 5 of that view
+//   range/<filter>      choosing a date filter; payment/<method> choosing a payment method
+//   sort/<column>/<dir> sorting this month's sales
+//   search/<range>      typing "a" (a letter nearly every product name holds)
+// Before the runs, two new processes each load the first page, one on an empty shop and one
+// on the demo file, and print their peak resident memory (getrusage).
+//   AMBREL_SALES_HISTORY_BENCH_DB  the demo file (default: one written to the temporary folder)
+// Pin the run to two processors of equal speed: taskset -c 2,3 build/bench/bench/sales_history_bench
+#include "demo_data.h"
+
+#include "core/database/database_service.h"
+#include "core/utils/heap_reuse.h"
+#include "features/sale_history/data/datasource/sale_history_datasource.h"
+#include "features/sale_history/data/repository/sale_history_repository.h"
+#include "features/sale_history/presentation/cubit/sales_history_cubit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace SalesHistory;
+using Statement = SaleHistoryDatasource::Statement;
+
+namespace {
+
+constexpr int kProducts = 100'000;
+
+QTemporaryDir& workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString databasePath() {
+    const QString given = qEnvironmentVariable("AMBREL_SALES_HISTORY_BENCH_DB");
+    if (!given.isEmpty()) return given;
+    // Written once a day: the history ends at the run date, so this month has sales.
+    const QString path = QDir::temp().filePath(QStringLiteral("ambrel_sales_history_bench_%1.db").arg(kProducts));
+    const QFileInfo info(path);
+    if (!info.exists() || info.lastModified().date() != QDate::currentDate()) {
+        std::fprintf(stderr, "writing the demo database %s ...\n", qPrintable(path));
+        DemoDataOptions options;
+        options.productCount = kProducts;
+        options.history = true;
+        options.anchor = QDateTime::currentDateTime();
+        QCoro::waitFor(writeDemoDatabase(path, options));
+    }
+    return path;
+}
+
+// ---- the floor -----------------------------------------------------------------------------
+
+class Floor {
+public:
+    explicit Floor(const QString& path) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the floor's connection");
+        const std::string settings = "PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -" +
+                                     std::to_string(DatabaseService::kCacheKiB) + ";";
+        sqlite3_exec(db_, settings.c_str(), nullptr, nullptr, nullptr);
+    }
+    ~Floor() { sqlite3_close(db_); }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    // What getSalesPage runs: the summary when asked, the page, then the page's lines.
+    void page(const SalesPageQuery& query, bool withSummary) {
+        if (withSummary) run(SaleHistoryDatasource::summaryStatement(query));
+        const QStringList ids = run(SaleHistoryDatasource::pageStatement(query));
+        if (!ids.isEmpty()) run(SaleHistoryDatasource::linesStatement(ids));
+    }
+
+private:
+    // Steps through every row and reads every column; answers the first column's texts.
+    QStringList run(const Statement& statement) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = statement.sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        std::vector<QByteArray> texts;
+        texts.reserve(static_cast<std::size_t>(statement.args.size()));
+        for (int i = 0; i < statement.args.size(); ++i) {
+            const QVariant& value = statement.args[i];
+            switch (value.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong: sqlite3_bind_int64(stmt, i + 1, value.toLongLong()); break;
+                case QMetaType::Double: sqlite3_bind_double(stmt, i + 1, value.toDouble()); break;
+                default:
+                    texts.push_back(value.toString().toUtf8());
+                    sqlite3_bind_text(stmt, i + 1, texts.back().constData(), static_cast<int>(texts.back().size()),
+                                      SQLITE_STATIC);
+            }
+        }
+        QStringList first;
+        double sink = 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                    case SQLITE_TEXT:
+                        if (c == 0)
+                            first << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                                       sqlite3_column_bytes(stmt, c));
+                        sink += sqlite3_column_bytes(stmt, c);
+                        break;
+                    case SQLITE_NULL: break;
+                    default: sink += sqlite3_column_double(stmt, c);
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+        benchmark::DoNotOptimize(sink);
+        return first;
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+// ---- the cases -------------------------------------------------------------------------------
+
+struct Run {
+    QString path;
+    std::shared_ptr<DatabaseService> service;
+    std::shared_ptr<SaleHistoryRepository> repository;
+    std::unique_ptr<Floor> floor;
+};
+
+Run& run() {
+    static Run r;
+    return r;
+}
+
+// A change of the page: how to bring a holder to where it starts (untimed), the change
+// itself (timed), and the view the change shows, for the floor.
+struct Case {
+    std::string name;
+    std::function<void(SalesHistoryCubit&)> before;
+    std::function<void(SalesHistoryCubit&)> change;
+    ActiveFilters filters;
+    SortColumn column = SortColumn::dateTime;
+    SortDirection direction = SortDirection::descending;
+    int page = 1;
+    bool withSummary = true;
+};
+
+void settled(SalesHistoryCubit& cubit) {
+    if (const auto* error = std::get_if<SalesHistoryError>(&cubit.state()))
+        throw std::runtime_error(error->message.toStdString());
+    if (!std::holds_alternative<SalesHistoryLoaded>(cubit.state())) throw std::runtime_error("the page did not load");
+    benchmark::DoNotOptimize(std::get<SalesHistoryLoaded>(cubit.state()).pagedSales().size());
+}
+
+void loadDefault(SalesHistoryCubit& cubit) { QCoro::waitFor(cubit.loadSales()); }
+
+std::vector<Case> cases() {
+    std::vector<Case> list;
+    list.push_back({"firstPage", [](SalesHistoryCubit&) {}, loadDefault, kDefaultFilters});
+    Case later{"laterPage", loadDefault, [](SalesHistoryCubit& c) { QCoro::waitFor(c.goToPage(5)); }, kDefaultFilters};
+    later.page = 5;
+    later.withSummary = false;
+    list.push_back(later);
+    const std::pair<const char*, DateRangeFilter> ranges[] = {{"today", DateRangeFilter::today},
+                                                             {"yesterday", DateRangeFilter::yesterday},
+                                                             {"last7Days", DateRangeFilter::last7Days},
+                                                             {"wholeHistory", DateRangeFilter::custom}};
+    for (const auto& entry : ranges) {
+        const DateRangeFilter range = entry.second;
+        list.push_back({std::string("range/") + entry.first, loadDefault,
+                        [range](SalesHistoryCubit& c) { QCoro::waitFor(c.setDateRangeFilter(range)); },
+                        kDefaultFilters.copyWith({.dateRangeFilter = range})});
+    }
+    for (const PaymentMethod method : {PaymentMethod::cash, PaymentMethod::card, PaymentMethod::mixed})
+        list.push_back({"payment/" + PaymentMethods::name(method).toStdString(), loadDefault,
+                        [method](SalesHistoryCubit& c) { QCoro::waitFor(c.setPaymentMethod(method)); },
+                        kDefaultFilters.copyWith({.paymentMethod = method})});
+    const std::pair<const char*, SortColumn> columns[] = {{"saleId", SortColumn::saleId},
+                                                         {"dateTime", SortColumn::dateTime},
+                                                         {"itemsCount", SortColumn::itemsCount},
+                                                         {"quantity", SortColumn::quantity},
+                                                         {"totalAmount", SortColumn::totalAmount}};
+    for (const auto& entry : columns) {
+        const char* name = entry.first;
+        const SortColumn column = entry.second;
+        for (const SortDirection direction : {SortDirection::ascending, SortDirection::descending}) {
+            const bool ascending = direction == SortDirection::ascending;
+            // A column starts ascending; its second click turns it round.
+            Case sort{std::string("sort/") + name + (ascending ? "/asc" : "/desc"),
+                      [column, ascending](SalesHistoryCubit& c) {
+                          loadDefault(c);
+                          if (!ascending) QCoro::waitFor(c.sortBy(column));
+                      },
+                      [column](SalesHistoryCubit& c) { QCoro::waitFor(c.sortBy(column)); }, kDefaultFilters};
+            sort.column = column;
+            sort.direction = direction;
+            sort.withSummary = false;
+            if (column == SortColumn::dateTime && ascending) {
+                // The default sort is this column descending: its first click turns it round.
+                sort.before = loadDefault;
+            } else if (column == SortColumn::dateTime) {
+                sort.before = [](SalesHistoryCubit& c) {
+                    loadDefault(c);
+                    QCoro::waitFor(c.sortBy(SortColumn::dateTime));
+                };
+            }
+            list.push_back(sort);
+        }
+    }
+    for (const auto& entry : {std::pair{"thisMonth", DateRangeFilter::thisMonth},
+                              std::pair{"wholeHistory", DateRangeFilter::custom}}) {
+        const char* name = entry.first;
+        const DateRangeFilter range = entry.second;
+        const ActiveFilters base = kDefaultFilters.copyWith({.dateRangeFilter = range});
+        list.push_back({std::string("search/") + name,
+                        [range](SalesHistoryCubit& c) {
+                            loadDefault(c);
+                            if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
+                        },
+                        [](SalesHistoryCubit& c) { QCoro::waitFor(c.search(QStringLiteral("a"))); },
+                        base.copyWith({.searchQuery = QStringLiteral("a")})});
+    }
+    return list;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+struct Medians {
+    double app = 0;
+    double floor = 0;
+};
+std::vector<std::pair<std::string, Medians>> table;
+
+void runCase(benchmark::State& state, const Case& c) {
+    std::vector<double> apps, floors;
+    bool appFirst = true;
+    for (auto _ : state) {
+        SalesHistoryCubit cubit(run().repository);
+        c.before(cubit);
+        double app = 0;
+        double floor = 0;
+        const auto timeApp = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            c.change(cubit);
+            app = timer.nsecsElapsed() / 1e9;
+            settled(cubit);
+        };
+        const auto timeFloor = [&] {
+            const SalesPageQuery query =
+                pageQuery(c.filters, c.column, c.direction, c.page, QDateTime::currentDateTime());
+            QElapsedTimer timer;
+            timer.start();
+            run().floor->page(query, c.withSummary);
+            floor = timer.nsecsElapsed() / 1e9;
+        };
+        if (appFirst) {
+            timeApp();
+            timeFloor();
+        } else {
+            timeFloor();
+            timeApp();
+        }
+        appFirst = !appFirst;
+        state.SetIterationTime(app);
+        apps.push_back(app);
+        floors.push_back(floor);
+    }
+    const Medians m{median(apps) * 1e3, median(floors) * 1e3};
+    state.counters["median_ms"] = m.app;
+    state.counters["floor_median_ms"] = m.floor;
+    state.counters["x_floor"] = m.floor > 0 ? m.app / m.floor : 0;
+    table.emplace_back(c.name, m);
+}
+
+void registerAll() {
+    static const std::vector<Case> list = cases();
+    for (const Case& c : list) {
+        const bool slow = c.name.find("wholeHistory") != std::string::npos;
+        benchmark::RegisterBenchmark(c.name.c_str(), [&c](benchmark::State& state) { runCase(state, c); })
+            ->UseManualTime()
+            ->Iterations(slow ? 7 : 21)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+void printTable() {
+    std::printf("\nmedians (ms)\n%-28s %10s %10s %7s\n", "change", "app", "floor", "ratio");
+    for (const auto& [name, m] : table)
+        std::printf("%-28s %10.2f %10.2f %7.2f\n", name.c_str(), m.app, m.floor, m.floor > 0 ? m.app / m.floor : 0);
+}
+
+// ---- peak memory of a first load, in a new process ----------------------------------------------
+
+// Child mode "--first-page <file>": opens the file as the application does, loads the first
+// page and prints the process's peak resident KiB.
+int firstPageChild(const QString& path) {
+    auto service = std::make_shared<DatabaseService>();
+    QCoro::waitFor(service->openFile(path));
+    {
+        SalesHistoryCubit cubit(std::make_shared<SaleHistoryRepository>(std::make_shared<SaleHistoryDatasource>(service)));
+        QCoro::waitFor(cubit.loadSales());
+        settled(cubit);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    QCoro::waitFor(service->close());
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
+
+long peakKiB(const QString& path) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-page"), path});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("the first-page process failed: " + child.readAllStandardError().toStdString());
+    return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLong();
+}
+
+void printPeakMemory() {
+    const long empty = peakKiB(workDir().filePath(QStringLiteral("empty.db")));
+    const long demo = peakKiB(run().path);
+    std::printf("peak memory of the first page's load (new process): empty shop %.1f MiB, demo shop %.1f MiB, "
+                "difference %.1f MiB (target < 50)\n\n",
+                empty / 1024.0, demo / 1024.0, (demo - empty) / 1024.0);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // as the application does
+    // Opening a database writes a diagnostics line; keep it out of the user's own log.
+    if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
+        qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));
+    QCoreApplication app(argc, argv);
+    try {
+        if (argc == 3 && std::strcmp(argv[1], "--first-page") == 0)
+            return firstPageChild(QString::fromLocal8Bit(argv[2]));
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        run().path = databasePath();
+        {
+            // Brings a file written by an older version to the current schema, as a start
+            // does, before the floor's connection reads it.
+            DatabaseService upgrade;
+            QCoro::waitFor(upgrade.openFile(run().path));
+            QCoro::waitFor(upgrade.close());
+        }
+        printPeakMemory();
+        run().service = std::make_shared<DatabaseService>();
+        QCoro::waitFor(run().service->openFile(run().path));
+        run().repository =
+            std::make_shared<SaleHistoryRepository>(std::make_shared<SaleHistoryDatasource>(run().service));
+        run().floor = std::make_unique<Floor>(run().path);
+        registerAll();
+        benchmark::RunSpecifiedBenchmarks();
+        printTable();
+        run().floor.reset();
+        run().repository.reset();
+        QCoro::waitFor(run().service->close());
+        run().service.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sales_history_bench failed: %s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
