@@ -37,10 +37,13 @@ QString containsPattern(const QString& text) {
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-// The filters as a WHERE clause over sales s; a sale without lines never passes.
-SaleHistoryDatasource::Statement whereOf(const SalesPageQuery& query) {
+// The filters as a WHERE clause over sales s. withLines also keeps out a sale without lines,
+// which a caller that counts the lines anyway can test itself.
+SaleHistoryDatasource::Statement whereOf(const SalesPageQuery& query, bool withLines) {
     SaleHistoryDatasource::Statement where{
-        QStringLiteral("WHERE EXISTS (SELECT 1 FROM sale_items e WHERE e.sale_id = s.id)"), {}};
+        withLines ? QStringLiteral("WHERE EXISTS (SELECT 1 FROM sale_items e WHERE e.sale_id = s.id)")
+                  : QStringLiteral("WHERE 1"),
+        {}};
     if (query.from) {
         where.sql += QStringLiteral(" AND s.created_at >= ?");
         where.args << *query.from;
@@ -120,18 +123,18 @@ SaleHistoryDatasource::SaleHistoryDatasource(std::shared_ptr<DatabaseService> da
     : database_(std::move(database)) {}
 
 SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query) {
-    const Statement where = whereOf(query);
+    const Statement where = whereOf(query, false);
     return {QStringLiteral("SELECT COUNT(*) AS orders, TOTAL(total_amount) AS revenue, SUM(lines) AS items, "
                            "SUM(quantity) AS quantity FROM (SELECT s.total_amount, "
                            "(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id) AS lines, "
                            "(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id) "
                            "AS quantity FROM sales s ") +
-                where.sql + QLatin1Char(')'),
+                where.sql + QStringLiteral(") WHERE lines > 0"),
             where.args};
 }
 
 SaleHistoryDatasource::Statement SaleHistoryDatasource::pageStatement(const SalesPageQuery& query) {
-    Statement page = whereOf(query);
+    Statement page = whereOf(query, true);
     const QString direction =
         query.sortDirection == SortDirection::ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
     page.sql = QStringLiteral("SELECT s.id AS sale_id, s.subtotal, s.discount_amount, s.tax_enabled, "
