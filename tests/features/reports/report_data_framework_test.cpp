@@ -106,12 +106,13 @@ TEST(ReportQueryHelpersTest, FragmentsAndTheirArguments) {
     EXPECT_FALSE(likeWhere(QStringLiteral("s.id"), QStringLiteral("   ")).has_value());
     const auto like = likeWhere(QStringLiteral("s.id"), QStringLiteral("  a%b_ "));
     ASSERT_TRUE(like);
-    EXPECT_EQ(like->sql, QStringLiteral("LOWER(s.id) LIKE LOWER(?)"));
-    EXPECT_EQ(like->args, QVariantList{QStringLiteral("%a%b_%")});
+    EXPECT_EQ(like->sql, QStringLiteral("LOWER(s.id) LIKE LOWER(?) ESCAPE '\\'"));
+    EXPECT_EQ(like->args, QVariantList{QStringLiteral("%a\\%b\\_%")});
 
     const auto search = productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("ab"));
     ASSERT_TRUE(search);
-    EXPECT_EQ(search->sql, QStringLiteral("(LOWER(p.name) LIKE LOWER(?) OR LOWER(p.sku) LIKE LOWER(?))"));
+    EXPECT_EQ(search->sql,
+              QStringLiteral("(LOWER(p.name) LIKE LOWER(?) ESCAPE '\\' OR LOWER(p.sku) LIKE LOWER(?) ESCAPE '\\')"));
     EXPECT_EQ(search->args.size(), 2);
 
     EXPECT_FALSE(equalsWhere(QStringLiteral("s.status"), std::nullopt));
@@ -126,7 +127,7 @@ TEST(ReportQueryHelpersTest, FragmentsAndTheirArguments) {
 
     const SqlFragment both = combine({dateRangeWhere(QStringLiteral("d"), QStringLiteral("A"), QStringLiteral("B")),
                                       std::nullopt, likeWhere(QStringLiteral("n"), QStringLiteral("q"))});
-    EXPECT_EQ(both.sql, QStringLiteral("WHERE d BETWEEN ? AND ? AND LOWER(n) LIKE LOWER(?)"));
+    EXPECT_EQ(both.sql, QStringLiteral("WHERE d BETWEEN ? AND ? AND LOWER(n) LIKE LOWER(?) ESCAPE '\\'"));
     EXPECT_EQ(both.args, (QVariantList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("%q%")}));
 }
 

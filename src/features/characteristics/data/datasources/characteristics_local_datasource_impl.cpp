@@ -2,6 +2,7 @@
 
 #include "core/database/database_service.h"
 #include "core/logger/debug_logger.h"
+#include "core/utils/like_pattern.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -26,7 +27,7 @@ Filter libraryFilter(const QString& search, const std::optional<QString>& typeFi
     if (!search.isEmpty()) {
         filter.condition += QStringLiteral(
             " AND (c.name LIKE ? ESCAPE '\\' OR c.internal_key LIKE ? ESCAPE '\\' OR c.description LIKE ? ESCAPE '\\')");
-        const QString pattern = QLatin1Char('%') + CharacteristicsLocalDatasourceImpl::escapeLike(search) + QLatin1Char('%');
+        const QString pattern = LikePattern::contains(search);
         filter.args << pattern << pattern << pattern;
     }
     if (typeFilter) {
@@ -59,14 +60,6 @@ QString joinColumns(const ColumnValues& columns, const QString& suffix, const QS
 
 CharacteristicsLocalDatasourceImpl::CharacteristicsLocalDatasourceImpl(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
-
-QString CharacteristicsLocalDatasourceImpl::escapeLike(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped;
-}
 
 QCoro::Task<QList<CharacteristicDto>> CharacteristicsLocalDatasourceImpl::getLibraryCharacteristics(
     int page, int pageSize, QString search, QString /*sort: the library is always ordered by name*/,

@@ -26,9 +26,6 @@ public:
     QCoro::Task<QList<CharacteristicDto>> getAssignedCharacteristics(QString categoryId) override;
     QCoro::Task<> syncCharacteristicCategories(QString characteristicId, QList<qint64> desiredCategoryIds) override;
 
-    // LIKE pattern escaping for ESCAPE '\': "\" first, then "%" and "_".
-    static QString escapeLike(const QString& text);
-
 private:
     std::shared_ptr<DatabaseService> database_;
 };

@@ -1,15 +1,18 @@
 #include "features/reports/data/datasource/report_query_helpers.h"
 
+#include "core/utils/like_pattern.h"
+
 #include <QDate>
 #include <QStringList>
 
 namespace reports::ReportQueryHelpers {
 
+// What the user typed is matched literally: "_" and "%" are escaped for ESCAPE '\', NULs
+// are dropped and the text is cut before it is trimmed.
 std::optional<SqlFragment> likeWhere(const QString& column, const QString& query) {
-    const QString trimmed = query.trimmed();
+    const QString trimmed = LikePattern::searchText(query).trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
-    return SqlFragment{QStringLiteral("LOWER(%1) LIKE LOWER(?)").arg(column),
-                       {QStringLiteral("%") + trimmed + QStringLiteral("%")}};
+    return SqlFragment{QStringLiteral("LOWER(%1) LIKE LOWER(?) ESCAPE '\\'").arg(column), {LikePattern::contains(trimmed)}};
 }
 
 std::optional<SqlFragment> productSearchWhere(const QString& first, const QString& second, const QString& query) {
