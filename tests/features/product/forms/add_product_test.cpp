@@ -1,6 +1,7 @@
 #include "product_form_fixture.h"
 
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -96,6 +97,48 @@ TEST_F(AddProductPage, RefusesWithoutCategoryUnitOrPriceAndStoresNothing) {
     QCoreApplication::processEvents();
     EXPECT_EQ(db.count("products"), 0);
     EXPECT_EQ(rootNavigatorKey().currentPage(), page);
+}
+
+TEST_F(AddProductPage, NumbersThatAreNoNumbersOrTooLargeAreRefusedOnTheirField) {
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    fillRequired(form);
+    chooseCategory(form, 1);
+    const QString invalid = trKey("numberInput.invalid");
+    const QString tooLarge = trKey("numberInput.tooLarge");
+    const QString decimals = trKey("numberInput.tooManyDecimals", {{QStringLiteral("count"), 3}});
+    struct Case {
+        CustomTextField* field;
+        const char* text;
+        QString error;
+    };
+    const Case cases[] = {
+        {form->fields().sellingPrice, "nan", invalid},    {form->fields().sellingPrice, "inf", invalid},
+        {form->fields().sellingPrice, "-inf", invalid},   {form->fields().sellingPrice, "1e400", invalid},
+        {form->fields().sellingPrice, "1000000000", tooLarge},
+        {form->fields().costPrice, "NaN", invalid},       {form->fields().costPrice, "Infinity", invalid},
+        {form->fields().costPrice, "99999999999", tooLarge},
+        {form->stockField(), "inf", invalid},             {form->stockField(), "9223372036854775807", tooLarge},
+        {form->stockField(), "1.0005", decimals},         {form->fields().minStockField, "nan", invalid},
+        {form->fields().minStockField, "2.5555", decimals},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString kept = c.field->text();
+        c.field->setText(QString::fromLatin1(c.text));
+        form->submit();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.field->errorText(), c.error);
+        EXPECT_EQ(db.count("products"), 0);
+        EXPECT_EQ(rootNavigatorKey().currentPage(), page);
+        c.field->setText(kept);
+    }
+    // The largest accepted figures are stored as typed.
+    form->fields().sellingPrice->setText(QStringLiteral("999999999.99"));
+    form->stockField()->setText(QStringLiteral("0.125"));
+    form->submit();
+    EXPECT_TRUE(finish());
+    EXPECT_EQ(db.scalar("SELECT selling_price || '|' || current_stock FROM products"), "999999999.99|0.125");
 }
 
 TEST_F(AddProductPage, DuplicateSkuOrBarcodeIsRefusedAndTheInputsStay) {

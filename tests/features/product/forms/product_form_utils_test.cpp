@@ -14,18 +14,43 @@
 namespace {
 
 TEST(ProductFormUtils, NonNegativeRuleAcceptsBlanksAndNumbersAndNamesTheFault) {
-    const QString invalid = trKey("productForm.invalidNumberError");
-    const QString negative = trKey("productForm.negativeValueError");
+    const QString invalid = trKey("numberInput.invalid");
+    const QString negative = trKey("numberInput.negative");
+    const QString tooLarge = trKey("numberInput.tooLarge");
+    const QString decimals = trKey("numberInput.tooManyDecimals", {{QStringLiteral("count"), 3}});
     const struct {
         std::optional<QString> text;
         std::optional<QString> error;
+        std::optional<QString> stockError;
     } cases[] = {
-        {std::nullopt, std::nullopt},       {QString(), std::nullopt},      {QStringLiteral("   "), std::nullopt},
-        {QStringLiteral("0"), std::nullopt}, {QStringLiteral("0.0"), std::nullopt},
-        {QStringLiteral(" 12.5 "), std::nullopt}, {QStringLiteral("12,5"), invalid},
-        {QStringLiteral("abc"), invalid},   {QStringLiteral("-1"), negative},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {QString(), std::nullopt, std::nullopt},
+        {QStringLiteral("   "), std::nullopt, std::nullopt},
+        {QStringLiteral("0"), std::nullopt, std::nullopt},
+        {QStringLiteral("0.0"), std::nullopt, std::nullopt},
+        {QStringLiteral(" 12.5 "), std::nullopt, std::nullopt},
+        {QStringLiteral("12,5"), invalid, invalid},
+        {QStringLiteral("abc"), invalid, invalid},
+        {QStringLiteral("-1"), negative, negative},
+        {QStringLiteral("nan"), invalid, invalid},
+        {QStringLiteral("NaN"), invalid, invalid},
+        {QStringLiteral("inf"), invalid, invalid},
+        {QStringLiteral("-inf"), invalid, invalid},
+        {QStringLiteral("infinity"), invalid, invalid},
+        {QStringLiteral("1e3"), invalid, invalid},
+        {QStringLiteral("0x10"), invalid, invalid},
+        {QStringLiteral("2..5"), invalid, invalid},
+        {QStringLiteral("999999999.99"), std::nullopt, std::nullopt},
+        {QStringLiteral("1000000000"), tooLarge, tooLarge},
+        {QStringLiteral("1e308"), invalid, invalid},
+        {QStringLiteral("1.2345"), std::nullopt, decimals},
+        {QStringLiteral("1.2340"), std::nullopt, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(nonNegativeValidator(c.text), c.error) << c.text.value_or("<none>").toStdString();
+    for (const auto& c : cases) {
+        const std::string text = c.text.value_or("<none>").toStdString();
+        EXPECT_EQ(nonNegativeValidator(c.text), c.error) << text;
+        EXPECT_EQ(stockQuantityValidator(c.text), c.stockError) << text;
+    }
 }
 
 TEST(ProductFormUtils, StockTextsSkuAndPictureNames) {
@@ -39,6 +64,7 @@ TEST(ProductFormUtils, StockTextsSkuAndPictureNames) {
     EXPECT_EQ(pictureCopyName(QStringLiteral("/a/b/lamp"), 5), QStringLiteral("5"));
     EXPECT_EQ(numberInputText(12.0), QStringLiteral("12"));
     EXPECT_EQ(numberInputText(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(numberInputText(0.00001), QStringLiteral("0.00001"));  // never an exponent the fields refuse
     EXPECT_EQ(DynamicCharacteristicsForm::numberText(12), QStringLiteral("12.0"));
     EXPECT_EQ(DynamicCharacteristicsForm::dateText(QDate(2024, 5, 17)), QStringLiteral("2024-05-17T00:00:00.000"));
 }
@@ -52,6 +78,8 @@ TEST(ProductFormUtils, LiveStockStatus) {
                  {11, 10, StatusType::inStock}};
     for (const auto& c : cases) EXPECT_EQ(previewStockStatus(c.stock, c.min), c.expected) << c.stock << " " << c.min;
     EXPECT_EQ(parseNumberOrZero(QStringLiteral("inf")), 0);
+    EXPECT_EQ(parseNumberOrZero(QStringLiteral("nan")), 0);
+    EXPECT_EQ(parseNumberOrZero(QStringLiteral("99999999999")), 0);
     EXPECT_EQ(parseNumberOrZero(QStringLiteral(" 2.7 ")), 2.7);
 }
 

@@ -1,6 +1,7 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/stored_numbers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -387,8 +388,9 @@ QFuture<ApiResult<qint64>> ProductLocalDatasource::addProduct(ProductModel produ
     return database_->run([product = std::move(product),
                            characteristicIds = std::move(characteristicIds)](SQLite::Database& db) -> ApiResult<qint64> {
         try {
-            SQLite::Transaction transaction(db);
             const nlohmann::ordered_json row = product.toJson();
+            StoredNumbers::requireFinite(row);
+            SQLite::Transaction transaction(db);
             std::string columns;
             std::string marks;
             for (auto it = row.begin(); it != row.end(); ++it) {
@@ -423,6 +425,7 @@ QFuture<ApiResult<int>> ProductLocalDatasource::updateProduct(ProductModel produ
             row.erase("created_at");
             row.erase("id");
             row["updated_at"] = ProductModel::nowText().toStdString();
+            StoredNumbers::requireFinite(row);
 
             SQLite::Transaction transaction(db);
             std::string assignments;

@@ -64,7 +64,7 @@ void ProductSummaryPanel::setValues(double sellingPrice, double stock, const QSt
 AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* parent)
     : ProductFormBase(parent), cubit_(std::move(cubit)) {
     stock_ = createNumberField(trKey("productForm.initialStockLabel"), trKey("productForm.initialStockHelper"), {},
-                               this);
+                               this, true);
     connect(stock_, &CustomTextField::textChanged, this, [this] { refresh(); });
 
     auto* content = new QWidget();

@@ -47,12 +47,15 @@ std::optional<QString> requiredTextValidator(const QString& value) {
 }
 
 CustomTextField* createNumberField(const QString& label, const QString& supportingText, const QString& prefix,
-                                   QWidget* parent) {
+                                   QWidget* parent, bool stockQuantity) {
     CustomTextField::Options options;
     options.keyboardType = CustomTextField::KeyboardType::number;
     options.supportingText = supportingText;
     options.prefixText = prefix;
-    options.validator = [](const QString& value) { return nonNegativeValidator(value); };
+    if (stockQuantity)
+        options.validator = [](const QString& value) { return stockQuantityValidator(value); };
+    else
+        options.validator = [](const QString& value) { return nonNegativeValidator(value); };
     return new CustomTextField(label, std::move(options), parent);
 }
 
@@ -64,7 +67,8 @@ ProductFormFields::ProductFormFields(QWidget* owner) {
     barcode = new CustomTextField(trKey("productForm.barcodeLabel"), owner);
     costPrice = createNumberField(trKey("productForm.costPriceLabel"), {}, QStringLiteral("$ "), owner);
     sellingPrice = createNumberField(trKey("productForm.sellingPriceLabel"), {}, QStringLiteral("$ "), owner);
-    minStockField = createNumberField(trKey("productForm.minStockLabel"), trKey("productForm.minStockHelper"), {}, owner);
+    minStockField =
+        createNumberField(trKey("productForm.minStockLabel"), trKey("productForm.minStockHelper"), {}, owner, true);
     CustomTextField::Options noteOptions;
     noteOptions.maxLines = 3;
     noteOptions.supportingText = trKey("productForm.notesHelper");

@@ -46,9 +46,10 @@ public:
 
 // The rule of the name and SKU fields.
 std::optional<QString> requiredTextValidator(const QString& value);
-// A number field of the forms: the number keyboard and the non-negative rule.
+// A number field of the forms: the number keyboard and the rule of prices, or of stock
+// quantities.
 CustomTextField* createNumberField(const QString& label, const QString& supportingText, const QString& prefix,
-                                   QWidget* parent);
+                                   QWidget* parent, bool stockQuantity = false);
 
 // A titled card of the product forms; children go into body().
 class ProductSectionCard : public QWidget {

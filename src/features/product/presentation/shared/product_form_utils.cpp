@@ -1,6 +1,7 @@
 #include "features/product/presentation/shared/product_form_utils.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/number_input.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -20,13 +21,12 @@ QString stockStatusLabel(StatusType type) {
 
 std::optional<QString> nonNegativeValidator(const std::optional<QString>& value) {
     if (!value) return std::nullopt;
-    const QString trimmed = value->trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (!ok) return trKey("productForm.invalidNumberError");
-    if (number < 0) return trKey("productForm.negativeValueError");
-    return std::nullopt;
+    return NumberInput::check(*value, NumberInput::Rules{.allowEmpty = true});
+}
+
+std::optional<QString> stockQuantityValidator(const std::optional<QString>& value) {
+    if (!value) return std::nullopt;
+    return NumberInput::check(*value, NumberInput::Rules{.allowEmpty = true, .maxDecimals = 3});
 }
 
 QString formatStockDisplay(const std::optional<QString>& unit, double stock) {
@@ -37,10 +37,7 @@ QString formatStockDisplay(const std::optional<QString>& unit, double stock) {
 }
 
 double parseNumberOrZero(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    // Infinity and NaN read as numbers but make no sense as money or stock.
-    return ok && std::isfinite(value) ? value : 0.0;
+    return NumberInput::read(text, NumberInput::Rules{.allowEmpty = true}).value;
 }
 
 StatusType previewStockStatus(double stock, double minStock) {
@@ -52,7 +49,8 @@ StatusType previewStockStatus(double stock, double minStock) {
 QString numberInputText(double value) {
     if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
         return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // Fixed notation: the fields do not read exponents back.
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QString generatedSku(qint64 epochMs) {

@@ -9,13 +9,16 @@
 // The three stock kinds' labels in the current language.
 QString stockStatusLabel(StatusType type);
 
-// The rule of the price and stock fields: blank passes; otherwise a non-negative decimal.
+// The rule of the price fields: blank passes; otherwise a number the user may type for
+// money (0 or more, below the shared input limit).
 std::optional<QString> nonNegativeValidator(const std::optional<QString>& value);
+// The rule of the stock fields: as for prices, with at most three decimals.
+std::optional<QString> stockQuantityValidator(const std::optional<QString>& value);
 
 // "12 pcs", "2.50 kg", "3.33": whole figures without decimals, others with two.
 QString formatStockDisplay(const std::optional<QString>& unit, double stock);
 
-// A field's text as a number; blank or not a number counts as 0.
+// A field's text as a number; blank or anything the fields refuse counts as 0.
 double parseNumberOrZero(const QString& text);
 
 // The live stock kind of the forms: 0 is out of stock, no minimum or above it is in stock.
