@@ -3,6 +3,8 @@
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "support/test_env.h"
 
+#include <limits>
+
 using namespace StockAdjustment;
 
 namespace {
@@ -107,7 +109,7 @@ TEST_F(StockAdjustmentCubitTest, RequestingCompletionChecksReasonThenQuantities)
     }
 }
 
-TEST_F(StockAdjustmentCubitTest, CompletingWritesOnceAndASecondTryShowsTheDatabaseError) {
+TEST_F(StockAdjustmentCubitTest, CompletingWritesOnceThenStartsANewAdjustment) {
     cubit->initialize();
     cubit->updateReason(AdjustmentReason::damaged);
     cubit->addProduct(line("x", 0));
@@ -117,13 +119,23 @@ TEST_F(StockAdjustmentCubitTest, CompletingWritesOnceAndASecondTryShowsTheDataba
     cubit->requestCompleteAdjustment();
     ASSERT_TRUE(loaded().showCompleteDialog);
 
+    const QString completedId = loaded().adjustment.id;
+    cubit->selectRow(items()[0].id);
     std::vector<bool> saving;
     QObject::connect(cubit.get(), &CubitBase::stateChanged, [&] { saving.push_back(loaded().isSaving); });
     auto running = cubit->completeAdjustment();
     TestEnv::wait(cubit->completeAdjustment());  // while the first runs: refused
     TestEnv::wait(std::move(running));
     EXPECT_EQ(saving, (std::vector<bool>{true, false}));
-    EXPECT_EQ(loaded().adjustment.status, AdjustmentStatus::completed);
+    EXPECT_EQ(db.scalar("SELECT id FROM stock_adjustments"), completedId.toStdString());
+    // The editor goes on with a new, empty adjustment that has nothing unsaved.
+    EXPECT_NE(loaded().adjustment.id, completedId);
+    EXPECT_EQ(loaded().adjustment.status, AdjustmentStatus::draft);
+    EXPECT_TRUE(items().isEmpty());
+    EXPECT_FALSE(loaded().adjustment.reason.has_value());
+    EXPECT_TRUE(loaded().adjustment.createdAt.has_value());
+    EXPECT_TRUE(loaded().isDraftSaved);
+    EXPECT_FALSE(loaded().selectedRowId.has_value());
     EXPECT_EQ(loaded().successMessage, QStringLiteral("Stock adjustment completed successfully."));
     EXPECT_FALSE(loaded().showCompleteDialog);
     EXPECT_EQ(db.count("stock_adjustment_items"), 2);  // the zero line too
@@ -133,15 +145,46 @@ TEST_F(StockAdjustmentCubitTest, CompletingWritesOnceAndASecondTryShowsTheDataba
     EXPECT_TRUE(TestEnv::readDebugLog().contains(
         QStringLiteral("completeAdjustment: repository call returned, response=Success(data: true)")));
 
+    // Completing again at once has nothing to complete and writes nothing.
     cubit->clearSuccessMessage();
     cubit->requestCompleteAdjustment();
-    EXPECT_TRUE(loaded().showCompleteDialog);  // a completed adjustment may be asked again
+    EXPECT_FALSE(loaded().showCompleteDialog);
+    EXPECT_EQ(loaded().errorMessage, QStringLiteral("you should choose a reason."));
     TestEnv::wait(cubit->completeAdjustment());
-    ASSERT_TRUE(loaded().errorMessage.has_value());
-    EXPECT_TRUE(loaded().errorMessage->contains(QStringLiteral("UNIQUE constraint failed")));
     EXPECT_FALSE(loaded().isSaving);
     EXPECT_DOUBLE_EQ(stockOf("x"), 15);
     EXPECT_EQ(db.count("stock_adjustments"), 1);
+
+    // The next adjustment is written under its own id.
+    cubit->updateReason(AdjustmentReason::correction);
+    cubit->addProduct(line("x", 0));
+    cubit->updateAdjustmentQty(items()[0].id, -2);
+    EXPECT_FALSE(loaded().isDraftSaved);
+    TestEnv::wait(cubit->completeAdjustment());
+    EXPECT_EQ(db.count("stock_adjustments"), 2);
+    EXPECT_DOUBLE_EQ(stockOf("x"), 13);
+}
+
+TEST_F(StockAdjustmentCubitTest, QuantitiesBeyondTheInputLimitChangeNothing) {
+    cubit->initialize();
+    cubit->addProduct(line("x", 0));
+    cubit->addProduct(line("y", 0));
+    const QString id = items()[0].id;
+    const qint64 refused[] = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                              99'999'999'999, 1'000'000'000, -1'000'000'000};
+    for (const qint64 quantity : refused) {
+        cubit->updateAdjustmentQty(id, 7);
+        cubit->updateAdjustmentQty(id, quantity);
+        EXPECT_EQ(items()[0].adjustmentQuantity, 7) << quantity;
+    }
+    // The largest accepted quantities on every line keep exact totals.
+    cubit->updateAdjustmentQty(items()[0].id, 999'999'999);
+    cubit->updateAdjustmentQty(items()[1].id, 999'999'999);
+    EXPECT_EQ(loaded().adjustment.totalIncrease(), 1'999'999'998);
+    cubit->updateAdjustmentQty(items()[0].id, -999'999'999);
+    cubit->updateAdjustmentQty(items()[1].id, -999'999'999);
+    EXPECT_EQ(loaded().adjustment.totalDecrease(), -1'999'999'998);
+    EXPECT_EQ(loaded().adjustment.toMap()["total_quantity"].get<std::int64_t>(), 1'999'999'998);
 }
 
 TEST_F(StockAdjustmentCubitTest, AFailedWriteKeepsTheDraftForCorrection) {

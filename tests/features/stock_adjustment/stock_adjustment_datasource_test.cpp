@@ -2,6 +2,8 @@
 
 #include "support/test_env.h"
 
+#include <limits>
+
 using namespace StockAdjustment;
 
 namespace {
@@ -73,6 +75,10 @@ TEST_F(AdjustmentFixture, ARefusedWriteChangesNothingAndCarriesTheDatabaseText) 
     deleted.productId = QStringLiteral("gone");
     auto negativeCost = line("y", 1);
     negativeCost.costPrice = -1;
+    auto notANumber = line("y", 1);
+    notANumber.costPrice = std::numeric_limits<double>::quiet_NaN();
+    auto infinite = line("y", 1);
+    infinite.costPrice = std::numeric_limits<double>::infinity();
     struct Case {
         const char* name;
         StockAdjustmentModel adjustment;
@@ -85,6 +91,15 @@ TEST_F(AdjustmentFixture, ARefusedWriteChangesNothingAndCarriesTheDatabaseText) 
         {"negative cost price", adjustmentOf({line("x", 1), negativeCost}), "CHECK constraint failed"},
         {"no reason", StockAdjustmentModel::draft().copyWith({.items = QList{line("x", 1)}}),
          "NOT NULL constraint failed: stock_adjustments.reason"},
+        {"cost that is no number", adjustmentOf({line("x", 1), notANumber}), "is not a finite number."},
+        {"infinite cost", adjustmentOf({infinite}), "is not a finite number."},
+        {"quantity at the input limit", adjustmentOf({line("x", 1), line("y", 1'000'000'000)}),
+         "An adjustment quantity is out of range."},
+        {"the smallest 64-bit quantity", adjustmentOf({line("y", std::numeric_limits<qint64>::min())}),
+         "An adjustment quantity is out of range."},
+        {"two of the largest 64-bit quantities",
+         adjustmentOf({line("x", std::numeric_limits<qint64>::max()), line("y", std::numeric_limits<qint64>::max())}),
+         "An adjustment quantity is out of range."},
     };
     for (const auto& c : cases) {
         const QString before = TestEnv::readDebugLog();

@@ -53,7 +53,8 @@ TEST_F(StockAdjustmentPageTest, TheQuantityFieldKeepsSignedWholeNumbers) {
     const Case cases[] = {
         {"12", false, 12, "+12"}, {"-4", true, -4, "-4"}, {"+0", false, 0, ""},
         {"", false, 0, ""},       {"a1b2", false, 12, "+12"}, {"+-3", false, 3, "+3"},
-        {"-", true, 0, ""},       {"99999999999999999999", false, 0, ""},
+        {"-", true, 0, ""},       {"999999999", false, 999999999, "+999999999"},
+        {"-999999999", true, -999999999, "-999999999"},
     };
     for (const auto& c : cases) {
         page->cubit()->updateAdjustmentQty(state().adjustment.items[0].id, 5);  // a known start
@@ -69,6 +70,28 @@ TEST_F(StockAdjustmentPageTest, TheQuantityFieldKeepsSignedWholeNumbers) {
         EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, c.quantity) << c.typed;
         EXPECT_EQ(field->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
+    EXPECT_TRUE(field->errorText().isEmpty());
+
+    // Beyond the input limit: refused with the reason on the field; the line keeps its quantity.
+    const char* refused[] = {"-9223372036854775808", "9223372036854775807", "99999999999", "1000000000",
+                             "-1000000000", "99999999999999999999"};
+    for (const char* typed : refused) {
+        page->cubit()->updateAdjustmentQty(state().adjustment.items[0].id, 5);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QString::fromLatin1(typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        settle(20);
+        EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, 5) << typed;
+        EXPECT_EQ(field->text(), QString::fromLatin1(typed)) << typed;
+        EXPECT_EQ(field->errorText(), trKey("numberInput.tooLarge")) << typed;
+        EXPECT_EQ(field->toolTip(), trKey("numberInput.tooLarge")) << typed;
+        EXPECT_EQ(field->borderColor(), AppTheme::colors().error) << typed;
+    }
+    // Typing again clears the message.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(field->errorText().isEmpty());
     EXPECT_EQ(AdjustmentQuantityField::filtered(QStringLiteral("-12x4")), QStringLiteral("-12"));
     EXPECT_EQ(AdjustmentQuantityField::filtered(QStringLiteral("x-1")), QString());
 }
@@ -226,7 +249,6 @@ TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return db.count("stock_adjustments") == 1 && !state().isSaving; }));
     EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == QStringLiteral("Stock adjustment completed successfully."); }));
-    EXPECT_EQ(state().adjustment.status, AdjustmentStatus::completed);
     EXPECT_DOUBLE_EQ(stockOf("x"), 15);
     EXPECT_DOUBLE_EQ(stockOf("y"), -1);
     EXPECT_EQ(db.scalar("SELECT reason || '|' || status || '|' || total_items || '|' || total_quantity || '|' || "
@@ -252,18 +274,24 @@ TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
         at = qMax(at, next);
     }
 
-    // The same adjustment again: the database refuses it and no stock moves.
-    settle(700);  // the success message goes
+    // The editor went on with a new adjustment: another id, no lines, nothing unsaved.
+    const std::string storedId = db.scalar("SELECT id FROM stock_adjustments");
+    EXPECT_NE(state().adjustment.id.toStdString(), storedId);
+    EXPECT_EQ(state().adjustment.status, AdjustmentStatus::draft);
+    EXPECT_TRUE(state().adjustment.items.isEmpty());
+    EXPECT_TRUE(page->table()->rows().empty());
+    EXPECT_EQ(page->footer()->draftStatus()->text(), trKey("stockAdjustments.form.draftSaved"));
+
+    // Completing again at once asks for nothing and writes nothing.
+    const qsizetype logged = TestEnv::readDebugLog().size();
     press(Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_NE(openDialog(), nullptr);
-    openDialog()->confirmButton()->click();
-    ASSERT_TRUE(answerAdminPassword());
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText().contains(QStringLiteral("UNIQUE constraint failed")); }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == QStringLiteral("you should choose a reason."); }));
+    EXPECT_EQ(openDialog(), nullptr);
     EXPECT_DOUBLE_EQ(stockOf("x"), 15);
     EXPECT_EQ(db.count("stock_adjustments"), 1);
+    EXPECT_FALSE(TestEnv::readDebugLog().mid(logged).contains(QStringLiteral("insertStockAdjustment: START")));
 
     // A new adjustment starts from the stored stock.
-    page->footer()->discardButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] {
         const auto* loaded = std::get_if<ProductSuccess>(&page->productCubit()->state());
         if (!loaded) return false;

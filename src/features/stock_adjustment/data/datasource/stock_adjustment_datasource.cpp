@@ -2,6 +2,8 @@
 
 #include "core/database/database_service.h"
 #include "core/logger/debug_logger.h"
+#include "core/utils/number_input.h"
+#include "core/utils/stored_numbers.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -10,6 +12,7 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace StockAdjustment {
@@ -46,6 +49,7 @@ void bindValue(SQLite::Statement& statement, int index, const nlohmann::ordered_
 
 // A plain insert of a row map; the column names are our own keys.
 void insertRow(SQLite::Database& db, const std::string& table, const nlohmann::ordered_json& row) {
+    StoredNumbers::requireFinite(row);
     std::string columns;
     std::string marks;
     for (auto it = row.begin(); it != row.end(); ++it) {
@@ -62,7 +66,16 @@ void insertRow(SQLite::Database& db, const std::string& table, const nlohmann::o
     insert.exec();
 }
 
+// Quantities beyond what the editor accepts would overflow the header's totals.
+void requireQuantitiesInRange(const StockAdjustmentModel& adjustment) {
+    constexpr auto limit = static_cast<qint64>(NumberInput::kLimit);
+    for (const auto& item : adjustment.items)
+        if (item.adjustmentQuantity <= -limit || item.adjustmentQuantity >= limit)
+            throw std::invalid_argument("An adjustment quantity is out of range.");
+}
+
 void addAdjustment(SQLite::Database& db, const StockAdjustmentModel& adjustment) {
+    requireQuantitiesInRange(adjustment);
     insertRow(db, "stock_adjustments", adjustment.toMap());
 }
 

@@ -1,6 +1,7 @@
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 
 #include "core/logger/debug_logger.h"
+#include "core/utils/number_input.h"
 #include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -57,6 +58,9 @@ void StockAdjustmentCubit::removeProduct(const QString& rowId) {
 void StockAdjustmentCubit::updateAdjustmentQty(const QString& rowId, qint64 quantity) {
     const auto* current = loaded();
     if (!current) return;
+    // The field refuses these first; the bound keeps every total within 64 bits.
+    constexpr auto limit = static_cast<qint64>(NumberInput::kLimit);
+    if (quantity <= -limit || quantity >= limit) return;
     QList<StockAdjustmentItemModel> next;
     for (const auto& line : current->adjustment.items) next.append(line.id == rowId ? line.copyWith(quantity) : line);
     emitChanged({.adjustment = current->adjustment.copyWith({.items = next}), .isDraftSaved = false});
@@ -146,11 +150,15 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
     if (result.isSuccess()) {
         auto branch = logLine(QStringLiteral("completeAdjustment: SUCCESS branch, emitting final state"));
         co_await branch;
+        // The stored adjustment is done with: the editor goes on with a new one, so a
+        // second completion cannot send the same id again.
         if (*alive)
-            emit(atStart.copyWith({.adjustment = completed,
+            emit(atStart.copyWith({.adjustment = StockAdjustmentModel::draft(QDateTime::currentDateTime()),
                                    .isSaving = false,
+                                   .isDraftSaved = true,
                                    .showCompleteDialog = false,
-                                   .successMessage = QString::fromLatin1(kCompletedMessage)}));
+                                   .successMessage = QString::fromLatin1(kCompletedMessage),
+                                   .clearSelectedRow = true}));
     } else {
         const QString message = result.error().message;
         auto branch = logLine(QStringLiteral("completeAdjustment: FAILURE branch, error=") + message);

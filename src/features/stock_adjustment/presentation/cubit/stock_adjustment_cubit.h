@@ -26,6 +26,7 @@ public:
     // A product already on a line adds nothing.
     void addProduct(const StockAdjustmentItemModel& item);
     void removeProduct(const QString& rowId);
+    // A quantity beyond the shared input limit changes nothing.
     void updateAdjustmentQty(const QString& rowId, qint64 quantity);
     void updateReason(std::optional<AdjustmentReason> reason);
     // The same line again clears the selection.
@@ -35,7 +36,8 @@ public:
     void discardDraft();
     void requestCompleteAdjustment();
     void dismissCompleteDialog();
-    // Refused while a write runs. The state after the write derives from the one at its start.
+    // Refused while a write runs. The state after the write derives from the one at its start;
+    // after a successful write it holds a new empty draft, with nothing unsaved.
     QCoro::Task<> completeAdjustment();
     void clearSuccessMessage();
     void clearErrorMessage();

@@ -2,10 +2,12 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/app_text_styles.h"
+#include "core/utils/number_input.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QToolTip>
 
 namespace StockAdjustment {
 
@@ -23,6 +25,7 @@ AdjustmentQuantityField::AdjustmentQuantityField(const StockAdjustmentItemModel&
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     setText(textFor(item.adjustmentQuantity));
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        setError(QString());
         const QString kept = filtered(text);
         if (kept == text) return;
         const int cursor = qMin(cursorPosition(), int(kept.size()));
@@ -39,12 +42,15 @@ QString AdjustmentQuantityField::textFor(qint64 quantity) {
     return {};
 }
 
-qint64 AdjustmentQuantityField::parse(const QString& text) {
+AdjustmentQuantityField::Parsed AdjustmentQuantityField::parse(const QString& text) {
     QString plain = text;
     plain.remove(QLatin1Char('+'));
-    bool ok = false;
-    const qint64 value = plain.trimmed().toLongLong(&ok);
-    return ok ? value : 0;
+    plain = plain.trimmed();
+    if (plain == QLatin1String("-")) return {};
+    constexpr NumberInput::Rules rules{.allowNegative = true, .allowEmpty = true, .maxDecimals = 0};
+    const NumberInput::Result read = NumberInput::read(plain, rules);
+    if (read.problem) return {0, NumberInput::message(*read.problem, rules)};
+    return {static_cast<qint64>(read.value), std::nullopt};
 }
 
 QString AdjustmentQuantityField::filtered(const QString& text) {
@@ -55,12 +61,32 @@ QString AdjustmentQuantityField::filtered(const QString& text) {
 void AdjustmentQuantityField::setItem(const StockAdjustmentItemModel& item) {
     const bool changed = item.adjustmentQuantity != item_.adjustmentQuantity;
     item_ = item;
-    if (changed && !hasFocus()) setText(textFor(item.adjustmentQuantity));
+    if (changed && !hasFocus()) {
+        setText(textFor(item.adjustmentQuantity));
+        setError(QString());
+    }
     refreshColors();
 }
 
+void AdjustmentQuantityField::setError(const QString& error) {
+    if (error == error_) return;
+    error_ = error;
+    setToolTip(error);
+    if (error.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), error, this);
+    update();
+}
+
 void AdjustmentQuantityField::submit() {
-    const qint64 quantity = parse(text());
+    const Parsed parsed = parse(text());
+    if (parsed.error) {
+        setError(*parsed.error);
+        return;
+    }
+    setError(QString());
+    const qint64 quantity = parsed.quantity;
     // The callback may rebuild the row; the text follows from what was submitted.
     if (quantity > 0)
         setText(textFor(quantity));
@@ -82,6 +108,7 @@ void AdjustmentQuantityField::focusOutEvent(QFocusEvent* event) {
 
 QColor AdjustmentQuantityField::borderColor() const {
     const auto& c = AppTheme::colors();
+    if (!error_.isEmpty()) return c.error;
     if (hasFocus()) return c.primary;
     return item_.newStock() > 0 ? c.outlineVariant : c.error;
 }

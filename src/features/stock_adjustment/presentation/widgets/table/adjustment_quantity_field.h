@@ -5,12 +5,14 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <optional>
 
 namespace StockAdjustment {
 
 // The signed quantity of one line. Keeps only a leading sign and digits; on Enter or
-// leaving, text that does not parse counts as 0. While focused, typed text is kept even
-// when the line changes.
+// leaving, a sign alone or nothing counts as 0, and a quantity beyond the shared input
+// limit is refused: the line keeps its quantity and the field shows why. While focused,
+// typed text is kept even when the line changes.
 class AdjustmentQuantityField : public QLineEdit {
     Q_OBJECT
 public:
@@ -22,8 +24,15 @@ public:
     void detach() { onChanged_ = nullptr; }
     // "+12", "-4", or "" for 0.
     static QString textFor(qint64 quantity);
-    // Every "+" removed, trimmed, parsed; what does not parse (also beyond 64 bits) is 0.
-    static qint64 parse(const QString& text);
+    // Every "+" removed, trimmed, parsed; a sign alone or nothing is 0; none with the
+    // reason when the quantity is out of range.
+    struct Parsed {
+        qint64 quantity = 0;
+        std::optional<QString> error{};
+    };
+    static Parsed parse(const QString& text);
+    // The reason the last submitted text was refused; empty once a quantity is taken.
+    QString errorText() const { return error_; }
     // The start of text matching an optional sign followed by digits.
     static QString filtered(const QString& text);
 
@@ -42,8 +51,11 @@ private:
     void submit();
     void refreshColors();
 
+    void setError(const QString& error);
+
     StockAdjustmentItemModel item_;
     std::function<void(qint64)> onChanged_;
+    QString error_;
 };
 
 }  // namespace StockAdjustment
