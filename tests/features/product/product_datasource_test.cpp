@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,41 @@ TEST_F(ProductDatasourceTest, UpdateOfAnUnknownIdChangesNothing) {
     ASSERT_TRUE(refused.isFailure());
     EXPECT_TRUE(refused.error().message.contains("FOREIGN KEY")) << refused.error().message.toStdString();
     EXPECT_EQ(db.count("product_characteristic_values"), 0);
+}
+
+TEST_F(ProductDatasourceTest, PricesAndStockThatAreNoNumbersAreNeverWritten) {
+    ASSERT_TRUE(TestEnv::wait(repository->addProduct(product("p1", "TEA-1", "Green tea"), {})).isSuccess());
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(ProductModel&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"infinite selling price", [&](ProductModel& p) { p.sellingPrice = inf; }, "selling_price is not a finite number."},
+        {"selling price that is no number", [&](ProductModel& p) { p.sellingPrice = nan; },
+         "selling_price is not a finite number."},
+        {"infinite cost", [&](ProductModel& p) { p.costPrice = -inf; }, "cost_price is not a finite number."},
+        {"minimum that is no number", [&](ProductModel& p) { p.minStock = nan; }, "min_stock is not a finite number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductModel added = product("p2", "TEA-2", "Black tea");
+        c.spoil(added);
+        const auto refused = TestEnv::wait(repository->addProduct(added, {}));
+        ASSERT_TRUE(refused.isFailure());
+        EXPECT_EQ(refused.error().message, QString::fromLatin1(c.message));
+        EXPECT_EQ(db.count("products"), 1);
+
+        ProductModel changed = product("p1", "TEA-1", "Green tea");
+        c.spoil(changed);
+        const auto unchanged = TestEnv::wait(repository->updateProduct(changed, {}));
+        ASSERT_TRUE(unchanged.isFailure());
+        EXPECT_EQ(unchanged.error().message, QString::fromLatin1(c.message));
+        EXPECT_EQ(db.scalar("SELECT cost_price || '|' || selling_price || '|' || min_stock FROM products"),
+                  "1.5|2.25|3.0");
+    }
 }
 
 TEST_F(ProductDatasourceTest, SkuAndBarcodeChecksTrimTheTextAndCompareExactly) {
