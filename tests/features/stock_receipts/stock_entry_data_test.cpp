@@ -1,5 +1,7 @@
 #include "receipts_fixture.h"
 
+#include <limits>
+
 #include "support/test_env.h"
 
 #include <QRegularExpression>
@@ -61,6 +63,13 @@ TEST_F(ReceiptWrites, ARefusedReceiptLeavesNoTrace) {
          "no product"},
         {"unknown product", receipt("r", "s1", {line("l1", "Q", 5, 1.0), line("l2", "X", 2, 1.0)}), "FOREIGN KEY"},
         {"no supplier", receipt("r", "", {line("l1", "Q", 5, 1.0)}), "NOT NULL"},
+        {"cost that is no number",
+         receipt("r", "s1", {line("l1", "Q", 5, 1.0), line("l2", "P", 1, std::numeric_limits<double>::quiet_NaN())}),
+         "cost_price is not a finite number."},
+        {"infinite cost", receipt("r", "s1", {line("l1", "Q", 5, std::numeric_limits<double>::infinity())}),
+         "cost_price is not a finite number."},
+        {"costs too large to add up", receipt("r", "s1", {line("l1", "Q", 5, 1e308), line("l2", "P", 5, 1e308)}),
+         "total_cost is not a finite number."},
     };
     for (const auto& c : cases) {
         StockEntryModel r = c.receipt;
@@ -79,6 +88,10 @@ TEST_F(ReceiptWrites, ARefusedReceiptLeavesNoTrace) {
     ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("r1", "s1", {line("l1", "Q", 5, 2.0)}))).isSuccess());
     ASSERT_FALSE(TestEnv::wait(datasource->updateEntry(receipt("r1", "s1", {line("l2", "", 1, 1.0)}))).isSuccess());
     ASSERT_FALSE(TestEnv::wait(datasource->updateEntry(receipt("r1", "s1", {line("l2", "Q", 0, 1.0)}))).isSuccess());
+    ASSERT_FALSE(TestEnv::wait(datasource->updateEntry(
+                                   receipt("r1", "s1", {line("l2", "Q", 1, std::numeric_limits<double>::infinity())})))
+                     .isSuccess());
+    EXPECT_DOUBLE_EQ(cost("Q"), 2.0);
     EXPECT_DOUBLE_EQ(stock("Q"), 25);
     EXPECT_EQ(db.scalar("SELECT id FROM stock_entry_items"), "l1");
 }

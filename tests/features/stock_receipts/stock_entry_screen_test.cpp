@@ -106,6 +106,8 @@ protected:
 };
 
 TEST_F(ReceiptsPage, RestockFromTheDashboardRecordsOnce) {
+    // The catalogue reads products with a SKU, as the product form stores them.
+    db.exec("UPDATE products SET sku = 'SKU-Q' WHERE id = 'Q'");
     auto home = std::make_shared<HomeCubit>();
     home->restock(LowStockProductRef{QStringLiteral("P"), QStringLiteral("Pears"), 0, 5});
     open(1400, home);
@@ -115,8 +117,10 @@ TEST_F(ReceiptsPage, RestockFromTheDashboardRecordsOnce) {
     ASSERT_EQ(page->lines().size(), 1);
     EXPECT_EQ(page->lines()[0].product.productId, "P");
     EXPECT_EQ(page->rows()[0]->quantityField()->text(), "1");
-    EXPECT_EQ(page->rows()[0]->costField()->text(), "");
-    EXPECT_EQ(page->rows()[0]->totalText(), QStringLiteral("\u2014"));
+    // The line starts with the product's current cost once the row's catalogue has it.
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return page->rows()[0]->costField()->text() == "1.00"; }));
+    EXPECT_DOUBLE_EQ(page->lines()[0].costPrice, 1.0);
+    EXPECT_EQ(page->rows()[0]->totalText(), CurrencyFormatter::format(1.0));
     EXPECT_EQ(page->titleLabel()->text(), trKey("stockReceipts.form.newTitle"));
     TestEnv::waitUntil([&] { return !page->receiptId().isEmpty(); });
     EXPECT_TRUE(page->idBadge()->isVisible());
@@ -132,6 +136,7 @@ TEST_F(ReceiptsPage, RestockFromTheDashboardRecordsOnce) {
     TestEnv::waitUntil([&] { return form() == nullptr; });
     EXPECT_EQ(form(), nullptr);
     EXPECT_DOUBLE_EQ(stock("P"), 1);
+    EXPECT_DOUBLE_EQ(cost("P"), 1.0);  // the current cost, never 0
     EXPECT_EQ(db.count("stock_entries"), 1);
     TestEnv::waitUntil([&] { return screen->cubit()->state().entries.size() == 1; });
     EXPECT_EQ(screen->content(), StockEntryScreen::Content::table);
@@ -164,6 +169,7 @@ TEST_F(ReceiptsPage, AFailedSaveIsToldOnceAndTheFormStays) {
     page->rows()[1]->quantityField()->setText(QStringLiteral("3"));
     page->rows()[1]->costField()->setText(QStringLiteral("1.5"));
     page->rows()[2]->quantityField()->setText(QStringLiteral("7"));
+    page->rows()[2]->costField()->setText(QStringLiteral("0"));  // an explicit 0 is a cost
     EXPECT_EQ(page->totalItems(), 11);
     page->removeLine(1);
     settle();
@@ -191,6 +197,76 @@ TEST_F(ReceiptsPage, AFailedSaveIsToldOnceAndTheFormStays) {
     page->cancelButton()->click();
     settle();
     EXPECT_EQ(form(), nullptr);
+}
+
+TEST_F(ReceiptsPage, ABlankOrUnreadableCostIsAnErrorOnItsLine) {
+    open();
+    auto opened = screen->openNewEntry();
+    settle(50);
+    NewStockEntryScreen* page = form();
+    ASSERT_NE(page, nullptr);
+    page->setSupplier(SupplierRef{QStringLiteral("s1"), QStringLiteral("Nile Foods")});
+    page->addEmptyLine();
+    page->addEmptyLine();
+    page->rows()[0]->pickProduct(ProductRef{QStringLiteral("Q"), QStringLiteral("Quinces"), std::nullopt});
+    page->rows()[1]->pickProduct(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), QStringLiteral("SKU-P")});
+    page->rows()[0]->costField()->setText(QStringLiteral("2.5"));
+    EXPECT_TRUE(page->rows()[1]->costField()->field()->errorText().isEmpty());  // not before a save
+
+    struct Case {
+        const char* cost;
+        const char* quantity;
+        QString costError;
+        QString quantityError;
+    };
+    const Case refused[] = {
+        {"", "1", trKey("errors.required_field"), {}},
+        {"2..5", "1", trKey("numberInput.invalid"), {}},
+        {".", "1", trKey("numberInput.invalid"), {}},
+        {"1000000000", "1", trKey("numberInput.tooLarge"), {}},
+        {"3", "99999999999", {}, trKey("numberInput.tooLarge")},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.cost);
+        EntryLineRow* row = page->rows()[1];
+        QLineEdit* cost = row->costField()->field()->lineEdit();
+        cost->clear();
+        QTest::keyClicks(cost, QString::fromLatin1(c.cost));
+        row->quantityField()->setText(QString::fromLatin1(c.quantity));
+        page->saveButton()->click();
+        EXPECT_TRUE(TestEnv::waitUntil(
+            [&] { return snackTexts() == QStringList{trKey("stockReceipts.form.lineInputErrors")}; }));
+        EXPECT_EQ(row->costField()->field()->errorText(), c.costError);
+        EXPECT_EQ(row->quantityField()->field()->errorText(), c.quantityError);
+        EXPECT_TRUE(page->rows()[0]->costField()->field()->errorText().isEmpty());
+        EXPECT_EQ(form(), page);
+        EXPECT_EQ(db.count("stock_entries"), 0);
+    }
+    // Once marked, a line follows its edits: an explicit 0 is a cost and clears the mark.
+    page->rows()[1]->quantityField()->setText(QStringLiteral("4"));
+    page->rows()[1]->costField()->setText(QStringLiteral("0"));
+    EXPECT_TRUE(page->rows()[1]->costField()->field()->errorText().isEmpty());
+    EXPECT_TRUE(page->rows()[1]->quantityField()->field()->errorText().isEmpty());
+    page->saveButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form() == nullptr; }));
+    EXPECT_DOUBLE_EQ(cost("P"), 0);
+    EXPECT_DOUBLE_EQ(stock("P"), 4);
+    EXPECT_DOUBLE_EQ(cost("Q"), 2.5);
+}
+
+TEST_F(ReceiptsPage, EditingKeepsAStoredCostOfZero) {
+    ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("r1", "s1", {line("l1", "Q", 5, 0.0), line("l2", "P", 1, 2.125)})))
+                    .isSuccess());
+    open();
+    NewStockEntryScreen page(screen->cubit(), StockEntryMode::edit,
+                             TestEnv::wait(datasource->getEntries()).data().first());
+    ASSERT_EQ(page.rows().size(), 2);
+    QStringList costs;
+    for (EntryLineRow* row : page.rows()) costs << row->costField()->text();
+    costs.sort();
+    // Shown as stored: 0 is a cost, and a third decimal is not rounded away.
+    EXPECT_EQ(costs, (QStringList{QStringLiteral("0.00"), QStringLiteral("2.125")}));
+    for (EntryLineRow* row : page.rows()) EXPECT_TRUE(row->validate());
 }
 
 TEST_F(ReceiptsPage, NumberInputsTakeDigitsOnly) {

@@ -2,6 +2,7 @@
 
 #include "core/database/database_service.h"
 #include "core/utils/sql_row.h"
+#include "core/utils/stored_numbers.h"
 #include "core/utils/stored_time.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -20,10 +21,14 @@ struct OldLine {
     double quantity;
 };
 
-// Lines without a product would make the header's totals disagree with the stored lines.
-void requireProducts(const StockEntryModel& entry) {
-    for (const StockEntryLineModel& line : entry.lines)
+// Lines without a product would make the header's totals disagree with the stored lines;
+// a cost that is no number would become the product's cost.
+void requireWritable(const StockEntryModel& entry) {
+    for (const StockEntryLineModel& line : entry.lines) {
         if (!line.product.productId || line.product.productId->isEmpty()) throw std::runtime_error(kNoProduct);
+        StoredNumbers::requireFinite(line.costPrice, "cost_price");
+    }
+    StoredNumbers::requireFinite(entry.totalCost(), "total_cost");
 }
 
 std::vector<OldLine> loadOldLines(SQLite::Database& db, const std::string& id) {
@@ -117,7 +122,7 @@ QFuture<ApiResult<QList<StockEntryModel>>> StockEntryDatasource::getEntries() {
 QFuture<ApiResult<bool>> StockEntryDatasource::insertEntry(StockEntryModel entry) {
     return database_->run([entry = std::move(entry)](SQLite::Database& db) -> ApiResult<bool> {
         try {
-            requireProducts(entry);
+            requireWritable(entry);
             SQLite::Transaction transaction(db);
             const QVariantMap row = entry.toMap();
             const char* const columns[] = {"id",           "total_quantity", "total_items", "total_cost", "supplier_id",
@@ -140,7 +145,7 @@ QFuture<ApiResult<bool>> StockEntryDatasource::insertEntry(StockEntryModel entry
 QFuture<ApiResult<bool>> StockEntryDatasource::updateEntry(StockEntryModel entry) {
     return database_->run([entry = std::move(entry)](SQLite::Database& db) -> ApiResult<bool> {
         try {
-            requireProducts(entry);
+            requireWritable(entry);
             SQLite::Transaction transaction(db);
             const std::string id = entry.id.toStdString();
             reverseOldStock(db, loadOldLines(db, id));

@@ -6,6 +6,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/number_input.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -16,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -71,16 +73,22 @@ QString NumericField::text() const { return field_->text(); }
 
 void NumericField::setText(const QString& text) { field_->setText(text); }
 
+namespace {
+
+constexpr NumberInput::Rules kQuantityRules{.maxDecimals = 0};
+constexpr NumberInput::Rules kCostRules = NumberInput::kMoney;
+
+}  // namespace
+
 qint64 EntryLineRow::readQuantity(const QString& text) {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? value : 0;
+    return static_cast<qint64>(NumberInput::read(text, kQuantityRules).value);
 }
 
-double EntryLineRow::readCost(const QString& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : 0;
+double EntryLineRow::readCost(const QString& text) { return NumberInput::read(text, kCostRules).value; }
+
+QString EntryLineRow::costText(double cost) {
+    const QString two = QString::number(cost, 'f', 2);
+    return two.toDouble() == cost ? two : QString::number(cost, 'f', QLocale::FloatingPointShortest);
 }
 
 QString EntryLineRow::lineTotalText(const QString& quantity, const QString& cost) {
@@ -133,7 +141,7 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
                                  },
                                  box_);
     row->addWidget(quantity_, 2, Qt::AlignTop);
-    cost_ = new NumericField(line_.costPrice > 0 ? QString::number(line_.costPrice, 'f', 2) : QString(),
+    cost_ = new NumericField(line_.costPrice > 0 ? costText(line_.costPrice) : QString(),
                              QStringLiteral("0.00"), true, trKey("common.currency") + QLatin1Char(' '),
                              [this](const QString&) {
                                  refreshTotal();
@@ -170,7 +178,23 @@ void EntryLineRow::pickProduct(std::optional<ProductRef> product) {
     emitLine();
 }
 
+void EntryLineRow::setCost(double cost) { cost_->setText(costText(cost)); }
+
+bool EntryLineRow::validate() {
+    validated_ = true;
+    return refreshErrors();
+}
+
+bool EntryLineRow::refreshErrors() {
+    const auto quantityError = NumberInput::check(quantity_->text(), kQuantityRules);
+    const auto costError = NumberInput::check(cost_->text(), kCostRules);
+    quantity_->field()->setErrorText(quantityError.value_or(QString()));
+    cost_->field()->setErrorText(costError.value_or(QString()));
+    return !quantityError && !costError;
+}
+
 void EntryLineRow::refreshTotal() {
+    if (validated_) refreshErrors();
     const QString text = lineTotalText(quantity_->text(), cost_->text());
     total_->setText(text);
     total_->setColor(text == QStringLiteral("\u2014") ? ThemeColor(&AppThemeColors::outline)

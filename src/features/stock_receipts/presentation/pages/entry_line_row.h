@@ -55,9 +55,11 @@ public:
     EntryLineRow(int position, const StockEntryLineModel& line, std::function<void(const StockEntryLineModel&)> onChanged,
                  std::function<void()> onRemove, QWidget* parent = nullptr);
 
-    // Reading rules: not a whole number counts 0; not a number counts 0.
+    // Reading rules: what the inputs would refuse counts 0.
     static qint64 readQuantity(const QString& text);
     static double readCost(const QString& text);
+    // A cost as its input shows it: two decimals, or more where two would change it.
+    static QString costText(double cost);
     // The money text of quantity × cost, or "—" when it is not above 0.
     static QString lineTotalText(const QString& quantity, const QString& cost);
 
@@ -72,6 +74,12 @@ public:
     QWidget* removeButton() const { return remove_; }
     // As a pick in the product picker does.
     void pickProduct(std::optional<ProductRef> product);
+    // Fills in the cost, as typing it would; an explicit 0 shows as "0.00".
+    void setCost(double cost);
+    // Marks the quantity and cost inputs that cannot be saved with their reason (a blank
+    // or unreadable cost is one: it would become the product's cost) and keeps them marked
+    // while they are edited; true when both can be saved.
+    bool validate();
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -80,12 +88,14 @@ protected:
 private:
     void emitLine();
     void refreshTotal();
+    bool refreshErrors();
 
     StockEntryLineModel line_;
     std::optional<ProductRef> selected_;
     std::function<void(const StockEntryLineModel&)> onChanged_;
     std::function<void()> onRemove_;
     bool hovered_ = false;
+    bool validated_ = false;
     DecoratedBox* box_;
     AppLabel* position_;
     stock_receipts::ProductDropdown* product_;

@@ -14,6 +14,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/widgets/supplier_dropdown.h"
@@ -137,7 +138,7 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
         line.id = newUuid();
         line.product = *restockProduct;
         line.quantity = 1;
-        line.costPrice = 0;
+        line.costPrice = 0;  // until the product's current cost has loaded
         lines_ << line;
     }
 
@@ -301,6 +302,10 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     root->addWidget(footer);
 
     setReceiptDate(receiptDate_);
+    // A stored line's cost is known, an explicit 0 included; only new lines start blank.
+    if (mode_ == StockEntryMode::edit)
+        for (int i = 0; i < rows_.size(); ++i) rows_[i]->setCost(lines_[i].costPrice);
+    if (mode_ == StockEntryMode::restock && !rows_.isEmpty()) fillRestockCost(rows_.first());
     refreshTotals();
     if (mode_ != StockEntryMode::edit) generateId();
 }
@@ -376,6 +381,30 @@ EntryLineRow* NewStockEntryScreen::makeRow(const StockEntryLineModel& line) {
     return row;
 }
 
+void NewStockEntryScreen::fillRestockCost(EntryLineRow* row) {
+    // The row's own catalogue holds the product's current cost; a cost typed before it
+    // arrives is kept.
+    const std::shared_ptr<ProductCubit> products = row->productPicker()->cubit();
+    const std::optional<QString> productId = lines_.first().product.productId;
+    // True once the catalogue has loaded, whether or not it still had the product.
+    auto fill = [row, products, productId] {
+        const auto* loaded = std::get_if<ProductSuccess>(&products->state());
+        if (!loaded) return false;
+        if (!row->costField()->text().isEmpty()) return true;
+        for (const ProductModel& product : loaded->allProducts)
+            if (productId && product.id == *productId) {
+                row->setCost(product.costPrice);
+                break;
+            }
+        return true;
+    };
+    if (fill()) return;  // a catalogue read from memory may have loaded already
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(products.get(), &CubitBase::stateChanged, row, [fill, connection] {
+        if (fill()) QObject::disconnect(*connection);
+    });
+}
+
 void NewStockEntryScreen::addEmptyLine() {
     StockEntryLineModel line;
     line.id = newUuid();
@@ -439,8 +468,14 @@ void NewStockEntryScreen::cancel() {
 
 QCoro::Task<> NewStockEntryScreen::save() {
     if (saving_) co_return;
+    bool linesReadable = true;
+    for (EntryLineRow* row : rows_) linesReadable = row->validate() && linesReadable;
     if (const auto problem = checkBeforeSave(supplier_, lines_)) {
         AppSnackBar::showError(this, trKey(*problem));
+        co_return;
+    }
+    if (!linesReadable) {
+        AppSnackBar::showError(this, trKey("stockReceipts.form.lineInputErrors"));
         co_return;
     }
     QPointer<NewStockEntryScreen> self(this);

@@ -19,7 +19,7 @@ class SuppliersCubit;
 
 // The full-window form that records a receipt (create, restock) or changes one (edit). It
 // hands the receipt to its holder and leaves with the saved receipt; nothing is sent
-// while a line lacks a product or a quantity, or no supplier is chosen.
+// while a line lacks a product, a quantity or a readable cost, or no supplier is chosen.
 class NewStockEntryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +68,8 @@ private:
     QCoro::Task<> generateId();
     QCoro::Task<> pickDate();
     EntryLineRow* makeRow(const StockEntryLineModel& line);
+    // A restock line starts with the product's current cost, once the row has loaded it.
+    void fillRestockCost(EntryLineRow* row);
     void refreshTotals();
     void setSaving(bool saving);
     int indexOf(const QString& lineId) const;
