@@ -103,7 +103,7 @@ public:
         const std::string created = cart.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
         sqlite3_bind_text(sale, 1, id.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(sale, 2, cart.totalItems());
-        sqlite3_bind_int(sale, 3, cart.totalQuantity());
+        sqlite3_bind_int64(sale, 3, cart.totalQuantity());
         sqlite3_bind_double(sale, 4, cart.totals.subtotal);
         sqlite3_bind_double(sale, 5, 0);
         sqlite3_bind_int(sale, 6, 1);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 std::shared_ptr<const PosProduct> priced(const char* id, double price, double cost = 0) {
@@ -89,6 +91,15 @@ TEST(CartModelRows, SalesRowAndLineRowsInColumnOrder) {
     // Unrounded double product.
     const CartItemModel tenths{QStringLiteral("l3"), priced("c", 0.1), QString(), 3};
     EXPECT_EQ(tenths.toMap()["total"].get<double>(), 0.1 * 3);
+}
+
+TEST(CartModelRows, TotalQuantityOfHugeLinesDoesNotOverflow) {
+    CartModel cart;
+    const int most = std::numeric_limits<int>::max();
+    cart.items = {CartItemModel{QStringLiteral("l1"), priced("a", 1), QString(), most},
+                  CartItemModel{QStringLiteral("l2"), priced("b", 1), QString(), most}};
+    EXPECT_EQ(cart.totalQuantity(), 2 * static_cast<qint64>(most));
+    EXPECT_EQ(cart.toMap()["total_quantity"].get<std::int64_t>(), 2 * static_cast<std::int64_t>(most));
 }
 
 TEST(CartModelRows, CopyWithKeepsIdentityAndCreationTime) {

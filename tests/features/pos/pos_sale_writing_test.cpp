@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 bool isStoredTime(const std::string& text) {
@@ -102,6 +104,42 @@ TEST_F(PosSaleWriting, RefusedWritesLeaveNothingBehind) {
     EXPECT_EQ(database.count("sales"), 1);
     EXPECT_EQ(database.count("sale_items"), 1);
     EXPECT_EQ(database.scalar("SELECT current_stock FROM products WHERE id = 'p'"), "3.0");
+}
+
+TEST_F(PosSaleWriting, NumbersThatAreNoNumbersNeverReachTheDatabase) {
+    insertProduct("p", "Tea", 5, 2, 3);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        PosProductPtr product;
+        SaleTotals totals;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"infinite price", product("p", "Tea", inf, 5, 2), SaleTotals{inf, 0, false, 0, 0, inf},
+         "subtotal is not a finite number."},
+        {"price that is no number", product("p", "Tea", nan, 5, 2), SaleTotals{3, 0, false, 0, 0, 3},
+         "selling_price is not a finite number."},
+        {"cost that is no number", product("p", "Tea", 3, 5, nan), SaleTotals{3, 0, false, 0, 0, 3},
+         "cost_price_at_sale is not a finite number."},
+        {"total that is no number", product("p", "Tea", 3, 5, 2), SaleTotals{3, 0, false, 0, 0, nan},
+         "total_amount is not a finite number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CartModel cart;
+        cart.id = newCartId();
+        cart.createdAt = QDateTime::currentDateTime();
+        cart.items = {CartItemModel{newCartId(), c.product, QString(), 1}};
+        cart.totals = c.totals;
+        const auto refused = TestEnv::wait(datasource->completeSale(cart, PaymentMethod::cash));
+        ASSERT_TRUE(refused.isFailure());
+        EXPECT_EQ(refused.error().message, QString::fromLatin1(c.message));
+        EXPECT_EQ(database.count("sales"), 0);
+        EXPECT_EQ(database.count("sale_items"), 0);
+        EXPECT_EQ(database.scalar("SELECT current_stock FROM products WHERE id = 'p'"), "5.0");
+    }
 }
 
 TEST_F(PosSaleWriting, TodaysInsightCountsOnlyTodaysCompletedSales) {

@@ -7,6 +7,9 @@
 #include "features/pos/presentation/widgets/sales_insight_card.h"
 
 #include <QLineEdit>
+#include <QSemaphore>
+
+#include <SQLiteCpp/Database.h>
 
 using pos::ProductGrid;
 
@@ -144,6 +147,43 @@ TEST_F(PosScreenTest, StockRefusalShowsTheEnglishMessageOnce) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000));
     EXPECT_EQ(snackText(), QStringLiteral("Cannot add \"Tea\": not enough stock."));
     EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 1);
+}
+
+TEST_F(PosScreenTest, CompleteSaleWaitsForTheWriteToAnswer) {
+    insertProduct("p", "Tea", 5, 2, 3);
+    openPage();
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
+    const std::string saleId = screen->posCubit()->state().cart->id.toStdString();
+
+    // The database worker is held, so the sale's write waits behind it; meanwhile a sale
+    // of the same id appears, so the write fails and the cart stays.
+    QSemaphore started;
+    QSemaphore release;
+    auto held = database.service().run([&started, &release, saleId](SQLite::Database& db) {
+        started.release();
+        release.acquire();
+        db.exec("INSERT INTO sales (id, subtotal, discount_amount, tax_amount, total_amount, created_at, updated_at, "
+                "payment_method, status) VALUES ('" + saleId +
+                "', 3, 0, 0, 3, '2025-01-01 10:00:00', '2025-01-01 10:00:00', 'cash', 'completed')");
+    });
+    started.acquire();
+    auto* dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->posCubit()->state().status == PosStatus::loading; }));
+    EXPECT_FALSE(cart()->completeButton()->isEnabled());
+    cart()->completeButton()->click();  // no second confirmation while the sale is written
+    settle();
+    for (auto* open : window->findChildren<pos::CompleteSaleDialog*>()) EXPECT_FALSE(open->isVisible());
+
+    release.release();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return held.isFinished(); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->posCubit()->state().status == PosStatus::failure; }));
+    EXPECT_TRUE(cart()->completeButton()->isEnabled());
+    EXPECT_EQ(cart()->rows().size(), 1);
+    EXPECT_EQ(database.count("sales"), 1);
+    EXPECT_EQ(database.count("sale_items"), 0);
 }
 
 TEST_F(PosScreenTest, EmptyStatesAndSearch) {

@@ -1,6 +1,7 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/stored_numbers.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -50,8 +51,10 @@ int bindRow(SQLite::Statement& statement, const nlohmann::ordered_json& row, int
 }
 
 void insertSale(SQLite::Database& db, const CartModel& cart, PaymentMethod paymentMethod) {
+    const nlohmann::ordered_json row = cart.toMap();
+    StoredNumbers::requireFinite(row);
     SQLite::Statement statement(db, kInsertSale);
-    const int next = bindRow(statement, cart.toMap(), 1);
+    const int next = bindRow(statement, row, 1);
     statement.bind(next, PaymentMethods::name(paymentMethod).toStdString());
     statement.exec();
 }
@@ -61,8 +64,10 @@ void insertSaleItems(SQLite::Database& db, const CartModel& cart) {
     const std::string saleId = cart.id.toStdString();
     for (const auto& item : cart.items) {
         statement.reset();
+        const nlohmann::ordered_json row = item.toMap();
+        StoredNumbers::requireFinite(row);
         statement.bind(1, saleId);
-        bindRow(statement, item.toMap(), 2);
+        bindRow(statement, row, 2);
         statement.exec();
     }
 }

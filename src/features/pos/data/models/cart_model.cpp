@@ -4,8 +4,8 @@
 
 #include <QUuid>
 
-int CartModel::totalQuantity() const {
-    int sum = 0;
+qint64 CartModel::totalQuantity() const {
+    qint64 sum = 0;
     for (const auto& item : items) sum += item.quantity;
     return sum;
 }
@@ -25,7 +25,7 @@ nlohmann::ordered_json CartModel::toMap() const {
     nlohmann::ordered_json row;
     row["id"] = id.toStdString();
     row["total_items"] = totalItems();
-    row["total_quantity"] = totalQuantity();
+    row["total_quantity"] = static_cast<std::int64_t>(totalQuantity());
     row["subtotal"] = totals.subtotal;
     row["discount_amount"] = totals.discountAmount;
     row["tax_enabled"] = totals.taxEnabled ? 1 : 0;

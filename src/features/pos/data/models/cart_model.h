@@ -23,7 +23,8 @@ struct CartModel {
     SaleTotals totals;
 
     int totalItems() const { return static_cast<int>(items.size()); }
-    int totalQuantity() const;
+    // 64 bits: lines of any size add up without overflow.
+    qint64 totalQuantity() const;
 
     // Same id, note and createdAt.
     CartModel copyWith(std::vector<CartItemModel> newItems, SaleTotals newTotals, QDateTime newUpdatedAt) const;

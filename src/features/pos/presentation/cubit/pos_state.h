@@ -29,7 +29,7 @@ struct PosState {
     QString searchQuery;
 
     int totalItems() const { return cart ? cart->totalItems() : 0; }
-    int totalQuantity() const { return cart ? cart->totalQuantity() : 0; }
+    qint64 totalQuantity() const { return cart ? cart->totalQuantity() : 0; }
 
     // resetCart wins over cart, clearError over errorMessage.
     PosState copyWith(const PosStateChanges& changes) const;

@@ -244,8 +244,10 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
     itemCount_ = cart ? cart->totalQuantity() : 0;
     summary_->setTotals(cart ? cart->totals : SaleTotals{});
     payment_->setChosen(paymentMethod);
+    // A sale being written stays one sale: the button waits for the write's answer.
+    const bool writing = state.status == PosStatus::loading && state.actionStatus == ActionStatus::completeSale;
     complete_->setSale(cart ? cart->totals.totalAmount : 0, itemCount_, trKey("pos.cart.guestCustomer"), paymentMethod,
-                       hasLines);
+                       hasLines && !writing);
 }
 
 void CartPanel::restyle() {

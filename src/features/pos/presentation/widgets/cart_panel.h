@@ -75,7 +75,7 @@ public:
     // Rebuilt on every state of the page's state holder.
     void render(const PosState& state, PaymentMethod paymentMethod);
     // Sum of the line quantities.
-    int itemCount() const { return itemCount_; }
+    qint64 itemCount() const { return itemCount_; }
 
     QList<CartItemRow*> rows() const;
     QLabel* emptyMessage() const { return empty_; }
@@ -100,7 +100,7 @@ private:
     PaymentButtons* payment_;
     CompleteSaleButton* complete_;
     CartPtr shownCart_;
-    int itemCount_ = 0;
+    qint64 itemCount_ = 0;
 };
 
 }  // namespace pos

@@ -194,7 +194,7 @@ CompleteSaleButton::CompleteSaleButton(std::function<void()> onComplete, QWidget
     AppTheme::onChange(this, [this] { update(); });
 }
 
-void CompleteSaleButton::setSale(double total, int itemCount, const QString& customerLabel, PaymentMethod paymentMethod,
+void CompleteSaleButton::setSale(double total, qint64 itemCount, const QString& customerLabel, PaymentMethod paymentMethod,
                                  bool enabled) {
     total_ = total;
     itemCount_ = itemCount;
@@ -294,7 +294,7 @@ void CompleteSaleButton::paintEvent(QPaintEvent*) {
 
 // ---- confirmation ----
 
-CompleteSaleDialog::CompleteSaleDialog(const QString& customerLabel, int itemCount, const QString& paymentLabel,
+CompleteSaleDialog::CompleteSaleDialog(const QString& customerLabel, qint64 itemCount, const QString& paymentLabel,
                                        double total, QWidget* parent)
     : QDialog(parent) {
     setModal(true);

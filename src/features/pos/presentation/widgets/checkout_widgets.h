@@ -58,7 +58,7 @@ class CompleteSaleButton : public QAbstractButton {
 public:
     explicit CompleteSaleButton(std::function<void()> onComplete, QWidget* parent = nullptr);
 
-    void setSale(double total, int itemCount, const QString& customerLabel, PaymentMethod paymentMethod, bool enabled);
+    void setSale(double total, qint64 itemCount, const QString& customerLabel, PaymentMethod paymentMethod, bool enabled);
 
     static QString _paymentLabel(PaymentMethod method);
     QCoro::Task<> _showConfirmDialog();
@@ -75,7 +75,7 @@ protected:
 private:
     std::function<void()> onComplete_;
     double total_ = 0;
-    int itemCount_ = 0;
+    qint64 itemCount_ = 0;
     QString customerLabel_;
     PaymentMethod paymentMethod_ = PaymentMethod::cash;
     bool hovered_ = false;
@@ -87,7 +87,7 @@ private:
 class CompleteSaleDialog : public QDialog {
     Q_OBJECT
 public:
-    CompleteSaleDialog(const QString& customerLabel, int itemCount, const QString& paymentLabel, double total,
+    CompleteSaleDialog(const QString& customerLabel, qint64 itemCount, const QString& paymentLabel, double total,
                        QWidget* parent = nullptr);
 
     QAbstractButton* cancelButton() const { return cancel_; }
