@@ -1,5 +1,6 @@
 // Headless test entry point: offscreen widgets, a private home for preferences, log and
 // data, and the translations from the build tree.
+#include "core/admin_auth/admin_password_local_source.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/networking/backend_client.h"
 #include "support/test_env.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     TestEnv::afterApplication();
+    // The cheapest Argon2id costs (1 pass, 8 KiB): tests set and check passwords often.
+    AdminPasswordLocalSource::setCostsForTesting(1, 8192);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     serviceLocator().reset();

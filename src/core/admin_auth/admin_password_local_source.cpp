@@ -4,10 +4,13 @@
 #include "core/storage/box.h"
 #include "core/storage/box_store.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
-#include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <array>
+#include <sodium.h>
+
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -19,6 +22,15 @@ const QString kBox = QStringLiteral("admin_auth");
 const QString kHashKey = QStringLiteral("password_hash");
 const QString kSaltKey = QStringLiteral("password_salt");
 const QString kPendingSyncKey = QStringLiteral("pending_sync");
+const QString kArgonPrefix = QStringLiteral("$argon2id$");
+
+std::atomic<unsigned long long> testOpsLimit{0};
+std::atomic<std::size_t> testMemLimit{0};
+
+void requireSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("The password hashing library could not start.");
+}
 
 std::optional<QString> textEntry(const Box& box, const QString& key) {
     const std::optional<BoxValue> value = box.get(key);
@@ -34,22 +46,59 @@ void requireReadable(const Box& box) {
     if (box.isDamaged()) throw std::runtime_error("The box \"admin_auth\" is damaged and cannot be read.");
 }
 
+bool needsRehash(const QString& storedHash) {
+    const QByteArray hash = storedHash.toLatin1();
+    return crypto_pwhash_str_needs_rehash(hash.constData(), AdminPasswordLocalSource::opsLimit(),
+                                          AdminPasswordLocalSource::memLimit()) != 0;
+}
+
+struct Check {
+    bool matches = false;
+    bool rehash = false;
+};
+
 }  // namespace
 
 AdminPasswordLocalSource::AdminPasswordLocalSource() : AdminPasswordLocalSource(BoxStore::instance()) {}
 
 AdminPasswordLocalSource::AdminPasswordLocalSource(BoxStore& store) : store_(store) {}
 
-QString AdminPasswordLocalSource::hashPassword(const QString& password, const QString& salt) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Sha256).toHex());
+unsigned long long AdminPasswordLocalSource::opsLimit() {
+    const unsigned long long test = testOpsLimit.load();
+    return test ? test : crypto_pwhash_OPSLIMIT_INTERACTIVE;
 }
 
-QString AdminPasswordLocalSource::newSalt() {
-    std::array<quint32, 4> words{};
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    const QByteArray bytes(reinterpret_cast<const char*>(words.data()), sizeof(words));
-    return QString::fromLatin1(bytes.toBase64());
+std::size_t AdminPasswordLocalSource::memLimit() {
+    const std::size_t test = testMemLimit.load();
+    return test ? test : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+}
+
+void AdminPasswordLocalSource::setCostsForTesting(unsigned long long opsLimit, std::size_t memLimit) {
+    testOpsLimit = opsLimit;
+    testMemLimit = memLimit;
+}
+
+QString AdminPasswordLocalSource::hashPassword(const QString& password) {
+    requireSodium();
+    const QByteArray bytes = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()), opsLimit(),
+                          memLimit()) != 0)
+        throw std::runtime_error("The password could not be hashed.");
+    return QString::fromLatin1(out);
+}
+
+bool AdminPasswordLocalSource::matches(const QString& password, const QString& storedHash) {
+    requireSodium();
+    const QByteArray bytes = password.toUtf8();
+    const QByteArray hash = storedHash.toLatin1();
+    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
+                                    static_cast<unsigned long long>(bytes.size())) == 0;
+}
+
+QString AdminPasswordLocalSource::legacyHash(const QString& password, const QString& salt) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QCoro::Task<bool> AdminPasswordLocalSource::hasPasswordSet() {
@@ -59,31 +108,56 @@ QCoro::Task<bool> AdminPasswordLocalSource::hasPasswordSet() {
 }
 
 QCoro::Task<bool> AdminPasswordLocalSource::verify(QString password) {
+    std::shared_ptr<Box> box;
+    Check check;
     try {
-        const std::shared_ptr<Box> box = co_await store_.openBox(kBox);
+        box = co_await store_.openBox(kBox);
         requireReadable(*box);
         const std::optional<QString> hash = textEntry(*box, kHashKey);
-        const std::optional<QString> salt = textEntry(*box, kSaltKey);
-        if (!hash || !salt) co_return false;
-        co_return hashPassword(password, *salt) == *hash;
+        if (!hash) co_return false;
+        if (hash->startsWith(kArgonPrefix)) {
+            auto checking = QtConcurrent::run([password, stored = *hash] {
+                return Check{matches(password, stored), needsRehash(stored)};
+            });
+            check = co_await checking;
+        } else {
+            const std::optional<QString> salt = textEntry(*box, kSaltKey);
+            if (!salt) co_return false;
+            check = Check{legacyHash(password, *salt) == *hash, true};
+        }
     } catch (const std::exception& e) {
         DebugLogger::log(QStringLiteral("AdminPasswordLocalSource.verify failed: ") + QString::fromUtf8(e.what()));
         throw;
     }
+    if (!check.matches || !check.rehash) co_return check.matches;
+    try {
+        auto hashing = QtConcurrent::run([password] { return hashPassword(password); });
+        const QString upgraded = co_await hashing;
+        std::vector<std::pair<BoxKey, BoxValue>> entries;
+        entries.emplace_back(kHashKey, upgraded);
+        entries.emplace_back(kSaltKey, std::monostate{});  // the salt is part of the hash now
+        co_await box->putAll(std::move(entries));
+    } catch (const std::exception& e) {
+        // The password was right; the old hash stays and is upgraded at a later check.
+        DebugLogger::log(QStringLiteral("AdminPasswordLocalSource.verify could not upgrade the stored hash: ") +
+                         QString::fromUtf8(e.what()));
+    }
+    co_return true;
 }
 
 QCoro::Task<> AdminPasswordLocalSource::setPassword(QString password) {
     try {
-        const QString salt = newSalt();
-        const QString hash = hashPassword(password, salt);
+        auto hashing = QtConcurrent::run([password] { return hashPassword(password); });
+        const QString hash = co_await hashing;
         const std::shared_ptr<Box> box = co_await store_.openBox(kBox);
         // "admin_auth" uses the frame layout of the profiles box with text keys: each
         // entry is one frame of [uint32 frame length][1][key length byte][ASCII key]
-        // [value][uint32 CRC-32], the value being a text ([4][uint32 byte length][UTF-8])
-        // or a flag ([3][0 or 1]). All three frames go to disk in one atomic write.
+        // [value][uint32 CRC-32], the value being a text ([4][uint32 byte length][UTF-8]),
+        // a flag ([3][0 or 1]) or null ([0]). All three frames go to disk in one atomic
+        // write; the salt entry of earlier builds is emptied, the hash carries its own.
         std::vector<std::pair<BoxKey, BoxValue>> entries;
         entries.emplace_back(kHashKey, hash);
-        entries.emplace_back(kSaltKey, salt);
+        entries.emplace_back(kSaltKey, std::monostate{});
         entries.emplace_back(kPendingSyncKey, true);
         co_await box->putAll(std::move(entries));
     } catch (const std::exception& e) {

@@ -59,19 +59,24 @@ protected:
 
 }  // namespace
 
-TEST(AdminPasswordHash, IsSha256OfThePasswordFollowedByTheSaltText) {
+TEST(AdminPasswordHash, EarlierBuildsHashedSha256OfThePasswordFollowedByTheSaltText) {
     const QString salt = "AAAAAAAAAAAAAAAAAAAAAA==";
     // Reference digests: SHA-256 over the 27 bytes "abc" + salt, and over UTF-8 "pässwörd" + salt.
-    EXPECT_EQ(AdminPasswordLocalSource::hashPassword("abc", salt),
+    EXPECT_EQ(AdminPasswordLocalSource::legacyHash("abc", salt),
               "85f80afa3de60e0aa2567bc494399bb249dfe5690f2739c8a73ef289212a9c0d");
-    EXPECT_EQ(AdminPasswordLocalSource::hashPassword(QString::fromUtf8("pässwörd"), salt),
+    EXPECT_EQ(AdminPasswordLocalSource::legacyHash(QString::fromUtf8("pässwörd"), salt),
               "45b7bf260e6c3a2fbb54fcdf2a72b1b9e6857ec001958a543dda0b16888d0e72");
+}
 
-    const QString first = AdminPasswordLocalSource::newSalt();
-    const QString second = AdminPasswordLocalSource::newSalt();
-    EXPECT_EQ(first.size(), 24);
-    EXPECT_EQ(QByteArray::fromBase64(first.toLatin1(), QByteArray::AbortOnBase64DecodingErrors).size(), 16);
-    EXPECT_NE(first, second);
+TEST(AdminPasswordHash, NewHashesAreSaltedArgon2id) {
+    const QString first = AdminPasswordLocalSource::hashPassword(QString::fromUtf8("pässwörd"));
+    const QString second = AdminPasswordLocalSource::hashPassword(QString::fromUtf8("pässwörd"));
+    EXPECT_TRUE(first.startsWith("$argon2id$v=19$")) << first.toStdString();
+    EXPECT_NE(first, second);  // a salt of its own each time
+    EXPECT_TRUE(AdminPasswordLocalSource::matches(QString::fromUtf8("pässwörd"), first));
+    EXPECT_TRUE(AdminPasswordLocalSource::matches(QString::fromUtf8("pässwörd"), second));
+    EXPECT_FALSE(AdminPasswordLocalSource::matches(QString::fromUtf8("passwörd"), first));
+    EXPECT_FALSE(AdminPasswordLocalSource::matches(QString::fromUtf8("pässwörd"), "$argon2id$garbage"));
 }
 
 TEST_F(AdminPasswordTest, WithoutAStoredPasswordNothingVerifies) {
@@ -87,13 +92,13 @@ TEST_F(AdminPasswordTest, WithoutAStoredPasswordNothingVerifies) {
 TEST_F(AdminPasswordTest, ChangedPasswordVerifiesExactlyAsTyped) {
     change("s3cret");
     EXPECT_TRUE(stateIs<AdminAuthGranted>());
-    const QString firstSalt = text("password_salt");
     const QString firstHash = text("password_hash");
-    EXPECT_EQ(firstHash, AdminPasswordLocalSource::hashPassword("s3cret", firstSalt));
+    EXPECT_TRUE(firstHash.startsWith("$argon2id$"));
+    EXPECT_TRUE(AdminPasswordLocalSource::matches("s3cret", firstHash));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(*box()->get(QString("password_salt"))));
     EXPECT_EQ(std::get<bool>(*box()->get(QString("pending_sync"))), true);
 
     change("s3cret");
-    EXPECT_NE(text("password_salt"), firstSalt);
     EXPECT_NE(text("password_hash"), firstHash);
 
     restart();
@@ -117,11 +122,60 @@ TEST_F(AdminPasswordTest, ChangedPasswordVerifiesExactlyAsTyped) {
 }
 
 TEST_F(AdminPasswordTest, AHashWithoutASaltNeverVerifies) {
-    TestEnv::wait(box()->put(QString("password_hash"), AdminPasswordLocalSource::hashPassword("pw", "")));
+    TestEnv::wait(box()->put(QString("password_hash"), AdminPasswordLocalSource::legacyHash("pw", "")));
     for (const QString& attempt : {QString("pw"), QString("")}) {
         EXPECT_FALSE(verify(attempt));
         EXPECT_TRUE(stateIs<AdminAuthDenied>());
     }
+}
+
+TEST_F(AdminPasswordTest, AnEarlierBuildsHashIsUpgradedAtItsFirstRightCheck) {
+    const QString salt = "AAAAAAAAAAAAAAAAAAAAAA==";
+    TestEnv::wait(box()->put(QString("password_hash"), AdminPasswordLocalSource::legacyHash("old-pw", salt)));
+    TestEnv::wait(box()->put(QString("password_salt"), salt));
+    TestEnv::wait(box()->put(QString("pending_sync"), false));
+
+    // A wrong password changes nothing.
+    EXPECT_FALSE(verify("old-pw "));
+    EXPECT_EQ(text("password_hash"), AdminPasswordLocalSource::legacyHash("old-pw", salt));
+
+    EXPECT_TRUE(verify("old-pw"));
+    const QString upgraded = text("password_hash");
+    EXPECT_TRUE(upgraded.startsWith("$argon2id$"));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(*box()->get(QString("password_salt"))));
+    EXPECT_EQ(std::get<bool>(*box()->get(QString("pending_sync"))), false);  // no change of password
+
+    restart();
+    EXPECT_TRUE(verify("old-pw"));
+    EXPECT_FALSE(verify("old-pw "));
+    EXPECT_EQ(text("password_hash"), upgraded);  // upgraded once
+}
+
+TEST_F(AdminPasswordTest, TheShopsHashUsesTheRealCosts) {
+    struct Costs {
+        Costs(unsigned long long ops, std::size_t mem) { AdminPasswordLocalSource::setCostsForTesting(ops, mem); }
+        ~Costs() { AdminPasswordLocalSource::setCostsForTesting(1, 8192); }
+    };
+    {
+        Costs real(0, 0);
+        EXPECT_EQ(AdminPasswordLocalSource::opsLimit(), 2u);
+        EXPECT_EQ(AdminPasswordLocalSource::memLimit(), 64u * 1024 * 1024);
+        change("shop-owner");
+        // Argon2id, 64 MiB, 2 passes, one lane.
+        EXPECT_TRUE(text("password_hash").startsWith("$argon2id$v=19$m=65536,t=2,p=1$"))
+            << text("password_hash").toStdString();
+    }
+    // A hash of other costs is rewritten at the current ones on its next right check.
+    {
+        Costs other(2, 16384);
+        change("shop-owner");
+        EXPECT_TRUE(text("password_hash").startsWith("$argon2id$v=19$m=16,t=2,p=1$")) << text("password_hash").toStdString();
+    }
+    EXPECT_FALSE(verify("shop-owner!"));
+    EXPECT_TRUE(text("password_hash").startsWith("$argon2id$v=19$m=16,t=2,p=1$"));  // only a right check rewrites
+    EXPECT_TRUE(verify("shop-owner"));
+    EXPECT_TRUE(text("password_hash").startsWith("$argon2id$v=19$m=8,t=1,p=1$")) << text("password_hash").toStdString();
+    EXPECT_TRUE(verify("shop-owner"));
 }
 
 TEST_F(AdminPasswordTest, AnUnreadableEntryDeniesAndIsLogged) {
