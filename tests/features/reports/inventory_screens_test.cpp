@@ -195,7 +195,10 @@ TEST_F(InventoryScreensTest, QuotesPercentsAndVanishedSuppliersGiveEmptyReportsN
     screen->table()->searchField()->clear();
     QTest::keyClicks(screen->table()->searchField(), QStringLiteral("%"));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen); }));
-    EXPECT_EQ(screen->table()->options().rows.size(), 2);  // "%" matches every name
+    pumpEvents();
+    EXPECT_EQ(screen->cubit()->state().status, ReportStatus::empty);  // "%" is only itself, in no name
+    QTest::keyClick(screen->table()->searchField(), Qt::Key_Backspace);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen) && screen->table()->options().rows.size() == 2; }));
 
     screen->supplierFilter()->pick(1);  // Acme Foods
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen); }));
