@@ -66,7 +66,7 @@ TEST_F(AuthStart, TheConfirmationLinkAsFirstArgumentSignsInAndLeadsToTheFirstRun
     ASSERT_TRUE(TestEnv::waitUntil([&] {
         auto* gate = qobject_cast<StartupGate*>(rootNavigatorKey().currentPage());
         return gate && gate != root->startupGate() && gate->findChild<LandingPage*>() != nullptr;
-    }, 15000));
+    }));
     EXPECT_EQ(rootNavigatorKey().depth(), 1);
 
     const auto exchanges = server.requestsTo("POST", "/auth/v1/token");
@@ -88,7 +88,7 @@ TEST_F(AuthStart, OtherLinksReachNoExchange) {
         MyApp* root = start({QString::fromLatin1(link)});
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(TestEnv::waitUntil(
-            [&] { return qobject_cast<auth::LoginScreen*>(rootNavigatorKey().currentPage()) != nullptr; }, 15000))
+            [&] { return qobject_cast<auth::LoginScreen*>(rootNavigatorKey().currentPage()) != nullptr; }))
             << link;
         EXPECT_TRUE(server.requestsTo("POST", "/auth/v1/token").empty()) << link;
         EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("Ignored a link that is not an account link")));

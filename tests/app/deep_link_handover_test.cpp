@@ -44,8 +44,8 @@ TEST(DeepLinkHandover, ASecondLaunchHandsItsLinkToTheRunningInstance) {
     first.setProcessEnvironment(env);
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(program, {});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return readFile(log).contains(QStringLiteral("HomeScreen build")); }, 30000))
+    ASSERT_TRUE(first.waitForStarted(TestEnv::kHungTestMs));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return readFile(log).contains(QStringLiteral("HomeScreen build")); }))
         << readFile(log).toStdString();
     const QString database = root.filePath("data/Ambrel/Database/inventory.db");
     ASSERT_TRUE(QFileInfo::exists(database));
@@ -62,12 +62,12 @@ TEST(DeepLinkHandover, ASecondLaunchHandsItsLinkToTheRunningInstance) {
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     second.start(program, {QStringLiteral("corvanedesk://auth?code=one-time-secret&type=signup")});
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_TRUE(second.waitForFinished(TestEnv::kHungTestMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
     ASSERT_TRUE(TestEnv::waitUntil(
-        [&] { return readFile(log).contains(QStringLiteral("STREAM URI = corvanedesk://auth?code=***&type=***")); }, 10000))
+        [&] { return readFile(log).contains(QStringLiteral("STREAM URI = corvanedesk://auth?code=***&type=***")); }))
         << readFile(log).toStdString();
     const QString text = readFile(log);
     EXPECT_FALSE(text.contains(QStringLiteral("one-time-secret")));

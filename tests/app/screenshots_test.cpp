@@ -56,7 +56,7 @@ TEST(Screenshots, HomeShellDestinations) {
     qunsetenv("AMBREL_BACKEND_URL");
     QMainWindow* window = Startup::mainWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return window->findChild<HomeScreen*>() != nullptr; }, 8000));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return window->findChild<HomeScreen*>() != nullptr; }));
     HomeScreen* home = window->findChild<HomeScreen*>();
 
     // The splash screen, once its entrance has played.

@@ -7,10 +7,12 @@
 #include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
 #include "support/test_env.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 void TestAdminLock::install() {
@@ -33,7 +35,7 @@ AdminPasswordDialog* TestAdminLock::waitForDialog() {
                 if (d->isVisible()) dialog = d;
         }
         return dialog != nullptr;
-    }, 3000);
+    });
     return dialog;
 }
 
@@ -47,8 +49,13 @@ bool TestAdminLock::answer(bool give, const QString& password) {
     }
     QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
     if (!edit) return false;
+    QPointer<AdminPasswordDialog> alive(dialog);
     edit->setText(password);
     QTest::keyClick(edit, Qt::Key_Return);
-    TestEnv::settle(100);
+    // the check runs off the UI thread: wait for its verdict, not for a time
+    TestEnv::waitUntil([&] {
+        return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty());
+    });
+    TestEnv::settle();
     return true;
 }

@@ -17,7 +17,7 @@ public:
     // resets the locator.
     void install();
 
-    // The visible password dialog, waiting up to 3 s for one; null when none showed.
+    // The visible password dialog, waiting for one; null when none showed.
     static AdminPasswordDialog* waitForDialog();
     // Waits for the password dialog, then types `password` and Return, or cancels the
     // dialog; false when no dialog showed.

@@ -4,6 +4,7 @@
 #include "core/logger/debug_logger.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QThread>
 
 namespace {
+constexpr int kSettlePasses = 5;
+
 QTemporaryDir& tempRoot() {
     static QTemporaryDir dir;
     return dir;
@@ -45,9 +48,17 @@ void afterApplication() {
 QString root() { return tempRoot().path(); }
 
 void settle(int ms) {
+    // Some passes whatever the clock says: on a machine too busy for even one pass within
+    // ms, work posted by posted work still runs.
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int pass = 0; pass < kSettlePasses || timer.elapsed() < ms; ++pass)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void waitForNextSecond() {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    waitUntil([now] { return QDateTime::currentSecsSinceEpoch() > now; });
 }
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {

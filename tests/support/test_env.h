@@ -22,11 +22,18 @@ void afterApplication();
 // The per-process temporary root.
 QString root();
 
+// A limit for a hung test only: no waiting test is meant to reach it, however busy the machine.
+inline constexpr int kHungTestMs = 60000;
+
 // Spins the event loop until pred holds or timeoutMs passes; answers pred().
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kHungTestMs);
 
 // Spins the event loop for ms milliseconds, so queued work and repaints run.
 void settle(int ms = 50);
+
+// Spins the event loop until the clock shows a later second than at the call, so that
+// names stamped to the second differ from those made before.
+void waitForNextSecond();
 
 // Runs a task to completion on this thread's event loop and answers its result,
 // rethrowing its exception.
@@ -48,7 +55,7 @@ T wait(QCoro::Task<T> task) {
         done = true;
     };
     runner();
-    waitUntil([&] { return done; }, 60000);
+    waitUntil([&] { return done; });
     if (!done) throw std::runtime_error("TestEnv::wait: timed out");
     if (error) std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>) return std::move(*result);

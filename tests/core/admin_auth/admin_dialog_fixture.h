@@ -71,7 +71,7 @@ protected:
     template <typename D>
     static D* waitFor() {
         D* found = nullptr;
-        TestEnv::waitUntil([&] { return (found = find<D>()) != nullptr; }, 5000);
+        TestEnv::waitUntil([&] { return (found = find<D>()) != nullptr; });
         KitTest::settle(10);
         return found;
     }

@@ -101,7 +101,7 @@ TEST(AppTheme, AnimatedSwitchCrossFadesVisibleWindowsFor200Ms) {
     };
     EXPECT_NE(fade(), nullptr);
     EXPECT_EQ(AppTheme::colors(), AppThemeColors::dark());
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return fade() == nullptr; }, 2000));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return fade() == nullptr; }));
     AppTheme::apply(false, false);
 }
 

@@ -6,7 +6,6 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -14,11 +13,7 @@
 namespace KitTest {
 
 // Lets timers, layouts and queued calls run for a while.
-inline void settle(int ms = 30) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+inline void settle(int ms = 30) { TestEnv::settle(ms); }
 
 inline void click(QWidget* widget, QPoint pos = QPoint(-1, -1)) {
     if (pos.x() < 0) pos = widget->rect().center();

@@ -49,7 +49,7 @@ protected:
 
     // Waits for a state of kind T.
     template <typename T>
-    bool waitFor(int timeoutMs = 10000) {
+    bool waitFor(int timeoutMs = TestEnv::kHungTestMs) {
         return TestEnv::waitUntil([&] { return cubit && auth::holds<T>(cubit->state()); }, timeoutMs);
     }
 

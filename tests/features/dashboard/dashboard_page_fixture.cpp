@@ -11,14 +11,11 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestEnv::settle(ms);
 }
 
 QCoro::Task<ApiResult<Dashboard::DashboardModel>> CountingRepository::getDashboard() {

@@ -20,17 +20,15 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace reports;
 
 void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestEnv::settle(ms);
 }
 
 ReportScreenFixture::ReportScreenFixture() {
@@ -76,13 +74,11 @@ void ReportScreenFixture::unlock() { serviceLocator().get<AdminSessionUnlockNoti
 
 bool ReportScreenFixture::answerPassword(bool give) {
     AdminPasswordDialog* dialog = nullptr;
-    TestEnv::waitUntil(
-        [&] {
-            for (AdminPasswordDialog* d : window->findChildren<AdminPasswordDialog*>())
-                if (d->isVisible()) dialog = d;
-            return dialog != nullptr;
-        },
-        3000);
+    TestEnv::waitUntil([&] {
+        for (AdminPasswordDialog* d : window->findChildren<AdminPasswordDialog*>())
+            if (d->isVisible()) dialog = d;
+        return dialog != nullptr;
+    });
     if (!dialog) return false;
     if (!give) {
         dialog->reject();
@@ -90,6 +86,9 @@ bool ReportScreenFixture::answerPassword(bool give) {
         QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
         edit->setText(QString::fromLatin1(kAdminPassword));
         QTest::keyClick(edit, Qt::Key_Return);
+        // the password is checked off the UI thread: wait for the dialog to go
+        QPointer<AdminPasswordDialog> alive(dialog);
+        TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); });
     }
     settle(150);
     return true;

@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -32,9 +31,7 @@
 using namespace reports;
 
 void pumpEvents(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestEnv::settle(ms);
 }
 
 std::string hoursAgo(int hours) {
@@ -141,7 +138,7 @@ bool ReportsScreenFixture::isAdminDialogOpen() const { return openAdminDialog() 
 
 bool ReportsScreenFixture::answerAdminPassword(const QString& password) {
     AdminPasswordDialog* dialog = nullptr;
-    TestEnv::waitUntil([&] { return (dialog = openAdminDialog()) != nullptr; }, 3000);
+    TestEnv::waitUntil([&] { return (dialog = openAdminDialog()) != nullptr; });
     if (!dialog) return false;
     QPointer<AdminPasswordDialog> alive(dialog);
     if (!password.isEmpty()) {
@@ -149,7 +146,7 @@ bool ReportsScreenFixture::answerAdminPassword(const QString& password) {
         if (!edit) return false;
         edit->setText(password);
         QTest::keyClick(edit, Qt::Key_Return);
-        TestEnv::waitUntil([&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); }, 5000);
+        TestEnv::waitUntil([&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); });
         pumpEvents(100);
     }
     if (alive && alive->isVisible()) alive->reject();

@@ -268,7 +268,7 @@ TEST_F(SalesReportScreenTest, ExportIntoAnUnwritablePlaceShowsTheErrorAndLeavesN
     saveTo(path);
     auto exporting = screen->handleExport(SalesExportChoice::allCsv);
     ASSERT_TRUE(answerPassword(true));
-    TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
+    TestEnv::waitUntil([&] { return !snackText().isEmpty(); });
     EXPECT_TRUE(snackText().startsWith(trKey("reports.workspace.exportFailed", {{"error", ""}})))
         << snackText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -326,7 +326,7 @@ TEST_F(SalesReportScreenTest, FailedPrintShowsTheReason) {
     ReportPrintService::setDialogOverride([target] { return std::optional<QString>(target); });
     auto printing = screen->print();
     ASSERT_TRUE(answerPassword(true));
-    TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
+    TestEnv::waitUntil([&] { return !snackText().isEmpty(); });
     EXPECT_TRUE(snackText().contains("Printing is not available on this device")) << snackText().toStdString();
     EXPECT_FALSE(screen->isPrinting());
     EXPECT_TRUE(screen->printButton()->isEnabled());

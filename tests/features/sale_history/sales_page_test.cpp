@@ -51,7 +51,7 @@ protected:
     }
     // Waits a little for the dialog a click opens.
     SaleDetailsDialog* openDialog() const {
-        TestEnv::waitUntil([] { return visibleDialog() != nullptr; }, 2000);
+        TestEnv::waitUntil([] { return visibleDialog() != nullptr; });
         return visibleDialog();
     }
     QStringList markedRows() const {
@@ -136,7 +136,7 @@ TEST_F(SalesPage, ARowOpensThePanelWhenWideAndTheDialogWhenNarrow) {
     EXPECT_EQ(dialog->saleId(), "S103");
     EXPECT_EQ(markedRows(), QStringList({"S103"}));
     dialog->closeButton()->click();
-    TestEnv::waitUntil([this] { return !loaded().selectedSale; }, 3000);
+    TestEnv::waitUntil([this] { return !loaded().selectedSale; });
     settle();
     EXPECT_TRUE(markedRows().isEmpty());
     EXPECT_FALSE(loaded().selectedSale);
@@ -180,7 +180,7 @@ TEST_F(SalesPage, EmptyViewsOfferWhatHelps) {
     ASSERT_NE(loadedBody(), nullptr);
     SalesFiltersBar* bar = loadedBody()->filtersBar();
     EXPECT_FALSE(bar->resetButton()->isVisible());
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return window->isActiveWindow(); }, 2000));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return window->isActiveWindow(); }));
     bar->searchField()->typeText("zzz");
     waitForPage();
     auto* empty = qobject_cast<SaleEmptyBody*>(screen->body());
@@ -211,7 +211,7 @@ TEST_F(SalesPage, NoSaleThisMonthShowsTheFirstEmptyViewWithRefreshOnly) {
     EXPECT_EQ(empty->clearFiltersButton(), nullptr);
     seedThisMonth(1);
     empty->refreshButton()->click();
-    TestEnv::waitUntil([this] { return loadedBody() != nullptr; }, 5000);
+    TestEnv::waitUntil([this] { return loadedBody() != nullptr; });
     ASSERT_NE(loadedBody(), nullptr);
 }
 
@@ -225,7 +225,7 @@ TEST_F(SalesPage, AnUnreadableRowShowsTheErrorAndRetryReloadsFromTheDefaults) {
     EXPECT_TRUE(error->messageLabel()->text().contains("created_at"));
     db.exec("DELETE FROM sales WHERE id = 'bad'");
     error->retryButton()->click();
-    TestEnv::waitUntil([this] { return loadedBody() != nullptr; }, 5000);
+    TestEnv::waitUntil([this] { return loadedBody() != nullptr; });
     ASSERT_NE(loadedBody(), nullptr);
     EXPECT_EQ(loaded().filters, kDefaultFilters);
 }
@@ -241,7 +241,7 @@ TEST_F(SalesPage, DeletingFromThePanelConfirmsThenAsksThePasswordAndKeepsTheSale
     TestEnv::waitUntil([&] {
         confirm = window->findChild<AppConfirmDialog*>();
         return confirm && confirm->isVisible();
-    }, 3000);
+    });
     ASSERT_NE(confirm, nullptr);
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
@@ -257,11 +257,11 @@ TEST_F(SalesPage, DeletingFromTheDialogAsksOnlyThePasswordAndClosesFirst) {
     ASSERT_NE(dialog, nullptr);
     dialog->deleteButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
-    TestEnv::waitUntil([] { return visibleDialog() == nullptr; }, 2000);
+    TestEnv::waitUntil([] { return visibleDialog() == nullptr; });
     EXPECT_EQ(visibleDialog(), nullptr);
     EXPECT_EQ(snackText(), trKey("sales.deleteSaleComingSoon"));
     // The page clears the selection once the closed dialog's await resumes.
-    EXPECT_TRUE(TestEnv::waitUntil([this] { return !loaded().selectedSale; }, 3000));
+    EXPECT_TRUE(TestEnv::waitUntil([this] { return !loaded().selectedSale; }));
     EXPECT_EQ(db.count("sales"), 1);
 }
 

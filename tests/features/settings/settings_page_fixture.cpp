@@ -23,7 +23,6 @@
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -119,8 +118,12 @@ bool SettingsPageFixture::answerAdminPassword(Answer answer) {
     edit->setText(answer == Answer::right ? QString::fromLatin1(kAdminPassword) : QStringLiteral("not-it"));
     QTest::keyClick(edit, Qt::Key_Return);
     if (answer == Answer::wrong) {
-        TestEnv::waitUntil([dialog] { return !dialog->isBusy(); }, 3000);
+        TestEnv::waitUntil([dialog] { return !dialog->isBusy(); });
         dialog->reject();
+    } else {
+        // the password is checked off the UI thread: wait for the dialog to go
+        QPointer<AdminPasswordDialog> alive(dialog);
+        TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); });
     }
     waitForSettle();
     return true;
@@ -131,7 +134,5 @@ void SettingsPageFixture::addUnit(const char* name) {
 }
 
 void SettingsPageFixture::waitForSettle(int ms) const {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestEnv::settle(ms);
 }

@@ -46,7 +46,7 @@ protected:
         return nullptr;
     }
     template <typename D>
-    D* waitForDialog(int ms = 3000) const {
+    D* waitForDialog(int ms = TestEnv::kHungTestMs) const {
         D* found = nullptr;
         TestEnv::waitUntil([&] { return (found = openDialog<D>()) != nullptr; }, ms);
         return found;

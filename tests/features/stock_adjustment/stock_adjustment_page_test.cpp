@@ -124,7 +124,7 @@ TEST_F(StockAdjustmentPageTest, RowsAndPanelShowTheResultingStock) {
         TestEnv::waitUntil([&] {
             return (row(0)->background() != QColor(Qt::transparent)) == c.tinted &&
                    (row(0)->quantityField()->fillColor() != colors.surface) == c.tinted;
-        }, 3000);
+        });
         EXPECT_EQ(row(0)->newStock()->label()->text(), QString::fromLatin1(c.newStock)) << c.quantity;
         EXPECT_EQ(row(0)->newStock()->badge()->isVisibleTo(row(0)), c.badge.has_value()) << c.quantity;
         if (c.badge) {
@@ -312,7 +312,7 @@ TEST_F(StockAdjustmentPageTest, LeavingThePageDuringTheDialogIsSafe) {
     press(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_NE(openDialog(), nullptr);
     openDialog()->confirmButton()->click();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return adminDialogShown(); }, 3000));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return adminDialogShown(); }));
     window.reset();  // the user leaves while the password is asked
     settle(200);
     EXPECT_EQ(db.count("stock_adjustments"), 0);

@@ -76,7 +76,7 @@ bool HistoryPageFixture::answerAdminPassword(const QString& password) {
         if (!edit) return false;
         edit->setText(password);
         QTest::keyClick(edit, Qt::Key_Return);
-        TestEnv::waitUntil([&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); }, 5000);
+        TestEnv::waitUntil([&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); });
         settle(100);
     }
     if (alive && alive->isVisible()) alive->reject();

@@ -39,7 +39,7 @@ protected:
     characteristics::CharacteristicsLibraryScreen* openScreen(QSize size = QSize(1400, 860));
     // The visible top-level dialog of type T, if any.
     template <typename T>
-    T* openDialog(int timeoutMs = 3000);
+    T* openDialog(int timeoutMs = TestEnv::kHungTestMs);
 
     TestDatabase db;
     std::shared_ptr<CharacteristicsRepositoryImpl> repository;

@@ -96,7 +96,7 @@ TEST_F(LibraryScreenshots, ListBulkBarFormAndValues) {
             auto* form = openDialog<CharacteristicFormDialog>();
             ASSERT_NE(form, nullptr);
             form->nameField()->field()->lineEdit()->setText("Colour");
-            TestEnv::waitUntil([&] { return !form->similarNames().isEmpty(); }, 3000);
+            TestEnv::waitUntil([&] { return !form->similarNames().isEmpty(); });
             form->advancedPanel()->toggle();
             settle(400);
             save("characteristics_form_warning", dark, locale);

@@ -11,17 +11,15 @@
 #include "features/pos/presentation/widgets/sales_insight_card.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
+#include "support/test_env.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 inline void settle(int ms = 50) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestEnv::settle(ms);
 }
 
 // The selling page over a real database, in a shown window.
@@ -59,7 +57,7 @@ protected:
     }
     // Waits until the cart holds this many units.
     bool cartUnits(int units) {
-        return TestEnv::waitUntil([&] { return screen->posCubit()->state().totalQuantity() == units; }, 5000);
+        return TestEnv::waitUntil([&] { return screen->posCubit()->state().totalQuantity() == units; });
     }
     void tapTile(const char* id) {
         auto* tiles = grid()->tiles();
@@ -77,7 +75,7 @@ protected:
             for (auto* open : window->findChildren<pos::CompleteSaleDialog*>())
                 if (open->isVisible()) dialog = open;
             return dialog != nullptr;
-        }, 3000);
+        });
         return dialog;
     }
     QString snackText() const {

@@ -123,7 +123,7 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     ASSERT_TRUE(dialog);
     dialog->confirmButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 1; }));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("pos.saleCompletedSuccess"); }, 3000));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("pos.saleCompletedSuccess"); }));
     EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "card");
     EXPECT_TRUE(cart()->rows().isEmpty());
     EXPECT_FALSE(cart()->completeButton()->isEnabled());
@@ -144,7 +144,7 @@ TEST_F(PosScreenTest, StockRefusalShowsTheEnglishMessageOnce) {
     openPage();
     tapTile("p");
     tapTile("p");
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !snackText().isEmpty(); }));
     EXPECT_EQ(snackText(), QStringLiteral("Cannot add \"Tea\": not enough stock."));
     EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 1);
 }

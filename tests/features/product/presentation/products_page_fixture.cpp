@@ -98,7 +98,7 @@ bool ProductsPageFixture::confirmOpenDialog() {
     TestEnv::waitUntil([&] {
         dialog = window->findChild<AppConfirmDialog*>();
         return dialog && dialog->isVisible();
-    }, 3000);
+    });
     if (!dialog) return false;
     dialog->confirmButton()->click();
     settle();

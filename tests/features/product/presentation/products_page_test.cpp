@@ -181,7 +181,7 @@ TEST_F(ProductsPage, DeletingAProductWithSalesIsRefusedAndTheRowStays) {
     row->deleteButton()->click();
     ASSERT_TRUE(confirmOpenDialog());
     ASSERT_TRUE(answerAdminPassword());
-    TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
+    TestEnv::waitUntil([&] { return !snackText().isEmpty(); });
     EXPECT_EQ(snackText(), QString::fromUtf8("Cannot delete — this product has 2 sale record(s)."));
     EXPECT_EQ(db.count("products"), 3);
     EXPECT_TRUE(rowNames().contains("P02"));
@@ -202,7 +202,7 @@ TEST_F(ProductsPage, DeletingNeedsConfirmationAndTheAdministratorPassword) {
     list()->rows()[0]->deleteButton()->click();
     ASSERT_TRUE(confirmOpenDialog());
     ASSERT_TRUE(answerAdminPassword());
-    TestEnv::waitUntil([&] { return rowNames().size() == 2; }, 3000);
+    TestEnv::waitUntil([&] { return rowNames().size() == 2; });
     EXPECT_EQ(db.count("products"), 2);
     EXPECT_EQ(rowNames(), (QStringList{"P02", "P01"}));
 }
@@ -240,7 +240,7 @@ TEST_F(ProductsPage, ThePendingCreateProductActionRunsOnceAndIsCleared) {
     auto home = std::make_shared<HomeCubit>();
     home->openProductsForCreate();
     openPage(QSize(1280, 720), home);
-    TestEnv::waitUntil([&] { return home->state().action == PageAction::none; }, 2000);
+    TestEnv::waitUntil([&] { return home->state().action == PageAction::none; });
     EXPECT_EQ(home->state().action, PageAction::none);
     EXPECT_EQ(rowNames(), QStringList{"P01"});
 }
@@ -294,7 +294,7 @@ TEST_F(ProductsPage, CategoriesAreAddedAndDeletedFromTheirFilter) {
     // a category in use stays, with the holder's message
     filter->dropdown()->dispatch({FilterDropdown::MenuActionType::remove, DropdownItem{QVariant::fromValue<qint64>(1), "Drinks"}});
     ASSERT_TRUE(confirmOpenDialog());
-    TestEnv::waitUntil([&] { return !snackText().isEmpty(); }, 3000);
+    TestEnv::waitUntil([&] { return !snackText().isEmpty(); });
     EXPECT_EQ(db.count("categories"), 3);
 }
 
