@@ -279,7 +279,6 @@ TEST_F(BackendClientTest, SignOutDropsTheLocalSessionFirst) {
 TEST_F(BackendClientTest, TransportFailuresAreRetryableAuthErrors) {
     server.addUser("ann@shop.test", "secret-1");
 
-    server.setSlowDelay(5s);
     server.setFault(BackendTestServer::Fault::slow, "/auth/v1/token");
     const auto slow = waitForError<AuthError>(client->signInWithPassword("ann@shop.test", "secret-1", 300ms));
     EXPECT_TRUE(slow.isTransport());

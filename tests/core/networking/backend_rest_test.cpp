@@ -130,7 +130,6 @@ TEST_F(BackendRestTest, FailuresAreTypedAndBoundedInTime) {
     const auto garbage = waitForError<BackendError>(client->from("stores").get());
     EXPECT_TRUE(garbage.text().startsWith(QStringLiteral("Malformed"))) << garbage.what();
 
-    server.setSlowDelay(5s);
     server.setFault(BackendTestServer::Fault::slow, "/rest/v1/stores");
     const auto slow = waitForError<BackendTransportError>(client->from("stores").timeout(300ms).get());
     EXPECT_TRUE(slow.timedOut());

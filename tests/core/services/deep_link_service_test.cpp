@@ -20,7 +20,7 @@ namespace {
 // hand-over runs on another thread.
 bool handOver(const QString& link, uint trustedUserId = getuid()) {
     auto future = runInBackground(
-        [link, trustedUserId] { return DeepLinkService::handOverToRunningInstance(link, 3000, trustedUserId); });
+        [link, trustedUserId] { return DeepLinkService::handOverToRunningInstance(link, TestEnv::kHungTestMs, trustedUserId); });
     TestEnv::waitUntil([&] { return future.isFinished(); });
     return future.result();
 }
@@ -109,7 +109,7 @@ TEST(DeepLinkService, ALinkIsNeverHandedToAListenerOfAnotherUser) {
         }
     });
     EXPECT_FALSE(handOver(QStringLiteral("corvanedesk://auth?code=secret"), getuid() + 1));
-    TestEnv::waitUntil([&] { return connections > 0; }, 2000);
+    TestEnv::waitUntil([&] { return connections > 0; });
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.isEmpty()) << received.toStdString();
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 TEST(ConnectivityProbe, AnswersFromNameResolutionOnly) {
-    EXPECT_TRUE(TestEnv::wait(ConnectivityProbe::hasConnectivity(QStringLiteral("localhost"))));
+    EXPECT_TRUE(TestEnv::wait(ConnectivityProbe::hasConnectivity(QStringLiteral("localhost"), TestEnv::kHungTestMs)));
     EXPECT_FALSE(TestEnv::wait(ConnectivityProbe::hasConnectivity(QStringLiteral("no-such-host.invalid"))));
     EXPECT_FALSE(TestEnv::wait(ConnectivityProbe::hasConnectivity(QString())));
 }

@@ -263,8 +263,7 @@ TEST(OrganizationErrorMapperTest, MapsRestCodesThenWordsOfTheText) {
 TEST_F(OrganizationBootstrapTest, ATimedOutRequestShowsTheTimeOutSentence) {
     remote = std::make_shared<OrganizationRemoteDataSource>([this] { return client; }, std::chrono::milliseconds(300));
     repository = std::make_shared<OrganizationRepository>(remote);
-    server.setSlowDelay(std::chrono::milliseconds(3000));
-    server.setFault(BackendTestServer::Fault::slow, "/rest/v1/users");
+    server.setFault(BackendTestServer::Fault::slow, "/rest/v1/users");  // answers only when it stops
     EXPECT_EQ(run(), failed);
     EXPECT_EQ(lastError, kTimeout);
 }

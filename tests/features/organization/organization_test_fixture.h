@@ -27,7 +27,9 @@ protected:
     static constexpr const char* kUserId = "5b0e9c1a-7d2f-4e3b-8a6c-1f9d2e4b7c30";
     static constexpr const char* kOtherId = "9a8b7c6d-5e4f-4a3b-9c2d-1e0f9a8b7c6d";
 
-    explicit OrganizationFixture(std::chrono::milliseconds timeout = OrganizationRemoteDataSource::kTimeout)
+    // Long unless a test is about the deadline, so that a busy machine never turns a late
+    // answer into a failure.
+    explicit OrganizationFixture(std::chrono::milliseconds timeout = std::chrono::milliseconds(TestEnv::kHungTestMs))
         : timeout_(timeout) {}
 
     void SetUp() override {

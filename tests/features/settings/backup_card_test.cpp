@@ -48,7 +48,7 @@ protected:
     }
     // Backup names carry the second they were made in.
     BackupHistoryEntry makeBackup(BackupType type = BackupType::manual) {
-        if (made_++ > 0) waitForSettle(1100);
+        if (made_++ > 0) TestEnv::waitForNextSecond();
         const auto made =
             TestEnv::wait(backupRepository->createBackup({}, false, BackupRetentionPolicy::unlimited, type));
         if (made.isFailure()) throw std::runtime_error(made.error().message.toStdString());
@@ -261,7 +261,7 @@ TEST_F(BackupCardTest, WhileABackupRunsTheActionsAreInertAndTheSettingsStayEdita
         EXPECT_TRUE(held().automaticBackup);
         EXPECT_EQ(held().frequency, BackupFrequency::monthly);
     });
-    waitForSettle(1100);  // the new backup's name must differ from the first one's
+    TestEnv::waitForNextSecond();  // the new backup's name must differ from the first one's
     card()->createButton()->click();
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().size() == 1; }));

@@ -9,12 +9,9 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-using namespace std::chrono_literals;
 
 class SettingsCubitTest : public SettingsFixture {
 protected:
-    SettingsCubitTest() : SettingsFixture(1000ms) {}
-
     void TearDown() override {
         if (cubit) cubit->close();
         cubit.reset();
@@ -267,7 +264,7 @@ TEST_F(SettingsCubitTest, WithoutARepositoryTheBusinessFieldsStayDefaults) {
 }
 
 TEST_F(SettingsCubitTest, TheApplicationWorksWhenTheBackendIsSlowFailingOrGarbled) {
-    // Slow last: a request the client gave up on may still land on the server later.
+    // The slow server answers only when it stops, after the test.
     for (auto fault : {BackendTestServer::Fault::serverError, BackendTestServer::Fault::malformed,
                        BackendTestServer::Fault::slow}) {
         SCOPED_TRACE(static_cast<int>(fault));
@@ -276,8 +273,8 @@ TEST_F(SettingsCubitTest, TheApplicationWorksWhenTheBackendIsSlowFailingOrGarble
         server.clearTable("stores");
         cacheOrganization();
         addRemoteStore("Remote", "USD", "2026-01-05T10:05:00+00:00");
-        server.setSlowDelay(3s);
         server.setFault(fault, "/rest/v1/stores");
+        const size_t pushes = server.requestsTo("PATCH", "/rest/v1/stores").size();
 
         start();
         EXPECT_EQ(cubit->loadStatus(), SettingsCubit::LoadStatus::loaded);
@@ -287,12 +284,11 @@ TEST_F(SettingsCubitTest, TheApplicationWorksWhenTheBackendIsSlowFailingOrGarble
         EXPECT_EQ(state().successMessage, QStringLiteral("Settings saved successfully"));
         EXPECT_EQ(row("store_name"), "Mine");
 
-        // The background calls give up on their own; the marker says the backend is behind.
-        TestEnv::waitUntil([] { return false; }, 1500);
+        // The push reaches the faulty backend and changes nothing; the marker says the
+        // backend is behind.
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return server.requestsTo("PATCH", "/rest/v1/stores").size() > pushes; }));
         EXPECT_EQ(dirty(), true);
-        if (fault != BackendTestServer::Fault::slow) {
-            EXPECT_EQ(remoteStore().value("name", ""), "Remote");
-        }
+        EXPECT_EQ(remoteStore().value("name", ""), "Remote");
         cubit->close();
         cubit.reset();
     }

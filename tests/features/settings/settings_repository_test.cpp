@@ -1,7 +1,5 @@
 #include "settings_test_fixture.h"
 
-#include <QElapsedTimer>
-
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -173,20 +171,18 @@ TEST_F(SettingsRepositoryTest, ServerFailuresAndGarbageAreSwallowed) {
     }
 }
 
-TEST_F(SettingsRepositoryTest, AnUnansweredBackendIsGivenUpAfterEightSeconds) {
+TEST_F(SettingsRepositoryTest, AnUnansweredBackendIsGivenUpAtTheDeadline) {
+    EXPECT_EQ(SettingsRemoteDatasource::kTimeout, std::chrono::milliseconds(8000));
     cacheOrganization();
     addRemoteStore("Remote", "EGP", "2026-01-05T10:05:00+00:00");
     writeLocalRow(business("Local"));
-    server.setSlowDelay(std::chrono::seconds(30));
-    server.setFault(BackendTestServer::Fault::slow, "/rest/v1/stores");
+    server.setFault(BackendTestServer::Fault::slow, "/rest/v1/stores");  // answers only when it stops
 
-    QElapsedTimer elapsed;
-    elapsed.start();
+    useRemoteTimeout(std::chrono::milliseconds(250));
     const auto fetched = TestEnv::wait(remote->fetchStore(QString::fromLatin1(kStoreId)));
-    EXPECT_GE(elapsed.elapsed(), 7900);
     ASSERT_TRUE(fetched.isFailure());
-    EXPECT_TRUE(fetched.error().message.startsWith(QStringLiteral("Could not reach remote store: Timeout")))
-        << fetched.error().message.toStdString();
+    EXPECT_EQ(fetched.error().message,
+              QStringLiteral("Could not reach remote store: Timeout: no answer from the backend within 250 ms"));
     EXPECT_EQ(localRow().storeName, QStringLiteral("Local"));
 }
 

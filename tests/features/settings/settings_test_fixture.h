@@ -26,16 +26,19 @@ protected:
     static constexpr const char* kOwnerId = "a7e4b2c9-1f3d-4e8a-b6c5-0d9f8e7a6b51";
     static constexpr const char* kUnknownStoreId = "c0ffee00-0000-4000-8000-000000000001";
 
-    explicit SettingsFixture(std::chrono::milliseconds remoteTimeout = SettingsRemoteDatasource::kTimeout)
-        : remoteTimeout_(remoteTimeout) {}
-
     void SetUp() override {
         client = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey),
                                                  dir.filePath(QStringLiteral("session.json")));
         preferences = std::make_shared<SettingsPreferencesService>(store);
         theme = std::make_shared<ThemePreferenceService>(store);
         local = std::make_shared<SettingsLocalDatasource>(database.shared());
-        remote = std::make_shared<SettingsRemoteDatasource>(client, remoteTimeout_);
+        useRemoteTimeout(std::chrono::milliseconds(TestEnv::kHungTestMs));
+    }
+
+    // The remote calls' deadline; long unless a test is about it, so that a busy machine
+    // never turns a late answer into a failure.
+    void useRemoteTimeout(std::chrono::milliseconds timeout) {
+        remote = std::make_shared<SettingsRemoteDatasource>(client, timeout);
         repository = std::make_shared<SettingsRepository>(local, remote, preferences);
     }
 
@@ -89,7 +92,4 @@ protected:
     std::shared_ptr<SettingsLocalDatasource> local;
     std::shared_ptr<SettingsRemoteDatasource> remote;
     std::shared_ptr<SettingsRepository> repository;
-
-private:
-    std::chrono::milliseconds remoteTimeout_;
 };

@@ -111,10 +111,11 @@ TEST_F(UpdateRepositoryTest, NoRowIsKeptToo) {
 
 TEST_F(UpdateRepositoryTest, AFailedFetchDecidesUpToDateAndTheNextCheckAsksAgain) {
     publish("9.0.0", "9.0.0");
+    // the slow answer never comes while the test runs; the check gives up first
+    useTimeout(std::chrono::milliseconds(200));
     for (const auto fault : {BackendTestServer::Fault::serverError, BackendTestServer::Fault::malformed,
                              BackendTestServer::Fault::slow}) {
         SCOPED_TRACE(static_cast<int>(fault));
-        server.setSlowDelay(std::chrono::milliseconds(4000));
         server.setFault(fault, "/rest/v1/app_versions");
         const UpdateDecision decision = check();
         EXPECT_EQ(decision.type, UpdateDecisionType::upToDate);

@@ -23,7 +23,13 @@ protected:
     void SetUp() override {
         client = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey),
                                                  dir.filePath(QStringLiteral("session.json")));
-        datasource = std::make_shared<UpdateRemoteDatasource>([this] { return client; }, std::chrono::milliseconds(1500));
+        useTimeout(std::chrono::milliseconds(TestEnv::kHungTestMs));
+    }
+
+    // The check's network deadline; long unless a test is about it, so that a busy
+    // machine never turns a late answer into a failed check.
+    void useTimeout(std::chrono::milliseconds timeout) {
+        datasource = std::make_shared<UpdateRemoteDatasource>([this] { return client; }, timeout);
         repository = std::make_shared<UpdateRepository>(datasource, [this] {
             if (!installed) throw std::runtime_error("no package information");
             return *installed;
