@@ -403,7 +403,16 @@ DesktopDetailFieldRow::DesktopDetailFieldRow(const QString& label, const QString
 void DesktopDetailFieldRow::copy() {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text_);
     setCopied(true);
-    QTimer::singleShot(copiedMs, this, [this] { setCopied(false); });
+    // one per copy, as each copy ends its own "Copied"; named so that tests can read it
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("copiedTimer"));
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        setCopied(false);
+        timer->deleteLater();
+    });
+    timer->start(copiedMs);
 }
 
 void DesktopDetailFieldRow::setCopied(bool copied) {

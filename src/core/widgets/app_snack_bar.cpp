@@ -101,10 +101,13 @@ private:
         place();
         view->show();
         view->raise();
-        QPointer<SnackBarView> guard(view);
-        QTimer::singleShot(message.durationMs, this, [this, guard] {
-            if (guard) hide(guard);
-        });
+        // owned by the view, so it ends with it; named so that tests can read its duration
+        auto* timer = new QTimer(view);
+        timer->setObjectName(QStringLiteral("AppSnackBarTimer"));
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, this, [this, view] { hide(view); });
+        timer->start(message.durationMs);
     }
 
     void hide(SnackBarView* view) {

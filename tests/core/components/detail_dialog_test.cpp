@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -140,9 +141,11 @@ TEST(DesktopDetailFieldRow, CopyShowsCopiedFor1100MsAndSurvivesClosing) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("LMP-01"));
     EXPECT_TRUE(row->isCopied());
     EXPECT_EQ(row->copyButton()->toolTip(), QStringLiteral("Copied"));
-    settle(700);
-    EXPECT_TRUE(row->isCopied());
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return !row->isCopied(); }, 2000));
+    auto* timer = row->findChild<QTimer*>(QStringLiteral("copiedTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1100);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return !row->isCopied(); }));
     EXPECT_EQ(row->copyButton()->toolTip(), QStringLiteral("Copy"));
     // gone before its timer fires: nothing happens
     row->copyButton()->click();

@@ -112,7 +112,7 @@ TEST_F(LibraryDialogsTest, BadInputWritesNothingAndKeepsTheFormOpen) {
     const QString key = QString::fromStdString(db.scalar("SELECT internal_key FROM characteristics WHERE name = 'Colour'"));
     ASSERT_TRUE(key.startsWith("ATTR_")) << key.toStdString();
     EXPECT_GE(key.mid(5).toLongLong(), before);
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return openDialog<CharacteristicFormDialog>(10) == nullptr; }, 2000));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return openDialog<CharacteristicFormDialog>(10) == nullptr; }));
     EXPECT_EQ(db.scalar("SELECT IFNULL(description, 'NULL') FROM characteristics WHERE name = 'Colour'"), "NULL");
 }
 
@@ -126,11 +126,16 @@ TEST_F(LibraryDialogsTest, TypingANameWarnsOfSimilarOnesButNeverOfItself) {
     QObject::connect(cubit.get(), &CubitBase::stateChanged, [&] {
         if (cubit->state().isCheckingSimilar) ++checks;
     });
+    EXPECT_EQ(form->nameCheckDelay(), 350);
+    // keystrokes that always come within the pause, however busy the machine
+    form->setNameCheckDelay(TestEnv::kHungTestMs);
     QTest::keyClicks(line(form->nameField()), "Col");
     settle(100);
     QTest::keyClicks(line(form->nameField()), "our");
     EXPECT_EQ(checks, 0);
-    TestEnv::waitUntil([&] { return !form->similarNames().isEmpty(); }, 3000);
+    EXPECT_TRUE(form->isNameCheckPending());
+    form->setNameCheckDelay(0);  // the pause is over
+    TestEnv::waitUntil([&] { return !form->similarNames().isEmpty(); });
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(form->similarNames(), QStringList{"Color"});
     EXPECT_EQ(form->similarToolTips(), QStringList{"Text · used in 1 category"});
@@ -141,14 +146,18 @@ TEST_F(LibraryDialogsTest, TypingANameWarnsOfSimilarOnesButNeverOfItself) {
     auto* edit = openForm(stored("1"));
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->similarNames().isEmpty());  // the next form opens without a warning
+    edit->setNameCheckDelay(0);
+    const int before = checks;
     line(edit->nameField())->setText("Colo");
     line(edit->nameField())->setText("Color");
-    settle(600);
-    TestEnv::waitUntil([&] { return !cubit->state().isCheckingSimilar; });
+    TestEnv::waitUntil([&] { return checks > before && !cubit->state().isCheckingSimilar; });
     EXPECT_TRUE(edit->similarNames().isEmpty());
+    edit->setNameCheckDelay(TestEnv::kHungTestMs);
     QTest::keyClicks(line(edit->nameField()), "x");
+    ASSERT_TRUE(edit->isNameCheckPending());
     edit->reject();  // the pending check is cancelled
-    settle(500);
+    EXPECT_FALSE(edit->isNameCheckPending());
+    settle(50);
     EXPECT_FALSE(cubit->state().isCheckingSimilar);
     EXPECT_TRUE(cubit->state().similarCharacteristics.isEmpty());
 }
@@ -235,7 +244,7 @@ TEST_F(LibraryDialogsTest, AssignmentTicksTheLinksKeepsHiddenTicksAndSavesTheSet
     dialog->searchField()->lineEdit()->setText("s ");
     EXPECT_TRUE(dialog->rows().isEmpty());
     dialog->assignButton()->click();
-    TestEnv::waitUntil([&] { return openDialog<QuickAssignmentDialog>(10) == nullptr; }, 3000);
+    TestEnv::waitUntil([&] { return openDialog<QuickAssignmentDialog>(10) == nullptr; });
     EXPECT_EQ(db.scalar("SELECT group_concat(category_id) FROM (SELECT category_id FROM category_characteristics "
                         "ORDER BY category_id)"),
               "3,5,7");

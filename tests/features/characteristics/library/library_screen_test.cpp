@@ -64,13 +64,17 @@ TEST_F(LibraryScreenTest, QuickKeystrokesRunOneSearchWithTheTextAsTyped) {
     QObject::connect(screen->cubit().get(), &CubitBase::stateChanged, [&] {
         if (screen->cubit()->state().searchQuery != last) searched << (last = screen->cubit()->state().searchQuery);
     });
+    EXPECT_EQ(screen->searchDelay(), 300);
+    // keystrokes that always come within the pause, however busy the machine
+    screen->setSearchDelay(TestEnv::kHungTestMs);
     QTest::keyClicks(searchEdit(), " s");
     settle(100);
     QTest::keyClicks(searchEdit(), "i");
     settle(100);
     EXPECT_TRUE(searched.isEmpty());
     EXPECT_TRUE(screen->isSearchPending());
-    TestEnv::waitUntil([&] { return !searched.isEmpty(); }, 2000);
+    screen->setSearchDelay(0);  // the pause is over
+    TestEnv::waitUntil([&] { return !searched.isEmpty(); });
     waitIdle();
     EXPECT_EQ(searched, QStringList{" si"});
     ASSERT_EQ(screen->rows().size(), 1);

@@ -162,6 +162,5 @@ TEST(ProgressiveDisclosurePanel, OpensAndClosesAndKeepsItsContent) {
     EXPECT_FALSE(panel.isExpanded());
     EXPECT_FALSE(panel.body()->isVisible());
     EXPECT_EQ(content->text(), "kept");
-    settle(300);
-    EXPECT_DOUBLE_EQ(panel.arrowTurn(), 0.0);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return panel.arrowTurn() == 0.0; }));  // the arrow turns back
 }

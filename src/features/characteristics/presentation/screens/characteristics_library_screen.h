@@ -62,6 +62,10 @@ public:
     Shown shown() const { return shown_; }
     AppInputField* searchField() const { return search_; }
     bool isSearchPending() const { return searchTimer_.isActive(); }
+    // The pause after the last keystroke before the search runs (300 ms). A new pause
+    // applies to a pending search at once, counted from now.
+    int searchDelay() const { return searchTimer_.interval(); }
+    void setSearchDelay(int ms) { searchTimer_.setInterval(ms); }
     AppButton* addButton() const { return add_; }
     AppButton* exportButton() const { return export_; }
     QStringList statValues() const;

@@ -45,6 +45,10 @@ public:
     QString errorText() const;
     QString typeSectionTitle() const { return sectionTitle_; }
     bool isNameCheckPending() const { return nameTimer_.isActive(); }
+    // The pause after the last change to the name before the similar-name check (350 ms).
+    // A new pause applies to a pending check at once, counted from now.
+    int nameCheckDelay() const { return nameTimer_.interval(); }
+    void setNameCheckDelay(int ms) { nameTimer_.setInterval(ms); }
 
     QCoro::Task<> save();
 
