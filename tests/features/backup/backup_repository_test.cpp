@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -98,6 +97,7 @@ TEST_F(BackupRepositoryTest, ACompressedBackupIsGzipOfADatabase) {
 TEST_F(BackupRepositoryTest, ABackupDuringWritesIsAConsistentSnapshot) {
     database.exec("CREATE TABLE pairs (id INTEGER PRIMARY KEY, payload BLOB)");
     std::atomic<bool> stop = false;
+    std::atomic<int> commits = 0;
     std::thread writer([&, service = database.shared()] {
         while (!stop) {
             QFuture<void> commit = service->run([](SQLite::Database& db) {
@@ -107,9 +107,10 @@ TEST_F(BackupRepositoryTest, ABackupDuringWritesIsAConsistentSnapshot) {
                 transaction.commit();
             });
             commit.waitForFinished();
+            ++commits;
         }
     });
-    QThread::msleep(100);
+    TestEnv::waitUntil([&] { return commits > 0; });  // the backup meets a database being written
     const auto result =
         TestEnv::wait(repository->createBackup({}, false, BackupRetentionPolicy::keepLast10, BackupType::manual));
     stop = true;
@@ -193,11 +194,11 @@ TEST_F(BackupRepositoryTest, RetentionKeepsTheNewestAndDeletesOnlyOurOwnFiles) {
     EXPECT_EQ(database.scalar("SELECT COUNT(*) FROM backup_history WHERE id = '1'"), "0");
     EXPECT_FALSE(QFile::exists(ours));
 
-    QThread::msleep(1100);
+    TestEnv::waitForNextSecond();
     backup(false, BackupRetentionPolicy::unlimited);
     EXPECT_EQ(database.count("backup_history"), 6);
 
-    QThread::msleep(1100);
+    TestEnv::waitForNextSecond();
     backup(false, BackupRetentionPolicy::keepLast5);
     EXPECT_EQ(database.count("backup_history"), 5);
     EXPECT_EQ(database.scalar("SELECT COUNT(*) FROM backup_history WHERE id IN ('2','3')"), "0");
@@ -213,7 +214,7 @@ TEST_F(BackupRepositoryTest, DeletingABackupWhoseFileIsGoneDeletesItsRow) {
     EXPECT_EQ(database.count("backup_history"), 0);
 
     const BackupHistoryEntry second = [&] {
-        QThread::msleep(1100);
+        TestEnv::waitForNextSecond();
         return backup();
     }();
     EXPECT_TRUE(TestEnv::wait(repository->deleteBackup(second)).isSuccess());
@@ -273,7 +274,7 @@ TEST_F(BackupRepositoryTest, ARestoreReplacesTheDataBehindASafetyCopy) {
 
     // Four restores keep the three newest safety copies.
     for (int i = 0; i < 3; ++i) {
-        QThread::msleep(1050);
+        TestEnv::waitForNextSecond();
         ASSERT_TRUE(TestEnv::wait(repository->importDatabase(saved.filePath)).isSuccess());
     }
     EXPECT_EQ(QDir(database.folder()).entryList({QStringLiteral("*_pre_restore.db")}, QDir::Files).size(), 3);

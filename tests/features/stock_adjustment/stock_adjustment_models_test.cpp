@@ -1,11 +1,11 @@
 #include "features/product/data/models/product_model.h"
 #include "features/stock_adjustment/data/models/stock_adjustment_model.h"
 #include "features/stock_adjustment/presentation/widgets/common/warning_badge.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-#include <QThread>
 
 using namespace StockAdjustment;
 
@@ -138,6 +138,6 @@ TEST(StockAdjustmentModels, AFirstDraftIsStampedWhenWritten) {
     static const QRegularExpression stored(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     const auto first = QString::fromStdString(draft.toMap()["created_at"].get<std::string>());
     EXPECT_TRUE(stored.match(first).hasMatch()) << first.toStdString();
-    QThread::msleep(1100);
+    TestEnv::waitForNextSecond();
     EXPECT_NE(QString::fromStdString(draft.toMap()["created_at"].get<std::string>()), first);
 }
