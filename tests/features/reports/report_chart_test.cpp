@@ -2,6 +2,7 @@
 
 #include "features/reports/presentation/widgets/report_charts.h"
 #include "core/localization/localization.h"
+#include "support/test_env.h"
 
 #include <QApplication>
 #include <QTest>
@@ -141,6 +142,5 @@ TEST(ReportChartRepaint, SameValuesDoNotRepaintNewValuesDo) {
     QTest::qWait(30);
     EXPECT_EQ(chart.paintCount(), first);
     chart.setPoints({{10, 5}, {25, 8}});
-    QTest::qWait(30);
-    EXPECT_GT(chart.paintCount(), first);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return chart.paintCount() > first; }));
 }

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -88,7 +89,7 @@ protected:
             for (T* d : window->findChildren<T*>())
                 if (d->isVisible()) found = d;
             return found != nullptr;
-        }, 3000);
+        });
         return found;
     }
     void answerPassword() {
@@ -97,6 +98,9 @@ protected:
         QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
         edit->setText(QString::fromLatin1(kAdminPassword));
         QTest::keyClick(edit, Qt::Key_Return);
+        // the password is checked off the UI thread: wait for the dialog to go
+        QPointer<AdminPasswordDialog> alive(dialog);
+        TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); });
         settle(150);
     }
 
@@ -181,9 +185,9 @@ TEST_F(ReceiptsPage, AFailedSaveIsToldOnceAndTheFormStays) {
 
     // a supplier the database does not hold: refused, told once, nothing lost
     page->setSupplier(SupplierRef{QStringLiteral("gone"), QStringLiteral("Gone Ltd")});
-    settle(700);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackCount() == 0; }));  // the first message goes
     page->saveButton()->click();
-    TestEnv::waitUntil([&] { return snackCount() > 0; }, 3000);
+    TestEnv::waitUntil([&] { return snackCount() > 0; });
     settle(100);
     EXPECT_EQ(snackCount(), 1);
     ASSERT_FALSE(snackTexts().isEmpty());
@@ -351,7 +355,7 @@ TEST_F(ReceiptsPage, EditAndDeleteEndWithDone) {
     page->saveButton()->click();
     TestEnv::waitUntil([&] { return form() == nullptr; });
     EXPECT_EQ(form(), nullptr);
-    TestEnv::waitUntil([&] { return !snackTexts().isEmpty(); }, 3000);
+    TestEnv::waitUntil([&] { return !snackTexts().isEmpty(); });
     EXPECT_EQ(snackTexts(), QStringList{trKey("stockReceipts.actionDone")});
     EXPECT_DOUBLE_EQ(stock("P"), 10);  // 4 taken out, 10 put in
 
@@ -361,7 +365,7 @@ TEST_F(ReceiptsPage, EditAndDeleteEndWithDone) {
     confirm->confirmButton()->click();
     settle(100);
     answerPassword();
-    TestEnv::waitUntil([&] { return db.count("stock_entries") == 1; }, 3000);
+    TestEnv::waitUntil([&] { return db.count("stock_entries") == 1; });
     EXPECT_EQ(db.count("stock_entries"), 1);
     TestEnv::waitUntil([&] { return screen->cubit()->state().entries.size() == 1; });
     EXPECT_FALSE(screen->cubit()->state().selectedEntry.has_value());

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -67,7 +68,7 @@ protected:
             for (T* d : window->findChildren<T*>())
                 if (d->isVisible()) found = d;
             return found != nullptr;
-        }, 3000);
+        });
         return found;
     }
     bool noVisible(auto* sample) const {
@@ -107,6 +108,9 @@ protected:
             edit->setText(QString::fromLatin1(kAdminPassword));
             QTest::keyClick(edit, Qt::Key_Return);
         }
+        // the password is checked off the UI thread: wait for the dialog to go
+        QPointer<AdminPasswordDialog> alive(dialog);
+        TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); });
         settle(150);
         return true;
     }
@@ -220,10 +224,10 @@ TEST_F(SupplierPage, EditingWithEmptiedNotesKeepsTheStoredNote) {
     form->nameField()->setText(QStringLiteral("Nile Foods Co"));
     form->notesField()->setText(QString());
     save(form);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return tile("Nile Foods Co") != nullptr; }));  // saved and reloaded
     EXPECT_EQ(db.scalar("SELECT company_name || '|' || note FROM suppliers WHERE id = '2'"),
               "Nile Foods Co|Delivers on Fridays");
     EXPECT_EQ(db.scalar("SELECT created_at FROM suppliers WHERE id = '2'"), "2025-03-06T09:00:00.000");
-    EXPECT_NE(tile("Nile Foods Co"), nullptr);
 }
 
 TEST_F(SupplierPage, ARefusedSaveKeepsTheFormAndTheInput) {
@@ -233,7 +237,7 @@ TEST_F(SupplierPage, ARefusedSaveKeepsTheFormAndTheInput) {
     ASSERT_NE(form, nullptr);
     fill(form, "Copy", "0999", "A@B.COM", "Here", "");
     save(form);
-    EXPECT_EQ(snackText(), trKey("suppliers.duplicateEmail"));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("suppliers.duplicateEmail"); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->nameField()->text(), "Copy");
     EXPECT_EQ(db.count("suppliers"), 2);
@@ -261,14 +265,14 @@ TEST_F(SupplierPage, DeleteAsksTwiceAndACancelledPasswordChangesNothing) {
     visibleDialog<AppConfirmDialog>()->confirmButton()->click();
     settle(100);
     ASSERT_TRUE(answerPassword(true));
-    EXPECT_TRUE(snackText().contains("FOREIGN KEY")) << snackText().toStdString();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText().contains("FOREIGN KEY"); })) << snackText().toStdString();
     EXPECT_NE(tile("Blue River Trading"), nullptr);
 
     tile("Nile Foods")->chooseDelete();
     visibleDialog<AppConfirmDialog>()->confirmButton()->click();
     settle(100);
     ASSERT_TRUE(answerPassword(true));
-    TestEnv::waitUntil([&] { return db.count("suppliers") == 1; }, 3000);
+    TestEnv::waitUntil([&] { return db.count("suppliers") == 1; });
     EXPECT_EQ(db.count("suppliers"), 1);
     EXPECT_EQ(tile("Nile Foods"), nullptr);
 }
