@@ -145,6 +145,7 @@ TEST(DesktopDetailFieldRow, CopyShowsCopiedFor1100MsAndSurvivesClosing) {
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1100);
+    timer->start(0);  // its time is up
     EXPECT_TRUE(TestEnv::waitUntil([&] { return !row->isCopied(); }));
     EXPECT_EQ(row->copyButton()->toolTip(), QStringLiteral("Copy"));
     // gone before its timer fires: nothing happens

@@ -273,23 +273,31 @@ void DeepLinkService::acceptConnection() {
             socket->write("ok\n");
             socket->disconnectFromServer();
             Q_EMIT activationRequested();
-            if (!link.isEmpty()) deliver(link);
+            if (link.isEmpty()) return;
+            queued_.append(link);
+            if (!delivering_) deliverQueued();
         });
     }
 }
 
-QCoro::Task<> DeepLinkService::deliver(QString link) {
+QCoro::Task<> DeepLinkService::deliverQueued() {
     QPointer<DeepLinkService> self(this);
-    const QString shown = maskLink(link);
-    try {
-        auto written = DebugLogger::log(QStringLiteral("STREAM URI = ") + shown);
-        co_await written;
-    } catch (...) {
+    delivering_ = true;
+    while (!queued_.isEmpty()) {
+        const QString link = queued_.takeFirst();
+        const QString shown = maskLink(link);
+        try {
+            auto written = DebugLogger::log(QStringLiteral("STREAM URI = ") + shown);
+            co_await written;
+        } catch (...) {
+        }
+        std::printf("STREAM URI: %s\n", qPrintable(shown));
+        if (!self) co_return;
+        const QUrl url(link, QUrl::StrictMode);
+        if (url.isValid() && isAuthLink(url)) Q_EMIT uriStream(url);
+        if (!self) co_return;
     }
-    std::printf("STREAM URI: %s\n", qPrintable(shown));
-    if (!self) co_return;
-    const QUrl url(link, QUrl::StrictMode);
-    if (url.isValid() && isAuthLink(url)) Q_EMIT uriStream(url);
+    delivering_ = false;
 }
 
 bool DeepLinkService::handOverToRunningInstance(const QString& link, int timeoutMs) {

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -50,8 +51,11 @@ Q_SIGNALS:
 private:
     void registerDefaultHandler();
     void acceptConnection();
-    QCoro::Task<> deliver(QString link);
+    // Links go out one at a time, in the order they arrived, each after its log line.
+    QCoro::Task<> deliverQueued();
 
     std::optional<QUrl> initialLink_;
+    QStringList queued_;
+    bool delivering_ = false;
     QLocalServer* server_ = nullptr;
 };
