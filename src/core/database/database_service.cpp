@@ -1,5 +1,6 @@
 #include "core/database/database_service.h"
 
+#include "core/database/kept_totals.h"
 #include "core/database/schema.h"
 #include "core/database/schema_upgrade.h"
 #include "core/logger/debug_logger.h"
@@ -10,7 +11,16 @@
 
 #include <SQLiteCpp/Statement.h>
 
-DatabaseService::DatabaseService() : worker_(std::make_unique<QThreadPool>()) {
+DatabaseVersionError::DatabaseVersionError(const QString& path, int fileVersion, int buildVersion)
+    : std::runtime_error("The database " + path.toStdString() + " has schema version " + std::to_string(fileVersion) +
+                         "; this build knows schema versions up to " + std::to_string(buildVersion) +
+                         ". The file was left unchanged."),
+      path_(path),
+      fileVersion_(fileVersion),
+      buildVersion_(buildVersion) {}
+
+DatabaseService::DatabaseService(int busyTimeoutMs)
+    : worker_(std::make_unique<QThreadPool>()), busyTimeoutMs_(busyTimeoutMs) {
     worker_->setMaxThreadCount(1);
     worker_->setExpiryTimeout(-1);
 }
@@ -57,6 +67,7 @@ QCoro::Task<> DatabaseService::close() {
     auto closed = runOn(worker_.get(), [this] {
         if (!db_) return;
         closed_ = true;
+        keptTotalsUsable_ = false;
         try {
             db_.reset();
         } catch (...) {
@@ -69,15 +80,19 @@ QCoro::Task<> DatabaseService::close() {
 void DatabaseService::openOnWorker(const QString& path) {
     auto db = std::make_unique<SQLite::Database>(path.toStdString(),
                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Another program (a backup tool, a second copy) may hold the file for a moment.
+    db->setBusyTimeout(busyTimeoutMs_);
     // Foreign keys stay off while tables are created or altered.
     db->exec("PRAGMA foreign_keys = OFF");
     const int version = db->execAndGet("PRAGMA user_version").getInt();
+    // Re-stamping a newer file would let this build damage data it does not understand.
+    if (version < 0 || version > Schema::kVersion) throw DatabaseVersionError(path, version, Schema::kVersion);
     if (version != Schema::kVersion) {
         db->exec("BEGIN EXCLUSIVE");
         try {
             if (version == 0) {
                 for (const char* statement : Schema::createStatements()) db->exec(statement);
-            } else if (version >= 1 && version <= 5) {
+            } else {
                 SchemaUpgrade::upgrade(*db, version, Schema::kVersion);
             }
             db->exec("PRAGMA user_version = " + std::to_string(Schema::kVersion));
@@ -95,11 +110,10 @@ void DatabaseService::openOnWorker(const QString& path) {
     // their sorter to temporary files and re-read pages from a 2 MB cache.
     db->exec("PRAGMA temp_store = MEMORY");
     db->exec("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
-    SchemaUpgrade::ensureProductSalesTotals(*db);
-    SchemaUpgrade::ensureSalesDayTotals(*db);
-    SchemaUpgrade::ensureStockDayTotals(*db);
+    const bool usable = KeptTotals::ensure(*db);
     SchemaUpgrade::logDiagnostics(*db);
     db_ = std::move(db);
+    keptTotalsUsable_ = usable;
     closed_ = false;
     ++serial_;
 }

@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -14,14 +15,31 @@
 
 class AppPathsService;
 
+// A file whose schema version this build does not know: written by a newer build, or
+// damaged (a negative version). It is refused before anything is written to it.
+class DatabaseVersionError : public std::runtime_error {
+public:
+    DatabaseVersionError(const QString& path, int fileVersion, int buildVersion);
+    QString path() const { return path_; }
+    int fileVersion() const { return fileVersion_; }
+    int buildVersion() const { return buildVersion_; }
+
+private:
+    QString path_;
+    int fileVersion_;
+    int buildVersion_;
+};
+
 // Owns the one SQLite connection and the one worker thread it is used on.
 // Data sources never keep the connection: every call goes through run(), so a restore's
 // reopen() reaches all of them at once.
 class DatabaseService {
 public:
     static constexpr int kSchemaVersion = 6;
+    // How long a statement waits for another program's lock on the file before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
 
-    DatabaseService();
+    explicit DatabaseService(int busyTimeoutMs = kBusyTimeoutMs);
     ~DatabaseService();
     DatabaseService(const DatabaseService&) = delete;
     DatabaseService& operator=(const DatabaseService&) = delete;
@@ -31,6 +49,7 @@ public:
     QCoro::Task<> init(AppPathsService& paths);
 
     // Opens the given file with the same hooks as init (tests, tools, benchmarks).
+    // A file of an unknown schema version throws DatabaseVersionError and stays untouched.
     QCoro::Task<> openFile(QString path);
 
     // Throws std::logic_error("DatabaseService.databasePath read before init().").
@@ -55,6 +74,11 @@ public:
     // an earlier run() read may still be current.
     std::uint64_t connectionSerial() const { return serial_; }
 
+    // Whether the kept totals of the open file match this build and may be read. False when
+    // the open could not rebuild them (another program held the file for writing): readers
+    // then answer from the rows, and the next open tries again. Read it inside run().
+    bool keptTotalsUsable() const { return keptTotalsUsable_; }
+
     // Memory kept for pages and sorting; the statements of large lists then sort in memory.
     static constexpr int kCacheKiB = 64 * 1024;
 
@@ -67,4 +91,6 @@ private:
     QString path_;
     bool closed_ = false;
     std::uint64_t serial_ = 0;  // touched on the worker only
+    std::atomic<bool> keptTotalsUsable_ = false;
+    int busyTimeoutMs_;
 };

@@ -570,6 +570,12 @@ const std::vector<const char*>& fillStockDayTotals() {
     return statements;
 }
 
+const std::vector<const char*>& keptTotalsTables() {
+    static const std::vector<const char*> tables{"product_sales_totals", "sales_day_totals", "sales_day_uncosted",
+                                                 "stock_day_totals"};
+    return tables;
+}
+
 const std::vector<const char*>& createStatements() {
     static const std::vector<const char*> statements = [] {
         std::vector<const char*> all{

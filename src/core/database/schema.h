@@ -32,4 +32,6 @@ const std::vector<const char*>& fillSalesDayTotals();
 const std::vector<const char*>& stockDayTotals();
 // Fills it from the receipts and adjustments already stored.
 const std::vector<const char*>& fillStockDayTotals();
+// The four tables of kept totals above, in the order they are created.
+const std::vector<const char*>& keptTotalsTables();
 }  // namespace Schema

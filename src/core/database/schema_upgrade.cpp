@@ -4,24 +4,12 @@
 #include "core/logger/debug_logger.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <QStringList>
 
 #include <exception>
-#include <optional>
-#include <vector>
 
 namespace {
-
-// The upgrade waits for each of its lines, so the log shows how far it got.
-void logAndWait(const QString& line) {
-    try {
-        DebugLogger::log(line).waitForFinished();
-    } catch (const std::exception&) {
-        // a lost log line never stops an upgrade
-    }
-}
 
 QStringList columnNames(SQLite::Database& db, const std::string& table) {
     QStringList names;
@@ -33,6 +21,14 @@ QStringList columnNames(SQLite::Database& db, const std::string& table) {
 }  // namespace
 
 namespace SchemaUpgrade {
+
+void logAndWait(const QString& line) {
+    try {
+        DebugLogger::log(line).waitForFinished();
+    } catch (const std::exception&) {
+        // a lost log line never stops an upgrade
+    }
+}
 
 bool columnExists(SQLite::Database& db, const std::string& table, const std::string& column) {
     return columnNames(db, table).contains(QString::fromStdString(column));
@@ -82,59 +78,6 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
     }
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);
-}
-
-namespace {
-
-// Creates a table of kept totals with its triggers, and fills it from the rows already
-// stored, in one transaction, on a file with sale lines that lacks it. Returns the rows
-// the first fill statement wrote. The file still opens when this fails (a read-only one,
-// say); only the readers of the totals fail.
-std::optional<int> ensureKeptTotals(SQLite::Database& db, const char* table, const std::vector<const char*>& create,
-                                    const std::vector<const char*>& fill, const QString& what) {
-    auto tableExists = [&db](const char* name) {
-        SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-        query.bind(1, name);
-        return query.executeStep();
-    };
-    try {
-        if (!tableExists("sale_items") || tableExists(table)) return std::nullopt;
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        for (const char* statement : create) db.exec(statement);
-        int rows = 0;
-        for (std::size_t i = 0; i < fill.size(); ++i) {
-            const int written = db.exec(fill[i]);
-            if (i == 0) rows = written;
-        }
-        transaction.commit();
-        return rows;
-    } catch (const std::exception& e) {
-        logAndWait(QStringLiteral("DatabaseService: %1 not created: ").arg(what) + QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
-}
-
-}  // namespace
-
-void ensureProductSalesTotals(SQLite::Database& db) {
-    const auto products = ensureKeptTotals(db, "product_sales_totals", Schema::productSalesTotals(),
-                                           {Schema::kFillProductSalesTotals}, QStringLiteral("product sale totals"));
-    if (products.value_or(0) > 0)
-        logAndWait(QStringLiteral("DatabaseService: product sale totals filled for %1 products").arg(*products));
-}
-
-void ensureSalesDayTotals(SQLite::Database& db) {
-    const auto days = ensureKeptTotals(db, "sales_day_totals", Schema::salesDayTotals(), Schema::fillSalesDayTotals(),
-                                       QStringLiteral("sales day totals"));
-    if (days.value_or(0) > 0)
-        logAndWait(QStringLiteral("DatabaseService: sales day totals filled with %1 rows").arg(*days));
-}
-
-void ensureStockDayTotals(SQLite::Database& db) {
-    const auto days = ensureKeptTotals(db, "stock_day_totals", Schema::stockDayTotals(), Schema::fillStockDayTotals(),
-                                       QStringLiteral("stock day totals"));
-    if (days.value_or(0) > 0)
-        logAndWait(QStringLiteral("DatabaseService: stock day totals filled with %1 receipt days").arg(*days));
 }
 
 void logDiagnostics(SQLite::Database& db) {

@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         "sale_items", "stock_adjustments", "stock_adjustment_items", "settings", "backup_history",
         "characteristics", "characteristic_options", "category_characteristics",
         "product_characteristic_values", "product_characteristic_options", "product_characteristic_audit",
-        "product_sales_totals", "sales_day_totals", "sales_day_uncosted", "stock_day_totals"};
+        "product_sales_totals", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "kept_totals_version"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
     EXPECT_EQ(indexes.size(), 19u);  // backup history, seventeen, then the sale totals'
@@ -50,7 +51,12 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                         "trg_stock_adjustments_day_update", "trg_stock_adjustments_day_delete"}));
     EXPECT_EQ(db.scalar("PRAGMA user_version"), "6");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
-    for (const auto& table : tables) EXPECT_EQ(db.count(table), 0) << table;
+    for (const auto& table : tables) {
+        if (table == "kept_totals_version") continue;
+        EXPECT_EQ(db.count(table), 0) << table;
+    }
+    EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM kept_totals_version"), "1");
+    EXPECT_TRUE(TestEnv::wait(db.service().run([&db](SQLite::Database&) { return db.service().keptTotalsUsable(); })));
 }
 
 TEST(DatabaseService, ForeignKeysAndChecksAreEnforced) {
@@ -103,23 +109,47 @@ TEST(DatabaseService, FailingWorkReachesTheCallerAndLaterWorkStillRuns) {
     EXPECT_EQ(db.scalar("SELECT 40 + 2"), "42");
 }
 
-TEST(DatabaseService, AFileAboveTheSchemaVersionOpensUnchanged) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("inventory.db"));
-    {
-        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        raw.exec("CREATE TABLE keep(x INTEGER); PRAGMA user_version = 9;");
+// A file written by a newer build, or with a damaged version, is refused before anything is
+// written to it: this build could otherwise damage data it does not understand.
+TEST(DatabaseService, AFileOfAnUnknownSchemaVersionIsRefusedAndLeftByteForByte) {
+    for (const int version : {7, 9, -1}) {
+        SCOPED_TRACE(version);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("inventory.db"));
+        TestDatabase written;  // a whole schema with rows, then stamped with the version
+        written.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc'); PRAGMA user_version = " +
+                     std::to_string(version));
+        TestEnv::wait(written.service().close());
+        ASSERT_TRUE(QFile::copy(written.path(), path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        DebugLogger::init();
+        DatabaseService service;
+        try {
+            TestEnv::wait(service.openFile(path));
+            ADD_FAILURE() << "opened";
+        } catch (const DatabaseVersionError& e) {
+            EXPECT_EQ(e.fileVersion(), version);
+            EXPECT_EQ(e.buildVersion(), 6);
+            EXPECT_EQ(e.path(), path);
+            EXPECT_NE(std::string(e.what()).find("schema version " + std::to_string(version) + ";"), std::string::npos);
+        }
+        EXPECT_THROW(TestEnv::wait(service.run([](SQLite::Database&) { return 1; })), std::logic_error);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == before);
+        EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("_onUpgrade")));
     }
-    DebugLogger::init();
-    DatabaseService service;
-    TestEnv::wait(service.openFile(path));
-    const QString log = TestEnv::readDebugLog();
-    EXPECT_FALSE(log.contains(QStringLiteral("_onUpgrade")));
-    EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: opened at schemaVersion=6, characteristics columns=[], category_characteristics columns=[]")));
-    auto tables = TestEnv::wait(service.run([](SQLite::Database& c) {
-        return std::make_pair(c.execAndGet("PRAGMA user_version").getInt(),
-                              c.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'").getInt());
-    }));
-    EXPECT_EQ(tables.first, 6);
-    EXPECT_EQ(tables.second, 1);
+}
+
+// Another program holding the file for a moment makes a statement wait, not fail at once.
+TEST(DatabaseService, TheConnectionWaitsForOtherProgramsLocks) {
+    TestDatabase db;
+    EXPECT_EQ(db.scalar("PRAGMA busy_timeout"), "5000");
+    DatabaseService quick(0);
+    TestEnv::wait(quick.openFile(db.path()));
+    EXPECT_EQ(TestEnv::wait(quick.run([](SQLite::Database& c) { return c.execAndGet("PRAGMA busy_timeout").getInt(); })),
+              0);
 }

@@ -100,8 +100,8 @@ TEST(ProductSalesTotals, AnOlderFileIsFilledAtOpen) {
     EXPECT_EQ(db.scalar(kKept), db.scalar(kFromLines));
 }
 
-// Another program holding the file for writing does not stop the open; the totals come at
-// a later open.
+// Another program holding the file for writing does not stop the open; the totals are
+// marked unusable and come at a later open.
 TEST(ProductSalesTotals, AFileBusyForWritingStillOpensWithoutThem) {
     TestDatabase db;
     addCatalogue(db);
@@ -112,9 +112,15 @@ TEST(ProductSalesTotals, AFileBusyForWritingStillOpensWithoutThem) {
     other.exec("BEGIN IMMEDIATE");
 
     DebugLogger::init();
-    TestEnv::wait(db.service().reopen());
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: product sale totals not created: ")));
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_sales_totals'"), "0");
+    DatabaseService busy(0);  // no wait for the other program's lock
+    TestEnv::wait(busy.openFile(db.path()));
+    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: kept totals not rebuilt, ")));
+    EXPECT_FALSE(TestEnv::wait(busy.run([&busy](SQLite::Database&) { return busy.keptTotalsUsable(); })));
+    EXPECT_EQ(TestEnv::wait(busy.run([](SQLite::Database& c) {
+                  return c.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_sales_totals'").getInt();
+              })),
+              0);
+    TestEnv::wait(busy.close());
 
     other.exec("ROLLBACK");
     TestEnv::wait(db.service().close());

@@ -1,0 +1,173 @@
+#include "core/database/kept_totals.h"
+
+#include "core/database/schema.h"
+#include "core/database/schema_upgrade.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace KeptTotals {
+
+namespace {
+
+struct StoredObject {
+    std::string type;
+    std::string sql;
+};
+using Objects = std::map<std::string, StoredObject>;  // by name
+
+const std::vector<const char*>& statements() {
+    static const std::vector<const char*> all = [] {
+        std::vector<const char*> list;
+        for (const auto* group : {&Schema::productSalesTotals(), &Schema::salesDayTotals(), &Schema::stockDayTotals()})
+            list.insert(list.end(), group->begin(), group->end());
+        return list;
+    }();
+    return all;
+}
+
+// The tables of kept totals, their indexes, and every trigger that names one of them: an
+// old trigger left under another name would otherwise still add to the rebuilt totals.
+Objects keptObjects(SQLite::Database& db) {
+    std::string tables;
+    std::string mentions;
+    for (const char* table : Schema::keptTotalsTables()) {
+        tables += std::string(tables.empty() ? "" : ", ") + "'" + table + "'";
+        mentions += std::string(mentions.empty() ? "" : " OR ") + "instr(lower(sql), '" + table + "') > 0";
+    }
+    SQLite::Statement query(db, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND ((type IN "
+                                "('table', 'index') AND tbl_name IN (" + tables + ")) OR (type = 'trigger' AND (" +
+                                    mentions + ")))");
+    Objects objects;
+    while (query.executeStep())
+        objects[query.getColumn(1).getString()] = {query.getColumn(0).getString(), query.getColumn(2).getString()};
+    return objects;
+}
+
+// This build's set as SQLite stores it, from a scratch database in memory.
+const Objects& expectedObjects() {
+    static const Objects objects = [] {
+        SQLite::Database scratch(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const char* statement : Schema::createStatements()) scratch.exec(statement);
+        for (const char* statement : statements()) scratch.exec(statement);
+        return keptObjects(scratch);
+    }();
+    return objects;
+}
+
+int storedVersion(SQLite::Database& db) {
+    if (!tableExists(db, "kept_totals_version")) return 0;
+    SQLite::Statement query(db, "SELECT MAX(version) FROM kept_totals_version");
+    return query.executeStep() && !query.getColumn(0).isNull() ? query.getColumn(0).getInt() : 0;
+}
+
+std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+struct Filled {
+    int products = 0;
+    int salesDays = 0;
+    int receiptDays = 0;
+};
+
+// The rows the first statement of a fill wrote.
+int fill(SQLite::Database& db, const std::vector<const char*>& statements) {
+    int rows = 0;
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        const int written = db.exec(statements[i]);
+        if (i == 0) rows = written;
+    }
+    return rows;
+}
+
+Filled rebuild(SQLite::Database& db, const Objects& stored) {
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    for (const auto& [name, object] : stored)
+        if (object.type == "trigger") db.exec("DROP TRIGGER IF EXISTS " + quoted(name));
+    for (const char* table : Schema::keptTotalsTables()) db.exec(std::string("DROP TABLE IF EXISTS ") + table);
+    for (const char* statement : statements()) db.exec(statement);
+    Filled filled;
+    filled.products = fill(db, {Schema::kFillProductSalesTotals});
+    filled.salesDays = fill(db, Schema::fillSalesDayTotals());
+    filled.receiptDays = fill(db, Schema::fillStockDayTotals());
+    db.exec("CREATE TABLE IF NOT EXISTS kept_totals_version (version INTEGER NOT NULL)");
+    db.exec("DELETE FROM kept_totals_version");
+    db.exec("INSERT INTO kept_totals_version (version) VALUES (" + std::to_string(kVersion) + ")");
+    transaction.commit();
+    return filled;
+}
+
+QString names(const QStringList& list) { return list.join(QStringLiteral(", ")); }
+
+}  // namespace
+
+QString Differences::describe() const {
+    QString text = QStringLiteral("stored version %1").arg(storedVersion);
+    if (!missing.isEmpty()) text += QStringLiteral("; missing: ") + names(missing);
+    if (!changed.isEmpty()) text += QStringLiteral("; changed: ") + names(changed);
+    if (!extra.isEmpty()) text += QStringLiteral("; extra: ") + names(extra);
+    return text;
+}
+
+bool tableExists(SQLite::Database& db, const char* name) {
+    SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, name);
+    return query.executeStep();
+}
+
+Differences differences(SQLite::Database& db) {
+    Differences found;
+    found.storedVersion = storedVersion(db);
+    const Objects stored = keptObjects(db);
+    const Objects& expected = expectedObjects();
+    for (const auto& [name, object] : expected) {
+        const auto at = stored.find(name);
+        if (at == stored.end())
+            found.missing << QString::fromStdString(name);
+        else if (at->second.type != object.type || at->second.sql != object.sql)
+            found.changed << QString::fromStdString(name);
+    }
+    for (const auto& [name, object] : stored)
+        if (!expected.count(name)) found.extra << QString::fromStdString(name);
+    return found;
+}
+
+bool ensure(SQLite::Database& db) {
+    try {
+        if (!tableExists(db, "sale_items")) return false;
+        const Differences found = differences(db);
+        if (found.none()) return true;
+        const Filled filled = rebuild(db, keptObjects(db));
+        SchemaUpgrade::logAndWait(QStringLiteral("DatabaseService: kept totals rebuilt at version %1 (%2)")
+                                      .arg(kVersion)
+                                      .arg(found.describe()));
+        if (filled.products > 0)
+            SchemaUpgrade::logAndWait(
+                QStringLiteral("DatabaseService: product sale totals filled for %1 products").arg(filled.products));
+        if (filled.salesDays > 0)
+            SchemaUpgrade::logAndWait(
+                QStringLiteral("DatabaseService: sales day totals filled with %1 rows").arg(filled.salesDays));
+        if (filled.receiptDays > 0)
+            SchemaUpgrade::logAndWait(
+                QStringLiteral("DatabaseService: stock day totals filled with %1 receipt days").arg(filled.receiptDays));
+        return true;
+    } catch (const std::exception& e) {
+        SchemaUpgrade::logAndWait(QStringLiteral("DatabaseService: kept totals not rebuilt, the reports read the rows "
+                                                 "until a later open: ") +
+                                  QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+}  // namespace KeptTotals

@@ -1,0 +1,175 @@
+#include "core/database/consistency_check.h"
+#include "core/database/database_service.h"
+#include "core/database/kept_totals.h"
+#include "core/logger/debug_logger.h"
+#include "support/test_database.h"
+#include "support/test_env.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Sales of two days (one line without a cost at sale), a receipt and an adjustment.
+void seed(TestDatabase& db) {
+    db.exec("INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
+            "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES "
+            "('tea', 'Tea', 1, 1, 2, 5), ('rice', 'Rice', 1, 1, 1, 4);"
+            "INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method, status) VALUES "
+            "('s1', 16, 16, '2026-03-01 10:00:00', 'cash', 'completed'), "
+            "('s2', 15, 15, '2026-03-02 11:00:00', 'card', 'refunded');"
+            "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) VALUES "
+            "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL), ('l3', 's2', 'tea', 3, 5, 15, 2);"
+            "INSERT INTO suppliers (id, company_name) VALUES ('sup', 'Mill');"
+            "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('r1', 'sup', '2026-03-01 08:00:00');"
+            "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
+            "('e1', 'r1', 'rice', 10, 1, 10);"
+            "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('a1', 'Count', '2026-03-02 18:00:00');"
+            "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
+            "new_stock, cost_price, inventory_value_change) VALUES ('j1', 'a1', 'tea', 5, -2, 3, 2, -4)");
+}
+
+QStringList findings(TestDatabase& db) {
+    return TestEnv::wait(db.service().run([](SQLite::Database& c) { return ConsistencyCheck::findings(c); }));
+}
+
+bool usable(TestDatabase& db) {
+    DatabaseService& service = db.service();
+    return TestEnv::wait(service.run([&service](SQLite::Database&) { return service.keptTotalsUsable(); }));
+}
+
+// Changes the closed file as another build or program would have left it.
+void writeRaw(TestDatabase& db, const std::string& sql) {
+    TestEnv::wait(db.service().close());
+    SQLite::Database raw(db.path().toStdString(), SQLite::OPEN_READWRITE);
+    raw.exec(sql);
+}
+
+// The per-product totals as a build from before last_sold_at left them: no such column, the
+// old insert trigger, no trigger on a sale's time.
+const char* const kOldProductTotals = R"sql(
+DROP TABLE product_sales_totals;
+DROP TRIGGER trg_sale_items_totals_insert;
+DROP TRIGGER trg_sales_totals_time;
+CREATE TABLE product_sales_totals (
+  product_id TEXT NOT NULL PRIMARY KEY,
+  units_sold REAL NOT NULL DEFAULT 0,
+  revenue REAL NOT NULL DEFAULT 0,
+  known_cost REAL NOT NULL DEFAULT 0,
+  unknown_quantity REAL NOT NULL DEFAULT 0,
+  first_line INTEGER NOT NULL
+);
+CREATE INDEX idx_product_sales_totals_units ON product_sales_totals(units_sold DESC, first_line);
+CREATE TRIGGER trg_sale_items_totals_insert
+AFTER INSERT ON sale_items BEGIN
+  INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
+  VALUES (NEW.product_id, NEW.quantity, NEW.total, IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0),
+          CASE WHEN NEW.cost_price_at_sale IS NULL THEN NEW.quantity ELSE 0 END, NEW.rowid)
+  ON CONFLICT(product_id) DO UPDATE SET
+    units_sold = units_sold + excluded.units_sold, revenue = revenue + excluded.revenue,
+    known_cost = known_cost + excluded.known_cost, unknown_quantity = unknown_quantity + excluded.unknown_quantity,
+    first_line = MIN(first_line, excluded.first_line);
+END;
+INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
+  SELECT product_id, SUM(quantity), SUM(total), TOTAL(quantity * cost_price_at_sale),
+         TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END), MIN(rowid) FROM sale_items GROUP BY product_id;
+DROP TABLE kept_totals_version;
+)sql";
+
+}  // namespace
+
+// Whatever another build or an upgrade left of the set, the next open rebuilds all of it from
+// the rows, says what it found, and the totals then follow later sales.
+TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
+    struct Case {
+        const char* what;
+        std::string sql;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"an older build's product totals", kOldProductTotals,
+         "(stored version 0; missing: trg_sales_totals_time; changed: product_sales_totals, trg_sale_items_totals_insert)"},
+        {"another build's version, stale figures",
+         "UPDATE kept_totals_version SET version = 7; UPDATE sales_day_totals SET revenue = 0", "(stored version 7)"},
+        {"a trigger dropped with its table's rebuild", "DROP TRIGGER trg_sales_day_insert",
+         "(stored version 1; missing: trg_sales_day_insert)"},
+        {"a trigger with another body",
+         "DROP TRIGGER trg_stock_entries_day_delete; CREATE TRIGGER trg_stock_entries_day_delete AFTER DELETE ON "
+         "stock_entries BEGIN DELETE FROM stock_day_totals; END",
+         "(stored version 1; changed: trg_stock_entries_day_delete)"},
+        {"an old trigger under another name",
+         "CREATE TRIGGER trg_old_sales_days AFTER INSERT ON sales BEGIN UPDATE sales_day_totals SET orders = orders + 1; END",
+         "(stored version 1; extra: trg_old_sales_days)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        seed(db);
+        writeRaw(db, c.sql);
+
+        DebugLogger::init();
+        TestEnv::wait(db.service().reopen());
+        const QString log = TestEnv::readDebugLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: kept totals rebuilt at version 1 ") +
+                                 QString::fromLatin1(c.logged)))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: product sale totals filled for 2 products")));
+        EXPECT_TRUE(usable(db));
+        EXPECT_EQ(findings(db), QStringList());
+        EXPECT_TRUE(TestEnv::wait(db.service().run([](SQLite::Database& raw) { return KeptTotals::differences(raw).none(); })));
+
+        db.exec("INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method) VALUES "
+                "('s3', 4, 4, '2026-03-02 12:00:00', 'cash');"
+                "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total) VALUES "
+                "('l4', 's3', 'rice', 1, 4, 4);"
+                "UPDATE sales SET created_at = '2026-03-04 09:00:00' WHERE id = 's1';"
+                "DELETE FROM stock_entries WHERE id = 'r1'");
+        EXPECT_EQ(findings(db), QStringList());
+    }
+}
+
+// A set that matches is not refilled at each open: a damaged total stays as it is, and the
+// consistency check names it.
+TEST(KeptTotals, AMatchingSetIsLeftAloneAndTheCheckFindsADamagedTotal) {
+    TestDatabase db;
+    seed(db);
+    writeRaw(db, "UPDATE product_sales_totals SET revenue = 99 WHERE product_id = 'tea'");
+    DebugLogger::init();
+    TestEnv::wait(db.service().reopen());
+    EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("kept totals rebuilt")));
+    EXPECT_TRUE(usable(db));
+    EXPECT_EQ(findings(db),
+              QStringList{QStringLiteral("product_sales_totals [product_id=tea]: revenue kept as 99, the rows give 25")});
+}
+
+TEST(ConsistencyCheck, NamesEachKindOfDamage) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"a changed figure", "UPDATE sales_day_uncosted SET quantity = 4",
+         "sales_day_uncosted [day=2026-03-01, status=completed, payment_method=cash, product_id=rice]: quantity kept as "
+         "4, the rows give 1.5"},
+        {"a lost day", "DELETE FROM sales_day_totals WHERE day = '2026-03-02'",
+         "sales_day_totals [day=2026-03-02, status=refunded, payment_method=card]: missing, the rows give it"},
+        {"a day no rows give", "INSERT INTO stock_day_totals (day, kind, quantity, lines) VALUES ('2020-01-01', 'purchase', 1, 1)",
+         "stock_day_totals [day=2020-01-01, kind=purchase]: kept, but the rows give no such total"},
+        {"a line of a deleted product",
+         "PRAGMA foreign_keys = OFF; DELETE FROM products WHERE id = 'rice'; PRAGMA foreign_keys = ON",
+         "foreign key: sale_items row 2 refers to a missing products row"},
+        {"a dropped table", "DROP TABLE stock_day_totals", "stock_day_totals: the table is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        seed(db);
+        EXPECT_EQ(findings(db), QStringList());
+        db.exec(c.sql);
+        EXPECT_TRUE(findings(db).contains(QString::fromUtf8(c.finding))) << findings(db).join(QLatin1Char('\n')).toStdString();
+    }
+}
