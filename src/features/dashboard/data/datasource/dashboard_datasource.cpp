@@ -44,7 +44,10 @@ QCoro::Task<DashboardModel> DashboardDatasource::getDashboard() {
     auto catalogue = guarded<CatalogueFigures>(database, "catalogue figures", catalogueFigures,
                                                CatalogueFigures{-1, -1, -1});
     auto categories = guarded<long long>(database, "category count", categoryCount, -1);
-    auto topSellers = guarded<QList<TopSellingProductRef>>(database, "top sellers", topSellingProducts, {});
+    auto topSellers = guarded<QList<TopSellingProductRef>>(
+        database, "top sellers",
+        [service = &database](SQLite::Database& db) { return topSellingProducts(db, service->keptTotalsUsable()); },
+        {});
     auto lowStock = guarded<QList<LowStockProductRef>>(database, "low stock", lowStockProducts, {});
     auto sales = guarded<QList<RecentSaleRef>>(database, "recent sales", recentSales, {});
     auto entries = guarded<QList<RecentStockEntryRef>>(database, "recent stock entries", recentStockEntries, {});

@@ -35,6 +35,16 @@ const char* const kTopSellers =
     "FROM product_sales_totals t INNER JOIN products p ON p.id = t.product_id "
     "ORDER BY t.units_sold DESC, t.first_line LIMIT 5";
 
+// The same from the sale lines, for a file whose kept totals cannot be read.
+const char* const kTopSellersFromLines =
+    "SELECT p.id AS id, p.name AS name, p.sku AS sku, t.units_sold AS units_sold, t.revenue AS revenue, "
+    "t.revenue - (t.known_cost + t.unknown_quantity * p.cost_price) AS profit "
+    "FROM (SELECT product_id, SUM(quantity) AS units_sold, SUM(total) AS revenue, "
+    "TOTAL(quantity * cost_price_at_sale) AS known_cost, "
+    "TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END) AS unknown_quantity, MIN(rowid) AS first_line "
+    "FROM sale_items GROUP BY product_id) t INNER JOIN products p ON p.id = t.product_id "
+    "ORDER BY t.units_sold DESC, t.first_line LIMIT 5";
+
 const char* const kLowStock =
     "SELECT id, name, current_stock, min_stock FROM products WHERE min_stock >= current_stock";
 
@@ -144,8 +154,8 @@ long long categoryCount(SQLite::Database& db) {
     return query.executeStep() ? integerOf(SqlRow::toMap(query), "total_categories") : -1;
 }
 
-QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db) {
-    SQLite::Statement query(db, kTopSellers);
+QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db, bool fromKeptTotals) {
+    SQLite::Statement query(db, fromKeptTotals ? kTopSellers : kTopSellersFromLines);
     QList<TopSellingProductRef> products;
     while (query.executeStep()) products.append(TopSellingProductRef::fromMap(SqlRow::toMap(query)));
     return products;

@@ -35,7 +35,8 @@ struct CatalogueFigures {
 CatalogueFigures catalogueFigures(SQLite::Database& db);
 long long categoryCount(SQLite::Database& db);
 
-QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db);
+// fromKeptTotals false: summed from the sale lines, as when the kept totals cannot be read.
+QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db, bool fromKeptTotals = true);
 QList<LowStockProductRef> lowStockProducts(SQLite::Database& db);
 QList<RecentSaleRef> recentSales(SQLite::Database& db);
 QList<RecentStockEntryRef> recentStockEntries(SQLite::Database& db);

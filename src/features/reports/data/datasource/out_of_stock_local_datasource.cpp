@@ -32,39 +32,41 @@ SqlFragment OutOfStockLocalDataSource::countStatement(const SqlFragment& where) 
             where.args};
 }
 
-SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, int page) {
+SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, int page, bool keptTotals) {
     // The last sale (of any status) comes from the per-product totals the sale triggers keep,
     // looked up only for the products that match.
+    const QString lastSale =
+        keptTotals ? QStringLiteral("(SELECT t.last_sold_at FROM product_sales_totals t WHERE t.product_id = p.id)")
+                   : QStringLiteral("(SELECT MAX(s.created_at) FROM sale_items si JOIN sales s ON s.id = si.sale_id "
+                                    "WHERE si.product_id = p.id)");
     if (!filtersBySupplier(where)) {
         // The page first, then the latest receipt of its twenty products only.
         return {QStringLiteral("SELECT p.sku AS sku, p.name AS product_name, p.category_name AS category_name, "
                                "sup.company_name AS supplier_name, p.last_sale AS last_sale FROM (SELECT p.id AS id, "
-                               "p.sku AS sku, p.name AS name, c.name AS category_name, (SELECT t.last_sold_at "
-                               "FROM product_sales_totals t WHERE t.product_id = p.id) AS "
+                               "p.sku AS sku, p.name AS name, c.name AS category_name, %3 AS "
                                "last_sale FROM products p JOIN categories c ON c.id = p.category_id %1 ORDER BY "
                                "last_sale ASC NULLS FIRST LIMIT ? OFFSET ?) p %2 ORDER BY p.last_sale ASC NULLS FIRST")
-                    .arg(where.sql, kLatestReceiptJoin),
+                    .arg(where.sql, kLatestReceiptJoin, lastSale),
                 ReportSql::pageArgs(where, page)};
     }
     return {QStringLiteral("SELECT * FROM (SELECT p.sku AS sku, p.name AS product_name, c.name AS category_name, "
-                           "sup.company_name AS supplier_name, (SELECT t.last_sold_at FROM product_sales_totals t "
-                           "WHERE t.product_id = p.id) AS last_sale FROM products p "
+                           "sup.company_name AS supplier_name, %3 AS last_sale FROM products p "
                            "JOIN categories c ON c.id = p.category_id %1 %2) ORDER BY last_sale ASC NULLS FIRST "
                            "LIMIT ? OFFSET ?")
-                .arg(kLatestReceiptJoin, where.sql),
+                .arg(kLatestReceiptJoin, where.sql, lastSale),
             ReportSql::pageArgs(where, page)};
 }
 
 QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filters, int page) {
     const SqlFragment where = whereClause(filters);
-    return database_->run([where, page, clock = clock_](SQLite::Database& db) {
+    return database_->run([service = database_.get(), where, page, clock = clock_](SQLite::Database& db) {
         OutOfStockData data;
         const SqlFragment summary = summaryStatement(where);
         data.summary.outOfStockCount = ReportSql::integerOrZero(ReportSql::queryRow(db, summary.sql, summary.args),
                                                                 QStringLiteral("out_of_stock_count"));
         const SqlFragment count = countStatement(where);
         data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
-        const SqlFragment rows = rowsStatement(where, page);
+        const SqlFragment rows = rowsStatement(where, page, service->keptTotalsUsable());
         const QList<QVariantMap> found = ReportSql::queryRows(db, rows.sql, rows.args);
         const QDateTime now = reportNow(clock);
         for (const QVariantMap& row : found) {

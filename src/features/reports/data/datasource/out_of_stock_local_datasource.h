@@ -25,7 +25,9 @@ public:
     static SqlFragment whereClause(const ReportFilterState& filters);
     static SqlFragment summaryStatement(const SqlFragment& where);
     static SqlFragment countStatement(const SqlFragment& where);
-    static SqlFragment rowsStatement(const SqlFragment& where, int page);
+    // keptTotals false: each product's last sale from its sale lines, as when the kept
+    // totals cannot be read.
+    static SqlFragment rowsStatement(const SqlFragment& where, int page, bool keptTotals = true);
 
 private:
     std::shared_ptr<DatabaseService> database_;

@@ -35,10 +35,10 @@ SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& fi
     });
 }
 
-SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterState& filters) {
+SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterState& filters, bool keptDays) {
     const SqlFragment days =
         SalesDayFigures::statement({filters.dateRange.startIso(), filters.dateRange.endIso(), filters.searchQuery,
-                                    filters.extraValue(ReportExtraKeys::saleStatus), std::nullopt});
+                                    filters.extraValue(ReportExtraKeys::saleStatus), std::nullopt, keptDays});
     return {QStringLiteral("SELECT COALESCE(SUM(orders), 0) AS orders, COALESCE(SUM(revenue), 0) AS revenue, "
                            "COALESCE(SUM(discount), 0) AS discount, COALESCE(SUM(cost), 0) AS cost FROM (%1)")
                 .arg(days.sql),
@@ -68,9 +68,12 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const SqlFragment& where,
 QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
                                                               std::optional<QString> sortKey) {
     const SqlFragment where = whereClause(filters);
-    const SqlFragment summary = summaryStatement(filters);
-    return database_->run([where, summary, page, ascending, sortKey](SQLite::Database& db) {
+    const SqlFragment kept = summaryStatement(filters);
+    const SqlFragment fromSales = summaryStatement(filters, false);
+    return database_->run([service = database_.get(), where, kept, fromSales, page, ascending,
+                           sortKey](SQLite::Database& db) {
         ProfitReportData data;
+        const SqlFragment& summary = service->keptTotalsUsable() ? kept : fromSales;
         const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
         data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue"));
         data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));

@@ -22,7 +22,8 @@ public:
                                     std::optional<QString> sortKey);
 
     static SqlFragment whereClause(const ReportFilterState& filters);
-    static SqlFragment summaryStatement(const ReportFilterState& filters);
+    // keptDays false: every day from the sales (the kept totals cannot be read).
+    static SqlFragment summaryStatement(const ReportFilterState& filters, bool keptDays = true);
     static SqlFragment rowsStatement(const SqlFragment& where, int page, bool ascending,
                                      const std::optional<QString>& sortKey);
 

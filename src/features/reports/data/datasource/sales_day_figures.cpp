@@ -49,7 +49,7 @@ SqlFragment statement(const Query& query) {
                                           "GROUP BY day ORDER BY day ASC");
     const auto whole = ReportQueryHelpers::wholeDays(query.start, query.end);
     SqlFragment days;
-    if (!query.search.trimmed().isEmpty() || !whole) {
+    if (!query.keptDays || !query.search.trimmed().isEmpty() || !whole) {
         days = liveBetween(query, query.start, QStringLiteral(">="), query.end, QStringLiteral("<="));
     } else {
         days = ReportQueryHelpers::unionAll({

@@ -18,6 +18,7 @@ struct Query {
     QString search;  // on the sale's id; a search reads every matching sale
     std::optional<QString> status;
     std::optional<QString> paymentMethod;
+    bool keptDays = true;  // false: every day from the sales, as when the kept totals cannot be read
 };
 
 // The cost of the sale s: each line's quantity at its cost at sale, or at the product's

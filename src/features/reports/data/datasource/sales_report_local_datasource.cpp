@@ -81,10 +81,10 @@ SqlFragment SalesReportLocalDataSource::whereClause(const ReportFilterState& fil
     });
 }
 
-SqlFragment SalesReportLocalDataSource::trendStatement(const ReportFilterState& filters) {
+SqlFragment SalesReportLocalDataSource::trendStatement(const ReportFilterState& filters, bool keptDays) {
     return SalesDayFigures::statement({filters.dateRange.startIso(), filters.dateRange.endIso(), filters.searchQuery,
                                        filters.extraValue(ReportExtraKeys::saleStatus),
-                                       filters.extraValue(ReportExtraKeys::paymentMethod)});
+                                       filters.extraValue(ReportExtraKeys::paymentMethod), keptDays});
 }
 
 SqlFragment SalesReportLocalDataSource::countStatement(const SqlFragment& where) {
@@ -104,10 +104,12 @@ SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, 
 QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
                                                             std::optional<QString> sortKey) {
     const SqlFragment where = whereClause(filters);
-    const SqlFragment trend = trendStatement(filters);
-    return database_->run([where, trend, page, ascending, sortKey](SQLite::Database& db) {
+    const SqlFragment kept = trendStatement(filters);
+    const SqlFragment fromSales = trendStatement(filters, false);
+    return database_->run([service = database_.get(), where, kept, fromSales, page, ascending,
+                           sortKey](SQLite::Database& db) {
         SalesReportData data;
-        readSummaryAndTrend(db, trend, data);
+        readSummaryAndTrend(db, service->keptTotalsUsable() ? kept : fromSales, data);
         // The days count the sales the count statement would.
         data.total = data.summary.orders;
         data.rows = readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, false).rows;

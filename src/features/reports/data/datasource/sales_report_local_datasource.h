@@ -32,7 +32,8 @@ public:
     static SqlFragment whereClause(const ReportFilterState& filters);
     // Per day with sales: orders, revenue, discount, tax and cost; the summary and a full
     // load's count add them up.
-    static SqlFragment trendStatement(const ReportFilterState& filters);
+    // keptDays false: every day from the sales (the kept totals cannot be read).
+    static SqlFragment trendStatement(const ReportFilterState& filters, bool keptDays = true);
     // The count of a page or sort change, which reads no days.
     static SqlFragment countStatement(const SqlFragment& where);
     static SqlFragment rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,

@@ -185,12 +185,14 @@ SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& f
     });
 }
 
-StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page) {
+StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page,
+                                                                     bool fromKeptDays) {
     const SqlFragment where = whereClause(filters);
     const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
     // A search needs every matching movement; so does a range without a whole day, which
     // is short.
-    if (!filters.searchQuery.trimmed().isEmpty() || !whole) return {materializeStatement(where), std::nullopt};
+    if (!fromKeptDays || !filters.searchQuery.trimmed().isEmpty() || !whole)
+        return {materializeStatement(where), std::nullopt};
     return {materializeFirst(where, page * ReportSql::kPageSize), keptDays(filters, *whole)};
 }
 
@@ -231,8 +233,10 @@ SqlFragment StockMovementLocalDataSource::rowsStatement(int page) {
 }
 
 QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page) {
-    const Plan statements = plan(filters, page);
-    return database_->run([statements, page](SQLite::Database& db) {
+    const Plan kept = plan(filters, page);
+    const Plan fromRows = plan(filters, page, false);
+    return database_->run([service = database_.get(), kept, fromRows, page](SQLite::Database& db) {
+        const Plan& statements = service->keptTotalsUsable() ? kept : fromRows;
         SQLite::Transaction transaction(db);
         ReportSql::execute(db, dropStatement());
         ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);

@@ -29,7 +29,8 @@ public:
         SqlFragment materialize;
         std::optional<SqlFragment> days;  // day, inbound, outbound, adjustments, lines
     };
-    static Plan plan(const ReportFilterState& filters, int page);
+    // fromKeptDays false: the whole ledger, as when the kept totals cannot be read.
+    static Plan plan(const ReportFilterState& filters, int page, bool fromKeptDays = true);
 
     static SqlFragment whereClause(const ReportFilterState& filters);
     // The whole filtered ledger.

@@ -1,0 +1,153 @@
+#include "core/database/consistency_check.h"
+#include "core/database/database_service.h"
+#include "core/logger/debug_logger.h"
+#include "features/reports/data/datasource/out_of_stock_local_datasource.h"
+#include "features/reports/data/datasource/profit_report_local_datasource.h"
+#include "features/reports/data/datasource/sales_report_local_datasource.h"
+#include "features/reports/data/datasource/stock_movement_local_datasource.h"
+#include "reports_data_fixture.h"
+#include "support/test_env.h"
+
+#include <SQLiteCpp/Database.h>
+
+using namespace reports;
+
+namespace {
+
+// Everything the four reports that read kept totals answer over February and early March,
+// in one text to compare.
+QString reportsText(const std::shared_ptr<DatabaseService>& service, const ReportFilterState& filters,
+                    const ReportClock& clock) {
+    QStringList out;
+    const SalesReportData sales =
+        TestEnv::wait(SalesReportLocalDataSource(service).fetch(filters, 1, false, std::nullopt));
+    out << QStringLiteral("sales %1 orders, revenue %2, profit %3, %4 days")
+               .arg(sales.summary.orders)
+               .arg(sales.summary.revenue)
+               .arg(sales.summary.grossProfit)
+               .arg(sales.trend.size());
+    const ProfitReportData profit =
+        TestEnv::wait(ProfitReportLocalDataSource(service).fetch(filters, 1, false, std::nullopt));
+    out << QStringLiteral("profit revenue %1, cost %2, profit %3, %4 sales")
+               .arg(profit.summary.revenue)
+               .arg(profit.summary.cost)
+               .arg(profit.summary.profit)
+               .arg(profit.total);
+    const StockMovementData movement = TestEnv::wait(StockMovementLocalDataSource(service).fetch(filters, 1));
+    out << QStringLiteral("movement in %1, out %2, adjusted %3, %4 lines, %5 days")
+               .arg(movement.summary.totalInbound)
+               .arg(movement.summary.totalOutbound)
+               .arg(movement.summary.totalAdjustments)
+               .arg(movement.total)
+               .arg(movement.trend.size());
+    const OutOfStockData empty = TestEnv::wait(OutOfStockLocalDataSource(service, clock).fetch(filters, 1));
+    for (const OutOfStockRow& row : empty.rows)
+        out << QStringLiteral("out of stock %1, last sold %2")
+                   .arg(row.productName, row.lastSale ? row.lastSale->toString(Qt::ISODate) : QStringLiteral("never"));
+    return out.join(QLatin1Char('\n'));
+}
+
+// The per-product totals as a build from before the last sale time left them.
+const char* const kOldProductTotals = R"sql(
+DROP TABLE product_sales_totals;
+DROP TRIGGER trg_sale_items_totals_insert;
+DROP TRIGGER trg_sales_totals_time;
+DROP TABLE kept_totals_version;
+CREATE TABLE product_sales_totals (
+  product_id TEXT NOT NULL PRIMARY KEY,
+  units_sold REAL NOT NULL DEFAULT 0,
+  revenue REAL NOT NULL DEFAULT 0,
+  known_cost REAL NOT NULL DEFAULT 0,
+  unknown_quantity REAL NOT NULL DEFAULT 0,
+  first_line INTEGER NOT NULL
+);
+CREATE TRIGGER trg_sale_items_totals_insert
+AFTER INSERT ON sale_items BEGIN
+  INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
+  VALUES (NEW.product_id, NEW.quantity, NEW.total, IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0),
+          CASE WHEN NEW.cost_price_at_sale IS NULL THEN NEW.quantity ELSE 0 END, NEW.rowid)
+  ON CONFLICT(product_id) DO UPDATE SET
+    units_sold = units_sold + excluded.units_sold, revenue = revenue + excluded.revenue,
+    known_cost = known_cost + excluded.known_cost, unknown_quantity = unknown_quantity + excluded.unknown_quantity,
+    first_line = MIN(first_line, excluded.first_line);
+END;
+INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
+  SELECT product_id, SUM(quantity), SUM(total), TOTAL(quantity * cost_price_at_sale),
+         TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END), MIN(rowid) FROM sale_items GROUP BY product_id;
+)sql";
+
+}  // namespace
+
+class KeptTotalsReportsTest : public ReportsDataFixture {
+protected:
+    KeptTotalsReportsTest() {
+        addProduct("p-gone", "Gone Tea", "T1", 1, 2, 0);
+        addProduct("p-never", "Never Sold", "T2", 1, 2, 0);
+        addProduct("p-cola", "Cola", "C1", 1, 1, 30);
+        addSale("S-1", "2025-02-10 09:00:00", 20, 2, 1);
+        addSaleLine("S-1", "p-gone", 4, 2);
+        addSaleLine("S-1", "p-cola", 6, std::nullopt);
+        addSale("S-2", "2025-02-20 15:30:00", 8);
+        addSaleLine("S-2", "p-gone", 1, 2.5);
+        addSale("S-3", "2025-03-05 10:00:00", 5, 0, 0, "refunded", "card");
+        addSaleLine("S-3", "p-cola", 5, 1);
+        addSupplier("sup", "Mill");
+        addReceipt("R-1", "sup", "2025-02-01 08:00:00");
+        addReceiptLine("R-1", "p-cola", 40);
+        addAdjustment("A-1", "2025-02-25 18:00:00");
+        addAdjustmentLine("A-1", "p-cola", -3);
+    }
+
+    QString reports(const std::shared_ptr<DatabaseService>& service) {
+        return reportsText(service, between("2025-02-01 00:00:00", "2025-03-05 23:59:59"), clock());
+    }
+    QString reports() { return reports(db.shared()); }
+
+    // Replaces the closed file's kept totals as another program would.
+    void writeRaw(const std::string& sql) {
+        TestEnv::wait(db.service().close());
+        SQLite::Database raw(db.path().toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec(sql);
+    }
+};
+
+// A file last written by a build from before the last sale time was kept: the open rebuilds
+// the totals, and the out-of-stock report (which reads that time) answers.
+TEST_F(KeptTotalsReportsTest, AnOlderBuildsProductTotalsAreRebuiltAndTheOutOfStockReportAnswers) {
+    const QString expected = reports();
+    EXPECT_TRUE(expected.contains(QStringLiteral("out of stock Never Sold, last sold never\n"
+                                                 "out of stock Gone Tea, last sold 2025-02-20T15:30:00")))
+        << expected.toStdString();
+    writeRaw(kOldProductTotals);
+
+    DebugLogger::init();
+    TestEnv::wait(db.service().reopen());
+    EXPECT_TRUE(TestEnv::readDebugLog().contains(
+        QStringLiteral("DatabaseService: kept totals rebuilt at version 1 (stored version 0; missing: "
+                       "idx_product_sales_totals_units, trg_sales_totals_time; changed: product_sales_totals, "
+                       "trg_sale_items_totals_insert)")));
+    EXPECT_EQ(reports(), expected);
+    EXPECT_EQ(TestEnv::wait(db.service().run([](SQLite::Database& c) { return ConsistencyCheck::findings(c); })),
+              QStringList());
+}
+
+// While another program holds the file for writing, the open cannot rebuild stale totals:
+// the reports then answer from the rows, and the next open rebuilds them.
+TEST_F(KeptTotalsReportsTest, WhileTheTotalsCannotBeRebuiltTheReportsAnswerFromTheRows) {
+    const QString expected = reports();
+    writeRaw("DROP TABLE sales_day_totals; DROP TABLE stock_day_totals; DROP TRIGGER trg_sales_totals_time;"
+             "UPDATE product_sales_totals SET last_sold_at = NULL");
+    SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+
+    auto busy = std::make_shared<DatabaseService>(0);
+    TestEnv::wait(busy->openFile(db.path()));
+    EXPECT_FALSE(TestEnv::wait(busy->run([s = busy.get()](SQLite::Database&) { return s->keptTotalsUsable(); })));
+    EXPECT_EQ(reports(busy), expected);
+    TestEnv::wait(busy->close());
+
+    other.exec("ROLLBACK");
+    TestEnv::wait(db.service().reopen());
+    EXPECT_TRUE(TestEnv::wait(db.service().run([this](SQLite::Database&) { return db.service().keptTotalsUsable(); })));
+    EXPECT_EQ(reports(), expected);
+}
