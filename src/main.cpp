@@ -3,12 +3,14 @@
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/networking/backend_client.h"
-#include "core/services/deep_link/deep_link_service.h"
+#include "core/startup/instance_lock.h"
+#include "core/storage/app_paths_service.h"
 #include "core/utils/heap_reuse.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -27,9 +29,7 @@ QCoro::Task<> startGuarded(QStringList arguments) {
     } catch (const std::exception& e) {
         Startup::logErrorBanner(QStringLiteral("UNCAUGHT ERROR"), QString::fromUtf8(e.what()));
         DebugLogger::flush();
-        QMessageBox::critical(nullptr, trKey("app.title"),
-                              trKey("app.startupFailed", {{QStringLiteral("error"), QString::fromUtf8(e.what())},
-                                                          {QStringLiteral("path"), DebugLogger::path()}}));
+        QMessageBox::critical(nullptr, trKey("app.title"), Startup::failureMessage(e));
         QApplication::exit(1);
     }
 }
@@ -43,9 +43,21 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 
     // A second launch hands its link to the running window and leaves before it touches
-    // the log, the database or the profiles.
+    // the log, the database or the profiles. The lock is held until the process ends.
     const QStringList arguments = QApplication::arguments().mid(1);
-    if (DeepLinkService::handOverToRunningInstance(arguments.value(0))) return 0;
+    InstanceLock instance(InstanceLock::pathIn(AppPathsService::baseFolder()));
+    try {
+        switch (InstanceClaim::claim(instance, arguments.value(0), std::chrono::seconds(20))) {
+            case InstanceClaim::Outcome::run: break;
+            case InstanceClaim::Outcome::handedOver: return 0;
+            case InstanceClaim::Outcome::busy:
+                std::fprintf(stderr, "Ambrel is already running for this data folder and did not answer.\n");
+                return 1;
+        }
+    } catch (const std::exception& e) {
+        // Without a lock file the database open reports what is wrong with the folder.
+        std::fprintf(stderr, "Ambrel: instance lock unavailable: %s\n", e.what());
+    }
 
     try {
         DebugLogger::init();

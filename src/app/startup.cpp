@@ -2,6 +2,7 @@
 
 #include "app/my_app.h"
 #include "app/setup_service_locator.h"
+#include "core/database/database_service.h"
 #include "core/localization/localization.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
@@ -72,6 +73,16 @@ std::optional<QUrl> startupLink(const QStringList& arguments) {
 void logErrorBanner(const QString& title, const QString& error) {
     DebugLogger::log(QStringLiteral("========== %1 ==========").arg(title));
     DebugLogger::log(error);
+}
+
+QString failureMessage(const std::exception& error) {
+    if (const auto* version = dynamic_cast<const DatabaseVersionError*>(&error)) {
+        return trKey("app.databaseVersionUnsupported", {{QStringLiteral("path"), version->path()},
+                                                        {QStringLiteral("found"), version->fileVersion()},
+                                                        {QStringLiteral("supported"), version->buildVersion()}});
+    }
+    return trKey("app.startupFailed", {{QStringLiteral("error"), QString::fromUtf8(error.what())},
+                                       {QStringLiteral("path"), DebugLogger::path()}});
 }
 
 QCoro::Task<> run(QStringList arguments) {

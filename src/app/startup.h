@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <exception>
 #include <optional>
 
 class DeepLinkService;
@@ -26,5 +27,8 @@ QMainWindow* mainWindow();
 DeepLinkService* deepLinkService();
 
 void logErrorBanner(const QString& title, const QString& error);
+
+// The start-up failure dialog's text for an error that ended run().
+QString failureMessage(const std::exception& error);
 
 }  // namespace Startup

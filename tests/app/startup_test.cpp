@@ -179,3 +179,42 @@ TEST(Startup, ABackupMissedWhileClosedRunsWithoutTheSettingsPageBeingOpened) {
     delete Startup::mainWindow();
     serviceLocator().reset();
 }
+
+// A database written by a newer build stops the start with a message that names both
+// schema versions, and the file stays exactly as it was.
+TEST(Startup, ANewerDatabaseIsRefusedWithBothVersionsAndLeftAsItWas) {
+    QTemporaryDir base;
+    qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
+    serviceLocator().reset();
+    DebugLogger::init();
+    const QString folder = base.filePath(QStringLiteral("Ambrel/Database"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("inventory.db"));
+    {
+        SQLite::Database newer(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        newer.exec("CREATE TABLE sales (id TEXT PRIMARY KEY, future TEXT); INSERT INTO sales VALUES ('s1', 'x');"
+                   "PRAGMA user_version = 7");
+    }
+    auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    QString message;
+    try {
+        TestEnv::wait(Startup::run({}));
+        ADD_FAILURE() << "started";
+    } catch (const std::exception& e) {
+        message = Startup::failureMessage(e);
+    }
+    EXPECT_EQ(message, QStringLiteral("The database %1 has schema version 7. This version of Ambrel works with schema "
+                                      "version 6 and older, so it did not open the file and left it unchanged. Open it "
+                                      "with the version of Ambrel that wrote it.")
+                           .arg(path));
+    EXPECT_TRUE(bytes() == before);
+    EXPECT_FALSE(serviceLocator().isRegistered<DatabaseService>());
+    delete Startup::mainWindow();
+    serviceLocator().reset();
+}
