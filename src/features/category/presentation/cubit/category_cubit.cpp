@@ -1,6 +1,7 @@
 #include "features/category/presentation/cubit/category_cubit.h"
 
 #include "core/localization/localization.h"
+#include "core/state/settled.h"
 #include "features/category/data/repositories/category_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -12,7 +13,8 @@ QCoro::Task<> CategoryCubit::getCategories() {
     auto alive = lifeGuard();
     auto repository = repository_;
     emit(CategoryLoading{});
-    const auto result = co_await repository->getCategories();
+    auto pending = settled(repository->getCategories());
+    const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
         emit(GetCategorySuccess{result.data()});
@@ -37,7 +39,8 @@ QCoro::Task<> CategoryCubit::addCategory(QString name) {
         emit(CategoryFailure{trKey("categories.nameTaken", {{QStringLiteral("name"), name}})});
         co_return;
     }
-    const auto result = co_await repository->addCategory(name);
+    auto pending = settled(repository->addCategory(name));
+    const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
         co_await getCategories();
@@ -61,7 +64,8 @@ QCoro::Task<> CategoryCubit::editCategory(qint64 id, QString name) {
         emit(CategoryFailure{trKey("categories.nameTaken", {{QStringLiteral("name"), name}})});
         co_return;
     }
-    const auto result = co_await repository->updateCategory(id, name);
+    auto pending = settled(repository->updateCategory(id, name));
+    const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
         emit(CategoryUpdateSuccess{});
@@ -74,7 +78,8 @@ QCoro::Task<> CategoryCubit::editCategory(qint64 id, QString name) {
 QCoro::Task<> CategoryCubit::deleteCategory(qint64 id) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    const auto result = co_await repository->deleteCategory(id);
+    auto pending = settled(repository->deleteCategory(id));
+    const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
         emit(CategoryDeleteSuccess{});

@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 
+#include "core/state/settled.h"
 #include "features/dashboard/data/repository/dashboard_repository.h"
 
 namespace Dashboard {
@@ -24,7 +25,7 @@ QCoro::Task<> DashboardCubit::refresh() {
 QCoro::Task<> DashboardCubit::fetchAndEmit() {
     auto alive = lifeGuard();
     const std::shared_ptr<DashboardRepository> repository = repository_;
-    auto loading = repository->getDashboard();
+    auto loading = settled(repository->getDashboard());
     const ApiResult<DashboardModel> result = co_await loading;
     if (!*alive) co_return;
     if (result.isFailure()) {

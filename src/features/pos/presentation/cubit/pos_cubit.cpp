@@ -1,5 +1,6 @@
 #include "features/pos/presentation/cubit/pos_cubit.h"
 
+#include "core/state/settled.h"
 #include "core/utils/sale_calculator.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/serial_gate.h"
@@ -230,7 +231,7 @@ QCoro::Task<> PosCubit::completeSale(PaymentMethod paymentMethod) {
 
     const CartPtr cart = state().cart;
     auto repository = repository_;
-    auto writing = repository->completeSale(*cart, paymentMethod);
+    auto writing = settled(repository->completeSale(*cart, paymentMethod));
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {

@@ -1,5 +1,6 @@
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
 
+#include "core/state/settled.h"
 #include "features/pos/data/repositories/pos_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -11,7 +12,7 @@ SalesInsightCubit::SalesInsightCubit(std::shared_ptr<PosRepository> repository, 
 QCoro::Task<> SalesInsightCubit::load() {
     auto alive = lifeGuard();
     auto repository = repository_;
-    auto reading = repository->getSalesInsight(QDate::currentDate());
+    auto reading = settled(repository->getSalesInsight(QDate::currentDate()));
     const auto result = co_await reading;
     if (!*alive || result.isFailure()) co_return;
     emitIfChanged(SalesInsightState{true, result.data()});

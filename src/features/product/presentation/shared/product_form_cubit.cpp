@@ -1,5 +1,6 @@
 #include "features/product/presentation/shared/product_form_cubit.h"
 
+#include "core/state/settled.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/add_product/add_product_state.h"
@@ -23,14 +24,14 @@ template <typename State>
 QCoro::Task<> ProductFormCubit<State>::loadInitialData() {
     auto alive = this->lifeGuard();
     this->emit(this->state().copyWith({.isLoading = true}));
-    auto categoriesFuture = categories_->getCategories();
+    auto categoriesFuture = settled(categories_->getCategories());
     const auto categories = co_await categoriesFuture;
     if (!*alive) co_return;
     if (!categories.isSuccess()) {
         this->emit(this->state().copyWith({.isLoading = false, .error = categories.error().message}));
         co_return;
     }
-    auto unitsFuture = units_->getUnits();
+    auto unitsFuture = settled(units_->getUnits());
     const auto units = co_await unitsFuture;
     if (!*alive) co_return;
     if (!units.isSuccess()) {

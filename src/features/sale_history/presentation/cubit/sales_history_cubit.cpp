@@ -1,6 +1,10 @@
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 
+<<<<<<< HEAD
 #include "core/utils/stored_time.h"
+=======
+#include "core/state/settled.h"
+>>>>>>> 7196299 (State holders turn an exception from the data layer, such as the database closed for a restore, into their error state)
 #include "features/sale_history/data/repository/sale_history_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -78,6 +82,7 @@ QCoro::Task<> SalesHistoryCubit::refresh() {
 QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
     auto alive = lifeGuard();
     auto repository = repository_;
+<<<<<<< HEAD
     const std::uint64_t serial = ++serial_;
     pending_ = view;
     if (change == Change::load) emit(kSalesHistoryLoading);
@@ -87,6 +92,10 @@ QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
     ++reading_;
     auto future = repository->getSalesPage(
         pageQuery(view.filters, view.column, view.direction, view.page, clock_()), withSummary);
+=======
+    emit(kSalesHistoryLoading);
+    auto future = settled(repository->getSales());
+>>>>>>> 7196299 (State holders turn an exception from the data layer, such as the database closed for a restore, into their error state)
     auto result = co_await future;
     if (!*alive) co_return;
     --reading_;

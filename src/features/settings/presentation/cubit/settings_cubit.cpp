@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/state/settled.h"
 #include "core/theme/theme_preference_service.h"
 #include "features/settings/data/models/settings_business_data.h"
 #include "features/settings/data/repository/settings_repository.h"
@@ -169,7 +170,8 @@ QCoro::Task<> SettingsCubit::save() {
     const quint64 revision = editRevision_;
 
     if (repository) {
-        const auto saved = co_await repository->saveBusinessSettings(businessDataOf(model));
+        auto saving = settled(repository->saveBusinessSettings(businessDataOf(model)));
+        const auto saved = co_await saving;
         if (!*alive) co_return;
         if (saved.isFailure()) {
             logFailure("save", saved.error().message);

@@ -2,6 +2,7 @@
 
 #include "core/logger/debug_logger.h"
 #include "core/utils/number_input.h"
+#include "core/state/settled.h"
 #include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -142,7 +143,7 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
     const StockAdjustmentModel completed = atStart.adjustment.copyWith({.status = AdjustmentStatus::completed});
     auto calling = logLine(QStringLiteral("completeAdjustment: calling repository.addStockAdjustment"));
     co_await calling;
-    auto write = repository->addStockAdjustment(completed);
+    auto write = settled(repository->addStockAdjustment(completed));
     const ApiResult<bool> result = co_await write;
     auto returned = logLine(QStringLiteral("completeAdjustment: repository call returned, response=") + result.toString());
     co_await returned;

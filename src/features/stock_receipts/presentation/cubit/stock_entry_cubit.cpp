@@ -1,5 +1,6 @@
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 
+#include "core/state/settled.h"
 #include "features/stock_receipts/data/repositories/stock_entry_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -46,7 +47,7 @@ StockEntryState StockEntryCubit::listed(QList<StockEntryModel> all) {
 
 QCoro::Task<> StockEntryCubit::loadEntries() {
     auto alive = lifeGuard();
-    auto pending = repository_->getEntries();
+    auto pending = settled(repository_->getEntries());
     auto result = co_await pending;
     if (!*alive) co_return;
     StockEntryState next = state();
@@ -90,7 +91,7 @@ QCoro::Task<> StockEntryCubit::addEntry(StockEntryModel entry) {
     StockEntryState loading = state();
     loading.loadStatus = StockEntryLoadStatus::loading;
     emit(std::move(loading));
-    auto pending = repository_->addEntry(entry);
+    auto pending = settled(repository_->addEntry(entry));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -108,7 +109,7 @@ QCoro::Task<> StockEntryCubit::addEntry(StockEntryModel entry) {
 
 QCoro::Task<> StockEntryCubit::updateEntry(StockEntryModel entry) {
     auto alive = lifeGuard();
-    auto pending = repository_->updateEntry(entry);
+    auto pending = settled(repository_->updateEntry(entry));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -127,7 +128,7 @@ QCoro::Task<> StockEntryCubit::updateEntry(StockEntryModel entry) {
 
 QCoro::Task<> StockEntryCubit::deleteEntry(QString id) {
     auto alive = lifeGuard();
-    auto pending = repository_->deleteEntry(id);
+    auto pending = settled(repository_->deleteEntry(id));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {

@@ -2,6 +2,7 @@
 
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
+#include "core/state/settled.h"
 #include "features/suppliers/data/repositories/supplier_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -76,7 +77,7 @@ QString SuppliersCubit::duplicateMessage(const SupplierModel& supplier, const st
 QCoro::Task<> SuppliersCubit::loadSuppliers() {
     auto alive = lifeGuard();
     emitIfChanged(state().copyWith(SuppliersStatus::loading, {}, {}, {}, {}, {}, {}, {}, true));
-    auto pending = repository_->getSuppliers();
+    auto pending = settled(repository_->getSuppliers());
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -92,7 +93,7 @@ QCoro::Task<bool> SuppliersCubit::addSupplier(SupplierModel supplier) {
         emitIfChanged(state().copyWith({}, {}, {}, {}, duplicateMessage(supplier, std::nullopt)));
         co_return false;
     }
-    auto pending = repository_->addSupplier(supplier);
+    auto pending = settled(repository_->addSupplier(supplier));
     const auto result = co_await pending;
     if (!*alive) co_return result.isSuccess();
     if (!result.isSuccess()) {
@@ -112,7 +113,7 @@ QCoro::Task<bool> SuppliersCubit::updateSupplier(SupplierModel supplier) {
         emitIfChanged(state().copyWith({}, {}, {}, {}, duplicateMessage(supplier, supplier.id)));
         co_return false;
     }
-    auto pending = repository_->updateSupplier(supplier);
+    auto pending = settled(repository_->updateSupplier(supplier));
     const auto result = co_await pending;
     if (!*alive) co_return result.isSuccess();
     if (!result.isSuccess()) {
@@ -131,7 +132,7 @@ QCoro::Task<bool> SuppliersCubit::updateSupplier(SupplierModel supplier) {
 
 QCoro::Task<bool> SuppliersCubit::deleteSupplier(QString id) {
     auto alive = lifeGuard();
-    auto pending = repository_->deleteSupplier(id);
+    auto pending = settled(repository_->deleteSupplier(id));
     const auto result = co_await pending;
     if (!*alive) co_return result.isSuccess();
     if (!result.isSuccess()) {

@@ -1,5 +1,6 @@
 #include "features/unit/presentation/cubit/unit_cubit.h"
 
+#include "core/state/settled.h"
 #include "features/unit/data/repositories/unit_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -17,7 +18,8 @@ QCoro::Task<> UnitCubit::getUnits() {
     auto alive = lifeGuard();
     auto repository = repository_;
     emit(UnitLoading{});
-    const auto result = co_await repository->getUnits();
+    auto pending = settled(repository->getUnits());
+    const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
         emit(GetUnitSuccess{result.data()});
@@ -42,7 +44,8 @@ QCoro::Task<> UnitCubit::addUnit(QString name, QString symbol) {
         emit(UnitFailure{nameTaken(name)});
         co_return;
     }
-    const auto result = co_await repository->addUnit(name, symbol);
+    auto pending = settled(repository->addUnit(name, symbol));
+    const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
         co_await getUnits();
@@ -66,7 +69,8 @@ QCoro::Task<> UnitCubit::editUnit(qint64 id, QString name, QString symbol) {
         emit(UnitFailure{nameTaken(name)});
         co_return;
     }
-    const auto result = co_await repository->updateUnit(id, name, symbol);
+    auto pending = settled(repository->updateUnit(id, name, symbol));
+    const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
         emit(UnitUpdateSuccess{});
@@ -79,7 +83,8 @@ QCoro::Task<> UnitCubit::editUnit(qint64 id, QString name, QString symbol) {
 QCoro::Task<> UnitCubit::deleteUnit(qint64 id) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    const auto result = co_await repository->deleteUnit(id);
+    auto pending = settled(repository->deleteUnit(id));
+    const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
         emit(UnitDeleteSuccess{});

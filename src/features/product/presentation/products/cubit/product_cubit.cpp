@@ -1,5 +1,6 @@
 #include "features/product/presentation/products/cubit/product_cubit.h"
 
+#include "core/state/settled.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/cubit/product_filter_index.h"
 
@@ -53,7 +54,8 @@ QCoro::Task<> ProductCubit::getProducts() {
     }
 
     emit(ProductLoading{});
-    const auto result = co_await repository->getProducts();
+    auto pending = settled(repository->getProducts());
+    const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isFailure()) {
         emit(ProductFailure{result.error().message});
@@ -161,7 +163,8 @@ void ProductCubit::previousPage() {
 QCoro::Task<ProductDeleteResult> ProductCubit::deleteProduct(QString productId) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    const auto result = co_await repository->deleteProduct(productId);
+    auto pending = settled(repository->deleteProduct(productId));
+    const auto result = co_await pending;
     if (result.isFailure()) co_return ProductDeleteResult{false, result.error().message};
     if (*alive) co_await getProducts();
     co_return ProductDeleteResult{true, std::nullopt};
