@@ -1,10 +1,7 @@
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 
-<<<<<<< HEAD
-#include "core/utils/stored_time.h"
-=======
 #include "core/state/settled.h"
->>>>>>> 7196299 (State holders turn an exception from the data layer, such as the database closed for a restore, into their error state)
+#include "core/utils/stored_time.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -82,7 +79,6 @@ QCoro::Task<> SalesHistoryCubit::refresh() {
 QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
     auto alive = lifeGuard();
     auto repository = repository_;
-<<<<<<< HEAD
     const std::uint64_t serial = ++serial_;
     pending_ = view;
     if (change == Change::load) emit(kSalesHistoryLoading);
@@ -90,12 +86,8 @@ QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
     // Sorting and paging keep the count and figures of filters already counted.
     const bool withSummary = change != Change::order || !before || !(before->filters == view.filters);
     ++reading_;
-    auto future = repository->getSalesPage(
-        pageQuery(view.filters, view.column, view.direction, view.page, clock_()), withSummary);
-=======
-    emit(kSalesHistoryLoading);
-    auto future = settled(repository->getSales());
->>>>>>> 7196299 (State holders turn an exception from the data layer, such as the database closed for a restore, into their error state)
+    auto future = settled(repository->getSalesPage(
+        pageQuery(view.filters, view.column, view.direction, view.page, clock_()), withSummary));
     auto result = co_await future;
     if (!*alive) co_return;
     --reading_;
