@@ -187,7 +187,8 @@ TEST_F(ReceiptsPage, AFailedSaveIsToldOnceAndTheFormStays) {
     page->setSupplier(SupplierRef{QStringLiteral("gone"), QStringLiteral("Gone Ltd")});
     ASSERT_TRUE(TestEnv::waitUntil([&] { return snackCount() == 0; }));  // the first message goes
     page->saveButton()->click();
-    TestEnv::waitUntil([&] { return snackCount() > 0; });
+    // the refusal may wait in the queue while the first message fades out
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !snackTexts().isEmpty(); }));
     settle(100);
     EXPECT_EQ(snackCount(), 1);
     ASSERT_FALSE(snackTexts().isEmpty());
