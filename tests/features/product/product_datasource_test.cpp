@@ -122,6 +122,19 @@ TEST_F(ProductDatasourceTest, ARowOfTheWrongShapeFailsTheWholeList) {
     EXPECT_EQ(result.error().message, "Could not find products");
 }
 
+// The schema allows a product without a SKU (NULL): it lists with an empty one, beside the rest.
+TEST_F(ProductDatasourceTest, AProductWithoutASkuListsWithAnEmptyOne) {
+    insertProduct("a", "Tea", "T1", 1, 1, 1, 0, "2025-01-01 09:00:00.000");
+    db.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, created_at) "
+            "VALUES ('b', 'Rice', NULL, 1, 1, 1, 1, '2025-01-02 09:00:00.000')");
+    const auto result = TestEnv::wait(repository->getProducts());
+    ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+    ASSERT_EQ(idsOf(result.data()), QStringList({"b", "a"}));
+    EXPECT_EQ(result.data()[0].sku, QString());
+    EXPECT_EQ(result.data()[0].name, QString("Rice"));
+    EXPECT_EQ(result.data()[1].sku, QString("T1"));
+}
+
 TEST_F(ProductDatasourceTest, AddWritesTheRowAndItsValuesInOneTransaction) {
     addCharacteristic("color", "Color", "multi_selection", 1);
     addCharacteristic("note", "Note", "text", 1);

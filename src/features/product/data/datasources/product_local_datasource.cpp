@@ -103,7 +103,8 @@ public:
         for (int c = 0; c < ColumnCount; ++c) v[c] = sqlite3_column_value(statement_, index_[c]);
         p.id = text(v[Id]);
         p.name = text(v[Name]);
-        p.sku = text(v[Sku]);
+        // The column allows NULL (a row written by another program); the entity's absent SKU is empty.
+        p.sku = optionalText(v[Sku]).value_or(QString());
         p.barcode = optionalText(v[Barcode]);
         p.categoryId = integer(v[CategoryId]);
         p.unitId = integer(v[UnitId]);
