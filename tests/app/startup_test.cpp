@@ -138,7 +138,7 @@ TEST(Startup, WithoutArgumentsTheLinkIsNull) {
     pictureFile.write("png");
     pictureFile.close();
     auto saved = TestEnv::wait(serviceLocator().get<StorageService>()->saveUser(picture, QStringLiteral("Mona")));
-    ASSERT_TRUE(saved.isSuccess());
+    ASSERT_TRUE(saved.isSuccess()) << saved.error().message.toStdString();
     delete Startup::mainWindow();
     serviceLocator().reset();
     TestEnv::wait(Startup::run({}));

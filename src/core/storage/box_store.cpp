@@ -50,7 +50,9 @@ void BoxStore::registerAdapter(std::shared_ptr<const BoxTypeAdapter> adapter) {
 }
 
 QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name) {
-    const QString key = name.toLower();
+    const QString lowered = name.toLower();
+    // A box belongs to its folder: after a change of home the same name is another box.
+    const QString key = home_ + QLatin1Char('/') + lowered;
     // co_return copies only from a local or a const value: QCoro 0.8 moves from any other
     // lvalue, which would empty the store's own reference.
     if (const auto open = boxes_.find(key); open != boxes_.end()) {
@@ -63,13 +65,14 @@ QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name) {
         opening = pending->second;
     } else {
         if (home_.isEmpty())
-            throw std::logic_error("BoxStore: the box \"" + key.toStdString() + "\" was opened before the home folder was set.");
+            throw std::logic_error("BoxStore: the box \"" + lowered.toStdString() +
+                                   "\" was opened before the home folder was set.");
         opening = std::make_shared<Opening>();
-        opening->box = std::shared_ptr<Box>(new Box(key, worker_, adapters_));
+        opening->box = std::shared_ptr<Box>(new Box(lowered, worker_, adapters_));
         // Records are decoded on the worker with the adapters known now.
-        opening->future = runOn(worker_.get(), [folder = home_, key, adapters = *adapters_] {
+        opening->future = runOn(worker_.get(), [folder = home_, lowered, adapters = *adapters_] {
             Loaded loaded;
-            loaded.file = BoxFile::open(folder, key);
+            loaded.file = BoxFile::open(folder, lowered);
             BoxFrameCodec::Parsed parsed = BoxFrameCodec::parse(loaded.file->bytes(), adapters);
             loaded.file->keepIntact(std::move(parsed.intact), parsed.damaged);
             loaded.frames = std::move(parsed.frames);

@@ -33,9 +33,9 @@ public:
     // Throws std::logic_error when the type id is taken.
     void registerAdapter(std::shared_ptr<const BoxTypeAdapter> adapter);
 
-    // Opening a box that is open already (or being opened) gives the same box. Throws
-    // when no home is set, the box is locked by another process or its file cannot be
-    // read; a later call tries again.
+    // Opening a box that is open already (or being opened) in the current home gives the
+    // same box. Throws when no home is set, the box is locked by another process or its
+    // file cannot be read; a later call tries again.
     QCoro::Task<std::shared_ptr<Box>> openBox(QString name);
 
 private:

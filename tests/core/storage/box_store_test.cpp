@@ -65,6 +65,25 @@ TEST(BoxStore, TextKeysFlagsAndTextsAreWrittenInOneAtomicWrite) {
     EXPECT_THROW(TestEnv::wait(other.openBox("admin_auth")), std::runtime_error);
 }
 
+// A store whose home moves (one process that starts the application twice, as tests do)
+// opens the box of the new folder, never the one left behind.
+TEST(BoxStore, AfterAChangeOfHomeTheSameNameIsTheNewFoldersBox) {
+    QTemporaryDir first;
+    QTemporaryDir second;
+    BoxStore store;
+    store.setHome(first.path());
+    auto old = TestEnv::wait(store.openBox("things"));
+    TestEnv::wait(old->add(QString("old")));
+    store.setHome(second.path());
+    auto box = TestEnv::wait(store.openBox("Things"));
+    ASSERT_NE(box, old);
+    EXPECT_EQ(box->size(), 0u);
+    TestEnv::wait(box->add(QString("new")));
+    EXPECT_TRUE(QFile::exists(QDir(second.path()).filePath("things.hive")));
+    EXPECT_EQ(old->size(), 1u);
+    EXPECT_EQ(TestEnv::wait(store.openBox("things")), box);
+}
+
 TEST(BoxStore, AFailedWriteLeavesFileAndEntriesAsTheyWere) {
     QTemporaryDir parent;
     const QString home = QDir(parent.path()).filePath("home");
