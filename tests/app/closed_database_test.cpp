@@ -1,3 +1,6 @@
+#include "features/backup/data/datasource/backup_local_datasource.h"
+#include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/category/presentation/cubit/category_cubit.h"
@@ -114,6 +117,14 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
                          return adjustments->state().status == AdjustmentHistory::StockAdjustmentHistoryStatus::error
                                     ? adjustments->state().error
                                     : std::nullopt;
+                     }});
+
+    auto backups = std::make_shared<BackupCubit>(
+        std::make_shared<BackupRepository>(database, std::make_shared<BackupLocalDatasource>(database),
+                                           std::make_shared<BackupFileService>()),
+        [] { return BackupSettings{}; }, nullptr);
+    pages.push_back({"backup history", backups, [backups] { backups->loadHistory(); }, [backups] {
+                         return backups->state().isLoadingHistory ? std::nullopt : backups->state().errorMessage;
                      }});
 
     // The sale: a cart filled without the database (no tax settings to read), then completed.

@@ -1,5 +1,6 @@
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/data/services/backup_steps.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -395,6 +398,88 @@ TEST_F(BackupCubitTest, ARestoreTellsTheSettingsToReadAgain) {
     EXPECT_EQ(restores, 1);
     EXPECT_TRUE(cubit->state().successMessage.has_value());
     EXPECT_TRUE(cubit->buildExportFileName().startsWith(QLatin1String("inventory_export_")));
+}
+
+// A backup stopped after its file got its final name, before its row was written: the next
+// load of the list records it with the file's size and time. Files that are not complete
+// backups of ours stay out, and nothing is recorded twice.
+TEST_F(BackupCubitTest, TheListRecordsACompleteBackupThatHasNoRow) {
+    const BackupHistoryEntry recorded = backup();
+    TestEnv::waitForNextSecond();
+    BackupSteps::setHookForTesting([](std::string_view step) {
+        if (step == "backup.committed") throw std::runtime_error("stopped before its row");
+    });
+    const auto stopped =
+        TestEnv::wait(repository->createBackup({}, true, BackupRetentionPolicy::keepLast10, BackupType::manual));
+    BackupSteps::setHookForTesting(nullptr);
+    ASSERT_TRUE(stopped.isFailure());
+    EXPECT_EQ(database.count("backup_history"), 1);
+    const QDir folder(backupsFolder());
+    const QStringList unlisted = folder.entryList({QStringLiteral("inventory_backup_*.db.gz")}, QDir::Files);
+    ASSERT_EQ(unlisted.size(), 1);
+    const QFileInfo file(folder.filePath(unlisted.front()));
+
+    // Beside it: a backup cut short under its final name, a file that is no database, a
+    // complete copy under a temporary name and one under a name that is not ours.
+    QFile packed(file.filePath());
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = packed.readAll();
+    auto write = [&](const QString& name, const QByteArray& content) {
+        QFile out(folder.filePath(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    };
+    write(QStringLiteral("inventory_backup_20200101_000000.db.gz"), bytes.left(bytes.size() / 2));
+    write(QStringLiteral("inventory_backup_20200102_000000.db"), QByteArray("not a database"));
+    files->copyFile(recorded.filePath, BackupFileService::temporaryPathFor(
+                                           folder.filePath(QStringLiteral("inventory_backup_20200103_000000.db")),
+                                           QStringLiteral("write")));
+    files->copyFile(recorded.filePath, folder.filePath(QStringLiteral("inventory_copy.db")));
+
+    auto cubit = makeCubit();
+    TestEnv::wait(cubit->loadHistory());
+    const QList<BackupHistoryEntry> listed = cubit->state().history;
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_FALSE(cubit->state().errorMessage.has_value());
+    const auto found = std::find_if(listed.begin(), listed.end(),
+                                    [&](const BackupHistoryEntry& e) { return e.fileName == unlisted.front(); });
+    ASSERT_NE(found, listed.end());
+    EXPECT_EQ(found->filePath, file.filePath());
+    EXPECT_EQ(found->sizeBytes, file.size());
+    EXPECT_EQ(found->createdAt.toMSecsSinceEpoch(), file.lastModified().toMSecsSinceEpoch());
+    EXPECT_TRUE(found->compressionEnabled);
+    EXPECT_EQ(found->dbUserVersion, 6);
+    // The counters follow the list.
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses.front().backupCount, 2);
+
+    TestEnv::wait(cubit->loadHistory());
+    EXPECT_EQ(database.count("backup_history"), 2);
+    EXPECT_EQ(statuses.size(), 1u);
+
+    // A deleted backup does not come back.
+    TestEnv::wait(cubit->deleteBackup(*found));
+    EXPECT_FALSE(QFile::exists(file.filePath()));
+    TestEnv::wait(cubit->loadHistory());
+    ASSERT_EQ(cubit->state().history.size(), 1);
+    EXPECT_EQ(cubit->state().history.front().id, recorded.id);
+}
+
+// The list loaded while a backup is between its file's final name and its row: the backup
+// records itself, once.
+TEST_F(BackupCubitTest, AListLoadedWhileABackupIsBeingRecordedLeavesItsRowToIt) {
+    auto cubit = makeCubit();
+    int loads = 0;
+    BackupSteps::setHookForTesting([&](std::string_view step) {
+        if (step != "backup.committed") return;
+        ++loads;
+        TestEnv::wait(cubit->loadHistory());
+    });
+    TestEnv::wait(cubit->createManualBackup());
+    BackupSteps::setHookForTesting(nullptr);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(database.count("backup_history"), 1);
+    EXPECT_EQ(cubit->state().history.size(), 1);
 }
 
 }  // namespace

@@ -26,25 +26,56 @@ QCoro::Task<ApiResult<QList<BackupHistoryEntry>>> BackupLocalDatasource::getAllE
     co_return co_await work;
 }
 
+namespace {
+
+// "INSERT ... (columns) <tail>" with the entry's values bound first, in the map's order.
+SQLite::Statement prepareInsert(SQLite::Database& db, const QVariantMap& map, const QString& verb,
+                                const QString& valuesClause) {
+    QStringList columns, marks;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        columns << it.key();
+        marks << QStringLiteral("?");
+    }
+    SQLite::Statement insert(db, QStringLiteral("%1 INTO backup_history (%2) %3")
+                                     .arg(verb, columns.join(QLatin1Char(',')),
+                                          valuesClause.arg(marks.join(QLatin1Char(','))))
+                                     .toStdString());
+    int index = 1;
+    for (auto it = map.begin(); it != map.end(); ++it) SqlRow::bind(insert, index++, it.value());
+    return insert;
+}
+
+}  // namespace
+
 QCoro::Task<ApiResult<qint64>> BackupLocalDatasource::insertEntry(BackupHistoryEntry entry) {
     auto database = database_;
     const QVariantMap map = entry.toMap();
     auto work = database->run([map](SQLite::Database& db) -> ApiResult<qint64> {
         try {
-            QStringList columns, marks;
-            for (auto it = map.begin(); it != map.end(); ++it) {
-                columns << it.key();
-                marks << QStringLiteral("?");
-            }
-            SQLite::Statement insert(db, QStringLiteral("INSERT OR REPLACE INTO backup_history (%1) VALUES (%2)")
-                                             .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                             .toStdString());
-            int index = 1;
-            for (auto it = map.begin(); it != map.end(); ++it) SqlRow::bind(insert, index++, it.value());
+            SQLite::Statement insert =
+                prepareInsert(db, map, QStringLiteral("INSERT OR REPLACE"), QStringLiteral("VALUES (%1)"));
             insert.exec();
             return Success<qint64>{db.getLastInsertRowid()};
         } catch (const std::exception& e) {
             return ApiResult<qint64>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+    co_return co_await work;
+}
+
+QCoro::Task<ApiResult<bool>> BackupLocalDatasource::insertUnlistedEntry(BackupHistoryEntry entry) {
+    auto database = database_;
+    const QVariantMap map = entry.toMap();
+    const std::string path = entry.filePath.toStdString();
+    auto work = database->run([map, path](SQLite::Database& db) -> ApiResult<bool> {
+        try {
+            SQLite::Statement insert =
+                prepareInsert(db, map, QStringLiteral("INSERT"),
+                              QStringLiteral("SELECT %1 WHERE NOT EXISTS (SELECT 1 FROM backup_history WHERE file_path = ?)"));
+            insert.bind(static_cast<int>(map.size()) + 1, path);
+            return Success<bool>{insert.exec() == 1};
+        } catch (const std::exception& e) {
+            return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
         }
     });
     co_return co_await work;

@@ -2,6 +2,7 @@
 
 #include "core/database/database_service.h"
 #include "core/database/schema_check.h"
+#include "core/logger/debug_logger.h"
 #include "core/utils/background.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/services/backup_steps.h"
@@ -67,6 +68,33 @@ bool isDiskFull(const std::exception& error, const QString& folder) {
                               ENOSPC, false);
     throw error;
 }
+
+const QRegularExpression& ownBackupName() {
+    static const QRegularExpression name(QStringLiteral("\\Ainventory_backup_\\d{8}_\\d{6}\\.db(\\.gz)?\\z"));
+    return name;
+}
+
+QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// Holds a path in a set for as long as it lives.
+class HeldPath {
+public:
+    HeldPath(QSet<QString>& set, QString path) : set_(set), path_(std::move(path)) { set_.insert(path_); }
+    ~HeldPath() { set_.remove(path_); }
+    HeldPath(const HeldPath&) = delete;
+    HeldPath& operator=(const HeldPath&) = delete;
+
+private:
+    QSet<QString>& set_;
+    QString path_;
+};
+
+using FileStamp = std::pair<qint64, QDateTime>;
+
+struct UnlistedScan {
+    QList<BackupHistoryEntry> complete;     // without ids
+    QHash<QString, FileStamp> refused;      // the refused files still there
+};
 
 void removeQuietly(const QString& path) {
     if (!path.isEmpty()) QFile::remove(path);
@@ -161,6 +189,74 @@ QCoro::Task<ApiResult<QList<BackupHistoryEntry>>> BackupRepository::getHistory()
     co_return co_await history->getAllEntries();
 }
 
+QCoro::Task<ApiResult<int>> BackupRepository::recordUnlistedBackups(QString folderSetting) {
+    const QString folder = resolveBackupFolder(folderSetting);
+    auto history = history_;
+    const auto listed = co_await history->getAllEntries();
+    if (listed.isFailure()) co_return listed.castFailure<int>();
+    QStringList rowPaths;
+    for (const BackupHistoryEntry& entry : listed.data()) rowPaths << entry.filePath;
+
+    auto files = files_;
+    const QString cache = cacheFolder_;
+    const QHash<QString, FileStamp> refusedBefore = refused_;
+    auto scanning = runInBackground([files, folder, rowPaths, refusedBefore, cache] {
+        UnlistedScan scan;
+        if (QFileInfo(folder).canonicalFilePath().isEmpty()) return scan;  // no folder yet
+        QSet<QString> listedPaths;
+        for (const QString& path : rowPaths) {
+            listedPaths << cleanAbsolute(path);
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            if (!canonical.isEmpty()) listedPaths << canonical;
+        }
+        // Links stay out: a row for one could not delete its file, which would come back.
+        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+        for (const QFileInfo& file : entries) {
+            if (!ownBackupName().match(file.fileName()).hasMatch()) continue;
+            if (listedPaths.contains(cleanAbsolute(file.absoluteFilePath())) ||
+                listedPaths.contains(file.canonicalFilePath()))
+                continue;
+            const QString path = QDir(folder).filePath(file.fileName());
+            const FileStamp stamp{file.size(), file.lastModified()};
+            const auto seen = refusedBefore.constFind(path);
+            if (seen != refusedBefore.constEnd() && *seen == stamp) {
+                scan.refused.insert(path, stamp);
+                continue;
+            }
+            const bool compressed = file.fileName().endsWith(QLatin1String(".gz"));
+            const BackupValidationResult check = files->validateDatabaseFile(path, compressed, cache);
+            if (!check.isValid()) {
+                scan.refused.insert(path, stamp);
+                continue;
+            }
+            BackupHistoryEntry entry;
+            entry.fileName = file.fileName();
+            entry.filePath = path;
+            entry.sizeBytes = stamp.first;
+            entry.compressionEnabled = compressed;
+            entry.dbUserVersion = check.userVersion().value_or(0);
+            entry.createdAt = stamp.second;
+            scan.complete.append(entry);
+        }
+        return scan;
+    });
+    const UnlistedScan scan = co_await scanning;
+    refused_ = scan.refused;
+
+    int recorded = 0;
+    for (BackupHistoryEntry entry : scan.complete) {
+        // A backup of this run records its own row.
+        if (beingRecorded_.contains(cleanAbsolute(entry.filePath))) continue;
+        entry.id = generateId();
+        const auto inserted = co_await history->insertUnlistedEntry(entry);
+        if (inserted.isFailure()) co_return inserted.castFailure<int>();
+        if (!inserted.data()) continue;
+        ++recorded;
+        DebugLogger::log(QStringLiteral("BackupRepository: recorded a backup that had no row: ") + entry.filePath);
+    }
+    co_return Success<int>{recorded};
+}
+
 QCoro::Task<> BackupRepository::snapshotInto(QString targetPath) {
     auto database = database_;
     auto files = files_;
@@ -220,6 +316,7 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
         if (files->fileExists(candidate))
             co_return Result::failure(QStringLiteral("A backup with this name already exists. Please try again."));
         targetPath = candidate;
+        HeldPath recording(beingRecorded_, cleanAbsolute(targetPath));
         writtenPath = BackupFileService::temporaryPathFor(targetPath, QStringLiteral("write"));
         snapshotPath = compressionEnabled ? BackupFileService::temporaryPathFor(targetPath, QStringLiteral("snapshot"))
                                           : writtenPath;
@@ -274,9 +371,8 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
 }
 
 bool BackupRepository::isOwnBackupFile(const QString& filePath, const QString& folder) const {
-    static const QRegularExpression name(QStringLiteral("\\Ainventory_backup_\\d{8}_\\d{6}\\.db(\\.gz)?\\z"));
     const QFileInfo file(filePath);
-    if (!name.match(file.fileName()).hasMatch()) return false;
+    if (!ownBackupName().match(file.fileName()).hasMatch()) return false;
     const QString canonicalFile = file.canonicalFilePath();
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     if (canonicalFile.isEmpty() || canonicalFolder.isEmpty()) return false;

@@ -6,10 +6,14 @@
 #include "features/settings/data/models/settings_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DatabaseService;
 class BackupLocalDatasource;
@@ -37,6 +41,11 @@ public:
     QCoro::Task<ApiResult<QString>> prepareFolder(QString folderSetting);
     double getLiveDatabaseSizeMb() const;
     QCoro::Task<ApiResult<QList<BackupHistoryEntry>>> getHistory();
+    // Records every complete backup in the resolved folder that no row lists: one whose
+    // run was stopped after its file got its final name, before its row was written.
+    // Complete: our own name, and the file passes the check a restore makes. Size and time
+    // come from the file. Answers how many rows were added.
+    QCoro::Task<ApiResult<int>> recordUnlistedBackups(QString folderSetting);
 
     QCoro::Task<ApiResult<BackupHistoryEntry>> createBackup(QString folderSetting, bool compressionEnabled,
                                                             BackupRetentionPolicy retention, BackupType type);
@@ -73,4 +82,8 @@ private:
     std::shared_ptr<BackupLocalDatasource> history_;
     std::shared_ptr<BackupFileService> files_;
     QString cacheFolder_;
+    // Backups between their file's final name and their row: never recorded twice.
+    QSet<QString> beingRecorded_;
+    // Files the check refused, by size and time: checked again only once they change.
+    QHash<QString, std::pair<qint64, QDateTime>> refused_;
 };

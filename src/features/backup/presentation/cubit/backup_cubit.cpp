@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/state/settled.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_preferences.h"
 
@@ -100,7 +101,8 @@ QCoro::Task<> BackupCubit::createBackup(BackupType type) {
 QCoro::Task<> BackupCubit::refreshStatus(BackupSettings settings, std::optional<QDateTime> lastBackup) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    const auto history = co_await repository->getHistory();
+    auto reading = settled(repository->getHistory());
+    const auto history = co_await reading;
     if (!*alive) co_return;
     const QList<BackupHistoryEntry> entries = history.isSuccess() ? history.data() : state().history;
     double totalBytes = 0;
@@ -125,13 +127,25 @@ QCoro::Task<> BackupCubit::loadHistory() {
     auto alive = lifeGuard();
     auto repository = repository_;
     emit(state().copyWith({.isLoadingHistory = true, .clearMessages = true}));
-    const auto result = co_await repository->getHistory();
+    const BackupSettings settings = readBackupSettings_ ? readBackupSettings_() : BackupSettings{};
+    auto recording = settled(repository->recordUnlistedBackups(settings.backupFolder));
+    const auto recorded = co_await recording;
+    if (!*alive) co_return;
+    // The list still shows what is recorded; the reading below says what is wrong.
+    if (recorded.isFailure())
+        DebugLogger::log(QStringLiteral("BackupCubit.loadHistory: unlisted backups not recorded: ") +
+                         recorded.error().message);
+    auto reading = settled(repository->getHistory());
+    const auto result = co_await reading;
     if (!*alive) co_return;
     if (result.isSuccess()) {
         emit(state().copyWith({.history = result.data(), .isLoadingHistory = false}));
     } else {
         emit(state().copyWith({.isLoadingHistory = false, .errorMessage = result.error().message}));
+        co_return;
     }
+    // Rows added for found backups change the counters and perhaps the last backup's time.
+    if (recorded.isSuccess() && recorded.data() > 0) co_await refreshStatus(settings, std::nullopt);
 }
 
 QCoro::Task<> BackupCubit::deleteBackup(BackupHistoryEntry entry) {
@@ -139,7 +153,8 @@ QCoro::Task<> BackupCubit::deleteBackup(BackupHistoryEntry entry) {
     auto alive = lifeGuard();
     auto repository = repository_;
     const QString folder = readBackupSettings_ ? readBackupSettings_().backupFolder : QString();
-    const auto result = co_await repository->deleteBackup(entry, folder);
+    auto deleting = settled(repository->deleteBackup(entry, folder));
+    const auto result = co_await deleting;
     if (!*alive) co_return;
     if (result.isFailure()) {
         emit(state().copyWith({.operation = BackupOperation::none, .errorMessage = result.error().message}));
@@ -177,7 +192,8 @@ QCoro::Task<> BackupCubit::importDatabase(QString sourcePath) {
     auto alive = lifeGuard();
     auto repository = repository_;
     // The backups listed now stay listed: their files outlive the database being replaced.
-    const auto listed = co_await repository->getHistory();
+    auto reading = settled(repository->getHistory());
+    const auto listed = co_await reading;
     if (!*alive) co_return;
     co_await storePreferences();  // into the safety copy
     if (!*alive) co_return;
