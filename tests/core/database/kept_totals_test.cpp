@@ -2,6 +2,7 @@
 #include "core/database/database_service.h"
 #include "core/database/kept_totals.h"
 #include "core/logger/debug_logger.h"
+#include "support/older_file.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 
@@ -41,44 +42,6 @@ bool usable(TestDatabase& db) {
     return TestEnv::wait(service.run([&service](SQLite::Database&) { return service.keptTotalsUsable(); }));
 }
 
-// Changes the closed file as another build or program would have left it.
-void writeRaw(TestDatabase& db, const std::string& sql) {
-    TestEnv::wait(db.service().close());
-    SQLite::Database raw(db.path().toStdString(), SQLite::OPEN_READWRITE);
-    raw.exec(sql);
-}
-
-// The per-product totals as a build from before last_sold_at left them: no such column, the
-// old insert trigger, no trigger on a sale's time.
-const char* const kOldProductTotals = R"sql(
-DROP TABLE product_sales_totals;
-DROP TRIGGER trg_sale_items_totals_insert;
-DROP TRIGGER trg_sales_totals_time;
-CREATE TABLE product_sales_totals (
-  product_id TEXT NOT NULL PRIMARY KEY,
-  units_sold REAL NOT NULL DEFAULT 0,
-  revenue REAL NOT NULL DEFAULT 0,
-  known_cost REAL NOT NULL DEFAULT 0,
-  unknown_quantity REAL NOT NULL DEFAULT 0,
-  first_line INTEGER NOT NULL
-);
-CREATE INDEX idx_product_sales_totals_units ON product_sales_totals(units_sold DESC, first_line);
-CREATE TRIGGER trg_sale_items_totals_insert
-AFTER INSERT ON sale_items BEGIN
-  INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
-  VALUES (NEW.product_id, NEW.quantity, NEW.total, IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0),
-          CASE WHEN NEW.cost_price_at_sale IS NULL THEN NEW.quantity ELSE 0 END, NEW.rowid)
-  ON CONFLICT(product_id) DO UPDATE SET
-    units_sold = units_sold + excluded.units_sold, revenue = revenue + excluded.revenue,
-    known_cost = known_cost + excluded.known_cost, unknown_quantity = unknown_quantity + excluded.unknown_quantity,
-    first_line = MIN(first_line, excluded.first_line);
-END;
-INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
-  SELECT product_id, SUM(quantity), SUM(total), TOTAL(quantity * cost_price_at_sale),
-         TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END), MIN(rowid) FROM sale_items GROUP BY product_id;
-DROP TABLE kept_totals_version;
-)sql";
-
 }  // namespace
 
 // Whatever another build or an upgrade left of the set, the next open rebuilds all of it from
@@ -90,7 +53,9 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
         const char* logged;
     };
     const Case cases[] = {
-        {"an older build's product totals", kOldProductTotals,
+        {"an older build's product totals",
+         std::string(OlderFile::kProductTotalsBeforeLastSold) +
+             "CREATE INDEX idx_product_sales_totals_units ON product_sales_totals(units_sold DESC, first_line);",
          "(stored version 0; missing: trg_sales_totals_time; changed: product_sales_totals, trg_sale_items_totals_insert)"},
         {"another build's version, stale figures",
          "UPDATE kept_totals_version SET version = 7; UPDATE sales_day_totals SET revenue = 0", "(stored version 7)"},
@@ -108,7 +73,7 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
         SCOPED_TRACE(c.what);
         TestDatabase db;
         seed(db);
-        writeRaw(db, c.sql);
+        OlderFile::write(db, c.sql);
 
         DebugLogger::init();
         TestEnv::wait(db.service().reopen());
@@ -136,7 +101,7 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
 TEST(KeptTotals, AMatchingSetIsLeftAloneAndTheCheckFindsADamagedTotal) {
     TestDatabase db;
     seed(db);
-    writeRaw(db, "UPDATE product_sales_totals SET revenue = 99 WHERE product_id = 'tea'");
+    OlderFile::write(db, "UPDATE product_sales_totals SET revenue = 99 WHERE product_id = 'tea'");
     DebugLogger::init();
     TestEnv::wait(db.service().reopen());
     EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("kept totals rebuilt")));

@@ -6,6 +6,7 @@
 #include "features/reports/data/datasource/sales_report_local_datasource.h"
 #include "features/reports/data/datasource/stock_movement_local_datasource.h"
 #include "reports_data_fixture.h"
+#include "support/older_file.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Database.h>
@@ -47,35 +48,6 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
     return out.join(QLatin1Char('\n'));
 }
 
-// The per-product totals as a build from before the last sale time left them.
-const char* const kOldProductTotals = R"sql(
-DROP TABLE product_sales_totals;
-DROP TRIGGER trg_sale_items_totals_insert;
-DROP TRIGGER trg_sales_totals_time;
-DROP TABLE kept_totals_version;
-CREATE TABLE product_sales_totals (
-  product_id TEXT NOT NULL PRIMARY KEY,
-  units_sold REAL NOT NULL DEFAULT 0,
-  revenue REAL NOT NULL DEFAULT 0,
-  known_cost REAL NOT NULL DEFAULT 0,
-  unknown_quantity REAL NOT NULL DEFAULT 0,
-  first_line INTEGER NOT NULL
-);
-CREATE TRIGGER trg_sale_items_totals_insert
-AFTER INSERT ON sale_items BEGIN
-  INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
-  VALUES (NEW.product_id, NEW.quantity, NEW.total, IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0),
-          CASE WHEN NEW.cost_price_at_sale IS NULL THEN NEW.quantity ELSE 0 END, NEW.rowid)
-  ON CONFLICT(product_id) DO UPDATE SET
-    units_sold = units_sold + excluded.units_sold, revenue = revenue + excluded.revenue,
-    known_cost = known_cost + excluded.known_cost, unknown_quantity = unknown_quantity + excluded.unknown_quantity,
-    first_line = MIN(first_line, excluded.first_line);
-END;
-INSERT INTO product_sales_totals (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line)
-  SELECT product_id, SUM(quantity), SUM(total), TOTAL(quantity * cost_price_at_sale),
-         TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END), MIN(rowid) FROM sale_items GROUP BY product_id;
-)sql";
-
 }  // namespace
 
 class KeptTotalsReportsTest : public ReportsDataFixture {
@@ -102,13 +74,6 @@ protected:
         return reportsText(service, between("2025-02-01 00:00:00", "2025-03-05 23:59:59"), clock());
     }
     QString reports() { return reports(db.shared()); }
-
-    // Replaces the closed file's kept totals as another program would.
-    void writeRaw(const std::string& sql) {
-        TestEnv::wait(db.service().close());
-        SQLite::Database raw(db.path().toStdString(), SQLite::OPEN_READWRITE);
-        raw.exec(sql);
-    }
 };
 
 // A file last written by a build from before the last sale time was kept: the open rebuilds
@@ -118,7 +83,7 @@ TEST_F(KeptTotalsReportsTest, AnOlderBuildsProductTotalsAreRebuiltAndTheOutOfSto
     EXPECT_TRUE(expected.contains(QStringLiteral("out of stock Never Sold, last sold never\n"
                                                  "out of stock Gone Tea, last sold 2025-02-20T15:30:00")))
         << expected.toStdString();
-    writeRaw(kOldProductTotals);
+    OlderFile::write(db, OlderFile::kProductTotalsBeforeLastSold);
 
     DebugLogger::init();
     TestEnv::wait(db.service().reopen());
@@ -135,7 +100,7 @@ TEST_F(KeptTotalsReportsTest, AnOlderBuildsProductTotalsAreRebuiltAndTheOutOfSto
 // the reports then answer from the rows, and the next open rebuilds them.
 TEST_F(KeptTotalsReportsTest, WhileTheTotalsCannotBeRebuiltTheReportsAnswerFromTheRows) {
     const QString expected = reports();
-    writeRaw("DROP TABLE sales_day_totals; DROP TABLE stock_day_totals; DROP TRIGGER trg_sales_totals_time;"
+    OlderFile::write(db, "DROP TABLE sales_day_totals; DROP TABLE stock_day_totals; DROP TRIGGER trg_sales_totals_time;"
              "UPDATE product_sales_totals SET last_sold_at = NULL");
     SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
     other.exec("BEGIN IMMEDIATE");
