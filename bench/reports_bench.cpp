@@ -8,6 +8,7 @@
 // and one search keystroke. The first load of each report on a new connection is timed
 // before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
 //   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of a new one
+#include "bench_floor.h"
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
@@ -32,11 +33,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -52,78 +50,11 @@ namespace {
 
 constexpr int kProducts = 100'000;
 
-QString databasePath() {
-    const QString given = qEnvironmentVariable("AMBREL_REPORTS_BENCH_DB");
-    if (!given.isEmpty()) return given;
-    // Written once a day: the history ends at the run date.
-    const QString path = QDir::temp().filePath(QStringLiteral("ambrel_reports_bench_%1.db").arg(kProducts));
-    const QFileInfo info(path);
-    if (!info.exists() || info.lastModified().date() != QDate::currentDate()) {
-        std::fprintf(stderr, "writing the demo database %s ...\n", qPrintable(path));
-        DemoDataOptions options;
-        options.productCount = kProducts;
-        options.history = true;
-        options.anchor = QDateTime::currentDateTime();
-        QCoro::waitFor(writeDemoDatabase(path, options));
-    }
-    return path;
-}
-
-// ---- the floor: statements through the C API ----------------------------------------------
-
-class Floor {
+// The floor: the statements through the C API on a connection of its own.
+class Floor : public BenchFloor::Connection {
 public:
-    explicit Floor(const QString& path) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the floor connection");
-        exec("PRAGMA foreign_keys = ON");
-        exec("PRAGMA temp_store = MEMORY");
-        exec("PRAGMA cache_size = -" + QString::number(DatabaseService::kCacheKiB));
-    }
-    ~Floor() { sqlite3_close(db_); }
-    Floor(const Floor&) = delete;
-    Floor& operator=(const Floor&) = delete;
-
-    void exec(const QString& sql) { run(SqlFragment{sql, {}}); }
-
-    // Steps through every row and reads every column, as a reader of the rows would.
-    void run(const SqlFragment& statement) {
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = statement.sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        std::vector<QByteArray> texts;
-        texts.reserve(static_cast<std::size_t>(statement.args.size()));
-        for (int i = 0; i < statement.args.size(); ++i) {
-            const QVariant& value = statement.args[i];
-            switch (value.typeId()) {
-                case QMetaType::Int:
-                case QMetaType::LongLong: sqlite3_bind_int64(stmt, i + 1, value.toLongLong()); break;
-                case QMetaType::Double: sqlite3_bind_double(stmt, i + 1, value.toDouble()); break;
-                default:
-                    texts.push_back(value.toString().toUtf8());
-                    sqlite3_bind_text(stmt, i + 1, texts.back().constData(), static_cast<int>(texts.back().size()),
-                                      SQLITE_STATIC);
-            }
-        }
-        int rc;
-        double sink = 0;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                    case SQLITE_TEXT: sink += sqlite3_column_bytes(stmt, c); break;
-                    case SQLITE_NULL: break;
-                    default: sink += sqlite3_column_double(stmt, c);
-                }
-            }
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-        benchmark::DoNotOptimize(sink);
-    }
-
-private:
-    sqlite3* db_ = nullptr;
+    using BenchFloor::Connection::Connection;
+    void run(const SqlFragment& statement) { BenchFloor::Connection::run(statement.sql, statement.args); }
 };
 
 // ---- the reports ---------------------------------------------------------------------------
@@ -420,14 +351,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
-        run().path = databasePath();
-        {
-            // Brings a file written by an older version to the current schema, as a start
-            // does, before the floor's connection reads it.
-            DatabaseService upgrade;
-            QCoro::waitFor(upgrade.openFile(run().path));
-            QCoro::waitFor(upgrade.close());
-        }
+        run().path = BenchFloor::historyDatabase("AMBREL_REPORTS_BENCH_DB", QStringLiteral("ambrel_reports_bench"),
+                                                 kProducts);
         firstLoads();
         run().service = std::make_shared<DatabaseService>();
         QCoro::waitFor(run().service->openFile(run().path));

@@ -13,6 +13,7 @@
 // on the demo file, and print their peak resident memory (getrusage).
 //   AMBREL_SALES_HISTORY_BENCH_DB  the demo file (default: one written to the temporary folder)
 // Pin the run to two processors of equal speed: taskset -c 2,3 build/bench/bench/sales_history_bench
+#include "bench_floor.h"
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
@@ -24,14 +25,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -56,90 +54,24 @@ QTemporaryDir& workDir() {
     return dir;
 }
 
-QString databasePath() {
-    const QString given = qEnvironmentVariable("AMBREL_SALES_HISTORY_BENCH_DB");
-    if (!given.isEmpty()) return given;
-    // Written once a day: the history ends at the run date, so this month has sales.
-    const QString path = QDir::temp().filePath(QStringLiteral("ambrel_sales_history_bench_%1.db").arg(kProducts));
-    const QFileInfo info(path);
-    if (!info.exists() || info.lastModified().date() != QDate::currentDate()) {
-        std::fprintf(stderr, "writing the demo database %s ...\n", qPrintable(path));
-        DemoDataOptions options;
-        options.productCount = kProducts;
-        options.history = true;
-        options.anchor = QDateTime::currentDateTime();
-        QCoro::waitFor(writeDemoDatabase(path, options));
-    }
-    return path;
-}
-
 // ---- the floor -----------------------------------------------------------------------------
 
-class Floor {
+class Floor : public BenchFloor::Connection {
 public:
-    explicit Floor(const QString& path) {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the floor's connection");
-        const std::string settings = "PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -" +
-                                     std::to_string(DatabaseService::kCacheKiB) + ";";
-        sqlite3_exec(db_, settings.c_str(), nullptr, nullptr, nullptr);
-    }
-    ~Floor() { sqlite3_close(db_); }
-    Floor(const Floor&) = delete;
-    Floor& operator=(const Floor&) = delete;
+    using BenchFloor::Connection::Connection;
 
     // What getSalesPage runs: the summary when asked, the page, then the page's lines.
     void page(const SalesPageQuery& query, bool withSummary) {
         if (withSummary) run(SaleHistoryDatasource::summaryStatement(query));
-        const QStringList ids = run(SaleHistoryDatasource::pageStatement(query));
+        QStringList ids;
+        run(SaleHistoryDatasource::pageStatement(query), &ids);
         if (!ids.isEmpty()) run(SaleHistoryDatasource::linesStatement(ids));
     }
 
 private:
-    // Steps through every row and reads every column; answers the first column's texts.
-    QStringList run(const Statement& statement) {
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = statement.sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        std::vector<QByteArray> texts;
-        texts.reserve(static_cast<std::size_t>(statement.args.size()));
-        for (int i = 0; i < statement.args.size(); ++i) {
-            const QVariant& value = statement.args[i];
-            switch (value.typeId()) {
-                case QMetaType::Int:
-                case QMetaType::LongLong: sqlite3_bind_int64(stmt, i + 1, value.toLongLong()); break;
-                case QMetaType::Double: sqlite3_bind_double(stmt, i + 1, value.toDouble()); break;
-                default:
-                    texts.push_back(value.toString().toUtf8());
-                    sqlite3_bind_text(stmt, i + 1, texts.back().constData(), static_cast<int>(texts.back().size()),
-                                      SQLITE_STATIC);
-            }
-        }
-        QStringList first;
-        double sink = 0;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                    case SQLITE_TEXT:
-                        if (c == 0)
-                            first << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                                       sqlite3_column_bytes(stmt, c));
-                        sink += sqlite3_column_bytes(stmt, c);
-                        break;
-                    case SQLITE_NULL: break;
-                    default: sink += sqlite3_column_double(stmt, c);
-                }
-            }
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-        benchmark::DoNotOptimize(sink);
-        return first;
+    void run(const Statement& statement, QStringList* firstColumn = nullptr) {
+        BenchFloor::Connection::run(statement.sql, statement.args, firstColumn);
     }
-
-    sqlite3* db_ = nullptr;
 };
 
 // ---- the cases -------------------------------------------------------------------------------
@@ -368,14 +300,8 @@ int main(int argc, char** argv) {
             return firstPageChild(QString::fromLocal8Bit(argv[2]));
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-        run().path = databasePath();
-        {
-            // Brings a file written by an older version to the current schema, as a start
-            // does, before the floor's connection reads it.
-            DatabaseService upgrade;
-            QCoro::waitFor(upgrade.openFile(run().path));
-            QCoro::waitFor(upgrade.close());
-        }
+        run().path = BenchFloor::historyDatabase("AMBREL_SALES_HISTORY_BENCH_DB",
+                                                 QStringLiteral("ambrel_sales_history_bench"), kProducts);
         printPeakMemory();
         run().service = std::make_shared<DatabaseService>();
         QCoro::waitFor(run().service->openFile(run().path));
