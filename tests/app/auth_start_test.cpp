@@ -29,6 +29,9 @@ protected:
         qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
         qputenv("AMBREL_BACKEND_URL", server.url().toUtf8());
         qputenv("AMBREL_BACKEND_KEY", BackendTestServer::kApiKey);
+        // The session file lives in the process's configuration folder: an earlier test's
+        // sign-in must not carry over.
+        QFile::remove(BackendSessionStore::defaultPath());
     }
     void TearDown() override {
         delete Startup::mainWindow();

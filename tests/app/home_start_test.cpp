@@ -3,6 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
 #include "core/navigation/app_navigator.h"
+#include "core/networking/backend_session_store.h"
 #include "core/startup/startup_gate.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/presentation/screens/login_screen.h"
@@ -23,6 +24,9 @@ namespace {
 MyApp* startWith(const QTemporaryDir& base, const char* backendUrl) {
     qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
     qputenv("AMBREL_BACKEND_URL", backendUrl);
+    // The session file lives in the process's configuration folder, which an earlier
+    // test's sign-in may have written.
+    QFile::remove(BackendSessionStore::defaultPath());
     serviceLocator().reset();
     DebugLogger::init();
     TestEnv::wait(Startup::run({}));
