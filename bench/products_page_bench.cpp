@@ -8,12 +8,14 @@
 #include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/navigation/home_cubit.h"
 #include "core/utils/heap_reuse.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/thumbnail_view.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
@@ -26,8 +28,6 @@
 #include "features/product/presentation/products/widgets/product_list_view.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
-#include "core/widgets/app_input_field.h"
-#include "core/widgets/thumbnail_view.h"
 
 #include <benchmark/benchmark.h>
 

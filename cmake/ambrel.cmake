@@ -71,9 +71,10 @@ endfunction()
 # ambrel_feature(<name> [DEPS <lib>...] [UI_DEPS <lib>...])
 # Builds src/features/<name> as two static libraries: ambrel_<name> from everything
 # outside presentation/ (data, domain) and ambrel_<name>_ui from presentation/ (state
-# holders, screens, widgets). Screens may then use the home shell's state while the
-# shell's records use the features' data, without a cycle. Names in DEPS and UI_DEPS
-# are library names without the "ambrel_" prefix (for example: product, home_ui).
+# holders, screens, widgets), so one feature's screens may use another's screens while
+# its data code uses only data. scripts/check-layers holds the includes to these
+# declarations and the graph to one direction. Names in DEPS and UI_DEPS
+# are library names without the "ambrel_" prefix (for example: product, category_ui).
 function(ambrel_feature name)
   cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS

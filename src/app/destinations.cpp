@@ -1,11 +1,11 @@
 #include "app/destinations.h"
 
 #include "core/dependency_injection/service_locator.h"
+#include "core/navigation/home_state.h"
 #include "features/backup/presentation/widgets/sections/backup_section.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
-#include "features/home/presentation/cubit/home_state.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/pos/presentation/pos_screen.h"
 #include "features/product/presentation/products/product_screen.h"

@@ -5,8 +5,8 @@
 #include "core/admin_auth/admin_password_sync_service.h"
 #include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/navigation/home_cubit.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 #include "support/test_env.h"
 
 #include <QApplication>

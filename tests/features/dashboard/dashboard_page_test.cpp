@@ -1,5 +1,6 @@
 #include "dashboard_page_fixture.h"
 
+#include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
@@ -12,7 +13,6 @@
 #include "features/dashboard/presentation/widgets/quick_actions/quick_actions_section.h"
 #include "features/dashboard/presentation/widgets/summary/summary_cards.h"
 #include "features/dashboard/presentation/widgets/tables/dashboard_tables.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 #include "support/test_env.h"
 
 #include <QScrollArea>

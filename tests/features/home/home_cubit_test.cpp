@@ -1,7 +1,8 @@
+#include "core/navigation/home_cubit.h"
 #include "features/dashboard/data/models/low_stock_product.h"
 #include "features/dashboard/data/models/recent_sale.h"
 #include "features/dashboard/data/models/recent_stock_entry.h"
-#include "features/home/presentation/cubit/home_cubit.h"
+#include "features/dashboard/data/models/shortcut_records.h"
 
 #include <QSignalSpy>
 
@@ -41,9 +42,11 @@ TEST(HomeCubit, ShortcutsSelectTheirDestinationWithTheirAction) {
         {"openProductsForCreate", [](HomeCubit& h) { h.openProductsForCreate(); }, 1, PageAction::createProduct},
         {"openStockEntryForCreate", [](HomeCubit& h) { h.openStockEntryForCreate(); }, 4, PageAction::createStockEntry},
         {"openNewSale", [](HomeCubit& h) { h.openNewSale(); }, 5, PageAction::newSale},
-        {"restock", [](HomeCubit& h) { h.restock(LowStockProductRef{"p-1", "Tea", 1, 5}); }, 4, PageAction::restock},
-        {"selectEntry", [](HomeCubit& h) { h.selectEntry(RecentStockEntryRef{}); }, 4, PageAction::selectStockEntry},
-        {"selectSale", [](HomeCubit& h) { h.selectSale(RecentSaleRef{}); }, 6, PageAction::selectSale},
+        {"restock", [](HomeCubit& h) { h.restock(Dashboard::toRestockProduct(LowStockProductRef{"p-1", "Tea", 1, 5})); },
+         4, PageAction::restock},
+        {"selectEntry", [](HomeCubit& h) { h.selectEntry(Dashboard::toStockEntryModel(RecentStockEntryRef{})); },
+         4, PageAction::selectStockEntry},
+        {"selectSale", [](HomeCubit& h) { h.selectSale(Dashboard::toSaleModel(RecentSaleRef{})); }, 6, PageAction::selectSale},
     };
     for (const Case& c : cases) {
         HomeCubit home;
@@ -67,7 +70,7 @@ TEST(HomeCubit, ShortcutsSelectTheirDestinationWithTheirAction) {
 
 TEST(HomeCubit, DashboardRecordsBecomeTheTargetScreensModels) {
     HomeCubit home;
-    home.restock(LowStockProductRef{"p-7", "Green tea", 2, 10});
+    home.restock(Dashboard::toRestockProduct(LowStockProductRef{"p-7", "Green tea", 2, 10}));
     ASSERT_TRUE(home.state().restockProduct.has_value());
     EXPECT_EQ(home.state().restockProduct->productId, QStringLiteral("p-7"));
     EXPECT_EQ(home.state().restockProduct->productName, QStringLiteral("Green tea"));
@@ -80,7 +83,7 @@ TEST(HomeCubit, DashboardRecordsBecomeTheTargetScreensModels) {
     entry.receiptDate = QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3));
     entry.lines = {RecentStockEntryLineRef{ProductRef{QStringLiteral("p-1"), "Tea", QStringLiteral("T-1")}, "l-1", 3, 2.5},
                    RecentStockEntryLineRef{ProductRef{QStringLiteral("p-2"), "Sugar", std::nullopt}, "l-2", 4, 1.25}};
-    home.selectEntry(entry);
+    home.selectEntry(Dashboard::toStockEntryModel(entry));
     ASSERT_TRUE(home.state().stockEntry.has_value());
     EXPECT_FALSE(home.state().restockProduct.has_value());
     const StockEntryModel& model = *home.state().stockEntry;
@@ -111,7 +114,7 @@ TEST(HomeCubit, DashboardRecordsBecomeTheTargetScreensModels) {
     tea.productId = "p-1";
     tea.name = "Tea";
     sale.items = {RecentSaleItemRef{tea, 2, "si-2", 10}, RecentSaleItemRef{tea, 3, "si-1", 10}};
-    home.selectSale(sale);
+    home.selectSale(Dashboard::toSaleModel(sale));
     ASSERT_TRUE(home.state().sale.has_value());
     const SaleModel& copied = *home.state().sale;
     EXPECT_EQ(copied.saleId, QStringLiteral("sale-9"));

@@ -2,11 +2,10 @@
 
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/localization.h"
+#include "core/navigation/home_cubit.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
-#include "features/dashboard/data/models/recent_sale.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"
@@ -145,7 +144,7 @@ TEST_F(SalesPage, ARowOpensThePanelWhenWideAndTheDialogWhenNarrow) {
 TEST_F(SalesPage, TheDashboardsSaleOpensOnceAfterTheLoad) {
     seedThisMonth(2);
     auto home = std::make_shared<HomeCubit>();
-    RecentSaleRef recent;
+    SaleModel recent;
     recent.saleId = QStringLiteral("OLD-1");  // need not be listed
     recent.createdAt = QDateTime(QDate(2020, 1, 1), QTime(9, 0));
     recent.cashierName = QStringLiteral("Mona");

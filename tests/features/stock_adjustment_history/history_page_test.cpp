@@ -1,12 +1,12 @@
 #include "history_page_fixture.h"
 
 #include "core/components/desktop_detail_dialog.h"
+#include "core/navigation/home_cubit.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/page_header.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "features/stock_adjustment_history/presentation/screens/history_error_state.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"

@@ -2,17 +2,14 @@
 
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
+#include "core/navigation/home_cubit.h"
+#include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
-#include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
-#include "features/dashboard/data/models/low_stock_product.h"
-#include "features/dashboard/data/models/recent_stock_entry.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
@@ -20,6 +17,7 @@
 #include "features/stock_receipts/presentation/widgets/pannel/stock_entry_detail_content.h"
 #include "features/stock_receipts/presentation/widgets/pannel/stock_entry_details.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_filter_bar.h"
+#include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
 #include "support/test_env.h"
 
@@ -113,7 +111,7 @@ TEST_F(ReceiptsPage, RestockFromTheDashboardRecordsOnce) {
     // The catalogue reads products with a SKU, as the product form stores them.
     db.exec("UPDATE products SET sku = 'SKU-Q' WHERE id = 'Q'");
     auto home = std::make_shared<HomeCubit>();
-    home->restock(LowStockProductRef{QStringLiteral("P"), QStringLiteral("Pears"), 0, 5});
+    home->restock(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), std::nullopt});
     open(1400, home);
     EXPECT_EQ(home->state().action, PageAction::none);
     NewStockEntryScreen* page = form();
@@ -375,8 +373,8 @@ TEST_F(ReceiptsPage, EditAndDeleteEndWithDone) {
 TEST_F(ReceiptsPage, AReceiptFromTheDashboardShowsInTheSidePanelAtOnce) {
     seed();
     auto home = std::make_shared<HomeCubit>();
-    RecentStockEntryRef recent;
-    recent.stockEntryId = QStringLiteral("r2");
+    StockEntryModel recent;
+    recent.id = QStringLiteral("r2");
     recent.supplier = SupplierRef{QStringLiteral("s2"), QStringLiteral("Delta Farms")};
     recent.receiptDate = QDateTime(QDate(2025, 3, 6), QTime(8, 0));
     home->selectEntry(recent);

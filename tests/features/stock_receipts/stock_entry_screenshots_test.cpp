@@ -3,17 +3,17 @@
 
 #include "receipts_fixture.h"
 
-#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
+#include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
 #include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "features/stock_receipts/presentation/widgets/pannel/stock_entry_details.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
 
 #include <QApplication>

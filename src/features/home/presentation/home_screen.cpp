@@ -2,10 +2,10 @@
 
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
+#include "core/navigation/home_cubit.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
 #include "core/widgets/sidebar/sidebar_nav_entry.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 #include "features/home/presentation/destination_placeholder.h"
 
 #include <QHBoxLayout>

@@ -21,8 +21,8 @@ public:
     ~HomeScreen() override;
 
     // Builds a destination's screen, or answers nullptr for a destination without one.
-    // The application wires the features' screens here once at start-up: the shell
-    // cannot depend on the screens, which depend on its state.
+    // The application wires the features' screens here once at start-up, so the shell
+    // depends on no feature.
     using ScreenFactory = std::function<QWidget*(int index, const std::shared_ptr<HomeCubit>& home)>;
     static void setScreenFactory(ScreenFactory factory);
 

@@ -1,6 +1,6 @@
 #include "features/home/presentation/home_shell.h"
 
-#include "features/home/presentation/cubit/home_cubit.h"
+#include "core/navigation/home_cubit.h"
 #include "features/home/presentation/home_screen.h"
 
 #include <QVBoxLayout>

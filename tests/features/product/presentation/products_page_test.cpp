@@ -2,10 +2,15 @@
 
 #include "products_page_fixture.h"
 
+#include "core/navigation/home_cubit.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/custom_text_field.h"
 #include "core/widgets/filter_dropdown.h"
-#include "features/home/presentation/cubit/home_cubit.h"
+#include "core/widgets/thumbnail_cache.h"
+#include "core/widgets/thumbnail_view.h"
+#include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
 #include "features/product/presentation/products/widgets/category_filter_dropdown.h"
@@ -16,12 +21,7 @@
 #include "features/product/presentation/products/widgets/product_grid_card.h"
 #include "features/product/presentation/products/widgets/product_list_view.h"
 #include "features/product/presentation/products/widgets/unit_filter_dropdown.h"
-#include "core/widgets/custom_text_field.h"
-#include "core/widgets/thumbnail_cache.h"
-#include "core/widgets/thumbnail_view.h"
-#include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
-#include "core/widgets/app_button.h"
 #include "support/test_env.h"
 
 #include <QDir>

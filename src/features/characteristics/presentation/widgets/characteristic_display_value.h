@@ -2,7 +2,7 @@
 
 #include "features/characteristics/domain/entities/characteristic.h"
 #include "features/characteristics/domain/entities/characteristic_option.h"
-#include "features/product/domain/entities/product_characteristic_value.h"
+#include "features/characteristics/domain/entities/product_characteristic_value.h"
 
 #include <QColor>
 #include <QMap>

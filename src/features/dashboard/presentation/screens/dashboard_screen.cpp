@@ -3,6 +3,7 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
+#include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/desktop_scrollable_table.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/page_header.h"
+#include "features/dashboard/data/models/shortcut_records.h"
 #include "features/dashboard/data/repository/dashboard_repository.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "features/dashboard/presentation/widgets/charts/dashboard_charts.h"
@@ -18,7 +20,6 @@
 #include "features/dashboard/presentation/widgets/quick_actions/quick_actions_section.h"
 #include "features/dashboard/presentation/widgets/summary/summary_cards.h"
 #include "features/dashboard/presentation/widgets/tables/dashboard_tables.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -203,13 +204,13 @@ void DashboardScreen::render() {
     }
 
     column->addWidget(new LowStockSection(state.lowStockProducts, state.isLoading, [home](const LowStockProductRef& product) {
-        if (home) home->restock(product);
+        if (home) home->restock(Dashboard::toRestockProduct(product));
     }));
 
     auto* recentSales = new RecentSalesSection(
         state.recentSales, state.isLoading,
         [home](const RecentSaleRef& sale) {
-            if (home) home->selectSale(sale);
+            if (home) home->selectSale(Dashboard::toSaleModel(sale));
         },
         [home] {
             if (home) home->navigate(HomeDestination::salesHistory);
@@ -217,7 +218,7 @@ void DashboardScreen::render() {
     auto* recentEntries = new RecentStockEntriesSection(
         state.recentStockEntries, state.isLoading,
         [home](const RecentStockEntryRef& entry) {
-            if (home) home->selectEntry(entry);
+            if (home) home->selectEntry(Dashboard::toStockEntryModel(entry));
         },
         [home] {
             if (home) home->navigate(HomeDestination::stockReceipts);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/components/status_type.h"
-#include "features/product/domain/entities/product_characteristic_value.h"
+#include "features/characteristics/domain/entities/product_characteristic_value.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/characteristics/domain/entities/characteristic.h"
-#include "features/product/domain/entities/product_characteristic_value.h"
+#include "features/characteristics/domain/entities/product_characteristic_value.h"
 
 #include <QList>
 #include <QMap>

@@ -2,11 +2,11 @@
 
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
+#include "core/navigation/home_cubit.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/page_header.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/category/presentation/cubit/category_cubit.h"
-#include "features/home/presentation/cubit/home_cubit.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"

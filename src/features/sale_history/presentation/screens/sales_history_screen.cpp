@@ -2,7 +2,7 @@
 
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
-#include "features/home/presentation/cubit/home_cubit.h"
+#include "core/navigation/home_cubit.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"

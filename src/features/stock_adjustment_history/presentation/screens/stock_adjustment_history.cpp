@@ -1,7 +1,7 @@
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 
 #include "core/dependency_injection/service_locator.h"
-#include "features/home/presentation/cubit/home_cubit.h"
+#include "core/navigation/home_cubit.h"
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"
 

@@ -1,6 +1,6 @@
 #include "features/sale_history/presentation/widgets/states/sale_loaded_body.h"
 
-#include "features/home/presentation/cubit/home_cubit.h"
+#include "core/navigation/home_cubit.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"

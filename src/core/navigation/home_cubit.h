@@ -1,11 +1,7 @@
 #pragma once
 
+#include "core/navigation/home_state.h"
 #include "core/state/cubit.h"
-#include "features/home/presentation/cubit/home_state.h"
-
-struct LowStockProductRef;
-struct RecentSaleRef;
-struct RecentStockEntryRef;
 
 // The home shell's destinations, by sidebar position.
 namespace HomeDestination {
@@ -26,7 +22,8 @@ inline constexpr int count = 11;
 }  // namespace HomeDestination
 
 // Which destination the shell shows, and the shortcut taken from the dashboard. Every
-// operation is synchronous and emits at most one state.
+// operation is synchronous and emits at most one state. The records a shortcut carries
+// are built by the dashboard, which knows both ends.
 class HomeCubit : public Cubit<HomeState> {
 public:
     HomeCubit();
@@ -34,9 +31,9 @@ public:
     // Nothing when the index is already selected; otherwise drops any pending action.
     void navigate(int index);
     void clearAction();
-    void selectEntry(const RecentStockEntryRef& entry);
-    void selectSale(const RecentSaleRef& sale);
-    void restock(const LowStockProductRef& product);
+    void selectEntry(CarriedRecord<StockEntryModel> entry);
+    void selectSale(CarriedRecord<SaleModel> sale);
+    void restock(CarriedRecord<ProductRef> product);
     void openProductList();
     void openProductsForCreate();
     void openStockEntryForCreate();

@@ -1,4 +1,4 @@
-#include "features/product/domain/entities/product_characteristic_value.h"
+#include "features/characteristics/domain/entities/product_characteristic_value.h"
 
 ProductCharacteristicValue ProductCharacteristicValue::copyWith(const ProductCharacteristicValueChanges& changes) const {
     ProductCharacteristicValue copy = *this;

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "features/product/domain/entities/product_ref.h"
-#include "features/sale_history/data/models/sale_model.h"
-#include "features/stock_receipts/data/models/stock_entry_model.h"
+#include "core/navigation/carried_record.h"
 
 #include <QString>
 
-#include <optional>
+// The features' records that a shortcut carries; the shell never reads them.
+struct ProductRef;
+struct SaleModel;
+struct StockEntryModel;
 
 // A dashboard shortcut's work, left for the destination's screen to perform once.
 enum class PageAction { none, selectStockEntry, selectSale, restock, productList, createProduct, createStockEntry, newSale };
@@ -22,7 +23,7 @@ struct HomeState {
     Kind kind = Kind::HomeInitial;
     int index = 0;
     PageAction action = PageAction::none;
-    std::optional<ProductRef> restockProduct{};  // only with restock
-    std::optional<StockEntryModel> stockEntry{}; // only with selectStockEntry
-    std::optional<SaleModel> sale{};             // only with selectSale
+    CarriedRecord<ProductRef> restockProduct{};  // only with restock
+    CarriedRecord<StockEntryModel> stockEntry{}; // only with selectStockEntry
+    CarriedRecord<SaleModel> sale{};             // only with selectSale
 };

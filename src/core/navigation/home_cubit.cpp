@@ -1,8 +1,4 @@
-#include "features/home/presentation/cubit/home_cubit.h"
-
-#include "features/dashboard/data/models/low_stock_product.h"
-#include "features/dashboard/data/models/recent_sale.h"
-#include "features/dashboard/data/models/recent_stock_entry.h"
+#include "core/navigation/home_cubit.h"
 
 QString toString(PageAction action) {
     const char* name = "none";
@@ -36,56 +32,30 @@ void HomeCubit::navigate(int index) {
 
 void HomeCubit::clearAction() { navigateWith(state().index, PageAction::none); }
 
-void HomeCubit::selectEntry(const RecentStockEntryRef& entry) {
-    StockEntryModel model;
-    model.id = entry.stockEntryId;
-    model.supplier = entry.supplier;
-    model.receiptDate = entry.receiptDate;
-    for (const RecentStockEntryLineRef& line : entry.lines) {
-        StockEntryLineModel copy;
-        copy.id = line.lineId;
-        copy.product = line.product;
-        copy.quantity = line.quantity;
-        copy.costPrice = line.costPrice;
-        model.lines.append(copy);
-    }
+void HomeCubit::selectEntry(CarriedRecord<StockEntryModel> entry) {
     HomeState next;
     next.kind = HomeState::Kind::NavigateState;
     next.index = HomeDestination::stockReceipts;
     next.action = PageAction::selectStockEntry;
-    next.stockEntry = std::move(model);
+    next.stockEntry = std::move(entry);
     emit(std::move(next));
 }
 
-void HomeCubit::selectSale(const RecentSaleRef& sale) {
-    SaleModel model;
-    model.saleId = sale.saleId;
-    model.createdAt = sale.createdAt;
-    model.cashierName = sale.cashierName;
-    model.totalAmount = sale.totalAmount;
-    model.status = sale.status;
-    model.paymentMethod = sale.paymentMethod;
-    model.subtotal = sale.subtotal;
-    model.discountAmount = sale.discountAmount;
-    model.taxEnabled = sale.taxEnabled;
-    model.taxPercentage = sale.taxPercentage;
-    model.taxAmount = sale.taxAmount;
-    for (const RecentSaleItemRef& item : sale.items)
-        model.items.append(SaleItemModel{item.saleItemId, item.product, static_cast<int>(item.quantity), item.sellingPrice});
+void HomeCubit::selectSale(CarriedRecord<SaleModel> sale) {
     HomeState next;
     next.kind = HomeState::Kind::NavigateState;
     next.index = HomeDestination::salesHistory;
     next.action = PageAction::selectSale;
-    next.sale = std::move(model);
+    next.sale = std::move(sale);
     emit(std::move(next));
 }
 
-void HomeCubit::restock(const LowStockProductRef& product) {
+void HomeCubit::restock(CarriedRecord<ProductRef> product) {
     HomeState next;
     next.kind = HomeState::Kind::NavigateState;
     next.index = HomeDestination::stockReceipts;
     next.action = PageAction::restock;
-    next.restockProduct = ProductRef{product.id, product.name, std::nullopt};
+    next.restockProduct = std::move(product);
     emit(std::move(next));
 }
 
