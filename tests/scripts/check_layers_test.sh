@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# scripts/check-layers passes on the tree as it stands and fails, naming the place, on
+# each kind of include or declaration against the rule, added to a copy of src/.
+set -euo pipefail
+root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
+check="$root/scripts/check-layers"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# case name | file to change (below src/) | line appended to it | text the report must contain
+cases=(
+  "another feature's header, undeclared|features/characteristics/domain/entities/characteristic.h|#include \"features/product/domain/entities/product_ref.h\"|characteristics/domain/entities/characteristic.h"
+  "a feature only linked through another|features/stock_adjustment/presentation/screens/stock_adjustment_page.cpp|#include \"features/category/data/models/category_model.h\"|without category in DEPS or UI_DEPS of stock_adjustment"
+  "a UI dependency from data code|features/characteristics/data/sql_row.cpp|#include \"features/category/data/models/category_model.h\"|without category in DEPS of characteristics"
+  "a screen of a feature declared without _ui|features/suppliers/data/models/supplier_model.h|#include \"features/product/presentation/products/product_screen.h\"|without product_ui in DEPS of suppliers"
+  "data code including its own screens|features/product/data/models/product_model.h|#include \"features/product/presentation/products/product_screen.h\"|includes its own presentation/"
+  "the home shell from a feature|features/dashboard/presentation/screens/dashboard_screen.cpp|#include \"features/home/presentation/home_screen.h\"|features/home/presentation/home_screen.h without home_ui"
+  "core including a feature|core/state/cubit.h|#include \"features/product/domain/entities/product_ref.h\"|core includes features/product"
+  "a declared circle|features/unit/CMakeLists.txt|ambrel_feature(unit DEPS product)|has a circle"
+  "a feature declaring home|features/pos/CMakeLists.txt|ambrel_feature(pos DEPS product settings home UI_DEPS product_ui)|only the application uses the home shell"
+)
+
+mkdir -p "$work/clean"
+cp -r "$root/src" "$work/clean/src"
+if ! out="$(python3 "$check" "$work/clean" 2>&1)"; then
+  echo "FAIL: the tree as it stands: $out"
+  failures=$((failures + 1))
+fi
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name file line expected <<<"$entry"
+  tree="$work/clean"
+  target="$tree/src/$file"
+  [ -f "$target" ] || { echo "FAIL: $name: $file is gone"; failures=$((failures + 1)); continue; }
+  cp "$target" "$work/saved"
+  if [[ "$file" == */CMakeLists.txt ]]; then
+    printf '%s\n' "$line" >"$target"   # the declaration replaces the old one
+  else
+    printf '\n%s\n' "$line" >>"$target"
+  fi
+  if out="$(python3 "$check" "$tree" 2>&1)"; then
+    echo "FAIL: $name: check-layers passed"
+    failures=$((failures + 1))
+  elif [[ "$out" != *"$expected"* ]]; then
+    echo "FAIL: $name: the report does not say \"$expected\":"
+    echo "$out"
+    failures=$((failures + 1))
+  fi
+  cp "$work/saved" "$target"
+done
+
+[ "$failures" -eq 0 ] && echo "check-layers: ${#cases[@]} violations caught"
+exit "$failures"
