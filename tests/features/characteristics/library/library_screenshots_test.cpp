@@ -10,10 +10,12 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/app_input_field.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
+#include "features/characteristics/presentation/widgets/category_filter_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristic_form_dialog.h"
 #include "features/characteristics/presentation/widgets/manage_characteristic_options_dialog.h"
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
 #include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
+#include "features/characteristics/presentation/widgets/quick_assignment_dialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -113,6 +115,43 @@ TEST_F(LibraryScreenshots, ListBulkBarFormAndValues) {
             settle(200);
             save("characteristics_values", dark, locale);
             values->reject();
+            settle(100);
+            window.reset();
+            settle(50);
+        }
+    }
+}
+
+// The two dialogs that pick among the categories, loaded and searched to nothing.
+TEST_F(LibraryScreenshots, CategoryPickers) {
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale);
+            ScreenScale::instance().setWindowSize(QSize(1400, 860));
+            openScreen(QSize(1400, 860));
+            if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+            settle(200);
+
+            showCategoryFilterDialog(screen, std::optional<qint64>(3));
+            auto* filter = openDialog<CategoryFilterDialog>();
+            ASSERT_NE(filter, nullptr);
+            TestEnv::waitUntil([&] { return filter->rowTexts().size() == 6; });
+            settle(200);
+            save("characteristics_category_filter", dark, locale);
+            filter->searchField()->lineEdit()->setText(QStringLiteral("xyz"));
+            settle(150);
+            save("characteristics_category_filter_none", dark, locale);
+            filter->cancelButton()->click();
+            settle(100);
+
+            showQuickAssignmentDialog(screen, screen->cubit(), screen->cubit()->state().library.first());
+            auto* assign = openDialog<QuickAssignmentDialog>();
+            ASSERT_NE(assign, nullptr);
+            TestEnv::waitUntil([&] { return assign->rows().size() == 5; });
+            settle(200);
+            save("characteristics_quick_assignment", dark, locale);
+            assign->reject();
             settle(100);
             window.reset();
             settle(50);

@@ -14,11 +14,16 @@
 #include "core/widgets/thumbnail_view.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
+#include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/product/presentation/products/widgets/category_filter_dropdown.h"
 #include "features/product/presentation/products/widgets/product_card.h"
 #include "features/product/presentation/products/widgets/product_details_dialog.h"
 #include "features/product/presentation/products/widgets/product_filter_bar.h"
 #include "features/product/presentation/products/widgets/product_list_view.h"
+#include "features/product/presentation/products/widgets/unit_filter_dropdown.h"
+#include "features/unit/presentation/widgets/add_unit_dialog.h"
+#include "core/widgets/custom_text_field.h"
+#include "core/widgets/app_button.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -157,6 +162,55 @@ TEST_F(ProductsPageScreenshots, ListGridDetailsAndFilters) {
                 window.reset();
                 settle(20);
             }
+        }
+    }
+}
+
+// The category and unit dialogs the filters open: adding, a refused empty name, editing.
+TEST_F(ProductsPageScreenshots, CategoryAndUnitDialogs) {
+    const QSize size(1280, 720);
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale);
+            ScreenScale::instance().setWindowSize(size);
+            openPage(size);
+            if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+            settle(200);
+
+            CategoryFilterDropdown* categories = screen->filterBar()->categoryFilter();
+            TestEnv::waitUntil([&] { return !categories->dropdown()->items().isEmpty(); });
+            categories->dropdown()->dispatch({FilterDropdown::MenuActionType::add, std::nullopt});
+            AddCategoryDialog* category = nullptr;
+            TestEnv::waitUntil([&] { return (category = window->findChild<AddCategoryDialog*>()) && category->isVisible(); });
+            ASSERT_NE(category, nullptr);
+            settle(150);
+            save("category_dialog_add", dark, locale, size);
+            category->submitButton()->click();
+            settle(150);
+            save("category_dialog_refused", dark, locale, size);
+            category->reject();
+            TestEnv::waitUntil([&] { return !window->findChild<AddCategoryDialog*>(); });
+            categories->dropdown()->dispatch({FilterDropdown::MenuActionType::edit, categories->dropdown()->items().first()});
+            TestEnv::waitUntil([&] { return (category = window->findChild<AddCategoryDialog*>()) && category->isVisible(); });
+            ASSERT_NE(category, nullptr);
+            settle(150);
+            save("category_dialog_edit", dark, locale, size);
+            category->reject();
+            TestEnv::waitUntil([&] { return !window->findChild<AddCategoryDialog*>(); });
+
+            UnitFilterDropdown* units = screen->filterBar()->unitFilter();
+            TestEnv::waitUntil([&] { return !units->dropdown()->items().isEmpty(); });
+            units->dropdown()->dispatch({FilterDropdown::MenuActionType::edit, units->dropdown()->items().first()});
+            AddUnitDialog* unit = nullptr;
+            TestEnv::waitUntil([&] { return (unit = window->findChild<AddUnitDialog*>()) && unit->isVisible(); });
+            ASSERT_NE(unit, nullptr);
+            settle(150);
+            save("unit_dialog_edit", dark, locale, size);
+            unit->reject();
+            TestEnv::waitUntil([&] { return !window->findChild<AddUnitDialog*>(); });
+            window.reset();
+            settle(20);
         }
     }
 }
