@@ -195,7 +195,7 @@ TEST_F(EditProductPage, SaveWaitsForTheCharacteristicsAndChangingOnlyThePriceKee
 
     form->fields().sellingPrice->setText(QStringLiteral("14"));
     form->submit();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return cubit->state().updatedProduct.has_value(); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return cubit->state().savedProduct.has_value(); }));
     EXPECT_EQ(storedValues("p1"), kStored);
     EXPECT_EQ(db.scalar("SELECT selling_price FROM products WHERE id = 'p1'"), "14.0");
     delete form;

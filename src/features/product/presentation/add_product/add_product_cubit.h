@@ -1,13 +1,14 @@
 #pragma once
 
-#include "features/product/presentation/add_product/add_product_state.h"
 #include "features/product/presentation/shared/product_form_cubit.h"
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
 
-class AddProductCubit : public ProductFormCubit<AddProductState> {
+using AddProductState = ProductFormState;
+
+class AddProductCubit : public ProductFormCubit {
     Q_OBJECT
 public:
     AddProductCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
@@ -19,5 +20,4 @@ public:
 protected:
     QCoro::Task<SaveProductOutcome> runSave(QList<Characteristic> assigned, QList<ProductCharacteristicValue> values,
                                              ProductModel product) override;
-    Changes savedChanges(const ProductModel& saved) const override { return Changes{.product = saved}; }
 };

@@ -116,9 +116,9 @@ void AddProductForm::refresh() {
 
 void AddProductForm::onState() {
     const AddProductState& s = cubit_->state();
-    if (s.product && !s.isSaving) {
-        AppSnackBar::showSuccess(this, trKey("addProduct.addedSuccess", {{QStringLiteral("id"), s.product->id}}));
-        closePage(QVariant::fromValue(*s.product));
+    if (s.savedProduct && !s.isSaving) {
+        AppSnackBar::showSuccess(this, trKey("addProduct.addedSuccess", {{QStringLiteral("id"), s.savedProduct->id}}));
+        closePage(QVariant::fromValue(*s.savedProduct));
         return;
     }
     const std::optional<QString> message = s.skuError ? s.skuError : s.barcodeError ? s.barcodeError : s.error;

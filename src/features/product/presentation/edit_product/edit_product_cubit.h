@@ -1,13 +1,14 @@
 #pragma once
 
-#include "features/product/presentation/edit_product/edit_product_state.h"
 #include "features/product/presentation/shared/product_form_cubit.h"
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
 
-class EditProductCubit : public ProductFormCubit<EditProductState> {
+using EditProductState = ProductFormState;
+
+class EditProductCubit : public ProductFormCubit {
     Q_OBJECT
 public:
     EditProductCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
@@ -20,6 +21,5 @@ public:
 protected:
     QCoro::Task<SaveProductOutcome> runSave(QList<Characteristic> assigned, QList<ProductCharacteristicValue> values,
                                              ProductModel product) override;
-    Changes savedChanges(const ProductModel& saved) const override { return Changes{.updatedProduct = saved}; }
     void onUnknownCategory() override;
 };

@@ -155,10 +155,10 @@ void EditProductForm::onState() {
     const EditProductState& s = cubit_->state();
     if (submitting_ && wasSaving_ && !s.isSaving) setSubmitting(false);
     wasSaving_ = s.isSaving;
-    if (s.updatedProduct && !s.isSaving) {
+    if (s.savedProduct && !s.isSaving) {
         AppSnackBar::showSuccess(this,
-                                 trKey("editProduct.updatedSuccess", {{QStringLiteral("name"), s.updatedProduct->name}}));
-        closePage(QVariant::fromValue(*s.updatedProduct));
+                                 trKey("editProduct.updatedSuccess", {{QStringLiteral("name"), s.savedProduct->name}}));
+        closePage(QVariant::fromValue(*s.savedProduct));
         return;
     }
     const std::optional<QString> message = s.skuError ? s.skuError : s.barcodeError ? s.barcodeError : s.error;

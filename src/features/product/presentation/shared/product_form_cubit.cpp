@@ -3,48 +3,43 @@
 #include "core/state/settled.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
-#include "features/product/presentation/add_product/add_product_state.h"
-#include "features/product/presentation/edit_product/edit_product_state.h"
 #include "features/unit/data/repositories/unit_repository.h"
 
 #include <QCoro/QCoroFuture>
 
 #include <exception>
 
-template <typename State>
-ProductFormCubit<State>::ProductFormCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
-                                          std::shared_ptr<CategoryRepository> categories,
-                                          std::shared_ptr<UnitRepository> units, QObject* parent)
-    : Cubit<State>(State{}, parent),
+ProductFormCubit::ProductFormCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
+                                   std::shared_ptr<CategoryRepository> categories, std::shared_ptr<UnitRepository> units,
+                                   QObject* parent)
+    : Cubit(ProductFormState{}, parent),
       saveUseCase_(std::move(saveUseCase)),
       categories_(std::move(categories)),
       units_(std::move(units)) {}
 
-template <typename State>
-QCoro::Task<> ProductFormCubit<State>::loadInitialData() {
-    auto alive = this->lifeGuard();
-    this->emit(this->state().copyWith({.isLoading = true}));
+QCoro::Task<> ProductFormCubit::loadInitialData() {
+    auto alive = lifeGuard();
+    emit(state().copyWith({.isLoading = true}));
     auto categoriesFuture = settled(categories_->getCategories());
     const auto categories = co_await categoriesFuture;
     if (!*alive) co_return;
     if (!categories.isSuccess()) {
-        this->emit(this->state().copyWith({.isLoading = false, .error = categories.error().message}));
+        emit(state().copyWith({.isLoading = false, .error = categories.error().message}));
         co_return;
     }
     auto unitsFuture = settled(units_->getUnits());
     const auto units = co_await unitsFuture;
     if (!*alive) co_return;
     if (!units.isSuccess()) {
-        this->emit(this->state().copyWith({.isLoading = false, .error = units.error().message}));
+        emit(state().copyWith({.isLoading = false, .error = units.error().message}));
         co_return;
     }
-    this->emit(this->state().copyWith({.isLoading = false, .categories = categories.data(), .units = units.data()}));
+    emit(state().copyWith({.isLoading = false, .categories = categories.data(), .units = units.data()}));
 }
 
-template <typename State>
-QCoro::Task<> ProductFormCubit<State>::categoryChanged(qint64 categoryId) {
+QCoro::Task<> ProductFormCubit::categoryChanged(qint64 categoryId) {
     bool known = false;
-    for (const auto& category : this->state().categories) known = known || category.id == categoryId;
+    for (const auto& category : state().categories) known = known || category.id == categoryId;
     if (!known) {
         onUnknownCategory();
         return []() -> QCoro::Task<> { co_return; }();
@@ -52,36 +47,32 @@ QCoro::Task<> ProductFormCubit<State>::categoryChanged(qint64 categoryId) {
     return loadCategoryCharacteristics(categoryId);
 }
 
-template <typename State>
-QCoro::Task<> ProductFormCubit<State>::loadCategoryCharacteristics(qint64 categoryId) {
+QCoro::Task<> ProductFormCubit::loadCategoryCharacteristics(qint64 categoryId) {
     return loadCharacteristics(categoryId, false, QString());
 }
 
-template <typename State>
-QCoro::Task<> ProductFormCubit<State>::retryCharacteristics() {
-    if (this->state().characteristicsLoad != CharacteristicsLoad::failed)
+QCoro::Task<> ProductFormCubit::retryCharacteristics() {
+    if (state().characteristicsLoad != CharacteristicsLoad::failed)
         return []() -> QCoro::Task<> { co_return; }();
     return loadCharacteristics(lastLoadCategory_, lastLoadWithStoredValues_, lastLoadProductId_);
 }
 
-template <typename State>
-QString ProductFormCubit<State>::characteristicsNotLoadedMessage() {
+QString ProductFormCubit::characteristicsNotLoadedMessage() {
     return QStringLiteral("The category's characteristics are not loaded; saving would drop the product's values. "
                           "Retry loading them first.");
 }
 
-template <typename State>
-QCoro::Task<> ProductFormCubit<State>::loadCharacteristics(qint64 categoryId, bool withStoredValues,
-                                                            QString productId) {
-    auto alive = this->lifeGuard();
+QCoro::Task<> ProductFormCubit::loadCharacteristics(qint64 categoryId, bool withStoredValues,
+                                                    QString productId) {
+    auto alive = lifeGuard();
     const int serial = ++loadSerial_;
     lastLoadCategory_ = categoryId;
     lastLoadWithStoredValues_ = withStoredValues;
     lastLoadProductId_ = productId;
-    this->emit(this->state().copyWith({.isLoading = true,
-                                       .characteristicsLoad = CharacteristicsLoad::loading,
-                                       .characteristicsCategoryId = categoryId,
-                                       .characteristicsError = std::optional<QString>{}}));
+    emit(state().copyWith({.isLoading = true,
+                           .characteristicsLoad = CharacteristicsLoad::loading,
+                           .characteristicsCategoryId = categoryId,
+                           .characteristicsError = std::optional<QString>{}}));
     QString failure;
     std::optional<ProductCharacteristicsEditContext> context;
     try {
@@ -106,22 +97,21 @@ QCoro::Task<> ProductFormCubit<State>::loadCharacteristics(qint64 categoryId, bo
             (withStoredValues ? QStringLiteral("Failed to load characteristics: ")
                               : QStringLiteral("Failed to load category characteristics: ")) +
             failure;
-        this->emit(this->state().copyWith({.isLoading = false,
-                                           .error = message,
-                                           .characteristicsLoad = CharacteristicsLoad::failed,
-                                           .characteristicsError = message}));
+        emit(state().copyWith({.isLoading = false,
+                               .error = message,
+                               .characteristicsLoad = CharacteristicsLoad::failed,
+                               .characteristicsError = message}));
         co_return;
     }
-    this->emit(this->state().copyWith({.isLoading = false,
-                                       .categoryCharacteristics = context->characteristics,
-                                       .characteristicValues = context->values,
-                                       .characteristicOptions = context->optionsByCharacteristicId,
-                                       .characteristicsLoad = CharacteristicsLoad::loaded}));
+    emit(state().copyWith({.isLoading = false,
+                           .categoryCharacteristics = context->characteristics,
+                           .characteristicValues = context->values,
+                           .characteristicOptions = context->optionsByCharacteristicId,
+                           .characteristicsLoad = CharacteristicsLoad::loaded}));
 }
 
-template <typename State>
-void ProductFormCubit<State>::updateCharacteristicValue(ProductCharacteristicValue value) {
-    QList<ProductCharacteristicValue> values = this->state().characteristicValues;
+void ProductFormCubit::updateCharacteristicValue(ProductCharacteristicValue value) {
+    QList<ProductCharacteristicValue> values = state().characteristicValues;
     bool replaced = false;
     for (auto& existing : values) {
         if (existing.characteristicId == value.characteristicId) {
@@ -131,24 +121,23 @@ void ProductFormCubit<State>::updateCharacteristicValue(ProductCharacteristicVal
         }
     }
     if (!replaced) values.append(value);
-    this->emit(this->state().copyWith({.characteristicValues = values}));
+    emit(state().copyWith({.characteristicValues = values}));
 }
 
-template <typename State>
-QCoro::Task<> ProductFormCubit<State>::save(ProductModel product) {
-    auto alive = this->lifeGuard();
+QCoro::Task<> ProductFormCubit::save(ProductModel product) {
+    auto alive = lifeGuard();
     // Without the chosen category's characteristics the required check cannot run, and
     // the data layer would delete every stored value the lists leave out.
-    const State& current = this->state();
+    const ProductFormState& current = state();
     if (current.characteristicsLoad != CharacteristicsLoad::loaded ||
         current.characteristicsCategoryId != product.categoryId) {
-        this->emit(current.copyWith({.error = characteristicsNotLoadedMessage()}));
+        emit(current.copyWith({.error = characteristicsNotLoadedMessage()}));
         co_return;
     }
-    this->emit(this->state().copyWith({.characteristicErrors = QMap<QString, QString>{}}));
-    this->emit(this->state().copyWith({.isSaving = true}));
-    const QList<Characteristic> assigned = this->state().categoryCharacteristics;
-    const QList<ProductCharacteristicValue> values = this->state().characteristicValues;
+    emit(state().copyWith({.characteristicErrors = QMap<QString, QString>{}}));
+    emit(state().copyWith({.isSaving = true}));
+    const QList<Characteristic> assigned = state().categoryCharacteristics;
+    const QList<ProductCharacteristicValue> values = state().characteristicValues;
     std::optional<SaveProductOutcome> outcome;
     QString failure;
     try {
@@ -164,21 +153,16 @@ QCoro::Task<> ProductFormCubit<State>::save(ProductModel product) {
         [this](const auto& o) {
             using T = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<T, SaveProductSuccess>) {
-                Changes changes = savedChanges(o.product);
-                changes.isSaving = false;
-                this->emit(this->state().copyWith(changes));
+                emit(state().copyWith({.isSaving = false, .savedProduct = o.product}));
             } else if constexpr (std::is_same_v<T, SaveProductFailure>) {
-                this->emit(this->state().copyWith({.isSaving = false, .error = o.message}));
+                emit(state().copyWith({.isSaving = false, .error = o.message}));
             } else if constexpr (std::is_same_v<T, SaveProductSkuConflict>) {
-                this->emit(this->state().copyWith({.isSaving = false, .skuError = o.message}));
+                emit(state().copyWith({.isSaving = false, .skuError = o.message}));
             } else if constexpr (std::is_same_v<T, SaveProductBarcodeConflict>) {
-                this->emit(this->state().copyWith({.isSaving = false, .barcodeError = o.message}));
+                emit(state().copyWith({.isSaving = false, .barcodeError = o.message}));
             } else {
-                this->emit(this->state().copyWith({.isSaving = false, .characteristicErrors = o.errors}));
+                emit(state().copyWith({.isSaving = false, .characteristicErrors = o.errors}));
             }
         },
         *outcome);
 }
-
-template class ProductFormCubit<AddProductState>;
-template class ProductFormCubit<EditProductState>;

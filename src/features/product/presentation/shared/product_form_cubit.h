@@ -4,6 +4,7 @@
 #include "features/characteristics/domain/entities/characteristic.h"
 #include "features/product/data/models/product_model.h"
 #include "features/product/domain/entities/save_product_outcome.h"
+#include "features/product/presentation/shared/product_form_state.h"
 
 #include <QCoro/QCoroTask>
 
@@ -15,12 +16,10 @@ class UnitRepository;
 
 // What the add and edit pages' state holders share: loading the categories and units,
 // following a category change, keeping the typed values, and turning a save's outcome
-// into a state. They differ in the save call and where the saved product goes.
-// Instantiated for AddProductState and EditProductState only.
-template <typename State>
-class ProductFormCubit : public Cubit<State> {
+// into a state. They differ only in the save call.
+class ProductFormCubit : public Cubit<ProductFormState> {
 public:
-    using Changes = typename State::Changes;
+    using Changes = ProductFormStateChanges;
 
     ProductFormCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
                      std::shared_ptr<CategoryRepository> categories, std::shared_ptr<UnitRepository> units,
@@ -40,7 +39,6 @@ protected:
     // The use case's create or update call.
     virtual QCoro::Task<SaveProductOutcome> runSave(QList<Characteristic> assigned,
                                                      QList<ProductCharacteristicValue> values, ProductModel product) = 0;
-    virtual Changes savedChanges(const ProductModel& saved) const = 0;
     // A category that is not in the loaded list.
     virtual void onUnknownCategory() {}
 

@@ -12,10 +12,12 @@
 
 #include <optional>
 
-struct EditProductStateChanges;
+struct ProductFormStateChanges;
 
-struct EditProductState {
-    using Changes = EditProductStateChanges;
+// The add and edit pages' state: the same fields, filled the same way; only the page
+// that shows it tells a new product from an update.
+struct ProductFormState {
+    using Changes = ProductFormStateChanges;
 
     bool isLoading = false;
     bool isSaving = false;
@@ -25,7 +27,8 @@ struct EditProductState {
     QList<ProductCharacteristicValue> characteristicValues{};
     QMap<QString, QString> characteristicErrors{};
     OptionsByCharacteristicId characteristicOptions{};
-    std::optional<ProductModel> updatedProduct{};
+    // The product as stored by the last successful save (added or updated).
+    std::optional<ProductModel> savedProduct{};
     std::optional<QString> error{};
     std::optional<QString> skuError{};
     std::optional<QString> barcodeError{};
@@ -37,10 +40,10 @@ struct EditProductState {
     std::optional<QString> characteristicsError{};
 
     // Fields not given keep their value, except the three messages, which are cleared.
-    EditProductState copyWith(const EditProductStateChanges& changes) const;
+    ProductFormState copyWith(const ProductFormStateChanges& changes) const;
 };
 
-struct EditProductStateChanges {
+struct ProductFormStateChanges {
     std::optional<bool> isLoading{};
     std::optional<bool> isSaving{};
     std::optional<QList<CategoryModel>> categories{};
@@ -49,7 +52,7 @@ struct EditProductStateChanges {
     std::optional<QList<ProductCharacteristicValue>> characteristicValues{};
     std::optional<QMap<QString, QString>> characteristicErrors{};
     std::optional<OptionsByCharacteristicId> characteristicOptions{};
-    std::optional<ProductModel> updatedProduct{};
+    std::optional<ProductModel> savedProduct{};
     std::optional<QString> error{};
     std::optional<QString> skuError{};
     std::optional<QString> barcodeError{};
@@ -58,8 +61,8 @@ struct EditProductStateChanges {
     std::optional<std::optional<QString>> characteristicsError{};
 };
 
-inline EditProductState EditProductState::copyWith(const EditProductStateChanges& c) const {
-    EditProductState next = *this;
+inline ProductFormState ProductFormState::copyWith(const ProductFormStateChanges& c) const {
+    ProductFormState next = *this;
     if (c.isLoading) next.isLoading = *c.isLoading;
     if (c.isSaving) next.isSaving = *c.isSaving;
     if (c.categories) next.categories = *c.categories;
@@ -68,7 +71,7 @@ inline EditProductState EditProductState::copyWith(const EditProductStateChanges
     if (c.characteristicValues) next.characteristicValues = *c.characteristicValues;
     if (c.characteristicErrors) next.characteristicErrors = *c.characteristicErrors;
     if (c.characteristicOptions) next.characteristicOptions = *c.characteristicOptions;
-    if (c.updatedProduct) next.updatedProduct = c.updatedProduct;
+    if (c.savedProduct) next.savedProduct = c.savedProduct;
     next.error = c.error;
     next.skuError = c.skuError;
     next.barcodeError = c.barcodeError;
