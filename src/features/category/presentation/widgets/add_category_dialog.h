@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dialogs/app_dialog.h"
+#include "core/dialogs/name_form_dialog.h"
 #include "features/category/data/models/category_model.h"
 
 #include <QCoro/QCoroTask>
@@ -9,12 +9,10 @@
 #include <optional>
 
 class CategoryCubit;
-class CustomTextField;
-class PrimaryButton;
 
 // Adds a category, or renames the one given, through the opener's state holder. Closes
 // with the saved name (accepted) or without one (rejected).
-class AddCategoryDialog : public AppDialog {
+class AddCategoryDialog : public NameFormDialog {
     Q_OBJECT
 public:
     AddCategoryDialog(std::shared_ptr<CategoryCubit> cubit, std::optional<CategoryModel> category,
@@ -24,18 +22,11 @@ public:
     static QCoro::Task<std::optional<QString>> show(QWidget* context, std::shared_ptr<CategoryCubit> cubit,
                                                     std::optional<CategoryModel> category);
 
-    CustomTextField* nameField() const { return name_; }
-    PrimaryButton* submitButton() const { return submit_; }
-    QString savedName() const { return saved_; }
-    QCoro::Task<> submit();
+protected:
+    QCoro::Task<> save(QString name) override;
+    bool saveFailed() const override;
 
 private:
-    void setSaving(bool saving);
-
     std::shared_ptr<CategoryCubit> cubit_;
     std::optional<CategoryModel> category_;
-    CustomTextField* name_;
-    PrimaryButton* submit_;
-    bool saving_ = false;
-    QString saved_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dialogs/app_dialog.h"
+#include "core/dialogs/name_form_dialog.h"
 #include "features/unit/data/models/unit_model.h"
 
 #include <QCoro/QCoroTask>
@@ -9,12 +9,11 @@
 #include <optional>
 
 class CustomTextField;
-class PrimaryButton;
 class UnitCubit;
 
 // Adds a unit, or edits the one given, through the opener's state holder. Closes with
 // the saved name (accepted) or without one (rejected).
-class AddUnitDialog : public AppDialog {
+class AddUnitDialog : public NameFormDialog {
     Q_OBJECT
 public:
     AddUnitDialog(std::shared_ptr<UnitCubit> cubit, std::optional<UnitModel> unit, QWidget* parent = nullptr);
@@ -22,20 +21,14 @@ public:
     static QCoro::Task<std::optional<QString>> show(QWidget* context, std::shared_ptr<UnitCubit> cubit,
                                                     std::optional<UnitModel> unit);
 
-    CustomTextField* nameField() const { return name_; }
     CustomTextField* symbolField() const { return symbol_; }
-    PrimaryButton* submitButton() const { return submit_; }
-    QString savedName() const { return saved_; }
-    QCoro::Task<> submit();
+
+protected:
+    QCoro::Task<> save(QString name) override;
+    bool saveFailed() const override;
 
 private:
-    void setSaving(bool saving);
-
     std::shared_ptr<UnitCubit> cubit_;
     std::optional<UnitModel> unit_;
-    CustomTextField* name_;
     CustomTextField* symbol_;
-    PrimaryButton* submit_;
-    bool saving_ = false;
-    QString saved_;
 };
