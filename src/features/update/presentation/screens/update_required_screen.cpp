@@ -6,14 +6,11 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
-#include "core/widgets/material_icon_view.h"
 #include "features/update/presentation/widgets/release_notes_view.h"
 #include "features/update/presentation/widgets/update_download_link.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,7 +36,14 @@ QWidget* versionRow(AppLabel** label, const QString& value, QWidget* parent) {
 
 UpdateRequiredScreen::UpdateRequiredScreen(QString installed, QString minimum, std::optional<QString> notes,
                                            std::optional<QString> url, QWidget* parent)
-    : QWidget(parent),
+    : MessageScreen({.icon = QStringLiteral("system_update"),
+                     .iconSize = 72,
+                     .iconColor = &AppThemeColors::warning,
+                     .iconGap = 24,
+                     .maxWidth = 480,
+                     .margins = QMargins(24, 32, 24, 32),
+                     .scrolls = true},
+                    parent),
       installed_(std::move(installed)),
       minimum_(std::move(minimum)),
       notes_(std::move(notes)),
@@ -47,46 +51,8 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString installed, QString minimum, s
     setObjectName(QStringLiteral("UpdateRequiredScreen"));
     const bool hasLink = UpdateDownloadLink::usable(url_).has_value();
     const bool hasNotes = notes_ && !notes_->trimmed().isEmpty();
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(24, 32, 24, 32);
-    auto* centreRow = new QHBoxLayout;
-    auto* content = new QWidget(page);
-    content->setMaximumWidth(480);
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centreRow->addStretch(1);
-    centreRow->addWidget(content, 100);
-    centreRow->addStretch(1);
-    pageColumn->addStretch(1);
-    pageColumn->addLayout(centreRow);
-    pageColumn->addStretch(1);
-    scroll->setWidget(page);
-    makeScrollAreaTransparent(scroll);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new MaterialIconView(QStringLiteral("system_update"), 72, &AppThemeColors::warning, content), 0,
-                      Qt::AlignHCenter);
-    column->addSpacing(24);
-    title_ = new AppLabel(QString(), AppTextStyles::headline(), content);
-    title_->setColor(&AppThemeColors::onSurface);
-    title_->setAlignment(Qt::AlignHCenter);
-    title_->setMaxLines(0);
-    column->addWidget(title_);
-    column->addSpacing(12);
-    message_ = new AppLabel(QString(), AppTextStyles::body(), content);
-    message_->setColor(&AppThemeColors::onSurfaceVariant);
-    message_->setAlignment(Qt::AlignHCenter);
-    message_->setMaxLines(0);
-    column->addWidget(message_);
+    QWidget* content = this->content();
+    QVBoxLayout* column = this->column();
     column->addSpacing(24);
 
     auto* panel = new DecoratedBox([](const DecoratedBox& box) {
@@ -131,12 +97,11 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString installed, QString minimum, s
 
     retranslate();
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { retranslate(); });
-    AppTheme::onChange(this, [this] { update(); });
 }
 
 void UpdateRequiredScreen::retranslate() {
-    title_->setText(trKey("update.requiredTitle"));
-    message_->setText(trKey("update.requiredMessage"));
+    titleLabel()->setText(trKey("update.requiredTitle"));
+    messageLabel()->setText(trKey("update.requiredMessage"));
     currentLabel_->setText(trKey("update.currentVersionLabel"));
     requiredLabel_->setText(trKey("update.requiredVersionLabel"));
     notesTitle_->setText(trKey("update.releaseNotesTitle"));
@@ -149,11 +114,6 @@ void UpdateRequiredScreen::_openDownload() {
     if (!link) return;
     // Whether the system opened it changes nothing here: the screen stays.
     UpdateDownloadLink::open(*link);
-}
-
-void UpdateRequiredScreen::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemeContext::colors(this).background);
 }
 
 void UpdateRequiredScreen::keyPressEvent(QKeyEvent* event) {

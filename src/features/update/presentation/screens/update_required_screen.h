@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/components/message_screen.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
@@ -11,7 +12,7 @@ class QWidget;
 
 // Stands in place of the whole application while the installed version is below the
 // published minimum. Nothing on it leads anywhere else.
-class UpdateRequiredScreen : public QWidget {
+class UpdateRequiredScreen : public MessageScreen {
     Q_OBJECT
 public:
     UpdateRequiredScreen(QString installed, QString minimum, std::optional<QString> notes, std::optional<QString> url,
@@ -22,10 +23,8 @@ public:
     AppLabel* unavailableLabel() const { return unavailable_; }
     // Hidden when there are no notes.
     QWidget* notesSection() const { return notesSection_; }
-    AppLabel* titleLabel() const { return title_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -34,8 +33,6 @@ private:
 
     QString installed_, minimum_;
     std::optional<QString> notes_, url_;
-    AppLabel* title_;
-    AppLabel* message_;
     AppLabel* currentLabel_;
     AppLabel* requiredLabel_;
     AppLabel* notesTitle_;
