@@ -12,7 +12,7 @@
 
 ProductCard::ProductCard(const ProductModel& product, std::function<void()> onDelete, std::function<void()> onEdit,
                          std::function<void()> onView, QWidget* parent)
-    : AppCard(nullptr, parent), product_(product) {
+    : ProductCardBase(product, parent) {
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(12, 10, 12, 10);

@@ -12,7 +12,7 @@
 
 ProductGridCard::ProductGridCard(const ProductModel& product, std::function<void()> onDelete,
                                  std::function<void()> onEdit, std::function<void()> onView, QWidget* parent)
-    : AppCard(nullptr, parent), product_(product) {
+    : ProductCardBase(product, parent) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(10, 10, 10, 10);
