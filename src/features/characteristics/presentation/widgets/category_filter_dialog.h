@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/category/data/models/category_model.h"
-#include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
+#include "features/characteristics/presentation/widgets/category_picker_dialog.h"
 
 #include <QCoro/QCoroTask>
 
@@ -9,9 +9,6 @@
 #include <optional>
 #include <variant>
 
-class CategoryCubit;
-class QVBoxLayout;
-class AppInputField;
 class QAbstractButton;
 
 namespace characteristics {
@@ -25,32 +22,27 @@ struct CategoryFilterCancelled {
 using CategoryFilterAnswer = std::variant<std::monostate, CategoryModel, CategoryFilterCancelled>;
 
 // Chooses the category the library is filtered by. Brings its own category list.
-class CategoryFilterDialog : public FixedSizeDialog {
+class CategoryFilterDialog : public CategoryPickerDialog {
     Q_OBJECT
 public:
     explicit CategoryFilterDialog(std::optional<qint64> currentId, QWidget* parent = nullptr);
-    ~CategoryFilterDialog() override;
 
     const CategoryFilterAnswer& answer() const { return answer_; }
-    AppInputField* searchField() const { return search_; }
     // The texts of the listed rows, in order; a marked row ends with " ✓".
     QStringList rowTexts() const;
     // Clicks the row at index (0: all categories when listed).
     void chooseRow(int index);
     QAbstractButton* cancelButton() const { return cancel_; }
-    std::shared_ptr<CategoryCubit> categoryCubit() const { return categories_; }
+
+protected:
+    void clearRows() override;
+    void addRows(const QList<CategoryModel>& shown) override;
 
 private:
-    void render();
+    void addChoice(const QString& text, bool marked, std::function<void()> action);
 
     std::optional<qint64> currentId_;
-    std::shared_ptr<CategoryCubit> categories_;
     CategoryFilterAnswer answer_;
-    QString search_text_;
-    AppInputField* search_;
-    QWidget* listHost_;
-    QVBoxLayout* list_;
-    QList<QWidget*> rows_;
     QStringList rowTexts_;
     QList<std::function<void()>> rowActions_;
     QAbstractButton* cancel_;
