@@ -57,101 +57,27 @@ std::optional<int> BackupRetentionPolicies::keepCount(BackupRetentionPolicy poli
     return std::nullopt;
 }
 
-GeneralSettings GeneralSettings::copyWith(const Changes& c) const {
-    GeneralSettings copy = *this;
-    take(copy.storeName, c.storeName);
-    take(copy.businessType, c.businessType);
-    take(copy.timezone, c.timezone);
-    take(copy.language, c.language);
-    take(copy.dateFormat, c.dateFormat);
-    take(copy.timeFormat, c.timeFormat);
-    return copy;
-}
+#define AMBREL_SETTING_TAKE(type, name, value, storage) take(copy.name, c.name);
+#define AMBREL_SETTINGS_COPY_WITH(Section, ROWS)                  \
+    Section Section::copyWith(const Changes& c) const {           \
+        Section copy = *this;                                     \
+        ROWS(AMBREL_SETTING_TAKE, AMBREL_SETTING_NONE)            \
+        return copy;                                              \
+    }
 
-StoreInfoSettings StoreInfoSettings::copyWith(const Changes& c) const {
-    StoreInfoSettings copy = *this;
-    take(copy.phone, c.phone);
-    take(copy.email, c.email);
-    take(copy.address, c.address);
-    take(copy.website, c.website);
-    take(copy.taxNumber, c.taxNumber);
-    return copy;
-}
-
-CurrencyTaxSettings CurrencyTaxSettings::copyWith(const Changes& c) const {
-    CurrencyTaxSettings copy = *this;
-    take(copy.currency, c.currency);
-    take(copy.currencySymbol, c.currencySymbol);
-    take(copy.decimalPrecision, c.decimalPrecision);
-    take(copy.taxPercent, c.taxPercent);
-    take(copy.taxEnabled, c.taxEnabled);
-    take(copy.pricesIncludeTax, c.pricesIncludeTax);
-    return copy;
-}
-
-ReceiptSettings ReceiptSettings::copyWith(const Changes& c) const {
-    ReceiptSettings copy = *this;
-    take(copy.widthMm, c.widthMm);
-    take(copy.header, c.header);
-    take(copy.footer, c.footer);
-    take(copy.showLogo, c.showLogo);
-    take(copy.showTax, c.showTax);
-    take(copy.showCashier, c.showCashier);
-    return copy;
-}
+AMBREL_SETTINGS_COPY_WITH(GeneralSettings, AMBREL_GENERAL_SETTINGS)
+AMBREL_SETTINGS_COPY_WITH(StoreInfoSettings, AMBREL_STORE_INFO_SETTINGS)
+AMBREL_SETTINGS_COPY_WITH(CurrencyTaxSettings, AMBREL_CURRENCY_TAX_SETTINGS)
+AMBREL_SETTINGS_COPY_WITH(ReceiptSettings, AMBREL_RECEIPT_SETTINGS)
+AMBREL_SETTINGS_COPY_WITH(SecuritySettings, AMBREL_SECURITY_SETTINGS)
+AMBREL_SETTINGS_COPY_WITH(BackupSettings, AMBREL_BACKUP_SETTINGS)
+AMBREL_SETTINGS_COPY_WITH(NotificationSettings, AMBREL_NOTIFICATION_SETTINGS)
+AMBREL_SETTINGS_COPY_WITH(AppearanceSettings, AMBREL_APPEARANCE_SETTINGS)
 
 InventorySettings InventorySettings::copyWith(const Changes& c) const {
     InventorySettings copy = *this;
-    take(copy.lowStockThreshold, c.lowStockThreshold);
-    take(copy.criticalStockThreshold, c.criticalStockThreshold);
-    take(copy.allowNegativeStock, c.allowNegativeStock);
-    take(copy.autoSku, c.autoSku);
-    take(copy.requireBarcode, c.requireBarcode);
-    if (c.clearDefaultUnitId)
-        copy.defaultUnitId.reset();
-    else if (c.defaultUnitId)
-        copy.defaultUnitId = c.defaultUnitId;
-    take(copy.enableStockAlerts, c.enableStockAlerts);
-    return copy;
-}
-
-SecuritySettings SecuritySettings::copyWith(const Changes& c) const {
-    SecuritySettings copy = *this;
-    take(copy.rememberLogin, c.rememberLogin);
-    take(copy.sessionTimeoutMinutes, c.sessionTimeoutMinutes);
-    return copy;
-}
-
-BackupSettings BackupSettings::copyWith(const Changes& c) const {
-    BackupSettings copy = *this;
-    take(copy.automaticBackup, c.automaticBackup);
-    take(copy.backupFolder, c.backupFolder);
-    take(copy.databaseSizeMb, c.databaseSizeMb);
-    take(copy.lastBackup, c.lastBackup);
-    take(copy.storageUsagePercent, c.storageUsagePercent);
-    take(copy.frequency, c.frequency);
-    take(copy.backupTime, c.backupTime);
-    take(copy.retentionPolicy, c.retentionPolicy);
-    take(copy.compressionEnabled, c.compressionEnabled);
-    take(copy.backupCount, c.backupCount);
-    return copy;
-}
-
-NotificationSettings NotificationSettings::copyWith(const Changes& c) const {
-    NotificationSettings copy = *this;
-    take(copy.desktopNotifications, c.desktopNotifications);
-    take(copy.lowStockAlerts, c.lowStockAlerts);
-    take(copy.backupReminder, c.backupReminder);
-    take(copy.soundEnabled, c.soundEnabled);
-    return copy;
-}
-
-AppearanceSettings AppearanceSettings::copyWith(const Changes& c) const {
-    AppearanceSettings copy = *this;
-    take(copy.compactDensity, c.compactDensity);
-    take(copy.animationsEnabled, c.animationsEnabled);
-    take(copy.largeText, c.largeText);
-    take(copy.themeMode, c.themeMode);
+    AMBREL_INVENTORY_SETTINGS(AMBREL_SETTING_TAKE, AMBREL_SETTING_NONE)
+    if (c.clearDefaultUnitId) copy.defaultUnitId.reset();
     return copy;
 }
 

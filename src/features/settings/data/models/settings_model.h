@@ -29,152 +29,164 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
 
 // Each section is a plain value; a change is a copy: section.copyWith({.field = value}).
 // Given values are taken as they are.
+//
+// The settings, one row each, by section: FIELD(type, name, default, storage) for a field
+// that copyWith changes, KEPT(...) for one it carries over. The stored key is the field's
+// name; storage says how the preference service keeps it (SettingStorage). The sections'
+// fields, their changes, copyWith and equality, and the preference service's reading and
+// writing all follow these rows, so a new setting is one new row.
+
+// storeName lives in the business row.
+#define AMBREL_GENERAL_SETTINGS(FIELD, KEPT)                          \
+    FIELD(QString, storeName, QStringLiteral("My Store"), notStored)  \
+    FIELD(QString, businessType, QString(), text)                     \
+    FIELD(QString, timezone, QStringLiteral("Africa/Cairo"), text)    \
+    FIELD(QString, language, QStringLiteral("English"), text)         \
+    FIELD(QString, dateFormat, QStringLiteral("DD/MM/YYYY"), text)    \
+    FIELD(QString, timeFormat, QStringLiteral("24-hour"), text)
+
+#define AMBREL_STORE_INFO_SETTINGS(FIELD, KEPT)                       \
+    KEPT(std::optional<QString>, logoPath, std::nullopt, textOrNull)  \
+    FIELD(QString, phone, QString(), text)                            \
+    FIELD(QString, email, QString(), text)                            \
+    FIELD(QString, address, QString(), text)                          \
+    FIELD(QString, website, QString(), text)                          \
+    FIELD(QString, taxNumber, QString(), text)
+
+// Kept in the business row; decimalPrecision is held in memory only.
+#define AMBREL_CURRENCY_TAX_SETTINGS(FIELD, KEPT)                     \
+    FIELD(QString, currency, QStringLiteral("EGP"), notStored)        \
+    FIELD(QString, currencySymbol, QStringLiteral("E£"), notStored)   \
+    FIELD(int, decimalPrecision, 2, notStored)                        \
+    FIELD(double, taxPercent, 14.0, notStored)                        \
+    FIELD(bool, taxEnabled, false, notStored)                         \
+    FIELD(bool, pricesIncludeTax, false, notStored)
+
+#define AMBREL_RECEIPT_SETTINGS(FIELD, KEPT)                          \
+    FIELD(int, widthMm, 80, integer)                                  \
+    FIELD(QString, header, QString(), text)                           \
+    FIELD(QString, footer, QString(), text)                           \
+    FIELD(bool, showLogo, true, boolean)                              \
+    FIELD(bool, showTax, true, boolean)                               \
+    FIELD(bool, showCashier, true, boolean)
+
+// copyWith's clearDefaultUnitId wins over a given defaultUnitId.
+#define AMBREL_INVENTORY_SETTINGS(FIELD, KEPT)                        \
+    FIELD(int, lowStockThreshold, 10, integer)                        \
+    FIELD(int, criticalStockThreshold, 3, integer)                    \
+    FIELD(bool, allowNegativeStock, false, boolean)                   \
+    FIELD(bool, autoSku, true, boolean)                               \
+    FIELD(bool, requireBarcode, false, boolean)                       \
+    FIELD(std::optional<int>, defaultUnitId, std::nullopt, integerOrNone) \
+    FIELD(bool, enableStockAlerts, true, boolean)
+
+#define AMBREL_SECURITY_SETTINGS(FIELD, KEPT)                         \
+    KEPT(QString, currentUser, QString(), text)                       \
+    KEPT(QString, role, QStringLiteral("Administrator"), text)        \
+    FIELD(bool, rememberLogin, true, boolean)                         \
+    FIELD(int, sessionTimeoutMinutes, 30, integer)
+
+// backupFolder empty: the backup engine's default folder. lastBackup is local time;
+// DefaultSettings::backup() sets it.
+#define AMBREL_BACKUP_SETTINGS(FIELD, KEPT)                                                       \
+    FIELD(bool, automaticBackup, false, boolean)                                                  \
+    FIELD(QString, backupFolder, QString(), text)                                                 \
+    FIELD(double, databaseSizeMb, 0.0, number)                                                    \
+    FIELD(QDateTime, lastBackup, QDateTime(), localDateTime)                                      \
+    FIELD(double, storageUsagePercent, 0.0, number)                                               \
+    FIELD(BackupFrequency, frequency, BackupFrequency::daily, frequencyName)                      \
+    FIELD(QString, backupTime, QStringLiteral("20:00"), textOrDefault)                            \
+    FIELD(BackupRetentionPolicy, retentionPolicy, BackupRetentionPolicy::keepLast10, policyName)  \
+    FIELD(bool, compressionEnabled, false, booleanOrDefault)                                      \
+    FIELD(int, backupCount, 0, integerOrDefault)
+
+#define AMBREL_NOTIFICATION_SETTINGS(FIELD, KEPT)                     \
+    FIELD(bool, desktopNotifications, true, boolean)                  \
+    FIELD(bool, lowStockAlerts, true, boolean)                        \
+    FIELD(bool, backupReminder, true, boolean)                        \
+    FIELD(bool, soundEnabled, true, boolean)
+
+// themeMode is kept by the theme's own preference.
+#define AMBREL_APPEARANCE_SETTINGS(FIELD, KEPT)                              \
+    FIELD(bool, compactDensity, false, boolean)                              \
+    FIELD(bool, animationsEnabled, true, boolean)                            \
+    FIELD(bool, largeText, false, boolean)                                   \
+    FIELD(ThemeModeOption, themeMode, ThemeModeOption::system, notStored)
+
+// How the preference service keeps one setting in its section's JSON object.
+namespace SettingStorage {
+struct notStored {};
+struct text {};           // a text, required
+struct textOrNull {};     // a text or null
+struct boolean {};        // required
+struct integer {};        // a whole number, required
+struct number {};         // required
+struct integerOrNone {};  // a whole number or null; anything else reads as none
+struct localDateTime {};  // "2026-05-01T20:00:00.000" written; read as that, an instant or a date
+struct textOrDefault {};  // missing reads as the default
+struct booleanOrDefault {};
+struct integerOrDefault {};
+struct frequencyName {};  // the value's name; anything else reads as daily
+struct policyName {};     // the value's name; anything else reads as keepLast10
+}  // namespace SettingStorage
+
+#define AMBREL_SETTING_MEMBER(type, name, value, storage) type name = value;
+#define AMBREL_SETTING_CHANGE(type, name, value, storage) std::optional<type> name{};
+#define AMBREL_SETTING_NONE(type, name, value, storage)
+#define AMBREL_SETTING_VISIT(type, name, value, storage) visit(#name, &Self::name, SettingStorage::storage{});
+
+// The body every section shares: its fields, the changes copyWith takes, equality, and a
+// walk over the rows for the preference service: visit(key, member pointer, storage).
+#define AMBREL_SETTINGS_SECTION(Section, ROWS, ...)                                   \
+    ROWS(AMBREL_SETTING_MEMBER, AMBREL_SETTING_MEMBER)                                 \
+    struct Changes {                                                                   \
+        ROWS(AMBREL_SETTING_CHANGE, AMBREL_SETTING_NONE)                               \
+        __VA_ARGS__                                                                    \
+    };                                                                                 \
+    Section copyWith(const Changes& changes) const;                                    \
+    bool operator==(const Section&) const = default;                                   \
+    template <typename Visit>                                                          \
+    static void forEachSetting(Visit&& visit) {                                        \
+        using Self = Section;                                                          \
+        ROWS(AMBREL_SETTING_VISIT, AMBREL_SETTING_VISIT)                               \
+    }
 
 struct GeneralSettings {
-    QString storeName = QStringLiteral("My Store");
-    QString businessType;
-    QString timezone = QStringLiteral("Africa/Cairo");
-    QString language = QStringLiteral("English");
-    QString dateFormat = QStringLiteral("DD/MM/YYYY");
-    QString timeFormat = QStringLiteral("24-hour");
-
-    struct Changes {
-        std::optional<QString> storeName{}, businessType{}, timezone{}, language{}, dateFormat{}, timeFormat{};
-    };
-    GeneralSettings copyWith(const Changes& changes) const;
-    bool operator==(const GeneralSettings&) const = default;
+    AMBREL_SETTINGS_SECTION(GeneralSettings, AMBREL_GENERAL_SETTINGS)
 };
 
+// The logo is always carried over.
 struct StoreInfoSettings {
-    std::optional<QString> logoPath;
-    QString phone, email, address, website, taxNumber;
-
-    // The logo is always carried over.
-    struct Changes {
-        std::optional<QString> phone{}, email{}, address{}, website{}, taxNumber{};
-    };
-    StoreInfoSettings copyWith(const Changes& changes) const;
-    bool operator==(const StoreInfoSettings&) const = default;
+    AMBREL_SETTINGS_SECTION(StoreInfoSettings, AMBREL_STORE_INFO_SETTINGS)
 };
 
 struct CurrencyTaxSettings {
-    QString currency = QStringLiteral("EGP");
-    QString currencySymbol = QStringLiteral("E£");
-    int decimalPrecision = 2;  // held in memory only
-    double taxPercent = 14.0;
-    bool taxEnabled = false;
-    bool pricesIncludeTax = false;
-
-    struct Changes {
-        std::optional<QString> currency{}, currencySymbol{};
-        std::optional<int> decimalPrecision{};
-        std::optional<double> taxPercent{};
-        std::optional<bool> taxEnabled{}, pricesIncludeTax{};
-    };
-    CurrencyTaxSettings copyWith(const Changes& changes) const;
-    bool operator==(const CurrencyTaxSettings&) const = default;
+    AMBREL_SETTINGS_SECTION(CurrencyTaxSettings, AMBREL_CURRENCY_TAX_SETTINGS)
 };
 
 struct ReceiptSettings {
-    int widthMm = 80;
-    QString header, footer;
-    bool showLogo = true, showTax = true, showCashier = true;
-
-    struct Changes {
-        std::optional<int> widthMm{};
-        std::optional<QString> header{}, footer{};
-        std::optional<bool> showLogo{}, showTax{}, showCashier{};
-    };
-    ReceiptSettings copyWith(const Changes& changes) const;
-    bool operator==(const ReceiptSettings&) const = default;
+    AMBREL_SETTINGS_SECTION(ReceiptSettings, AMBREL_RECEIPT_SETTINGS)
 };
 
 struct InventorySettings {
-    int lowStockThreshold = 10;
-    int criticalStockThreshold = 3;
-    bool allowNegativeStock = false;
-    bool autoSku = true;
-    bool requireBarcode = false;
-    std::optional<int> defaultUnitId;
-    bool enableStockAlerts = true;
-
-    // clearDefaultUnitId wins over a given defaultUnitId.
-    struct Changes {
-        std::optional<int> lowStockThreshold{}, criticalStockThreshold{};
-        std::optional<bool> allowNegativeStock{}, autoSku{}, requireBarcode{};
-        std::optional<int> defaultUnitId{};
-        std::optional<bool> enableStockAlerts{};
-        bool clearDefaultUnitId = false;
-    };
-    InventorySettings copyWith(const Changes& changes) const;
-    bool operator==(const InventorySettings&) const = default;
+    AMBREL_SETTINGS_SECTION(InventorySettings, AMBREL_INVENTORY_SETTINGS, bool clearDefaultUnitId = false;)
 };
 
+// The user and the role are always carried over.
 struct SecuritySettings {
-    QString currentUser;
-    QString role = QStringLiteral("Administrator");
-    bool rememberLogin = true;
-    int sessionTimeoutMinutes = 30;
-
-    // The user and the role are always carried over.
-    struct Changes {
-        std::optional<bool> rememberLogin{};
-        std::optional<int> sessionTimeoutMinutes{};
-    };
-    SecuritySettings copyWith(const Changes& changes) const;
-    bool operator==(const SecuritySettings&) const = default;
+    AMBREL_SETTINGS_SECTION(SecuritySettings, AMBREL_SECURITY_SETTINGS)
 };
 
 struct BackupSettings {
-    bool automaticBackup = false;
-    QString backupFolder;  // empty: the backup engine's default folder
-    double databaseSizeMb = 0.0;
-    QDateTime lastBackup;  // local time; DefaultSettings::backup() sets it
-    double storageUsagePercent = 0.0;
-    BackupFrequency frequency = BackupFrequency::daily;
-    QString backupTime = QStringLiteral("20:00");
-    BackupRetentionPolicy retentionPolicy = BackupRetentionPolicy::keepLast10;
-    bool compressionEnabled = false;
-    int backupCount = 0;
-
-    struct Changes {
-        std::optional<bool> automaticBackup{};
-        std::optional<QString> backupFolder{};
-        std::optional<double> databaseSizeMb{};
-        std::optional<QDateTime> lastBackup{};
-        std::optional<double> storageUsagePercent{};
-        std::optional<BackupFrequency> frequency{};
-        std::optional<QString> backupTime{};
-        std::optional<BackupRetentionPolicy> retentionPolicy{};
-        std::optional<bool> compressionEnabled{};
-        std::optional<int> backupCount{};
-    };
-    BackupSettings copyWith(const Changes& changes) const;
-    bool operator==(const BackupSettings&) const = default;
+    AMBREL_SETTINGS_SECTION(BackupSettings, AMBREL_BACKUP_SETTINGS)
 };
 
 struct NotificationSettings {
-    bool desktopNotifications = true, lowStockAlerts = true, backupReminder = true, soundEnabled = true;
-
-    struct Changes {
-        std::optional<bool> desktopNotifications{}, lowStockAlerts{}, backupReminder{}, soundEnabled{};
-    };
-    NotificationSettings copyWith(const Changes& changes) const;
-    bool operator==(const NotificationSettings&) const = default;
+    AMBREL_SETTINGS_SECTION(NotificationSettings, AMBREL_NOTIFICATION_SETTINGS)
 };
 
 struct AppearanceSettings {
-    bool compactDensity = false;
-    bool animationsEnabled = true;
-    bool largeText = false;
-    ThemeModeOption themeMode = ThemeModeOption::system;
-
-    struct Changes {
-        std::optional<bool> compactDensity{}, animationsEnabled{}, largeText{};
-        std::optional<ThemeModeOption> themeMode{};
-    };
-    AppearanceSettings copyWith(const Changes& changes) const;
-    bool operator==(const AppearanceSettings&) const = default;
+    AMBREL_SETTINGS_SECTION(AppearanceSettings, AMBREL_APPEARANCE_SETTINGS)
 };
 
 // A constant: every model holds the same one.

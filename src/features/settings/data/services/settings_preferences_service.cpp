@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include <limits>
+#include <type_traits>
 
 using Json = nlohmann::ordered_json;
 
@@ -93,156 +94,111 @@ std::string localIso(const QDateTime& moment) {
     return str(local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
 }
 
-Json generalJson(const GeneralSettings& s) {
-    return Json{{"businessType", str(s.businessType)},
-                {"timezone", str(s.timezone)},
-                {"language", str(s.language)},
-                {"dateFormat", str(s.dateFormat)},
-                {"timeFormat", str(s.timeFormat)}};
+// Writing and reading one setting by its storage (SettingStorage in settings_model.h).
+namespace Storage = SettingStorage;
+
+void encode(Json&, const char*, const auto&, Storage::notStored) {}
+void encode(Json& json, const char* key, const QString& value, Storage::text) { json[key] = str(value); }
+void encode(Json& json, const char* key, const QString& value, Storage::textOrDefault) { json[key] = str(value); }
+void encode(Json& json, const char* key, const std::optional<QString>& value, Storage::textOrNull) {
+    json[key] = value ? Json(str(*value)) : Json(nullptr);
+}
+void encode(Json& json, const char* key, bool value, Storage::boolean) { json[key] = value; }
+void encode(Json& json, const char* key, bool value, Storage::booleanOrDefault) { json[key] = value; }
+void encode(Json& json, const char* key, int value, Storage::integer) { json[key] = value; }
+void encode(Json& json, const char* key, int value, Storage::integerOrDefault) { json[key] = value; }
+void encode(Json& json, const char* key, const std::optional<int>& value, Storage::integerOrNone) {
+    json[key] = value ? Json(*value) : Json(nullptr);
+}
+void encode(Json& json, const char* key, double value, Storage::number) { json[key] = value; }
+void encode(Json& json, const char* key, const QDateTime& value, Storage::localDateTime) { json[key] = localIso(value); }
+void encode(Json& json, const char* key, BackupFrequency value, Storage::frequencyName) {
+    json[key] = str(BackupFrequencies::name(value));
+}
+void encode(Json& json, const char* key, BackupRetentionPolicy value, Storage::policyName) {
+    json[key] = str(BackupRetentionPolicies::name(value));
 }
 
-Json storeInfoJson(const StoreInfoSettings& s) {
-    return Json{{"logoPath", s.logoPath ? Json(str(*s.logoPath)) : Json(nullptr)},
-                {"phone", str(s.phone)},
-                {"email", str(s.email)},
-                {"address", str(s.address)},
-                {"website", str(s.website)},
-                {"taxNumber", str(s.taxNumber)}};
+// `fallback` is the section's default for the field.
+template <typename T>
+void decode(const SectionReader&, const char*, T&, const T&, Storage::notStored) {}
+void decode(const SectionReader& r, const char* key, QString& value, const QString&, Storage::text) { value = r.text(key); }
+void decode(const SectionReader& r, const char* key, QString& value, const QString& fallback, Storage::textOrDefault) {
+    value = r.optionalText(key).value_or(fallback);
+}
+void decode(const SectionReader& r, const char* key, std::optional<QString>& value, const std::optional<QString>&,
+            Storage::textOrNull) {
+    value = r.optionalText(key);
+}
+void decode(const SectionReader& r, const char* key, bool& value, const bool&, Storage::boolean) { value = r.boolean(key); }
+void decode(const SectionReader& r, const char* key, bool& value, const bool& fallback, Storage::booleanOrDefault) {
+    value = r.optionalBoolean(key).value_or(fallback);
+}
+void decode(const SectionReader& r, const char* key, int& value, const int&, Storage::integer) { value = r.integer(key); }
+void decode(const SectionReader& r, const char* key, int& value, const int& fallback, Storage::integerOrDefault) {
+    value = r.optionalInteger(key).value_or(fallback);
+}
+void decode(const SectionReader& r, const char* key, std::optional<int>& value, const std::optional<int>&,
+            Storage::integerOrNone) {
+    value = r.lenientInteger(key);
+}
+void decode(const SectionReader& r, const char* key, double& value, const double&, Storage::number) { value = r.number(key); }
+void decode(const SectionReader& r, const char* key, QDateTime& value, const QDateTime&, Storage::localDateTime) {
+    value = r.dateTime(key);
+}
+void decode(const SectionReader& r, const char* key, BackupFrequency& value, const BackupFrequency&,
+            Storage::frequencyName) {
+    value = BackupFrequencies::fromName(r.optionalText(key));
+}
+void decode(const SectionReader& r, const char* key, BackupRetentionPolicy& value, const BackupRetentionPolicy&,
+            Storage::policyName) {
+    value = BackupRetentionPolicies::fromName(r.optionalText(key));
 }
 
-Json receiptJson(const ReceiptSettings& s) {
-    return Json{{"widthMm", s.widthMm},        {"header", str(s.header)}, {"footer", str(s.footer)},
-                {"showLogo", s.showLogo},      {"showTax", s.showTax},    {"showCashier", s.showCashier}};
+template <typename Storage>
+constexpr bool isStored(Storage) { return !std::is_same_v<Storage, SettingStorage::notStored>; }
+
+// The stored settings of a section as one object, in the rows' order.
+template <typename Section>
+Json sectionJson(const Section& section) {
+    Json json = Json::object();
+    Section::forEachSetting(
+        [&](const char* key, auto member, auto storage) { encode(json, key, section.*member, storage); });
+    return json;
 }
 
-Json inventoryJson(const InventorySettings& s) {
-    return Json{{"lowStockThreshold", s.lowStockThreshold},
-                {"criticalStockThreshold", s.criticalStockThreshold},
-                {"allowNegativeStock", s.allowNegativeStock},
-                {"autoSku", s.autoSku},
-                {"requireBarcode", s.requireBarcode},
-                {"defaultUnitId", s.defaultUnitId ? Json(*s.defaultUnitId) : Json(nullptr)},
-                {"enableStockAlerts", s.enableStockAlerts}};
+// Every stored setting of a section, read by its storage over the section's defaults.
+template <typename Section>
+Section readSection(const Json& json, const char* key) {
+    const SectionReader r(json, key);
+    const Section defaults;
+    Section section;
+    Section::forEachSetting([&](const char* name, auto member, auto storage) {
+        decode(r, name, section.*member, defaults.*member, storage);
+    });
+    return section;
 }
 
-Json securityJson(const SecuritySettings& s) {
-    return Json{{"currentUser", str(s.currentUser)},
-                {"role", str(s.role)},
-                {"rememberLogin", s.rememberLogin},
-                {"sessionTimeoutMinutes", s.sessionTimeoutMinutes}};
+// A section whose stored settings lie over the given one: each present key replaces its
+// field (read strictly), a missing key leaves it.
+template <typename Section>
+Section overlaySection(const Json& json, const char* key, Section section) {
+    const SectionReader r(json, key);
+    const Section defaults;
+    Section::forEachSetting([&](const char* name, auto member, auto storage) {
+        if (isStored(storage) && r.present(name)) decode(r, name, section.*member, defaults.*member, storage);
+    });
+    return section;
 }
 
-Json backupJson(const BackupSettings& s) {
-    return Json{{"automaticBackup", s.automaticBackup},
-                {"backupFolder", str(s.backupFolder)},
-                {"databaseSizeMb", s.databaseSizeMb},
-                {"lastBackup", localIso(s.lastBackup)},
-                {"storageUsagePercent", s.storageUsagePercent},
-                {"frequency", str(BackupFrequencies::name(s.frequency))},
-                {"backupTime", str(s.backupTime)},
-                {"retentionPolicy", str(BackupRetentionPolicies::name(s.retentionPolicy))},
-                {"compressionEnabled", s.compressionEnabled},
-                {"backupCount", s.backupCount}};
-}
-
-Json notificationsJson(const NotificationSettings& s) {
-    return Json{{"desktopNotifications", s.desktopNotifications},
-                {"lowStockAlerts", s.lowStockAlerts},
-                {"backupReminder", s.backupReminder},
-                {"soundEnabled", s.soundEnabled}};
-}
-
-Json appearanceJson(const AppearanceSettings& s) {
-    return Json{{"compactDensity", s.compactDensity}, {"animationsEnabled", s.animationsEnabled}, {"largeText", s.largeText}};
-}
-
-StoreInfoSettings storeInfoFrom(const Json& json) {
-    const SectionReader r(json, SettingsPreferencesService::kStoreInfo);
-    StoreInfoSettings s;
-    s.logoPath = r.optionalText("logoPath");
-    s.phone = r.text("phone");
-    s.email = r.text("email");
-    s.address = r.text("address");
-    s.website = r.text("website");
-    s.taxNumber = r.text("taxNumber");
-    return s;
-}
-
-ReceiptSettings receiptFrom(const Json& json) {
-    const SectionReader r(json, SettingsPreferencesService::kReceipt);
-    ReceiptSettings s;
-    s.widthMm = r.integer("widthMm");
-    s.header = r.text("header");
-    s.footer = r.text("footer");
-    s.showLogo = r.boolean("showLogo");
-    s.showTax = r.boolean("showTax");
-    s.showCashier = r.boolean("showCashier");
-    return s;
-}
-
-InventorySettings inventoryFrom(const Json& json) {
-    const SectionReader r(json, SettingsPreferencesService::kInventory);
-    InventorySettings s;
-    s.lowStockThreshold = r.integer("lowStockThreshold");
-    s.criticalStockThreshold = r.integer("criticalStockThreshold");
-    s.allowNegativeStock = r.boolean("allowNegativeStock");
-    s.autoSku = r.boolean("autoSku");
-    s.requireBarcode = r.boolean("requireBarcode");
-    s.defaultUnitId = r.lenientInteger("defaultUnitId");
-    s.enableStockAlerts = r.boolean("enableStockAlerts");
-    return s;
-}
-
-SecuritySettings securityFrom(const Json& json) {
-    const SectionReader r(json, SettingsPreferencesService::kSecurity);
-    SecuritySettings s;
-    s.currentUser = r.text("currentUser");
-    s.role = r.text("role");
-    s.rememberLogin = r.boolean("rememberLogin");
-    s.sessionTimeoutMinutes = r.integer("sessionTimeoutMinutes");
-    return s;
-}
-
-BackupSettings backupFrom(const Json& json) {
-    const SectionReader r(json, SettingsPreferencesService::kBackup);
-    BackupSettings s;
-    s.automaticBackup = r.boolean("automaticBackup");
-    s.backupFolder = r.text("backupFolder");
-    s.databaseSizeMb = r.number("databaseSizeMb");
-    s.lastBackup = r.dateTime("lastBackup");
-    s.storageUsagePercent = r.number("storageUsagePercent");
-    s.frequency = BackupFrequencies::fromName(r.optionalText("frequency"));
-    s.backupTime = r.optionalText("backupTime").value_or(QStringLiteral("20:00"));
-    s.retentionPolicy = BackupRetentionPolicies::fromName(r.optionalText("retentionPolicy"));
-    s.compressionEnabled = r.optionalBoolean("compressionEnabled").value_or(false);
-    s.backupCount = r.optionalInteger("backupCount").value_or(0);
-    return s;
-}
-
-NotificationSettings notificationsFrom(const Json& json) {
-    const SectionReader r(json, SettingsPreferencesService::kNotifications);
-    NotificationSettings s;
-    s.desktopNotifications = r.boolean("desktopNotifications");
-    s.lowStockAlerts = r.boolean("lowStockAlerts");
-    s.backupReminder = r.boolean("backupReminder");
-    s.soundEnabled = r.boolean("soundEnabled");
-    return s;
-}
-
-GeneralSettings generalOver(const Json& json, const GeneralSettings& general) {
-    const SectionReader r(json, SettingsPreferencesService::kGeneralExtra);
-    return general.copyWith({.businessType = r.optionalText("businessType"),
-                             .timezone = r.optionalText("timezone"),
-                             .language = r.optionalText("language"),
-                             .dateFormat = r.optionalText("dateFormat"),
-                             .timeFormat = r.optionalText("timeFormat")});
-}
-
-AppearanceSettings appearanceOver(const Json& json, const AppearanceSettings& appearance) {
-    const SectionReader r(json, SettingsPreferencesService::kAppearanceExtra);
-    return appearance.copyWith({.compactDensity = r.optionalBoolean("compactDensity"),
-                                .animationsEnabled = r.optionalBoolean("animationsEnabled"),
-                                .largeText = r.optionalBoolean("largeText")});
+// The given section with its stored settings at their defaults.
+template <typename Section>
+Section withStoredDefaults(Section section) {
+    const Section defaults;
+    Section::forEachSetting([&](const char*, auto member, auto storage) {
+        if (isStored(storage)) section.*member = defaults.*member;
+    });
+    return section;
 }
 
 // The sections a backup carries; the cached organisation and the business sync markers
@@ -275,122 +231,78 @@ void SettingsPreferencesService::writeText(const char* key, const Json& json) {
         throw std::runtime_error(std::string("Could not write the preference \"") + key + "\"");
 }
 
-void SettingsPreferencesService::saveGeneralExtra(const GeneralSettings& s) { writeText(kGeneralExtra, generalJson(s)); }
-void SettingsPreferencesService::saveStoreInfo(const StoreInfoSettings& s) { writeText(kStoreInfo, storeInfoJson(s)); }
-void SettingsPreferencesService::saveReceipt(const ReceiptSettings& s) { writeText(kReceipt, receiptJson(s)); }
-void SettingsPreferencesService::saveInventory(const InventorySettings& s) { writeText(kInventory, inventoryJson(s)); }
-void SettingsPreferencesService::saveSecurity(const SecuritySettings& s) { writeText(kSecurity, securityJson(s)); }
-void SettingsPreferencesService::saveBackup(const BackupSettings& s) { writeText(kBackup, backupJson(s)); }
+void SettingsPreferencesService::saveGeneralExtra(const GeneralSettings& s) { writeText(kGeneralExtra, sectionJson(s)); }
+void SettingsPreferencesService::saveStoreInfo(const StoreInfoSettings& s) { writeText(kStoreInfo, sectionJson(s)); }
+void SettingsPreferencesService::saveReceipt(const ReceiptSettings& s) { writeText(kReceipt, sectionJson(s)); }
+void SettingsPreferencesService::saveInventory(const InventorySettings& s) { writeText(kInventory, sectionJson(s)); }
+void SettingsPreferencesService::saveSecurity(const SecuritySettings& s) { writeText(kSecurity, sectionJson(s)); }
+void SettingsPreferencesService::saveBackup(const BackupSettings& s) { writeText(kBackup, sectionJson(s)); }
 void SettingsPreferencesService::saveNotifications(const NotificationSettings& s) {
-    writeText(kNotifications, notificationsJson(s));
+    writeText(kNotifications, sectionJson(s));
 }
 void SettingsPreferencesService::saveAppearanceExtra(const AppearanceSettings& s) {
-    writeText(kAppearanceExtra, appearanceJson(s));
+    writeText(kAppearanceExtra, sectionJson(s));
+}
+
+template <typename Section>
+std::optional<Section> SettingsPreferencesService::loadSection(const char* key) const {
+    const auto json = readObject(key);
+    if (!json) return std::nullopt;
+    return readSection<Section>(*json, key);
+}
+
+template <typename Section>
+Section SettingsPreferencesService::loadOrSeedSection(const char* key, const Section& seed) {
+    if (auto stored = loadSection<Section>(key)) return *stored;
+    writeText(key, sectionJson(seed));
+    return seed;
+}
+
+template <typename Section>
+Section SettingsPreferencesService::applyOrSeedSection(const char* key, const Section& section) {
+    const auto json = readObject(key);
+    if (json) return overlaySection(*json, key, section);
+    const Section seeded = withStoredDefaults(section);
+    writeText(key, sectionJson(seeded));
+    return seeded;
 }
 
 std::optional<StoreInfoSettings> SettingsPreferencesService::loadStoreInfo() const {
-    const auto json = readObject(kStoreInfo);
-    if (!json) return std::nullopt;
-    return storeInfoFrom(*json);
+    return loadSection<StoreInfoSettings>(kStoreInfo);
 }
-
 std::optional<ReceiptSettings> SettingsPreferencesService::loadReceipt() const {
-    const auto json = readObject(kReceipt);
-    if (!json) return std::nullopt;
-    return receiptFrom(*json);
+    return loadSection<ReceiptSettings>(kReceipt);
 }
-
 std::optional<InventorySettings> SettingsPreferencesService::loadInventory() const {
-    const auto json = readObject(kInventory);
-    if (!json) return std::nullopt;
-    return inventoryFrom(*json);
+    return loadSection<InventorySettings>(kInventory);
 }
-
 std::optional<SecuritySettings> SettingsPreferencesService::loadSecurity() const {
-    const auto json = readObject(kSecurity);
-    if (!json) return std::nullopt;
-    return securityFrom(*json);
+    return loadSection<SecuritySettings>(kSecurity);
 }
-
-std::optional<BackupSettings> SettingsPreferencesService::loadBackup() const {
-    const auto json = readObject(kBackup);
-    if (!json) return std::nullopt;
-    return backupFrom(*json);
-}
-
+std::optional<BackupSettings> SettingsPreferencesService::loadBackup() const { return loadSection<BackupSettings>(kBackup); }
 std::optional<NotificationSettings> SettingsPreferencesService::loadNotifications() const {
-    const auto json = readObject(kNotifications);
-    if (!json) return std::nullopt;
-    return notificationsFrom(*json);
+    return loadSection<NotificationSettings>(kNotifications);
 }
 
-StoreInfoSettings SettingsPreferencesService::loadOrSeedStoreInfo() {
-    if (auto stored = loadStoreInfo()) return *stored;
-    StoreInfoSettings seeded;
-    saveStoreInfo(seeded);
-    return seeded;
-}
-
-ReceiptSettings SettingsPreferencesService::loadOrSeedReceipt() {
-    if (auto stored = loadReceipt()) return *stored;
-    ReceiptSettings seeded;
-    saveReceipt(seeded);
-    return seeded;
-}
-
+StoreInfoSettings SettingsPreferencesService::loadOrSeedStoreInfo() { return loadOrSeedSection(kStoreInfo, StoreInfoSettings{}); }
+ReceiptSettings SettingsPreferencesService::loadOrSeedReceipt() { return loadOrSeedSection(kReceipt, ReceiptSettings{}); }
 InventorySettings SettingsPreferencesService::loadOrSeedInventory() {
-    if (auto stored = loadInventory()) return *stored;
-    InventorySettings seeded;
-    saveInventory(seeded);
-    return seeded;
+    return loadOrSeedSection(kInventory, InventorySettings{});
 }
-
-SecuritySettings SettingsPreferencesService::loadOrSeedSecurity() {
-    if (auto stored = loadSecurity()) return *stored;
-    SecuritySettings seeded;
-    saveSecurity(seeded);
-    return seeded;
-}
-
+SecuritySettings SettingsPreferencesService::loadOrSeedSecurity() { return loadOrSeedSection(kSecurity, SecuritySettings{}); }
 BackupSettings SettingsPreferencesService::loadOrSeedBackup(const BackupSettings& fallback) {
-    if (auto stored = loadBackup()) return *stored;
-    saveBackup(fallback);
-    return fallback;
+    return loadOrSeedSection(kBackup, fallback);
 }
-
 NotificationSettings SettingsPreferencesService::loadOrSeedNotifications() {
-    if (auto stored = loadNotifications()) return *stored;
-    NotificationSettings seeded;
-    saveNotifications(seeded);
-    return seeded;
+    return loadOrSeedSection(kNotifications, NotificationSettings{});
 }
 
 GeneralSettings SettingsPreferencesService::applyOrSeedGeneralExtra(const GeneralSettings& general) {
-    const auto json = readObject(kGeneralExtra);
-    if (!json) {
-        const GeneralSettings defaults;
-        GeneralSettings seeded = general.copyWith({.businessType = defaults.businessType,
-                                                   .timezone = defaults.timezone,
-                                                   .language = defaults.language,
-                                                   .dateFormat = defaults.dateFormat,
-                                                   .timeFormat = defaults.timeFormat});
-        saveGeneralExtra(seeded);
-        return seeded;
-    }
-    return generalOver(*json, general);
+    return applyOrSeedSection(kGeneralExtra, general);
 }
 
 AppearanceSettings SettingsPreferencesService::applyOrSeedAppearanceExtra(const AppearanceSettings& appearance) {
-    const auto json = readObject(kAppearanceExtra);
-    if (!json) {
-        const AppearanceSettings defaults;
-        AppearanceSettings seeded = appearance.copyWith({.compactDensity = defaults.compactDensity,
-                                                         .animationsEnabled = defaults.animationsEnabled,
-                                                         .largeText = defaults.largeText});
-        saveAppearanceExtra(seeded);
-        return seeded;
-    }
-    return appearanceOver(*json, appearance);
+    return applyOrSeedSection(kAppearanceExtra, appearance);
 }
 
 QList<std::pair<QString, QString>> SettingsPreferencesService::settingsTexts() const {
@@ -408,14 +320,15 @@ QStringList SettingsPreferencesService::applySettingsTexts(const QList<std::pair
         if (!json.is_object()) continue;
         try {
             // Each text is read as its section and written as this service writes it.
-            if (key == kGeneralExtra) saveGeneralExtra(generalOver(json, GeneralSettings{}));
-            else if (key == kStoreInfo) saveStoreInfo(storeInfoFrom(json));
-            else if (key == kReceipt) saveReceipt(receiptFrom(json));
-            else if (key == kInventory) saveInventory(inventoryFrom(json));
-            else if (key == kSecurity) saveSecurity(securityFrom(json));
-            else if (key == kBackup) saveBackup(backupFrom(json));
-            else if (key == kNotifications) saveNotifications(notificationsFrom(json));
-            else if (key == kAppearanceExtra) saveAppearanceExtra(appearanceOver(json, AppearanceSettings{}));
+            if (key == kGeneralExtra) saveGeneralExtra(overlaySection(json, kGeneralExtra, GeneralSettings{}));
+            else if (key == kStoreInfo) saveStoreInfo(readSection<StoreInfoSettings>(json, kStoreInfo));
+            else if (key == kReceipt) saveReceipt(readSection<ReceiptSettings>(json, kReceipt));
+            else if (key == kInventory) saveInventory(readSection<InventorySettings>(json, kInventory));
+            else if (key == kSecurity) saveSecurity(readSection<SecuritySettings>(json, kSecurity));
+            else if (key == kBackup) saveBackup(readSection<BackupSettings>(json, kBackup));
+            else if (key == kNotifications) saveNotifications(readSection<NotificationSettings>(json, kNotifications));
+            else if (key == kAppearanceExtra)
+                saveAppearanceExtra(overlaySection(json, kAppearanceExtra, AppearanceSettings{}));
             else continue;
         } catch (const SettingsFormatError&) {
             continue;

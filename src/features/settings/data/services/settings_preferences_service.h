@@ -100,6 +100,14 @@ public:
     void clearBusinessSyncState();
 
 private:
+    // Every section is read and written the same way, from its rows of settings.
+    template <typename Section>
+    std::optional<Section> loadSection(const char* key) const;
+    template <typename Section>
+    Section loadOrSeedSection(const char* key, const Section& seed);
+    template <typename Section>
+    Section applyOrSeedSection(const char* key, const Section& section);
+
     std::optional<nlohmann::ordered_json> readObject(const char* key) const;
     void writeText(const char* key, const nlohmann::ordered_json& json);
 
