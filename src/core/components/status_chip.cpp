@@ -20,7 +20,7 @@ qreal lineBox(const AppTextStyle& s) {
 }  // namespace
 
 StatusChip::StatusChip(const QString& label, StatusType type, QWidget* parent)
-    : QWidget(parent), label_(label), type_(type) {
+    : PaintedLabel(label, parent), type_(type) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&ScreenScale::instance(), &ScreenScale::changed, this, [this] {
         updateGeometry();
@@ -93,7 +93,7 @@ void StatusChip::paintEvent(QPaintEvent*) {
 
 StatusPill::StatusPill(const ThemeColor& backgroundColor, const ThemeColor& foregroundColor, const ThemeColor& dotColor,
                        const QString& label, QWidget* parent)
-    : QWidget(parent), background_(backgroundColor), foreground_(foregroundColor), dot_(dotColor), label_(label) {
+    : PaintedLabel(label, parent), background_(backgroundColor), foreground_(foregroundColor), dot_(dotColor) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

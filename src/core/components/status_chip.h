@@ -3,11 +3,11 @@
 #include "core/components/status_type.h"
 #include "core/theme/app_theme.h"
 
-#include <QWidget>
+#include "core/widgets/painted_label.h"
 
 // A pill naming a status, coloured by its kind; the stock kinds and active carry a dot.
 // Its sizes follow the screen scale.
-class StatusChip : public QWidget {
+class StatusChip : public PaintedLabel {
     Q_OBJECT
 public:
     StatusChip(const QString& label, StatusType type, QWidget* parent = nullptr);
@@ -19,24 +19,21 @@ public:
     };
     static Colors colorsFor(StatusType type);
 
-    QString label() const { return label_; }
     StatusType type() const { return type_; }
     bool hasDot() const { return colorsFor(type_).dot; }
     qreal fontPixelSize() const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString label_;
     StatusType type_;
 };
 
 // A pill in the caller's colours with a dot and the label in capitals.
-class StatusPill : public QWidget {
+class StatusPill : public PaintedLabel {
     Q_OBJECT
 public:
     StatusPill(const ThemeColor& backgroundColor, const ThemeColor& foregroundColor, const ThemeColor& dotColor,
@@ -44,7 +41,6 @@ public:
 
     QString shownText() const;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,5 +49,4 @@ private:
     ThemeColor background_;
     ThemeColor foreground_;
     ThemeColor dot_;
-    QString label_;
 };

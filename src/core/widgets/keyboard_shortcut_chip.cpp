@@ -10,7 +10,7 @@
 #include <cmath>
 
 KeyboardShortcutChip::KeyboardShortcutChip(const QString& label, bool highlighted, QWidget* parent)
-    : QWidget(parent), label_(label), highlighted_(highlighted) {
+    : PaintedLabel(label, parent), highlighted_(highlighted) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

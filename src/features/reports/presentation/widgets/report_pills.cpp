@@ -14,7 +14,7 @@ QFont pillFont() { return AppFonts::ui(11, 700); }
 
 ReportStatusPill::ReportStatusPill(const QString& label, const ThemeColor& background, const ThemeColor& foreground,
                                    bool dotOnly, QWidget* parent)
-    : QWidget(parent), label_(label), background_(background), foreground_(foreground), dotOnly_(dotOnly) {
+    : PaintedLabel(label, parent), background_(background), foreground_(foreground), dotOnly_(dotOnly) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!dotOnly) setToolTip(label);
 }

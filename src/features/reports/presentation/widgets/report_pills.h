@@ -4,14 +4,14 @@
 #include "features/reports/data/models/inventory_valuation_model.h"
 #include "features/reports/data/models/stock_movement_model.h"
 
-#include <QWidget>
+#include "core/widgets/painted_label.h"
 
 namespace reports {
 
 enum class ReportPillTone { success, warning, error };
 
 // A fully rounded pill with a small bold label, or an 8 px dot alone.
-class ReportStatusPill : public QWidget {
+class ReportStatusPill : public PaintedLabel {
     Q_OBJECT
 public:
     ReportStatusPill(const QString& label, const ThemeColor& background, const ThemeColor& foreground, bool dotOnly,
@@ -28,7 +28,6 @@ public:
     static ThemeColor background(ReportPillTone tone);
     static ThemeColor foreground(ReportPillTone tone);
 
-    QString label() const { return label_; }
     bool isDotOnly() const { return dotOnly_; }
     QColor backgroundColor() const { return background_.resolve(); }
     QColor foregroundColor() const { return foreground_.resolve(); }
@@ -36,13 +35,11 @@ public:
     void setCornerRadius(qreal radius);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString label_;
     ThemeColor background_;
     ThemeColor foreground_;
     bool dotOnly_;

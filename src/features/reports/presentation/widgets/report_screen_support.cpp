@@ -20,7 +20,7 @@ QFont legendFont() { return AppFonts::ui(12); }
 }  // namespace
 
 ReportLegendDot::ReportLegendDot(const ThemeColor& color, const QString& label, QWidget* parent)
-    : QWidget(parent), color_(color), label_(label) {
+    : PaintedLabel(label, parent), color_(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

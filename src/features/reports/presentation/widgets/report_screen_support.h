@@ -2,8 +2,9 @@
 
 #include "core/theme/app_theme.h"
 
+#include "core/widgets/painted_label.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 
@@ -17,21 +18,18 @@ QString reportPercentText(double value);
 constexpr int kReportErrorSnackMs = 4000;
 
 // A small round dot in a colour followed by its label in the muted colour.
-class ReportLegendDot : public QWidget {
+class ReportLegendDot : public PaintedLabel {
     Q_OBJECT
 public:
     ReportLegendDot(const ThemeColor& color, const QString& label, QWidget* parent = nullptr);
-    QString label() const { return label_; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ThemeColor color_;
-    QString label_;
 };
 
 }  // namespace reports

@@ -106,7 +106,7 @@ QWidget* tableHeader(QWidget* parent) {
 namespace stock_receipts {
 
 StatusPill::StatusPill(StockEntryStatus status, QWidget* parent)
-    : QWidget(parent), status_(status), label_(labelFor(status)) {
+    : PaintedLabel(labelFor(status), parent), status_(status) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/painted_label.h"
 #include "features/stock_receipts/data/models/stock_entry_model.h"
 
 #include <QWidget>
@@ -15,21 +16,18 @@ class QVBoxLayout;
 namespace stock_receipts {
 
 // The receipts' status pill: soft colours of the status with a dot and the label.
-class StatusPill : public QWidget {
+class StatusPill : public PaintedLabel {
     Q_OBJECT
 public:
     explicit StatusPill(StockEntryStatus status, QWidget* parent = nullptr);
     static QString labelFor(StockEntryStatus status);
-    QString label() const { return label_; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     StockEntryStatus status_;
-    QString label_;
 };
 
 }  // namespace stock_receipts

@@ -23,7 +23,7 @@ QFont badgeFont() { return AppFonts::ui(11, 600); }
 }  // namespace
 
 PaymentBadge::PaymentBadge(PaymentMethod method, QWidget* parent)
-    : QWidget(parent), method_(method), label_(paymentLabel(method)) {
+    : PaintedLabel(paymentLabel(method), parent), method_(method) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

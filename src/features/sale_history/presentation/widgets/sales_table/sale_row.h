@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/painted_label.h"
 #include "features/sale_history/data/models/sale_model.h"
 
 #include <QWidget>
@@ -39,21 +40,18 @@ private:
 };
 
 // The payment method as a pill in the method's own colours.
-class PaymentBadge : public QWidget {
+class PaymentBadge : public PaintedLabel {
     Q_OBJECT
 public:
     explicit PaymentBadge(PaymentMethod method, QWidget* parent = nullptr);
 
-    QString label() const { return label_; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     PaymentMethod method_;
-    QString label_;
 };
 
 }  // namespace SalesHistory
