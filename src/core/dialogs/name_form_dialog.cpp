@@ -10,6 +10,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/form_dialog_header.h"
+#include "core/widgets/themed_divider.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,13 +28,7 @@ NameFormDialog::NameFormDialog(Texts texts, QWidget* parent) : AppDialog(parent)
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(14);
     column->addWidget(new FormDialogHeader(texts_.icon, trKey(texts_.title), trKey(texts_.subtitle)));
-    auto* line = new DecoratedBox([](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().outlineVariant;
-        return d;
-    }, card());
-    line->setFixedHeight(1);
-    column->addWidget(line);
+    column->addWidget(themedDivider(card()));
 }
 
 void NameFormDialog::setFields(QList<CustomTextField*> fields) {

@@ -15,6 +15,7 @@
 #include "core/widgets/desktop_scrollable_table.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/themed_divider.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/characteristics/presentation/widgets/assignment_insights_panel.h"
 #include "features/characteristics/presentation/widgets/bulk_actions_bar.h"
@@ -534,7 +535,7 @@ QWidget* CharacteristicsLibraryScreen::buildPager() {
     auto* outer = new QVBoxLayout(pager);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(themedDivider(&AppThemeColors::outlineVariant, pager));
+    outer->addWidget(themedDivider(pager, &AppThemeColors::outlineVariant));
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(4);

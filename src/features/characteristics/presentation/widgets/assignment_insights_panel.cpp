@@ -7,6 +7,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/themed_divider.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
 
@@ -84,14 +85,14 @@ AssignmentInsightsPanel::AssignmentInsightsPanel(std::shared_ptr<Characteristics
     unassignedTile_ = first.tile;
     column->addWidget(first.item);
     column->addSpacing(12);
-    column->addWidget(themedDivider(&AppThemeColors::outlineVariant, card));
+    column->addWidget(themedDivider(card, &AppThemeColors::outlineVariant));
     column->addSpacing(12);
     auto second = insightItem(QStringLiteral("trending_up"), [] { return &AppThemeColors::primary; },
                               trKey("characteristics.averageAssignments"), card);
     average_ = second.text;
     column->addWidget(second.item);
     column->addSpacing(12);
-    column->addWidget(themedDivider(&AppThemeColors::outlineVariant, card));
+    column->addWidget(themedDivider(card, &AppThemeColors::outlineVariant));
     column->addSpacing(12);
     auto third = insightItem(QStringLiteral("category"), [] { return &AppThemeColors::primary; },
                              trKey("characteristics.categoryDriven"), card);

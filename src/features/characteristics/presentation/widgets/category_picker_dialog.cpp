@@ -12,7 +12,6 @@
 #include "features/category/data/repositories/category_repository.h"
 #include "features/category/presentation/cubit/category_cubit.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace characteristics {
@@ -34,17 +33,7 @@ CategoryPickerDialog::CategoryPickerDialog(QSize size, const QString& title, int
         render();
     });
     column_->addWidget(search_);
-    auto* scroll = new QScrollArea(card());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listHost_ = new QWidget;
-    list_ = new QVBoxLayout(listHost_);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(2);
-    scroll->setWidget(listHost_);
-    makeScrollAreaTransparent(scroll);
-    column_->addWidget(scroll, 1);
+    column_->addWidget(scrollingList(card(), 2, &listHost_, &list_), 1);
 }
 
 CategoryPickerDialog::~CategoryPickerDialog() { categories_->close(); }

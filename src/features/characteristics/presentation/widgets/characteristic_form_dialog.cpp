@@ -13,6 +13,7 @@
 #include "core/widgets/form_dialog_header.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/themed_divider.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/characteristics/presentation/widgets/bulk_actions_bar.h"
@@ -204,7 +205,7 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     column->addWidget(advanced_);
 
     column->addSpacing(24);
-    column->addWidget(themedDivider(&AppThemeColors::outlineVariant, body));
+    column->addWidget(themedDivider(body, &AppThemeColors::outlineVariant));
     column->addSpacing(24);
     auto* depending = new AppLabel(QStringLiteral("Depending on Type"), AppTextStyles::title(), body);
     column->addWidget(depending);

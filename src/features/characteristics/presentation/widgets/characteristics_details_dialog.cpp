@@ -12,6 +12,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/themed_divider.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -50,16 +51,6 @@ QString typeFilterLabel(TypeFilter f) {
     case TypeFilter::date: return trKey("characteristics.date");
     }
     return {};
-}
-
-QWidget* rule(QWidget* parent) {
-    auto* line = new DecoratedBox([](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().outlineVariant;
-        return d;
-    }, parent);
-    line->setFixedHeight(1);
-    return line;
 }
 
 QWidget* iconTile(const QString& icon, int size, QWidget* parent) {
@@ -215,14 +206,14 @@ CharacteristicsDetailsDialog::CharacteristicsDetailsDialog(CharacteristicsSummar
     typeButton_->setMenu(typeMenu);
     barRow->addWidget(typeButton_);
     column->addWidget(bar);
-    column->addWidget(rule(card()));
+    column->addWidget(themedDivider(card()));
 
     body_ = new QScrollArea(card());
     body_->setWidgetResizable(true);
     body_->setFrameShape(QFrame::NoFrame);
     body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     column->addWidget(body_, 1);
-    column->addWidget(rule(card()));
+    column->addWidget(themedDivider(card()));
 
     auto* footer = new QWidget(card());
     auto* footerRow = new QHBoxLayout(footer);
@@ -342,7 +333,7 @@ void CharacteristicsDetailsDialog::rebuild() {
         auto* title = new AppLabel(trKey("characteristics.allCharacteristics").toUpper(), AppTextStyles::caption(), content);
         title->setColor(&AppThemeColors::onSurfaceMuted);
         section->addWidget(title);
-        section->addWidget(rule(content), 1, Qt::AlignVCenter);
+        section->addWidget(themedDivider(content), 1, Qt::AlignVCenter);
         auto* n = new AppLabel(QString::number(shown.size()), AppTextStyles::caption(), content);
         n->setColor(&AppThemeColors::onSurfaceMuted);
         section->addWidget(n);

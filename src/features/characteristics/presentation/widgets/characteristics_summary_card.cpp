@@ -2,11 +2,12 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
-#include "core/theme/material_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/themed_divider.h"
 #include "features/characteristics/presentation/widgets/characteristics_details_dialog.h"
 
 #include <QFrame>
@@ -52,16 +53,6 @@ private:
     QString text_;
     ThemeColor color_, fill_, border_;
 };
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new DecoratedBox([](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().outlineVariant;
-        return d;
-    }, parent);
-    line->setFixedHeight(1);
-    return line;
-}
 
 // One characteristic: type tile, name and requirement on the left, the value on the right.
 class SummaryRow : public DecoratedBox {
@@ -160,13 +151,13 @@ CharacteristicsSummaryCard::CharacteristicsSummaryCard(Inputs inputs, QWidget* p
     }
     rows_ = std::min(maxRows, total);
     for (int i = 0; i < rows_; ++i) {
-        if (i > 0) column->addWidget(divider(this));
+        if (i > 0) column->addWidget(themedDivider(this));
         const auto value = CharacteristicDisplayValue::resolve(inputs_.characteristics[i], inputs_.optionsByCharacteristic,
                                                                inputs_.productValues);
         column->addWidget(new SummaryRow(value, inputs_.optionsByCharacteristic, this));
     }
     if (total > maxRows) {
-        column->addWidget(divider(this));
+        column->addWidget(themedDivider(this));
         auto* link = new QToolButton(this);
         link->setText(QStringLiteral("+%1 more — View All").arg(total - maxRows));
         link->setAutoRaise(true);

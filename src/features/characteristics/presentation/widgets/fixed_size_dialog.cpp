@@ -3,6 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/decorated_box.h"
 
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 namespace characteristics {
 
 FixedSizeDialog::FixedSizeDialog(QSize size, QWidget* parent) : AppDialog(parent), size_(size) {
@@ -16,20 +19,24 @@ QSize FixedSizeDialog::cardSizeFor(const QSize& windowSize) const {
                  qMin(size_.height(), qMax(0, windowSize.height() - m.top() - m.bottom())));
 }
 
+QScrollArea* scrollingList(QWidget* parent, int spacing, QWidget** host, QVBoxLayout** list) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    *host = new QWidget;
+    *list = new QVBoxLayout(*host);
+    (*list)->setContentsMargins(0, 0, 0, 0);
+    (*list)->setSpacing(spacing);
+    scroll->setWidget(*host);
+    makeScrollAreaTransparent(scroll);
+    return scroll;
+}
+
 BoxDecoration cardOf(const QWidget* context) {
     AppDecorations::CardOptions options;
     options.context = context;
     return AppDecorations::card(options);
-}
-
-QWidget* themedDivider(AppThemeColors::Role role, QWidget* parent) {
-    auto* line = new DecoratedBox([role](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().*role;
-        return d;
-    }, parent);
-    line->setFixedHeight(1);
-    return line;
 }
 
 }  // namespace characteristics

@@ -4,6 +4,8 @@
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme_colors.h"
 
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace characteristics {
@@ -21,10 +23,11 @@ private:
     QSize size_;
 };
 
+// A see-through scrolling list without a sideways bar; its content widget and layout
+// (no margins, the given spacing) come back through host and list.
+QScrollArea* scrollingList(QWidget* parent, int spacing, QWidget** host, QVBoxLayout** list);
+
 // The shared card style in the active theme.
 BoxDecoration cardOf(const QWidget* context);
-
-// A one-pixel line in a theme role.
-QWidget* themedDivider(AppThemeColors::Role role, QWidget* parent);
 
 }  // namespace characteristics

@@ -9,6 +9,7 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/themed_divider.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 
 #include <QDateTime>
@@ -57,19 +58,9 @@ ManageCharacteristicOptionsDialog::ManageCharacteristicOptionsDialog(std::shared
     error_->hide();
     column->addWidget(error_);
     column->addSpacing(12);
-    column->addWidget(themedDivider(&AppThemeColors::divider, card()));
+    column->addWidget(themedDivider(card(), &AppThemeColors::divider));
 
-    auto* scroll = new QScrollArea(card());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listHost_ = new QWidget;
-    list_ = new QVBoxLayout(listHost_);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(0);
-    scroll->setWidget(listHost_);
-    makeScrollAreaTransparent(scroll);
-    column->addWidget(scroll, 1);
+    column->addWidget(scrollingList(card(), 0, &listHost_, &list_), 1);
 
     shown_ = cubit_->state().currentOptions;
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] {
@@ -109,7 +100,7 @@ void ManageCharacteristicOptionsDialog::renderList() {
     }
     for (int i = 0; i < shown_.size(); ++i) {
         if (i > 0) {
-            auto* line = themedDivider(&AppThemeColors::divider, listHost_);
+            auto* line = themedDivider(listHost_, &AppThemeColors::divider);
             list_->addWidget(line);
             items_ << line;
         }

@@ -10,6 +10,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/themed_divider.h"
 #include "features/product/presentation/shared/product_form_utils.h"
 
 #include <QComboBox>
@@ -22,18 +23,6 @@
 #include <cmath>
 
 namespace {
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new DecoratedBox(
-        [](const DecoratedBox&) {
-            BoxDecoration d;
-            d.fill = AppTheme::colors().outlineVariant;
-            return d;
-        },
-        parent);
-    line->setFixedHeight(1);
-    return line;
-}
 
 DecoratedBox* panelBox(QWidget* parent) {
     return new DecoratedBox([](const DecoratedBox& box) { return AppDecorations::panel(&box); }, parent);
@@ -101,7 +90,7 @@ ProductSectionCard::ProductSectionCard(const QString& icon, const QString& title
     title_->setColor(&AppThemeColors::onSurface);
     header->addWidget(title_, 1);
     column->addLayout(header);
-    column->addWidget(divider(box));
+    column->addWidget(themedDivider(box));
     body_ = new QVBoxLayout();
     body_->setContentsMargins(16, 16, 16, 16);
     body_->setSpacing(12);
@@ -340,7 +329,7 @@ SideCard::SideCard(const QString& title, QWidget* child, QWidget* parent) : QWid
     heading->setColor(&AppThemeColors::onSurfaceVariant);
     heading->setContentsMargins(12, 8, 12, 8);
     column->addWidget(heading);
-    column->addWidget(divider(box));
+    column->addWidget(themedDivider(box));
     auto* holder = new QVBoxLayout();
     holder->setContentsMargins(12, 8, 12, 8);
     holder->addWidget(child);

@@ -7,6 +7,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/form_dialog_header.h"
+#include "core/widgets/themed_divider.h"
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 
 #include <QDateTime>
@@ -54,13 +55,7 @@ SupplierFormDialog::SupplierFormDialog(std::shared_ptr<SuppliersCubit> cubit, st
     column->addWidget(new FormDialogHeader(editing ? QStringLiteral("edit") : QStringLiteral("add_business"),
                                            trKey(editing ? "suppliers.edit" : "suppliers.add"), QString(),
                                            [this] { closeForm(); }, card()));
-    auto* line = new DecoratedBox([](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().outlineVariant;
-        return d;
-    }, card());
-    line->setFixedHeight(1);
-    column->addWidget(line);
+    column->addWidget(themedDivider(card()));
 
     using K = CustomTextField::KeyboardType;
     name_ = field("suppliers.nameLabel", "suppliers.namehint", K::text, 1, &validateRequired, card());
