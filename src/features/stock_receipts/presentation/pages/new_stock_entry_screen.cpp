@@ -17,6 +17,7 @@
 #include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
+#include "features/stock_receipts/presentation/widgets/receipt_panel.h"
 #include "features/stock_receipts/presentation/widgets/supplier_dropdown.h"
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 
@@ -38,16 +39,6 @@ AppDecorations::CardOptions cardOptions(const QWidget* context) {
 }
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-DecoratedBox* divider(QWidget* parent) {
-    auto* line = new DecoratedBox([](const DecoratedBox& self) {
-        BoxDecoration d;
-        d.fill = ThemeContext::colors(&self).outlineVariant;
-        return d;
-    }, parent);
-    line->setFixedHeight(1);
-    return line;
-}
 
 AppLabel* fieldLabel(const QString& text, QWidget* parent) {
     auto* label = new AppLabel(text, AppTextStyles::bodySmall().withWeight(600), parent);
@@ -84,14 +75,7 @@ private:
 class ClickBox : public DecoratedBox {
 public:
     ClickBox(std::function<void()> onClick, QWidget* parent)
-        : DecoratedBox([](const DecoratedBox& self) {
-              BoxDecoration d;
-              const auto& c = ThemeContext::colors(&self);
-              d.fill = c.surfaceContainerLowest;
-              d.border = c.outlineVariant;
-              d.radii = CornerRadii::all(8);
-              return d;
-          }, parent),
+        : DecoratedBox(&stock_receipts::panelDecoration, parent),
           onClick_(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
     }
@@ -231,17 +215,17 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     headRow->addWidget(headLabel("stockReceipts.form.colTotal", Qt::AlignTrailing), 2);
     headRow->addSpacing(28);
     cardColumn->addWidget(head);
-    cardColumn->addWidget(divider(card));
+    cardColumn->addWidget(stock_receipts::panelDivider(card));
     rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setSpacing(0);
     cardColumn->addLayout(rowsLayout_);
     for (const StockEntryLineModel& line : lines_) {
         EntryLineRow* row = makeRow(line);
-        if (!rows_.isEmpty()) rowsLayout_->addWidget(divider(card));
+        if (!rows_.isEmpty()) rowsLayout_->addWidget(stock_receipts::panelDivider(card));
         rowsLayout_->addWidget(row);
         rows_ << row;
     }
-    cardColumn->addWidget(divider(card));
+    cardColumn->addWidget(stock_receipts::panelDivider(card));
     auto* addRow = new ClickBox([this] { addEmptyLine(); }, card);
     addRow->setDecoration(BoxDecoration{});
     auto* addLayout = new QHBoxLayout(addRow);
@@ -413,7 +397,8 @@ void NewStockEntryScreen::addEmptyLine() {
     line.costPrice = 0;
     lines_ << line;
     EntryLineRow* row = makeRow(line);
-    if (!rows_.isEmpty()) rowsLayout_->addWidget(divider(row->parentWidget() ? row->parentWidget() : this));
+    if (!rows_.isEmpty())
+        rowsLayout_->addWidget(stock_receipts::panelDivider(row->parentWidget() ? row->parentWidget() : this));
     rowsLayout_->addWidget(row);
     rows_ << row;
     refreshTotals();

@@ -11,6 +11,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "features/stock_receipts/presentation/widgets/receipt_panel.h"
 #include "features/stock_receipts/presentation/widgets/supplier_dropdown.h"
 
 #include <QDateEdit>
@@ -199,14 +200,7 @@ StockEntryFilterBar::StockEntryFilterBar(std::shared_ptr<SuppliersCubit> supplie
     : QWidget(parent), filter_(filter), callbacks_(std::move(callbacks)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    box_ = new DecoratedBox([](const DecoratedBox& self) {
-        BoxDecoration d;
-        const auto& c = ThemeContext::colors(&self);
-        d.fill = c.surfaceContainerLowest;
-        d.border = c.outlineVariant;
-        d.radii = CornerRadii::all(8);
-        return d;
-    }, this);
+    box_ = new DecoratedBox(&stock_receipts::panelDecoration, this);
     outer->addWidget(box_);
     const bool active = hasActiveFilters(filter_);
     supplier_ = new SupplierDropdown(std::move(suppliers), filter_.supplierId ? selectedSupplier : std::nullopt, !active,

@@ -8,6 +8,7 @@
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
+#include "features/stock_receipts/presentation/widgets/receipt_panel.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -35,14 +36,7 @@ AppLabel* line(const QString& text, const AppTextStyle& style, QWidget* parent) 
 
 // A placeholder card of three rounded bars.
 QWidget* skeletonCard(QWidget* parent) {
-    auto* card = new DecoratedBox([](const DecoratedBox& self) {
-        BoxDecoration d;
-        const auto& c = ThemeContext::colors(&self);
-        d.fill = c.surfaceContainerLowest;
-        d.border = c.outlineVariant;
-        d.radii = CornerRadii::all(8);
-        return d;
-    }, parent);
+    auto* card = new DecoratedBox(&stock_receipts::panelDecoration, parent);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);

@@ -10,6 +10,7 @@
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/stock_receipts/presentation/widgets/receipt_panel.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -69,16 +70,6 @@ AppIconButton* rowAction(const QString& icon, const QString& tooltip, const Them
     button->setCornerRadius(4);
     button->setToolTip(tooltip);
     return button;
-}
-
-DecoratedBox* divider(QWidget* parent) {
-    auto* line = new DecoratedBox([](const DecoratedBox& self) {
-        BoxDecoration d;
-        d.fill = ThemeContext::colors(&self).outlineVariant;
-        return d;
-    }, parent);
-    line->setFixedHeight(1);
-    return line;
 }
 
 QWidget* tableHeader(QWidget* parent) {
@@ -269,20 +260,13 @@ StockEntryTable::StockEntryTable(QList<StockEntryModel> entries, std::optional<Q
     horizontal_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->addWidget(horizontal_);
 
-    frame_ = new DecoratedBox([](const DecoratedBox& self) {
-        BoxDecoration d;
-        const auto& c = ThemeContext::colors(&self);
-        d.fill = c.surfaceContainerLowest;
-        d.border = c.outlineVariant;
-        d.radii = CornerRadii::all(8);
-        return d;
-    });
+    frame_ = new DecoratedBox(&stock_receipts::panelDecoration);
     frame_->setMinimumWidth(minWidth);
     auto* column = new QVBoxLayout(frame_);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
     column->addWidget(tableHeader(frame_));
-    column->addWidget(divider(frame_));
+    column->addWidget(stock_receipts::panelDivider(frame_));
 
     auto* list = new QScrollArea(frame_);
     list->setFrameShape(QFrame::NoFrame);
@@ -294,7 +278,7 @@ StockEntryTable::StockEntryTable(QList<StockEntryModel> entries, std::optional<Q
     rowsLayout->setSpacing(0);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const StockEntryModel entry = entries[i];
-        if (i > 0) rowsLayout->addWidget(divider(rowsHost));
+        if (i > 0) rowsLayout->addWidget(stock_receipts::panelDivider(rowsHost));
         auto* row = new EntryRow(
             entry, selectedId && *selectedId == entry.id,
             [cb = callbacks.onSelect, entry] { if (cb) cb(entry); },
@@ -304,7 +288,7 @@ StockEntryTable::StockEntryTable(QList<StockEntryModel> entries, std::optional<Q
         rows_ << row;
     }
     if (totalCount > footerAbove || loadingMore) {
-        rowsLayout->addWidget(divider(rowsHost));
+        rowsLayout->addWidget(stock_receipts::panelDivider(rowsHost));
         footer_ = new FooterRow(loadingMore, static_cast<int>(entries.size()), totalCount, callbacks.onLoadMore, rowsHost);
         rowsLayout->addWidget(footer_);
     }
