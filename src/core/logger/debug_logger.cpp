@@ -1,6 +1,7 @@
 #include "core/logger/debug_logger.h"
 
 #include "core/utils/background.h"
+#include "core/utils/stored_time.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -65,14 +66,7 @@ QString DebugLogger::path() {
 }
 
 QString DebugLogger::formatLine(const QString& message) {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
-    const int microPart = static_cast<int>(micros % 1000);
-    QString stamp = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (microPart != 0) stamp += QStringLiteral("%1").arg(microPart, 3, 10, QLatin1Char('0'));
-    return QLatin1Char('[') + stamp + QStringLiteral("] ") + message + QLatin1Char('\n');
+    return QLatin1Char('[') + localTimeNow() + QStringLiteral("] ") + message + QLatin1Char('\n');
 }
 
 void DebugLogger::init() {

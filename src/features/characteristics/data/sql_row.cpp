@@ -1,6 +1,7 @@
 #include "features/characteristics/data/sql_row.h"
 
 #include "core/utils/sql_row.h"
+#include "core/utils/stored_time.h"
 
 #include <QDateTime>
 
@@ -45,14 +46,6 @@ std::optional<qint64> optionalInt(const QVariantMap& row, const char* key) {
     return v.toLongLong();
 }
 
-QString nowIso() {
-    using namespace std::chrono;
-    const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
-    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    const int microPart = static_cast<int>(micros % 1000);
-    if (microPart != 0) text += QStringLiteral("%1").arg(microPart, 3, 10, QLatin1Char('0'));
-    return text;
-}
+QString nowIso() { return localTimeNow(QLatin1Char('T')); }
 
 }  // namespace CharacteristicsSql

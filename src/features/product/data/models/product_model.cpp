@@ -1,5 +1,7 @@
 #include "features/product/data/models/product_model.h"
 
+#include "core/utils/stored_time.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QDateTime>
@@ -19,14 +21,7 @@ StatusType ProductModel::stockStatusOf(double currentStock, double minStock) {
     return StatusType::lowStock;
 }
 
-QString ProductModel::nowText() {
-    using namespace std::chrono;
-    const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    QString text = QDateTime::fromMSecsSinceEpoch(micros / 1000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    const int microPart = static_cast<int>(micros % 1000);
-    if (microPart != 0) text += QStringLiteral("%1").arg(microPart, 3, 10, QLatin1Char('0'));
-    return text;
-}
+QString ProductModel::nowText() { return localTimeNow(); }
 
 nlohmann::ordered_json ProductModel::toJson() const {
     nlohmann::ordered_json json;

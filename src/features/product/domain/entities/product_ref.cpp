@@ -1,17 +1,11 @@
 #include "features/product/domain/entities/product_ref.h"
 
+#include "core/utils/strict_row.h"
 #include "features/product/data/models/product_model.h"
 
 #include <stdexcept>
 
-namespace {
-std::optional<QString> optionalText(const QVariantMap& row, const QString& key) {
-    const QVariant value = row.value(key);
-    if (!value.isValid() || value.isNull()) return std::nullopt;
-    if (value.typeId() != QMetaType::QString) throw std::runtime_error("\"" + key.toStdString() + "\" is not a text");
-    return value.toString();
-}
-}  // namespace
+using StrictRow::optionalText;
 
 ProductRef ProductRef::fromMap(const QVariantMap& row) {
     const auto name = optionalText(row, QStringLiteral("product_name"));
