@@ -3,6 +3,7 @@
 #include "core/dialogs/app_dialog.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/text_button_style.h"
 #include "core/widgets/app_label.h"
 
 #include <QHBoxLayout>
@@ -11,30 +12,11 @@
 
 namespace AdminDialogParts {
 
-namespace {
-
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-void styleTextButton(QPushButton* button) {
-    const AppThemeColors& c = AppTheme::colors();
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
-                       " min-height: 36px; padding: 0px 12px; font-size: 14px; font-weight: 600; }"
-                       "QPushButton:hover { background-color: %2; }"
-                       "QPushButton:disabled { color: %3; }")
-            .arg(rgba(c.primary), rgba(withOpacity(c.primary, 0.08)), rgba(withOpacity(c.onSurface, 0.38))));
-}
-
-}  // namespace
-
 QPushButton* textButton(const QString& label, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     styleTextButton(button);
-    AppTheme::onChange(button, [button] { styleTextButton(button); });
     return button;
 }
 

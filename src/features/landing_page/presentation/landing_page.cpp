@@ -6,6 +6,7 @@
 #include "core/storage/storage_service.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/text_button_style.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
@@ -24,20 +25,6 @@
 namespace {
 
 constexpr int kMaxFormWidth = 420;
-
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-void styleTextButton(QPushButton* button) {
-    const AppThemeColors& c = AppTheme::colors();
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
-                       " min-height: 36px; padding: 0px 12px; font-size: 14px; font-weight: 600; }"
-                       "QPushButton:hover { background-color: %2; }"
-                       "QPushButton:disabled { color: %3; }")
-            .arg(rgba(c.primary), rgba(withOpacity(c.primary, 0.08)), rgba(withOpacity(c.onSurface, 0.38))));
-}
 
 // The system's picker for one image file, opened without blocking the event loop.
 QCoro::Task<std::optional<QString>> pickWithFileDialog(QWidget* parent) {
@@ -126,7 +113,6 @@ LandingPage::LandingPage(QWidget* parent)
     imageButton_->setAutoDefault(false);
     imageButton_->setCursor(Qt::PointingHandCursor);
     styleTextButton(imageButton_);
-    AppTheme::onChange(imageButton_, [button = imageButton_] { styleTextButton(button); });
     column->addWidget(imageButton_, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 

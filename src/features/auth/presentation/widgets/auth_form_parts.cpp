@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/text_button_style.h"
 #include "core/utils/validators.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
@@ -19,20 +20,6 @@
 namespace auth {
 
 namespace {
-
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-void styleTextButton(QPushButton* button) {
-    const AppThemeColors& c = AppTheme::colors();
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
-                       " min-height: 32px; padding: 0px 8px; font-size: 14px; font-weight: 600; }"
-                       "QPushButton:hover { background-color: %2; }"
-                       "QPushButton:disabled { color: %3; }")
-            .arg(rgba(c.primary), rgba(withOpacity(c.primary, 0.08)), rgba(withOpacity(c.onSurface, 0.38))));
-}
 
 class FocusLossValidator : public QObject {
 public:
@@ -61,8 +48,7 @@ private:
 AuthTextButton::AuthTextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
-    styleTextButton(this);
-    AppTheme::onChange(this, [this] { styleTextButton(this); });
+    styleTextButton(this, 32, 8);
 }
 
 CustomTextField* makeField(const FieldSetup& field, QWidget* parent) {
