@@ -1,7 +1,12 @@
 #pragma once
 
+#include "core/localization/localization.h"
 #include "core/widgets/decorated_box.h"
 
+#include <QList>
+#include <QVBoxLayout>
+
+#include <cstddef>
 #include <functional>
 
 class AppLabel;
@@ -33,5 +38,30 @@ private:
     std::function<void(bool)> onChanged_;
     bool boxed_;
 };
+
+// One switch of a settings section: its title and description keys and the field it sets.
+template <typename Section>
+struct SectionSwitch {
+    const char* title;
+    const char* subtitle;
+    bool Section::*field;
+};
+
+// Adds a tile per switch to column and to tiles. A toggle hands `changed` a copy of the
+// section as `current` holds it at that moment, with the switch's field set.
+template <typename Section, std::size_t N>
+void addSectionSwitches(QVBoxLayout* column, QList<SettingsSwitchTile*>& tiles, const Section& current,
+                        const SectionSwitch<Section> (&switches)[N], std::function<void(Section)> changed) {
+    for (const SectionSwitch<Section>& s : switches) {
+        auto* tile = new SettingsSwitchTile(trKey(s.title), trKey(s.subtitle), current.*(s.field),
+                                            [&current, field = s.field, changed](bool on) {
+                                                Section next = current;
+                                                next.*field = on;
+                                                changed(next);
+                                            });
+        tiles << tile;
+        column->addWidget(tile);
+    }
+}
 
 }  // namespace settings

@@ -98,12 +98,7 @@ AppearanceSection::AppearanceSection(AppearanceSettings appearance, std::functio
         swatches_ << swatch;
         wrap->addWidget(swatch);
     }
-    struct Switch {
-        const char* title;
-        const char* subtitle;
-        bool AppearanceSettings::*field;
-    };
-    const Switch switches[] = {
+    const SectionSwitch<AppearanceSettings> switches[] = {
         {"settings.appearance.compactDensity", "settings.appearance.compactDensityDesc",
          &AppearanceSettings::compactDensity},
         {"settings.appearance.animations", "settings.appearance.animationsDesc", &AppearanceSettings::animationsEnabled},
@@ -116,16 +111,9 @@ AppearanceSection::AppearanceSection(AppearanceSettings appearance, std::functio
     column->addWidget(caption);
     column->addWidget(swatchRow);
     column->addSpacing(8);
-    for (const Switch& s : switches) {
-        auto* tile = new SettingsSwitchTile(trKey(s.title), trKey(s.subtitle), appearance_.*(s.field),
-                                            [this, field = s.field](bool on) {
-                                                AppearanceSettings next = appearance_;
-                                                next.*field = on;
-                                                if (onChanged_) onChanged_(next);
-                                            });
-        tiles_ << tile;
-        column->addWidget(tile);
-    }
+    addSectionSwitches<AppearanceSettings>(column, tiles_, appearance_, switches, [this](AppearanceSettings next) {
+        if (onChanged_) onChanged_(next);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(

@@ -9,12 +9,7 @@
 namespace settings {
 
 namespace {
-struct Switch {
-    const char* title;
-    const char* subtitle;
-    bool NotificationSettings::*field;
-};
-const Switch kSwitches[] = {
+const SectionSwitch<NotificationSettings> kSwitches[] = {
     {"settings.notifications.desktop", "settings.notifications.desktopDesc", &NotificationSettings::desktopNotifications},
     {"settings.notifications.lowStock", "settings.notifications.lowStockDesc", &NotificationSettings::lowStockAlerts},
     {"settings.notifications.backupReminder", "settings.notifications.backupReminderDesc",
@@ -30,16 +25,10 @@ NotificationSection::NotificationSection(NotificationSettings notifications,
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    for (const Switch& s : kSwitches) {
-        auto* tile = new SettingsSwitchTile(trKey(s.title), trKey(s.subtitle), notifications_.*(s.field),
-                                            [this, field = s.field](bool on) {
-                                                NotificationSettings next = notifications_;
-                                                next.*field = on;
-                                                if (onChanged_) onChanged_(next);
-                                            });
-        tiles_ << tile;
-        column->addWidget(tile);
-    }
+    addSectionSwitches<NotificationSettings>(column, tiles_, notifications_, kSwitches,
+                                             [this](NotificationSettings next) {
+                                                 if (onChanged_) onChanged_(next);
+                                             });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(
