@@ -98,13 +98,6 @@ std::optional<int> InventoryValuationScreen::_sortIndex(const std::optional<QStr
 }
 
 
-QCoro::Task<> InventoryValuationScreen::_authorizeAndExport(InventoryValuationData data) {
-    const auto& layout = ReportCsvLayouts::inventoryValuation();
-    auto exporting = authorizeAndExport(layout.baseName, layout.headerKeys,
-                                        [rows = std::move(data.rows), &layout] { return layout.rows(rows); });
-    co_await exporting;
-}
-
 void InventoryValuationScreen::render() {
     if (!workspace_) return;
     InventoryValuationCubit* holder = cubit_.get();
@@ -113,11 +106,7 @@ void InventoryValuationScreen::render() {
     const std::optional<InventoryValuationData>& data = state.data;
 
     workspace_->setTitle(trKey("reports.inventoryValuation.title"), trKey("reports.inventoryValuation.subtitle"));
-    updateActions(
-        loading, data.has_value(), [holder] { holder->refresh(); },
-        [this] {
-            if (cubit_->state().data) _authorizeAndExport(*cubit_->state().data);
-        });
+    updateActionsFor(holder, &ReportCsvLayouts::inventoryValuation());
 
     filterBar_->setDateRange(state.filters.dateRange);
     categoryFilter_->setLabel(trKey("reports.inventoryValuation.categoriesFilterLabel"));

@@ -50,8 +50,6 @@ protected:
     void render() override;
 
 private:
-    QCoro::Task<> _authorizeAndExport(InventoryValuationData data);
-
     std::shared_ptr<InventoryValuationCubit> cubit_;
     std::shared_ptr<InventoryValuationRepository> repository_;
     ReportWorkspace* workspace_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_button.h"
 #include "features/reports/data/models/report_option.h"
+#include "features/reports/presentation/cubit/report_status.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroTask>
@@ -38,6 +39,23 @@ protected:
 
     // Enables refresh while nothing loads and export while there are data and no export runs.
     void updateActions(bool loading, bool hasData, std::function<void()> onRefresh, std::function<void()> onExport);
+    // The same from a holder's state: refresh reloads it, export writes its rows through
+    // the CSV layout once the password is given.
+    template <typename Holder, typename Layout>
+    void updateActionsFor(Holder* holder, const Layout* layout) {
+        const auto& state = holder->state();
+        updateActions(
+            state.status == ReportStatus::loading, state.data.has_value(), [holder] { holder->refresh(); },
+            [this, holder, layout] {
+                if (holder->state().data) exportRows(layout, holder->state().data->rows);
+            });
+    }
+    template <typename Layout, typename Rows>
+    QCoro::Task<> exportRows(const Layout* layout, Rows rows) {
+        auto exporting = authorizeAndExport(layout->baseName, layout->headerKeys,
+                                            [rows = std::move(rows), layout] { return layout->rows(rows); });
+        co_await exporting;
+    }
 
     // Asks for the administrator password at every export; only a right answer writes.
     // The rows are turned into texts after the password, headers in the language of that moment.

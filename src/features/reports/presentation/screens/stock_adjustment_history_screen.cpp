@@ -50,13 +50,6 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(std::shared_ptr<Stock
 
 StockAdjustmentHistoryScreen::~StockAdjustmentHistoryScreen() { cubit_->close(); }
 
-QCoro::Task<> StockAdjustmentHistoryScreen::_authorizeAndExport(StockAdjustmentHistoryData data) {
-    const auto& layout = ReportCsvLayouts::stockAdjustmentHistory();
-    auto exporting = authorizeAndExport(layout.baseName, layout.headerKeys,
-                                        [rows = std::move(data.rows), &layout] { return layout.rows(rows); });
-    co_await exporting;
-}
-
 void StockAdjustmentHistoryScreen::render() {
     if (!workspace_) return;
     StockAdjustmentHistoryCubit* holder = cubit_.get();
@@ -65,11 +58,7 @@ void StockAdjustmentHistoryScreen::render() {
     const std::optional<StockAdjustmentHistoryData>& data = state.data;
 
     workspace_->setTitle(trKey("reports.stockAdjustmentHistory.title"), trKey("reports.stockAdjustmentHistory.subtitle"));
-    updateActions(
-        loading, data.has_value(), [holder] { holder->refresh(); },
-        [this] {
-            if (cubit_->state().data) _authorizeAndExport(*cubit_->state().data);
-        });
+    updateActionsFor(holder, &ReportCsvLayouts::stockAdjustmentHistory());
 
     filterBar_->setDateRange(state.filters.dateRange);
 

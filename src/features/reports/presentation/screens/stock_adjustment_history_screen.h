@@ -36,8 +36,6 @@ protected:
     void render() override;
 
 private:
-    QCoro::Task<> _authorizeAndExport(StockAdjustmentHistoryData data);
-
     std::shared_ptr<StockAdjustmentHistoryCubit> cubit_;
     ReportWorkspace* workspace_ = nullptr;
     ReportFilterBar* filterBar_ = nullptr;

@@ -58,13 +58,6 @@ StockMovementScreen::~StockMovementScreen() { cubit_->close(); }
 
 QString StockMovementScreen::_dateTime(const QDateTime& time) { return ReportTexts::dateTime(time); }
 
-QCoro::Task<> StockMovementScreen::_authorizeAndExport(StockMovementData data) {
-    const auto& layout = ReportCsvLayouts::stockMovement();
-    auto exporting = authorizeAndExport(layout.baseName, layout.headerKeys,
-                                        [rows = std::move(data.rows), &layout] { return layout.rows(rows); });
-    co_await exporting;
-}
-
 void StockMovementScreen::render() {
     if (!workspace_) return;
     StockMovementCubit* holder = cubit_.get();
@@ -73,11 +66,7 @@ void StockMovementScreen::render() {
     const std::optional<StockMovementData>& data = state.data;
 
     workspace_->setTitle(trKey("reports.stockMovement.title"), trKey("reports.stockMovement.subtitle"));
-    updateActions(
-        loading, data.has_value(), [holder] { holder->refresh(); },
-        [this] {
-            if (cubit_->state().data) _authorizeAndExport(*cubit_->state().data);
-        });
+    updateActionsFor(holder, &ReportCsvLayouts::stockMovement());
 
     filterBar_->setDateRange(state.filters.dateRange);
 

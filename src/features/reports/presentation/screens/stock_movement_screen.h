@@ -41,8 +41,6 @@ protected:
     void render() override;
 
 private:
-    QCoro::Task<> _authorizeAndExport(StockMovementData data);
-
     std::shared_ptr<StockMovementCubit> cubit_;
     ReportWorkspace* workspace_ = nullptr;
     ReportFilterBar* filterBar_ = nullptr;
