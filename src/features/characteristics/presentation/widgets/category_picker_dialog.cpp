@@ -12,6 +12,7 @@
 #include "features/category/data/repositories/category_repository.h"
 #include "features/category/presentation/cubit/category_cubit.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace characteristics {
