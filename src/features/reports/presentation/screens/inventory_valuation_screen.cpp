@@ -6,6 +6,7 @@
 #include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"
+#include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/screens/report_value_texts.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
 #include "features/reports/presentation/widgets/report_charts.h"
@@ -31,50 +32,38 @@ const QString kCategoryKey = QStringLiteral("categoryId");
 InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValuationCubit> cubit,
                                                    std::shared_ptr<InventoryValuationRepository> repository,
                                                    QWidget* parent)
-    : ReportScreen(QStringLiteral("InventoryValuationScreen"), QStringLiteral("reports.inventoryValuation.refreshDataLabel"),
-                   parent),
-      cubit_(std::move(cubit)),
+    : PagedReportScreen(QStringLiteral("InventoryValuationScreen"),
+                        QStringLiteral("reports.inventoryValuation.refreshDataLabel"), std::move(cubit), parent),
       repository_(std::move(repository)) {
-    setObjectName(QStringLiteral("InventoryValuationScreen"));
     InventoryValuationCubit* holder = cubit_.get();
 
     categoryFilter_ = new ReportSelectFilter(
         trKey("reports.inventoryValuation.categoriesFilterLabel"), std::nullopt, {},
         [holder](std::optional<QString> value) { holder->updateExtraFilter(kCategoryKey, std::move(value)); });
-    filterBar_ = new ReportFilterBar(
-        holder->state().filters.dateRange, [holder](const ReportDateRange& range) { holder->updateDateRange(range); },
-        [holder] { holder->resetFilters(); }, {categoryFilter_});
+    filterBar_ = reportPeriodFilterBar(holder, {categoryFilter_});
     cards_ = new ReportSummaryCards;
     chart_ = new CategoryValuePieChart();
     chartCard_ = new ReportChartCard(trKey("reports.inventoryValuation.valueByCategoryChartTitle"), nullptr, chart_, false,
                                      true, 400);
-    auto* search = new ReportTableSearchField([holder](const QString& text) { holder->updateSearch(text); },
-                                              trKey("reports.inventoryValuation.searchSkuOrProductHint"));
     ReportDataTable<InventoryValuationRow>::Options tableOptions;
-    tableOptions.searchField = search;
     tableOptions.height = 400;
-    table_ = new ReportDataTable<InventoryValuationRow>(std::move(tableOptions));
+    table_ = reportSearchTable<InventoryValuationRow>(
+        holder, trKey("reports.inventoryValuation.searchSkuOrProductHint"), std::move(tableOptions));
     pagination_ = new ReportPaginationBar({});
 
     ReportWorkspace::Options options;
     options.title = trKey("reports.inventoryValuation.title");
     options.subtitle = trKey("reports.inventoryValuation.subtitle");
     options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.inventoryValuation.title"));
-    options.filterBar = filterBar_;
-    options.summaryCards = cards_;
     options.chartCard = chartCard_;
-    options.table = table_;
-    options.pagination = pagination_;
     options.chartBesideTable = true;
-    workspace_ = mountWorkspace(std::move(options));
+    mountPage(std::move(options));
 
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();
     holder->load();
     loadOptions(repository_->fetchCategoryOptions(), QStringLiteral("fetchCategoryOptions"));
 }
-
-InventoryValuationScreen::~InventoryValuationScreen() { cubit_->close(); }
 
 std::optional<QString> InventoryValuationScreen::sortKeyOf(int column) {
     switch (column) {
@@ -90,11 +79,7 @@ std::optional<QString> InventoryValuationScreen::sortKeyOf(int column) {
 }
 
 std::optional<int> InventoryValuationScreen::_sortIndex(const std::optional<QString>& sortKey) {
-    if (!sortKey) return std::nullopt;
-    for (int column = 0; column < 6; ++column) {
-        if (sortKeyOf(column) == sortKey) return column;
-    }
-    return std::nullopt;
+    return reportSortColumn(sortKey, &sortKeyOf, 6);
 }
 
 
@@ -150,25 +135,10 @@ void InventoryValuationScreen::render() {
         {trKey("reports.common.statusLabel"), ReportColumnAlign::center, false,
          [](const InventoryValuationRow& r) -> QWidget* { return ReportStatusPill::stockStatus(r.status); }},
     };
-    if (data) table.rows = data->rows;
-    table.isLoading = loading;
-    table.hasError = state.status == ReportStatus::error;
-    table.errorMessage = state.errorMessage;
-    table.onRetry = [holder] { holder->refresh(); };
-    table.sortColumnIndex = _sortIndex(holder->sortKey());
-    table.sortAscending = holder->ascending();
-    table.onSort = [holder](int column) {
-        if (const auto key = sortKeyOf(column)) holder->changeSort(*key);
-    };
+    sortReportTable(table, holder, &sortKeyOf, 6);
     table.height = 400;
     table_->searchField()->setHint(trKey("reports.inventoryValuation.searchSkuOrProductHint"));
-    table_->setOptions(std::move(table));
-
-    pagination_->setVisible(data.has_value());
-    if (data) {
-        pagination_->setOptions({holder->page(), totalPages(data->total), static_cast<int>(data->total), 20,
-                                 [holder](int page) { holder->changePage(page); }});
-    }
+    showReportPage(holder, table_, std::move(table), pagination_);
 }
 
 }  // namespace reports

@@ -5,16 +5,15 @@
 #include "core/logger/debug_logger.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
-#include "core/widgets/app_snack_bar.h"
 #include "features/reports/data/services/report_export_service.h"
 #include "features/reports/presentation/cubit/profit_report_cubit.h"
+#include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 #include "features/reports/presentation/widgets/report_pagination_bar.h"
 #include "features/reports/presentation/widgets/report_screen_support.h"
 #include "features/reports/presentation/widgets/report_summary_cards.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
-#include <QVBoxLayout>
 
 namespace reports {
 
@@ -58,24 +57,12 @@ std::vector<ReportSummaryCardData> profitCards(const ProfitReportSummary& s) {
 }  // namespace
 
 ProfitReportScreen::ProfitReportScreen(std::shared_ptr<ProfitReportCubit> cubit, QWidget* parent)
-    : QWidget(parent), cubit_(std::move(cubit)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    build();
-    connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
-    connect(&Localization::instance(), &Localization::localeChanged, this, [this] { build(); });
-    cubit_->load();
+    : RebuiltReportScreen(std::move(cubit), parent) {
+    start();
 }
 
-ProfitReportScreen::~ProfitReportScreen() { cubit_->close(); }
-
 std::optional<int> ProfitReportScreen::sortIndex(const std::optional<QString>& sortKey) {
-    if (!sortKey) return std::nullopt;
-    for (int i = 0; i < 5; ++i) {
-        if (sortKeyAt(i) == sortKey) return i;
-    }
-    return std::nullopt;
+    return reportSortColumn(sortKey, &sortKeyAt, 5);
 }
 
 std::optional<QString> ProfitReportScreen::sortKeyAt(int column) {
@@ -99,43 +86,21 @@ QStringList ProfitReportScreen::rowToExport(const ProfitReportRow& row) {
 }
 
 void ProfitReportScreen::build() {
-    if (workspace_) {
-        searchText_ = table_->searchField()->text();
-        layout()->removeWidget(workspace_);
-        workspace_->hide();
-        workspace_->deleteLater();
-    }
-    const auto& state = cubit_->state();
+    retireWorkspace();
     refresh_ = new SecondaryButton(
         trKey("reports.workspace.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
     export_ = new SecondaryButton(
         trKey("reports.workspace.exportCsv"), [this] { authorizeAndExport(); }, QStringLiteral("download"));
-    filterBar_ = new ReportFilterBar(
-        state.filters.dateRange, [this](const ReportDateRange& range) { cubit_->updateDateRange(range); },
-        [this] { cubit_->resetFilters(); });
+    filterBar_ = reportPeriodFilterBar(cubit_.get());
     cards_ = new ReportSummaryCards();
-    auto* search = new ReportTableSearchField([this](const QString& text) { cubit_->updateSearch(text); },
-                                              trKey("reports.profit.searchInvoiceHint"));
-    search->setText(searchText_);
-    Table::Options tableOptions;
-    tableOptions.searchField = search;
-    tableOptions.title = trKey("reports.profit.profitByInvoiceTitle");
-    tableOptions.isLoading = true;
-    table_ = new Table(std::move(tableOptions));
-    pagination_ = new ReportPaginationBar({});
+    buildTable(trKey("reports.profit.profitByInvoiceTitle"), trKey("reports.profit.searchInvoiceHint"));
 
     ReportWorkspace::Options options;
     options.title = trKey("reports.profit.title");
     options.subtitle = trKey("reports.profit.subtitle");
     options.breadcrumb = new ReportBreadcrumb(trKey("reports.profit.breadcrumbLabel"));
     options.actions = {refresh_, export_};
-    options.filterBar = filterBar_;
-    options.summaryCards = cards_;
-    options.table = table_;
-    options.pagination = pagination_;
-    workspace_ = new ReportWorkspace(std::move(options), this);
-    layout()->addWidget(workspace_);
-    render();
+    mountWorkspace(std::move(options));
 }
 
 void ProfitReportScreen::updateActions() {
@@ -157,23 +122,8 @@ void ProfitReportScreen::render() {
     Table::Options options;
     options.title = trKey("reports.profit.profitByInvoiceTitle");
     options.columns = profitColumns();
-    options.rows = data.rows;
-    options.isLoading = state.status == ReportStatus::loading;
-    options.hasError = state.status == ReportStatus::error;
-    options.errorMessage = state.errorMessage;
-    options.onRetry = [this] { cubit_->refresh(); };
-    options.sortColumnIndex = sortIndex(cubit_->sortKey());
-    options.sortAscending = cubit_->ascending();
-    options.onSort = [this](int column) {
-        if (const auto key = sortKeyAt(column)) cubit_->changeSort(*key);
-    };
-    table_->setOptions(std::move(options));
-
-    pagination_->setVisible(state.data.has_value());
-    if (state.data) {
-        pagination_->setOptions({cubit_->page(), reportTotalPages(data.total), static_cast<int>(data.total), 20,
-                                 [this](int page) { cubit_->changePage(page); }});
-    }
+    sortReportTable(options, cubit_.get(), &sortKeyAt, 5);
+    showReportPage(cubit_.get(), table_, std::move(options), pagination_);
 }
 
 QCoro::Task<> ProfitReportScreen::authorizeAndExport() {
@@ -204,10 +154,7 @@ QCoro::Task<> ProfitReportScreen::exportRows(ProfitReportData data) {
     if (!self) co_return;
     exporting_ = false;
     updateActions();
-    if (!failure.isEmpty()) {
-        AppSnackBar::showError(this, trKey("reports.workspace.exportFailed", {{QStringLiteral("error"), failure}}),
-                               kReportErrorSnackMs);
-    }
+    showReportExportFailure(this, failure);
 }
 
 }  // namespace reports

@@ -5,23 +5,17 @@
 #include "core/logger/debug_logger.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
-#include "core/widgets/app_snack_bar.h"
 #include "features/reports/data/services/report_export_service.h"
+#include "features/reports/presentation/widgets/report_screen_support.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <exception>
 
 namespace reports {
-
-namespace {
-constexpr std::int64_t kPageSize = 20;
-constexpr std::int64_t kMaxPages = 999999;
-}  // namespace
 
 ReportScreen::ReportScreen(QString name, QString refreshKey, QWidget* parent)
     : QWidget(parent), name_(std::move(name)), refreshKey_(std::move(refreshKey)) {
@@ -33,11 +27,6 @@ ReportScreen::ReportScreen(QString name, QString refreshKey, QWidget* parent)
         render();
     });
     AppTheme::onChange(this, [this] { render(); });
-}
-
-int ReportScreen::totalPages(std::int64_t total) {
-    const std::int64_t pages = (std::max<std::int64_t>(total, 0) + kPageSize - 1) / kPageSize;
-    return static_cast<int>(std::clamp<std::int64_t>(pages, 1, kMaxPages));
 }
 
 void ReportScreen::updateActions(bool loading, bool hasData, std::function<void()> onRefresh,
@@ -77,7 +66,7 @@ QCoro::Task<> ReportScreen::exportCsv(QString baseName, QStringList headerKeys,
     if (!failure.isEmpty()) DebugLogger::log(name_ + QStringLiteral("._export failed: ") + failure);
     if (!self) co_return;
     setExporting(false);
-    if (!failure.isEmpty()) AppSnackBar::showError(this, trKey("reports.workspace.exportFailed", {{QStringLiteral("error"), failure}}), 4000);
+    showReportExportFailure(this, failure);
 }
 
 ReportWorkspace* ReportScreen::mountWorkspace(ReportWorkspace::Options options) {

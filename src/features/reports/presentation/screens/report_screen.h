@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 
 namespace reports {
@@ -27,9 +26,6 @@ public:
     bool isExporting() const { return exporting_; }
     AppButton* refreshButton() const { return refresh_; }
     AppButton* exportButton() const { return export_; }
-
-    // Pages of 20 rows, at least one, at most 999999.
-    static int totalPages(std::int64_t total);
 
 protected:
     // name: the class name written in the debug log; refreshKey: the refresh button's label.

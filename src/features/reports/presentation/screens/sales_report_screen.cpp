@@ -9,6 +9,7 @@
 #include "features/reports/data/services/report_export_service.h"
 #include "features/reports/data/services/report_print_service.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
+#include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
 #include "features/reports/presentation/widgets/report_charts.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
@@ -21,7 +22,6 @@
 #include <QCoro/QCoroFuture>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace reports {
 
@@ -97,24 +97,12 @@ std::vector<ReportSummaryCardData> salesCards(const SalesReportSummary& s) {
 }  // namespace
 
 SalesReportScreen::SalesReportScreen(std::shared_ptr<SalesReportCubit> cubit, QWidget* parent)
-    : QWidget(parent), cubit_(std::move(cubit)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    build();
-    connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
-    connect(&Localization::instance(), &Localization::localeChanged, this, [this] { build(); });
-    cubit_->load();
+    : RebuiltReportScreen(std::move(cubit), parent) {
+    start();
 }
 
-SalesReportScreen::~SalesReportScreen() { cubit_->close(); }
-
 std::optional<int> SalesReportScreen::sortIndex(const std::optional<QString>& sortKey) {
-    if (!sortKey) return std::nullopt;
-    for (int i = 0; i < 9; ++i) {
-        if (sortKeyAt(i) == sortKey) return i;
-    }
-    return std::nullopt;
+    return reportSortColumn(sortKey, &sortKeyAt, 9);
 }
 
 std::optional<QString> SalesReportScreen::sortKeyAt(int column) {
@@ -198,21 +186,14 @@ QList<QWidget*> SalesReportScreen::buildActions() {
 }
 
 void SalesReportScreen::build() {
-    if (workspace_) {
-        searchText_ = table_->searchField()->text();
-        layout()->removeWidget(workspace_);
-        workspace_->hide();
-        workspace_->deleteLater();
-    }
+    retireWorkspace();
     const auto& state = cubit_->state();
     QList<QWidget*> actions = buildActions();
 
     paymentFilter_ = new ReportSelectFilter(
         trKey("reports.sales.paymentMethodsFilterLabel"), state.filters.extraValue(kPaymentKey),
         paymentMethodOptions(), [this](std::optional<QString> value) { cubit_->updateExtraFilter(kPaymentKey, value); });
-    filterBar_ = new ReportFilterBar(
-        state.filters.dateRange, [this](const ReportDateRange& range) { cubit_->updateDateRange(range); },
-        [this] { cubit_->resetFilters(); }, {paymentFilter_});
+    filterBar_ = reportPeriodFilterBar(cubit_.get(), {paymentFilter_});
     cards_ = new ReportSummaryCards();
 
     auto* legend = new QWidget();
@@ -224,30 +205,16 @@ void SalesReportScreen::build() {
     chart_ = new RevenueTrendChart();
     chartCard_ = new ReportChartCard(trKey("reports.sales.revenueTrendChartTitle"), legend, chart_, true, false, 280);
 
-    auto* search = new ReportTableSearchField([this](const QString& text) { cubit_->updateSearch(text); },
-                                              trKey("reports.sales.filterInvoicesHint"));
-    search->setText(searchText_);
-    Table::Options tableOptions;
-    tableOptions.searchField = search;
-    tableOptions.title = trKey("reports.sales.transactionLogTitle");
-    tableOptions.isLoading = true;
-    table_ = new Table(std::move(tableOptions));
-    pagination_ = new ReportPaginationBar({});
+    buildTable(trKey("reports.sales.transactionLogTitle"), trKey("reports.sales.filterInvoicesHint"));
 
     ReportWorkspace::Options options;
     options.title = trKey("reports.sales.title");
     options.subtitle = trKey("reports.sales.subtitle");
     options.breadcrumb = new ReportBreadcrumb(trKey("reports.sales.breadcrumbLabel"));
     options.actions = actions;
-    options.filterBar = filterBar_;
-    options.summaryCards = cards_;
     options.chartCard = chartCard_;
-    options.table = table_;
-    options.pagination = pagination_;
     options.chartBesideTable = false;
-    workspace_ = new ReportWorkspace(std::move(options), this);
-    layout()->addWidget(workspace_);
-    render();
+    mountWorkspace(std::move(options));
 }
 
 void SalesReportScreen::updateActions() {
@@ -278,24 +245,9 @@ void SalesReportScreen::render() {
     Table::Options options;
     options.title = trKey("reports.sales.transactionLogTitle");
     options.columns = salesColumns();
-    options.rows = data.rows;
-    options.isLoading = loading;
-    options.hasError = state.status == ReportStatus::error;
-    options.errorMessage = state.errorMessage;
-    options.onRetry = [this] { cubit_->refresh(); };
-    options.sortColumnIndex = sortIndex(cubit_->sortKey());
-    options.sortAscending = cubit_->ascending();
-    options.onSort = [this](int column) {
-        if (const auto key = sortKeyAt(column)) cubit_->changeSort(*key);
-    };
+    sortReportTable(options, cubit_.get(), &sortKeyAt, 9);
     options.rowStyle = salesRowStyle;
-    table_->setOptions(std::move(options));
-
-    pagination_->setVisible(state.data.has_value());
-    if (state.data) {
-        pagination_->setOptions({cubit_->page(), reportTotalPages(data.total), static_cast<int>(data.total), 20,
-                                 [this](int page) { cubit_->changePage(page); }});
-    }
+    showReportPage(cubit_.get(), table_, std::move(options), pagination_);
 }
 
 QCoro::Task<> SalesReportScreen::handleExport(SalesExportChoice choice) {
@@ -342,10 +294,7 @@ QCoro::Task<> SalesReportScreen::handleExport(SalesExportChoice choice) {
     if (!self) co_return;
     exporting_ = false;
     updateActions();
-    if (!failure.isEmpty()) {
-        AppSnackBar::showError(this, trKey("reports.workspace.exportFailed", {{QStringLiteral("error"), failure}}),
-                               kReportErrorSnackMs);
-    }
+    showReportExportFailure(this, failure);
 }
 
 QCoro::Task<> SalesReportScreen::print() {

@@ -5,6 +5,7 @@
 #include "features/reports/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"
+#include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/screens/report_value_texts.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
@@ -17,44 +18,31 @@
 namespace reports {
 
 StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(std::shared_ptr<StockAdjustmentHistoryCubit> cubit, QWidget* parent)
-    : ReportScreen(QStringLiteral("StockAdjustmentHistoryScreen"), QStringLiteral("reports.workspace.refresh"), parent),
-      cubit_(std::move(cubit)) {
-    setObjectName(QStringLiteral("StockAdjustmentHistoryScreen"));
+    : PagedReportScreen(QStringLiteral("StockAdjustmentHistoryScreen"), QStringLiteral("reports.workspace.refresh"),
+                        std::move(cubit), parent) {
     StockAdjustmentHistoryCubit* holder = cubit_.get();
 
-    filterBar_ = new ReportFilterBar(
-        holder->state().filters.dateRange, [holder](const ReportDateRange& range) { holder->updateDateRange(range); },
-        [holder] { holder->resetFilters(); });
+    filterBar_ = reportPeriodFilterBar(holder);
     cards_ = new ReportSummaryCards;
-    auto* search = new ReportTableSearchField([holder](const QString& text) { holder->updateSearch(text); },
-                                              trKey("reports.stockAdjustmentHistory.searchAdjustmentHint"));
-    ReportDataTable<StockAdjustmentHistoryRow>::Options tableOptions;
-    tableOptions.searchField = search;
-    table_ = new ReportDataTable<StockAdjustmentHistoryRow>(std::move(tableOptions));
+    table_ = reportSearchTable<StockAdjustmentHistoryRow>(holder,
+                                                          trKey("reports.stockAdjustmentHistory.searchAdjustmentHint"));
     pagination_ = new ReportPaginationBar({});
 
     ReportWorkspace::Options options;
     options.title = trKey("reports.stockAdjustmentHistory.title");
     options.subtitle = trKey("reports.stockAdjustmentHistory.subtitle");
     options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.stockAdjustmentHistory.title"));
-    options.filterBar = filterBar_;
-    options.summaryCards = cards_;
-    options.table = table_;
-    options.pagination = pagination_;
-    workspace_ = mountWorkspace(std::move(options));
+    mountPage(std::move(options));
 
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();
     holder->load();
 }
 
-StockAdjustmentHistoryScreen::~StockAdjustmentHistoryScreen() { cubit_->close(); }
-
 void StockAdjustmentHistoryScreen::render() {
     if (!workspace_) return;
     StockAdjustmentHistoryCubit* holder = cubit_.get();
     const auto& state = holder->state();
-    const bool loading = state.status == ReportStatus::loading;
     const std::optional<StockAdjustmentHistoryData>& data = state.data;
 
     workspace_->setTitle(trKey("reports.stockAdjustmentHistory.title"), trKey("reports.stockAdjustmentHistory.subtitle"));
@@ -92,19 +80,8 @@ void StockAdjustmentHistoryScreen::render() {
         {trKey("reports.stockAdjustmentHistory.colDate"), ReportColumnAlign::left, false,
          [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::date(r.createdAt)); }},
     };
-    if (data) table.rows = data->rows;
-    table.isLoading = loading;
-    table.hasError = state.status == ReportStatus::error;
-    table.errorMessage = state.errorMessage;
-    table.onRetry = [holder] { holder->refresh(); };
     table_->searchField()->setHint(trKey("reports.stockAdjustmentHistory.searchAdjustmentHint"));
-    table_->setOptions(std::move(table));
-
-    pagination_->setVisible(data.has_value());
-    if (data) {
-        pagination_->setOptions({holder->page(), totalPages(data->total), static_cast<int>(data->total), 20,
-                                 [holder](int page) { holder->changePage(page); }});
-    }
+    showReportPage(holder, table_, std::move(table), pagination_);
 }
 
 }  // namespace reports

@@ -4,6 +4,7 @@
 #include "features/reports/presentation/cubit/stock_movement_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"
+#include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/screens/report_value_texts.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
 #include "features/reports/presentation/widgets/report_charts.h"
@@ -18,43 +19,30 @@
 namespace reports {
 
 StockMovementScreen::StockMovementScreen(std::shared_ptr<StockMovementCubit> cubit, QWidget* parent)
-    : ReportScreen(QStringLiteral("StockMovementScreen"), QStringLiteral("reports.workspace.refresh"), parent),
-      cubit_(std::move(cubit)) {
-    setObjectName(QStringLiteral("StockMovementScreen"));
+    : PagedReportScreen(QStringLiteral("StockMovementScreen"), QStringLiteral("reports.workspace.refresh"),
+                        std::move(cubit), parent) {
     StockMovementCubit* holder = cubit_.get();
 
-    filterBar_ = new ReportFilterBar(
-        holder->state().filters.dateRange, [holder](const ReportDateRange& range) { holder->updateDateRange(range); },
-        [holder] { holder->resetFilters(); });
+    filterBar_ = reportPeriodFilterBar(holder);
     cards_ = new ReportSummaryCards;
     chart_ = new StockMovementAreaChart();
     chartCard_ = new ReportChartCard(trKey("reports.stockMovement.movementTrendChartTitle"), nullptr, chart_, false, true,
                                      280);
-    auto* search = new ReportTableSearchField([holder](const QString& text) { holder->updateSearch(text); },
-                                              trKey("reports.common.searchProductHint"));
-    ReportDataTable<StockMovementRow>::Options tableOptions;
-    tableOptions.searchField = search;
-    table_ = new ReportDataTable<StockMovementRow>(std::move(tableOptions));
+    table_ = reportSearchTable<StockMovementRow>(holder, trKey("reports.common.searchProductHint"));
     pagination_ = new ReportPaginationBar({});
 
     ReportWorkspace::Options options;
     options.title = trKey("reports.stockMovement.title");
     options.subtitle = trKey("reports.stockMovement.subtitle");
     options.breadcrumb = makeBreadcrumb(QStringLiteral("reports.stockMovement.breadcrumbLabel"));
-    options.filterBar = filterBar_;
-    options.summaryCards = cards_;
     options.chartCard = chartCard_;
-    options.table = table_;
-    options.pagination = pagination_;
     options.chartBesideTable = false;
-    workspace_ = mountWorkspace(std::move(options));
+    mountPage(std::move(options));
 
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();
     holder->load();
 }
-
-StockMovementScreen::~StockMovementScreen() { cubit_->close(); }
 
 QString StockMovementScreen::_dateTime(const QDateTime& time) { return ReportTexts::dateTime(time); }
 
@@ -110,19 +98,8 @@ void StockMovementScreen::render() {
         {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
          [](const StockMovementRow& r) { return reportTextCell(ReportTexts::textOrDash(r.reason)); }},
     };
-    if (data) table.rows = data->rows;
-    table.isLoading = loading;
-    table.hasError = state.status == ReportStatus::error;
-    table.errorMessage = state.errorMessage;
-    table.onRetry = [holder] { holder->refresh(); };
     table_->searchField()->setHint(trKey("reports.common.searchProductHint"));
-    table_->setOptions(std::move(table));
-
-    pagination_->setVisible(data.has_value());
-    if (data) {
-        pagination_->setOptions({holder->page(), totalPages(data->total), static_cast<int>(data->total), 20,
-                                 [holder](int page) { holder->changePage(page); }});
-    }
+    showReportPage(holder, table_, std::move(table), pagination_);
 }
 
 }  // namespace reports

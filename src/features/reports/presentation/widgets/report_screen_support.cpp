@@ -1,6 +1,8 @@
 #include "features/reports/presentation/widgets/report_screen_support.h"
 
+#include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
+#include "core/widgets/app_snack_bar.h"
 
 #include <QPainter>
 
@@ -14,6 +16,12 @@ int reportTotalPages(std::int64_t total, int pageSize) {
 }
 
 QString reportPercentText(double value) { return QString::number(value, 'f', 1) + QLatin1Char('%'); }
+
+void showReportExportFailure(QWidget* screen, const QString& failure) {
+    if (failure.isEmpty()) return;
+    AppSnackBar::showError(screen, trKey("reports.workspace.exportFailed", {{QStringLiteral("error"), failure}}),
+                           kReportErrorSnackMs);
+}
 
 namespace {
 QFont legendFont() { return AppFonts::ui(12); }

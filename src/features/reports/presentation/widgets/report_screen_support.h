@@ -16,6 +16,8 @@ int reportTotalPages(std::int64_t total, int pageSize = 20);
 QString reportPercentText(double value);
 // How long an export or print failure stays on screen.
 constexpr int kReportErrorSnackMs = 4000;
+// Tells the user why an export failed; nothing when `failure` is empty.
+void showReportExportFailure(QWidget* screen, const QString& failure);
 
 // A small round dot in a colour followed by its label in the muted colour.
 class ReportLegendDot : public PaintedLabel {
