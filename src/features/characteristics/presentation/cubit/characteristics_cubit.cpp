@@ -29,6 +29,22 @@ QString errorText(std::exception_ptr error) {
     }
 }
 
+// Runs one repository write; answers the failure's text, logged under `operation`, or none.
+template <typename Call>
+QCoro::Task<std::optional<QString>> attempt(const char* operation, Call call) {
+    std::exception_ptr failure;
+    try {
+        auto writing = call();
+        co_await writing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return std::nullopt;
+    const QString error = errorText(failure);
+    logFailure(operation, error);
+    co_return error;
+}
+
 QString normalized(const QString& text) { return text.trimmed().toLower(); }
 
 double ratio(const QString& a, const QString& b) {
@@ -72,6 +88,16 @@ CharacteristicsCubit::CharacteristicsCubit(std::shared_ptr<CharacteristicsReposi
     : Cubit(CharacteristicsState{}, parent), repository_(std::move(repository)) {}
 
 QCoro::Task<> CharacteristicsCubit::loadLibrary() {
+    auto loading = fetchLibrary(true);
+    co_await loading;
+}
+
+QCoro::Task<> CharacteristicsCubit::_refreshLibrary() {
+    auto loading = fetchLibrary(false);
+    co_await loading;
+}
+
+QCoro::Task<> CharacteristicsCubit::fetchLibrary(bool withStats) {
     auto alive = lifeGuard();
     auto repository = repository_;
     publish({.status = CharacteristicsStatus::loading});
@@ -79,24 +105,35 @@ QCoro::Task<> CharacteristicsCubit::loadLibrary() {
     std::exception_ptr failure;
     QList<Characteristic> page;
     int total = 0;
-    CharacteristicsStats stats;
+    std::optional<CharacteristicsStats> stats;
     try {
-        // all three start before the first wait
         auto pageTask = repository->getLibraryCharacteristics(query.currentPage, kLibraryPageSize, query.searchQuery,
                                                               query.typeFilter, query.activeFilter,
                                                               query.categoryIdFilter, query.sort);
-        auto countTask = repository->getLibraryCharacteristicsCount(query.searchQuery, query.typeFilter,
-                                                                    query.activeFilter, query.categoryIdFilter);
-        auto statsTask = repository->getCharacteristicsStats();
-        page = co_await pageTask;
-        total = co_await countTask;
-        stats = co_await statsTask;
+        if (withStats) {
+            // all three start before the first wait
+            auto countTask = repository->getLibraryCharacteristicsCount(query.searchQuery, query.typeFilter,
+                                                                        query.activeFilter, query.categoryIdFilter);
+            auto statsTask = repository->getCharacteristicsStats();
+            page = co_await pageTask;
+            total = co_await countTask;
+            stats = co_await statsTask;
+        } else {
+            page = co_await pageTask;
+            if (*alive) {
+                // the filters as they stand now, which a later change may have moved
+                const CharacteristicsState now = state();
+                auto countTask = repository->getLibraryCharacteristicsCount(now.searchQuery, now.typeFilter,
+                                                                            now.activeFilter, now.categoryIdFilter);
+                total = co_await countTask;
+            }
+        }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         const QString error = errorText(failure);
-        logFailure("loadLibrary", error);
+        logFailure(withStats ? "loadLibrary" : "_refreshLibrary", error);
         if (!*alive) co_return;
         publish({.status = CharacteristicsStatus::error, .errorMessage = error});
         co_return;
@@ -105,42 +142,6 @@ QCoro::Task<> CharacteristicsCubit::loadLibrary() {
     publish({.status = page.isEmpty() ? CharacteristicsStatus::empty : CharacteristicsStatus::loaded,
              .library = page,
              .stats = stats,
-             .totalItems = total});
-}
-
-QCoro::Task<> CharacteristicsCubit::_refreshLibrary() {
-    auto alive = lifeGuard();
-    auto repository = repository_;
-    publish({.status = CharacteristicsStatus::loading});
-    const CharacteristicsState query = state();
-    std::exception_ptr failure;
-    QList<Characteristic> page;
-    int total = 0;
-    try {
-        auto pageTask = repository->getLibraryCharacteristics(query.currentPage, kLibraryPageSize, query.searchQuery,
-                                                              query.typeFilter, query.activeFilter,
-                                                              query.categoryIdFilter, query.sort);
-        page = co_await pageTask;
-        if (*alive) {
-            // the filters as they stand now, which a later change may have moved
-            const CharacteristicsState now = state();
-            auto countTask = repository->getLibraryCharacteristicsCount(now.searchQuery, now.typeFilter,
-                                                                        now.activeFilter, now.categoryIdFilter);
-            total = co_await countTask;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString error = errorText(failure);
-        logFailure("_refreshLibrary", error);
-        if (!*alive) co_return;
-        publish({.status = CharacteristicsStatus::error, .errorMessage = error});
-        co_return;
-    }
-    if (!*alive) co_return;
-    publish({.status = page.isEmpty() ? CharacteristicsStatus::empty : CharacteristicsStatus::loaded,
-             .library = page,
              .totalItems = total});
 }
 
@@ -207,18 +208,11 @@ void CharacteristicsCubit::clearSelection() { publish({.selectedIds = QStringLis
 QCoro::Task<> CharacteristicsCubit::bulkArchive() {
     auto alive = lifeGuard();
     auto repository = repository_;
-    std::exception_ptr failure;
-    try {
-        auto archived = repository->archiveCharacteristics(state().selectedIds);
-        co_await archived;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        logFailure("bulkArchive", errorText(failure));
-        co_return;
-    }
-    if (!*alive) co_return;
+    auto archiving = attempt("bulkArchive", [repository, ids = state().selectedIds] {
+        return repository->archiveCharacteristics(ids);
+    });
+    const auto failure = co_await archiving;
+    if (failure || !*alive) co_return;
     clearSelection();
     auto reload = loadLibrary();
     co_await reload;
@@ -227,18 +221,9 @@ QCoro::Task<> CharacteristicsCubit::bulkArchive() {
 QCoro::Task<> CharacteristicsCubit::deleteCharacteristic(QString id) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    std::exception_ptr failure;
-    try {
-        auto archived = repository->deleteCharacteristic(id);
-        co_await archived;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        logFailure("deleteCharacteristic", errorText(failure));
-        co_return;
-    }
-    if (!*alive) co_return;
+    auto deleting = attempt("deleteCharacteristic", [repository, id] { return repository->deleteCharacteristic(id); });
+    const auto failure = co_await deleting;
+    if (failure || !*alive) co_return;
     auto reload = loadLibrary();
     co_await reload;
 }
@@ -246,18 +231,11 @@ QCoro::Task<> CharacteristicsCubit::deleteCharacteristic(QString id) {
 QCoro::Task<std::optional<QString>> CharacteristicsCubit::saveCharacteristic(Characteristic characteristic) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    std::exception_ptr failure;
-    try {
-        auto saved = repository->saveCharacteristic(characteristic);
-        co_await saved;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString error = errorText(failure);
-        logFailure("saveCharacteristic", error);
-        co_return error;
-    }
+    auto saving = attempt("saveCharacteristic", [repository, characteristic] {
+        return repository->saveCharacteristic(characteristic);
+    });
+    const auto failure = co_await saving;
+    if (failure) co_return failure;
     if (*alive) {
         auto reload = loadLibrary();
         co_await reload;
@@ -287,24 +265,11 @@ QCoro::Task<> CharacteristicsCubit::loadOptions(QString characteristicId) {
 QCoro::Task<std::optional<QString>> CharacteristicsCubit::saveOption(CharacteristicOption option) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    std::exception_ptr failure;
-    try {
-        auto saved = repository->saveCharacteristicOption(option);
-        co_await saved;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString error = errorText(failure);
-        logFailure("saveOption", error);
-        co_return error;
-    }
+    auto saving = attempt("saveOption", [repository, option] { return repository->saveCharacteristicOption(option); });
+    const auto failure = co_await saving;
+    if (failure) co_return failure;
     if (*alive) {
-        auto options = loadOptions(option.characteristicId);
-        co_await options;
-    }
-    if (*alive) {
-        auto reload = loadLibrary();
+        auto reload = reloadOptionsAndLibrary(option.characteristicId);
         co_await reload;
     }
     co_return std::nullopt;
@@ -313,43 +278,33 @@ QCoro::Task<std::optional<QString>> CharacteristicsCubit::saveOption(Characteris
 QCoro::Task<> CharacteristicsCubit::archiveOption(CharacteristicOption option) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    std::exception_ptr failure;
-    try {
-        auto archived = repository->archiveCharacteristicOption(option.id);
-        co_await archived;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        logFailure("archiveOption", errorText(failure));
-        co_return;
-    }
-    if (*alive) {
-        auto options = loadOptions(option.characteristicId);
-        co_await options;
-    }
-    if (*alive) {
-        auto reload = loadLibrary();
-        co_await reload;
-    }
+    auto archiving = attempt("archiveOption", [repository, id = option.id] {
+        return repository->archiveCharacteristicOption(id);
+    });
+    const auto failure = co_await archiving;
+    if (failure || !*alive) co_return;
+    auto reload = reloadOptionsAndLibrary(option.characteristicId);
+    co_await reload;
+}
+
+QCoro::Task<> CharacteristicsCubit::reloadOptionsAndLibrary(QString characteristicId) {
+    auto alive = lifeGuard();
+    auto options = loadOptions(characteristicId);
+    co_await options;
+    if (!*alive) co_return;
+    auto reload = loadLibrary();
+    co_await reload;
 }
 
 QCoro::Task<std::optional<QString>> CharacteristicsCubit::syncCharacteristicCategories(QString characteristicId,
                                                                                        QList<qint64> categoryIds) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    std::exception_ptr failure;
-    try {
-        auto synced = repository->syncCharacteristicCategories(characteristicId, categoryIds);
-        co_await synced;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString error = errorText(failure);
-        logFailure("syncCharacteristicCategories", error);
-        co_return error;
-    }
+    auto syncing = attempt("syncCharacteristicCategories", [repository, characteristicId, categoryIds] {
+        return repository->syncCharacteristicCategories(characteristicId, categoryIds);
+    });
+    const auto failure = co_await syncing;
+    if (failure) co_return failure;
     if (*alive) {
         auto reload = loadLibrary();
         co_await reload;

@@ -59,6 +59,10 @@ public:
 
 private:
     QCoro::Task<> _refreshLibrary();
+    // One page of the library and its count; `withStats` asks for the figures too, all at
+    // once. Without them the count follows the filters as they stand when the page is in.
+    QCoro::Task<> fetchLibrary(bool withStats);
+    QCoro::Task<> reloadOptionsAndLibrary(QString characteristicId);
     void publish(const CharacteristicsState::Changes& changes) { emitIfChanged(state().copyWith(changes)); }
 
     std::shared_ptr<CharacteristicsRepository> repository_;
