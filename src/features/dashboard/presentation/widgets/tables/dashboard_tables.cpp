@@ -121,11 +121,20 @@ QWidget* sectionFrame(QWidget* header, QWidget* table) {
     return new DashboardCard(body, 0);
 }
 
-QVBoxLayout* plainColumn(QWidget* owner) {
-    auto* layout = new QVBoxLayout(owner);
+// The section's column; none while its first answer is out, a loading card stands there then.
+QVBoxLayout* sectionColumn(QWidget* section, bool loadingFirst, int loadingHeight) {
+    auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    return layout;
+    if (!loadingFirst) return layout;
+    layout->addWidget(new LoadingCard(loadingHeight));
+    return nullptr;
+}
+
+// Antialiased and without an outline: the bars and dots here are filled shapes only.
+void fillShapes(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
 }
 
 QWidget* dotsButton(const QString& tooltip, std::function<void()> onPressed) {
@@ -173,8 +182,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const AppThemeColors& colors = AppTheme::colors();
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
+        fillShapes(painter);
         painter.setBrush(colors.surfaceContainerHighest);
         painter.drawRoundedRect(QRectF(rect()), 3, 3);
         const double filled = share_ * width();
@@ -209,8 +217,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const AppThemeColors& colors = AppTheme::colors();
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
+        fillShapes(painter);
         painter.setBrush(status_ == SaleStatus::completed  ? colors.success
                          : status_ == SaleStatus::refunded ? colors.warning
                                                            : colors.error);
@@ -280,11 +287,8 @@ void TableRow::mouseReleaseEvent(QMouseEvent* event) {
 TopSellingSection::TopSellingSection(const QList<TopSellingProductRef>& products, bool loading,
                                      std::function<void()> onViewAll, QWidget* parent)
     : QWidget(parent) {
-    QVBoxLayout* layout = plainColumn(this);
-    if (loading && products.isEmpty()) {
-        layout->addWidget(new LoadingCard(260));
-        return;
-    }
+    QVBoxLayout* layout = sectionColumn(this, loading && products.isEmpty(), 260);
+    if (!layout) return;
     auto* header = new HeaderRow;
     cellsLayout(header, {{headerText(trKey("dashboard.topSelling.colProduct"), true), 0, 3},
                          {headerText(trKey("dashboard.topSelling.colUnitsSold"), true, Qt::AlignTrailing), 100, 0},
@@ -453,11 +457,8 @@ bool LowStockRows::event(QEvent* event) {
 LowStockSection::LowStockSection(const QList<LowStockProductRef>& products, bool loading,
                                  std::function<void(const LowStockProductRef&)> onRestock, QWidget* parent)
     : QWidget(parent) {
-    QVBoxLayout* layout = plainColumn(this);
-    if (loading && products.isEmpty()) {
-        layout->addWidget(new LoadingCard(200));
-        return;
-    }
+    QVBoxLayout* layout = sectionColumn(this, loading && products.isEmpty(), 200);
+    if (!layout) return;
     auto* header = new HeaderRow;
     cellsLayout(header, {{headerText(trKey("dashboard.lowStock.colProduct"), true), 0, 1},
                          {headerText(trKey("dashboard.lowStock.colCurrent"), true, Qt::AlignHCenter), 100, 0},
@@ -479,22 +480,28 @@ LowStockSection::LowStockSection(const QList<LowStockProductRef>& products, bool
                                    table_));
 }
 
+void RecentRowsSection::mountTable(QVBoxLayout* layout, QWidget* header, int minWidth, const Texts& texts,
+                                   std::function<void()> onMore) {
+    const QList<QWidget*> rows(rows_.cbegin(), rows_.cend());
+    table_ = new DesktopScrollableTable(header, rows, minWidth, rows.isEmpty(),
+                                        new EmptyState(trKey(texts.emptyMessageKey), texts.emptyIcon));
+    table_->setObjectName(QString::fromLatin1(texts.tableName));
+    layout->addWidget(sectionFrame(
+        new SectionHeader(trKey(texts.titleKey), dotsButton(trKey(texts.openAllKey), std::move(onMore))), table_));
+}
+
 RecentSalesSection::RecentSalesSection(const QList<RecentSaleRef>& sales, bool loading,
                                        std::function<void(const RecentSaleRef&)> onSelect, std::function<void()> onMore,
                                        QWidget* parent)
-    : QWidget(parent) {
-    QVBoxLayout* layout = plainColumn(this);
-    if (loading && sales.isEmpty()) {
-        layout->addWidget(new LoadingCard(300));
-        return;
-    }
+    : RecentRowsSection(parent) {
+    QVBoxLayout* layout = sectionColumn(this, loading && sales.isEmpty(), 300);
+    if (!layout) return;
     auto* header = new HeaderRow;
     cellsLayout(header, {{headerText(trKey("dashboard.recentSales.colSaleId"), false), 100, 0},
                          {headerText(trKey("dashboard.recentSales.colDate"), false), 0, 1},
                          {headerText(trKey("dashboard.recentSales.colCashier"), false), 0, 1},
                          {headerText(trKey("dashboard.recentSales.colAmount"), false, Qt::AlignTrailing), 110, 0},
                          {headerText(trKey("dashboard.recentSales.colStatus"), false, Qt::AlignHCenter), 60, 0}});
-    QList<QWidget*> rows;
     const QLocale dates = QLocale::c();
     for (const RecentSaleRef& sale : sales.mid(0, 8)) {
         auto* row = new TableRow(48, [onSelect, sale] { onSelect(sale); });
@@ -506,32 +513,24 @@ RecentSalesSection::RecentSalesSection(const QList<RecentSaleRef>& sales, bool l
                                     ThemeColor(&AppThemeColors::onSurface), true), 0, 1},
                           {maskedMoney(sale.totalAmount, DashboardText::titleSmall().withSize(13), true), 110, 0},
                           {centred(new StatusDot(sale.status)), 60, 0}});
-        rows << row;
         rows_ << row;
     }
-    table_ = new DesktopScrollableTable(header, rows, 550, sales.isEmpty(),
-                                        new EmptyState(trKey("dashboard.recentSales.emptyMessage"), "receipt"));
-    table_->setObjectName(QStringLiteral("recentSalesTable"));
-    layout->addWidget(sectionFrame(new SectionHeader(trKey("dashboard.recentSales.title"),
-                                                     dotsButton(trKey("dashboard.recentSales.openHistory"), std::move(onMore))),
-                                   table_));
+    mountTable(layout, header, 550, {"dashboard.recentSales.emptyMessage", "receipt", "recentSalesTable",
+                                     "dashboard.recentSales.title", "dashboard.recentSales.openHistory"},
+               std::move(onMore));
 }
 
 RecentStockEntriesSection::RecentStockEntriesSection(const QList<RecentStockEntryRef>& entries, bool loading,
                                                      std::function<void(const RecentStockEntryRef&)> onSelect,
                                                      std::function<void()> onMore, QWidget* parent)
-    : QWidget(parent) {
-    QVBoxLayout* layout = plainColumn(this);
-    if (loading && entries.isEmpty()) {
-        layout->addWidget(new LoadingCard(300));
-        return;
-    }
+    : RecentRowsSection(parent) {
+    QVBoxLayout* layout = sectionColumn(this, loading && entries.isEmpty(), 300);
+    if (!layout) return;
     auto* header = new HeaderRow;
     cellsLayout(header, {{headerText(trKey("dashboard.stockEntries.colReceiptId"), false), 0, 1},
                          {headerText(trKey("dashboard.stockEntries.colSupplier"), false), 0, 1},
                          {headerText(trKey("dashboard.stockEntries.colTotalCost"), false, Qt::AlignTrailing), 0, 1},
                          {headerText(trKey("dashboard.stockEntries.colStatus"), false, Qt::AlignHCenter), 0, 1}});
-    QList<QWidget*> rows;
     for (const RecentStockEntryRef& entry : entries.mid(0, 8)) {
         auto* row = new TableRow(48, [onSelect, entry] { onSelect(entry); });
         cellsLayout(row, {{cellText(entry.stockEntryId, monoStyle(12), Qt::AlignLeading,
@@ -540,15 +539,11 @@ RecentStockEntriesSection::RecentStockEntriesSection(const QList<RecentStockEntr
                                     Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true), 0, 1},
                           {maskedMoney(entry.totalCost, DashboardText::titleSmall().withSize(13), true), 0, 1},
                           {centred(stockEntryChip(entry.status)), 0, 1}});
-        rows << row;
         rows_ << row;
     }
-    table_ = new DesktopScrollableTable(header, rows, 500, entries.isEmpty(),
-                                        new EmptyState(trKey("dashboard.stockEntries.emptyMessage"), "inbox"));
-    table_->setObjectName(QStringLiteral("recentStockEntriesTable"));
-    layout->addWidget(sectionFrame(new SectionHeader(trKey("dashboard.stockEntries.title"),
-                                                     dotsButton(trKey("dashboard.stockEntries.openReceipts"), std::move(onMore))),
-                                   table_));
+    mountTable(layout, header, 500, {"dashboard.stockEntries.emptyMessage", "inbox", "recentStockEntriesTable",
+                                     "dashboard.stockEntries.title", "dashboard.stockEntries.openReceipts"},
+               std::move(onMore));
 }
 
 }  // namespace Dashboard

@@ -11,6 +11,7 @@
 #include <functional>
 
 class DesktopScrollableTable;
+class QVBoxLayout;
 
 namespace Dashboard {
 
@@ -93,34 +94,51 @@ private:
     LowStockRows* rows_ = nullptr;
 };
 
+// The latest records as rows that select one when tapped, under a header whose menu
+// opens the full list; what the recent sales and the recent receipts share.
+class RecentRowsSection : public QWidget {
+    Q_OBJECT
+public:
+    DesktopScrollableTable* table() const { return table_; }
+    QList<TableRow*> rows() const { return rows_; }
+
+protected:
+    // Translation keys, the empty message's icon and the table's object name.
+    struct Texts {
+        const char* emptyMessageKey;
+        const char* emptyIcon;
+        const char* tableName;
+        const char* titleKey;
+        const char* openAllKey;
+    };
+
+    using QWidget::QWidget;
+    // The table of the rows made, or the empty message, in the section's frame.
+    void mountTable(QVBoxLayout* layout, QWidget* header, int minWidth, const Texts& texts,
+                    std::function<void()> onMore);
+
+    QList<TableRow*> rows_;
+
+private:
+    DesktopScrollableTable* table_ = nullptr;
+};
+
 // The latest sales, eight at most; a tap on a row selects the sale.
-class RecentSalesSection : public QWidget {
+class RecentSalesSection : public RecentRowsSection {
     Q_OBJECT
 public:
     RecentSalesSection(const QList<RecentSaleRef>& sales, bool loading,
                        std::function<void(const RecentSaleRef&)> onSelect, std::function<void()> onMore,
                        QWidget* parent = nullptr);
-    DesktopScrollableTable* table() const { return table_; }
-    QList<TableRow*> rows() const { return rows_; }
-
-private:
-    DesktopScrollableTable* table_ = nullptr;
-    QList<TableRow*> rows_;
 };
 
 // The latest stock receipts, eight at most; a tap on a row selects the receipt.
-class RecentStockEntriesSection : public QWidget {
+class RecentStockEntriesSection : public RecentRowsSection {
     Q_OBJECT
 public:
     RecentStockEntriesSection(const QList<RecentStockEntryRef>& entries, bool loading,
                               std::function<void(const RecentStockEntryRef&)> onSelect, std::function<void()> onMore,
                               QWidget* parent = nullptr);
-    DesktopScrollableTable* table() const { return table_; }
-    QList<TableRow*> rows() const { return rows_; }
-
-private:
-    DesktopScrollableTable* table_ = nullptr;
-    QList<TableRow*> rows_;
 };
 
 }  // namespace Dashboard
