@@ -21,6 +21,18 @@
 
 namespace {
 
+// The panel's, its cards' and its chips' look: the lowest surface, outlined.
+DecoratedBox::DecorationFn outlinedBox(qreal radius) {
+    return [radius](const DecoratedBox&) {
+        const AppThemeColors& c = AppTheme::colors();
+        BoxDecoration d;
+        d.fill = c.surfaceContainerLowest;
+        d.border = c.outlineVariant;
+        d.radii = CornerRadii::all(radius);
+        return d;
+    };
+}
+
 // A 1-high line in a theme colour.
 class Divider : public QWidget {
 public:
@@ -260,16 +272,7 @@ void DesktopDetailDialog::keyPressEvent(QKeyEvent* event) {
 
 DesktopDetailPanel::DesktopDetailPanel(const DetailContent& content, std::function<void()> onClose,
                                        const QString& semanticLabel, QWidget* parent)
-    : DecoratedBox(
-          [](const DecoratedBox&) {
-              const AppThemeColors& c = AppTheme::colors();
-              BoxDecoration d;
-              d.fill = c.surfaceContainerLowest;
-              d.border = c.outlineVariant;
-              d.radii = CornerRadii::all(12);
-              return d;
-          },
-          parent),
+    : DecoratedBox(outlinedBox(12), parent),
       onClose_(std::move(onClose)) {
     setAccessibleName(semanticLabel);
     setFocusPolicy(Qt::StrongFocus);
@@ -298,16 +301,7 @@ void DesktopDetailPanel::keyPressEvent(QKeyEvent* event) {
 
 DesktopDetailCard::DesktopDetailCard(const QString& icon, const QString& title, const QList<QWidget*>& children,
                                      QWidget* parent)
-    : DecoratedBox(
-          [](const DecoratedBox&) {
-              const AppThemeColors& c = AppTheme::colors();
-              BoxDecoration d;
-              d.fill = c.surfaceContainerLowest;
-              d.border = c.outlineVariant;
-              d.radii = CornerRadii::all(12);
-              return d;
-          },
-          parent) {
+    : DecoratedBox(outlinedBox(12), parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
@@ -424,16 +418,7 @@ void DesktopDetailFieldRow::setCopied(bool copied) {
 }
 
 DetailHeaderChip::DetailHeaderChip(const QString& icon, const QString& label, QWidget* parent)
-    : DecoratedBox(
-          [](const DecoratedBox&) {
-              const AppThemeColors& c = AppTheme::colors();
-              BoxDecoration d;
-              d.fill = c.surfaceContainerLowest;
-              d.border = c.outlineVariant;
-              d.radii = CornerRadii::all(9999);
-              return d;
-          },
-          parent) {
+    : DecoratedBox(outlinedBox(9999), parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 3, 8, 3);
     row->setSpacing(4);
