@@ -62,7 +62,7 @@ void ProductSummaryPanel::setValues(double sellingPrice, double stock, const QSt
 }
 
 AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* parent)
-    : ProductFormBase(parent), cubit_(std::move(cubit)) {
+    : ProductFormBase(cubit.get(), parent), cubit_(std::move(cubit)) {
     stock_ = createNumberField(trKey("productForm.initialStockLabel"), trKey("productForm.initialStockHelper"), {},
                                this, true);
     connect(stock_, &CustomTextField::textChanged, this, [this] { refresh(); });
@@ -121,23 +121,8 @@ void AddProductForm::onState() {
         closePage(QVariant::fromValue(*s.savedProduct));
         return;
     }
-    const std::optional<QString> message = s.skuError ? s.skuError : s.barcodeError ? s.barcodeError : s.error;
-    if (message) AppSnackBar::showError(this, *message);
-    setLoading(s.isLoading);
-    renderLists(s.categories, s.units, s.categoryCharacteristics, s.characteristicValues, s.characteristicOptions,
-                s.characteristicErrors);
-    renderCharacteristicsLoad(s.characteristicsLoad, s.characteristicsCategoryId, s.characteristicsError);
+    renderState(s);
 }
-
-bool AddProductForm::hasEnteredCharacteristicValues() const { return !cubit_->state().characteristicValues.isEmpty(); }
-
-void AddProductForm::categorySelected(qint64 id) { cubit_->categoryChanged(id); }
-
-void AddProductForm::reportCharacteristicValue(const ProductCharacteristicValue& value) {
-    cubit_->updateCharacteristicValue(value);
-}
-
-void AddProductForm::retryCharacteristics() { cubit_->retryCharacteristics(); }
 
 void AddProductForm::updateSaveEnabled() {
     if (save_) save_->setEnabled(charsLoad_ != CharacteristicsLoad::loading);

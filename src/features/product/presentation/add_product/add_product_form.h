@@ -42,10 +42,6 @@ public:
     QString previewStatusText() const;
 
 protected:
-    bool hasEnteredCharacteristicValues() const override;
-    void categorySelected(qint64 id) override;
-    void reportCharacteristicValue(const ProductCharacteristicValue& value) override;
-    void retryCharacteristics() override;
     void updateSaveEnabled() override;
     void refresh() override;
 

@@ -77,7 +77,7 @@ QString ProductReadOnlyInfoCard::createdText(const ProductModel& product) {
 }
 
 EditProductForm::EditProductForm(std::shared_ptr<EditProductCubit> cubit, ProductModel product, QWidget* parent)
-    : ProductFormBase(parent), cubit_(std::move(cubit)), product_(std::move(product)) {
+    : ProductFormBase(cubit.get(), parent), cubit_(std::move(cubit)), product_(std::move(product)) {
     fields_.name->setText(product_.name);
     fields_.sku->setText(product_.sku);
     fields_.barcode->setText(product_.barcode.value_or(QString()));
@@ -161,25 +161,8 @@ void EditProductForm::onState() {
         closePage(QVariant::fromValue(*s.savedProduct));
         return;
     }
-    const std::optional<QString> message = s.skuError ? s.skuError : s.barcodeError ? s.barcodeError : s.error;
-    if (message) AppSnackBar::showError(this, *message);
-    setLoading(s.isLoading);
-    renderLists(s.categories, s.units, s.categoryCharacteristics, s.characteristicValues, s.characteristicOptions,
-                s.characteristicErrors);
-    renderCharacteristicsLoad(s.characteristicsLoad, s.characteristicsCategoryId, s.characteristicsError);
+    renderState(s);
 }
-
-bool EditProductForm::hasEnteredCharacteristicValues() const {
-    return !cubit_->state().characteristicValues.isEmpty();
-}
-
-void EditProductForm::categorySelected(qint64 id) { cubit_->categoryChanged(id); }
-
-void EditProductForm::reportCharacteristicValue(const ProductCharacteristicValue& value) {
-    cubit_->updateCharacteristicValue(value);
-}
-
-void EditProductForm::retryCharacteristics() { cubit_->retryCharacteristics(); }
 
 void EditProductForm::updateSaveEnabled() {
     if (save_) save_->setEnabled(!submitting_ && charsLoad_ != CharacteristicsLoad::loading);

@@ -37,10 +37,6 @@ public:
     QWidget* cancelButton() const { return cancel_; }
 
 protected:
-    bool hasEnteredCharacteristicValues() const override;
-    void categorySelected(qint64 id) override;
-    void reportCharacteristicValue(const ProductCharacteristicValue& value) override;
-    void retryCharacteristics() override;
     void updateSaveEnabled() override;
     void keyPressEvent(QKeyEvent* event) override;
 

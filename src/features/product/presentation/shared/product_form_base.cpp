@@ -9,19 +9,22 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
+#include "features/product/presentation/shared/product_form_cubit.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-ProductFormBase::ProductFormBase(QWidget* parent) : QWidget(parent), fields_(this) {
+ProductFormBase::ProductFormBase(ProductFormCubit* cubit, QWidget* parent)
+    : QWidget(parent), fields_(this), cubit_(cubit) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -78,12 +81,12 @@ void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSect
     charsNoticeText_ = new AppLabel(QString(), AppTextStyles::bodySmall(), charsNotice_);
     charsNoticeText_->setMaxLines(3);
     notice->addWidget(charsNoticeText_, 1, Qt::AlignVCenter);
-    charsRetry_ = new SecondaryButton(trKey("common.retry"), [this] { retryCharacteristics(); },
+    charsRetry_ = new SecondaryButton(trKey("common.retry"), [this] { cubit_->retryCharacteristics(); },
                                       QStringLiteral("refresh"), charsNotice_);
     notice->addWidget(charsRetry_, 0, Qt::AlignVCenter);
     charsNotice_->hide();
     charsCard_->body()->addWidget(charsNotice_);
-    chars_ = new DynamicCharacteristicsForm([this](const ProductCharacteristicValue& v) { reportCharacteristicValue(v); },
+    chars_ = new DynamicCharacteristicsForm([this](const ProductCharacteristicValue& v) { cubit_->updateCharacteristicValue(v); },
                                             charsCard_);
     charsCard_->body()->addWidget(chars_);
     column->addWidget(charsCard_);
@@ -158,6 +161,19 @@ const UnitModel* ProductFormBase::unitById(qint64 id) const {
     return nullptr;
 }
 
+bool ProductFormBase::hasEnteredCharacteristicValues() const {
+    return !cubit_->state().characteristicValues.isEmpty();
+}
+
+void ProductFormBase::renderState(const ProductFormState& s) {
+    const std::optional<QString> message = s.skuError ? s.skuError : s.barcodeError ? s.barcodeError : s.error;
+    if (message) AppSnackBar::showError(this, *message);
+    setLoading(s.isLoading);
+    renderLists(s.categories, s.units, s.categoryCharacteristics, s.characteristicValues, s.characteristicOptions,
+                s.characteristicErrors);
+    renderCharacteristicsLoad(s.characteristicsLoad, s.characteristicsCategoryId, s.characteristicsError);
+}
+
 void ProductFormBase::onCategoryPicked(std::optional<qint64> id) {
     if (!id || id == category_ || asking_) {
         basic_->setData(categories_, units_, category_, unit_);
@@ -166,7 +182,7 @@ void ProductFormBase::onCategoryPicked(std::optional<qint64> id) {
     if (!hasEnteredCharacteristicValues()) {
         category_ = id;
         refresh();
-        categorySelected(*id);
+        cubit_->categoryChanged(*id);
         return;
     }
     asking_ = true;
@@ -190,7 +206,7 @@ void ProductFormBase::onCategoryPicked(std::optional<qint64> id) {
         }
         self->category_ = next;
         self->refresh();
-        self->categorySelected(next);
+        self->cubit_->categoryChanged(next);
     }(this, *id);
 }
 

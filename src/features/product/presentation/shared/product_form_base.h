@@ -16,16 +16,20 @@ class AppButton;
 class AppLabel;
 class DynamicCharacteristicsForm;
 class ImagePickerWidget;
+class ProductFormCubit;
+struct ProductFormState;
 class ProgressSpinner;
 class QStackedWidget;
 class QVBoxLayout;
 
 // What the add and edit forms share: the inputs, the sections, the pickers' flow, the
-// loading indicator that stands in for the whole form, and leaving the page.
+// loading indicator that stands in for the whole form, the state holder's lists and
+// refusals, and leaving the page.
 class ProductFormBase : public QWidget {
     Q_OBJECT
 public:
-    explicit ProductFormBase(QWidget* parent = nullptr);
+    // The form's holder, which the form owns and outlives.
+    explicit ProductFormBase(ProductFormCubit* cubit, QWidget* parent = nullptr);
 
     ProductFormFields& fields() { return fields_; }
     ProductBasicInfoSection* basicInfo() const { return basic_; }
@@ -52,12 +56,9 @@ protected:
     // The loading indicator in place of the form, or the form laid out with its side panel.
     void setBody(ProductFormLayout* layout);
     void setLoading(bool loading);
-    void renderLists(const QList<CategoryModel>& categories, const QList<UnitModel>& units,
-                     const QList<Characteristic>& characteristics, const QList<ProductCharacteristicValue>& values,
-                     const OptionsByCharacteristicId& options, const QMap<QString, QString>& errors);
-    // Shows where the chosen category's characteristics stand; a save waits for them.
-    void renderCharacteristicsLoad(CharacteristicsLoad load, std::optional<qint64> categoryId,
-                                   const std::optional<QString>& error);
+    // A refusal of the holder as a message, its lists, and where the chosen category's
+    // characteristics stand (a save waits for them).
+    void renderState(const ProductFormState& state);
     // Whether the characteristics of the selected category are loaded.
     bool characteristicsReady() const;
     // Every field rule at once; true when all pass.
@@ -74,10 +75,6 @@ protected:
     const CategoryModel* categoryById(qint64 id) const;
     const UnitModel* unitById(qint64 id) const;
 
-    virtual bool hasEnteredCharacteristicValues() const = 0;
-    virtual void categorySelected(qint64 id) = 0;
-    virtual void reportCharacteristicValue(const ProductCharacteristicValue& value) = 0;
-    virtual void retryCharacteristics() = 0;
     // The save button follows the characteristics load (and the form's own state).
     virtual void updateSaveEnabled() = 0;
     // Recomputes the margin card, checklist and preview after any input change.
@@ -95,6 +92,14 @@ protected:
 
 private:
     void onCategoryPicked(std::optional<qint64> id);
+    void renderLists(const QList<CategoryModel>& categories, const QList<UnitModel>& units,
+                     const QList<Characteristic>& characteristics, const QList<ProductCharacteristicValue>& values,
+                     const OptionsByCharacteristicId& options, const QMap<QString, QString>& errors);
+    void renderCharacteristicsLoad(CharacteristicsLoad load, std::optional<qint64> categoryId,
+                                   const std::optional<QString>& error);
+    bool hasEnteredCharacteristicValues() const;
+
+    ProductFormCubit* cubit_;
 
     ProductBasicInfoSection* basic_ = nullptr;
     MarginCard* margin_ = nullptr;
