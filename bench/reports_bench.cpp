@@ -162,9 +162,9 @@ const std::vector<Report>& reportList() {
          }},
         {"lowStock", holderOf<LowStockCubit, LowStockRepository, LowStockLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool) {
-             using D = LowStockLocalDataSource;
-             const SqlFragment w = D::whereClause(f);
-             return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
+             const auto& q = LowStockLocalDataSource::queries();
+             const SqlFragment w = q.where(f);
+             return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
          }},
         {"outOfStock", holderOf<OutOfStockCubit, OutOfStockRepository, OutOfStockLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool) {
@@ -191,17 +191,17 @@ const std::vector<Report>& reportList() {
         {"supplierPurchases",
          holderOf<SupplierPurchasesCubit, SupplierPurchasesRepository, SupplierPurchasesLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool) {
-             using D = SupplierPurchasesLocalDataSource;
-             const SqlFragment w = D::whereClause(f);
-             return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
+             const auto& q = SupplierPurchasesLocalDataSource::queries();
+             const SqlFragment w = q.where(f);
+             return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
          }},
         {"stockAdjustmentHistory",
          holderOf<StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryRepository,
                   ReportsStockAdjustmentHistoryLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool) {
-             using D = ReportsStockAdjustmentHistoryLocalDataSource;
-             const SqlFragment w = D::whereClause(f);
-             return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
+             const auto& q = ReportsStockAdjustmentHistoryLocalDataSource::queries();
+             const SqlFragment w = q.where(f);
+             return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
          }},
     };
     return list;

@@ -9,9 +9,6 @@
 
 namespace reports {
 
-LowStockLocalDataSource::LowStockLocalDataSource(std::shared_ptr<DatabaseService> database)
-    : database_(std::move(database)) {}
-
 SqlFragment LowStockLocalDataSource::whereClause(const ReportFilterState& filters) {
     return ReportQueryHelpers::combine({
         SqlFragment{QStringLiteral("p.current_stock > 0 AND p.current_stock <= p.min_stock"), {}},
@@ -20,18 +17,21 @@ SqlFragment LowStockLocalDataSource::whereClause(const ReportFilterState& filter
     });
 }
 
-SqlFragment LowStockLocalDataSource::summaryStatement(const SqlFragment& where) {
+// The statements over the filter clause and how their answers read.
+namespace low_stock_sql {
+
+SqlFragment summaryStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COUNT(*) AS low_stock_count FROM products p %1 %2")
                 .arg(latestReceiptJoinFor(where), where.sql),
             where.args};
 }
 
-SqlFragment LowStockLocalDataSource::countStatement(const SqlFragment& where) {
+SqlFragment countStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COUNT(*) AS total FROM products p %1 %2").arg(latestReceiptJoinFor(where), where.sql),
             where.args};
 }
 
-SqlFragment LowStockLocalDataSource::rowsStatement(const SqlFragment& where, int page) {
+SqlFragment rowsStatement(const SqlFragment& where, int page) {
     if (!filtersBySupplier(where)) {
         // The page first, then the latest receipt of its twenty products only.
         return {QStringLiteral("SELECT p.sku AS sku, p.name AS product_name, p.category_name AS category_name, "
@@ -52,30 +52,38 @@ SqlFragment LowStockLocalDataSource::rowsStatement(const SqlFragment& where, int
             ReportSql::pageArgs(where, page)};
 }
 
-QFuture<LowStockData> LowStockLocalDataSource::fetch(ReportFilterState filters, int page) {
-    const SqlFragment where = whereClause(filters);
-    return database_->run([where, page](SQLite::Database& db) {
-        LowStockData data;
-        const SqlFragment summary = summaryStatement(where);
-        data.summary.lowStockCount = ReportSql::integerOrZero(ReportSql::queryRow(db, summary.sql, summary.args),
-                                                              QStringLiteral("low_stock_count"));
-        const SqlFragment count = countStatement(where);
-        data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
-        const SqlFragment rows = rowsStatement(where, page);
-        for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
-            LowStockRow r;
-            StrictRow::optionalText(row, QStringLiteral("sku"));
-            r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
-            r.categoryName = StrictRow::requiredText(row, QStringLiteral("category_name"));
-            r.currentStock = ReportSql::numberOrZero(row, QStringLiteral("current_stock"));
-            r.minStock = ReportSql::numberOrZero(row, QStringLiteral("min_stock"));
-            r.supplierName = StrictRow::optionalText(row, QStringLiteral("supplier_name"));
-            r.lastEntryDate = ReportSql::optionalTime(row, QStringLiteral("last_entry_date"));
-            data.rows.append(r);
-        }
-        return data;
-    });
+LowStockSummary readSummary(const QVariantMap& row) {
+    LowStockSummary summary;
+    summary.lowStockCount = ReportSql::integerOrZero(row, QStringLiteral("low_stock_count"));
+    return summary;
 }
+
+LowStockRow readRow(const QVariantMap& row) {
+    LowStockRow r;
+    StrictRow::optionalText(row, QStringLiteral("sku"));
+    r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
+    r.categoryName = StrictRow::requiredText(row, QStringLiteral("category_name"));
+    r.currentStock = ReportSql::numberOrZero(row, QStringLiteral("current_stock"));
+    r.minStock = ReportSql::numberOrZero(row, QStringLiteral("min_stock"));
+    r.supplierName = StrictRow::optionalText(row, QStringLiteral("supplier_name"));
+    r.lastEntryDate = ReportSql::optionalTime(row, QStringLiteral("last_entry_date"));
+    return r;
+}
+
+}  // namespace low_stock_sql
+
+const LowStockLocalDataSource::Queries& LowStockLocalDataSource::queries() {
+    static const Queries all{&whereClause,
+                             &low_stock_sql::summaryStatement,
+                             &low_stock_sql::countStatement,
+                             &low_stock_sql::rowsStatement,
+                             &low_stock_sql::readSummary,
+                             &low_stock_sql::readRow};
+    return all;
+}
+
+LowStockLocalDataSource::LowStockLocalDataSource(std::shared_ptr<DatabaseService> database)
+    : PagedReportDataSource(std::move(database), queries()) {}
 
 QFuture<ReportOptions> LowStockLocalDataSource::fetchSupplierOptions() { return fetchSupplierOptionsFrom(*database_); }
 

@@ -8,10 +8,6 @@
 
 namespace reports {
 
-ReportsStockAdjustmentHistoryLocalDataSource::ReportsStockAdjustmentHistoryLocalDataSource(
-    std::shared_ptr<DatabaseService> database)
-    : database_(std::move(database)) {}
-
 SqlFragment ReportsStockAdjustmentHistoryLocalDataSource::whereClause(const ReportFilterState& filters) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("sa.created_at"), filters.dateRange.startIso(),
@@ -20,18 +16,21 @@ SqlFragment ReportsStockAdjustmentHistoryLocalDataSource::whereClause(const Repo
     });
 }
 
-SqlFragment ReportsStockAdjustmentHistoryLocalDataSource::summaryStatement(const SqlFragment& where) {
+// The statements over the filter clause and how their answers read.
+namespace adjustments_sql {
+
+SqlFragment summaryStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COUNT(*) AS adjustments, COALESCE(SUM(sa.total_inventory_value_change), 0) AS "
                            "value_impact FROM stock_adjustments sa ") +
                 where.sql,
             where.args};
 }
 
-SqlFragment ReportsStockAdjustmentHistoryLocalDataSource::countStatement(const SqlFragment& where) {
+SqlFragment countStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COUNT(*) AS total FROM stock_adjustments sa ") + where.sql, where.args};
 }
 
-SqlFragment ReportsStockAdjustmentHistoryLocalDataSource::rowsStatement(const SqlFragment& where, int page) {
+SqlFragment rowsStatement(const SqlFragment& where, int page) {
     return {QStringLiteral("SELECT sa.id AS adjustment_id, sa.reason AS reason, sa.total_items AS items, "
                            "sa.total_inventory_value_change AS value_impact, sa.created_by AS created_by, "
                            "sa.status AS status, sa.created_at AS created_at FROM stock_adjustments sa ") +
@@ -39,32 +38,40 @@ SqlFragment ReportsStockAdjustmentHistoryLocalDataSource::rowsStatement(const Sq
             ReportSql::pageArgs(where, page)};
 }
 
-QFuture<StockAdjustmentHistoryData> ReportsStockAdjustmentHistoryLocalDataSource::fetch(ReportFilterState filters,
-                                                                                         int page) {
-    const SqlFragment where = whereClause(filters);
-    return database_->run([where, page](SQLite::Database& db) {
-        StockAdjustmentHistoryData data;
-        const SqlFragment summary = summaryStatement(where);
-        const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
-        data.summary.adjustments = ReportSql::integerOrZero(s, QStringLiteral("adjustments"));
-        data.summary.valueImpact = ReportSql::numberOrZero(s, QStringLiteral("value_impact"));
-
-        const SqlFragment count = countStatement(where);
-        data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
-        const SqlFragment rows = rowsStatement(where, page);
-        for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
-            StockAdjustmentHistoryRow r;
-            r.adjustmentId = StrictRow::requiredText(row, QStringLiteral("adjustment_id"));
-            r.reason = ReportSql::textOrEmpty(row, QStringLiteral("reason"));
-            r.items = ReportSql::integerOrZero(row, QStringLiteral("items"));
-            r.valueImpact = ReportSql::numberOrZero(row, QStringLiteral("value_impact"));
-            r.createdBy = ReportSql::textOrEmpty(row, QStringLiteral("created_by"));
-            r.status = ReportSql::textOrEmpty(row, QStringLiteral("status"));
-            r.createdAt = StrictRow::requiredTime(row, QStringLiteral("created_at"));
-            data.rows.append(r);
-        }
-        return data;
-    });
+StockAdjustmentHistorySummary readSummary(const QVariantMap& s) {
+    StockAdjustmentHistorySummary summary;
+    summary.adjustments = ReportSql::integerOrZero(s, QStringLiteral("adjustments"));
+    summary.valueImpact = ReportSql::numberOrZero(s, QStringLiteral("value_impact"));
+    return summary;
 }
+
+StockAdjustmentHistoryRow readRow(const QVariantMap& row) {
+    StockAdjustmentHistoryRow r;
+    r.adjustmentId = StrictRow::requiredText(row, QStringLiteral("adjustment_id"));
+    r.reason = ReportSql::textOrEmpty(row, QStringLiteral("reason"));
+    r.items = ReportSql::integerOrZero(row, QStringLiteral("items"));
+    r.valueImpact = ReportSql::numberOrZero(row, QStringLiteral("value_impact"));
+    r.createdBy = ReportSql::textOrEmpty(row, QStringLiteral("created_by"));
+    r.status = ReportSql::textOrEmpty(row, QStringLiteral("status"));
+    r.createdAt = StrictRow::requiredTime(row, QStringLiteral("created_at"));
+    return r;
+}
+
+}  // namespace adjustments_sql
+
+const ReportsStockAdjustmentHistoryLocalDataSource::Queries&
+ReportsStockAdjustmentHistoryLocalDataSource::queries() {
+    static const Queries all{&whereClause,
+                             &adjustments_sql::summaryStatement,
+                             &adjustments_sql::countStatement,
+                             &adjustments_sql::rowsStatement,
+                             &adjustments_sql::readSummary,
+                             &adjustments_sql::readRow};
+    return all;
+}
+
+ReportsStockAdjustmentHistoryLocalDataSource::ReportsStockAdjustmentHistoryLocalDataSource(
+    std::shared_ptr<DatabaseService> database)
+    : PagedReportDataSource(std::move(database), queries()) {}
 
 }  // namespace reports

@@ -16,9 +16,6 @@ const QString kSource = QStringLiteral("FROM stock_entries se JOIN suppliers sup
 
 }  // namespace
 
-SupplierPurchasesLocalDataSource::SupplierPurchasesLocalDataSource(std::shared_ptr<DatabaseService> database)
-    : database_(std::move(database)) {}
-
 SqlFragment SupplierPurchasesLocalDataSource::whereClause(const ReportFilterState& filters) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("se.receipt_date"), filters.dateRange.startIso(),
@@ -28,18 +25,21 @@ SqlFragment SupplierPurchasesLocalDataSource::whereClause(const ReportFilterStat
     });
 }
 
-SqlFragment SupplierPurchasesLocalDataSource::summaryStatement(const SqlFragment& where) {
+// The statements over the filter clause and how their answers read.
+namespace purchases_sql {
+
+SqlFragment summaryStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COALESCE(SUM(se.total_cost), 0) AS purchase_cost, COUNT(*) AS orders, "
                            "COALESCE(SUM(se.total_items), 0) AS products ") +
                 kSource + where.sql,
             where.args};
 }
 
-SqlFragment SupplierPurchasesLocalDataSource::countStatement(const SqlFragment& where) {
+SqlFragment countStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COUNT(DISTINCT sup.id) AS total ") + kSource + where.sql, where.args};
 }
 
-SqlFragment SupplierPurchasesLocalDataSource::rowsStatement(const SqlFragment& where, int page) {
+SqlFragment rowsStatement(const SqlFragment& where, int page) {
     return {QStringLiteral("SELECT sup.id AS supplier_id, sup.company_name AS supplier_name, COUNT(se.id) AS orders, "
                            "COALESCE(SUM(se.total_items), 0) AS items, COALESCE(SUM(se.total_cost), 0) AS total_cost, "
                            "MAX(se.receipt_date) AS last_purchase ") +
@@ -48,32 +48,39 @@ SqlFragment SupplierPurchasesLocalDataSource::rowsStatement(const SqlFragment& w
             ReportSql::pageArgs(where, page)};
 }
 
-QFuture<SupplierPurchasesData> SupplierPurchasesLocalDataSource::fetch(ReportFilterState filters, int page) {
-    const SqlFragment where = whereClause(filters);
-    return database_->run([where, page](SQLite::Database& db) {
-        SupplierPurchasesData data;
-        const SqlFragment summary = summaryStatement(where);
-        const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
-        data.summary.purchaseCost = ReportSql::numberOrZero(s, QStringLiteral("purchase_cost"));
-        data.summary.orders = ReportSql::integerOrZero(s, QStringLiteral("orders"));
-        data.summary.products = ReportSql::integerOrZero(s, QStringLiteral("products"));
-
-        const SqlFragment count = countStatement(where);
-        data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
-        const SqlFragment rows = rowsStatement(where, page);
-        for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
-            SupplierPurchasesRow r;
-            StrictRow::requiredText(row, QStringLiteral("supplier_id"));
-            r.supplierName = StrictRow::requiredText(row, QStringLiteral("supplier_name"));
-            r.orders = ReportSql::integerOrZero(row, QStringLiteral("orders"));
-            r.items = ReportSql::integerOrZero(row, QStringLiteral("items"));
-            r.totalCost = ReportSql::numberOrZero(row, QStringLiteral("total_cost"));
-            r.lastPurchase = ReportSql::optionalTime(row, QStringLiteral("last_purchase"));
-            data.rows.append(r);
-        }
-        return data;
-    });
+SupplierPurchasesSummary readSummary(const QVariantMap& s) {
+    SupplierPurchasesSummary summary;
+    summary.purchaseCost = ReportSql::numberOrZero(s, QStringLiteral("purchase_cost"));
+    summary.orders = ReportSql::integerOrZero(s, QStringLiteral("orders"));
+    summary.products = ReportSql::integerOrZero(s, QStringLiteral("products"));
+    return summary;
 }
+
+SupplierPurchasesRow readRow(const QVariantMap& row) {
+    SupplierPurchasesRow r;
+    StrictRow::requiredText(row, QStringLiteral("supplier_id"));
+    r.supplierName = StrictRow::requiredText(row, QStringLiteral("supplier_name"));
+    r.orders = ReportSql::integerOrZero(row, QStringLiteral("orders"));
+    r.items = ReportSql::integerOrZero(row, QStringLiteral("items"));
+    r.totalCost = ReportSql::numberOrZero(row, QStringLiteral("total_cost"));
+    r.lastPurchase = ReportSql::optionalTime(row, QStringLiteral("last_purchase"));
+    return r;
+}
+
+}  // namespace purchases_sql
+
+const SupplierPurchasesLocalDataSource::Queries& SupplierPurchasesLocalDataSource::queries() {
+    static const Queries all{&whereClause,
+                             &purchases_sql::summaryStatement,
+                             &purchases_sql::countStatement,
+                             &purchases_sql::rowsStatement,
+                             &purchases_sql::readSummary,
+                             &purchases_sql::readRow};
+    return all;
+}
+
+SupplierPurchasesLocalDataSource::SupplierPurchasesLocalDataSource(std::shared_ptr<DatabaseService> database)
+    : PagedReportDataSource(std::move(database), queries()) {}
 
 QFuture<ReportOptions> SupplierPurchasesLocalDataSource::fetchSupplierOptions() {
     return fetchSupplierOptionsFrom(*database_);

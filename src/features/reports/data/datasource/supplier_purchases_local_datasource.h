@@ -1,7 +1,6 @@
 #pragma once
 
-#include "features/reports/data/datasource/report_query_helpers.h"
-#include "features/reports/data/models/report_filter_state.h"
+#include "features/reports/data/datasource/paged_report_data_source.h"
 #include "features/reports/data/models/report_option.h"
 #include "features/reports/data/models/supplier_purchases_model.h"
 
@@ -9,25 +8,17 @@
 
 #include <memory>
 
-class DatabaseService;
-
 namespace reports {
 
 // Stock receipts in the period summed per supplier.
-class SupplierPurchasesLocalDataSource {
+class SupplierPurchasesLocalDataSource : public PagedReportDataSource<SupplierPurchasesData> {
 public:
     explicit SupplierPurchasesLocalDataSource(std::shared_ptr<DatabaseService> database);
 
-    QFuture<SupplierPurchasesData> fetch(ReportFilterState filters, int page);
-    QFuture<ReportOptions> fetchSupplierOptions();
-
     static SqlFragment whereClause(const ReportFilterState& filters);
-    static SqlFragment summaryStatement(const SqlFragment& where);
-    static SqlFragment countStatement(const SqlFragment& where);
-    static SqlFragment rowsStatement(const SqlFragment& where, int page);
-
-private:
-    std::shared_ptr<DatabaseService> database_;
+    // The statements fetch() runs and how their answers read.
+    static const Queries& queries();
+    QFuture<ReportOptions> fetchSupplierOptions();
 };
 
 }  // namespace reports

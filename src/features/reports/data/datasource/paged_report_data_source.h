@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/database/database_service.h"
+#include "features/reports/data/datasource/report_query_helpers.h"
+#include "features/reports/data/datasource/report_sql.h"
+#include "features/reports/data/models/report_filter_state.h"
+
+#include <QFuture>
+#include <QVariantMap>
+
+#include <SQLiteCpp/Database.h>
+
+#include <memory>
+#include <utility>
+
+namespace reports {
+
+// A report read as three statements over one filter clause, in one call on the database
+// worker: its summary row, its number of rows ("total") and one page of rows.
+template <typename Data>
+class PagedReportDataSource {
+public:
+    using Summary = decltype(Data::summary);
+    using Row = typename decltype(Data::rows)::value_type;
+
+    // A report's statements and how their answers read.
+    struct Queries {
+        SqlFragment (*where)(const ReportFilterState& filters);
+        SqlFragment (*summary)(const SqlFragment& where);
+        SqlFragment (*count)(const SqlFragment& where);
+        SqlFragment (*rows)(const SqlFragment& where, int page);
+        Summary (*readSummary)(const QVariantMap& row);
+        Row (*readRow)(const QVariantMap& row);
+    };
+
+    QFuture<Data> fetch(ReportFilterState filters, int page) {
+        const SqlFragment where = queries_.where(filters);
+        return database_->run([queries = queries_, where, page](SQLite::Database& db) {
+            Data data;
+            const SqlFragment summary = queries.summary(where);
+            data.summary = queries.readSummary(ReportSql::queryRow(db, summary.sql, summary.args));
+            const SqlFragment count = queries.count(where);
+            data.total =
+                ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+            const SqlFragment rows = queries.rows(where, page);
+            for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args))
+                data.rows.append(queries.readRow(row));
+            return data;
+        });
+    }
+
+protected:
+    PagedReportDataSource(std::shared_ptr<DatabaseService> database, Queries queries)
+        : database_(std::move(database)), queries_(queries) {}
+
+    std::shared_ptr<DatabaseService> database_;
+
+private:
+    Queries queries_;
+};
+
+}  // namespace reports
