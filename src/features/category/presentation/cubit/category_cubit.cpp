@@ -23,22 +23,28 @@ QCoro::Task<> CategoryCubit::getCategories() {
     }
 }
 
-QCoro::Task<> CategoryCubit::addCategory(QString name) {
+QCoro::Task<bool> CategoryCubit::nameIsFree(QString name, std::optional<qint64> excludeId) {
     auto alive = lifeGuard();
     auto repository = repository_;
     bool taken = false;
     try {
-        taken = co_await repository->isCategoryNameTaken(name);
+        taken = co_await repository->isCategoryNameTaken(name, excludeId);
     } catch (const std::exception& e) {
         // The name check reports database errors by throwing; show them like any failure.
         if (*alive) emit(CategoryFailure{QString::fromUtf8(e.what())});
-        co_return;
+        co_return false;
     }
-    if (!*alive) co_return;
-    if (taken) {
-        emit(CategoryFailure{trKey("categories.nameTaken", {{QStringLiteral("name"), name}})});
-        co_return;
-    }
+    if (!*alive) co_return false;
+    if (taken) emit(CategoryFailure{trKey("categories.nameTaken", {{QStringLiteral("name"), name}})});
+    co_return !taken;
+}
+
+QCoro::Task<> CategoryCubit::addCategory(QString name) {
+    auto alive = lifeGuard();
+    auto checking = nameIsFree(name, std::nullopt);
+    const bool free = co_await checking;
+    if (!free || !*alive) co_return;
+    auto repository = repository_;
     auto pending = settled(repository->addCategory(name));
     const auto result = co_await pending;
     if (!*alive) co_return;
@@ -51,19 +57,10 @@ QCoro::Task<> CategoryCubit::addCategory(QString name) {
 
 QCoro::Task<> CategoryCubit::editCategory(qint64 id, QString name) {
     auto alive = lifeGuard();
+    auto checking = nameIsFree(name, id);
+    const bool free = co_await checking;
+    if (!free || !*alive) co_return;
     auto repository = repository_;
-    bool taken = false;
-    try {
-        taken = co_await repository->isCategoryNameTaken(name, id);
-    } catch (const std::exception& e) {
-        if (*alive) emit(CategoryFailure{QString::fromUtf8(e.what())});
-        co_return;
-    }
-    if (!*alive) co_return;
-    if (taken) {
-        emit(CategoryFailure{trKey("categories.nameTaken", {{QStringLiteral("name"), name}})});
-        co_return;
-    }
     auto pending = settled(repository->updateCategory(id, name));
     const auto result = co_await pending;
     if (!*alive) co_return;

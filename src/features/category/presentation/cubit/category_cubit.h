@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 class CategoryRepository;
 
@@ -21,5 +22,8 @@ public:
     QCoro::Task<> deleteCategory(qint64 id);
 
 private:
+    // False, with the failure shown, when another record has the name or the check failed;
+    // false too once the holder is gone.
+    QCoro::Task<bool> nameIsFree(QString name, std::optional<qint64> excludeId);
     std::shared_ptr<CategoryRepository> repository_;
 };

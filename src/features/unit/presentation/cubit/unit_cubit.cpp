@@ -28,22 +28,28 @@ QCoro::Task<> UnitCubit::getUnits() {
     }
 }
 
-QCoro::Task<> UnitCubit::addUnit(QString name, QString symbol) {
+QCoro::Task<bool> UnitCubit::nameIsFree(QString name, std::optional<qint64> excludeId) {
     auto alive = lifeGuard();
     auto repository = repository_;
     bool taken = false;
     try {
-        taken = co_await repository->isUnitNameTaken(name);
+        taken = co_await repository->isUnitNameTaken(name, excludeId);
     } catch (const std::exception& e) {
         // The name check reports database errors by throwing; show them like any failure.
         if (*alive) emit(UnitFailure{QString::fromUtf8(e.what())});
-        co_return;
+        co_return false;
     }
-    if (!*alive) co_return;
-    if (taken) {
-        emit(UnitFailure{nameTaken(name)});
-        co_return;
-    }
+    if (!*alive) co_return false;
+    if (taken) emit(UnitFailure{nameTaken(name)});
+    co_return !taken;
+}
+
+QCoro::Task<> UnitCubit::addUnit(QString name, QString symbol) {
+    auto alive = lifeGuard();
+    auto checking = nameIsFree(name, std::nullopt);
+    const bool free = co_await checking;
+    if (!free || !*alive) co_return;
+    auto repository = repository_;
     auto pending = settled(repository->addUnit(name, symbol));
     const auto result = co_await pending;
     if (!*alive) co_return;
@@ -56,19 +62,10 @@ QCoro::Task<> UnitCubit::addUnit(QString name, QString symbol) {
 
 QCoro::Task<> UnitCubit::editUnit(qint64 id, QString name, QString symbol) {
     auto alive = lifeGuard();
+    auto checking = nameIsFree(name, id);
+    const bool free = co_await checking;
+    if (!free || !*alive) co_return;
     auto repository = repository_;
-    bool taken = false;
-    try {
-        taken = co_await repository->isUnitNameTaken(name, id);
-    } catch (const std::exception& e) {
-        if (*alive) emit(UnitFailure{QString::fromUtf8(e.what())});
-        co_return;
-    }
-    if (!*alive) co_return;
-    if (taken) {
-        emit(UnitFailure{nameTaken(name)});
-        co_return;
-    }
     auto pending = settled(repository->updateUnit(id, name, symbol));
     const auto result = co_await pending;
     if (!*alive) co_return;
