@@ -24,13 +24,7 @@ CharacteristicType characteristicTypeFromValue(const QString& value) {
 }
 
 QString characteristicTypeName(CharacteristicType type) {
-    switch (type) {
-    case CharacteristicType::text: return QStringLiteral("text");
-    case CharacteristicType::number: return QStringLiteral("number");
-    case CharacteristicType::date: return QStringLiteral("date");
-    case CharacteristicType::boolean: return QStringLiteral("boolean");
-    case CharacteristicType::selection: return QStringLiteral("selection");
-    case CharacteristicType::multiSelection: return QStringLiteral("multiSelection");
-    }
-    return {};
+    // The stored value but for the one type of two words, which keeps the enum's spelling.
+    if (type == CharacteristicType::multiSelection) return QStringLiteral("multiSelection");
+    return characteristicTypeValue(type);
 }
