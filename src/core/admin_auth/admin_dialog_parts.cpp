@@ -4,6 +4,8 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/text_button_style.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 
 #include <QHBoxLayout>
@@ -54,6 +56,18 @@ QHBoxLayout* actionsRow() {
     row->setSpacing(8);
     row->addStretch(1);
     return row;
+}
+
+CancelAndPrimary addCancelAndPrimary(QVBoxLayout* column, QWidget* card, const QString& primaryLabel,
+                                     std::function<void()> onPrimary) {
+    QHBoxLayout* actions = actionsRow();
+    auto* cancel = textButton(trKey("common.cancel"), card);
+    auto* primary = new PrimaryButton(primaryLabel, std::move(onPrimary), {}, card);
+    primary->setMinimumWidth(120);
+    actions->addWidget(cancel);
+    actions->addWidget(primary);
+    column->addLayout(actions);
+    return {cancel, primary};
 }
 
 }  // namespace AdminDialogParts

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class AppButton;
 class AppDialog;
 class AppLabel;
 class QHBoxLayout;
@@ -22,5 +25,14 @@ AppLabel* errorLabel(QWidget* parent);
 void setError(AppLabel* label, const QString& text);
 // The trailing row of actions.
 QHBoxLayout* actionsRow();
+
+// The trailing row added to the column: a flat Cancel, then the primary action, at least
+// 120 wide, that calls onPrimary.
+struct CancelAndPrimary {
+    QPushButton* cancel;
+    AppButton* primary;
+};
+CancelAndPrimary addCancelAndPrimary(QVBoxLayout* column, QWidget* card, const QString& primaryLabel,
+                                     std::function<void()> onPrimary);
 
 }  // namespace AdminDialogParts

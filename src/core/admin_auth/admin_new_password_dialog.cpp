@@ -58,13 +58,10 @@ AdminNewPasswordDialog::AdminNewPasswordDialog(const QString& title, QWidget* pa
     second_ = new CustomTextField(trKey("adminAuth.confirmPasswordLabel"), secondOptions, card());
     column->addWidget(second_);
 
-    QHBoxLayout* actions = AdminDialogParts::actionsRow();
-    cancel_ = AdminDialogParts::textButton(trKey("common.cancel"), card());
-    save_ = new PrimaryButton(trKey("adminAuth.save"), [this] { save(); }, {}, card());
-    save_->setMinimumWidth(120);
-    actions->addWidget(cancel_);
-    actions->addWidget(save_);
-    column->addLayout(actions);
+    const auto actions =
+        AdminDialogParts::addCancelAndPrimary(column, card(), trKey("adminAuth.save"), [this] { save(); });
+    cancel_ = actions.cancel;
+    save_ = actions.primary;
 
     connect(cancel_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(first_->field()->lineEdit(), &QLineEdit::returnPressed, this,

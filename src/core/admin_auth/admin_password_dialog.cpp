@@ -124,13 +124,10 @@ AdminPasswordDialog::AdminPasswordDialog(bool unlockOnSuccess, std::shared_ptr<A
     forgotRow->addStretch(1);
     column->addLayout(forgotRow);
 
-    QHBoxLayout* actions = AdminDialogParts::actionsRow();
-    cancel_ = AdminDialogParts::textButton(trKey("common.cancel"), card());
-    confirm_ = new PrimaryButton(trKey("adminAuth.confirm"), [this] { submit(); }, {}, card());
-    confirm_->setMinimumWidth(120);
-    actions->addWidget(cancel_);
-    actions->addWidget(confirm_);
-    column->addLayout(actions);
+    const auto actions =
+        AdminDialogParts::addCancelAndPrimary(column, card(), trKey("adminAuth.confirm"), [this] { submit(); });
+    cancel_ = actions.cancel;
+    confirm_ = actions.primary;
 
     connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
     connect(forgot_, &QPushButton::clicked, this, [this] { startRecovery(); });

@@ -48,13 +48,10 @@ AdminPasswordResetOtpDialog::AdminPasswordResetOtpDialog(const QString& email,
     error_ = AdminDialogParts::errorLabel(card());
     column->addWidget(error_);
 
-    QHBoxLayout* actions = AdminDialogParts::actionsRow();
-    cancel_ = AdminDialogParts::textButton(trKey("common.cancel"), card());
-    confirm_ = new PrimaryButton(trKey("adminAuth.confirm"), [this] { submit(); }, {}, card());
-    confirm_->setMinimumWidth(120);
-    actions->addWidget(cancel_);
-    actions->addWidget(confirm_);
-    column->addLayout(actions);
+    const auto actions =
+        AdminDialogParts::addCancelAndPrimary(column, card(), trKey("adminAuth.confirm"), [this] { submit(); });
+    cancel_ = actions.cancel;
+    confirm_ = actions.primary;
 
     connect(cancel_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(code_->field()->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
