@@ -34,6 +34,20 @@ StockEntrySummary StockEntryCubit::buildSummary(const QList<StockEntryModel>& en
     return summary;
 }
 
+QList<StockEntryModel> StockEntryCubit::allBut(const QString& id) const {
+    QList<StockEntryModel> all;
+    for (const StockEntryModel& kept : all_)
+        if (kept.id != id) all.append(kept);
+    return all;
+}
+
+StockEntryState StockEntryCubit::failedAction(const QString& message) const {
+    StockEntryState next = state();
+    next.actionStatus = StockEntryActionStatus::failure;
+    next.actionError = message;
+    return next;
+}
+
 StockEntryState StockEntryCubit::listed(QList<StockEntryModel> all) {
     all_ = std::move(all);
     StockEntryState next = state();
@@ -99,9 +113,7 @@ QCoro::Task<> StockEntryCubit::addEntry(StockEntryModel entry) {
         all.append(std::move(entry));
         emit(listed(std::move(all)));
     } else {
-        StockEntryState next = state();
-        next.actionStatus = StockEntryActionStatus::failure;
-        next.actionError = result.error().message;
+        StockEntryState next = failedAction(result.error().message);
         next.loadStatus = StockEntryLoadStatus::success;
         emit(std::move(next));
     }
@@ -113,16 +125,11 @@ QCoro::Task<> StockEntryCubit::updateEntry(StockEntryModel entry) {
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
-        QList<StockEntryModel> all;
-        for (const StockEntryModel& kept : all_)
-            if (kept.id != entry.id) all.append(kept);
+        QList<StockEntryModel> all = allBut(entry.id);
         all.append(std::move(entry));
         emit(listed(std::move(all)));
     } else {
-        StockEntryState next = state();
-        next.actionStatus = StockEntryActionStatus::failure;
-        next.actionError = result.error().message;
-        emit(std::move(next));
+        emit(failedAction(result.error().message));
     }
 }
 
@@ -132,15 +139,9 @@ QCoro::Task<> StockEntryCubit::deleteEntry(QString id) {
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
-        QList<StockEntryModel> all;
-        for (const StockEntryModel& kept : all_)
-            if (kept.id != id) all.append(kept);
-        emit(listed(std::move(all)));
+        emit(listed(allBut(id)));
     } else {
-        StockEntryState next = state();
-        next.actionStatus = StockEntryActionStatus::failure;
-        next.actionError = result.error().message;
-        emit(std::move(next));
+        emit(failedAction(result.error().message));
     }
 }
 

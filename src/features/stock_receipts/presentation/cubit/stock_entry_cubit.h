@@ -41,6 +41,10 @@ public:
 private:
     // The full list through the filter, with its count and figures, and the write's success.
     StockEntryState listed(QList<StockEntryModel> all);
+    // Every entry but the one with this id, in their order.
+    QList<StockEntryModel> allBut(const QString& id) const;
+    // The current state with the refused write's message.
+    StockEntryState failedAction(const QString& message) const;
 
     std::shared_ptr<StockEntryRepository> repository_;
     QList<StockEntryModel> all_;
