@@ -129,6 +129,9 @@ function(ambrel_test name)
   endforeach()
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ambrel_test_support ${libs})
+  # A position-dependent program starts without millions of relative relocations to apply,
+  # which is most of what a sanitizer test process costs before its one test runs.
+  target_link_options(${name}_tests PRIVATE -no-pie)
   ambrel_unity_later(${name}_tests)
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

@@ -168,7 +168,7 @@ TEST_F(AuthGateTest, OnlyAccountLinksReachTheExchange) {
 
     // A link without a code: the error, and the listener leaves the screens alone.
     Q_EMIT deepLinks->uriStream(QUrl(QStringLiteral("corvanedesk://auth")));
-    ASSERT_TRUE(waitFor<AuthError>());
+    ASSERT_TRUE(waitFor<auth::AuthError>());
     settle();
     EXPECT_EQ(startupGates, 1);
     const QString log = TestEnv::readDebugLog();

@@ -37,7 +37,7 @@ TEST_F(AuthScreenFixture, SignInChecksTheFieldsFirstAndSendsTheTrimmedEmail) {
     type(login->passwordField(), QStringLiteral("wrong-pass"));
     login->loginButton()->click();
     EXPECT_TRUE(login->loginButton()->isLoading());
-    ASSERT_TRUE(waitFor<AuthError>());
+    ASSERT_TRUE(waitFor<auth::AuthError>());
     EXPECT_FALSE(login->loginButton()->isLoading());
     EXPECT_EQ(message(), QStringLiteral("Incorrect email or password. Please try again."));
     EXPECT_EQ(login->emailField()->text(), QStringLiteral("  ann@shop.test "));
@@ -103,7 +103,7 @@ TEST_F(AuthScreenFixture, SignUpChecksTheConfirmationAfterItsLength) {
 
     // The same address again while unconfirmed: the rate limit's sentence, values kept.
     screen->registerButton()->click();
-    ASSERT_TRUE(waitFor<AuthError>());
+    ASSERT_TRUE(waitFor<auth::AuthError>());
     EXPECT_EQ(message(), QStringLiteral("Too many attempts. Please wait a moment and try again."));
     EXPECT_EQ(screen->nameField()->text(), QStringLiteral("  Nour  "));
 }
@@ -152,7 +152,7 @@ TEST_F(AuthScreenFixture, AResetRequestShowsItsDialogAndBackToSignInLeavesTwoLev
 
     // Sending again within the minute: the sentence in the message bar.
     forgot->resetButton()->click();
-    ASSERT_TRUE(waitFor<AuthError>());
+    ASSERT_TRUE(waitFor<auth::AuthError>());
     EXPECT_EQ(message(), QStringLiteral("Too many attempts. Please wait a moment and try again."));
 
     server.advanceClock(std::chrono::seconds(61));
@@ -184,7 +184,7 @@ TEST_F(AuthScreenFixture, TheNewPasswordIsCheckedSentAsTypedAndConfirmedByADialo
     type(screen->passwordField(), QStringLiteral("secret-1"));
     type(screen->confirmField(), QStringLiteral("secret-1"));
     screen->updateButton()->click();
-    ASSERT_TRUE(waitFor<AuthError>());
+    ASSERT_TRUE(waitFor<auth::AuthError>());
     EXPECT_EQ(message(), QStringLiteral("New password must be different from your current password."));
 
     type(screen->passwordField(), QStringLiteral(" new Pass "));

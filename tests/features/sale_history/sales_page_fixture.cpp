@@ -50,7 +50,7 @@ SalesHistoryScreen* SalesPageFixture::openPage(int bodyWidth, std::shared_ptr<Ho
     // Focus goes only to an active window.
     QApplication::setActiveWindow(window.get());
     TestEnv::waitUntil([this] {
-        const SalesHistoryState& state = screen->cubit()->state();
+        const SalesHistory::SalesHistoryState& state = screen->cubit()->state();
         return !std::holds_alternative<SalesHistoryLoading>(state) && !std::holds_alternative<SalesHistoryInitial>(state);
     });
     settle();

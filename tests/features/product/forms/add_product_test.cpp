@@ -25,7 +25,7 @@
 
 namespace {
 
-void settle() { TestEnv::waitUntil([] { return false; }, 50); }
+using TestEnv::settle;
 
 class AddProductPage : public ProductFormFixture {
 protected:

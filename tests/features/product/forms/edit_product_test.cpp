@@ -18,7 +18,7 @@
 
 namespace {
 
-void settle() { TestEnv::waitUntil([] { return false; }, 50); }
+using TestEnv::settle;
 
 class EditProductPage : public ProductFormFixture {
 protected:
