@@ -152,9 +152,9 @@ TEST_F(BackupFilesTest, GzipRoundTripIsStreamedInTheStandardContainer) {
     EXPECT_EQ(back.readAll(), content);
 
     // A file of several blocks is several members, read back as one file by us and by gzip.
-    QByteArray large;
-    large.reserve(20 << 20);
-    for (int i = 0; large.size() < (20 << 20); ++i) large += QByteArray::number(i * 2654435761u) + '\n';
+    QByteArray block;
+    for (int i = 0; block.size() < (1 << 20); ++i) block += QByteArray::number(i * 2654435761u) + '\n';
+    const QByteArray large = block.repeated(20);
     writeBytes(path("large.bin"), large);
     files.compressFile(path("large.bin"), path("large.bin.gz"));
     files.decompressFile(path("large.bin.gz"), path("large.back"));

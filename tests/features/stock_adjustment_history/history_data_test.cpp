@@ -96,6 +96,8 @@ struct BadRow {
     const char* fixSql;  // run after a good adjustment and a second one are stored
     const char* messagePart;
 };
+// Names each case in the test list by its label rather than by its bytes.
+void PrintTo(const BadRow& row, std::ostream* os) { *os << row.label; }
 
 class HistoryBadDataTest : public HistoryDatasourceTest, public ::testing::WithParamInterface<BadRow> {};
 

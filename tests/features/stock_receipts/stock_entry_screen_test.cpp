@@ -79,16 +79,18 @@ protected:
         return (AppSnackBar::current(window.get()) ? 1 : 0) + AppSnackBar::queued(window.get());
     }
     template <typename T>
+    T* shownDialog() const {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<T*>(top); d && d->isVisible()) return d;
+        for (T* d : window->findChildren<T*>())
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
+    // Waits for the dialog an action opens.
+    template <typename T>
     T* visibleDialog() const {
-        T* found = nullptr;
-        TestEnv::waitUntil([&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<T*>(top); d && d->isVisible()) found = d;
-            for (T* d : window->findChildren<T*>())
-                if (d->isVisible()) found = d;
-            return found != nullptr;
-        });
-        return found;
+        TestEnv::waitUntil([&] { return shownDialog<T>() != nullptr; });
+        return shownDialog<T>();
     }
     void answerPassword() {
         auto* dialog = visibleDialog<AdminPasswordDialog>();
@@ -308,7 +310,7 @@ TEST_F(ReceiptsPage, SidePanelFrom1200AndADialogBelow) {
     settle();
     ASSERT_NE(screen->detailsPanel(), nullptr);
     EXPECT_TRUE(screen->table()->rows().first()->isSelected());
-    EXPECT_EQ(visibleDialog<StockEntryDetailsDialog>(), nullptr);
+    EXPECT_EQ(shownDialog<StockEntryDetailsDialog>(), nullptr);
     screen->cubit()->clearSelection();
     settle();
     EXPECT_EQ(screen->detailsPanel(), nullptr);
