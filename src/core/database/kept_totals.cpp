@@ -21,10 +21,21 @@ struct StoredObject {
 };
 using Objects = std::map<std::string, StoredObject>;  // by name
 
+// The kept totals' tables and the search indexes' tables.
+const std::vector<const char*>& setTables() {
+    static const std::vector<const char*> all = [] {
+        std::vector<const char*> list = Schema::keptTotalsTables();
+        for (const char* table : Schema::searchIndexTables()) list.push_back(table);
+        return list;
+    }();
+    return all;
+}
+
 const std::vector<const char*>& statements() {
     static const std::vector<const char*> all = [] {
         std::vector<const char*> list;
-        for (const auto* group : {&Schema::productSalesTotals(), &Schema::salesDayTotals(), &Schema::stockDayTotals()})
+        for (const auto* group : {&Schema::productSalesTotals(), &Schema::salesDayTotals(), &Schema::stockDayTotals(),
+                                  &Schema::searchIndexes()})
             list.insert(list.end(), group->begin(), group->end());
         return list;
     }();
@@ -36,7 +47,7 @@ const std::vector<const char*>& statements() {
 Objects keptObjects(SQLite::Database& db) {
     std::string tables;
     std::string mentions;
-    for (const char* table : Schema::keptTotalsTables()) {
+    for (const char* table : setTables()) {
         tables += std::string(tables.empty() ? "" : ", ") + "'" + table + "'";
         mentions += std::string(mentions.empty() ? "" : " OR ") + "instr(lower(sql), '" + table + "') > 0";
     }
@@ -95,12 +106,13 @@ Filled rebuild(SQLite::Database& db, const Objects& stored) {
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     for (const auto& [name, object] : stored)
         if (object.type == "trigger") db.exec("DROP TRIGGER IF EXISTS " + quoted(name));
-    for (const char* table : Schema::keptTotalsTables()) db.exec(std::string("DROP TABLE IF EXISTS ") + table);
+    for (const char* table : setTables()) db.exec(std::string("DROP TABLE IF EXISTS ") + table);
     for (const char* statement : statements()) db.exec(statement);
     Filled filled;
     filled.products = fill(db, {Schema::kFillProductSalesTotals});
     filled.salesDays = fill(db, Schema::fillSalesDayTotals());
     filled.receiptDays = fill(db, Schema::fillStockDayTotals());
+    fill(db, Schema::fillSearchIndexes());
     db.exec("CREATE TABLE IF NOT EXISTS kept_totals_version (version INTEGER NOT NULL)");
     db.exec("DELETE FROM kept_totals_version");
     db.exec("INSERT INTO kept_totals_version (version) VALUES (" + std::to_string(kVersion) + ")");

@@ -5,13 +5,14 @@
 #include <QStringList>
 
 // The kept totals (product_sales_totals, sales_day_totals, sales_day_uncosted,
-// stock_day_totals), their index and the triggers that keep them, taken as one set whose
-// version is stored in the file's own table kept_totals_version. user_version is left to
-// the schema, so backups still restore across builds. Runs on the database worker.
+// stock_day_totals), their index, the search indexes (sale_search, product_search) and the
+// triggers that keep them, taken as one set whose version is stored in the file's own table
+// kept_totals_version. user_version is left to the schema, so backups still restore across
+// builds. Runs on the database worker.
 namespace KeptTotals {
 
 // Raise it whenever a statement of the set or the way it is filled changes.
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 // What differs between the file's set and this build's.
 struct Differences {

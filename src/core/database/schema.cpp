@@ -570,6 +570,54 @@ const std::vector<const char*>& fillStockDayTotals() {
     return statements;
 }
 
+// The texts the reports find by substring (a sale's id; a product's name and SKU), indexed
+// by their three-character pieces under the row's rowid, so that a search of three or more
+// characters reads the few rows holding its pieces instead of every row. The index only
+// narrows: the searches still test each row with LIKE, which keeps their case rules.
+const char* const kSaleSearch = "CREATE VIRTUAL TABLE IF NOT EXISTS sale_search USING fts5(id, tokenize = 'trigram')";
+const char* const kAddSaleSearch =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_search_insert AFTER INSERT ON sales BEGIN\n"
+    "INSERT OR REPLACE INTO sale_search (rowid, id) VALUES (NEW.rowid, NEW.id);\nEND";
+const char* const kChangeSaleSearch =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_search_update AFTER UPDATE OF id ON sales BEGIN\n"
+    "DELETE FROM sale_search WHERE rowid = OLD.rowid;\n"
+    "INSERT OR REPLACE INTO sale_search (rowid, id) VALUES (NEW.rowid, NEW.id);\nEND";
+const char* const kRemoveSaleSearch =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_search_delete AFTER DELETE ON sales BEGIN\n"
+    "DELETE FROM sale_search WHERE rowid = OLD.rowid;\nEND";
+const char* const kProductSearch =
+    "CREATE VIRTUAL TABLE IF NOT EXISTS product_search USING fts5(name, sku, tokenize = 'trigram')";
+const char* const kAddProductSearch =
+    "CREATE TRIGGER IF NOT EXISTS trg_product_search_insert AFTER INSERT ON products BEGIN\n"
+    "INSERT OR REPLACE INTO product_search (rowid, name, sku) VALUES (NEW.rowid, NEW.name, NEW.sku);\nEND";
+const char* const kChangeProductSearch =
+    "CREATE TRIGGER IF NOT EXISTS trg_product_search_update AFTER UPDATE OF name, sku ON products BEGIN\n"
+    "DELETE FROM product_search WHERE rowid = OLD.rowid;\n"
+    "INSERT OR REPLACE INTO product_search (rowid, name, sku) VALUES (NEW.rowid, NEW.name, NEW.sku);\nEND";
+const char* const kRemoveProductSearch =
+    "CREATE TRIGGER IF NOT EXISTS trg_product_search_delete AFTER DELETE ON products BEGIN\n"
+    "DELETE FROM product_search WHERE rowid = OLD.rowid;\nEND";
+
+const std::vector<const char*>& searchIndexes() {
+    static const std::vector<const char*> statements{kSaleSearch,    kAddSaleSearch,    kChangeSaleSearch,
+                                                     kRemoveSaleSearch, kProductSearch, kAddProductSearch,
+                                                     kChangeProductSearch, kRemoveProductSearch};
+    return statements;
+}
+
+const std::vector<const char*>& fillSearchIndexes() {
+    static const std::vector<const char*> statements{
+        "INSERT INTO sale_search (rowid, id) SELECT rowid, id FROM sales",
+        "INSERT INTO product_search (rowid, name, sku) SELECT rowid, name, sku FROM products",
+    };
+    return statements;
+}
+
+const std::vector<const char*>& searchIndexTables() {
+    static const std::vector<const char*> tables{"sale_search", "product_search"};
+    return tables;
+}
+
 const std::vector<const char*>& keptTotalsTables() {
     static const std::vector<const char*> tables{"product_sales_totals", "sales_day_totals", "sales_day_uncosted",
                                                  "stock_day_totals"};

@@ -32,6 +32,14 @@ const std::vector<const char*>& fillSalesDayTotals();
 const std::vector<const char*>& stockDayTotals();
 // Fills it from the receipts and adjustments already stored.
 const std::vector<const char*>& fillStockDayTotals();
+// The substring indexes of the sales' ids (sale_search) and the products' names and SKUs
+// (product_search), keyed by rowid, with the triggers that keep them; created at open like
+// the totals and kept as one set with them.
+const std::vector<const char*>& searchIndexes();
+// Fills both from the rows already stored.
+const std::vector<const char*>& fillSearchIndexes();
+// The two index tables above.
+const std::vector<const char*>& searchIndexTables();
 // The four tables of kept totals above, in the order they are created.
 const std::vector<const char*>& keptTotalsTables();
 }  // namespace Schema

@@ -31,7 +31,10 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         "sale_items", "stock_adjustments", "stock_adjustment_items", "settings", "backup_history",
         "characteristics", "characteristic_options", "category_characteristics",
         "product_characteristic_values", "product_characteristic_options", "product_characteristic_audit",
-        "product_sales_totals", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "kept_totals_version"};
+        "product_sales_totals", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "sale_search",
+        "sale_search_data", "sale_search_idx", "sale_search_content", "sale_search_docsize", "sale_search_config",
+        "product_search", "product_search_data", "product_search_idx", "product_search_content",
+        "product_search_docsize", "product_search_config", "kept_totals_version"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
     EXPECT_EQ(indexes.size(), 19u);  // backup history, seventeen, then the sale totals'
@@ -48,14 +51,18 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                         "trg_stock_entries_day_update", "trg_stock_entries_day_delete",
                                         "trg_stock_adjustment_items_day_insert", "trg_stock_adjustment_items_day_delete",
                                         "trg_stock_adjustment_items_day_update", "trg_stock_adjustments_day_insert",
-                                        "trg_stock_adjustments_day_update", "trg_stock_adjustments_day_delete"}));
+                                        "trg_stock_adjustments_day_update", "trg_stock_adjustments_day_delete",
+                                        "trg_sale_search_insert", "trg_sale_search_update", "trg_sale_search_delete",
+                                        "trg_product_search_insert", "trg_product_search_update",
+                                        "trg_product_search_delete"}));
     EXPECT_EQ(db.scalar("PRAGMA user_version"), "6");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) {
-        if (table == "kept_totals_version") continue;
+        // The search indexes' own tables hold their settings from the start.
+        if (table == "kept_totals_version" || table.find("_search_") != std::string::npos) continue;
         EXPECT_EQ(db.count(table), 0) << table;
     }
-    EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM kept_totals_version"), "1");
+    EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM kept_totals_version"), "2");
     EXPECT_TRUE(TestEnv::wait(db.service().run([&db](SQLite::Database&) { return db.service().keptTotalsUsable(); })));
 }
 

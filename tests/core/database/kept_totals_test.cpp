@@ -60,14 +60,22 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
         {"another build's version, stale figures",
          "UPDATE kept_totals_version SET version = 7; UPDATE sales_day_totals SET revenue = 0", "(stored version 7)"},
         {"a trigger dropped with its table's rebuild", "DROP TRIGGER trg_sales_day_insert",
-         "(stored version 1; missing: trg_sales_day_insert)"},
+         "(stored version 2; missing: trg_sales_day_insert)"},
         {"a trigger with another body",
          "DROP TRIGGER trg_stock_entries_day_delete; CREATE TRIGGER trg_stock_entries_day_delete AFTER DELETE ON "
          "stock_entries BEGIN DELETE FROM stock_day_totals; END",
-         "(stored version 1; changed: trg_stock_entries_day_delete)"},
+         "(stored version 2; changed: trg_stock_entries_day_delete)"},
         {"an old trigger under another name",
          "CREATE TRIGGER trg_old_sales_days AFTER INSERT ON sales BEGIN UPDATE sales_day_totals SET orders = orders + 1; END",
-         "(stored version 1; extra: trg_old_sales_days)"},
+         "(stored version 2; extra: trg_old_sales_days)"},
+        {"a file from before the search indexes",
+         "DROP TABLE sale_search; DROP TABLE product_search; DROP TRIGGER trg_sale_search_insert; "
+         "DROP TRIGGER trg_sale_search_update; DROP TRIGGER trg_sale_search_delete; "
+         "DROP TRIGGER trg_product_search_insert; DROP TRIGGER trg_product_search_update; "
+         "DROP TRIGGER trg_product_search_delete; UPDATE kept_totals_version SET version = 1",
+         "(stored version 1; missing: product_search, sale_search, trg_product_search_delete, "
+         "trg_product_search_insert, trg_product_search_update, trg_sale_search_delete, trg_sale_search_insert, "
+         "trg_sale_search_update)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,7 +86,7 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
         DebugLogger::init();
         TestEnv::wait(db.service().reopen());
         const QString log = TestEnv::readDebugLog();
-        EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: kept totals rebuilt at version 1 ") +
+        EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: kept totals rebuilt at version 2 ") +
                                  QString::fromLatin1(c.logged)))
             << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: product sale totals filled for 2 products")));
@@ -93,6 +101,12 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
                 "UPDATE sales SET created_at = '2026-03-04 09:00:00' WHERE id = 's1';"
                 "DELETE FROM stock_entries WHERE id = 'r1'");
         EXPECT_EQ(findings(db), QStringList());
+        // The search indexes hold the stored rows and follow the later ones.
+        EXPECT_EQ(db.scalar("SELECT group_concat(f.id, ' ') FROM (SELECT rowid, id FROM sale_search ORDER BY id) f "
+                            "JOIN sales s ON s.rowid = f.rowid AND s.id = f.id"),
+                  "s1 s2 s3");
+        EXPECT_EQ(db.scalar("SELECT rowid FROM product_search WHERE product_search MATCH '\"ric\"'"),
+                  db.scalar("SELECT rowid FROM products WHERE id = 'rice'"));
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(KeptTotalsReportsTest, AnOlderBuildsProductTotalsAreRebuiltAndTheOutOfSto
     DebugLogger::init();
     TestEnv::wait(db.service().reopen());
     EXPECT_TRUE(TestEnv::readDebugLog().contains(
-        QStringLiteral("DatabaseService: kept totals rebuilt at version 1 (stored version 0; missing: "
+        QStringLiteral("DatabaseService: kept totals rebuilt at version 2 (stored version 0; missing: "
                        "idx_product_sales_totals_units, trg_sales_totals_time; changed: product_sales_totals, "
                        "trg_sale_items_totals_insert)")));
     EXPECT_EQ(reports(), expected);
