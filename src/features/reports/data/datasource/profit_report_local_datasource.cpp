@@ -26,11 +26,11 @@ double margin(double profit, double revenue) { return revenue == 0 ? 0.0 : profi
 ProfitReportLocalDataSource::ProfitReportLocalDataSource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& filters) {
+SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("s.created_at"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
-        ReportQueryHelpers::likeWhere(QStringLiteral("s.id"), filters.searchQuery),
+        ReportQueryHelpers::saleIdSearch(filters.searchQuery, indexed),
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), filters.extraValue(ReportExtraKeys::saleStatus)),
     });
 }
@@ -67,13 +67,16 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const SqlFragment& where,
 
 QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
                                                               std::optional<QString> sortKey) {
-    const SqlFragment where = whereClause(filters);
+    const SqlFragment indexed = whereClause(filters);
+    const SqlFragment plain = whereClause(filters, false);
     const SqlFragment kept = summaryStatement(filters);
     const SqlFragment fromSales = summaryStatement(filters, false);
-    return database_->run([service = database_.get(), where, kept, fromSales, page, ascending,
+    return database_->run([service = database_.get(), indexed, plain, kept, fromSales, page, ascending,
                            sortKey](SQLite::Database& db) {
         ProfitReportData data;
-        const SqlFragment& summary = service->keptTotalsUsable() ? kept : fromSales;
+        const bool usable = service->keptTotalsUsable();
+        const SqlFragment& where = usable ? indexed : plain;
+        const SqlFragment& summary = usable ? kept : fromSales;
         const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
         data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue"));
         data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));

@@ -21,7 +21,8 @@ public:
     QFuture<ProfitReportData> fetch(ReportFilterState filters, int page, bool ascending,
                                     std::optional<QString> sortKey);
 
-    static SqlFragment whereClause(const ReportFilterState& filters);
+    // indexed: the search goes through the substring index (the file's kept set is usable).
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
     // keptDays false: every day from the sales (the kept totals cannot be read).
     static SqlFragment summaryStatement(const ReportFilterState& filters, bool keptDays = true);
     static SqlFragment rowsStatement(const SqlFragment& where, int page, bool ascending,

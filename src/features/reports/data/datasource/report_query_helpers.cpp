@@ -23,6 +23,25 @@ std::optional<SqlFragment> productSearchWhere(const QString& first, const QStrin
                        a->args + b->args};
 }
 
+std::optional<SqlFragment> indexedSearch(const QString& rowid, const QString& index,
+                                         const std::optional<SqlFragment>& search, const QString& query) {
+    if (!search) return search;
+    const QString text = LikePattern::searchText(query).trimmed();
+    if (text.toUcs4().size() < 3) return search;
+    // One phrase of the whole text: its pieces in a row, with no query syntax of its own.
+    QString phrase = text;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return SqlFragment{QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?) AND %3")
+                           .arg(rowid, index, search->sql),
+                       QVariantList{QLatin1Char('"') + phrase + QLatin1Char('"')} + search->args};
+}
+
+std::optional<SqlFragment> saleIdSearch(const QString& query, bool indexed) {
+    const auto like = likeWhere(QStringLiteral("s.id"), query);
+    if (!indexed) return like;
+    return indexedSearch(QStringLiteral("s.rowid"), QStringLiteral("sale_search"), like, query);
+}
+
 std::optional<SqlFragment> equalsWhere(const QString& column, const std::optional<QString>& value) {
     if (!value || value->trimmed().isEmpty()) return std::nullopt;
     return SqlFragment{column + QStringLiteral(" = ?"), {*value}};

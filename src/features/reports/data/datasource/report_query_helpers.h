@@ -20,6 +20,15 @@ namespace ReportQueryHelpers {
 std::optional<SqlFragment> likeWhere(const QString& column, const QString& query);
 // (first LIKE OR second LIKE), the pattern bound twice; none when the query is blank.
 std::optional<SqlFragment> productSearchWhere(const QString& first, const QString& second, const QString& query);
+// The search narrowed first through a substring index (sale_search, product_search) under
+// the rows' rowid: "rowid IN (SELECT rowid FROM index WHERE index MATCH ?) AND search" when
+// the trimmed query has three characters or more, the fewest the index can find; the search
+// alone otherwise. The search still decides, so the matches stay the LIKE's.
+std::optional<SqlFragment> indexedSearch(const QString& rowid, const QString& index,
+                                         const std::optional<SqlFragment>& search, const QString& query);
+// The sales whose id contains the query, through sale_search when `indexed` (the file's
+// kept set is usable).
+std::optional<SqlFragment> saleIdSearch(const QString& query, bool indexed);
 // column = ? with the value untrimmed; none when the value is null or blank.
 std::optional<SqlFragment> equalsWhere(const QString& column, const std::optional<QString>& value);
 SqlFragment dateRangeWhere(const QString& column, const QString& start, const QString& end);

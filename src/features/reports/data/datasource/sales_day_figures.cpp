@@ -18,7 +18,7 @@ SqlFragment liveBetween(const Query& query, const QString& from, const QString& 
                         const QString& toOp) {
     return liveDays(ReportQueryHelpers::combine({
         SqlFragment{QStringLiteral("s.created_at %1 ? AND s.created_at %2 ?").arg(fromOp, toOp), {from, to}},
-        ReportQueryHelpers::likeWhere(QStringLiteral("s.id"), query.search),
+        ReportQueryHelpers::saleIdSearch(query.search, query.keptDays),
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.payment_method"), query.paymentMethod),
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), query.status),
     }));

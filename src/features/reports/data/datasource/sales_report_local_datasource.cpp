@@ -70,11 +70,11 @@ SalesReportRows readRows(SQLite::Database& db, const SqlFragment& where, int pag
 SalesReportLocalDataSource::SalesReportLocalDataSource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment SalesReportLocalDataSource::whereClause(const ReportFilterState& filters) {
+SqlFragment SalesReportLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("s.created_at"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
-        ReportQueryHelpers::likeWhere(QStringLiteral("s.id"), filters.searchQuery),
+        ReportQueryHelpers::saleIdSearch(filters.searchQuery, indexed),
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.payment_method"),
                                         filters.extraValue(ReportExtraKeys::paymentMethod)),
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), filters.extraValue(ReportExtraKeys::saleStatus)),
@@ -103,32 +103,38 @@ SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, 
 
 QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
                                                             std::optional<QString> sortKey) {
-    const SqlFragment where = whereClause(filters);
+    const SqlFragment indexed = whereClause(filters);
+    const SqlFragment plain = whereClause(filters, false);
     const SqlFragment kept = trendStatement(filters);
     const SqlFragment fromSales = trendStatement(filters, false);
-    return database_->run([service = database_.get(), where, kept, fromSales, page, ascending,
+    return database_->run([service = database_.get(), indexed, plain, kept, fromSales, page, ascending,
                            sortKey](SQLite::Database& db) {
         SalesReportData data;
-        readSummaryAndTrend(db, service->keptTotalsUsable() ? kept : fromSales, data);
+        const bool usable = service->keptTotalsUsable();
+        readSummaryAndTrend(db, usable ? kept : fromSales, data);
         // The days count the sales the count statement would.
         data.total = data.summary.orders;
-        data.rows = readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, false).rows;
+        data.rows = readRows(db, usable ? indexed : plain, page, ReportSql::kPageSize, ascending, sortKey, false).rows;
         return data;
     });
 }
 
 QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState filters, int page, bool ascending,
                                                                 std::optional<QString> sortKey) {
-    const SqlFragment where = whereClause(filters);
-    return database_->run([where, page, ascending, sortKey](SQLite::Database& db) {
-        return readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, true);
+    const SqlFragment indexed = whereClause(filters);
+    const SqlFragment plain = whereClause(filters, false);
+    return database_->run([service = database_.get(), indexed, plain, page, ascending, sortKey](SQLite::Database& db) {
+        return readRows(db, service->keptTotalsUsable() ? indexed : plain, page, ReportSql::kPageSize, ascending,
+                        sortKey, true);
     });
 }
 
 QFuture<QList<SalesReportRow>> SalesReportLocalDataSource::fetchAllRows(ReportFilterState filters, bool ascending,
                                                                          std::optional<QString> sortKey) {
-    const SqlFragment where = whereClause(filters);
-    return database_->run([where, ascending, sortKey](SQLite::Database& db) {
+    const SqlFragment indexed = whereClause(filters);
+    const SqlFragment plain = whereClause(filters, false);
+    return database_->run([service = database_.get(), indexed, plain, ascending, sortKey](SQLite::Database& db) {
+        const SqlFragment& where = service->keptTotalsUsable() ? indexed : plain;
         return readRows(db, where, 1, 1'000'000, ascending, sortKey, false).rows;
     });
 }

@@ -29,7 +29,8 @@ public:
                                                 std::optional<QString> sortKey);
 
     // The statements a fetch runs, with their arguments, in order (also the benchmark's floor).
-    static SqlFragment whereClause(const ReportFilterState& filters);
+    // indexed: the search goes through the substring index (the file's kept set is usable).
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
     // Per day with sales: orders, revenue, discount, tax and cost; the summary and a full
     // load's count add them up.
     // keptDays false: every day from the sales (the kept totals cannot be read).

@@ -39,9 +39,11 @@ const QString kSums = QStringLiteral(
     "COALESCE(SUM(CASE WHEN movement_type = 'adjustment' THEN ABS(quantity) ELSE 0 END), 0) AS %3");
 
 // Movements of the products whose name or code matches.
-std::optional<SqlFragment> productSearch(const QString& query) {
-    const auto matching =
-        ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), query);
+std::optional<SqlFragment> productSearch(const QString& query, bool indexed) {
+    auto matching = ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), query);
+    if (indexed)
+        matching = ReportQueryHelpers::indexedSearch(QStringLiteral("p.rowid"), QStringLiteral("product_search"),
+                                                     matching, query);
     if (!matching) return std::nullopt;
     return SqlFragment{QStringLiteral("product_id IN (SELECT p.id FROM products p WHERE %1)").arg(matching->sql),
                        matching->args};
@@ -176,18 +178,18 @@ void readPage(SQLite::Database& db, int page, StockMovementData& data) {
 StockMovementLocalDataSource::StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters) {
+SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
-        productSearch(filters.searchQuery),
+        productSearch(filters.searchQuery, indexed),
         statusWhere(filters),
     });
 }
 
 StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page,
                                                                      bool fromKeptDays) {
-    const SqlFragment where = whereClause(filters);
+    const SqlFragment where = whereClause(filters, fromKeptDays);
     const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
     // A search needs every matching movement; so does a range without a whole day, which
     // is short.

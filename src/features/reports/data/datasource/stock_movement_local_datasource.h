@@ -32,7 +32,8 @@ public:
     // fromKeptDays false: the whole ledger, as when the kept totals cannot be read.
     static Plan plan(const ReportFilterState& filters, int page, bool fromKeptDays = true);
 
-    static SqlFragment whereClause(const ReportFilterState& filters);
+    // indexed: the search goes through the substring index (the file's kept set is usable).
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
     // The whole filtered ledger.
     static SqlFragment materializeStatement(const SqlFragment& where);
     static QString dropStatement();

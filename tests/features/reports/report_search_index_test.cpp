@@ -1,0 +1,140 @@
+#include "features/reports/data/datasource/profit_report_local_datasource.h"
+#include "features/reports/data/datasource/report_sql.h"
+#include "features/reports/data/datasource/sales_report_local_datasource.h"
+#include "features/reports/data/datasource/stock_movement_local_datasource.h"
+#include "reports_data_fixture.h"
+#include "support/test_env.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <array>
+#include <string>
+
+using namespace reports;
+
+namespace {
+
+using Rows = QList<QVariantMap>;
+
+const QString kTotal = QStringLiteral("total");
+
+// The rows every statement gives, in order.
+Rows rowsOf(SQLite::Database& c, const QList<SqlFragment>& statements) {
+    Rows all;
+    for (const SqlFragment& statement : statements) all += ReportSql::queryRows(c, statement.sql, statement.args);
+    return all;
+}
+
+// What the sales, profit and stock movement reports show for one search, every page of
+// each, through the substring index (indexed) or through LIKE alone.
+Rows searchResults(SQLite::Database& c, const ReportFilterState& f, bool indexed) {
+    const SqlFragment sales = SalesReportLocalDataSource::whereClause(f, indexed);
+    const SqlFragment profit = ProfitReportLocalDataSource::whereClause(f, indexed);
+    using S = SalesReportLocalDataSource;
+    Rows all = rowsOf(c, {S::countStatement(sales), S::rowsStatement(sales, 1, 1000, false, QStringLiteral("grandTotal")),
+                          S::trendStatement(f, indexed), ProfitReportLocalDataSource::summaryStatement(f, indexed)});
+    for (int page = 1; page <= 4; ++page)
+        all += rowsOf(c, {ProfitReportLocalDataSource::rowsStatement(profit, page, true, QStringLiteral("cost"))});
+    using M = StockMovementLocalDataSource;
+    ReportSql::execute(c, M::dropStatement());
+    const SqlFragment materialize = M::materializeStatement(M::whereClause(f, indexed));
+    ReportSql::execute(c, materialize.sql, materialize.args);
+    all += rowsOf(c, {{M::summaryStatement(), {}}, {M::countStatement(), {}}});
+    for (int page = 1; page <= 7; ++page) all += rowsOf(c, {M::rowsStatement(page)});
+    ReportSql::execute(c, M::dropStatement());
+    return all;
+}
+
+// Products and sales whose texts mix cases, scripts and the LIKE wildcards, each product
+// sold, received and adjusted. No two sales have the same total or cost, and every amount
+// is a sum of halves of halves, so that the orders and sums cannot depend on the order the
+// rows were read in.
+class ReportSearchIndexTest : public ReportsDataFixture {
+protected:
+    ReportSearchIndexTest() {
+        const std::array<const char*, 10> names{"Green Tea", "TEA box",   "شاي أخضر",  "Jam 50% off", "Jam 500 off",
+                                                "a_b cup",   "AxB cup",   "ÇAFÉ noir", "çafé latte",  "Tea \"Gold\""};
+        const std::array<const char*, 6> sales{"INV-2025-", "inv_", "50%x", "فاتورة-", "ÀbC", "ab"};
+        addSupplier("sup", "Mill");
+        addReceipt("r", "sup", "2025-01-02 08:00:00");
+        addAdjustment("adj", "2025-01-03 08:00:00");
+        for (int i = 0; i < 30; ++i) {
+            const std::string product = "p" + std::to_string(i);
+            const std::string sku = i % 4 == 0 ? "" : (i % 3 == 0 ? "T_" : "SKU-") + std::to_string(i);
+            addProduct(product, std::string(names[i % names.size()]) + " " + std::to_string(i),
+                       sku.empty() ? std::nullopt : std::optional<std::string>(sku), 1, 1 + i / 8.0, 10);
+            addReceiptLine("r", product, 5);
+            addAdjustmentLine("adj", product, -1);
+        }
+        for (int i = 0; i < 60; ++i) {
+            const std::string sale = sales[i % sales.size()] + std::to_string(i);
+            addSale(sale, "2025-02-" + std::to_string(10 + i % 15) + " 10:00:00", 5 + i, 0, 0,
+                    i % 5 == 0 ? "refunded" : "completed");
+            const std::optional<double> cost = i % 3 == 0 ? std::nullopt : std::optional(0.5 + (2 * i + 1) / 128.0);
+            addSaleLine(sale, "p" + std::to_string(i % 30), 1 + i / 30, cost);
+        }
+    }
+
+    static ReportFilterState searching(const QString& text) {
+        return between("2020-01-01 00:00:00", "2030-01-01 00:00:00").copyWith(std::nullopt, text);
+    }
+
+    // The sales and the stock movements the indexed search finds.
+    std::pair<qint64, qint64> counts(const QString& search) {
+        return TestEnv::wait(db.service().run([search](SQLite::Database& c) {
+            using M = StockMovementLocalDataSource;
+            const SqlFragment sales = SalesReportLocalDataSource::countStatement(
+                SalesReportLocalDataSource::whereClause(searching(search), true));
+            const SqlFragment materialize = M::materializeStatement(M::whereClause(searching(search), true));
+            ReportSql::execute(c, M::dropStatement());
+            ReportSql::execute(c, materialize.sql, materialize.args);
+            const qint64 movements = ReportSql::integerOrZero(ReportSql::queryRow(c, M::countStatement()), kTotal);
+            ReportSql::execute(c, M::dropStatement());
+            const qint64 found = ReportSql::integerOrZero(ReportSql::queryRow(c, sales.sql, sales.args), kTotal);
+            return std::pair{found, movements};
+        }));
+    }
+
+    // Each search finds through the index exactly what LIKE alone finds.
+    void expectSameResults(std::initializer_list<const char*> searches) {
+        for (const char* text : searches) {
+            SCOPED_TRACE(text);
+            const QString search = QString::fromUtf8(text);
+            const auto [indexed, plain] = TestEnv::wait(db.service().run([search](SQLite::Database& c) {
+                return std::pair{searchResults(c, searching(search), true),
+                                 searchResults(c, searching(search), false)};
+            }));
+            EXPECT_EQ(indexed, plain);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ReportSearchIndexTest, SearchesFindWhatLikeFindsAsTheRowsChange) {
+    // Short and long, wildcards, quotes, mixed case, Arabic, accented capitals.
+    expectSameResults({"a",     "A",        "ab",   "%",     "_",    "\"",       "50%",  "0%x",   "a_b",      "T_1",
+                       "tea",   "TEA",      "Tea ", "  tEa b", "شاي",  "شا",       "ي",    "فاتورة", "ÇAF",      "çaf",
+                       "AFÉ",   "inv-2025", "INV_", "àbc",   "ÀbC1", "\"Gold\"", "x\"y", "sku-1", "no match", "SKU-"});
+
+    // Wide folding in the index, ASCII folding in LIKE: the reports keep LIKE's.
+    struct Case {
+        const char* search;
+        qint64 sales;
+        qint64 movements;
+    };
+    for (const Case& c : {Case{"inv-2025", 8, 0}, Case{"ÀBC", 8, 0}, Case{"àbc", 0, 0}, Case{"ÇAF", 0, 12},
+                          Case{"çaf", 0, 12}, Case{"ÇAFÉ", 0, 12}, Case{"شاي", 0, 12}}) {
+        SCOPED_TRACE(c.search);
+        EXPECT_EQ(counts(QString::fromUtf8(c.search)), (std::pair<qint64, qint64>{c.sales, c.movements}));
+    }
+
+    // The index follows the rows: renamed, recoded, removed and new products and sales.
+    db.exec("UPDATE products SET name = 'Mint Leaves', sku = 'MNT-9' WHERE id = 'p0';"
+            "UPDATE products SET name = 'Tea Gold' WHERE id = 'p4';"
+            "DELETE FROM sale_items WHERE sale_id = 'INV-2025-0'; DELETE FROM sales WHERE id = 'INV-2025-0'");
+    addProduct("p-new", "Mint Tea", "MNT-1", 1, 1, 3);
+    addSale("INV-2025-new", "2025-02-20 12:00:00", 9);
+    addSaleLine("INV-2025-new", "p-new", 1, 1.0);
+    expectSameResults({"mint", "MNT", "Jam 50", "tea gold", "inv-2025", "2025-0", "new"});
+}
