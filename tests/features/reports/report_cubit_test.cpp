@@ -223,8 +223,14 @@ public:
 private:
     static int trace(unsigned, void* self, void* statement, void*) {
         auto* log = static_cast<StatementLog*>(self);
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        // The search indexes read their own tables and the file's version through statements of
+        // their own.
+        if (sql.contains(QStringLiteral("sale_search_")) || sql.contains(QStringLiteral("product_search_")) ||
+            sql.contains(QStringLiteral(".data_version")))
+            return 0;
         std::lock_guard lock(log->mutex_);
-        log->statements_ << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        log->statements_ << sql;
         return 0;
     }
 
