@@ -3,6 +3,7 @@
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
+#include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -229,13 +230,72 @@ TEST_F(SalesPage, AnUnreadableRowShowsTheErrorAndRetryReloadsFromTheDefaults) {
     EXPECT_EQ(loaded().filters, kDefaultFilters);
 }
 
-TEST_F(SalesPage, DeletingFromThePanelConfirmsThenAsksThePasswordAndKeepsTheSale) {
-    seedThisMonth(1);
+TEST_F(SalesPage, RefundingFromThePanelConfirmsAsksThePasswordAndShowsTheSaleRefunded) {
+    seedThisMonth(2);
+    db.exec("UPDATE products SET current_stock = 5");
     openPage(1300);
     clickRow(0);
     SaleDetailsPanel* panel = loadedBody()->panel();
     ASSERT_NE(panel, nullptr);
-    panel->deleteButton()->click();
+    const QString saleId = panel->saleId();
+    ASSERT_TRUE(panel->refundButton()->isEnabled());
+    panel->refundButton()->click();
+    AppConfirmDialog* confirm = nullptr;
+    TestEnv::waitUntil([&] {
+        confirm = window->findChild<AppConfirmDialog*>();
+        return confirm && confirm->isVisible();
+    });
+    ASSERT_NE(confirm, nullptr);
+    // The confirmation names the sale and its total.
+    EXPECT_TRUE(confirm->messageLabel()->text().contains(saleId)) << confirm->messageLabel()->text().toStdString();
+    EXPECT_TRUE(confirm->messageLabel()->text().contains(CurrencyFormatter::format(2)))
+        << confirm->messageLabel()->text().toStdString();
+    confirm->confirmButton()->click();
+    ASSERT_TRUE(answerAdminPassword(true));
+    EXPECT_TRUE(TestEnv::waitUntil([&] {
+        return db.scalar("SELECT status FROM sales WHERE id = '" + saleId.toStdString() + "'") == "refunded";
+    }));
+    waitForPage();
+    EXPECT_EQ(snackText(), trKey("sales.refund.done", {{"id", saleId}}));
+    EXPECT_EQ(db.count("sales"), 2);
+    EXPECT_EQ(db.scalar("SELECT current_stock FROM products WHERE id = 'p1'"), "6.0");
+    // Read again: the row is refunded, and its panel no longer offers a refund.
+    clickRow(0);
+    ASSERT_NE(loadedBody()->panel(), nullptr);
+    ASSERT_EQ(loadedBody()->panel()->saleId(), saleId);
+    EXPECT_FALSE(loadedBody()->panel()->refundButton()->isEnabled());
+    EXPECT_EQ(loadedBody()->panel()->refundButton()->toolTip(), trKey("sales.refund.alreadyRefunded"));
+}
+
+TEST_F(SalesPage, RefundingFromTheDialogAsksTheSameAndClosesIt) {
+    seedThisMonth(1);
+    openPage(1000);
+    clickRow(0);
+    SaleDetailsDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->refundButton()->click();
+    AppConfirmDialog* confirm = nullptr;
+    TestEnv::waitUntil([&] {
+        for (auto* found : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<AppConfirmDialog*>(found); c && c->isVisible()) confirm = c;
+        if (!confirm) confirm = dialog->findChild<AppConfirmDialog*>();
+        return confirm && confirm->isVisible();
+    });
+    ASSERT_NE(confirm, nullptr);
+    confirm->confirmButton()->click();
+    ASSERT_TRUE(answerAdminPassword(true));
+    TestEnv::waitUntil([] { return visibleDialog() == nullptr; });
+    EXPECT_EQ(visibleDialog(), nullptr);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return db.scalar("SELECT status FROM sales") == "refunded"; }));
+    EXPECT_TRUE(TestEnv::waitUntil([this] { return !loaded().selectedSale; }));
+    EXPECT_EQ(db.count("sales"), 1);
+}
+
+TEST_F(SalesPage, ACancelledPasswordRefundsNothing) {
+    seedThisMonth(1);
+    openPage(1300);
+    clickRow(0);
+    loadedBody()->panel()->refundButton()->click();
     AppConfirmDialog* confirm = nullptr;
     TestEnv::waitUntil([&] {
         confirm = window->findChild<AppConfirmDialog*>();
@@ -243,25 +303,9 @@ TEST_F(SalesPage, DeletingFromThePanelConfirmsThenAsksThePasswordAndKeepsTheSale
     });
     ASSERT_NE(confirm, nullptr);
     confirm->confirmButton()->click();
-    ASSERT_TRUE(answerAdminPassword(true));
-    EXPECT_EQ(snackText(), trKey("sales.deleteSaleComingSoon"));
-    EXPECT_EQ(db.count("sales"), 1);
-}
-
-TEST_F(SalesPage, DeletingFromTheDialogAsksOnlyThePasswordAndClosesFirst) {
-    seedThisMonth(1);
-    openPage(1000);
-    clickRow(0);
-    SaleDetailsDialog* dialog = openDialog();
-    ASSERT_NE(dialog, nullptr);
-    dialog->deleteButton()->click();
-    ASSERT_TRUE(answerAdminPassword(true));
-    TestEnv::waitUntil([] { return visibleDialog() == nullptr; });
-    EXPECT_EQ(visibleDialog(), nullptr);
-    EXPECT_EQ(snackText(), trKey("sales.deleteSaleComingSoon"));
-    // The page clears the selection once the closed dialog's await resumes.
-    EXPECT_TRUE(TestEnv::waitUntil([this] { return !loaded().selectedSale; }));
-    EXPECT_EQ(db.count("sales"), 1);
+    ASSERT_TRUE(answerAdminPassword(false));
+    settle();
+    EXPECT_EQ(db.scalar("SELECT status FROM sales"), "completed");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "features/sale_history/data/datasource/sale_history_datasource.h"
 
 #include "core/database/database_service.h"
+#include "features/sale_history/data/datasource/sale_refund.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 
@@ -170,6 +171,17 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPage
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<bool>> SaleHistoryDatasource::refundSale(QString saleId) {
+    return database_->run([saleId = saleId.toStdString()](SQLite::Database& db) -> ApiResult<bool> {
+        try {
+            SaleRefund::refund(db, saleId);
+            return Success<bool>{true};
+        } catch (const std::exception& e) {
+            return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
         }
     });
 }

@@ -14,7 +14,7 @@
 class DatabaseService;
 
 // Reads the sales history one page at a time: filtering, sorting, counting and summing run
-// in SQL, so what a page costs does not grow with the history. Only reads.
+// in SQL, so what a page costs does not grow with the history. Only refundSale writes.
 class SaleHistoryDatasource {
 public:
     explicit SaleHistoryDatasource(std::shared_ptr<DatabaseService> database);
@@ -25,6 +25,10 @@ public:
     // on the page fails the call with its error's text.
     QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesPage(SalesHistory::SalesPageQuery query,
                                                                    bool withSummary);
+
+    // Marks a completed sale refunded and puts its lines back on stock, in one transaction.
+    // A sale already refunded, or not completed, fails with SaleRefund's fixed sentence.
+    QFuture<ApiResult<bool>> refundSale(QString saleId);
 
     // One statement with its bound values, in order.
     struct Statement {

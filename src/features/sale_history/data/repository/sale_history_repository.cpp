@@ -7,3 +7,7 @@ QFuture<ApiResult<SalesHistory::SalesPageModel>> SaleHistoryRepository::getSales
                                                                                       bool withSummary) {
     return datasource_->getSalesPage(std::move(query), withSummary);
 }
+
+QFuture<ApiResult<bool>> SaleHistoryRepository::refundSale(QString saleId) {
+    return datasource_->refundSale(std::move(saleId));
+}

@@ -170,6 +170,20 @@ QCoro::Task<> SalesHistoryCubit::goToPage(int page) {
     co_await task;
 }
 
+QCoro::Task<ApiResult<bool>> SalesHistoryCubit::refundSale(QString saleId) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    auto refunding = settled(repository->refundSale(std::move(saleId)));
+    ApiResult<bool> result = co_await refunding;
+    if (!*alive || result.isFailure()) co_return result;
+    if (std::optional<View> view = wanted()) {
+        view->keepSelection = false;
+        auto reading = show(*view, Change::filters);
+        co_await reading;
+    }
+    co_return result;
+}
+
 void SalesHistoryCubit::selectSale(const SaleModel& sale) {
     if (const SalesHistoryLoaded* current = loaded()) emit(current->copyWith({.selectedSale = sale}));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/networking/api_result.h"
 #include "core/state/cubit.h"
 #include "features/sale_history/presentation/cubit/sales_history_state.h"
 
@@ -49,6 +50,9 @@ public:
     QCoro::Task<> sortBy(SortColumn column);
     // Pages outside 1..totalPages are ignored.
     QCoro::Task<> goToPage(int page);
+    // Refunds the sale; on success the page in view is read again (the selection goes) so
+    // its row, figures and count follow. Answers the refund's result.
+    QCoro::Task<ApiResult<bool>> refundSale(QString saleId);
     void selectSale(const SaleModel& sale);
     void clearSelection();
 

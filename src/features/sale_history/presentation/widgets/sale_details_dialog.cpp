@@ -1,6 +1,5 @@
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"
 
-#include "core/admin_auth/admin_password_dialog.h"
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
@@ -23,43 +22,44 @@ DetailContent dialogContent(const SaleModel& sale) {
     auto* print = new TextActionButton(QStringLiteral("print"), trKey("sales.printReceipt"),
                                        ThemeColor(&AppThemeColors::primary));
     print->setObjectName(QStringLiteral("print"));
-    auto* remove = new TextActionButton(QStringLiteral("delete_outline"), trKey("sales.deleteSale"),
+    auto* remove = new TextActionButton(QStringLiteral("undo"), trKey("sales.refund.action"),
                                         ThemeColor(&AppThemeColors::error));
-    remove->setObjectName(QStringLiteral("delete"));
+    remove->setObjectName(QStringLiteral("refund"));
     content.footerActions << print << remove << new PrimaryButton(QStringLiteral("Close"), [] {}, QString());
     return content;
 }
 
 }  // namespace
 
-SaleDetailsDialog::SaleDetailsDialog(const SaleModel& sale, QWidget* parent)
+SaleDetailsDialog::SaleDetailsDialog(const SaleModel& sale, RefundSale refund, QWidget* parent)
     : DesktopDetailDialog(dialogContent(sale), QStringLiteral("Sale details for ") + sale.saleId, parent),
-      saleId_(sale.saleId), messageContext_(parent) {
+      sale_(sale), saleId_(sale.saleId), refundSale_(std::move(refund)), messageContext_(parent) {
     print_ = findChild<QAbstractButton*>(QStringLiteral("print"));
-    delete_ = findChild<QAbstractButton*>(QStringLiteral("delete"));
+    refund_ = findChild<QAbstractButton*>(QStringLiteral("refund"));
+    configureRefundButton(refund_, sale_);
     auto* close = findChild<PrimaryButton*>();
     close_ = close;
     close->setOnPressed([this] { reject(); });
     connect(print_, &QAbstractButton::clicked, this, [this] {
         showPrintReceiptComingSoon(messageContext_ ? messageContext_.data() : this);
     });
-    connect(delete_, &QAbstractButton::clicked, this, [this] { deleteSale(); });
+    connect(refund_, &QAbstractButton::clicked, this, [this] { refundSale(); });
 }
 
-QCoro::Task<> SaleDetailsDialog::show(QWidget* context, SaleModel sale) {
-    auto* dialog = new SaleDetailsDialog(sale, context ? context->window() : nullptr);
+QCoro::Task<> SaleDetailsDialog::show(QWidget* context, SaleModel sale, RefundSale refund) {
+    auto* dialog = new SaleDetailsDialog(sale, std::move(refund), context ? context->window() : nullptr);
     auto done = awaitDialog(dialog);
     co_await done;
 }
 
-QCoro::Task<> SaleDetailsDialog::deleteSale() {
+QCoro::Task<> SaleDetailsDialog::refundSale() {
     QPointer<SaleDetailsDialog> self(this);
-    QPointer<QWidget> context = messageContext_;
-    auto password = showAdminPasswordDialog(this);
-    const bool unlocked = co_await password;
-    if (!self || !unlocked || !isVisible()) co_return;
-    reject();
-    if (context) AppSnackBar::showSuccess(context, trKey("sales.deleteSaleComingSoon"), 2000);
+    QWidget* context = messageContext_ ? messageContext_.data() : this;
+    // The dialog closes before the write: the page then shows the sale as it is stored.
+    auto refunding = confirmAndRefund(this, context, sale_, refundSale_, [self] {
+        if (self && self->isVisible()) self->reject();
+    });
+    co_await refunding;
 }
 
 }  // namespace SalesHistory

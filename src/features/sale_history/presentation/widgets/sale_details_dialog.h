@@ -2,6 +2,7 @@
 
 #include "core/components/desktop_detail_dialog.h"
 #include "features/sale_history/data/models/sale_model.h"
+#include "features/sale_history/presentation/widgets/sale_refund_action.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -10,28 +11,29 @@ class QAbstractButton;
 
 namespace SalesHistory {
 
-// A sale's details above the page. Printing and deleting are not available yet: both end
-// in a message; deleting asks for the password first and closes the dialog.
+// A sale's details above the page, with its print and refund actions; a refund closes it.
 class SaleDetailsDialog : public DesktopDetailDialog {
     Q_OBJECT
 public:
-    SaleDetailsDialog(const SaleModel& sale, QWidget* parent = nullptr);
+    SaleDetailsDialog(const SaleModel& sale, RefundSale refund = {}, QWidget* parent = nullptr);
 
     // Completes once the dialog has closed, however it was closed.
-    static QCoro::Task<> show(QWidget* context, SaleModel sale);
+    static QCoro::Task<> show(QWidget* context, SaleModel sale, RefundSale refund = {});
 
     const QString& saleId() const { return saleId_; }
     QAbstractButton* printButton() const { return print_; }
-    QAbstractButton* deleteButton() const { return delete_; }
+    QAbstractButton* refundButton() const { return refund_; }
     QAbstractButton* closeButton() const { return close_; }
 
-    QCoro::Task<> deleteSale();
+    QCoro::Task<> refundSale();
 
 private:
+    SaleModel sale_;
     QString saleId_;
+    RefundSale refundSale_;
     QPointer<QWidget> messageContext_;
     QAbstractButton* print_;
-    QAbstractButton* delete_;
+    QAbstractButton* refund_;
     QAbstractButton* close_;
 };
 

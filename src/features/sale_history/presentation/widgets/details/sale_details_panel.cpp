@@ -1,8 +1,5 @@
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 
-#include "core/admin_auth/admin_password_dialog.h"
-#include "core/dialogs/app_confirm_dialog.h"
-#include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
@@ -32,37 +29,29 @@ void showPrintReceiptComingSoon(QWidget* context) {
     AppSnackBar::showSuccess(context, trKey("sales.printReceiptComingSoon"), 2000);
 }
 
-SaleDetailsPanel::SaleDetailsPanel(const SaleModel& sale, std::function<void()> onClose, QWidget* parent)
+SaleDetailsPanel::SaleDetailsPanel(const SaleModel& sale, std::function<void()> onClose, RefundSale refund,
+                                   QWidget* parent)
     : DesktopDetailPanel(
           panelContent(sale,
                        new SecondaryButton(trKey("sales.printReceipt"), {}, QStringLiteral("print")),
-                       new TextActionButton(QStringLiteral("delete_outline"), trKey("sales.deleteSale"),
+                       new TextActionButton(QStringLiteral("undo"), trKey("sales.refund.action"),
                                             ThemeColor(&AppThemeColors::error))),
           std::move(onClose), QStringLiteral("Sale details for ") + sale.saleId, parent),
-      saleId_(sale.saleId) {
+      sale_(sale),
+      saleId_(sale.saleId),
+      refundSale_(std::move(refund)) {
     print_ = findChild<SecondaryButton*>();
-    delete_ = findChild<TextActionButton*>();
-    static_cast<TextActionButton*>(delete_)->setBorderColor(ThemeColor(&AppThemeColors::errorContainer));
+    refund_ = findChild<TextActionButton*>();
+    static_cast<TextActionButton*>(refund_)->setBorderColor(ThemeColor(&AppThemeColors::errorContainer));
+    configureRefundButton(refund_, sale_);
     static_cast<SecondaryButton*>(print_)->setOnPressed([this] { showPrintReceiptComingSoon(this); });
-    connect(delete_, &QAbstractButton::clicked, this, [this] { deleteSale(); });
+    connect(refund_, &QAbstractButton::clicked, this, [this] { refundSale(); });
 }
 
-QCoro::Task<> SaleDetailsPanel::deleteSale() {
-    QPointer<SaleDetailsPanel> self(this);
-    AppConfirmDialog::Options options;
-    options.title = trKey("sales.deleteSale");
-    options.message = trKey("sales.deleteSaleConfirm");
-    options.confirmLabel = trKey("sales.deleteSale");
-    options.icon = QStringLiteral("delete_outline");
-    options.iconColor = AppTheme::colors().error;
-    options.iconBackgroundColor = AppTheme::colors().errorContainer;
-    auto confirmed = awaitDialog(new AppConfirmDialog(options, window()));
-    const int answer = co_await confirmed;
-    if (!self || answer != QDialog::Accepted) co_return;
-    auto password = showAdminPasswordDialog(window());
-    const bool unlocked = co_await password;
-    if (!self || !unlocked) co_return;
-    AppSnackBar::showSuccess(this, trKey("sales.deleteSaleComingSoon"), 2000);
+QCoro::Task<> SaleDetailsPanel::refundSale() {
+    // The page reads the sales again after a refund, which replaces this panel.
+    auto refunding = confirmAndRefund(window(), window(), sale_, refundSale_);
+    co_await refunding;
 }
 
 }  // namespace SalesHistory

@@ -2,6 +2,7 @@
 
 #include "core/components/desktop_detail_dialog.h"
 #include "features/sale_history/data/models/sale_model.h"
+#include "features/sale_history/presentation/widgets/sale_refund_action.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,23 +12,25 @@ class QAbstractButton;
 
 namespace SalesHistory {
 
-// A sale's details beside the table. Printing and deleting are not available yet: both
-// end in a message, and deleting asks for confirmation and the password first.
+// A sale's details beside the table, with its print and refund actions.
 class SaleDetailsPanel : public DesktopDetailPanel {
     Q_OBJECT
 public:
-    SaleDetailsPanel(const SaleModel& sale, std::function<void()> onClose, QWidget* parent = nullptr);
+    SaleDetailsPanel(const SaleModel& sale, std::function<void()> onClose, RefundSale refund = {},
+                     QWidget* parent = nullptr);
 
     const QString& saleId() const { return saleId_; }
     QAbstractButton* printButton() const { return print_; }
-    QAbstractButton* deleteButton() const { return delete_; }
+    QAbstractButton* refundButton() const { return refund_; }
 
-    QCoro::Task<> deleteSale();
+    QCoro::Task<> refundSale();
 
 private:
+    SaleModel sale_;
     QString saleId_;
+    RefundSale refundSale_;
     QAbstractButton* print_;
-    QAbstractButton* delete_;
+    QAbstractButton* refund_;
 };
 
 // The footer's print action: a message for now.

@@ -79,10 +79,15 @@ void SaleLoadedBody::setState(const SalesHistoryLoaded& state) {
     }
 }
 
+RefundSale SaleLoadedBody::refunder() const {
+    auto cubit = cubit_;
+    return [cubit](QString saleId) { return cubit->refundSale(std::move(saleId)); };
+}
+
 QCoro::Task<> SaleLoadedBody::openDialog(SaleModel sale) {
     QPointer<SaleLoadedBody> self(this);
     auto cubit = cubit_;
-    auto shown = SaleDetailsDialog::show(this, std::move(sale));
+    auto shown = SaleDetailsDialog::show(this, std::move(sale), refunder());
     co_await shown;
     if (!self) co_return;
     cubit->clearSelection();
@@ -99,7 +104,7 @@ void SaleLoadedBody::showPanel() {
     }
     if (selected && !panel_) {
         auto cubit = cubit_;
-        panel_ = new SaleDetailsPanel(*selected, [cubit] { cubit->clearSelection(); }, this);
+        panel_ = new SaleDetailsPanel(*selected, [cubit] { cubit->clearSelection(); }, refunder(), this);
         row_->addWidget(panel_, 5);
     }
     // Without a panel the main column takes the whole width.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/sale_history/presentation/cubit/sales_history_state.h"
+#include "features/sale_history/presentation/widgets/sale_refund_action.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -45,6 +46,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Refunds through the page's state holder.
+    RefundSale refunder() const;
     void arrange();
     void showPanel();
     QCoro::Task<> openDialog(SaleModel sale);
