@@ -101,6 +101,20 @@ const char* const kSaleItems = R"sql(CREATE TABLE IF NOT EXISTS sale_items (
   FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT
 ))sql";
 
+// How a sale was paid, part by part: one row per method of a split payment, and the cash a
+// customer handed over (tendered) when the checkout recorded it.
+const char* const kSalePayments = R"sql(CREATE TABLE IF NOT EXISTS sale_payments (
+  id TEXT NOT NULL PRIMARY KEY,
+  sale_id TEXT NOT NULL,
+  method TEXT NOT NULL CHECK(method IN ('cash','card')),
+  amount REAL NOT NULL CHECK(amount >= 0),
+  tendered REAL CHECK(tendered IS NULL OR tendered >= amount),
+  FOREIGN KEY (sale_id) REFERENCES sales(id) ON DELETE CASCADE
+))sql";
+
+const char* const kSalePaymentsIndex =
+    "CREATE INDEX IF NOT EXISTS idx_sale_payments_sale_id ON sale_payments(sale_id)";
+
 const char* const kStockAdjustments = R"sql(CREATE TABLE IF NOT EXISTS stock_adjustments (
   id TEXT NOT NULL PRIMARY KEY,
   reason TEXT NOT NULL,
@@ -238,6 +252,11 @@ const std::vector<const char*>& characteristicsIndexes() {
         "CREATE INDEX IF NOT EXISTS idx_pco_option_id ON product_characteristic_options(characteristic_option_id)",
         "CREATE INDEX IF NOT EXISTS idx_cat_char_category_id ON category_characteristics(category_id)",
     };
+    return statements;
+}
+
+const std::vector<const char*>& salePayments() {
+    static const std::vector<const char*> statements{kSalePayments, kSalePaymentsIndex};
     return statements;
 }
 
@@ -649,6 +668,7 @@ const std::vector<const char*>& createStatements() {
              })
             all.push_back(s);
         for (const char* s : characteristicsIndexes()) all.push_back(s);
+        for (const char* s : salePayments()) all.push_back(s);
         return all;
     }();
     return statements;

@@ -3,15 +3,18 @@
 #include <vector>
 
 namespace Schema {
-constexpr int kVersion = 6;
+constexpr int kVersion = 7;
 
 // The eighteen tables of a new file in creation order (the backup history index right
-// after its table), then the seventeen indexes.
+// after its table), then the seventeen indexes, then the sale payments table and its index
+// (version 7).
 const std::vector<const char*>& createStatements();
 // Tables 13 to 18: the characteristics tables, as a new file has them.
 const std::vector<const char*>& characteristicsTables();
 // Indexes 14 to 17: the characteristics index group.
 const std::vector<const char*>& characteristicsIndexes();
+// The sale payments table and its index, added by version 7.
+const std::vector<const char*>& salePayments();
 // The backup history table and its index; an upgraded file gets them too, as the backup
 // feature needs them on every live database.
 const std::vector<const char*>& backupHistory();

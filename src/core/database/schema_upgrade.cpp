@@ -76,6 +76,10 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
         db.exec("CREATE INDEX IF NOT EXISTS idx_pcv_characteristic_id ON product_characteristic_values(characteristic_id)");
         logAndWait(QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
     }
+    if (oldVersion < 7) {
+        for (const char* statement : Schema::salePayments()) db.exec(statement);
+        logAndWait(QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
+    }
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);
 }

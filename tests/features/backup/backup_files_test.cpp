@@ -57,21 +57,21 @@ TEST_F(BackupFilesTest, ValidationGivesOneOfSixAnswers) {
     writeBytes(path("empty.db.gz"), {});
     writeBytes(path("ten.db"), QByteArray("0123456789"));
     writeBytes(path("text.db.gz"), QByteArray("this is plain text, not gzip"));
-    makeDatabase("twotables.db", {"settings", "backup_history"}, 6);
+    makeDatabase("twotables.db", {"settings", "backup_history"}, Schema::kVersion);
     makeDatabase("twotablesunset.db", {"settings", "backup_history"}, 0);
-    makeDatabase("newer.db", {"settings", "backup_history"}, 7);
-    makeDatabase("nosettings.db", {"backup_history"}, 6);
-    makeDatabase("nohistory.db", {"settings"}, 6);
-    makeShop("good.db", 6);
+    makeDatabase("newer.db", {"settings", "backup_history"}, Schema::kVersion + 1);
+    makeDatabase("nosettings.db", {"backup_history"}, Schema::kVersion);
+    makeDatabase("nohistory.db", {"settings"}, Schema::kVersion);
+    makeShop("good.db", Schema::kVersion);
     makeShop("unset.db", 0);
-    makeShop("nocolumn.db", 6, {"ALTER TABLE sales DROP COLUMN payment_method"});
-    makeShop("noproducts.db", 6, {"DROP TABLE products"});
+    makeShop("nocolumn.db", Schema::kVersion, {"ALTER TABLE sales DROP COLUMN payment_method"});
+    makeShop("noproducts.db", Schema::kVersion, {"DROP TABLE products"});
     // A file of the first version had neither the characteristics tables nor the backup
     // history: the upgrade adds them.
     std::vector<std::string> firstVersion;
     for (const std::string& table : SchemaCheck::tablesAddedByUpgrade()) firstVersion.push_back("DROP TABLE " + table);
     makeShop("first.db", 1, firstVersion);
-    makeShop("firstlatest.db", 6, firstVersion);
+    makeShop("firstlatest.db", Schema::kVersion, firstVersion);
     files.compressFile(path("good.db"), path("good.db.gz"));
 
     const QString newer = QStringLiteral(
@@ -98,10 +98,10 @@ TEST_F(BackupFilesTest, ValidationGivesOneOfSixAnswers) {
         {"nocolumn.db", false, schema, 0},
         {"noproducts.db", false, schema, 0},
         {"firstlatest.db", false, schema, 0},
-        {"good.db", false, std::nullopt, 6},
+        {"good.db", false, std::nullopt, Schema::kVersion},
         {"unset.db", false, std::nullopt, 0},
         {"first.db", false, std::nullopt, 1},
-        {"good.db.gz", true, std::nullopt, 6},
+        {"good.db.gz", true, std::nullopt, Schema::kVersion},
     };
     for (const auto& c : cases) {
         const BackupValidationResult result = files.validateDatabaseFile(path(c.file), c.compressed);
@@ -115,7 +115,7 @@ TEST_F(BackupFilesTest, ValidationGivesOneOfSixAnswers) {
 }
 
 TEST_F(BackupFilesTest, ADamagedDatabaseFailsTheIntegrityCheck) {
-    const QString file = makeDatabase("damaged.db", {"settings", "backup_history"}, 6);
+    const QString file = makeDatabase("damaged.db", {"settings", "backup_history"}, Schema::kVersion);
     {
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
         db.exec("CREATE INDEX idx_value ON settings(value)");

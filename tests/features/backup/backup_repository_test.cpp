@@ -1,3 +1,4 @@
+#include "core/database/schema.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_steps.h"
@@ -67,7 +68,7 @@ TEST_F(BackupRepositoryTest, APlainBackupHoldsTheLiveRowsAndIsRecorded) {
     EXPECT_EQ(categoriesIn(entry.filePath), 2);
     EXPECT_EQ(entry.sizeBytes, QFileInfo(entry.filePath).size());
     EXPECT_EQ(database.scalar("SELECT type || ',' || compressed || ',' || app_version || ',' || db_user_version || ',' || size_bytes FROM backup_history"),
-              "manual,0,1.0.0,6," + std::to_string(entry.sizeBytes));
+              "manual,0,1.0.0," + std::to_string(Schema::kVersion) + "," + std::to_string(entry.sizeBytes));
     const std::string createdAt = database.scalar("SELECT created_at FROM backup_history");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\z"))
                     .match(QString::fromStdString(createdAt))
@@ -240,7 +241,8 @@ TEST_F(BackupRepositoryTest, AnInvalidImportTouchesNothing) {
     const QString newer = folder + QStringLiteral("/newer.db");
     {
         SQLite::Database db(newer.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE settings (id INTEGER); CREATE TABLE backup_history (id TEXT); PRAGMA user_version = 7");
+        db.exec("CREATE TABLE settings (id INTEGER); CREATE TABLE backup_history (id TEXT); PRAGMA user_version = " +
+                std::to_string(Schema::kVersion + 1));
     }
     const struct {
         QString file;
@@ -448,7 +450,7 @@ TEST_F(BackupCubitTest, TheListRecordsACompleteBackupThatHasNoRow) {
     EXPECT_EQ(found->sizeBytes, file.size());
     EXPECT_EQ(found->createdAt.toMSecsSinceEpoch(), file.lastModified().toMSecsSinceEpoch());
     EXPECT_TRUE(found->compressionEnabled);
-    EXPECT_EQ(found->dbUserVersion, 6);
+    EXPECT_EQ(found->dbUserVersion, Schema::kVersion);
     // The counters follow the list.
     ASSERT_EQ(statuses.size(), 1u);
     EXPECT_EQ(statuses.front().backupCount, 2);

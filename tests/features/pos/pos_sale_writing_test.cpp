@@ -175,3 +175,60 @@ TEST_F(PosSaleWriting, TodaysInsightCountsOnlyTodaysCompletedSales) {
               (std::vector<TopSellingProduct>{{QStringLiteral("Apple"), 4}, {QStringLiteral("Cheese"), 2},
                                               {QStringLiteral("Bread"), 1}}));
 }
+
+TEST_F(PosSaleWriting, ASplitPaymentStoresAMixedSaleWhosePartsAddUpToItsTotal) {
+    insertProduct("p", "Tea", 10, 2, 3);
+    setTax(true, 14);
+    auto cubit = makeCubit();
+    cubit->setProducts({product("p", "Tea", 3, 10, 2)});
+    for (int i = 0; i < 3; ++i) TestEnv::wait(cubit->addToCart(cubit->state().allProducts->front()));
+    const double total = cubit->state().cart->totals.totalAmount;  // 9 + 14 %
+    TestEnv::wait(cubit->completeSale(SalePayment::split(5, total - 5, 10)));
+    ASSERT_EQ(cubit->state().status, PosStatus::success) << cubit->state().toString().toStdString();
+    ASSERT_TRUE(cubit->state().lastSale);
+    EXPECT_EQ(cubit->state().lastSale->payment.method, PaymentMethod::mixed);
+
+    EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "mixed");
+    EXPECT_EQ(database.scalar("SELECT group_concat(method || ' ' || printf('%.2f', amount) || ' ' || "
+                              "CASE WHEN tendered IS NULL THEN '-' ELSE printf('%.2f', tendered) END, ', ') FROM "
+                              "(SELECT * FROM sale_payments ORDER BY method DESC)"),
+              "cash 5.00 10.00, card 5.26 -");
+    EXPECT_EQ(database.scalar("SELECT printf('%.6f', (SELECT SUM(amount) FROM sale_payments) - total_amount) FROM sales"),
+              "0.000000");
+    EXPECT_EQ(database.scalar("SELECT COUNT(*) FROM sale_payments WHERE sale_id = (SELECT id FROM sales)"), "2");
+}
+
+TEST_F(PosSaleWriting, PaymentPartsThatDoNotFitTheTotalWriteNothing) {
+    insertProduct("p", "Tea", 10, 2, 3);
+    CartModel cart;
+    cart.id = newCartId();
+    cart.createdAt = QDateTime::currentDateTime();
+    cart.items = {CartItemModel{newCartId(), product("p", "Tea", 3, 10), QString(), 2}};
+    cart.totals = SaleCalculator::calculate(6, false, 0);
+    struct Case {
+        const char* name;
+        SalePayment payment;
+    };
+    SalePayment cashOnly = SalePayment::split(6, 0);
+    cashOnly.parts.pop_back();
+    const Case cases[] = {
+        {"short by one", SalePayment::split(2, 3)},
+        {"over by one", SalePayment::split(4, 3)},
+        {"negative card", SalePayment::split(7, -1)},
+        {"tendered less than the cash part", SalePayment::split(4, 2, 3)},
+        {"mixed without a card part", cashOnly},
+        {"cash handed over short", SalePayment::cash(6, 5)},
+    };
+    for (const Case& c : cases) {
+        const auto result = TestEnv::wait(datasource->completeSale(cart, c.payment));
+        EXPECT_TRUE(result.isFailure()) << c.name;
+    }
+    EXPECT_EQ(database.count("sales"), 0);
+    EXPECT_EQ(database.count("sale_payments"), 0);
+    EXPECT_EQ(database.scalar("SELECT current_stock FROM products"), "10.0");
+
+    // Cash with what was handed over: one part, its change derived.
+    ASSERT_TRUE(TestEnv::wait(datasource->completeSale(cart, SalePayment::cash(6, 10))).isSuccess());
+    EXPECT_EQ(database.scalar("SELECT method || ' ' || amount || ' ' || tendered FROM sale_payments"), "cash 6.0 10.0");
+    EXPECT_EQ(SalePayment::cash(6, 10).parts.front().change(), 4.0);
+}

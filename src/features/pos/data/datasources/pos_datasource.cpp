@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,8 @@ const char* const kInsertSale =
 const char* const kInsertSaleItem =
     "INSERT INTO sale_items (sale_id, id, product_id, selling_price, quantity, total, cost_price_at_sale) "
     "VALUES (?, ?, ?, ?, ?, ?, ?)";
+const char* const kInsertSalePayment =
+    "INSERT INTO sale_payments (id, sale_id, method, amount, tendered) VALUES (?, ?, ?, ?, ?)";
 const char* const kUpdateProductStock =
     "UPDATE products SET current_stock = current_stock - ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?";
 
@@ -72,6 +75,23 @@ void insertSaleItems(SQLite::Database& db, const CartModel& cart) {
     }
 }
 
+void insertSalePayments(SQLite::Database& db, const CartModel& cart, const SalePayment& payment) {
+    SQLite::Statement statement(db, kInsertSalePayment);
+    for (const SalePaymentPart& part : payment.parts) {
+        statement.reset();
+        statement.bind(1, newCartId().toStdString());
+        statement.bind(2, cart.id.toStdString());
+        statement.bind(3, PaymentMethods::name(part.method).toStdString());
+        statement.bind(4, part.amount);
+        // A tendered amount that matches the part to the cent covers it.
+        if (part.tendered)
+            statement.bind(5, std::max(*part.tendered, part.amount));
+        else
+            statement.bind(5);
+        statement.exec();
+    }
+}
+
 void updateProductStock(SQLite::Database& db, const CartModel& cart) {
     SQLite::Statement statement(db, kUpdateProductStock);
     for (const auto& item : cart.items) {
@@ -87,11 +107,20 @@ void updateProductStock(SQLite::Database& db, const CartModel& cart) {
 PosDatasource::PosDatasource(std::shared_ptr<DatabaseService> database) : database_(std::move(database)) {}
 
 QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, PaymentMethod paymentMethod) {
-    return database_->run([cart = std::move(cart), paymentMethod](SQLite::Database& db) -> ApiResult<bool> {
+    SalePayment payment;
+    payment.method = paymentMethod;
+    return completeSale(std::move(cart), std::move(payment));
+}
+
+QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, SalePayment payment) {
+    return database_->run([cart = std::move(cart), payment = std::move(payment)](SQLite::Database& db) -> ApiResult<bool> {
         try {
+            const QString problem = payment.problemFor(cart.totals.totalAmount);
+            if (!problem.isEmpty()) throw std::invalid_argument(problem.toStdString());
             SQLite::Transaction transaction(db);
-            insertSale(db, cart, paymentMethod);
+            insertSale(db, cart, payment.method);
             insertSaleItems(db, cart);
+            insertSalePayments(db, cart, payment);
             updateProductStock(db, cart);
             transaction.commit();
             return Success<bool>{true};

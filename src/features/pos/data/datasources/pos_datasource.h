@@ -3,6 +3,7 @@
 #include "core/networking/api_result.h"
 #include "features/pos/data/models/cart_model.h"
 #include "features/pos/data/models/payment_method.h"
+#include "features/pos/data/models/sale_payment.h"
 #include "features/pos/data/models/sales_insight.h"
 
 #include <QDate>
@@ -12,13 +13,16 @@
 
 class DatabaseService;
 
-// Writes a completed sale: its row, its lines and the stock decrease, in one transaction
-// on the database worker. Every exception becomes a Failure with its text.
+// Writes a completed sale: its row, its lines, its payment parts and the stock decrease, in
+// one transaction on the database worker. Every exception becomes a Failure with its text.
 class PosDatasource {
 public:
     explicit PosDatasource(std::shared_ptr<DatabaseService> database);
 
     QFuture<ApiResult<bool>> completeSale(CartModel cart, PaymentMethod paymentMethod);
+    // Stored with payment.method; parts that do not add up to the cart's total are refused
+    // before anything is written.
+    QFuture<ApiResult<bool>> completeSale(CartModel cart, SalePayment payment);
     // Units, amount and best sellers of the completed sales stored on this local day.
     QFuture<ApiResult<SalesInsight>> getSalesInsight(QDate day);
 

@@ -6,6 +6,10 @@ QFuture<ApiResult<bool>> PosRepository::completeSale(CartModel cart, PaymentMeth
     return datasource_->completeSale(std::move(cart), paymentMethod);
 }
 
+QFuture<ApiResult<bool>> PosRepository::completeSale(CartModel cart, SalePayment payment) {
+    return datasource_->completeSale(std::move(cart), std::move(payment));
+}
+
 QFuture<ApiResult<SalesInsight>> PosRepository::getSalesInsight(QDate day) {
     return datasource_->getSalesInsight(day);
 }

@@ -214,6 +214,13 @@ QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, int de
 }
 
 QCoro::Task<> PosCubit::completeSale(PaymentMethod paymentMethod) {
+    SalePayment payment;
+    payment.method = paymentMethod;
+    auto completing = completeSale(std::move(payment));
+    co_await completing;
+}
+
+QCoro::Task<> PosCubit::completeSale(SalePayment payment) {
     auto alive = lifeGuard();
     auto gate = gate_;
     auto waiting = gate->acquire();
@@ -231,7 +238,7 @@ QCoro::Task<> PosCubit::completeSale(PaymentMethod paymentMethod) {
 
     const CartPtr cart = state().cart;
     auto repository = repository_;
-    auto writing = settled(repository->completeSale(*cart, paymentMethod));
+    auto writing = settled(repository->completeSale(*cart, payment));
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {
@@ -242,6 +249,7 @@ QCoro::Task<> PosCubit::completeSale(PaymentMethod paymentMethod) {
     done.status = PosStatus::success;
     done.actionStatus = ActionStatus::completeSale;
     done.resetCart = true;
+    done.lastSale = std::make_shared<const CompletedSale>(CompletedSale{*cart, std::move(payment)});
     done.clearError = true;
     emitIfChanged(state().copyWith(done));
 }

@@ -32,6 +32,9 @@ public:
     QCoro::Task<> decreaseQuantity(QString productId);
     QCoro::Task<> removeItem(QString productId);
     QCoro::Task<> completeSale(PaymentMethod paymentMethod);
+    // With the parts of a split payment or the cash handed over; the sale written is kept
+    // as lastSale.
+    QCoro::Task<> completeSale(SalePayment payment);
 
 private:
     struct TaxSettings {

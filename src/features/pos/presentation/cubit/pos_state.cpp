@@ -41,6 +41,7 @@ PosState PosState::copyWith(const PosStateChanges& changes) const {
     } else if (changes.cart) {
         next.cart = changes.cart;
     }
+    if (changes.lastSale) next.lastSale = changes.lastSale;
     if (changes.clearError) {
         next.errorMessage.reset();
     } else if (changes.errorMessage) {
@@ -66,6 +67,7 @@ QString PosState::toString() const {
 
 bool PosState::operator==(const PosState& other) const {
     return status == other.status && actionStatus == other.actionStatus && cart == other.cart &&
+           lastSale == other.lastSale &&
            errorMessage == other.errorMessage && sameProducts(allProducts, other.allProducts) &&
            sameProducts(filteredProducts, other.filteredProducts) && searchQuery == other.searchQuery;
 }

@@ -2,6 +2,7 @@
 
 #include "features/pos/data/models/cart_model.h"
 #include "features/pos/data/models/pos_product.h"
+#include "features/pos/data/models/sale_payment.h"
 
 #include <QString>
 
@@ -23,6 +24,7 @@ struct PosState {
     PosStatus status = PosStatus::initial;
     ActionStatus actionStatus = ActionStatus::none;
     CartPtr cart{};  // none before the first add and after a completed sale
+    CompletedSalePtr lastSale{};  // the sale completed last, for its receipt
     std::optional<QString> errorMessage{};
     PosProductList allProducts = std::make_shared<const std::vector<PosProductPtr>>();
     PosProductList filteredProducts = allProducts;
@@ -44,6 +46,7 @@ struct PosStateChanges {
     std::optional<ActionStatus> actionStatus{};
     CartPtr cart{};
     bool resetCart = false;
+    CompletedSalePtr lastSale{};
     std::optional<QString> errorMessage{};
     bool clearError = false;
     PosProductList allProducts{};
