@@ -10,10 +10,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVariantAnimation>
 
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -23,6 +25,8 @@ struct Message {
     QString text;
     QColor background;
     int durationMs;
+    QString actionLabel;
+    std::function<void()> onAction;
 };
 
 class SnackBarView : public QWidget {
@@ -34,7 +38,16 @@ public:
         label_ = new AppLabel(message.text, AppTextStyles::body(), this);
         label_->setColor(QColor(Qt::white));
         label_->setMaxLines(3);
-        row->addWidget(label_);
+        row->addWidget(label_, 1);
+        if (message.onAction) {
+            auto* action = new QPushButton(message.actionLabel, this);
+            action->setObjectName(QStringLiteral("AppSnackBarAction"));
+            action->setFlat(true);
+            action->setCursor(Qt::PointingHandCursor);
+            action->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: bold; border: none; }"));
+            connect(action, &QPushButton::clicked, this, message.onAction);
+            row->addWidget(action);
+        }
     }
 
     QString text() const { return label_->text(); }
@@ -144,10 +157,10 @@ private:
     std::deque<Message> queue_;
 };
 
-void show(QWidget* context, const QString& message, const QColor& background, int durationMs) {
+void show(QWidget* context, Message message) {
     QWidget* window = AppSnackBar::hostWindow(context);
     if (!window) return;
-    SnackBarHost::of(window, true)->enqueue(Message{message, background, durationMs});
+    SnackBarHost::of(window, true)->enqueue(std::move(message));
 }
 
 }  // namespace
@@ -161,11 +174,16 @@ QWidget* AppSnackBar::hostWindow(QWidget* context) {
 }
 
 void AppSnackBar::showSuccess(QWidget* context, const QString& message, int durationMs) {
-    show(context, message, successColor(), durationMs);
+    show(context, Message{message, successColor(), durationMs, {}, {}});
+}
+
+void AppSnackBar::showSuccessWithAction(QWidget* context, const QString& message, const QString& actionLabel,
+                                        std::function<void()> onAction, int durationMs) {
+    show(context, Message{message, successColor(), durationMs, actionLabel, std::move(onAction)});
 }
 
 void AppSnackBar::showError(QWidget* context, const QString& message, int durationMs) {
-    show(context, message, errorColor(), durationMs);
+    show(context, Message{message, errorColor(), durationMs, {}, {}});
 }
 
 QWidget* AppSnackBar::current(QWidget* context) {

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Floating messages at the bottom of the main window. Each stays for its duration (600 ms
@@ -13,6 +15,9 @@ public:
     static constexpr int defaultDurationMs = 600;
 
     static void showSuccess(QWidget* context, const QString& message, int durationMs = defaultDurationMs);
+    // A success message with one button (objectName "AppSnackBarAction") beside its text.
+    static void showSuccessWithAction(QWidget* context, const QString& message, const QString& actionLabel,
+                                      std::function<void()> onAction, int durationMs);
     static void showError(QWidget* context, const QString& message, int durationMs = defaultDurationMs);
 
     // The fixed backgrounds: the brand blue and the standard red, both at alpha 200.

@@ -6,7 +6,7 @@
 #include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/widgets/app_button.h"
-#include "features/reports/data/services/report_export_service.h"
+#include "core/documents/report_export_service.h"
 #include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
 #include "features/reports/presentation/cubit/low_stock_cubit.h"
 #include "features/reports/presentation/cubit/out_of_stock_cubit.h"

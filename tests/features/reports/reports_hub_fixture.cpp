@@ -18,7 +18,7 @@
 #include "features/reports/data/repository/sales_report_repository.h"
 #include "features/reports/data/repository/stock_movement_repository.h"
 #include "features/reports/data/repository/supplier_purchases_repository.h"
-#include "features/reports/data/services/report_export_service.h"
+#include "core/documents/report_export_service.h"
 #include "support/test_env.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
-#include "features/reports/data/services/report_print_service.h"
+#include "core/documents/report_print_service.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/reports/presentation/screens/sales_report_screen.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
@@ -252,7 +252,8 @@ TEST_F(SalesReportScreenTest, AllExcelHoldsEveryMatchingSaleInOneSheet) {
     EXPECT_EQ(sheet.count("<row "), 46);
     auto cells = QRegularExpression("<c [^>]*>").globalMatch(sheet);
     int strings = 0, others = 0;
-    while (cells.hasNext()) (cells.next().captured().contains("t=\"s\"") ? strings : others)++;
+    // Written row by row, the texts are inline strings.
+    while (cells.hasNext()) (cells.next().captured().contains("t=\"inlineStr\"") ? strings : others)++;
     EXPECT_EQ(strings, 46 * 9);
     EXPECT_EQ(others, 0);
     EXPECT_TRUE(sheet.contains("<dimension ref=\"A1:I46\"/>")) << sheet.left(400).toStdString();

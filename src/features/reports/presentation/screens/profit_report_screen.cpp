@@ -5,7 +5,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
-#include "features/reports/data/services/report_export_service.h"
+#include "core/documents/report_export_service.h"
 #include "features/reports/presentation/cubit/profit_report_cubit.h"
 #include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"

@@ -5,7 +5,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
-#include "features/reports/data/services/report_export_service.h"
+#include "core/documents/report_export_service.h"
 #include "features/reports/presentation/widgets/report_screen_support.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 

@@ -1,6 +1,6 @@
 #include "features/reports/presentation/screens/report_value_texts.h"
 
-#include "features/reports/data/services/report_export_service.h"
+#include "core/documents/report_export_service.h"
 
 #include <QLocale>
 

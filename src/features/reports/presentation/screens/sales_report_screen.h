@@ -12,13 +12,13 @@
 #include <vector>
 
 class QMenu;
+struct PrintableReport;
 
 namespace reports {
 
 class ReportChartCard;
 class ReportSelectFilter;
 class RevenueTrendChart;
-struct PrintableReport;
 
 enum class SalesExportChoice { currentPageCsv, currentPageExcel, allCsv, allExcel };
 

@@ -1,7 +1,7 @@
 // The printed report, written as a PDF through the dialog-free path and read back with
 // the poppler tools.
 
-#include "features/reports/data/services/report_print_service.h"
+#include "core/documents/report_print_service.h"
 
 #include <QFile>
 #include <QImage>
@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-using namespace reports;
 
 namespace {
 
@@ -136,14 +134,70 @@ TEST(ReportPrint, ArabicTextUsesAFontThatCoversIt) {
     ReportPrintService::writePdf(r, pdf, kGenerated, true);
     const QString fonts = run("pdffonts", {pdf});
     EXPECT_TRUE(fonts.contains("Arabic")) << fonts.toStdString();
-    // Joined text comes back as the letters' contextual forms.
+    // Joined text comes back as typed, not as the letters' contextual forms.
     const QString text = pageText(pdf, 1);
-    EXPECT_TRUE(text.contains(QChar(0xFEE4))) << "no medial meem";
-    EXPECT_TRUE(text.normalized(QString::NormalizationForm_KC).contains(QStringLiteral("المبيعات")));
+    EXPECT_FALSE(text.contains(QChar(0xFEE4))) << "medial meem";
+    EXPECT_TRUE(text.contains(QStringLiteral("المبيعات")));
     if (const QString keep = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR"); !keep.isEmpty()) {
         QFile::copy(pdf, keep + "/sales_report_print_ar.pdf");
         run("pdftoppm", {"-r", "80", "-png", "-f", "1", "-l", "1", pdf, keep + "/sales_report_print_ar"});
     }
+}
+
+TEST(ReportPrint, ArabicTextReadsBackAsTyped) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ar_typed.pdf");
+    PrintableReport r = report(2, QStringLiteral("تقرير المبيعات"));
+    r.storeName = QStringLiteral("متجر الأمل");
+    r.subtitle = QStringLiteral("الإيرادات (الكل) والطلبات");
+    ReportPrintService::writePdf(r, pdf, kGenerated, true);
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("تقرير المبيعات"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("متجر الأمل"))) << text.toStdString();
+    // Lam-alef ligatures read as their two letters.
+    EXPECT_TRUE(text.contains(QStringLiteral("الإيرادات"))) << text.toStdString();
+    for (const QChar c : text) EXPECT_FALSE(c.unicode() >= 0xFE70 && c.unicode() <= 0xFEFF) << "presentation form";
+    // Still a valid file to the strict reader.
+    EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
+}
+
+TEST(ReportPrint, HeaderNamesTheStoreThePeriodAndTheDocument) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("named.pdf");
+    PrintableReport r = report(1);
+    r.storeName = QStringLiteral("Corner Shop");
+    r.period = ReportPrintService::formatPeriod(QDate(2026, 12, 1), QDate(2026, 12, 15));
+    ReportPrintService::writePdf(r, pdf, kGenerated);
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains("Corner Shop"));
+    EXPECT_FALSE(text.contains("Store"));
+    EXPECT_TRUE(text.contains(QStringLiteral("2026-12-01 – 2026-12-15"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("2026-03-05 09:07"));
+    const QString info = run("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Sales Report 2026-12-01 – 2026-12-15\\n"))))
+        << info.toStdString();
+}
+
+TEST(ReportPrint, CellsKeepTheirWholeTextAndLongIdsAreShortened) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("cells.pdf");
+    PrintableReport r;
+    r.title = QStringLiteral("Adjustments");
+    auto table = std::make_shared<PrintableTable>();
+    table->headers = {"Id", "Reason", "Status", "Value", "Qty", "Cost", "Price", "Total", "Tax"};
+    table->kinds = {ColumnKind::id,     ColumnKind::text,   ColumnKind::text,   ColumnKind::number, ColumnKind::number,
+                    ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::number};
+    const QString longId = QStringLiteral("3f2b9c1e-7a41-4d2e-9b8f-0c6d5e4a3b21-extra-long-identifier");
+    table->rows.push_back({longId, "Damaged in transport after the storm hit the warehouse", "completed", "0.00",
+                           "1234567.89", "1234567.89", "1234567.89", "1234567.89", "1234567.89"});
+    r.sections = {table};
+    ReportPrintService::writePdf(r, pdf, kGenerated);
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains("completed")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("\\b0\\.00\\b"))) << text.toStdString();
+    EXPECT_EQ(text.count("1234567.89"), 5) << text.toStdString();
+    EXPECT_FALSE(text.contains(longId));
+    EXPECT_TRUE(text.contains(QStringLiteral("…"))) << text.toStdString();
 }
 
 TEST(ReportPrint, UnwritableTargetIsNotAvailable) {

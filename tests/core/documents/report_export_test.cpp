@@ -1,8 +1,11 @@
 // CSV and XLSX encoding and writing, read back from the real files.
 
-#include "features/reports/data/services/report_export_service.h"
+#include "core/documents/document_files.h"
+#include "core/documents/report_export_service.h"
+#include "core/widgets/app_snack_bar.h"
 #include "support/test_env.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +19,6 @@
 
 #include <cmath>
 #include <limits>
-
-using namespace reports;
 
 namespace {
 
@@ -140,15 +141,19 @@ TEST_F(ReportExport, UnwritableTargetFailsAndLeavesNoFile) {
     EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST_F(ReportExport, WorkbookHasOneNamedSheetOfTextCells) {
+TEST_F(ReportExport, WorkbookHasOneNamedSheetWithNumbersAsNumbers) {
     const QString path = dir.filePath("all.xlsx");
     choose(path);
     const QStringList headers = {"Invoice ID", "Date & time", "Cashier", "Payment method", "Subtotal",
-                                 "Discount",   "Tax",         "Grand total", "Status"};
+                                 "Discount",   "Tax",         "Grand total", "Status", "Margin"};
+    const std::vector<ColumnKind> kinds = {ColumnKind::id,     ColumnKind::text,   ColumnKind::text, ColumnKind::text,
+                                           ColumnKind::number, ColumnKind::number, ColumnKind::number,
+                                           ColumnKind::number, ColumnKind::text,   ColumnKind::number};
     ReportExportService::Rows rows = {
-        {"S-1", "2026-03-05 09:07", "Mona", "cash", "100.00", "0.00", "14.00", "114.00", "completed"},
-        {"S-2", "2026-03-05 10:00", "", "", "5.50", "0.50", "0.00", "5.00", "refunded"}};
-    EXPECT_TRUE(TestEnv::wait(ReportExportService::exportExcel(nullptr, "sales_report_all", headers, rows, "Sales Report")));
+        {"S-1", "2026-03-05 09:07", "Mona", "cash", "100.00", "0.00", "14.00", "114.00", "completed", "12.3%"},
+        {"S-2", "2026-03-05 10:00", "", "", "5.50", "0.50", "0.00", "-5.00", "refunded", "n/a"}};
+    EXPECT_TRUE(TestEnv::wait(
+        ReportExportService::exportExcel(nullptr, "sales_report_all", headers, rows, "Sales Report", kinds)));
     EXPECT_EQ(suggested, "sales_report_all.xlsx");
     EXPECT_EQ(suggestedExtension, "xlsx");
 
@@ -160,20 +165,74 @@ TEST_F(ReportExport, WorkbookHasOneNamedSheetOfTextCells) {
     EXPECT_TRUE(workbook.contains("name=\"Sales Report\"")) << workbook.toStdString();
 
     const QString sheet = QString::fromUtf8(run("unzip", {"-p", path, "xl/worksheets/sheet1.xml"}));
-    const auto cells = QRegularExpression("<c [^>]*>").globalMatch(sheet);
-    int count = 0;
-    for (auto it = cells; it.hasNext();) {
-        const QString cell = it.next().captured();
-        EXPECT_TRUE(cell.contains("t=\"s\"")) << cell.toStdString();
-        ++count;
-    }
-    // Nine header cells and nine of the first row; the empty cashier and method of the
-    // second row are empty strings.
-    EXPECT_GE(count, 9 * 2 + 7);
     EXPECT_EQ(sheet.count("<row "), 3);
-    const QString strings = QString::fromUtf8(run("unzip", {"-p", path, "xl/sharedStrings.xml"}));
-    EXPECT_TRUE(strings.contains("114.00"));
-    EXPECT_TRUE(strings.contains("Grand total"));
+    // Money, tax and margin are numeric cells (no t attribute) holding the values.
+    for (const char* value : {"<v>100</v>", "<v>114</v>", "<v>14</v>", "<v>5.5</v>", "<v>-5</v>", "<v>12.3</v>"}) {
+        EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+\\d+\" s=\"\\d+\">") +
+                                                      QRegularExpression::escape(value))))
+            << value;
+    }
+    // Texts stay texts, numbers written as texts nowhere.
+    EXPECT_TRUE(sheet.contains("completed"));
+    EXPECT_TRUE(sheet.contains("Grand total"));
+    EXPECT_TRUE(sheet.contains("n/a"));
+    EXPECT_FALSE(sheet.contains(">114.00<"));
+    // Two decimals shown for money, one and a percent sign for the margin.
+    const QString styles = QString::fromUtf8(run("unzip", {"-p", path, "xl/styles.xml"}));
+    EXPECT_TRUE(styles.contains("formatCode=\"0.00\"")) << styles.toStdString();
+    EXPECT_TRUE(styles.contains("formatCode=\"0.0&quot;%&quot;\"")) << styles.toStdString();
+}
+
+TEST_F(ReportExport, LongSheetContinuesOnAFurtherSheetUnderTheSameHeaders) {
+    const QString path = dir.filePath("long.xlsx");
+    {
+        XlsxStreamWriter writer(path, 4);
+        writer.addSheet("Sales", {"Invoice", "Total"}, {ColumnKind::id, ColumnKind::number});
+        for (int i = 1; i <= 7; ++i) writer.appendRow({QStringLiteral("S-%1").arg(i), QStringLiteral("%1.00").arg(i)});
+        writer.addSheet("Lines", {"Product"});
+        writer.appendRow({"Tea"});
+        writer.close();
+        EXPECT_EQ(writer.sheetCount(), 4);
+    }
+    const QString workbook = QString::fromUtf8(run("unzip", {"-p", path, "xl/workbook.xml"}));
+    EXPECT_TRUE(workbook.contains("name=\"Sales\""));
+    EXPECT_TRUE(workbook.contains("name=\"Sales (2)\""));
+    EXPECT_TRUE(workbook.contains("name=\"Sales (3)\""));
+    EXPECT_TRUE(workbook.contains("name=\"Lines\""));
+    // Three rows under the header on each full sheet: 3 + 3 + 1.
+    const QStringList rowsPerSheet = {"S-1", "S-4", "S-7"};
+    for (int s = 1; s <= 3; ++s) {
+        const QString xml = QString::fromUtf8(run("unzip", {"-p", path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(s)}));
+        EXPECT_TRUE(xml.contains("Invoice")) << s;
+        EXPECT_TRUE(xml.contains(rowsPerSheet[s - 1])) << s;
+        EXPECT_EQ(xml.count("<row "), s < 3 ? 4 : 2) << s;
+    }
+}
+
+TEST_F(ReportExport, WrittenFileIsAnnouncedWithItsFolder) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QString opened;
+    Documents::setFolderOpener([&opened](const QString& folder) { opened = folder; });
+    const QString path = dir.filePath("page.csv");
+    choose(path);
+    EXPECT_TRUE(TestEnv::wait(ReportExportService::exportCsv(&window, "page", {"A"}, {{"1"}})));
+    QWidget* message = AppSnackBar::current(&window);
+    ASSERT_NE(message, nullptr);
+    auto* open = message->findChild<QAbstractButton*>("AppSnackBarAction");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), "Open folder");
+    open->click();
+    EXPECT_EQ(opened, QFileInfo(path).absolutePath());
+    Documents::setFolderOpener({});
+}
+
+TEST(ReportExportNames, RangeInTheFileName) {
+    EXPECT_EQ(ReportExportService::rangeName("sales", QDate(2026, 12, 1), QDate(2026, 12, 15)),
+              "sales_2026-12-01_2026-12-15");
+    EXPECT_EQ(ReportExportService::rangeName("sales", QDate(2026, 12, 1), QDate(2026, 12, 1)), "sales_2026-12-01");
+    EXPECT_EQ(ReportExportService::rangeName("sales", QDate(), QDate()), "sales");
 }
 
 TEST_F(ReportExport, ArabicSheetName) {
@@ -185,9 +244,20 @@ TEST_F(ReportExport, ArabicSheetName) {
     EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"تقرير المبيعات\"")));
 }
 
-TEST(ReportExcel, BadSheetNameFailsToEncode) {
+TEST(ReportExcel, SheetNamesExcelRefusesAreCleaned) {
+    const QByteArray bytes = ReportExportService::encodeExcel({"a"}, {}, QStringLiteral("bad[name]/x"));
+    EXPECT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(XlsxStreamWriter::sheetName("bad[name]/x"), "bad name  x");
+    EXPECT_EQ(XlsxStreamWriter::sheetName(QString(40, 'a')).size(), 31);
+    EXPECT_EQ(XlsxStreamWriter::sheetName(" "), "Sheet");
+}
+
+TEST(ReportExcel, UnwritablePathFailsToEncode) {
+    QTemporaryDir dir;
     try {
-        ReportExportService::encodeExcel({"a"}, {}, QStringLiteral("bad[name]"));
+        XlsxStreamWriter writer(dir.filePath("missing/folder/x.xlsx"));
+        writer.addSheet("a", {"a"});
+        writer.close();
         FAIL() << "expected a failure";
     } catch (const ReportExportError& e) {
         EXPECT_STREQ(e.what(), "Failed to encode Excel workbook.");

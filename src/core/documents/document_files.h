@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// A document written beside its target under a temporary name and renamed over the target
+// once whole: a failure or a cancel leaves the target as it was and no part file behind.
+class AtomicDocumentFile {
+public:
+    // Throws ReportExportError when the target's folder cannot take a file.
+    explicit AtomicDocumentFile(QString target);
+    ~AtomicDocumentFile();
+    AtomicDocumentFile(const AtomicDocumentFile&) = delete;
+    AtomicDocumentFile& operator=(const AtomicDocumentFile&) = delete;
+
+    const QString& target() const { return target_; }
+    // Where the document is written until commit().
+    const QString& partPath() const { return part_; }
+    // Puts the part file in the target's place; throws ReportExportError.
+    void commit();
+
+private:
+    QString target_;
+    QString part_;
+    bool committed_ = false;
+};
+
+namespace Documents {
+
+// The message after a written document: where it went, with "Open folder".
+void showSaved(QWidget* context, const QString& path);
+// Shows the folder that holds path in the system's file manager.
+void openFolder(const QString& path);
+// Replaces the file manager while set (tests); an empty function restores it.
+void setFolderOpener(std::function<void(const QString& folder)> opener);
+
+// How long the saved message stays, long enough to reach its button.
+inline constexpr int kSavedMessageMs = 8000;
+
+}  // namespace Documents

@@ -1,0 +1,164 @@
+#include "core/documents/spreadsheet_writer.h"
+
+#include "core/documents/report_export_service.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+
+namespace {
+
+// The texts of a number column that become numbers: an optional sign, digits, an optional
+// fraction, an optional "%".
+const QRegularExpression& numberPattern() {
+    static const QRegularExpression pattern(QStringLiteral("^([+-]?\\d+)(\\.(\\d+))?(%?)$"));
+    return pattern;
+}
+
+void failEncoding() { throw ReportExportError(ReportExportService::excelEncodeFailure); }
+
+}  // namespace
+
+XlsxStreamWriter::XlsxStreamWriter(const QString& path, long long sheetRowLimit)
+    : limit_(std::max<long long>(2, sheetRowLimit)) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray file = QFile::encodeName(path);
+    workbook_ = workbook_new_opt(file.constData(), &options);
+    if (!workbook_) failEncoding();
+    headerFormat_ = workbook_add_format(workbook_);
+    format_set_bold(headerFormat_);
+}
+
+XlsxStreamWriter::~XlsxStreamWriter() {
+    // An unfinished workbook still frees its memory; its file is the caller's to remove.
+    if (workbook_) workbook_close(workbook_);
+}
+
+QString XlsxStreamWriter::sheetName(const QString& name) {
+    QString clean = name;
+    static const QRegularExpression forbidden(QStringLiteral("[\\[\\]:*?/\\\\]"));
+    clean.replace(forbidden, QStringLiteral(" "));
+    clean = clean.trimmed();
+    if (clean.startsWith(QLatin1Char('\''))) clean.remove(0, 1);
+    if (clean.isEmpty()) clean = QStringLiteral("Sheet");
+    return clean.left(31);
+}
+
+void XlsxStreamWriter::addSheet(const QString& name, const QStringList& headers, std::vector<ColumnKind> kinds) {
+    baseName_ = name;
+    headers_ = headers;
+    kinds_ = std::move(kinds);
+    part_ = 1;
+    startSheet(sheetName(name));
+}
+
+void XlsxStreamWriter::startSheet(const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    sheet_ = workbook_add_worksheet(workbook_, utf8.constData());
+    if (!sheet_) failEncoding();
+    ++sheetCount_;
+    row_ = 0;
+    for (int c = 0; c < headers_.size(); ++c) {
+        const bool text = c >= static_cast<int>(kinds_.size()) || kinds_[c] == ColumnKind::text;
+        const double width = std::clamp(headers_[c].size() + 4.0, text ? 14.0 : 11.0, 50.0);
+        worksheet_set_column(sheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+        const QByteArray header = headers_[c].toUtf8();
+        worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), header.constData(), headerFormat_);
+    }
+    if (!headers_.isEmpty()) {
+        worksheet_freeze_panes(sheet_, 1, 0);
+        row_ = 1;
+    }
+}
+
+lxw_format* XlsxStreamWriter::numberFormat(int decimals, bool percent) {
+    const auto key = std::make_pair(decimals, percent);
+    if (const auto found = formats_.find(key); found != formats_.end()) return found->second;
+    QString pattern = QStringLiteral("0");
+    if (decimals > 0) pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    if (percent) pattern += QStringLiteral("\"%\"");
+    lxw_format* format = workbook_add_format(workbook_);
+    const QByteArray utf8 = pattern.toUtf8();
+    format_set_num_format(format, utf8.constData());
+    formats_.emplace(key, format);
+    return format;
+}
+
+void XlsxStreamWriter::appendRow(const QStringList& cells) {
+    if (!sheet_) addSheet(QStringLiteral("Sheet1"), {});
+    if (row_ >= limit_) {
+        ++part_;
+        startSheet(sheetName(baseName_.left(24)) + QStringLiteral(" (%1)").arg(part_));
+    }
+    const auto r = static_cast<lxw_row_t>(row_);
+    for (int c = 0; c < cells.size(); ++c) {
+        const QString& text = cells[c];
+        const auto col = static_cast<lxw_col_t>(c);
+        if (text.isEmpty()) continue;
+        if (c < static_cast<int>(kinds_.size()) && kinds_[c] == ColumnKind::number) {
+            const QRegularExpressionMatch m = numberPattern().match(text);
+            bool ok = false;
+            const double value = m.hasMatch() ? QString(m.captured(1) + m.captured(2)).toDouble(&ok) : 0.0;
+            if (ok) {
+                worksheet_write_number(sheet_, r, col, value,
+                                       numberFormat(static_cast<int>(m.captured(3).size()), !m.captured(4).isEmpty()));
+                continue;
+            }
+        }
+        const QByteArray utf8 = text.toUtf8();
+        worksheet_write_string(sheet_, r, col, utf8.constData(), nullptr);
+    }
+    ++row_;
+}
+
+void XlsxStreamWriter::close() {
+    if (!workbook_) return;
+    if (sheetCount_ == 0) addSheet(QStringLiteral("Sheet1"), {});
+    lxw_workbook* workbook = workbook_;
+    workbook_ = nullptr;
+    if (workbook_close(workbook) != LXW_NO_ERROR) failEncoding();
+}
+
+struct CsvStreamWriter::File {
+    QFile file;
+    QByteArray buffer;
+};
+
+CsvStreamWriter::CsvStreamWriter(const QString& path) : file_(std::make_unique<File>()) {
+    file_->file.setFileName(path);
+    if (!file_->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw ReportExportError(file_->file.errorString().toStdString());
+    }
+}
+
+CsvStreamWriter::~CsvStreamWriter() = default;
+
+void CsvStreamWriter::appendRow(const QStringList& fields) {
+    QString line;
+    if (!first_) line += QLatin1String("\r\n");
+    first_ = false;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0) line += QLatin1Char(',');
+        line += ReportExportService::csvField(fields[i]);
+    }
+    file_->buffer += line.toUtf8();
+    if (file_->buffer.size() >= (1 << 20)) {
+        if (file_->file.write(file_->buffer) != file_->buffer.size()) {
+            throw ReportExportError(file_->file.errorString().toStdString());
+        }
+        file_->buffer.clear();
+    }
+}
+
+void CsvStreamWriter::close() {
+    if (!file_->buffer.isEmpty() && file_->file.write(file_->buffer) != file_->buffer.size()) {
+        throw ReportExportError(file_->file.errorString().toStdString());
+    }
+    file_->buffer.clear();
+    if (!file_->file.flush()) throw ReportExportError(file_->file.errorString().toStdString());
+    file_->file.close();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+// How a column's texts are kept in a workbook and laid out on paper: text wraps, a number
+// is a numeric cell right-aligned, an id stays on one line and is shortened when long.
+enum class ColumnKind { text, number, id };
+
+// Writes an XLSX workbook row by row in constant memory: each row goes to disk as it is
+// written, so a million rows cost no more memory than ten. A sheet that reaches the
+// format's row limit continues on a further sheet, "<name> (2)", under the same headers.
+// Numbers of a number column become numeric cells with as many decimals as their text
+// shows ("12.30" -> 12.3 shown as 0.00; "12.3%" -> 12.3 shown as 0.0"%"); a text that is
+// no number stays text.
+class XlsxStreamWriter {
+public:
+    static constexpr long long kSheetRowLimit = 1048576;
+
+    // Throws ReportExportError("Failed to encode Excel workbook.") when the file cannot be made.
+    explicit XlsxStreamWriter(const QString& path, long long sheetRowLimit = kSheetRowLimit);
+    ~XlsxStreamWriter();
+    XlsxStreamWriter(const XlsxStreamWriter&) = delete;
+    XlsxStreamWriter& operator=(const XlsxStreamWriter&) = delete;
+
+    // Starts a sheet; kinds shorter than headers leave the other columns text.
+    void addSheet(const QString& name, const QStringList& headers, std::vector<ColumnKind> kinds = {});
+    void appendRow(const QStringList& cells);
+    // Finishes the file; throws ReportExportError on failure.
+    void close();
+
+    int sheetCount() const { return sheetCount_; }
+
+    // A sheet name Excel accepts: no []:*?/\, at most 31 characters, never empty.
+    static QString sheetName(const QString& name);
+
+private:
+    void startSheet(const QString& name);
+    lxw_format* numberFormat(int decimals, bool percent);
+
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    long long limit_;
+    long long row_ = 0;
+    int sheetCount_ = 0;
+    int part_ = 1;
+    QString baseName_;
+    QStringList headers_;
+    std::vector<ColumnKind> kinds_;
+    lxw_format* headerFormat_ = nullptr;
+    std::map<std::pair<int, bool>, lxw_format*> formats_;
+};
+
+// Writes CSV row by row (UTF-8 without a byte-order mark, CR LF between rows, none after
+// the last), by the quoting rule of ReportExportService::csvField.
+class CsvStreamWriter {
+public:
+    // Throws ReportExportError when the file cannot be opened.
+    explicit CsvStreamWriter(const QString& path);
+    ~CsvStreamWriter();
+    void appendRow(const QStringList& fields);
+    // Throws ReportExportError on failure.
+    void close();
+
+private:
+    struct File;
+    std::unique_ptr<File> file_;
+    bool first_ = true;
+};
