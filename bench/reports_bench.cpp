@@ -4,8 +4,9 @@
 // connection of its own with the application's cache settings.
 //   <report>/<period>/<operation>/app    the state holder's operation until its state settles
 //   <report>/<period>/<operation>/floor  the same statements through the C API
-// Periods: the last 30 days and the whole history; operations: a full load, a page change
-// and one search keystroke. The first load of each report on a new connection is timed
+// Periods: the last 30 days and the whole history; operations: a full load, a page change,
+// one search keystroke ("a", too short for the substring index) and a search of a code
+// ("0123", through the index). The first load of each report on a new connection is timed
 // before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
 //   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of a new one
 #include "bench_floor.h"
@@ -59,12 +60,13 @@ public:
 
 // ---- the reports ---------------------------------------------------------------------------
 
-enum class Operation { load, page, search };
+enum class Operation { load, page, search, codeSearch };
 const char* operationName(Operation op) {
     switch (op) {
         case Operation::load: return "load";
         case Operation::page: return "page";
         case Operation::search: return "search";
+        case Operation::codeSearch: return "codeSearch";
     }
     return "";
 }
@@ -95,9 +97,12 @@ struct Report {
     std::function<std::vector<SqlFragment>(const ReportFilterState&, int page, bool rowsOnly)> statements;
 };
 
+QString searchText(Operation op) { return op == Operation::codeSearch ? QStringLiteral("0123") : QStringLiteral("a"); }
+
 ReportFilterState filtersFor(Operation op, const ReportDateRange& range) {
     ReportFilterState filters = ReportFilterState::initial(QDateTime::currentDateTime()).copyWith(range);
-    if (op == Operation::search) filters = filters.copyWith(std::nullopt, QStringLiteral("a"));
+    if (op == Operation::search || op == Operation::codeSearch)
+        filters = filters.copyWith(std::nullopt, searchText(op));
     return filters;
 }
 
@@ -123,7 +128,8 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
                     if (!loaded) QCoro::waitFor(cubit->load());
                     break;
                 case Operation::page: QCoro::waitFor(cubit->changePage(2)); break;
-                case Operation::search: QCoro::waitFor(cubit->updateSearch(QStringLiteral("a"))); break;
+                case Operation::search:
+                case Operation::codeSearch: QCoro::waitFor(cubit->updateSearch(searchText(op))); break;
             }
             if (cubit->state().status == ReportStatus::error)
                 throw std::runtime_error(cubit->state().errorMessage.value_or(QString()).toStdString());
@@ -244,7 +250,7 @@ public:
 void registerAll() {
     for (const Report& report : reportList()) {
         for (const Period& period : periods()) {
-            for (const Operation op : {Operation::load, Operation::page, Operation::search}) {
+            for (const Operation op : {Operation::load, Operation::page, Operation::search, Operation::codeSearch}) {
                 const std::string base =
                     std::string(report.name) + "/" + period.name + "/" + operationName(op);
                 const bool whole = std::string(period.name) == "wholeHistory";
