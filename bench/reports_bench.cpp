@@ -6,7 +6,7 @@
 //   <report>/<period>/<operation>/floor  the same statements through the C API
 // Periods: the last 30 days and the whole history; operations: a full load, a page change,
 // one search keystroke ("a", too short for the substring index) and a search of a code
-// ("0123", through the index). The first load of each report on a new connection is timed
+// ("0123", through the index), and for the profit report sorting by cost. The first load of each report on a new connection is timed
 // before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
 //   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of a new one
 #include "bench_floor.h"
@@ -31,6 +31,8 @@
 #include "features/reports/presentation/cubit/stock_movement_cubit.h"
 #include "features/reports/presentation/cubit/supplier_purchases_cubit.h"
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -60,13 +63,14 @@ public:
 
 // ---- the reports ---------------------------------------------------------------------------
 
-enum class Operation { load, page, search, codeSearch };
+enum class Operation { load, page, search, codeSearch, costSort };
 const char* operationName(Operation op) {
     switch (op) {
         case Operation::load: return "load";
         case Operation::page: return "page";
         case Operation::search: return "search";
         case Operation::codeSearch: return "codeSearch";
+        case Operation::costSort: return "costSort";
     }
     return "";
 }
@@ -94,7 +98,9 @@ struct Report {
     // Makes a holder over the service and answers the three operations, each run to its end.
     std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<DatabaseService>)> holder;
     // The statements the operation runs, in order.
-    std::function<std::vector<SqlFragment>(const ReportFilterState&, int page, bool rowsOnly)> statements;
+    std::function<std::vector<SqlFragment>(const ReportFilterState&, int page, bool rowsOnly,
+                                           const std::optional<QString>& sortKey)>
+        statements;
 };
 
 QString searchText(Operation op) { return op == Operation::codeSearch ? QStringLiteral("0123") : QStringLiteral("a"); }
@@ -130,12 +136,20 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
                 case Operation::page: QCoro::waitFor(cubit->changePage(2)); break;
                 case Operation::search:
                 case Operation::codeSearch: QCoro::waitFor(cubit->updateSearch(searchText(op))); break;
+                case Operation::costSort:
+                    // Each time the other direction: the whole history costed either way.
+                    if constexpr (requires { cubit->changeSort(QString()); })
+                        QCoro::waitFor(cubit->changeSort(QStringLiteral("cost")));
+                    break;
             }
             if (cubit->state().status == ReportStatus::error)
                 throw std::runtime_error(cubit->state().errorMessage.value_or(QString()).toStdString());
         };
     };
 }
+
+// Whether the statement's first value on the demo file is true.
+bool answersYes(const SqlFragment& statement);
 
 std::vector<SqlFragment> pagedStatements(const SqlFragment& summary, const SqlFragment& count,
                                          const SqlFragment& rows) {
@@ -145,7 +159,7 @@ std::vector<SqlFragment> pagedStatements(const SqlFragment& summary, const SqlFr
 const std::vector<Report>& reportList() {
     static const std::vector<Report> list{
         {"sales", holderOf<SalesReportCubit, SalesReportRepository, SalesReportLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool rowsOnly) {
+         [](const ReportFilterState& f, int page, bool rowsOnly, const std::optional<QString>&) {
              using D = SalesReportLocalDataSource;
              const SqlFragment w = D::whereClause(f);
              // A full load counts the sales with the days; a page change counts them alone.
@@ -153,37 +167,42 @@ const std::vector<Report>& reportList() {
                                              D::rowsStatement(w, page, 20, true, std::nullopt)};
          }},
         {"profit", holderOf<ProfitReportCubit, ProfitReportRepository, ProfitReportLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool) {
+         [](const ReportFilterState& f, int page, bool, const std::optional<QString>& sortKey) {
              using D = ProfitReportLocalDataSource;
              const SqlFragment w = D::whereClause(f);
-             return std::vector<SqlFragment>{D::summaryStatement(f), D::rowsStatement(w, page, true, std::nullopt)};
+             return std::vector<SqlFragment>{D::summaryStatement(f), D::rowsStatement(w, page, true, sortKey)};
          }},
         {"inventoryValuation",
          holderOf<InventoryValuationCubit, InventoryValuationRepository, InventoryValuationLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool) {
+         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              using D = InventoryValuationLocalDataSource;
              const SqlFragment w = D::whereClause(f);
              return std::vector<SqlFragment>{D::summaryStatement(w), D::breakdownStatement(w), D::countStatement(w),
                                              D::rowsStatement(w, page, true, std::nullopt)};
          }},
         {"lowStock", holderOf<LowStockCubit, LowStockRepository, LowStockLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool) {
+         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = LowStockLocalDataSource::queries();
              const SqlFragment w = q.where(f);
              return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
          }},
         {"outOfStock", holderOf<OutOfStockCubit, OutOfStockRepository, OutOfStockLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool) {
+         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              using D = OutOfStockLocalDataSource;
              const SqlFragment w = D::whereClause(f);
              return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
          }},
         {"stockMovement", holderOf<StockMovementCubit, StockMovementRepository, StockMovementLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool) {
+         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              using D = StockMovementLocalDataSource;
              const SqlFragment drop{D::dropStatement(), {}};
-             const D::Plan plan = D::plan(f, page);
-             std::vector<SqlFragment> list{SqlFragment{QStringLiteral("BEGIN"), {}}, drop, plan.materialize};
+             // The share of matching products decides the plan, as the data source asks it.
+             const auto share = D::shareStatement(f);
+             const D::Plan plan = D::plan(f, page, true, share && answersYes(*share));
+             std::vector<SqlFragment> list;
+             if (share) list.push_back(*share);
+             for (const SqlFragment& statement : {SqlFragment{QStringLiteral("BEGIN"), {}}, drop, plan.materialize})
+                 list.push_back(statement);
              if (plan.days) {
                  list.push_back(*plan.days);
              } else {
@@ -196,7 +215,7 @@ const std::vector<Report>& reportList() {
          }},
         {"supplierPurchases",
          holderOf<SupplierPurchasesCubit, SupplierPurchasesRepository, SupplierPurchasesLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool) {
+         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = SupplierPurchasesLocalDataSource::queries();
              const SqlFragment w = q.where(f);
              return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
@@ -204,7 +223,7 @@ const std::vector<Report>& reportList() {
         {"stockAdjustmentHistory",
          holderOf<StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryRepository,
                   ReportsStockAdjustmentHistoryLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool) {
+         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = ReportsStockAdjustmentHistoryLocalDataSource::queries();
              const SqlFragment w = q.where(f);
              return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
@@ -226,13 +245,22 @@ Run& run() {
     return r;
 }
 
+bool answersYes(const SqlFragment& statement) {
+    SQLite::Database db(run().path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, statement.sql.toStdString());
+    for (int i = 0; i < statement.args.size(); ++i) query.bind(i + 1, statement.args[i].toString().toStdString());
+    return query.executeStep() && query.getColumn(0).getInt() != 0;
+}
+
 double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
 void runFloor(Floor& floor, const Report& report, Operation op, const ReportDateRange& range) {
     // A page change of the sales report with unchanged filters reads only the count and the rows.
     const bool rowsOnly = op == Operation::page && std::string(report.name) == "sales";
+    const std::optional<QString> sortKey =
+        op == Operation::costSort ? std::optional<QString>(QStringLiteral("cost")) : std::nullopt;
     for (const SqlFragment& statement :
-         report.statements(filtersFor(op, range), op == Operation::page ? 2 : 1, rowsOnly))
+         report.statements(filtersFor(op, range), op == Operation::page ? 2 : 1, rowsOnly, sortKey))
         floor.run(statement);
 }
 
@@ -250,7 +278,10 @@ public:
 void registerAll() {
     for (const Report& report : reportList()) {
         for (const Period& period : periods()) {
-            for (const Operation op : {Operation::load, Operation::page, Operation::search, Operation::codeSearch}) {
+            for (const Operation op : {Operation::load, Operation::page, Operation::search, Operation::codeSearch,
+                                       Operation::costSort}) {
+                // Sorting by cost is the profit report's own.
+                if (op == Operation::costSort && std::string(report.name) != "profit") continue;
                 const std::string base =
                     std::string(report.name) + "/" + period.name + "/" + operationName(op);
                 const bool whole = std::string(period.name) == "wholeHistory";

@@ -34,7 +34,7 @@ const std::vector<const char*>& setTables() {
 const std::vector<const char*>& statements() {
     static const std::vector<const char*> all = [] {
         std::vector<const char*> list;
-        for (const auto* group : {&Schema::productSalesTotals(), &Schema::salesDayTotals(), &Schema::stockDayTotals(),
+        for (const auto* group : {&Schema::productSalesTotals(), &Schema::saleLineFigures(), &Schema::salesDayTotals(), &Schema::stockDayTotals(),
                                   &Schema::searchIndexes()})
             list.insert(list.end(), group->begin(), group->end());
         return list;
@@ -110,6 +110,7 @@ Filled rebuild(SQLite::Database& db, const Objects& stored) {
     for (const char* statement : statements()) db.exec(statement);
     Filled filled;
     filled.products = fill(db, {Schema::kFillProductSalesTotals});
+    fill(db, {Schema::kFillSaleLineFigures});
     filled.salesDays = fill(db, Schema::fillSalesDayTotals());
     filled.receiptDays = fill(db, Schema::fillStockDayTotals());
     fill(db, Schema::fillSearchIndexes());

@@ -339,6 +339,59 @@ const std::vector<const char*>& productSalesTotals() {
     return statements;
 }
 
+// Each sale's line figures, so that a list or a sum over many sales reads one row per sale
+// instead of every line: lines, whole_units (the quantities cut to whole units, as the sales
+// history counts them), units, known_cost (lines with a cost at sale) and uncosted_lines
+// (lines without one, costed at the product's current price when read). Keyed by the
+// sale's id, so a line stored before its sale still counts once the sale exists. Inserts
+// add; any other change recomputes the sale from its lines, so no rounding drift builds up.
+const char* const kSaleLineFigures = R"sql(CREATE TABLE IF NOT EXISTS sale_line_figures (
+  sale_id TEXT NOT NULL PRIMARY KEY,
+  lines INTEGER NOT NULL DEFAULT 0,
+  whole_units INTEGER NOT NULL DEFAULT 0,
+  units REAL NOT NULL DEFAULT 0,
+  known_cost REAL NOT NULL DEFAULT 0,
+  uncosted_lines INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID)sql";
+
+#define AMBREL_SALE_LINE_FIGURES_SELECT                                                                          \
+    "SELECT sale_id, COUNT(*), SUM(CAST(quantity AS INTEGER)), TOTAL(quantity), "                              \
+    "TOTAL(quantity * cost_price_at_sale), SUM(cost_price_at_sale IS NULL) FROM sale_items "
+#define AMBREL_RECOMPUTE_SALE_LINE_FIGURES(SALE)                                                                 \
+    "DELETE FROM sale_line_figures WHERE sale_id = " SALE ";\n"                                                 \
+    "INSERT INTO sale_line_figures (sale_id, lines, whole_units, units, known_cost, uncosted_lines) "           \
+    AMBREL_SALE_LINE_FIGURES_SELECT "WHERE sale_id = " SALE " GROUP BY sale_id;\n"
+
+const char* const kAddSaleLineFigures =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_figures_insert AFTER INSERT ON sale_items BEGIN\n"
+    "INSERT INTO sale_line_figures (sale_id, lines, whole_units, units, known_cost, uncosted_lines) "
+    "VALUES (NEW.sale_id, 1, CAST(NEW.quantity AS INTEGER), NEW.quantity, "
+    "IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0), NEW.cost_price_at_sale IS NULL) "
+    "ON CONFLICT(sale_id) DO UPDATE SET lines = lines + 1, whole_units = whole_units + excluded.whole_units, "
+    "units = units + excluded.units, known_cost = known_cost + excluded.known_cost, "
+    "uncosted_lines = uncosted_lines + excluded.uncosted_lines;\n"
+    "END";
+const char* const kRemoveSaleLineFigures =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_figures_delete AFTER DELETE ON sale_items BEGIN\n"
+    AMBREL_RECOMPUTE_SALE_LINE_FIGURES("OLD.sale_id") "END";
+const char* const kChangeSaleLineFigures =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_figures_update "
+    "AFTER UPDATE OF sale_id, quantity, cost_price_at_sale ON sale_items BEGIN\n"
+    AMBREL_RECOMPUTE_SALE_LINE_FIGURES("OLD.sale_id") AMBREL_RECOMPUTE_SALE_LINE_FIGURES("NEW.sale_id") "END";
+
+const char* const kFillSaleLineFigures =
+    "INSERT INTO sale_line_figures (sale_id, lines, whole_units, units, known_cost, uncosted_lines) "
+    AMBREL_SALE_LINE_FIGURES_SELECT "GROUP BY sale_id";
+
+#undef AMBREL_RECOMPUTE_SALE_LINE_FIGURES
+#undef AMBREL_SALE_LINE_FIGURES_SELECT
+
+const std::vector<const char*>& saleLineFigures() {
+    static const std::vector<const char*> statements{kSaleLineFigures, kAddSaleLineFigures, kRemoveSaleLineFigures,
+                                                     kChangeSaleLineFigures};
+    return statements;
+}
+
 // The sales of each day, by status and payment method, for the reports over long periods,
 // which would otherwise cost every sale's lines one by one. A day is the first ten
 // characters of created_at, so a whole day of the stored text is one key; a sale without a
@@ -638,8 +691,8 @@ const std::vector<const char*>& searchIndexTables() {
 }
 
 const std::vector<const char*>& keptTotalsTables() {
-    static const std::vector<const char*> tables{"product_sales_totals", "sales_day_totals", "sales_day_uncosted",
-                                                 "stock_day_totals"};
+    static const std::vector<const char*> tables{"product_sales_totals", "sale_line_figures", "sales_day_totals",
+                                                 "sales_day_uncosted", "stock_day_totals"};
     return tables;
 }
 

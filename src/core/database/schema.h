@@ -24,6 +24,11 @@ const std::vector<const char*>& backupHistory();
 const std::vector<const char*>& productSalesTotals();
 // Fills product_sales_totals from the sale lines already stored.
 extern const char* const kFillProductSalesTotals;
+// Each sale's line figures (sale_line_figures) with the triggers on sale_items that keep
+// them; created at open like the product totals.
+const std::vector<const char*>& saleLineFigures();
+// Fills sale_line_figures from the sale lines already stored.
+extern const char* const kFillSaleLineFigures;
 // Each day's sales by status and payment method (sales_day_totals, sales_day_uncosted)
 // with the triggers on sales and sale_items that keep them; created at open like the
 // product totals.
@@ -43,6 +48,6 @@ const std::vector<const char*>& searchIndexes();
 const std::vector<const char*>& fillSearchIndexes();
 // The two index tables above.
 const std::vector<const char*>& searchIndexTables();
-// The four tables of kept totals above, in the order they are created.
+// The five tables of kept totals above, in the order they are created.
 const std::vector<const char*>& keptTotalsTables();
 }  // namespace Schema

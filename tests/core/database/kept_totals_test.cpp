@@ -60,14 +60,14 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
         {"another build's version, stale figures",
          "UPDATE kept_totals_version SET version = 7; UPDATE sales_day_totals SET revenue = 0", "(stored version 7)"},
         {"a trigger dropped with its table's rebuild", "DROP TRIGGER trg_sales_day_insert",
-         "(stored version 2; missing: trg_sales_day_insert)"},
+         "(stored version %1; missing: trg_sales_day_insert)"},
         {"a trigger with another body",
          "DROP TRIGGER trg_stock_entries_day_delete; CREATE TRIGGER trg_stock_entries_day_delete AFTER DELETE ON "
          "stock_entries BEGIN DELETE FROM stock_day_totals; END",
-         "(stored version 2; changed: trg_stock_entries_day_delete)"},
+         "(stored version %1; changed: trg_stock_entries_day_delete)"},
         {"an old trigger under another name",
          "CREATE TRIGGER trg_old_sales_days AFTER INSERT ON sales BEGIN UPDATE sales_day_totals SET orders = orders + 1; END",
-         "(stored version 2; extra: trg_old_sales_days)"},
+         "(stored version %1; extra: trg_old_sales_days)"},
         {"a file from before the search indexes",
          "DROP TABLE sale_search; DROP TABLE product_search; DROP TRIGGER trg_sale_search_insert; "
          "DROP TRIGGER trg_sale_search_update; DROP TRIGGER trg_sale_search_delete; "
@@ -76,6 +76,12 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
          "(stored version 1; missing: product_search, sale_search, trg_product_search_delete, "
          "trg_product_search_insert, trg_product_search_update, trg_sale_search_delete, trg_sale_search_insert, "
          "trg_sale_search_update)"},
+        {"a file from before the sale line figures",
+         "DROP TABLE sale_line_figures; DROP TRIGGER trg_sale_items_figures_insert; "
+         "DROP TRIGGER trg_sale_items_figures_update; DROP TRIGGER trg_sale_items_figures_delete; "
+         "UPDATE kept_totals_version SET version = 2",
+         "(stored version 2; missing: sale_line_figures, trg_sale_items_figures_delete, trg_sale_items_figures_insert, "
+         "trg_sale_items_figures_update)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,8 +92,12 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
         DebugLogger::init();
         TestEnv::wait(db.service().reopen());
         const QString log = TestEnv::readDebugLog();
-        EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: kept totals rebuilt at version 2 ") +
-                                 QString::fromLatin1(c.logged)))
+        // "%1" in a case stands for the version this build stores.
+        const QString logged = QString::fromLatin1(c.logged).replace(QStringLiteral("%1"),
+                                                                     QString::number(KeptTotals::kVersion));
+        EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: kept totals rebuilt at version %1 ")
+                                     .arg(KeptTotals::kVersion) +
+                                 logged))
             << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: product sale totals filled for 2 products")));
         EXPECT_TRUE(usable(db));

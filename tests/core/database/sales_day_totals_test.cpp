@@ -35,6 +35,16 @@ const char* const kUncostedKept =
     "SELECT group_concat(r, ';') FROM (SELECT day || '|' || status || '|' || payment_method || '|' || product_id || "
     "'|' || printf('%.6f', quantity) AS r FROM sales_day_uncosted ORDER BY 1)";
 
+// Each sale's line figures recomputed from its lines, beside the kept ones, one
+// "sale|lines|whole units|units|known cost|uncosted lines" row per sale.
+const char* const kFiguresFromLines =
+    "SELECT group_concat(r, ';') FROM (SELECT sale_id || '|' || COUNT(*) || '|' || SUM(CAST(quantity AS INTEGER)) || "
+    "'|' || printf('%.6f|%.6f', TOTAL(quantity), TOTAL(quantity * cost_price_at_sale)) || '|' || "
+    "SUM(cost_price_at_sale IS NULL) AS r FROM sale_items GROUP BY sale_id ORDER BY 1)";
+const char* const kFiguresKept =
+    "SELECT group_concat(r, ';') FROM (SELECT sale_id || '|' || lines || '|' || whole_units || '|' || "
+    "printf('%.6f|%.6f', units, known_cost) || '|' || uncosted_lines AS r FROM sale_line_figures ORDER BY 1)";
+
 void addCatalogue(TestDatabase& db) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');");
     for (const char* id : {"tea", "rice", "salt"})
@@ -54,6 +64,7 @@ void addSale(TestDatabase& db, const std::string& sale, const std::string& creat
 void expectKeptMatchesSales(TestDatabase& db, const std::string& what) {
     EXPECT_EQ(db.scalar(kKept), db.scalar(kFromSales)) << what;
     EXPECT_EQ(db.scalar(kUncostedKept), db.scalar(kUncostedFromLines)) << what;
+    EXPECT_EQ(db.scalar(kFiguresKept), db.scalar(kFiguresFromLines)) << what;
 }
 
 }  // namespace

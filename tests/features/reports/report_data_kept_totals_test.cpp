@@ -1,5 +1,6 @@
 #include "core/database/consistency_check.h"
 #include "core/database/database_service.h"
+#include "core/database/kept_totals.h"
 #include "core/logger/debug_logger.h"
 #include "features/reports/data/datasource/out_of_stock_local_datasource.h"
 #include "features/reports/data/datasource/profit_report_local_datasource.h"
@@ -88,9 +89,10 @@ TEST_F(KeptTotalsReportsTest, AnOlderBuildsProductTotalsAreRebuiltAndTheOutOfSto
     DebugLogger::init();
     TestEnv::wait(db.service().reopen());
     EXPECT_TRUE(TestEnv::readDebugLog().contains(
-        QStringLiteral("DatabaseService: kept totals rebuilt at version 2 (stored version 0; missing: "
+        QStringLiteral("DatabaseService: kept totals rebuilt at version %1 (stored version 0; missing: "
                        "idx_product_sales_totals_units, trg_sales_totals_time; changed: product_sales_totals, "
-                       "trg_sale_items_totals_insert)")));
+                       "trg_sale_items_totals_insert)")
+            .arg(KeptTotals::kVersion)));
     EXPECT_EQ(reports(), expected);
     EXPECT_EQ(TestEnv::wait(db.service().run([](SQLite::Database& c) { return ConsistencyCheck::findings(c); })),
               QStringList());

@@ -7,6 +7,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QStringList>
+
 #include <array>
 #include <string>
 
@@ -109,7 +111,78 @@ protected:
     }
 };
 
+// A page of the stock movement report as text: figures, trend, count and rows.
+QString describe(const StockMovementData& d) {
+    QStringList lines{QStringLiteral("in %1 out %2 adj %3 total %4")
+                          .arg(d.summary.totalInbound, 0, 'f', 6)
+                          .arg(d.summary.totalOutbound, 0, 'f', 6)
+                          .arg(d.summary.totalAdjustments, 0, 'f', 6)
+                          .arg(d.total)};
+    for (const StockMovementTrendPoint& p : d.trend)
+        lines << QStringLiteral("day %1 %2").arg(p.inbound, 0, 'f', 6).arg(p.outbound, 0, 'f', 6);
+    for (const StockMovementRow& r : d.rows)
+        lines << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(r.movementDate.toString(Qt::ISODate), r.referenceId, r.productSku)
+                     .arg(static_cast<int>(r.movementType))
+                     .arg(r.quantity, 0, 'f', 6);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The same page read from the whole ledger, as when the kept totals cannot be read.
+StockMovementData fromWholeLedger(SQLite::Database& c, const ReportFilterState& f, int page) {
+    using M = StockMovementLocalDataSource;
+    StockMovementData d;
+    ReportSql::execute(c, M::dropStatement());
+    const SqlFragment materialize = M::materializeStatement(M::whereClause(f, false));
+    ReportSql::execute(c, materialize.sql, materialize.args);
+    const QVariantMap s = ReportSql::queryRow(c, M::summaryStatement());
+    d.summary = {ReportSql::numberOrZero(s, QStringLiteral("total_inbound")),
+                 ReportSql::numberOrZero(s, QStringLiteral("total_outbound")),
+                 ReportSql::numberOrZero(s, QStringLiteral("total_adjustments"))};
+    for (const QVariantMap& row : ReportSql::queryRows(c, M::trendStatement()))
+        d.trend.append({ReportSql::numberOrZero(row, QStringLiteral("inbound")),
+                        ReportSql::numberOrZero(row, QStringLiteral("outbound"))});
+    d.total = ReportSql::integerOrZero(ReportSql::queryRow(c, M::countStatement()), kTotal);
+    const SqlFragment rows = M::rowsStatement(page);
+    for (const QVariantMap& row : ReportSql::queryRows(c, rows.sql, rows.args)) {
+        StockMovementRow r;
+        r.movementDate = ReportSql::optionalTime(row, QStringLiteral("movement_date")).value_or(QDateTime());
+        r.referenceId = ReportSql::textOrEmpty(row, QStringLiteral("reference_id"));
+        r.productSku = ReportSql::textOrEmpty(row, QStringLiteral("product_sku"));
+        const QString type = ReportSql::textOrEmpty(row, QStringLiteral("movement_type"));
+        r.movementType = type == QStringLiteral("sale")       ? StockMovementType::sale
+                         : type == QStringLiteral("purchase") ? StockMovementType::purchase
+                                                              : StockMovementType::adjustment;
+        r.quantity = ReportSql::numberOrZero(row, QStringLiteral("quantity"));
+        d.rows.append(r);
+    }
+    ReportSql::execute(c, M::dropStatement());
+    return d;
+}
+
 }  // namespace
+
+// A search that most products match reads the page newest first and the figures as the
+// kept totals less the products left out; one that few match reads their movements. Both
+// give what the whole ledger gives, on every page, with and without a sale status.
+TEST_F(ReportSearchIndexTest, StockMovementSearchesOfManyOrFewProductsMatchTheWholeLedger) {
+    StockMovementLocalDataSource source(db.shared());
+    const ReportFilterState range = between("2025-01-02 09:00:00", "2025-02-20 12:00:00");
+    for (const char* text : {"a", "A", "e", "tea", "شاي", "no match", "%"}) {
+        for (const bool refundedOnly : {false, true}) {
+            ReportFilterState f = range.copyWith(std::nullopt, QString::fromUtf8(text));
+            f = f.withExtra(ReportExtraKeys::saleStatus,
+                            refundedOnly ? std::optional<QString>(QStringLiteral("refunded")) : std::nullopt);
+            for (int page = 1; page <= 3; ++page) {
+                SCOPED_TRACE(std::string(text) + (refundedOnly ? " refunded" : "") + " page " + std::to_string(page));
+                const StockMovementData got = TestEnv::wait(source.fetch(f, page));
+                const StockMovementData expected =
+                    TestEnv::wait(db.service().run([f, page](SQLite::Database& c) { return fromWholeLedger(c, f, page); }));
+                EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString());
+            }
+        }
+    }
+}
 
 TEST_F(ReportSearchIndexTest, SearchesFindWhatLikeFindsAsTheRowsChange) {
     // Short and long, wildcards, quotes, mixed case, Arabic, accented capitals.

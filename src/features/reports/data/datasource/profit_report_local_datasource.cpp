@@ -11,8 +11,6 @@ namespace reports {
 
 namespace {
 
-const QString kSaleCost = SalesDayFigures::saleCost();
-
 QString sortColumn(const std::optional<QString>& key) {
     if (key == QStringLiteral("cost")) return QStringLiteral("cost");
     if (key == QStringLiteral("profit")) return QStringLiteral("profit");
@@ -46,7 +44,8 @@ SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterStat
 }
 
 SqlFragment ProfitReportLocalDataSource::rowsStatement(const SqlFragment& where, int page, bool ascending,
-                                                       const std::optional<QString>& sortKey) {
+                                                       const std::optional<QString>& sortKey, bool kept) {
+    const QString saleCost = SalesDayFigures::saleCost(kept);
     const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
     if (sortColumn(sortKey) == QStringLiteral("revenue")) {
         // By revenue the page is known before any cost: only its twenty sales are costed.
@@ -55,13 +54,13 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const SqlFragment& where,
                                "COALESCE(%1, 0) AS cost, (s.subtotal - s.discount_amount - COALESCE(%1, 0)) AS profit "
                                "FROM (SELECT s.rowid AS at, s.* FROM sales s %2 ORDER BY s.subtotal %3, at "
                                "LIMIT ? OFFSET ?) s ORDER BY s.subtotal %3, s.at")
-                    .arg(kSaleCost, where.sql, direction),
+                    .arg(saleCost, where.sql, direction),
                 ReportSql::pageArgs(where, page)};
     }
     return {QStringLiteral("SELECT * FROM (SELECT s.id AS invoice_id, s.subtotal AS revenue, s.discount_amount AS "
                            "discount, COALESCE(%1, 0) AS cost, (s.subtotal - s.discount_amount - COALESCE(%1, 0)) AS "
                            "profit FROM sales s %2) ORDER BY %3 %4 LIMIT ? OFFSET ?")
-                .arg(kSaleCost, where.sql, sortColumn(sortKey), direction),
+                .arg(saleCost, where.sql, sortColumn(sortKey), direction),
             ReportSql::pageArgs(where, page)};
 }
 
@@ -86,7 +85,7 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
 
         // The summary counts the sales the count statement would.
         data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
-        const SqlFragment rows = rowsStatement(where, page, ascending, sortKey);
+        const SqlFragment rows = rowsStatement(where, page, ascending, sortKey, usable);
         for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
             ProfitReportRow r;
             r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));

@@ -25,8 +25,9 @@ public:
     static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
     // keptDays false: every day from the sales (the kept totals cannot be read).
     static SqlFragment summaryStatement(const ReportFilterState& filters, bool keptDays = true);
+    // kept: each sale's cost from its kept line figures.
     static SqlFragment rowsStatement(const SqlFragment& where, int page, bool ascending,
-                                     const std::optional<QString>& sortKey);
+                                     const std::optional<QString>& sortKey, bool kept = true);
 
 private:
     std::shared_ptr<DatabaseService> database_;

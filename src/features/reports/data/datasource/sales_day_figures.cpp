@@ -5,12 +5,12 @@ namespace reports::SalesDayFigures {
 namespace {
 
 // The live figures of the sales matching `where`, grouped by day.
-SqlFragment liveDays(const SqlFragment& where) {
+SqlFragment liveDays(const SqlFragment& where, bool kept) {
     return {QStringLiteral("SELECT strftime('%Y-%m-%d', s.created_at) AS day, COUNT(*) AS orders, "
                            "COALESCE(SUM(s.subtotal), 0) AS revenue, COALESCE(SUM(s.discount_amount), 0) AS discount, "
                            "COALESCE(SUM(s.tax_amount), 0) AS tax, COALESCE(SUM(%1), 0) AS cost "
                            "FROM sales s %2 GROUP BY day")
-                .arg(saleCost(), where.sql),
+                .arg(saleCost(kept), where.sql),
             where.args};
 }
 
@@ -21,7 +21,7 @@ SqlFragment liveBetween(const Query& query, const QString& from, const QString& 
         ReportQueryHelpers::saleIdSearch(query.search, query.keptDays),
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.payment_method"), query.paymentMethod),
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), query.status),
-    }));
+    }), query.keptDays);
 }
 
 // The kept rows of the whole days.
@@ -37,7 +37,12 @@ SqlFragment keptDays(const QString& table, const QString& columns, const QString
 
 }  // namespace
 
-QString saleCost() {
+QString saleCost(bool kept) {
+    if (kept)
+        return QStringLiteral(
+            "(SELECT f.known_cost + CASE WHEN f.uncosted_lines > 0 THEN (SELECT TOTAL(si.quantity * p.cost_price) "
+            "FROM sale_items si JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id AND "
+            "si.cost_price_at_sale IS NULL) ELSE 0 END FROM sale_line_figures f WHERE f.sale_id = s.id)");
     return QStringLiteral(
         "(SELECT SUM(si.quantity * COALESCE(si.cost_price_at_sale, p.cost_price)) FROM sale_items si "
         "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id)");

@@ -22,8 +22,9 @@ struct Query {
 };
 
 // The cost of the sale s: each line's quantity at its cost at sale, or at the product's
-// current cost when the line has none; NULL for a sale without lines.
-QString saleCost();
+// current cost when the line has none; NULL for a sale without lines. kept: from the
+// sale's kept line figures, costing only the lines without a cost at sale one by one.
+QString saleCost(bool kept);
 
 // One row per day with sales, days ascending: day, orders, revenue, discount, tax, cost.
 SqlFragment statement(const Query& query);

@@ -38,14 +38,33 @@ const QString kSums = QStringLiteral(
     "COALESCE(SUM(CASE WHEN movement_type = 'sale' THEN -quantity ELSE 0 END), 0) AS %2, "
     "COALESCE(SUM(CASE WHEN movement_type = 'adjustment' THEN ABS(quantity) ELSE 0 END), 0) AS %3");
 
-// Movements of the products whose name or code matches.
-std::optional<SqlFragment> productSearch(const QString& query, bool indexed) {
+// The products whose name or code matches, as a condition on p.
+std::optional<SqlFragment> matchingProducts(const QString& query, bool indexed) {
     auto matching = ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), query);
     if (indexed)
         matching = ReportQueryHelpers::indexedSearch(QStringLiteral("p.rowid"), QStringLiteral("product_search"),
                                                      matching, query);
+    return matching;
+}
+
+enum class Side { matching, leftOut };
+
+// Movements of the products whose name or code matches (or of every other product).
+// byTime: when most products match, reading the movements newest first and testing each
+// beats visiting every matching product's lines through the product index, which SQLite
+// would otherwise choose ("+" keeps it from that index).
+std::optional<SqlFragment> productSearch(const QString& query, bool indexed, Side side = Side::matching,
+                                         bool byTime = false) {
+    const auto matching = matchingProducts(query, indexed);
     if (!matching) return std::nullopt;
-    return SqlFragment{QStringLiteral("product_id IN (SELECT p.id FROM products p WHERE %1)").arg(matching->sql),
+    // The products left out as a list of their own, so that their lines are found through
+    // the product index rather than by testing every movement.
+    const QString products = side == Side::leftOut
+                                 ? QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN "
+                                                  "(SELECT p.id FROM products p WHERE %1)")
+                                 : QStringLiteral("SELECT p.id FROM products p WHERE %1");
+    return SqlFragment{QStringLiteral("%1product_id IN (%2)")
+                           .arg(byTime ? QStringLiteral("+") : QString(), products.arg(matching->sql)),
                        matching->args};
 }
 
@@ -76,7 +95,8 @@ SqlFragment liveDays(const SqlFragment& where) {
 
 // Per day: inbound, outbound, adjustments and lines. The whole days between the first and
 // the last day of the range come from the totals kept per day; the first and last days
-// from the ledger.
+// from the ledger. With a search, the whole days are the kept totals less the movements of
+// the products the search leaves out, which is the cheaper side when most products match.
 SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole) {
     const QString start = filters.dateRange.startIso();
     const QString end = filters.dateRange.endIso();
@@ -93,16 +113,27 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
                        "0 AS outbound, CASE WHEN k.kind = 'adjustment' THEN k.quantity ELSE 0 END AS adjustments, "
                        "k.lines AS lines FROM stock_day_totals k WHERE k.day >= ? AND k.day < ?"),
         {whole.first, whole.end}};
-    const SqlFragment days = ReportQueryHelpers::unionAll({
+    const auto search = productSearch(filters.searchQuery, true);
+    QList<SqlFragment> parts{
         sales,
         stock,
         liveDays(ReportQueryHelpers::combine(
-            {dateWhere(start, QStringLiteral(">="), whole.first, QStringLiteral("<")), statusWhere(filters)})),
+            {dateWhere(start, QStringLiteral(">="), whole.first, QStringLiteral("<")), statusWhere(filters), search})),
         liveDays(ReportQueryHelpers::combine(
-            {dateWhere(whole.end, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters)})),
-    });
+            {dateWhere(whole.end, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters), search})),
+    };
+    if (search) {
+        const SqlFragment leftOut = liveDays(ReportQueryHelpers::combine(
+            {dateWhere(whole.first, QStringLiteral(">="), whole.end, QStringLiteral("<")), statusWhere(filters),
+             productSearch(filters.searchQuery, true, Side::leftOut)}));
+        parts.append({QStringLiteral("SELECT day, -inbound, -outbound, -adjustments, -lines FROM (%1)").arg(leftOut.sql),
+                      leftOut.args});
+    }
+    const SqlFragment days = ReportQueryHelpers::unionAll(parts);
+    // A day whose every movement the search leaves out nets to no lines.
     return {QStringLiteral("SELECT day, SUM(inbound) AS inbound, SUM(outbound) AS outbound, SUM(adjustments) AS "
-                           "adjustments, SUM(lines) AS lines FROM (%1) GROUP BY day ORDER BY day ASC")
+                           "adjustments, SUM(lines) AS lines FROM (%1) GROUP BY day HAVING SUM(lines) > 0 "
+                           "ORDER BY day ASC")
                 .arg(days.sql),
             days.args};
 }
@@ -178,24 +209,34 @@ void readPage(SQLite::Database& db, int page, StockMovementData& data) {
 StockMovementLocalDataSource::StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
+SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool byTime) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
-        productSearch(filters.searchQuery, indexed),
+        productSearch(filters.searchQuery, indexed, Side::matching, byTime),
         statusWhere(filters),
     });
 }
 
+std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const ReportFilterState& filters) {
+    const auto matching = matchingProducts(filters.searchQuery, true);
+    if (!matching || !ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso()))
+        return std::nullopt;
+    return SqlFragment{QStringLiteral("SELECT (SELECT COUNT(*) FROM products p WHERE %1) * 2 > "
+                                      "(SELECT COUNT(*) FROM products) AS most")
+                           .arg(matching->sql),
+                       matching->args};
+}
+
 StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page,
-                                                                     bool fromKeptDays) {
-    const SqlFragment where = whereClause(filters, fromKeptDays);
+                                                                     bool fromKeptDays, bool mostProductsMatch) {
     const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
-    // A search needs every matching movement; so does a range without a whole day, which
-    // is short.
-    if (!fromKeptDays || !filters.searchQuery.trimmed().isEmpty() || !whole)
-        return {materializeStatement(where), std::nullopt};
-    return {materializeFirst(where, page * ReportSql::kPageSize), keptDays(filters, *whole)};
+    // A search that keeps few products reads all their movements; so does a range without
+    // a whole day, which is short.
+    const bool searching = !filters.searchQuery.trimmed().isEmpty();
+    if (!fromKeptDays || (searching && !mostProductsMatch) || !whole)
+        return {materializeStatement(whereClause(filters, fromKeptDays)), std::nullopt};
+    return {materializeFirst(whereClause(filters, true, true), page * ReportSql::kPageSize), keptDays(filters, *whole)};
 }
 
 SqlFragment StockMovementLocalDataSource::materializeStatement(const SqlFragment& where) {
@@ -235,10 +276,17 @@ SqlFragment StockMovementLocalDataSource::rowsStatement(int page) {
 }
 
 QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page) {
-    const Plan kept = plan(filters, page);
+    const Plan fewMatch = plan(filters, page);
+    const Plan mostMatch = plan(filters, page, true, true);
     const Plan fromRows = plan(filters, page, false);
-    return database_->run([service = database_.get(), kept, fromRows, page](SQLite::Database& db) {
-        const Plan& statements = service->keptTotalsUsable() ? kept : fromRows;
+    const auto share = shareStatement(filters);
+    return database_->run([service = database_.get(), fewMatch, mostMatch, fromRows, share,
+                           page](SQLite::Database& db) {
+        const bool usable = service->keptTotalsUsable();
+        const bool most = usable && share &&
+                          ReportSql::integerOrZero(ReportSql::queryRow(db, share->sql, share->args),
+                                                   QStringLiteral("most")) != 0;
+        const Plan& statements = !usable ? fromRows : most ? mostMatch : fewMatch;
         SQLite::Transaction transaction(db);
         ReportSql::execute(db, dropStatement());
         ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);

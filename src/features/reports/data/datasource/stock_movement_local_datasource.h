@@ -15,8 +15,8 @@ namespace reports {
 
 // Sale, receipt and adjustment lines as one signed ledger. The filtered ledger is built once
 // per fetch into a temporary table inside one transaction and dropped again, also on failure.
-// Without a search, the ledger holds only the first movements of each kind up to the page,
-// and the figures come from the totals kept per day.
+// Without a search, or with one that most products match, the ledger holds only the first
+// movements of each kind up to the page, and the figures come from the totals kept per day.
 class StockMovementLocalDataSource {
 public:
     explicit StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database);
@@ -30,10 +30,16 @@ public:
         std::optional<SqlFragment> days;  // day, inbound, outbound, adjustments, lines
     };
     // fromKeptDays false: the whole ledger, as when the kept totals cannot be read.
-    static Plan plan(const ReportFilterState& filters, int page, bool fromKeptDays = true);
+    // mostProductsMatch: what shareStatement answered for a search.
+    static Plan plan(const ReportFilterState& filters, int page, bool fromKeptDays = true,
+                     bool mostProductsMatch = false);
+    // For a search over a range with whole days: whether most products match ("most", 0 or
+    // 1), which lets the figures come from the kept totals less the products left out.
+    static std::optional<SqlFragment> shareStatement(const ReportFilterState& filters);
 
     // indexed: the search goes through the substring index (the file's kept set is usable).
-    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
+    // byTime: read the movements newest first rather than through the products' lines.
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true, bool byTime = false);
     // The whole filtered ledger.
     static SqlFragment materializeStatement(const SqlFragment& where);
     static QString dropStatement();

@@ -14,17 +14,27 @@ using namespace SalesHistory;
 
 namespace {
 
-// The only texts an ORDER BY is built from.
-QString sortKey(SortColumn column) {
+// The only texts an ORDER BY is built from. kept: the sale's line figures are joined as f.
+QString sortKey(SortColumn column, bool kept) {
     switch (column) {
         case SortColumn::saleId: return QStringLiteral("s.id");
         case SortColumn::dateTime: return QStringLiteral("s.created_at");
-        case SortColumn::itemsCount: return QStringLiteral("(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id)");
+        case SortColumn::itemsCount:
+            return kept ? QStringLiteral("f.lines")
+                        : QStringLiteral("(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id)");
         case SortColumn::quantity:
-            return QStringLiteral("(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id)");
+            return kept ? QStringLiteral("f.whole_units")
+                        : QStringLiteral("(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id)");
         case SortColumn::totalAmount: return QStringLiteral("s.total_amount");
     }
     return QStringLiteral("s.created_at");
+}
+
+// The sales the statements read. With the kept line figures joined, a sale without lines
+// has no row there and drops out by the join itself.
+QString salesFrom(bool kept) {
+    return kept ? QStringLiteral("FROM sales s JOIN sale_line_figures f ON f.sale_id = s.id ")
+                : QStringLiteral("FROM sales s ");
 }
 
 // A LIKE pattern that finds the text anywhere, its own % _ and \ taken literally.
@@ -92,8 +102,8 @@ SalesSummaryModel readSummary(SQLite::Database& db, const SaleHistoryDatasource:
     return summary;
 }
 
-QList<SaleModel> readPage(SQLite::Database& db, const SalesPageQuery& page) {
-    const SaleHistoryDatasource::Statement sales = SaleHistoryDatasource::pageStatement(page);
+QList<SaleModel> readPage(SQLite::Database& db, const SalesPageQuery& page, bool kept) {
+    const SaleHistoryDatasource::Statement sales = SaleHistoryDatasource::pageStatement(page, kept);
     SQLite::Statement query(db, sales.sql.toStdString());
     bindAll(query, sales.args);
     QList<SaleModel> list;
@@ -123,8 +133,13 @@ QList<SaleModel> readPage(SQLite::Database& db, const SalesPageQuery& page) {
 SaleHistoryDatasource::SaleHistoryDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query) {
+SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query, bool kept) {
     const Statement where = whereOf(query, false);
+    if (kept)
+        return {QStringLiteral("SELECT COUNT(*) AS orders, TOTAL(s.total_amount) AS revenue, SUM(f.lines) AS items, "
+                               "SUM(f.whole_units) AS quantity ") +
+                    salesFrom(true) + where.sql,
+                where.args};
     return {QStringLiteral("SELECT COUNT(*) AS orders, TOTAL(total_amount) AS revenue, SUM(lines) AS items, "
                            "SUM(quantity) AS quantity FROM (SELECT s.total_amount, "
                            "(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id) AS lines, "
@@ -134,15 +149,15 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const S
             where.args};
 }
 
-SaleHistoryDatasource::Statement SaleHistoryDatasource::pageStatement(const SalesPageQuery& query) {
-    Statement page = whereOf(query, true);
+SaleHistoryDatasource::Statement SaleHistoryDatasource::pageStatement(const SalesPageQuery& query, bool kept) {
+    Statement page = whereOf(query, !kept);
     const QString direction =
         query.sortDirection == SortDirection::ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
     page.sql = QStringLiteral("SELECT s.id AS sale_id, s.subtotal, s.discount_amount, s.tax_enabled, "
                               "s.tax_percentage, s.tax_amount, s.total_amount, s.note, s.created_at, "
-                              "s.payment_method, s.cashier_name, s.status FROM sales s %1 "
-                              "ORDER BY %2 %3, s.created_at DESC, s.rowid DESC LIMIT ? OFFSET ?")
-                   .arg(page.sql, sortKey(query.sortColumn), direction);
+                              "s.payment_method, s.cashier_name, s.status %1%2 "
+                              "ORDER BY %3 %4, s.created_at DESC, s.rowid DESC LIMIT ? OFFSET ?")
+                   .arg(salesFrom(kept), page.sql, sortKey(query.sortColumn, kept), direction);
     page.args << qint64(query.pageSize) << qint64(query.page - 1) * query.pageSize;
     return page;
 }
@@ -160,14 +175,16 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::linesStatement(const QSt
 }
 
 QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPageQuery query, bool withSummary) {
-    return database_->run([query = std::move(query), withSummary](SQLite::Database& db) -> ApiResult<SalesPageModel> {
+    return database_->run([service = database_.get(), query = std::move(query),
+                           withSummary](SQLite::Database& db) -> ApiResult<SalesPageModel> {
         try {
+            const bool kept = service->keptTotalsUsable();
             SalesPageModel page;
             if (withSummary) {
-                page.summary = readSummary(db, summaryStatement(query));
+                page.summary = readSummary(db, summaryStatement(query, kept));
                 page.totalSales = page.summary.totalOrders;
             }
-            page.sales = readPage(db, query);
+            page.sales = readPage(db, query, kept);
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));

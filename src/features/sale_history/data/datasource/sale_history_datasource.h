@@ -36,9 +36,10 @@ public:
         QVariantList args;
     };
     // The statements getSalesPage runs, in order (the benchmark's floor runs them too):
-    // the summary (when asked), the page's sales, then their lines.
-    static Statement summaryStatement(const SalesHistory::SalesPageQuery& query);
-    static Statement pageStatement(const SalesHistory::SalesPageQuery& query);
+    // the summary (when asked), the page's sales, then their lines. kept: read each sale's
+    // line figures from the kept ones (false when the kept totals cannot be read).
+    static Statement summaryStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
+    static Statement pageStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
     static Statement linesStatement(const QStringList& saleIds);
 
 private:
