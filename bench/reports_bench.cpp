@@ -163,14 +163,24 @@ const std::vector<Report>& reportList() {
              using D = SalesReportLocalDataSource;
              const SqlFragment w = D::whereClause(f);
              // A full load counts the sales with the days; a page change counts them alone.
-             return std::vector<SqlFragment>{rowsOnly ? D::countStatement(w) : D::trendStatement(f),
-                                             D::rowsStatement(w, page, 20, true, std::nullopt)};
+             if (rowsOnly) return std::vector<SqlFragment>{D::countStatement(w), D::rowsStatement(w, page, 20, true, std::nullopt)};
+             const auto share = D::shareStatement(f);
+             std::vector<SqlFragment> list;
+             if (share) list.push_back(*share);
+             list.push_back(D::trendStatement(f, true, share && answersYes(*share)));
+             list.push_back(D::rowsStatement(w, page, 20, true, std::nullopt));
+             return list;
          }},
         {"profit", holderOf<ProfitReportCubit, ProfitReportRepository, ProfitReportLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>& sortKey) {
              using D = ProfitReportLocalDataSource;
              const SqlFragment w = D::whereClause(f);
-             return std::vector<SqlFragment>{D::summaryStatement(f), D::rowsStatement(w, page, true, sortKey)};
+             const auto share = D::shareStatement(f);
+             std::vector<SqlFragment> list;
+             if (share) list.push_back(*share);
+             list.push_back(D::summaryStatement(f, true, share && answersYes(*share)));
+             list.push_back(D::rowsStatement(w, page, true, sortKey));
+             return list;
          }},
         {"inventoryValuation",
          holderOf<InventoryValuationCubit, InventoryValuationRepository, InventoryValuationLocalDataSource>(),

@@ -47,6 +47,25 @@ Rows searchResults(SQLite::Database& c, const ReportFilterState& f, bool indexed
     return all;
 }
 
+// The sales and profit figures of a search as text, amounts to six places: read as the kept
+// days less the sales the search leaves out (what the data sources read when most sales
+// match; subtracting leaves rounding residue) or from the matching sales alone.
+QString searchFigures(SQLite::Database& c, const ReportFilterState& f, bool lessLeftOut) {
+    using P = ProfitReportLocalDataSource;
+    QStringList out;
+    for (const QVariantMap& row :
+         rowsOf(c, {SalesReportLocalDataSource::trendStatement(f, lessLeftOut, lessLeftOut),
+                    P::summaryStatement(f, lessLeftOut, lessLeftOut)})) {
+        QStringList values;
+        for (auto it = row.begin(); it != row.end(); ++it)
+            values << it.key() + QLatin1Char('=') +
+                          (it.value().typeId() == QMetaType::Double ? QString::number(it.value().toDouble(), 'f', 6)
+                                                                    : it.value().toString());
+        out << values.join(QLatin1Char(' '));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 // Products and sales whose texts mix cases, scripts and the LIKE wildcards, each product
 // sold, received and adjusted. No two sales have the same total or cost, and every amount
 // is a sum of halves of halves, so that the orders and sums cannot depend on the order the
@@ -107,6 +126,10 @@ protected:
                                  searchResults(c, searching(search), false)};
             }));
             EXPECT_EQ(indexed, plain);
+            const auto [lessLeftOut, matching] = TestEnv::wait(db.service().run([search](SQLite::Database& c) {
+                return std::pair{searchFigures(c, searching(search), true), searchFigures(c, searching(search), false)};
+            }));
+            EXPECT_EQ(lessLeftOut.toStdString(), matching.toStdString());
         }
     }
 };

@@ -33,10 +33,27 @@ SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& fi
     });
 }
 
-SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterState& filters, bool keptDays) {
-    const SqlFragment days =
-        SalesDayFigures::statement({filters.dateRange.startIso(), filters.dateRange.endIso(), filters.searchQuery,
-                                    filters.extraValue(ReportExtraKeys::saleStatus), std::nullopt, keptDays});
+namespace {
+
+SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays, bool mostSalesMatch) {
+    return {filters.dateRange.startIso(),
+            filters.dateRange.endIso(),
+            filters.searchQuery,
+            filters.extraValue(ReportExtraKeys::saleStatus),
+            std::nullopt,
+            keptDays,
+            mostSalesMatch};
+}
+
+}  // namespace
+
+std::optional<SqlFragment> ProfitReportLocalDataSource::shareStatement(const ReportFilterState& filters) {
+    return SalesDayFigures::shareStatement(dayQuery(filters, true, false));
+}
+
+SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterState& filters, bool keptDays,
+                                                          bool mostSalesMatch) {
+    const SqlFragment days = SalesDayFigures::statement(dayQuery(filters, keptDays, mostSalesMatch));
     return {QStringLiteral("SELECT COALESCE(SUM(orders), 0) AS orders, COALESCE(SUM(revenue), 0) AS revenue, "
                            "COALESCE(SUM(discount), 0) AS discount, COALESCE(SUM(cost), 0) AS cost FROM (%1)")
                 .arg(days.sql),
@@ -69,13 +86,15 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
     const SqlFragment indexed = whereClause(filters);
     const SqlFragment plain = whereClause(filters, false);
     const SqlFragment kept = summaryStatement(filters);
+    const SqlFragment keptMost = summaryStatement(filters, true, true);
     const SqlFragment fromSales = summaryStatement(filters, false);
-    return database_->run([service = database_.get(), indexed, plain, kept, fromSales, page, ascending,
-                           sortKey](SQLite::Database& db) {
+    const auto share = shareStatement(filters);
+    return database_->run([service = database_.get(), indexed, plain, kept, keptMost, fromSales, share, page,
+                           ascending, sortKey](SQLite::Database& db) {
         ProfitReportData data;
         const bool usable = service->keptTotalsUsable();
         const SqlFragment& where = usable ? indexed : plain;
-        const SqlFragment& summary = usable ? kept : fromSales;
+        const SqlFragment& summary = !usable ? fromSales : ReportSql::answersYes(db, share) ? keptMost : kept;
         const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
         data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue"));
         data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));

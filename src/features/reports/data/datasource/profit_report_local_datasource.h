@@ -24,7 +24,10 @@ public:
     // indexed: the search goes through the substring index (the file's kept set is usable).
     static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
     // keptDays false: every day from the sales (the kept totals cannot be read).
-    static SqlFragment summaryStatement(const ReportFilterState& filters, bool keptDays = true);
+    // mostSalesMatch: what shareStatement answered for the search.
+    static SqlFragment summaryStatement(const ReportFilterState& filters, bool keptDays = true,
+                                        bool mostSalesMatch = false);
+    static std::optional<SqlFragment> shareStatement(const ReportFilterState& filters);
     // kept: each sale's cost from its kept line figures.
     static SqlFragment rowsStatement(const SqlFragment& where, int page, bool ascending,
                                      const std::optional<QString>& sortKey, bool kept = true);

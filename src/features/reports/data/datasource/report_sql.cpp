@@ -38,6 +38,12 @@ void execute(SQLite::Database& db, const QString& sql, const QVariantList& args)
     }
 }
 
+bool answersYes(SQLite::Database& db, const std::optional<SqlFragment>& statement) {
+    if (!statement) return false;
+    const QVariantMap row = queryRow(db, statement->sql, statement->args);
+    return !row.isEmpty() && integerOrZero(row, row.firstKey()) != 0;
+}
+
 QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t pageSize) {
     QVariantList args = where.args;
     args << QVariant::fromValue<qint64>(pageSize) << QVariant::fromValue<qint64>((page - 1) * pageSize);

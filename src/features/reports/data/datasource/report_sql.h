@@ -26,6 +26,8 @@ QList<QVariantMap> queryRows(SQLite::Database& db, const QString& sql, const QVa
 // The first row, or an empty map when there is none.
 QVariantMap queryRow(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
 void execute(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
+// Whether the statement's first value is true; false when there is no statement.
+bool answersYes(SQLite::Database& db, const std::optional<SqlFragment>& statement);
 
 // The arguments of a page: LIMIT pageSize OFFSET (page - 1) * pageSize after the filter's.
 QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t pageSize = kPageSize);

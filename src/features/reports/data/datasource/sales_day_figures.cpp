@@ -48,16 +48,27 @@ QString saleCost(bool kept) {
         "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id)");
 }
 
+std::optional<SqlFragment> shareStatement(const Query& query) {
+    const auto search = ReportQueryHelpers::saleIdSearch(query.search, true);
+    if (!search || !query.keptDays || !ReportQueryHelpers::wholeDays(query.start, query.end)) return std::nullopt;
+    return SqlFragment{QStringLiteral("SELECT (SELECT COUNT(*) FROM sales s WHERE %1) * 2 > (SELECT COUNT(*) FROM sales) "
+                                      "AS most")
+                           .arg(search->sql),
+                       search->args};
+}
+
 SqlFragment statement(const Query& query) {
+    // A day whose every sale a search leaves out nets to no orders.
     const QString totals = QStringLiteral("SELECT day, SUM(orders) AS orders, SUM(revenue) AS revenue, "
                                           "SUM(discount) AS discount, SUM(tax) AS tax, SUM(cost) AS cost FROM (%1) "
-                                          "GROUP BY day ORDER BY day ASC");
+                                          "GROUP BY day HAVING SUM(orders) > 0 ORDER BY day ASC");
     const auto whole = ReportQueryHelpers::wholeDays(query.start, query.end);
+    const bool searching = !query.search.trimmed().isEmpty();
     SqlFragment days;
-    if (!query.keptDays || !query.search.trimmed().isEmpty() || !whole) {
+    if (!query.keptDays || (searching && !query.mostSalesMatch) || !whole) {
         days = liveBetween(query, query.start, QStringLiteral(">="), query.end, QStringLiteral("<="));
     } else {
-        days = ReportQueryHelpers::unionAll({
+        QList<SqlFragment> parts{
             keptDays(QStringLiteral("sales_day_totals"),
                      QStringLiteral("k.orders AS orders, k.revenue AS revenue, k.discount AS discount, k.tax AS tax, "
                                     "k.known_cost AS cost"),
@@ -67,7 +78,21 @@ SqlFragment statement(const Query& query) {
                      QStringLiteral("JOIN products p ON p.id = k.product_id"), query, *whole),
             liveBetween(query, query.start, QStringLiteral(">="), whole->first, QStringLiteral("<")),
             liveBetween(query, whole->end, QStringLiteral(">="), query.end, QStringLiteral("<=")),
-        });
+        };
+        // With a search that most sales match: the whole days less the sales it leaves out.
+        if (const auto search = ReportQueryHelpers::saleIdSearch(query.search, true)) {
+            const SqlFragment leftOut = liveDays(
+                ReportQueryHelpers::combine({
+                    SqlFragment{QStringLiteral("s.created_at >= ? AND s.created_at < ?"), {whole->first, whole->end}},
+                    SqlFragment{QStringLiteral("NOT (%1)").arg(search->sql), search->args},
+                    ReportQueryHelpers::equalsWhere(QStringLiteral("s.payment_method"), query.paymentMethod),
+                    ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), query.status),
+                }),
+                true);
+            parts.append({QStringLiteral("SELECT day, -orders, -revenue, -discount, -tax, -cost FROM (%1)").arg(leftOut.sql),
+                          leftOut.args});
+        }
+        days = ReportQueryHelpers::unionAll(parts);
     }
     return {totals.arg(days.sql), days.args};
 }

@@ -9,17 +9,24 @@
 // The sales reports' figures per day. Whole days inside the range are read from the totals
 // kept per day, status and payment method (sales_day_totals and, for lines without a cost
 // at sale, sales_day_uncosted); the partial first and last days, and any search, read the
-// sales themselves. Both give the figures of the grouped statement over the sales.
+// sales themselves; so does a search that few sales match. Both give the figures of the
+// grouped statement over the sales.
 namespace reports::SalesDayFigures {
 
 struct Query {
     QString start;  // stored form, included
     QString end;    // stored form, included
-    QString search;  // on the sale's id; a search reads every matching sale
+    QString search;  // on the sale's id
     std::optional<QString> status;
     std::optional<QString> paymentMethod;
     bool keptDays = true;  // false: every day from the sales, as when the kept totals cannot be read
+    bool mostSalesMatch = false;  // what shareStatement answered for the search
 };
+
+// For a search over a range with whole days, when the kept totals can be read: whether most
+// sales match ("most", 0 or 1). Then the whole days are the kept totals less the sales the
+// search leaves out, which costs fewer sales than the matching ones.
+std::optional<SqlFragment> shareStatement(const Query& query);
 
 // The cost of the sale s: each line's quantity at its cost at sale, or at the product's
 // current cost when the line has none; NULL for a sale without lines. kept: from the

@@ -81,10 +81,27 @@ SqlFragment SalesReportLocalDataSource::whereClause(const ReportFilterState& fil
     });
 }
 
-SqlFragment SalesReportLocalDataSource::trendStatement(const ReportFilterState& filters, bool keptDays) {
-    return SalesDayFigures::statement({filters.dateRange.startIso(), filters.dateRange.endIso(), filters.searchQuery,
-                                       filters.extraValue(ReportExtraKeys::saleStatus),
-                                       filters.extraValue(ReportExtraKeys::paymentMethod), keptDays});
+namespace {
+
+SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays, bool mostSalesMatch) {
+    return {filters.dateRange.startIso(),
+            filters.dateRange.endIso(),
+            filters.searchQuery,
+            filters.extraValue(ReportExtraKeys::saleStatus),
+            filters.extraValue(ReportExtraKeys::paymentMethod),
+            keptDays,
+            mostSalesMatch};
+}
+
+}  // namespace
+
+SqlFragment SalesReportLocalDataSource::trendStatement(const ReportFilterState& filters, bool keptDays,
+                                                       bool mostSalesMatch) {
+    return SalesDayFigures::statement(dayQuery(filters, keptDays, mostSalesMatch));
+}
+
+std::optional<SqlFragment> SalesReportLocalDataSource::shareStatement(const ReportFilterState& filters) {
+    return SalesDayFigures::shareStatement(dayQuery(filters, true, false));
 }
 
 SqlFragment SalesReportLocalDataSource::countStatement(const SqlFragment& where) {
@@ -106,12 +123,14 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
     const SqlFragment indexed = whereClause(filters);
     const SqlFragment plain = whereClause(filters, false);
     const SqlFragment kept = trendStatement(filters);
+    const SqlFragment keptMost = trendStatement(filters, true, true);
     const SqlFragment fromSales = trendStatement(filters, false);
-    return database_->run([service = database_.get(), indexed, plain, kept, fromSales, page, ascending,
-                           sortKey](SQLite::Database& db) {
+    const auto share = shareStatement(filters);
+    return database_->run([service = database_.get(), indexed, plain, kept, keptMost, fromSales, share, page,
+                           ascending, sortKey](SQLite::Database& db) {
         SalesReportData data;
         const bool usable = service->keptTotalsUsable();
-        readSummaryAndTrend(db, usable ? kept : fromSales, data);
+        readSummaryAndTrend(db, !usable ? fromSales : ReportSql::answersYes(db, share) ? keptMost : kept, data);
         // The days count the sales the count statement would.
         data.total = data.summary.orders;
         data.rows = readRows(db, usable ? indexed : plain, page, ReportSql::kPageSize, ascending, sortKey, false).rows;

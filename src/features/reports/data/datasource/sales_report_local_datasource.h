@@ -34,7 +34,10 @@ public:
     // Per day with sales: orders, revenue, discount, tax and cost; the summary and a full
     // load's count add them up.
     // keptDays false: every day from the sales (the kept totals cannot be read).
-    static SqlFragment trendStatement(const ReportFilterState& filters, bool keptDays = true);
+    // mostSalesMatch: what shareStatement answered for the search.
+    static SqlFragment trendStatement(const ReportFilterState& filters, bool keptDays = true,
+                                      bool mostSalesMatch = false);
+    static std::optional<SqlFragment> shareStatement(const ReportFilterState& filters);
     // The count of a page or sort change, which reads no days.
     static SqlFragment countStatement(const SqlFragment& where);
     static SqlFragment rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,

@@ -30,8 +30,6 @@ const QString kAdjustmentArm = QStringLiteral(
     "'adjustment' AS movement_type, sai.adjustment_quantity AS quantity, sa.id AS reference_id, "
     "sa.created_by AS created_by, sa.reason AS reason, NULL AS sale_status, 2 AS arm, sai.rowid AS seq "
     "FROM stock_adjustment_items sai JOIN stock_adjustments sa ON sa.id = sai.stock_adjustment_id");
-const QString kLedger = kSaleArm + QStringLiteral(" UNION ALL ") + kPurchaseArm + QStringLiteral(" UNION ALL ") +
-                        kAdjustmentArm;
 
 const QString kSums = QStringLiteral(
     "COALESCE(SUM(CASE WHEN movement_type = 'purchase' THEN quantity ELSE 0 END), 0) AS %1, "
@@ -84,13 +82,24 @@ SqlFragment dateWhere(const QString& from, const QString& fromOp, const QString&
     return {QStringLiteral("movement_date %1 ? AND movement_date %2 ?").arg(fromOp, toOp), {from, to}};
 }
 
+// The ledger's movements matching `where`, each kind filtered on its own: SQLite leaves a
+// condition holding a subquery (the search) outside a compound, which would read every
+// movement of the range.
+SqlFragment filteredLedger(const SqlFragment& where) {
+    QList<SqlFragment> arms;
+    for (const QString& arm : {kSaleArm, kPurchaseArm, kAdjustmentArm})
+        arms.append({QStringLiteral("SELECT * FROM (%1) %2").arg(arm, where.sql), where.args});
+    return ReportQueryHelpers::unionAll(arms);
+}
+
 // The live figures of the ledger's movements matching `where`, grouped by day.
 SqlFragment liveDays(const SqlFragment& where) {
-    return {QStringLiteral("SELECT strftime('%Y-%m-%d', movement_date) AS day, %1, COUNT(*) AS lines FROM (%2) %3 "
+    const SqlFragment ledger = filteredLedger(where);
+    return {QStringLiteral("SELECT strftime('%Y-%m-%d', movement_date) AS day, %1, COUNT(*) AS lines FROM (%2) "
                            "GROUP BY day")
                 .arg(kSums.arg(QStringLiteral("inbound"), QStringLiteral("outbound"), QStringLiteral("adjustments")),
-                     kLedger, where.sql),
-            where.args};
+                     ledger.sql),
+            ledger.args};
 }
 
 // Per day: inbound, outbound, adjustments and lines. The whole days between the first and
@@ -240,8 +249,8 @@ StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const Repo
 }
 
 SqlFragment StockMovementLocalDataSource::materializeStatement(const SqlFragment& where) {
-    return {QStringLiteral("CREATE TEMP TABLE stock_movement_scratch AS SELECT * FROM (%1) %2").arg(kLedger, where.sql),
-            where.args};
+    const SqlFragment ledger = filteredLedger(where);
+    return {QStringLiteral("CREATE TEMP TABLE stock_movement_scratch AS ") + ledger.sql, ledger.args};
 }
 
 QString StockMovementLocalDataSource::dropStatement() {
@@ -283,10 +292,7 @@ QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState
     return database_->run([service = database_.get(), fewMatch, mostMatch, fromRows, share,
                            page](SQLite::Database& db) {
         const bool usable = service->keptTotalsUsable();
-        const bool most = usable && share &&
-                          ReportSql::integerOrZero(ReportSql::queryRow(db, share->sql, share->args),
-                                                   QStringLiteral("most")) != 0;
-        const Plan& statements = !usable ? fromRows : most ? mostMatch : fewMatch;
+        const Plan& statements = !usable ? fromRows : ReportSql::answersYes(db, share) ? mostMatch : fewMatch;
         SQLite::Transaction transaction(db);
         ReportSql::execute(db, dropStatement());
         ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);
