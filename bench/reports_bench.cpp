@@ -148,8 +148,8 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
     };
 }
 
-// Whether the statement's first value on the demo file is true.
-bool answersYes(const SqlFragment& statement);
+// The statement's first value on the demo file.
+int firstValue(const SqlFragment& statement);
 
 std::vector<SqlFragment> pagedStatements(const SqlFragment& summary, const SqlFragment& count,
                                          const SqlFragment& rows) {
@@ -167,7 +167,7 @@ const std::vector<Report>& reportList() {
              const auto share = D::shareStatement(f);
              std::vector<SqlFragment> list;
              if (share) list.push_back(*share);
-             list.push_back(D::trendStatement(f, true, share && answersYes(*share)));
+             list.push_back(D::trendStatement(f, true, share && firstValue(*share) != 0));
              list.push_back(D::rowsStatement(w, page, 20, true, std::nullopt));
              return list;
          }},
@@ -178,7 +178,7 @@ const std::vector<Report>& reportList() {
              const auto share = D::shareStatement(f);
              std::vector<SqlFragment> list;
              if (share) list.push_back(*share);
-             list.push_back(D::summaryStatement(f, true, share && answersYes(*share)));
+             list.push_back(D::summaryStatement(f, true, share && firstValue(*share) != 0));
              list.push_back(D::rowsStatement(w, page, true, sortKey));
              return list;
          }},
@@ -208,7 +208,8 @@ const std::vector<Report>& reportList() {
              const SqlFragment drop{D::dropStatement(), {}};
              // The share of matching products decides the plan, as the data source asks it.
              const auto share = D::shareStatement(f);
-             const D::Plan plan = D::plan(f, page, true, share && answersYes(*share));
+             const D::Plan plan =
+                 D::plan(f, page, true, share ? static_cast<D::SearchPlan>(firstValue(*share)) : D::SearchPlan{});
              std::vector<SqlFragment> list;
              if (share) list.push_back(*share);
              for (const SqlFragment& statement : {SqlFragment{QStringLiteral("BEGIN"), {}}, drop, plan.materialize})
@@ -255,11 +256,11 @@ Run& run() {
     return r;
 }
 
-bool answersYes(const SqlFragment& statement) {
+int firstValue(const SqlFragment& statement) {
     SQLite::Database db(run().path.toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement query(db, statement.sql.toStdString());
     for (int i = 0; i < statement.args.size(); ++i) query.bind(i + 1, statement.args[i].toString().toStdString());
-    return query.executeStep() && query.getColumn(0).getInt() != 0;
+    return query.executeStep() ? query.getColumn(0).getInt() : 0;
 }
 
 double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }

@@ -186,8 +186,8 @@ StockMovementData fromWholeLedger(SQLite::Database& c, const ReportFilterState& 
 }  // namespace
 
 // A search that most products match reads the page newest first and the figures as the
-// kept totals less the products left out; one that few match reads their movements. Both
-// give what the whole ledger gives, on every page, with and without a sale status.
+// kept totals less the products left out; one that few match reads their movements. Every
+// way gives what the whole ledger gives, on every page, with and without a sale status.
 TEST_F(ReportSearchIndexTest, StockMovementSearchesOfManyOrFewProductsMatchTheWholeLedger) {
     StockMovementLocalDataSource source(db.shared());
     const ReportFilterState range = between("2025-01-02 09:00:00", "2025-02-20 12:00:00");
@@ -196,12 +196,19 @@ TEST_F(ReportSearchIndexTest, StockMovementSearchesOfManyOrFewProductsMatchTheWh
             ReportFilterState f = range.copyWith(std::nullopt, QString::fromUtf8(text));
             f = f.withExtra(ReportExtraKeys::saleStatus,
                             refundedOnly ? std::optional<QString>(QStringLiteral("refunded")) : std::nullopt);
+            using Plan = StockMovementLocalDataSource::SearchPlan;
             for (int page = 1; page <= 3; ++page) {
                 SCOPED_TRACE(std::string(text) + (refundedOnly ? " refunded" : "") + " page " + std::to_string(page));
-                const StockMovementData got = TestEnv::wait(source.fetch(f, page));
                 const StockMovementData expected =
                     TestEnv::wait(db.service().run([f, page](SQLite::Database& c) { return fromWholeLedger(c, f, page); }));
-                EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString());
+                // As the file chooses, then each way in turn.
+                for (const std::optional<Plan> plan : {std::optional<Plan>(), std::optional(Plan::matchingProducts),
+                                                       std::optional(Plan::leftOutByProduct),
+                                                       std::optional(Plan::leftOutByTime)}) {
+                    const StockMovementData got = TestEnv::wait(source.fetch(f, page, plan));
+                    EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString())
+                        << "plan " << (plan ? static_cast<int>(*plan) : -1);
+                }
             }
         }
     }

@@ -7,6 +7,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
+#include <array>
+
 namespace reports {
 
 namespace {
@@ -106,7 +109,8 @@ SqlFragment liveDays(const SqlFragment& where) {
 // the last day of the range come from the totals kept per day; the first and last days
 // from the ledger. With a search, the whole days are the kept totals less the movements of
 // the products the search leaves out, which is the cheaper side when most products match.
-SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole) {
+SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole,
+                     bool leftOutByTime) {
     const QString start = filters.dateRange.startIso();
     const QString end = filters.dateRange.endIso();
     SqlFragment sales{
@@ -122,7 +126,8 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
                        "0 AS outbound, CASE WHEN k.kind = 'adjustment' THEN k.quantity ELSE 0 END AS adjustments, "
                        "k.lines AS lines FROM stock_day_totals k WHERE k.day >= ? AND k.day < ?"),
         {whole.first, whole.end}};
-    const auto search = productSearch(filters.searchQuery, true);
+    // Most products match: the first and last days are read by time, not product by product.
+    const auto search = productSearch(filters.searchQuery, true, Side::matching, true);
     QList<SqlFragment> parts{
         sales,
         stock,
@@ -134,7 +139,7 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
     if (search) {
         const SqlFragment leftOut = liveDays(ReportQueryHelpers::combine(
             {dateWhere(whole.first, QStringLiteral(">="), whole.end, QStringLiteral("<")), statusWhere(filters),
-             productSearch(filters.searchQuery, true, Side::leftOut)}));
+             productSearch(filters.searchQuery, true, Side::leftOut, leftOutByTime)}));
         parts.append({QStringLiteral("SELECT day, -inbound, -outbound, -adjustments, -lines FROM (%1)").arg(leftOut.sql),
                       leftOut.args});
     }
@@ -229,23 +234,34 @@ SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& f
 
 std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const ReportFilterState& filters) {
     const auto matching = matchingProducts(filters.searchQuery, true);
-    if (!matching || !ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso()))
-        return std::nullopt;
-    return SqlFragment{QStringLiteral("SELECT (SELECT COUNT(*) FROM products p WHERE %1) * 2 > "
-                                      "(SELECT COUNT(*) FROM products) AS most")
-                           .arg(matching->sql),
-                       matching->args};
+    const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
+    if (!matching || !whole) return std::nullopt;
+    // The products left out are read by time when the range holds fewer movements than
+    // about eight times their share of all movements: a movement found by product costs a
+    // lookup of its document for the time.
+    return SqlFragment{
+        QStringLiteral(
+            "SELECT CASE WHEN m.matching * 2 <= m.total THEN 0 "
+            "WHEN r.range_lines < 8.0 * (m.total - m.matching) * r.all_lines / MAX(m.total, 1) THEN 2 ELSE 1 END "
+            "AS plan FROM (SELECT (SELECT COUNT(*) FROM products p WHERE %1) AS matching, "
+            "(SELECT COUNT(*) FROM products) AS total) m, "
+            "(SELECT (SELECT TOTAL(lines) FROM sales_day_totals WHERE day >= ? AND day < ?) + "
+            "(SELECT TOTAL(lines) FROM stock_day_totals WHERE day >= ? AND day < ?) AS range_lines, "
+            "(SELECT TOTAL(lines) FROM sales_day_totals) + (SELECT TOTAL(lines) FROM stock_day_totals) AS all_lines) r")
+            .arg(matching->sql),
+        matching->args + QVariantList{whole->first, whole->end, whole->first, whole->end}};
 }
 
 StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page,
-                                                                     bool fromKeptDays, bool mostProductsMatch) {
+                                                                     bool fromKeptDays, SearchPlan search) {
     const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
     // A search that keeps few products reads all their movements; so does a range without
     // a whole day, which is short.
     const bool searching = !filters.searchQuery.trimmed().isEmpty();
-    if (!fromKeptDays || (searching && !mostProductsMatch) || !whole)
+    if (!fromKeptDays || (searching && search == SearchPlan::matchingProducts) || !whole)
         return {materializeStatement(whereClause(filters, fromKeptDays)), std::nullopt};
-    return {materializeFirst(whereClause(filters, true, true), page * ReportSql::kPageSize), keptDays(filters, *whole)};
+    return {materializeFirst(whereClause(filters, true, true), page * ReportSql::kPageSize),
+            keptDays(filters, *whole, search == SearchPlan::leftOutByTime)};
 }
 
 SqlFragment StockMovementLocalDataSource::materializeStatement(const SqlFragment& where) {
@@ -284,15 +300,20 @@ SqlFragment StockMovementLocalDataSource::rowsStatement(int page) {
             ReportSql::pageArgs(SqlFragment{}, page)};
 }
 
-QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page) {
-    const Plan fewMatch = plan(filters, page);
-    const Plan mostMatch = plan(filters, page, true, true);
+QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page,
+                                                                std::optional<SearchPlan> search) {
+    const std::array<Plan, 3> searchPlans{plan(filters, page, true, SearchPlan::matchingProducts),
+                                          plan(filters, page, true, SearchPlan::leftOutByProduct),
+                                          plan(filters, page, true, SearchPlan::leftOutByTime)};
     const Plan fromRows = plan(filters, page, false);
     const auto share = shareStatement(filters);
-    return database_->run([service = database_.get(), fewMatch, mostMatch, fromRows, share,
+    return database_->run([service = database_.get(), searchPlans, fromRows, share, search,
                            page](SQLite::Database& db) {
         const bool usable = service->keptTotalsUsable();
-        const Plan& statements = !usable ? fromRows : ReportSql::answersYes(db, share) ? mostMatch : fewMatch;
+        std::int64_t chosen = search ? static_cast<std::int64_t>(*search) : 0;
+        if (!search && share)
+            chosen = ReportSql::integerOrZero(ReportSql::queryRow(db, share->sql, share->args), QStringLiteral("plan"));
+        const Plan& statements = !usable ? fromRows : searchPlans.at(std::clamp<std::int64_t>(chosen, 0, 2));
         SQLite::Transaction transaction(db);
         ReportSql::execute(db, dropStatement());
         ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);

@@ -21,7 +21,14 @@ class StockMovementLocalDataSource {
 public:
     explicit StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database);
 
-    QFuture<StockMovementData> fetch(ReportFilterState filters, int page);
+    // How a search over a range with whole days is read: the movements of the products it
+    // matches, or (when most products match) the kept totals less the products it leaves
+    // out, those read product by product or by time. shareStatement's "plan" tells which.
+    enum class SearchPlan { matchingProducts = 0, leftOutByProduct = 1, leftOutByTime = 2 };
+
+    // search: how to read a search, instead of asking the file (shareStatement).
+    QFuture<StockMovementData> fetch(ReportFilterState filters, int page,
+                                     std::optional<SearchPlan> search = std::nullopt);
 
     // What a fetch runs: it fills the temporary table, then reads the figures per day when
     // `days` is set, else the summary, trend and count statements, then the rows.
@@ -30,11 +37,8 @@ public:
         std::optional<SqlFragment> days;  // day, inbound, outbound, adjustments, lines
     };
     // fromKeptDays false: the whole ledger, as when the kept totals cannot be read.
-    // mostProductsMatch: what shareStatement answered for a search.
     static Plan plan(const ReportFilterState& filters, int page, bool fromKeptDays = true,
-                     bool mostProductsMatch = false);
-    // For a search over a range with whole days: whether most products match ("most", 0 or
-    // 1), which lets the figures come from the kept totals less the products left out.
+                     SearchPlan search = SearchPlan::matchingProducts);
     static std::optional<SqlFragment> shareStatement(const ReportFilterState& filters);
 
     // indexed: the search goes through the substring index (the file's kept set is usable).
