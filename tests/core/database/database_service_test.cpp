@@ -1,4 +1,5 @@
 #include "core/database/database_service.h"
+#include "core/database/kept_totals.h"
 #include "core/logger/debug_logger.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
@@ -31,7 +32,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         "sale_items", "stock_adjustments", "stock_adjustment_items", "settings", "backup_history",
         "characteristics", "characteristic_options", "category_characteristics",
         "product_characteristic_values", "product_characteristic_options", "product_characteristic_audit",
-        "sale_payments", "product_sales_totals", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "sale_search",
+        "sale_payments", "product_sales_totals", "sale_line_figures", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "sale_search",
         "sale_search_data", "sale_search_idx", "sale_search_content", "sale_search_docsize", "sale_search_config",
         "product_search", "product_search_data", "product_search_idx", "product_search_content",
         "product_search_docsize", "product_search_config", "kept_totals_version"};
@@ -44,7 +45,9 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     EXPECT_EQ(indexes.back(), "idx_product_sales_totals_units");
     EXPECT_EQ(names(db, "trigger"),
               (std::vector<std::string>{"trg_sale_items_totals_insert", "trg_sale_items_totals_delete",
-                                        "trg_sale_items_totals_update", "trg_sales_totals_time", "trg_sales_day_insert",
+                                        "trg_sale_items_totals_update", "trg_sales_totals_time",
+                                        "trg_sale_items_figures_insert", "trg_sale_items_figures_delete",
+                                        "trg_sale_items_figures_update", "trg_sales_day_insert",
                                         "trg_sales_day_update", "trg_sales_day_delete", "trg_sale_items_day_insert",
                                         "trg_sale_items_day_delete", "trg_sale_items_day_update",
                                         "trg_stock_entry_items_day_insert", "trg_stock_entry_items_day_delete",
@@ -63,7 +66,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         if (table == "kept_totals_version" || table.find("_search_") != std::string::npos) continue;
         EXPECT_EQ(db.count(table), 0) << table;
     }
-    EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM kept_totals_version"), "2");
+    EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM kept_totals_version"), std::to_string(KeptTotals::kVersion));
     EXPECT_TRUE(TestEnv::wait(db.service().run([&db](SQLite::Database&) { return db.service().keptTotalsUsable(); })));
 }
 

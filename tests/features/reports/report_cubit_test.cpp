@@ -277,9 +277,10 @@ TEST_F(ReportCubitTest, SalesPageAndSortWithUnchangedFiltersRunOnlyCountAndRows)
     EXPECT_EQ(log.take().size(), 2);
     EXPECT_EQ(cubit.state().status, ReportStatus::empty);
 
-    // A changed filter goes through a full load again.
+    // A changed filter goes through a full load again; a search first asks how many sales
+    // it matches.
     TestEnv::wait(cubit.updateSearch(QStringLiteral("s-11")));
-    EXPECT_EQ(log.take().size(), 2);
+    EXPECT_EQ(log.take().size(), 3);
     EXPECT_EQ(cubit.page(), 1);
     EXPECT_EQ(cubit.state().data->total, 10);
 }
