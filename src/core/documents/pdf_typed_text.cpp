@@ -12,7 +12,8 @@ namespace PdfTypedText {
 
 namespace {
 
-bool isPresentationForm(char16_t c) { return (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF); }
+// Latin ligatures ("ﬁ") and Arabic contextual forms and ligatures.
+bool isPresentationForm(char16_t c) { return (c >= 0xFB00 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF); }
 
 QString fromHex(const QByteArray& hex) {
     QString text;

@@ -4,7 +4,8 @@
 
 // Qt's PDF writer maps each drawn glyph back to the first character the font gives it
 // for, so joined Arabic letters come back from the file as presentation forms
-// ("ﺗﻘﺮﻳﺮ" rather than "تقرير") and a plain search for the typed word fails. This rewrites
+// ("ﺗﻘﺮﻳﺮ" rather than "تقرير"), a Latin ligature as one sign ("Proﬁt"), and a plain
+// search for the typed word fails. This rewrites
 // the file's glyph-to-text maps so that every presentation form reads as the letters it
 // stands for, as an incremental update appended to the file (the drawn pages are left as
 // they are). Answers false when the file was left unchanged because it could not be read.

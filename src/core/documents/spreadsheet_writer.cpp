@@ -34,8 +34,8 @@ XlsxStreamWriter::XlsxStreamWriter(const QString& path, long long sheetRowLimit)
 }
 
 XlsxStreamWriter::~XlsxStreamWriter() {
-    // An unfinished workbook still frees its memory; its file is the caller's to remove.
-    if (workbook_) workbook_close(workbook_);
+    // An unfinished workbook (a failure or a cancel) is dropped without assembling its file.
+    if (workbook_) lxw_workbook_free(workbook_);
 }
 
 QString XlsxStreamWriter::sheetName(const QString& name) {
@@ -48,30 +48,28 @@ QString XlsxStreamWriter::sheetName(const QString& name) {
     return clean.left(31);
 }
 
-void XlsxStreamWriter::addSheet(const QString& name, const QStringList& headers, std::vector<ColumnKind> kinds) {
-    baseName_ = name;
-    headers_ = headers;
-    kinds_ = std::move(kinds);
-    part_ = 1;
-    startSheet(sheetName(name));
+int XlsxStreamWriter::addSheet(const QString& name, const QStringList& headers, std::vector<ColumnKind> kinds) {
+    sheets_.push_back(Sheet{name, headers, std::move(kinds)});
+    startSheet(sheets_.back(), sheetName(name));
+    return static_cast<int>(sheets_.size()) - 1;
 }
 
-void XlsxStreamWriter::startSheet(const QString& name) {
+void XlsxStreamWriter::startSheet(Sheet& sheet, const QString& name) {
     const QByteArray utf8 = name.toUtf8();
-    sheet_ = workbook_add_worksheet(workbook_, utf8.constData());
-    if (!sheet_) failEncoding();
+    sheet.current = workbook_add_worksheet(workbook_, utf8.constData());
+    if (!sheet.current) failEncoding();
     ++sheetCount_;
-    row_ = 0;
-    for (int c = 0; c < headers_.size(); ++c) {
-        const bool text = c >= static_cast<int>(kinds_.size()) || kinds_[c] == ColumnKind::text;
-        const double width = std::clamp(headers_[c].size() + 4.0, text ? 14.0 : 11.0, 50.0);
-        worksheet_set_column(sheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
-        const QByteArray header = headers_[c].toUtf8();
-        worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), header.constData(), headerFormat_);
+    sheet.row = 0;
+    for (int c = 0; c < sheet.headers.size(); ++c) {
+        const bool text = c >= static_cast<int>(sheet.kinds.size()) || sheet.kinds[c] == ColumnKind::text;
+        const double width = std::clamp(sheet.headers[c].size() + 4.0, text ? 14.0 : 11.0, 50.0);
+        worksheet_set_column(sheet.current, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+        const QByteArray header = sheet.headers[c].toUtf8();
+        worksheet_write_string(sheet.current, 0, static_cast<lxw_col_t>(c), header.constData(), headerFormat_);
     }
-    if (!headers_.isEmpty()) {
-        worksheet_freeze_panes(sheet_, 1, 0);
-        row_ = 1;
+    if (!sheet.headers.isEmpty()) {
+        worksheet_freeze_panes(sheet.current, 1, 0);
+        sheet.row = 1;
     }
 }
 
@@ -88,31 +86,34 @@ lxw_format* XlsxStreamWriter::numberFormat(int decimals, bool percent) {
     return format;
 }
 
-void XlsxStreamWriter::appendRow(const QStringList& cells) {
-    if (!sheet_) addSheet(QStringLiteral("Sheet1"), {});
-    if (row_ >= limit_) {
-        ++part_;
-        startSheet(sheetName(baseName_.left(24)) + QStringLiteral(" (%1)").arg(part_));
+void XlsxStreamWriter::appendRow(int index, const QStringList& cells) {
+    if (sheets_.empty()) addSheet(QStringLiteral("Sheet1"), {});
+    Sheet& sheet = sheets_.at(std::clamp(index, 0, static_cast<int>(sheets_.size()) - 1));
+    if (sheet.row >= limit_) {
+        ++sheet.part;
+        startSheet(sheet, sheetName(sheet.name.left(24)) + QStringLiteral(" (%1)").arg(sheet.part));
     }
-    const auto r = static_cast<lxw_row_t>(row_);
+    lxw_worksheet* target = sheet.current;
+    const std::vector<ColumnKind>& kinds = sheet.kinds;
+    const auto r = static_cast<lxw_row_t>(sheet.row);
     for (int c = 0; c < cells.size(); ++c) {
         const QString& text = cells[c];
         const auto col = static_cast<lxw_col_t>(c);
         if (text.isEmpty()) continue;
-        if (c < static_cast<int>(kinds_.size()) && kinds_[c] == ColumnKind::number) {
+        if (c < static_cast<int>(kinds.size()) && kinds[c] == ColumnKind::number) {
             const QRegularExpressionMatch m = numberPattern().match(text);
             bool ok = false;
             const double value = m.hasMatch() ? QString(m.captured(1) + m.captured(2)).toDouble(&ok) : 0.0;
             if (ok) {
-                worksheet_write_number(sheet_, r, col, value,
+                worksheet_write_number(target, r, col, value,
                                        numberFormat(static_cast<int>(m.captured(3).size()), !m.captured(4).isEmpty()));
                 continue;
             }
         }
         const QByteArray utf8 = text.toUtf8();
-        worksheet_write_string(sheet_, r, col, utf8.constData(), nullptr);
+        worksheet_write_string(target, r, col, utf8.constData(), nullptr);
     }
-    ++row_;
+    ++sheet.row;
 }
 
 void XlsxStreamWriter::close() {

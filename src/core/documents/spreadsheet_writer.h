@@ -32,9 +32,12 @@ public:
     XlsxStreamWriter(const XlsxStreamWriter&) = delete;
     XlsxStreamWriter& operator=(const XlsxStreamWriter&) = delete;
 
-    // Starts a sheet; kinds shorter than headers leave the other columns text.
-    void addSheet(const QString& name, const QStringList& headers, std::vector<ColumnKind> kinds = {});
-    void appendRow(const QStringList& cells);
+    // Starts a sheet and answers its number for appendRow; kinds shorter than headers leave
+    // the other columns text. Sheets may be written in turns, each one's rows in order.
+    int addSheet(const QString& name, const QStringList& headers, std::vector<ColumnKind> kinds = {});
+    void appendRow(int sheet, const QStringList& cells);
+    // To the sheet added last.
+    void appendRow(const QStringList& cells) { appendRow(static_cast<int>(sheets_.size()) - 1, cells); }
     // Finishes the file; throws ReportExportError on failure.
     void close();
 
@@ -44,18 +47,21 @@ public:
     static QString sheetName(const QString& name);
 
 private:
-    void startSheet(const QString& name);
+    struct Sheet {
+        QString name;
+        QStringList headers;
+        std::vector<ColumnKind> kinds;
+        lxw_worksheet* current = nullptr;
+        long long row = 0;
+        int part = 1;
+    };
+    void startSheet(Sheet& sheet, const QString& name);
     lxw_format* numberFormat(int decimals, bool percent);
 
     lxw_workbook* workbook_ = nullptr;
-    lxw_worksheet* sheet_ = nullptr;
     long long limit_;
-    long long row_ = 0;
     int sheetCount_ = 0;
-    int part_ = 1;
-    QString baseName_;
-    QStringList headers_;
-    std::vector<ColumnKind> kinds_;
+    std::vector<Sheet> sheets_;
     lxw_format* headerFormat_ = nullptr;
     std::map<std::pair<int, bool>, lxw_format*> formats_;
 };

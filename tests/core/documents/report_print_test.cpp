@@ -166,11 +166,14 @@ TEST(ReportPrint, HeaderNamesTheStoreThePeriodAndTheDocument) {
     const QString pdf = dir.filePath("named.pdf");
     PrintableReport r = report(1);
     r.storeName = QStringLiteral("Corner Shop");
+    r.subtitle = QStringLiteral("Profit of the finest shelf");
     r.period = ReportPrintService::formatPeriod(QDate(2026, 12, 1), QDate(2026, 12, 15));
     ReportPrintService::writePdf(r, pdf, kGenerated);
     const QString text = pageText(pdf, 1);
     EXPECT_TRUE(text.contains("Corner Shop"));
     EXPECT_FALSE(text.contains("Store"));
+    // Ligatures of the Latin font read as their letters.
+    EXPECT_TRUE(text.contains("Profit of the finest shelf")) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2026-12-01 – 2026-12-15"))) << text.toStdString();
     EXPECT_TRUE(text.contains("2026-03-05 09:07"));
     const QString info = run("pdfinfo", {pdf});

@@ -4,6 +4,7 @@
 #include "report_kit_screen_fixture.h"
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
 
@@ -150,7 +153,9 @@ TEST_F(ProfitReportScreenTest, ExportAsksEveryTimeAndWritesTheCurrentPage) {
     auto exporting = screen->authorizeAndExport();
     ASSERT_TRUE(answerPassword(true));
     TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(path); });
-    EXPECT_EQ(suggested, "profit_report.csv");
+    const ReportDateRange& range = cubit->state().filters.dateRange;
+    EXPECT_EQ(suggested,
+              ReportExportService::rangeName("profit_report", range.start.date(), range.end.date()) + ".csv");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
@@ -159,4 +164,35 @@ TEST_F(ProfitReportScreenTest, ExportAsksEveryTimeAndWritesTheCurrentPage) {
     // Unlocked now, yet the next export asks again.
     auto again = screen->authorizeAndExport();
     EXPECT_TRUE(answerPassword(false));
+}
+
+TEST_F(ProfitReportScreenTest, ExcelAndPdfOfTheCurrentPage) {
+    seedOneSale();
+    open();
+    const auto read = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString xlsx = outDir.filePath("profit.xlsx");
+    saveTo(xlsx);
+    auto excel = screen->authorizeAndExport(ProfitExportFormat::excel);
+    ASSERT_TRUE(answerPassword(true));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(xlsx); }));
+    const QString sheet = read("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
+    EXPECT_TRUE(sheet.contains("S-2025-0001"));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B2\" s=\"\\d+\"><v>100</v>"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"E2\" s=\"\\d+\"><v>40</v>"))) << sheet.toStdString();
+
+    const QString pdf = outDir.filePath("profit.pdf");
+    saveTo(pdf);
+    auto paper = screen->authorizeAndExport(ProfitExportFormat::pdf);
+    ASSERT_TRUE(answerPassword(true));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(pdf); }));
+    const QString text = read("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains(trKey("reports.profit.title"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("S-2025-0001"));
+    EXPECT_TRUE(text.contains("40.0%"));
+    EXPECT_TRUE(suggested.startsWith("profit_report_")) << suggested.toStdString();
 }

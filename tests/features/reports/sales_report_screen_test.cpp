@@ -224,7 +224,9 @@ TEST_F(SalesReportScreenTest, CurrentPageCsvOnPageThree) {
     first->trigger();
     ASSERT_TRUE(answerPassword(true));
     TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(path); });
-    EXPECT_EQ(suggested, "sales_report_page_3.csv");
+    // The file name carries the period.
+    EXPECT_EQ(suggested, SalesReportScreen::exportName("sales_report_page_3", cubit->state().filters.dateRange) + ".csv");
+    EXPECT_TRUE(suggested.contains(QRegularExpression("^sales_report_page_3_\\d{4}-\\d\\d-\\d\\d"))) << suggested.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
@@ -244,7 +246,7 @@ TEST_F(SalesReportScreenTest, AllExcelHoldsEveryMatchingSaleInOneSheet) {
     auto exporting = screen->handleExport(SalesExportChoice::allExcel);
     ASSERT_TRUE(answerPassword(true));
     TestEnv::waitUntil([&] { return !screen->isExporting(); });
-    EXPECT_EQ(suggested, "sales_report_all.xlsx");
+    EXPECT_EQ(suggested, SalesReportScreen::exportName("sales_report_all", cubit->state().filters.dateRange) + ".xlsx");
     const QString workbook = run("unzip", {"-p", path, "xl/workbook.xml"});
     EXPECT_EQ(workbook.count("<sheet "), 1);
     EXPECT_TRUE(workbook.contains("name=\"" + trKey("reports.sales.title") + "\"")) << workbook.toStdString();
@@ -252,10 +254,10 @@ TEST_F(SalesReportScreenTest, AllExcelHoldsEveryMatchingSaleInOneSheet) {
     EXPECT_EQ(sheet.count("<row "), 46);
     auto cells = QRegularExpression("<c [^>]*>").globalMatch(sheet);
     int strings = 0, others = 0;
-    // Written row by row, the texts are inline strings.
+    // Written row by row, the texts are inline strings; the four amounts are numbers.
     while (cells.hasNext()) (cells.next().captured().contains("t=\"inlineStr\"") ? strings : others)++;
-    EXPECT_EQ(strings, 46 * 9);
-    EXPECT_EQ(others, 0);
+    EXPECT_EQ(strings, 9 + 45 * 5);
+    EXPECT_EQ(others, 45 * 4);
     EXPECT_TRUE(sheet.contains("<dimension ref=\"A1:I46\"/>")) << sheet.left(400).toStdString();
 }
 
@@ -286,7 +288,7 @@ TEST_F(SalesReportScreenTest, CancelledSaveDialogShowsNothing) {
     ASSERT_TRUE(answerPassword(true));
     TestEnv::waitUntil([&] { return !screen->isExporting(); });
     EXPECT_EQ(saveAsked, 1);
-    EXPECT_EQ(suggested, "sales_report_page_1.xlsx");
+    EXPECT_EQ(suggested, SalesReportScreen::exportName("sales_report_page_1", cubit->state().filters.dateRange) + ".xlsx");
     settle(100);
     EXPECT_TRUE(snackText().isEmpty());
 }

@@ -1,5 +1,11 @@
 #include "sales_page_fixture.h"
 
+#include "core/documents/report_export_service.h"
+#include "features/sale_history/presentation/widgets/sale_page_header.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
@@ -165,12 +171,22 @@ TEST_F(SalesPage, TheDashboardsSaleOpensOnceAfterTheLoad) {
 
 TEST_F(SalesPage, ExportAsksForThePasswordFirst) {
     openPage();
-    screen->header()->exportButton()->click();
+    QTemporaryDir out;
+    int asked = 0;
+    ReportExportService::setLocationChooser([&](const QString&, const QString&) {
+        ++asked;
+        return std::optional<QString>(out.filePath("sales.csv"));
+    });
+    auto refused = screen->header()->exportSales(SalesHistory::SalesExportFormat::csv);
     ASSERT_TRUE(answerAdminPassword(false));
-    EXPECT_EQ(snackText(), QString());
-    screen->header()->exportButton()->click();
+    settle();
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("sales.csv")));
+    auto given = screen->header()->exportSales(SalesHistory::SalesExportFormat::csv);
     ASSERT_TRUE(answerAdminPassword(true));
-    EXPECT_EQ(snackText(), trKey("sales.exportComingSoon"));
+    TestEnv::waitUntil([&] { return QFileInfo::exists(out.filePath("sales.csv")); });
+    EXPECT_EQ(asked, 1);
+    ReportExportService::setLocationChooser({});
 }
 
 TEST_F(SalesPage, EmptyViewsOfferWhatHelps) {

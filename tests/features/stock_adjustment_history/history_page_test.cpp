@@ -1,6 +1,8 @@
 #include "history_page_fixture.h"
 
 #include "core/components/desktop_detail_dialog.h"
+#include "core/documents/document_actions.h"
+#include "core/documents/report_export_service.h"
 #include "core/navigation/home_cubit.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
@@ -26,6 +28,8 @@
 #include "features/stock_adjustment_history/presentation/widgets/table/pagination_widget.h"
 #include "support/test_env.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFuture>
 #include <QProcess>
 #include <QPushButton>
@@ -33,6 +37,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
 
@@ -252,24 +257,77 @@ TEST_F(HistoryPageTest, BadStoredReasonShowsTheErrorAndRetryRecovers) {
     EXPECT_EQ(view()->tableSection()->table()->rowsView()->rowCount(), 1u);
 }
 
-TEST_F(HistoryPageTest, ExportAsksThePasswordAndSaysItIsNotAvailable) {
+TEST_F(HistoryPageTest, ExportAsksThePasswordAndWritesOneRowPerLine) {
+    insertAdjustment("adj-1", storedNowPlus(-60), "damaged", "completed", "Admin", -30,
+                     {{"p1", -3, 10}, {"p2", 2, 4}});
+    insertAdjustment("adj-old", storedNowPlus(-90LL * 24 * 3600), "theft", "completed", "Admin", -5, {{"p1", -1, 10}});
     openPage();
+    QTemporaryDir out;
+    int asked = 0;
+    ReportExportService::setLocationChooser([&](const QString& name, const QString&) {
+        ++asked;
+        return std::optional<QString>(out.filePath(name));
+    });
     struct Case {
         const char* label;
         QString password;
-        QString snack;
+        bool written;
     };
     const Case cases[] = {
-        {"cancelled", QString(), QString()},
-        {"wrong password", QStringLiteral("not-it"), QString()},
-        {"right password", QString::fromLatin1(kAdminPassword),
-         QStringLiteral("Exporting the adjustment history is not available yet.")},
+        {"cancelled", QString(), false},
+        {"wrong password", QStringLiteral("not-it"), false},
+        {"right password", QString::fromLatin1(kAdminPassword), true},
     };
     for (const Case& c : cases) {
-        view()->header()->exportButton()->click();
+        auto exporting = view()->header()->exportHistory(Documents::TableFormat::csv);
         ASSERT_TRUE(answerAdminPassword(c.password)) << c.label;
-        EXPECT_EQ(snackText(), c.snack) << c.label;
+        if (c.written) TestEnv::waitUntil([&] { return asked > 0 && !QDir(out.path()).entryList(QDir::Files).isEmpty(); });
+        settle();
+        EXPECT_EQ(asked, c.written ? 1 : 0) << c.label;
     }
+    const QStringList files = QDir(out.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith("stock_adjustments_")) << files.first().toStdString();
+    QFile file(out.filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(file.readAll()).split("\r\n");
+    // The header and the two lines of the adjustment the last 30 days keep.
+    ASSERT_EQ(rows.size(), 3) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows[1].startsWith("adj-1,")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].contains(",damaged,completed,")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(",-3,-30.00")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].endsWith(",+2,")) << rows[2].toStdString();
+    ReportExportService::setLocationChooser({});
+}
+
+TEST_F(HistoryPageTest, DetailsPdfHoldsTheAdjustment) {
+    insertAdjustment("adj-pdf", storedNowPlus(-60), "expired", "completed", "Admin", -12, {{"p1", -4, 10}});
+    openPage(QSize(1400, 800));
+    clickRow(0);
+    ASSERT_NE(view()->sidePanel(), nullptr);
+    QTemporaryDir out;
+    QString suggested;
+    ReportExportService::setLocationChooser([&](const QString& name, const QString&) {
+        suggested = name;
+        return std::optional<QString>(out.filePath(name));
+    });
+    AppButton* pdf = nullptr;
+    for (auto* button : view()->sidePanel()->shell()->footer()->findChildren<AppButton*>()) {
+        if (button->label() == "Export PDF") pdf = button;
+    }
+    ASSERT_NE(pdf, nullptr);
+    pdf->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !suggested.isEmpty() && QFile::exists(out.filePath(suggested)); }));
+    EXPECT_TRUE(suggested.startsWith("stock_adjustment_adj-pdf_")) << suggested.toStdString();
+    QProcess text;
+    text.start("pdftotext", {"-layout", out.filePath(suggested), "-"});
+    text.waitForFinished(60000);
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(page.contains("Stock adjustment"));
+    EXPECT_TRUE(page.contains("adj-pdf"));
+    EXPECT_TRUE(page.contains("Expired"));
+    EXPECT_TRUE(page.contains("-4"));
+    ReportExportService::setLocationChooser({});
 }
 
 TEST_F(HistoryPageTest, HeaderCreateOpensTheEditorAndLeavingClosesTheHolder) {

@@ -132,6 +132,22 @@ TEST_F(LibraryScreenTest, SelectionDrivesTheBulkBarAcrossPages) {
     EXPECT_EQ(screen->bulkBar(), nullptr);
 }
 
+TEST_F(LibraryScreenTest, BulkDeleteArchivesTheSelectedAfterNamingHowMany) {
+    seedFields(5);
+    openScreen();
+    for (int i = 0; i < 3; ++i) screen->rows()[i]->checkBox()->click();
+    ASSERT_NE(screen->bulkBar(), nullptr);
+    screen->bulkBar()->deleteButton()->click();
+    auto* confirm = openDialog<AppConfirmDialog>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->messageLabel()->text().contains("3"));
+    confirm->confirmButton()->click();
+    TestEnv::waitUntil([&] { return !screen->cubit()->state().hasSelection(); });
+    waitIdle();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM characteristics WHERE is_active = 0"), "3");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM characteristics"), "5");
+}
+
 TEST_F(LibraryScreenTest, TypeMenuResetClearsOnlyTheTypeFilter) {
     addCharacteristic("1", "Weight", "number");
     addCharacteristic("2", "Width", "number", 0);

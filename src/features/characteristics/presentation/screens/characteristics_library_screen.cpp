@@ -579,9 +579,10 @@ QWidget* CharacteristicsLibraryScreen::buildBulkBar() {
     actions.selectAll = [this] { cubit_->selectAll(); };
     actions.clear = [this] { cubit_->clearSelection(); };
     actions.archive = [this] { _confirmBulkArchive(int(cubit_->state().selectedIds.size())); };
-    // shown and enabled, but they have nothing to do yet
+    // A characteristic is archived, never erased: products keep the values they hold.
+    actions.remove = actions.archive;
+    // shown and enabled, but it has nothing to do yet
     actions.exportSelected = [] {};
-    actions.remove = [] {};
     return new BulkActionsBar(int(s.selectedIds.size()), int(s.library.size()), std::move(actions), content_);
 }
 

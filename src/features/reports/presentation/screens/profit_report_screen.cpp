@@ -6,6 +6,7 @@
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/documents/report_export_service.h"
+#include "core/documents/report_print_service.h"
 #include "features/reports/presentation/cubit/profit_report_cubit.h"
 #include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
@@ -13,6 +14,8 @@
 #include "features/reports/presentation/widgets/report_screen_support.h"
 #include "features/reports/presentation/widgets/report_summary_cards.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
+
+#include <QMenu>
 
 
 namespace reports {
@@ -80,9 +83,33 @@ QStringList ProfitReportScreen::exportHeaders() {
 }
 
 QStringList ProfitReportScreen::rowToExport(const ProfitReportRow& row) {
-    return {row.invoiceId, ReportExportService::fixed(row.revenue, 2), ReportExportService::fixed(row.cost, 2),
-            ReportExportService::fixed(row.profit, 2),
+    return {row.invoiceId, ReportExportService::money(row.revenue), ReportExportService::money(row.cost),
+            ReportExportService::money(row.profit),
             ReportExportService::fixed(row.marginPercent, 1) + QLatin1Char('%')};
+}
+
+std::vector<ColumnKind> ProfitReportScreen::exportKinds() {
+    return {ColumnKind::id, ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::number};
+}
+
+PrintableReport ProfitReportScreen::printable(const ProfitReportData& data, const ReportDateRange& range) {
+    PrintableReport report;
+    report.title = trKey("reports.profit.title");
+    report.subtitle = trKey("reports.profit.subtitle");
+    report.period = ReportPrintService::formatPeriod(range.start.date(), range.end.date());
+    auto cards = std::make_shared<PrintableSummaryCards>();
+    const ProfitReportSummary& s = data.summary;
+    cards->cards = {{trKey("reports.common.revenueLabel"), CurrencyFormatter::format(s.revenue)},
+                    {trKey("reports.common.costLabel"), CurrencyFormatter::format(s.cost)},
+                    {trKey("reports.common.profitLabel"), CurrencyFormatter::format(s.profit)},
+                    {trKey("reports.profit.profitMarginLabel"), reportPercentText(s.marginPercent)}};
+    auto table = std::make_shared<PrintableTable>();
+    table->title = trKey("reports.profit.profitByInvoiceTitle");
+    table->headers = exportHeaders();
+    table->kinds = exportKinds();
+    for (const ProfitReportRow& row : data.rows) table->rows.push_back(rowToExport(row));
+    report.sections = {cards, table};
+    return report;
 }
 
 void ProfitReportScreen::build() {
@@ -90,7 +117,17 @@ void ProfitReportScreen::build() {
     refresh_ = new SecondaryButton(
         trKey("reports.workspace.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
     export_ = new SecondaryButton(
-        trKey("reports.workspace.exportCsv"), [this] { authorizeAndExport(); }, QStringLiteral("download"));
+        trKey("reports.sales.exportTooltip"),
+        [this] { exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height() + 4))); },
+        QStringLiteral("download"));
+    exportMenu_ = new QMenu(export_);
+    const auto entry = [this](const char* key, ProfitExportFormat format) {
+        QAction* action = exportMenu_->addAction(trKey(key));
+        connect(action, &QAction::triggered, this, [this, format] { authorizeAndExport(format); });
+    };
+    entry("documents.currentPageCsv", ProfitExportFormat::csv);
+    entry("documents.currentPageExcel", ProfitExportFormat::excel);
+    entry("documents.currentPagePdf", ProfitExportFormat::pdf);
     filterBar_ = reportPeriodFilterBar(cubit_.get());
     cards_ = new ReportSummaryCards();
     buildTable(trKey("reports.profit.profitByInvoiceTitle"), trKey("reports.profit.searchInvoiceHint"));
@@ -106,7 +143,7 @@ void ProfitReportScreen::build() {
 void ProfitReportScreen::updateActions() {
     const auto& state = cubit_->state();
     refresh_->setEnabled(state.status != ReportStatus::loading);
-    export_->setLabel(exporting_ ? trKey("reports.workspace.exporting") : trKey("reports.workspace.exportCsv"));
+    export_->setLabel(exporting_ ? trKey("reports.workspace.exporting") : trKey("reports.sales.exportTooltip"));
     export_->setEnabled(state.data.has_value() && !exporting_);
 }
 
@@ -126,27 +163,39 @@ void ProfitReportScreen::render() {
     showReportPage(cubit_.get(), table_, std::move(options), pagination_);
 }
 
-QCoro::Task<> ProfitReportScreen::authorizeAndExport() {
+QCoro::Task<> ProfitReportScreen::authorizeAndExport(ProfitExportFormat format) {
     QPointer<ProfitReportScreen> self(this);
     if (exporting_ || !cubit_->state().data) co_return;
     auto asking = showAdminPasswordDialog(this);
     const bool allowed = co_await std::move(asking);
     if (!self || !allowed || !cubit_->state().data) co_return;
-    auto exporting = exportRows(*cubit_->state().data);
+    auto exporting = exportRows(*cubit_->state().data, cubit_->state().filters.dateRange, format);
     co_await exporting;
 }
 
-QCoro::Task<> ProfitReportScreen::exportRows(ProfitReportData data) {
+QCoro::Task<> ProfitReportScreen::exportRows(ProfitReportData data, ReportDateRange range, ProfitExportFormat format) {
     QPointer<ProfitReportScreen> self(this);
     exporting_ = true;
     updateActions();
-    ReportExportService::Rows rows;
-    for (const ProfitReportRow& row : data.rows) rows.push_back(rowToExport(row));
+    const QString baseName =
+        ReportExportService::rangeName(QStringLiteral("profit_report"), range.start.date(), range.end.date());
     QString failure;
     try {
-        auto writing = ReportExportService::exportCsv(this, QStringLiteral("profit_report"), exportHeaders(),
-                                                      std::move(rows));
-        co_await writing;
+        if (format == ProfitExportFormat::pdf) {
+            auto writing = ReportPrintService::exportPdf(this, baseName, printable(data, range));
+            co_await writing;
+        } else {
+            ReportExportService::Rows rows;
+            for (const ProfitReportRow& row : data.rows) rows.push_back(rowToExport(row));
+            if (format == ProfitExportFormat::excel) {
+                auto writing = ReportExportService::exportExcel(this, baseName, exportHeaders(), std::move(rows),
+                                                                trKey("reports.profit.title"), exportKinds());
+                co_await writing;
+            } else {
+                auto writing = ReportExportService::exportCsv(this, baseName, exportHeaders(), std::move(rows));
+                co_await writing;
+            }
+        }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }

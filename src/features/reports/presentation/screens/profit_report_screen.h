@@ -4,28 +4,38 @@
 #include "features/reports/presentation/cubit/profit_report_cubit.h"
 #include "features/reports/presentation/screens/rebuilt_report_screen.h"
 
+#include "core/documents/report_print_service.h"
+
 #include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
 
+class QMenu;
+
 namespace reports {
 
+enum class ProfitExportFormat { csv, excel, pdf };
+
 // Revenue, cost, profit and margin of a period with the profit of each invoice, exportable
-// as CSV once the administrator password is given.
+// as CSV, Excel or PDF once the administrator password is given.
 class ProfitReportScreen : public RebuiltReportScreen<ProfitReportCubit, ProfitReportRow> {
     Q_OBJECT
 public:
     explicit ProfitReportScreen(std::shared_ptr<ProfitReportCubit> cubit, QWidget* parent = nullptr);
 
-    // Asks for the administrator password, then writes the current page as CSV.
-    QCoro::Task<> authorizeAndExport();
+    // Asks for the administrator password, then writes the current page in the format.
+    QCoro::Task<> authorizeAndExport(ProfitExportFormat format = ProfitExportFormat::csv);
+    QMenu* exportMenu() const { return exportMenu_; }
 
     // The sort map: column 1 "revenue", 2 "cost", 3 "profit".
     static std::optional<int> sortIndex(const std::optional<QString>& sortKey);
     static std::optional<QString> sortKeyAt(int column);
     static QStringList exportHeaders();
     static QStringList rowToExport(const ProfitReportRow& row);
+    static std::vector<ColumnKind> exportKinds();
+    // The printed page: the four figures and the invoices of the current page.
+    static PrintableReport printable(const ProfitReportData& data, const ReportDateRange& range);
 
 protected:
     void build() override;
@@ -33,7 +43,9 @@ protected:
 
 private:
     void updateActions();
-    QCoro::Task<> exportRows(ProfitReportData data);
+    QCoro::Task<> exportRows(ProfitReportData data, ReportDateRange range, ProfitExportFormat format);
+
+    QMenu* exportMenu_ = nullptr;
 };
 
 }  // namespace reports

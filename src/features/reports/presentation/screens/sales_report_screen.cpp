@@ -6,6 +6,7 @@
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/documents/document_texts.h"
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
@@ -127,11 +128,20 @@ QStringList SalesReportScreen::rowToExport(const SalesReportRow& row) {
             ReportPrintService::formatDateTime(row.createdAt),
             row.cashier,
             row.paymentMethod,
-            ReportExportService::fixed(row.subtotal, 2),
-            ReportExportService::fixed(row.discount, 2),
-            ReportExportService::fixed(row.tax, 2),
-            ReportExportService::fixed(row.grandTotal, 2),
+            ReportExportService::money(row.subtotal),
+            ReportExportService::money(row.discount),
+            ReportExportService::money(row.tax),
+            ReportExportService::money(row.grandTotal),
             row.status};
+}
+
+std::vector<ColumnKind> SalesReportScreen::exportKinds() {
+    return {ColumnKind::id,     ColumnKind::text,   ColumnKind::text,   ColumnKind::text, ColumnKind::number,
+            ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::text};
+}
+
+QString SalesReportScreen::exportName(const QString& base, const ReportDateRange& range) {
+    return ReportExportService::rangeName(base, range.start.date(), range.end.date());
 }
 
 std::vector<ReportSelectOption> SalesReportScreen::paymentMethodOptions() {
@@ -141,10 +151,11 @@ std::vector<ReportSelectOption> SalesReportScreen::paymentMethodOptions() {
             {QStringLiteral("mixed"), trKey("reports.sales.paymentMethodMixed")}};
 }
 
-PrintableReport SalesReportScreen::printable(const SalesReportData& data) {
+PrintableReport SalesReportScreen::printable(const SalesReportData& data, const ReportDateRange& range) {
     PrintableReport report;
     report.title = trKey("reports.sales.title");
     report.subtitle = trKey("reports.sales.subtitle");
+    report.period = ReportPrintService::formatPeriod(range.start.date(), range.end.date());
     auto cards = std::make_shared<PrintableSummaryCards>();
     const SalesReportSummary& s = data.summary;
     cards->cards = {{trKey("reports.sales.totalRevenueLabel"), CurrencyFormatter::format(s.revenue)},
@@ -155,7 +166,14 @@ PrintableReport SalesReportScreen::printable(const SalesReportData& data) {
     auto table = std::make_shared<PrintableTable>();
     table->title = trKey("reports.sales.transactionLogCurrentPageTitle");
     table->headers = exportHeaders();
-    for (const SalesReportRow& row : data.rows) table->rows.push_back(rowToExport(row));
+    table->kinds = exportKinds();
+    for (const SalesReportRow& row : data.rows) {
+        QStringList texts = rowToExport(row);
+        // Paper speaks the reader's language; the files keep the stored values.
+        texts[3] = Documents::valueText(row.paymentMethod);
+        texts[8] = Documents::valueText(row.status);
+        table->rows.push_back(std::move(texts));
+    }
     report.sections = {cards, table};
     return report;
 }
@@ -180,6 +198,8 @@ QList<QWidget*> SalesReportScreen::buildActions() {
     exportMenu_->addSeparator();
     entry("reports.sales.exportAllCsv", SalesExportChoice::allCsv);
     entry("reports.sales.exportAllExcel", SalesExportChoice::allExcel);
+    exportMenu_->addSeparator();
+    entry("documents.currentPagePdf", SalesExportChoice::currentPagePdf);
     print_ = new SecondaryButton(
         trKey("reports.sales.printLabel"), [this] { print(); }, QStringLiteral("print"));
     return {refresh_, export_, print_};
@@ -263,8 +283,10 @@ QCoro::Task<> SalesReportScreen::handleExport(SalesExportChoice choice) {
     const ReportFilterState filters = state.filters;
     const bool all = choice == SalesExportChoice::allCsv || choice == SalesExportChoice::allExcel;
     const bool excel = choice == SalesExportChoice::currentPageExcel || choice == SalesExportChoice::allExcel;
-    const QString baseName =
-        all ? QStringLiteral("sales_report_all") : QStringLiteral("sales_report_page_%1").arg(cubit_->page());
+    const bool pdf = choice == SalesExportChoice::currentPagePdf;
+    const QString baseName = exportName(
+        all ? QStringLiteral("sales_report_all") : QStringLiteral("sales_report_page_%1").arg(cubit_->page()),
+        filters.dateRange);
     const QStringList headers = exportHeaders();
     const QString sheetName = trKey("reports.sales.title");
     exporting_ = true;
@@ -280,8 +302,12 @@ QCoro::Task<> SalesReportScreen::handleExport(SalesExportChoice choice) {
         ReportExportService::Rows texts;
         texts.reserve(rows.size());
         for (const SalesReportRow& row : rows) texts.push_back(rowToExport(row));
-        if (excel) {
-            auto writing = ReportExportService::exportExcel(self, baseName, headers, std::move(texts), sheetName);
+        if (pdf) {
+            auto writing = ReportPrintService::exportPdf(self, baseName, printable(data, filters.dateRange));
+            co_await writing;
+        } else if (excel) {
+            auto writing =
+                ReportExportService::exportExcel(self, baseName, headers, std::move(texts), sheetName, exportKinds());
             co_await writing;
         } else {
             auto writing = ReportExportService::exportCsv(self, baseName, headers, std::move(texts));
@@ -305,7 +331,7 @@ QCoro::Task<> SalesReportScreen::print() {
     const bool allowed = co_await std::move(asking);
     if (!self || !allowed) co_return;
     if (!cubit_->state().data) co_return;
-    PrintableReport report = printable(*cubit_->state().data);
+    PrintableReport report = printable(*cubit_->state().data, cubit_->state().filters.dateRange);
     printing_ = true;
     updateActions();
     QString failure;

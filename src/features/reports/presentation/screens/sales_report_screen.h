@@ -3,6 +3,7 @@
 #include "features/reports/data/models/sales_report_model.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/reports/presentation/screens/rebuilt_report_screen.h"
+#include "core/documents/spreadsheet_writer.h"
 #include "features/reports/presentation/widgets/report_kit_types.h"
 
 #include <QCoro/QCoroTask>
@@ -20,7 +21,7 @@ class ReportChartCard;
 class ReportSelectFilter;
 class RevenueTrendChart;
 
-enum class SalesExportChoice { currentPageCsv, currentPageExcel, allCsv, allExcel };
+enum class SalesExportChoice { currentPageCsv, currentPageExcel, allCsv, allExcel, currentPagePdf };
 
 // The sales of a period: five figures, the revenue and profit trend, and the paged,
 // sortable, searchable log of sales, which can be exported and printed once the
@@ -47,9 +48,13 @@ public:
     static std::optional<QString> sortKeyAt(int column);
     static QStringList exportHeaders();
     static QStringList rowToExport(const SalesReportRow& row);
+    // How each exported column is kept: the amounts as numbers, the invoice as an id.
+    static std::vector<ColumnKind> exportKinds();
+    // The file name of an export: the base and the period's first and last days.
+    static QString exportName(const QString& base, const ReportDateRange& range);
     static std::vector<ReportSelectOption> paymentMethodOptions();
     // The document print() hands to the printer.
-    static PrintableReport printable(const SalesReportData& data);
+    static PrintableReport printable(const SalesReportData& data, const ReportDateRange& range = {});
 
 protected:
     void build() override;

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QVariantMap>
 
+#include <functional>
+
 #include <SQLiteCpp/Statement.h>
 
 using namespace SalesHistory;
@@ -102,8 +104,9 @@ SalesSummaryModel readSummary(SQLite::Database& db, const SaleHistoryDatasource:
     return summary;
 }
 
-QList<SaleModel> readPage(SQLite::Database& db, const SalesPageQuery& page, bool kept) {
-    const SaleHistoryDatasource::Statement sales = SaleHistoryDatasource::pageStatement(page, kept);
+// The sales a statement selects with their lines; each sale's row also goes to onRow.
+QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::Statement& sales,
+                           const std::function<void(const QVariantMap&)>& onRow = {}) {
     SQLite::Statement query(db, sales.sql.toStdString());
     bindAll(query, sales.args);
     QList<SaleModel> list;
@@ -115,6 +118,7 @@ QList<SaleModel> readPage(SQLite::Database& db, const SalesPageQuery& page, bool
         positions.insert(saleId, list.size());
         ids << saleId;
         list.append(SaleModel::fromMap(row, saleId));
+        if (onRow) onRow(row);
     }
     if (ids.isEmpty()) return list;
     const SaleHistoryDatasource::Statement lines = SaleHistoryDatasource::linesStatement(ids);
@@ -184,7 +188,7 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPage
                 page.summary = readSummary(db, summaryStatement(query, kept));
                 page.totalSales = page.summary.totalOrders;
             }
-            page.sales = readPage(db, query, kept);
+            page.sales = readSales(db, pageStatement(query, kept));
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
@@ -199,6 +203,34 @@ QFuture<ApiResult<bool>> SaleHistoryDatasource::refundSale(QString saleId) {
             return Success<bool>{true};
         } catch (const std::exception& e) {
             return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<SaleHistoryDatasource::ExportBatch>> SaleHistoryDatasource::getExportBatch(
+    SalesPageQuery query, std::optional<ExportPosition> after, int size) {
+    return database_->run([query = std::move(query), after = std::move(after),
+                           size](SQLite::Database& db) -> ApiResult<ExportBatch> {
+        try {
+            Statement batch = whereOf(query, true);
+            if (after) {
+                batch.sql += QStringLiteral(" AND (s.created_at < ? OR (s.created_at = ? AND s.rowid < ?))");
+                batch.args << after->createdAt << after->createdAt << after->row;
+            }
+            batch.sql = QStringLiteral("SELECT s.rowid AS export_row, s.id AS sale_id, s.subtotal, s.discount_amount, "
+                                       "s.tax_enabled, s.tax_percentage, s.tax_amount, s.total_amount, s.note, "
+                                       "s.created_at, s.payment_method, s.cashier_name, s.status FROM sales s %1 "
+                                       "ORDER BY s.created_at DESC, s.rowid DESC LIMIT ?")
+                            .arg(batch.sql);
+            batch.args << qint64(size);
+            ExportBatch answer;
+            answer.sales = readSales(db, batch, [&answer](const QVariantMap& row) {
+                answer.last = ExportPosition{row.value(QStringLiteral("created_at")).toString(),
+                                             row.value(QStringLiteral("export_row")).toLongLong()};
+            });
+            return Success<ExportBatch>{std::move(answer)};
+        } catch (const std::exception& e) {
+            return ApiResult<ExportBatch>::failure(QString::fromUtf8(e.what()));
         }
     });
 }

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class DatabaseService;
 
@@ -29,6 +30,21 @@ public:
     // Marks a completed sale refunded and puts its lines back on stock, in one transaction.
     // A sale already refunded, or not completed, fails with SaleRefund's fixed sentence.
     QFuture<ApiResult<bool>> refundSale(QString saleId);
+
+    // Where an export's reading stopped: the last sale's stored time and row.
+    struct ExportPosition {
+        QString createdAt;
+        qint64 row = 0;
+    };
+    struct ExportBatch {
+        QList<SaleModel> sales;
+        std::optional<ExportPosition> last;
+    };
+    // The next sales of an export: those the query's filters keep (its page, size and order
+    // aside), newest first, after `after`, at most `size`, with their lines. Reading on
+    // from each batch's last position goes through the whole selection without holding it.
+    QFuture<ApiResult<ExportBatch>> getExportBatch(SalesHistory::SalesPageQuery query,
+                                                   std::optional<ExportPosition> after, int size);
 
     // One statement with its bound values, in order.
     struct Statement {

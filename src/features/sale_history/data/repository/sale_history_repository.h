@@ -13,6 +13,11 @@ public:
                                                                    bool withSummary);
     QFuture<ApiResult<bool>> refundSale(QString saleId);
 
+    QFuture<ApiResult<SaleHistoryDatasource::ExportBatch>> getExportBatch(
+        SalesHistory::SalesPageQuery query, std::optional<SaleHistoryDatasource::ExportPosition> after, int size) {
+        return datasource_->getExportBatch(std::move(query), std::move(after), size);
+    }
+
 private:
     std::shared_ptr<SaleHistoryDatasource> datasource_;
 };

@@ -57,6 +57,20 @@ SalesHistoryCubit::SalesHistoryCubit(std::shared_ptr<SaleHistoryRepository> repo
     if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
 }
 
+std::optional<SalesPageQuery> SalesHistoryCubit::exportQuery() const {
+    const SalesHistoryLoaded* state = loaded();
+    if (!state) return std::nullopt;
+    return pageQuery(state->filters, state->sortColumn, state->sortDirection, 1, clock_());
+}
+
+std::optional<std::pair<QDate, QDate>> SalesHistoryCubit::exportDays() const {
+    const SalesHistoryLoaded* state = loaded();
+    if (!state) return std::nullopt;
+    const auto bounds = dateBounds(state->filters.dateRangeFilter, clock_());
+    if (!bounds) return std::nullopt;
+    return std::make_pair(bounds->first.date(), bounds->second.date());
+}
+
 std::optional<SalesHistoryCubit::View> SalesHistoryCubit::wanted() const {
     const SalesHistoryLoaded* current = loaded();
     if (!current) return std::nullopt;

@@ -59,6 +59,13 @@ public:
     // Whether an answer of the database is awaited.
     bool isReading() const { return reading_ > 0; }
 
+    // What an export of the sales on view reads: every sale the loaded filters keep at
+    // this moment; none unless loaded.
+    std::optional<SalesPageQuery> exportQuery() const;
+    // The first and last day the loaded filters cover; none for no bound.
+    std::optional<std::pair<QDate, QDate>> exportDays() const;
+    const std::shared_ptr<SaleHistoryRepository>& repository() const { return repository_; }
+
 private:
     // What the page is asked to show.
     struct View {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/sale_history/presentation/widgets/sales_export.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -7,12 +9,14 @@
 
 class AppButton;
 class PageHeader;
+class QMenu;
 
 namespace SalesHistory {
 
 class SalesHistoryCubit;
 
-// Title, subtitle, export (behind the password; not available yet) and refresh.
+// Title, subtitle, export (CSV or Excel of every sale the filters keep, behind the
+// password) and refresh.
 class SalePageHeader : public QWidget {
     Q_OBJECT
 public:
@@ -22,13 +26,20 @@ public:
     AppButton* refreshButton() const { return refresh_; }
     PageHeader* pageHeader() const { return header_; }
 
-    QCoro::Task<> exportSales();
+    QMenu* exportMenu() const { return exportMenu_; }
+    bool isExporting() const { return exporting_; }
+    QCoro::Task<> exportSales(SalesExportFormat format);
+    // How many sales each read of an export takes (tests use small batches).
+    void setExportBatchSize(int size) { batchSize_ = size; }
 
 private:
     std::shared_ptr<SalesHistoryCubit> cubit_;
     PageHeader* header_;
     AppButton* export_;
     AppButton* refresh_;
+    QMenu* exportMenu_;
+    bool exporting_ = false;
+    int batchSize_ = SalesExport::kBatchSize;
 };
 
 }  // namespace SalesHistory

@@ -1,9 +1,11 @@
 #include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_content.h"
 
 #include "core/components/desktop_detail_dialog.h"
+#include "core/documents/document_actions.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_documents.h"
 #include "features/stock_adjustment_history/presentation/widgets/details/adjustment_products_table.h"
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 #include "features/stock_adjustment_history/presentation/widgets/summary/adjustment_summary_card.h"
@@ -74,8 +76,15 @@ DetailContent build(const AdjustmentModel& a, QWidget* context) {
     content.title = a.id;
     content.headerChips = headerChips(a);
     content.sections = sections(a);
+    const auto paper = [where, a](Documents::PaperChoice choice) {
+        return [where, a, choice] {
+            if (!where) return;
+            Documents::deliver(where, AdjustmentDocuments::printable(a), AdjustmentDocuments::fileName(a), choice,
+                               QStringLiteral("Adjustment document"));
+        };
+    };
     content.footerActions = footerActions(a, say("stockAdjustments.openingDraftMock"),
-                                          say("stockAdjustments.exportingPdfMock"), say("stockAdjustments.printingMock"));
+                                          paper(Documents::PaperChoice::pdf), paper(Documents::PaperChoice::print));
     return content;
 }
 

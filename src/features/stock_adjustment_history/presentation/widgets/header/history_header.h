@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/documents/document_actions.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -8,6 +10,7 @@
 
 class AppButton;
 class PageHeader;
+class QMenu;
 
 namespace AdjustmentHistory {
 
@@ -25,8 +28,10 @@ public:
     AppButton* exportButton() const { return export_; }
     AppButton* createButton() const { return create_; }
 
-    // Asks the administrator password; then says the export is not available yet.
-    QCoro::Task<> exportHistory();
+    QMenu* exportMenu() const { return exportMenu_; }
+    // Asks the administrator password; then writes the adjustments the filters keep, one
+    // row per line, as CSV or Excel.
+    QCoro::Task<> exportHistory(Documents::TableFormat format);
 
 private:
     std::shared_ptr<StockAdjustmentHistoryCubit> cubit_;
@@ -34,6 +39,7 @@ private:
     AppButton* refresh_;
     AppButton* export_;
     AppButton* create_;
+    QMenu* exportMenu_;
 };
 
 }  // namespace AdjustmentHistory

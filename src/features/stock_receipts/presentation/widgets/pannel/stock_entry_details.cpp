@@ -1,11 +1,13 @@
 #include "features/stock_receipts/presentation/widgets/pannel/stock_entry_details.h"
 
 #include "core/admin_auth/admin_password_dialog.h"
+#include "core/documents/document_actions.h"
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
+#include "features/stock_receipts/presentation/widgets/pannel/receiving_note.h"
 #include "features/stock_receipts/presentation/widgets/pannel/stock_entry_detail_content.h"
 
 #include <QPointer>
@@ -40,10 +42,19 @@ StockEntryDetailsPanel::StockEntryDetailsPanel(const StockEntryModel& entry, std
               return content;
           }(),
           [c = cubit] { c->clearSelection(); }, StockEntryDetailContent::semanticLabel(entry), parent),
-      id_(entry.id), cubit_(std::move(cubit)), edit_(buttons.edit), print_(buttons.print), delete_(buttons.remove) {
+      id_(entry.id), entry_(entry), cubit_(std::move(cubit)), edit_(buttons.edit), print_(buttons.print),
+      delete_(buttons.remove) {
     edit_->setOnPressed(std::move(onEdit));
-    print_->setOnPressed([this] { AppSnackBar::showSuccess(this, trKey("stockReceipts.printComingSoon"), 2000); });
+    printMenu_ = Documents::paperMenu(print_, [this](Documents::PaperChoice choice) { printNote(choice); });
+    print_->setOnPressed([this] { Documents::popUnder(printMenu_, print_); });
     delete_->setOnPressed([this] { confirmDelete(); });
+}
+
+QCoro::Task<> StockEntryDetailsPanel::printNote(Documents::PaperChoice choice) {
+    auto delivering = Documents::deliver(this, StockReceiptDocuments::receivingNote(entry_),
+                                         StockReceiptDocuments::fileName(entry_), choice,
+                                         QStringLiteral("Receiving note"));
+    co_await delivering;
 }
 
 QCoro::Task<> StockEntryDetailsPanel::confirmDelete() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/components/desktop_detail_dialog.h"
+#include "core/documents/document_actions.h"
 #include "features/stock_receipts/data/models/stock_entry_model.h"
 
 #include <QCoro/QCoroTask>
@@ -9,6 +10,7 @@
 #include <memory>
 
 class AppButton;
+class QMenu;
 class StockEntryCubit;
 
 // The chosen receipt beside the table (wide windows); it deletes through the holder.
@@ -21,6 +23,9 @@ public:
     AppButton* editButton() const { return edit_; }
     AppButton* printButton() const { return print_; }
     AppButton* deleteButton() const { return delete_; }
+    QMenu* printMenu() const { return printMenu_; }
+    // Prints the receipt's receiving note, or saves it as a PDF.
+    QCoro::Task<> printNote(Documents::PaperChoice choice);
 
 private:
     struct Buttons {
@@ -34,10 +39,12 @@ private:
     QCoro::Task<> authorizeAndDelete();
 
     QString id_;
+    StockEntryModel entry_;
     std::shared_ptr<StockEntryCubit> cubit_;
     AppButton* edit_;
     AppButton* print_;
     AppButton* delete_;
+    QMenu* printMenu_ = nullptr;
 };
 
 // The chosen receipt in a modal dialog (narrow windows); edit and delete close it first.

@@ -1,0 +1,212 @@
+#include "features/sale_history/presentation/widgets/sales_export.h"
+
+#include "core/documents/document_files.h"
+#include "core/documents/report_export_service.h"
+#include "core/documents/report_print_service.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/sale_history/data/repository/sale_history_repository.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QtConcurrent/QtConcurrentRun>
+
+
+namespace SalesHistory {
+
+namespace {
+
+QString statusName(SaleStatus status) {
+    switch (status) {
+        case SaleStatus::refunded: return QStringLiteral("refunded");
+        case SaleStatus::cancelled: return QStringLiteral("cancelled");
+        case SaleStatus::completed: break;
+    }
+    return QStringLiteral("completed");
+}
+
+// The open file of a running export; used by one worker call at a time.
+class Sink {
+public:
+    Sink(SalesExportFormat format, const QString& path) {
+        if (format == SalesExportFormat::csv) {
+            csv_ = std::make_unique<CsvStreamWriter>(path);
+            csv_->appendRow(SalesExport::saleHeaders());
+            return;
+        }
+        xlsx_ = std::make_unique<XlsxStreamWriter>(path);
+        sales_ = xlsx_->addSheet(trKey("documents.salesSheet"), SalesExport::saleHeaders(), SalesExport::saleKinds());
+        lines_ = xlsx_->addSheet(trKey("documents.linesSheet"), SalesExport::lineHeaders(), SalesExport::lineKinds());
+    }
+
+    void write(const QList<SaleModel>& sales) {
+        for (const SaleModel& sale : sales) {
+            if (csv_) {
+                csv_->appendRow(SalesExport::saleRow(sale));
+                continue;
+            }
+            xlsx_->appendRow(sales_, SalesExport::saleRow(sale));
+            for (const SaleItemModel& line : sale.items) xlsx_->appendRow(lines_, SalesExport::lineRow(sale, line));
+        }
+    }
+
+    void close() {
+        if (csv_) csv_->close();
+        if (xlsx_) xlsx_->close();
+    }
+
+private:
+    std::unique_ptr<CsvStreamWriter> csv_;
+    std::unique_ptr<XlsxStreamWriter> xlsx_;
+    int sales_ = 0;
+    int lines_ = 0;
+};
+
+// Runs fn off the user-interface thread; answers the failure's text, empty on success.
+template <typename Fn>
+QFuture<QString> offThread(Fn fn) {
+    return QtConcurrent::run([fn = std::move(fn)]() mutable -> QString {
+        try {
+            fn();
+            return {};
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    });
+}
+
+}  // namespace
+
+QString SalesExport::fileName(const std::optional<std::pair<QDate, QDate>>& days) {
+    if (!days) return QStringLiteral("sales_all");
+    return ReportExportService::rangeName(QStringLiteral("sales"), days->first, days->second);
+}
+
+QStringList SalesExport::saleHeaders() {
+    return {trKey("documents.sales.invoice"),  trKey("documents.sales.dateTime"), trKey("documents.sales.cashier"),
+            trKey("documents.sales.payment"),  trKey("documents.sales.status"),   trKey("documents.sales.items"),
+            trKey("documents.sales.quantity"), trKey("documents.sales.subtotal"), trKey("documents.sales.discount"),
+            trKey("documents.sales.tax"),      trKey("documents.sales.total")};
+}
+
+std::vector<ColumnKind> SalesExport::saleKinds() {
+    return {ColumnKind::id,     ColumnKind::text,   ColumnKind::text,   ColumnKind::text,
+            ColumnKind::text,   ColumnKind::number, ColumnKind::number, ColumnKind::number,
+            ColumnKind::number, ColumnKind::number, ColumnKind::number};
+}
+
+QStringList SalesExport::saleRow(const SaleModel& sale) {
+    return {sale.saleId,
+            ReportPrintService::formatDateTime(sale.createdAt),
+            sale.cashierName,
+            PaymentMethods::name(sale.paymentMethod),
+            statusName(sale.status),
+            QString::number(sale.items.size()),
+            QString::number(sale.totalQuantity()),
+            ReportExportService::money(sale.subtotal),
+            ReportExportService::money(sale.discountAmount),
+            ReportExportService::money(sale.taxAmount),
+            ReportExportService::money(sale.totalAmount)};
+}
+
+QStringList SalesExport::lineHeaders() {
+    return {trKey("documents.sales.invoice"),   trKey("documents.sales.product"),   trKey("documents.sales.sku"),
+            trKey("documents.sales.quantity"),  trKey("documents.sales.unitPrice"), trKey("documents.sales.lineTotal"),
+            trKey("documents.sales.costAtSale")};
+}
+
+std::vector<ColumnKind> SalesExport::lineKinds() {
+    return {ColumnKind::id,     ColumnKind::text,   ColumnKind::id,    ColumnKind::number,
+            ColumnKind::number, ColumnKind::number, ColumnKind::number};
+}
+
+QStringList SalesExport::lineRow(const SaleModel& sale, const SaleItemModel& line) {
+    return {sale.saleId,
+            line.product.name,
+            line.product.sku.value_or(QString()),
+            QString::number(line.quantity),
+            ReportExportService::money(line.sellingPrice),
+            ReportExportService::money(line.sellingPrice * line.quantity),
+            ReportExportService::money(line.product.costPrice)};
+}
+
+QCoro::Task<bool> SalesExport::run(QWidget* parent, std::shared_ptr<SaleHistoryRepository> repository,
+                                   SalesPageQuery query, int expectedSales, SalesExportFormat format,
+                                   std::optional<std::pair<QDate, QDate>> days, int batchSize) {
+    QPointer<QWidget> context(parent);
+    // Whether the page that asked is still there (an export without one runs to its end).
+    const auto present = [context, headless = parent == nullptr] { return headless || !context.isNull(); };
+    const QString extension = format == SalesExportFormat::csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    auto asking = ReportExportService::chooseLocation(parent, fileName(days), extension);
+    const std::optional<QString> path = co_await std::move(asking);
+    if (!path || !present()) co_return false;
+
+    auto file = std::make_shared<AtomicDocumentFile>(*path);
+    std::shared_ptr<Sink> sink;
+    {
+        auto opening = offThread([&sink, format, part = file->partPath()] { sink = std::make_shared<Sink>(format, part); });
+        const QString error = co_await opening;
+        if (!error.isEmpty()) throw ReportExportError(error.toStdString());
+    }
+
+    // Deleted after the loop, never while an await may still touch it.
+    QPointer<QProgressDialog> progress = new QProgressDialog(context);
+    progress->setObjectName(QStringLiteral("SalesExportProgress"));
+    progress->setWindowTitle(trKey("documents.exporting"));
+    progress->setLabelText(trKey("documents.exportProgress", {{QStringLiteral("count"), expectedSales}}));
+    progress->setCancelButtonText(trKey("common.cancel"));
+    progress->setRange(0, std::max(1, expectedSales));
+    progress->setMinimumDuration(0);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->show();
+    // A closed dialog or page counts as a cancel.
+    const auto cancelled = [&progress] { return !progress || progress->wasCanceled(); };
+
+    QString failure;
+    std::optional<SaleHistoryDatasource::ExportPosition> after;
+    int written = 0;
+    while (!cancelled() && present()) {
+        auto reading = repository->getExportBatch(query, after, batchSize);
+        ApiResult<SaleHistoryDatasource::ExportBatch> batch = co_await reading;
+        if (!batch.isSuccess()) {
+            failure = batch.error().message;
+            break;
+        }
+        const QList<SaleModel> sales = batch.data().sales;
+        if (sales.isEmpty()) break;
+        after = batch.data().last;
+        auto writing = offThread([sink, sales] { sink->write(sales); });
+        failure = co_await writing;
+        if (!failure.isEmpty()) break;
+        written += static_cast<int>(sales.size());
+        if (progress) progress->setValue(std::min(written, progress->maximum()));
+        if (sales.size() < batchSize) break;
+    }
+    const bool stopped = cancelled() || !present();
+    if (failure.isEmpty() && !stopped) {
+        auto closing = offThread([sink, file] {
+            sink->close();
+            file->commit();
+        });
+        failure = co_await closing;
+    }
+    // A cancelled or failed export drops its writer and part file off this thread.
+    auto dropping = QtConcurrent::run([sink = std::move(sink), file = std::move(file)]() mutable {
+        sink.reset();
+        file.reset();
+    });
+    co_await dropping;
+    if (progress) progress->deleteLater();
+    if (!failure.isEmpty()) throw ReportExportError(failure.toStdString());
+    if (stopped) {
+        if (context) AppSnackBar::showSuccess(context, trKey("documents.cancelled"), 3000);
+        co_return false;
+    }
+    if (context) Documents::showSaved(context, *path);
+    co_return true;
+}
+
+}  // namespace SalesHistory

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/documents/spreadsheet_writer.h"
+#include "features/sale_history/data/models/sale_model.h"
+#include "features/sale_history/data/models/sales_page_query.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QWidget;
+class SaleHistoryRepository;
+
+namespace SalesHistory {
+
+enum class SalesExportFormat { csv, excel };
+
+// Writes every sale a query selects to a file the user places: CSV of the sales, or a
+// workbook of the sales and a second sheet of their lines. The sales are read and written
+// a batch at a time, so the whole history is never held at once; a progress dialog shows
+// how far it got, and cancelling it leaves no file.
+class SalesExport {
+public:
+    static constexpr int kBatchSize = 2000;
+
+    // Answers true once the file is in place; false when cancelled at the save dialog or
+    // during the writing. Throws ReportExportError when reading or writing fails.
+    static QCoro::Task<bool> run(QWidget* parent, std::shared_ptr<SaleHistoryRepository> repository,
+                                 SalesPageQuery query, int expectedSales, SalesExportFormat format,
+                                 std::optional<std::pair<QDate, QDate>> days, int batchSize = kBatchSize);
+
+    // "sales_<first day>_<last day>", or "sales_all" without bounds.
+    static QString fileName(const std::optional<std::pair<QDate, QDate>>& days);
+    static QStringList saleHeaders();
+    static std::vector<ColumnKind> saleKinds();
+    static QStringList saleRow(const SaleModel& sale);
+    static QStringList lineHeaders();
+    static std::vector<ColumnKind> lineKinds();
+    static QStringList lineRow(const SaleModel& sale, const SaleItemModel& line);
+};
+
+}  // namespace SalesHistory

@@ -1,0 +1,166 @@
+// The sales history export read back from the written files: CSV bytes, the workbook's two
+// sheets, batches that together hold every selected sale, and a cancel that leaves nothing.
+
+#include "sales_page_fixture.h"
+
+#include "core/documents/report_export_service.h"
+#include "core/localization/localization.h"
+#include "features/sale_history/presentation/cubit/sales_history_cubit.h"
+#include "features/sale_history/presentation/widgets/sale_page_header.h"
+#include "features/sale_history/presentation/widgets/sales_export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace SalesHistory;
+
+namespace {
+
+QString unzip(const QString& path, const QString& member) {
+    QProcess p;
+    p.start("unzip", {"-p", path, member});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString readText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class SalesExportTest : public SalesPageFixture {
+protected:
+    void SetUp() override {
+        addProduct("p2", "Green tea, large", 5, 3);
+        ReportExportService::setLocationChooser([this](const QString& name, const QString&) {
+            suggested = name;
+            return std::optional<QString>(out.filePath(name));
+        });
+    }
+    void TearDown() override { ReportExportService::setLocationChooser({}); }
+
+    SalesPageQuery everything() const {
+        SalesPageQuery query;
+        query.pageSize = 10;
+        return query;
+    }
+
+    bool exportAll(SalesExportFormat format, int batchSize, const SalesPageQuery& query) {
+        return TestEnv::wait(SalesExport::run(nullptr, repository, query, 0, format,
+                                              std::make_pair(QDate(2026, 12, 1), QDate(2026, 12, 15)), batchSize));
+    }
+
+    QStringList filesLeft() const { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir out;
+    QString suggested;
+};
+
+}  // namespace
+
+TEST_F(SalesExportTest, CsvHoldsEverySelectedSaleAcrossBatches) {
+    for (int i = 1; i <= 25; ++i) {
+        addSale(QStringLiteral("S-%1").arg(100 + i).toStdString(),
+                stamp(QDateTime(QDate(2026, 12, 1), QTime(8, 0)).addSecs(i * 60)), 2.5 * i,
+                {{"p1", 1, 1}, {"p2", 2, 5}});
+    }
+    // the same second twice: both kept, in stored order
+    addSale("S-twin", stamp(QDateTime(QDate(2026, 12, 1), QTime(8, 1))), 7);
+    ASSERT_TRUE(exportAll(SalesExportFormat::csv, 4, everything()));
+    EXPECT_EQ(suggested, "sales_2026-12-01_2026-12-15.csv");
+    const QString csv = readText(out.filePath(suggested));
+    const QStringList rows = csv.split("\r\n");
+    ASSERT_EQ(rows.size(), 1 + 26) << csv.toStdString();
+    EXPECT_EQ(rows[0], SalesExport::saleHeaders().join(','));
+    EXPECT_TRUE(rows[1].startsWith("S-125,2026-12-01 08:25,")) << rows[1].toStdString();
+    EXPECT_TRUE(csv.contains("S-twin,"));
+    EXPECT_TRUE(csv.contains("S-101,"));
+    EXPECT_EQ(csv.count(QRegularExpression("^S-1\\d\\d,", QRegularExpression::MultilineOption)), 25);
+    EXPECT_TRUE(rows[1].endsWith(",2,3,62.50,0.00,0.00,62.50")) << rows[1].toStdString();
+    EXPECT_EQ(filesLeft(), QStringList({suggested}));
+}
+
+TEST_F(SalesExportTest, WorkbookHasASheetOfSalesAndOneOfLines) {
+    addSale("S-1", "2026-12-02 10:00:00", 11, {{"p1", 1, 1}, {"p2", 2, 5}});
+    addSale("S-2", "2026-12-03 10:00:00", 4, {{"p1", 4, 1}}, "'card'");
+    ASSERT_TRUE(exportAll(SalesExportFormat::excel, 1, everything()));
+    const QString path = out.filePath(suggested);
+    EXPECT_EQ(suggested, "sales_2026-12-01_2026-12-15.xlsx");
+    const QString workbook = unzip(path, "xl/workbook.xml");
+    EXPECT_EQ(workbook.count("<sheet "), 2) << workbook.toStdString();
+    const QString sales = unzip(path, "xl/worksheets/sheet1.xml");
+    const QString lines = unzip(path, "xl/worksheets/sheet2.xml");
+    EXPECT_EQ(sales.count("<row "), 3);
+    EXPECT_EQ(lines.count("<row "), 4);
+    EXPECT_TRUE(sales.contains("S-2"));
+    EXPECT_TRUE(sales.contains("card"));
+    EXPECT_TRUE(lines.contains("Green tea, large"));
+    // quantity, unit price, line total and cost are numbers
+    EXPECT_TRUE(lines.contains(QRegularExpression("<c r=\"F\\d\" s=\"\\d+\"><v>10</v>"))) << lines.toStdString();
+    EXPECT_TRUE(sales.contains(QRegularExpression("<c r=\"K\\d\" s=\"\\d+\"><v>11</v>"))) << sales.toStdString();
+}
+
+TEST_F(SalesExportTest, FiltersAndSearchChooseTheRows) {
+    addSale("IN-RANGE", "2026-12-02 10:00:00", 1);
+    addSale("OUT-OF-RANGE", "2026-11-02 10:00:00", 1);
+    addSale("CARD-SALE", "2026-12-02 11:00:00", 1, {{"p1", 1, 1}}, "'card'");
+    SalesPageQuery query = everything();
+    query.from = QStringLiteral("2026-12-01 00:00:00");
+    query.to = QStringLiteral("2026-12-31 23:59:59");
+    query.paymentMethod = PaymentMethod::cash;
+    ASSERT_TRUE(exportAll(SalesExportFormat::csv, 10, query));
+    const QString csv = readText(out.filePath(suggested));
+    EXPECT_TRUE(csv.contains("IN-RANGE"));
+    EXPECT_FALSE(csv.contains("OUT-OF-RANGE"));
+    EXPECT_FALSE(csv.contains("CARD-SALE"));
+}
+
+TEST_F(SalesExportTest, CancellingLeavesNoFile) {
+    for (int i = 0; i < 40; ++i) addSale("C-" + std::to_string(i), "2026-12-02 10:00:00", 1);
+    QWidget parent;
+    parent.show();
+    bool done = false;
+    bool written = true;
+    auto runner = [&]() -> QCoro::Task<> {
+        written = co_await SalesExport::run(&parent, repository, everything(), 40, SalesExportFormat::excel,
+                                            std::nullopt, 1);
+        done = true;
+    };
+    // The dialog runs the export's steps while it updates, so it is cancelled from a timer
+    // that fires among them, as a click would.
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &parent, [&] {
+        if (auto* progress = parent.findChild<QProgressDialog*>("SalesExportProgress"); progress && !seen) {
+            seen = true;
+            progress->cancel();
+        }
+    });
+    poll.start(0);
+    runner();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return done; }));
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(suggested, "sales_all.xlsx");
+    EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(' ').toStdString();
+}
+
+TEST_F(SalesExportTest, ThePageExportsWhatItsFiltersSelect) {
+    seedThisMonth(3);
+    addSale("last-year", "2020-01-01 10:00:00", 5);
+    openPage();
+    screen->header()->setExportBatchSize(2);
+    auto exporting = screen->header()->exportSales(SalesExportFormat::csv);
+    ASSERT_TRUE(answerAdminPassword(true));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->header()->isExporting() && !suggested.isEmpty(); }));
+    const QString csv = readText(out.filePath(suggested));
+    EXPECT_EQ(csv.split("\r\n").size(), 4) << csv.toStdString();
+    EXPECT_FALSE(csv.contains("last-year"));
+    EXPECT_TRUE(suggested.startsWith("sales_")) << suggested.toStdString();
+    EXPECT_TRUE(snackText().startsWith(trKey("documents.savedTo", {{"path", ""}}))) << snackText().toStdString();
+}
