@@ -295,7 +295,9 @@ protected:
                 return true;
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                if (current >= 0) {
+                if (const int exact = owner_->exactCodeMatch(input_->text().trimmed()); exact >= 0) {
+                    owner_->doSelect(exact);
+                } else if (current >= 0) {
                     choose(current);
                 } else if (rows == 1) {
                     choose(0);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -56,6 +57,12 @@ public:
     virtual bool isSelected(int index) const = 0;
     virtual bool hasValue() const = 0;
     virtual QString valueLabel() const = 0;
+    // The item one of whose codes (a barcode, a SKU) equals the text exactly, or -1: Enter
+    // picks it, so a scanner's code and Enter choose without the mouse.
+    virtual int exactCodeMatch(const QString& text) const {
+        Q_UNUSED(text);
+        return -1;
+    }
     const Texts& texts() const { return texts_; }
 
     QSize sizeHint() const override;
@@ -113,6 +120,7 @@ public:
         std::function<QString(const T&)> itemSearchText;  // default: itemLabel
         std::function<QString(const T&)> itemSubtitle;
         std::function<QString(const T&)> itemTrailing;
+        std::function<QStringList(const T&)> itemCodes;  // none: Enter picks by the list only
         QString icon;
         QString hintText;
         QString searchHintText;
@@ -155,6 +163,13 @@ public:
     bool isSelected(int i) const override { return options_.value && *options_.value == options_.items[size_t(i)]; }
     bool hasValue() const override { return options_.value.has_value(); }
     QString valueLabel() const override { return options_.value ? options_.itemLabel(*options_.value) : QString(); }
+    int exactCodeMatch(const QString& text) const override {
+        if (!options_.itemCodes || text.isEmpty()) return -1;
+        for (size_t i = 0; i < options_.items.size(); ++i)
+            for (const QString& code : options_.itemCodes(options_.items[i]))
+                if (!code.isEmpty() && code.trimmed() == text) return static_cast<int>(i);
+        return -1;
+    }
 
 protected:
     void select(int index) override {

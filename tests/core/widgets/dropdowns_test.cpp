@@ -314,3 +314,39 @@ TEST(SearchSelectDropdown, EnterPicksTheOnlyMatch) {
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(*changes[0], items[2]);
 }
+
+// A scanner types a whole code and Enter: an exact code picks its item even where the
+// typed text is part of other items' texts too.
+TEST(SearchSelectDropdown, EnterPicksTheItemWhoseCodeIsTyped) {
+    Window window(QSize(800, 600));
+    auto* layout = new QVBoxLayout(window.get());
+    QList<std::optional<ProductPtr>> changes;
+    auto items = products();
+    items.push_back(std::make_shared<Product>(Product{QStringLiteral("Lamp shade"), QStringLiteral("LMP-01X")}));
+    auto options = productOptions(items, &changes);
+    options.itemCodes = [](const ProductPtr& p) { return QStringList{p->sku}; };
+    auto* dropdown = new SearchSelectDropdown<ProductPtr>(options);
+    layout->addWidget(dropdown);
+    settle();
+    struct Case {
+        const char* typed;
+        int picked;  // -1: nothing
+    };
+    for (const Case& c : {Case{" LMP-01 ", 0}, Case{"CHR-07", 1}, Case{"LMP-01X", 3}, Case{"lmp-01", -1}, Case{"LMP", -1}}) {
+        changes.clear();
+        dropdown->openView();
+        settle();
+        dropdown->searchInput()->setText(QString::fromLatin1(c.typed));
+        key(dropdown->searchInput(), Qt::Key_Return);
+        settle();
+        if (c.picked < 0) {
+            EXPECT_TRUE(changes.isEmpty()) << c.typed;
+            EXPECT_TRUE(dropdown->isViewOpen()) << c.typed;
+            dropdown->closeView();
+        } else {
+            ASSERT_EQ(changes.size(), 1) << c.typed;
+            EXPECT_EQ(*changes[0], items[size_t(c.picked)]) << c.typed;
+            EXPECT_FALSE(dropdown->isViewOpen()) << c.typed;
+        }
+    }
+}

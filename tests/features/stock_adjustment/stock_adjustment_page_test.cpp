@@ -317,3 +317,19 @@ TEST_F(StockAdjustmentPageTest, LeavingThePageDuringTheDialogIsSafe) {
     settle(200);
     EXPECT_EQ(db.count("stock_adjustments"), 0);
 }
+
+// A scanner's code and Enter in the product search add that product's line.
+TEST_F(StockAdjustmentPageTest, AScannedBarcodeOrSkuAddsItsLine) {
+    openPage();
+    auto* search = page->searchSection()->search();
+    for (const char* code : {"4006381333931", "SKU-y"}) {
+        search->openView();
+        settle(20);
+        QTest::keyClicks(search->searchInput(), QString::fromLatin1(code));
+        QTest::keyClick(search->searchInput(), Qt::Key_Return);
+        settle(20);
+    }
+    ASSERT_EQ(state().adjustment.items.size(), 2);
+    EXPECT_EQ(state().adjustment.items[0].productName, QStringLiteral("Cola"));
+    EXPECT_EQ(state().adjustment.items[1].productName, QStringLiteral("Chips"));
+}

@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -93,6 +94,7 @@ void PosScreen::build() {
     row->addWidget(cart_);
 
     connect(searchBar_, &PosSearchBar::textChanged, this, [this](const QString& text) { cubit_->searchProducts(text); });
+    connect(searchBar_->field(), &QLineEdit::returnPressed, this, &PosScreen::_scan);
     connect(grid_, &ProductGrid::productTapped, this, &PosScreen::_addToCart);
     connect(analyticsToggle_, &QAbstractButton::clicked, this, &PosScreen::toggleInsight);
     connect(cartToggle_, &QAbstractButton::clicked, this, &PosScreen::toggleCart);
@@ -103,6 +105,30 @@ void PosScreen::build() {
 void PosScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(divider_->geometry(), PosThemeContext::posColors(this).border);
+}
+
+void PosScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    focusSearch();
+}
+
+void PosScreen::focusSearch() {
+    searchBar_->field()->setFocus(Qt::OtherFocusReason);
+}
+
+void PosScreen::_scan() {
+    QLineEdit* field = searchBar_->field();
+    if (field->text().trimmed().isEmpty()) return;
+    const PosCubit::ScannedCode scanned = cubit_->findScannedCode(field->text());
+    if (!scanned.product) {
+        field->selectAll();
+        AppSnackBar::showError(this, trKey("pos.scan.unknownCode", {{QStringLiteral("code"), scanned.code}}));
+        return;
+    }
+    // Cleared at once: a scanner may already be typing the next code.
+    field->clear();
+    focusSearch();
+    cubit_->addUnits(scanned.product, scanned.quantity);
 }
 
 void PosScreen::toggleInsight() {
@@ -181,7 +207,12 @@ void PosScreen::renderPos() {
     shown_ = next;
     grid_->setProducts(next.filteredProducts, next.searchQuery);
     cart_->render(next, paymentMethod_);
-    if (next.status != previous.status || next.actionStatus != previous.actionStatus) react(previous, next);
+    // After every cart action the keyboard goes back to the search, for the next scan.
+    if (next.cart != previous.cart || next.status != previous.status) focusSearch();
+    // A refusal for another reason is news too; the same one again is not.
+    if (next.status != previous.status || next.actionStatus != previous.actionStatus ||
+        next.errorMessage != previous.errorMessage)
+        react(previous, next);
 }
 
 void PosScreen::react(const PosState&, const PosState& next) {

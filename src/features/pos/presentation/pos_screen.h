@@ -48,10 +48,16 @@ public:
     bool insightWanted() const { return insightWanted_; }
 
     void _addToCart(const PosProductPtr& product);
+    // Enter in the search field: a product's exact barcode or SKU adds it and clears the
+    // field for the next scan; anything else stays selected with a message.
+    void _scan();
+    // The search field takes the keyboard, so a scanner works without a click.
+    void focusSearch();
     QCoro::Task<> _completeSale();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();

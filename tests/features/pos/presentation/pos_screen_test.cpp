@@ -6,6 +6,7 @@
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 #include "features/pos/presentation/widgets/sales_insight_card.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSemaphore>
 
@@ -216,4 +217,61 @@ TEST_F(PosScreenTest, TaxRowWhenTaxIsOn) {
     ASSERT_EQ(cart()->summary()->rowTexts().size(), 4);
     EXPECT_EQ(cart()->summary()->rowTexts().at(2).first,
               trKey("pos.summary.taxLabel", {{QStringLiteral("percent"), QStringLiteral("15")}}));
+}
+
+// A keyboard-wedge scanner types the code and Enter into whatever has the focus.
+TEST_F(PosScreenTest, AScannerAddsByBarcodeOrSkuWithoutAClick) {
+    insertProduct("p", "Tea", 10, 2, 3, "TEA-1");
+    insertProduct("q", "Sold out", 0, 1, 2, "OUT-1");
+    database.exec("UPDATE products SET barcode = '4006381333931' WHERE id = 'p'");
+    database.exec("UPDATE products SET barcode = '5000000000001' WHERE id = 'q'");
+    openPage();
+    QLineEdit* field = screen->searchBar()->field();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
+    auto scan = [&](const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+    };
+
+    scan(QStringLiteral(" 4006381333931 "));
+    ASSERT_TRUE(cartUnits(1));
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(field->hasFocus());
+
+    struct Case {
+        const char* typed;
+        int units;  // in the cart afterwards
+    };
+    for (const Case& c : {Case{"3*4006381333931", 4}, Case{"TEA-1", 5}, Case{"2 * TEA-1", 7}}) {
+        scan(QString::fromLatin1(c.typed));
+        EXPECT_TRUE(cartUnits(c.units)) << c.typed;
+        EXPECT_TRUE(field->text().isEmpty()) << c.typed;
+    }
+
+    // Nothing matches exactly (a part of a code is no code): the text stays selected for
+    // the next scan to replace, and the cart stays.
+    for (const char* unknown : {"400638133393", "tea-1", "Tea"}) {
+        scan(QString::fromLatin1(unknown));
+        const QString message = trKey("pos.scan.unknownCode", {{"code", QString::fromLatin1(unknown)}});
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == message; })) << unknown;
+        EXPECT_EQ(field->selectedText(), QString::fromLatin1(unknown));
+        EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 7);
+        field->clear();
+    }
+
+    // Out of stock: the message a tap on a sold-out line gives.
+    scan(QStringLiteral("5000000000001"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == QStringLiteral("Cannot add \"Sold out\": not enough stock."); }))
+        << snackText().toStdString() << " " << screen->posCubit()->state().toString().toStdString();
+    EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 7);
+    // More than the stock at once is refused whole.
+    scan(QStringLiteral("4*TEA-1"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == QStringLiteral("Cannot add \"Tea\": not enough stock."); }));
+    EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 7);
+
+    // A click on a cart button hands the keyboard back to the search.
+    cart()->rows().first()->minusButton()->click();
+    ASSERT_TRUE(cartUnits(6));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
 }

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -96,12 +97,36 @@ QCoro::Task<CartModel> PosCubit::_rebuildCart(CartModel base, std::vector<CartIt
     co_return base.copyWith(std::move(items), totals, QDateTime::currentDateTime());
 }
 
+PosCubit::ScannedCode PosCubit::findScannedCode(const QString& text) const {
+    ScannedCode scanned;
+    scanned.code = text.trimmed();
+    static const QRegularExpression times(QStringLiteral("^(\\d{1,4})\\s*\\*\\s*(\\S.*)$"));
+    if (const auto match = times.match(scanned.code); match.hasMatch()) {
+        scanned.quantity = match.captured(1).toInt();
+        scanned.code = match.captured(2).trimmed();
+    }
+    if (scanned.code.isEmpty() || scanned.quantity < 1) return scanned;
+    for (const PosProductPtr& product : *state().allProducts) {
+        if ((product->barcode && product->barcode->trimmed() == scanned.code) ||
+            (product->sku && product->sku->trimmed() == scanned.code)) {
+            scanned.product = product;
+            break;
+        }
+    }
+    return scanned;
+}
+
 QCoro::Task<> PosCubit::addToCart(PosProductPtr product) {
+    auto adding = addUnits(std::move(product), 1);
+    co_await adding;
+}
+
+QCoro::Task<> PosCubit::addUnits(PosProductPtr product, int quantity) {
     auto alive = lifeGuard();
     auto gate = gate_;
     auto waiting = gate->acquire();
     auto turn = co_await waiting;
-    if (!*alive || !product) co_return;
+    if (!*alive || !product || quantity < 1) co_return;
     try {
         const CartPtr cart = state().cart;
         int inCart = 0;
@@ -109,7 +134,7 @@ QCoro::Task<> PosCubit::addToCart(PosProductPtr product) {
             for (const auto& item : cart->items)
                 if (item.product->productId == product->productId) inCart += item.quantity;
         }
-        if (product->isOutOfStock || (product->currentStock && *product->currentStock < inCart + 1)) {
+        if (product->isOutOfStock || (product->currentStock && *product->currentStock < inCart + quantity)) {
             fail(notEnoughStock("Cannot add ", product->name), ActionStatus::addItem);
             co_return;
         }
@@ -125,12 +150,15 @@ QCoro::Task<> PosCubit::addToCart(PosProductPtr product) {
         bool raised = false;
         for (auto& item : items) {
             if (item.product->productId == product->productId) {
-                item.quantity += 1;
+                item.quantity += quantity;
                 raised = true;
                 break;
             }
         }
-        if (!raised) items.push_back(createItem(product));
+        if (!raised) {
+            items.push_back(createItem(product));
+            items.back().quantity = quantity;
+        }
         auto rebuilding = _rebuildCart(std::move(base), std::move(items));
         CartModel next = co_await rebuilding;
         if (!*alive) co_return;

@@ -24,10 +24,21 @@ public:
              QObject* parent = nullptr);
     ~PosCubit() override;
 
+    // What a scanner's Enter names: a product whose barcode or SKU equals the text (blanks
+    // around it ignored), and how many: "3*code" is three of it.
+    struct ScannedCode {
+        PosProductPtr product;  // none: no product has that code
+        int quantity = 1;
+        QString code;
+    };
+
     void setProducts(std::vector<PosProductPtr> products);
+    ScannedCode findScannedCode(const QString& text) const;
     void searchProducts(const QString& query);
 
     QCoro::Task<> addToCart(PosProductPtr product);
+    // Several units at once, as one cart action; refused whole when the stock is short.
+    QCoro::Task<> addUnits(PosProductPtr product, int quantity);
     QCoro::Task<> increaseQuantity(QString productId);
     QCoro::Task<> decreaseQuantity(QString productId);
     QCoro::Task<> removeItem(QString productId);

@@ -14,5 +14,5 @@ ProductRef ProductRef::fromMap(const QVariantMap& row) {
 }
 
 ProductRef ProductRef::fromProductModel(const ProductModel& product) {
-    return ProductRef{product.id, product.name, product.sku};
+    return ProductRef{product.id, product.name, product.sku, product.barcode};
 }

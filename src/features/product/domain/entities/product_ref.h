@@ -14,6 +14,7 @@ struct ProductRef {
     std::optional<QString> productId;
     QString productName;
     std::optional<QString> sku;
+    std::optional<QString> barcode{};  // only from a catalogue product, for scanners
 
     // Keys "product_id" (text or null), "product_name" (text), "sku" (text or null).
     // Throws std::runtime_error for a missing name or a value of another kind.

@@ -12,6 +12,9 @@ ProductDropdown::Options ProductDropdown::optionsFor(std::optional<ProductRefHan
     o.itemLabel = [](const ProductRefHandle& p) { return p->productName; };
     o.itemSearchText = [](const ProductRefHandle& p) { return p->productName + QLatin1Char(' ') + p->sku.value_or(QString()); };
     o.itemSubtitle = [](const ProductRefHandle& p) { return p->sku.value_or(QString()); };
+    o.itemCodes = [](const ProductRefHandle& p) {
+        return QStringList{p->barcode.value_or(QString()), p->sku.value_or(QString())};
+    };
     o.icon = QStringLiteral("inventory_2_outlined");
     o.hintText = trKey("products.selectPlaceholder");
     o.searchHintText = trKey("products.searchHint");

@@ -30,6 +30,9 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
     options.itemSubtitle = [](const ProductChoice& c) { return c.product->sku; };
     options.itemTrailing = [](const ProductChoice& c) { return standardNumberText(c.product->currentStock); };
     options.itemSearchText = [](const ProductChoice& c) { return searchText(*c.product); };
+    options.itemCodes = [](const ProductChoice& c) {
+        return QStringList{c.product->barcode.value_or(QString()), c.product->sku};
+    };
     options.icon = QStringLiteral("inventory_2");
     options.hintText = trKey("stockAdjustments.form.searchHint");
     options.emptyResultsText = trKey("stockAdjustments.form.noProductsFound");
