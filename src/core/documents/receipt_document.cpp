@@ -1,0 +1,300 @@
+#include "core/documents/receipt_document.h"
+
+#include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// Everything is laid out in points (1/72 inch).
+struct Paper {
+    double pageWidth;
+    double margin;
+    int bodySize;  // pixels at 72 dpi, that is points
+};
+
+Paper paperOf(ReceiptPaper paper) {
+    switch (paper) {
+    case ReceiptPaper::roll58: return {58 * kPointsPerMm, 3 * kPointsPerMm, 8};
+    case ReceiptPaper::roll80: return {80 * kPointsPerMm, 4 * kPointsPerMm, 9};
+    case ReceiptPaper::roll112: return {112 * kPointsPerMm, 5 * kPointsPerMm, 10};
+    case ReceiptPaper::a4: break;
+    }
+    return {210 * kPointsPerMm, 20 * kPointsPerMm, 11};
+}
+
+constexpr double kA4Height = 297 * kPointsPerMm;
+
+// A font that covers the Latin and the Arabic texts, so an Arabic receipt is joined text.
+QFont receiptFont(int size, bool bold = false) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(size);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QString money(double amount) { return CurrencyFormatter::format(amount); }
+
+QString quantityText(double quantity) {
+    return CurrencyFormatter::formatNumber(quantity, std::floor(quantity) == quantity ? 0 : 3);
+}
+
+// One piece of the receipt: its height, and how it paints itself with its top at y.
+struct Block {
+    double height = 0;
+    std::function<void(QPainter&, double y)> paint;
+};
+
+class Layout {
+public:
+    Layout(const Paper& paper, bool rtl) : paper_(paper), rtl_(rtl), width_(paper.pageWidth - 2 * paper.margin) {}
+
+    double width() const { return width_; }
+    const std::vector<Block>& blocks() const { return blocks_; }
+
+    QTextOption option(Qt::Alignment horizontal, bool wrap) const {
+        QTextOption option(horizontal | Qt::AlignTop);
+        option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        return option;
+    }
+    Qt::Alignment start() const { return rtl_ ? Qt::AlignRight : Qt::AlignLeft; }
+    Qt::Alignment end() const { return rtl_ ? Qt::AlignLeft : Qt::AlignRight; }
+    double left() const { return paper_.margin; }
+
+    static double textHeight(const QFont& font, double width, const QString& text) {
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+    }
+
+    void text(const QString& text, const QFont& font, bool centred = true) {
+        if (text.trimmed().isEmpty()) return;
+        const double h = textHeight(font, width_, text);
+        const QTextOption option = this->option(centred ? Qt::AlignHCenter : start(), true);
+        const double x = left();
+        const double w = width_;
+        blocks_.push_back({h + 2, [=](QPainter& p, double y) {
+                               p.setFont(font);
+                               p.drawText(QRectF(x, y, w, h), text, option);
+                           }});
+    }
+
+    // A label at the start and an amount at the end on one line; when both do not fit, the
+    // amount goes under the label, so nothing overlaps on a narrow roll.
+    void row(const QString& label, const QString& amount, const QFont& font) {
+        const QFontMetricsF metrics(font);
+        const double amountWidth = metrics.horizontalAdvance(amount) + 1;
+        const double gap = 6;
+        const double line = metrics.height();
+        const bool oneLine = metrics.horizontalAdvance(label) + 1 + gap + amountWidth <= width_;
+        const double labelWidth = oneLine ? width_ - amountWidth - gap : width_;
+        const double labelHeight = std::max(textHeight(font, labelWidth, label), line);
+        const double h = oneLine ? labelHeight : labelHeight + line;
+        const QTextOption labelOption = option(start(), true);
+        const QTextOption amountOption = option(end(), false);
+        const double x = left();
+        const double w = width_;
+        const bool rtl = rtl_;
+        blocks_.push_back({h + 2, [=](QPainter& p, double y) {
+                               p.setFont(font);
+                               const double labelX = rtl ? x + w - labelWidth : x;
+                               p.drawText(QRectF(labelX, y, labelWidth, labelHeight), label, labelOption);
+                               const double amountY = oneLine ? y : y + labelHeight;
+                               p.drawText(QRectF(x, amountY, w, line), amount, amountOption);
+                           }});
+    }
+
+    void rule(bool dashed = true) {
+        const double x = left();
+        const double w = width_;
+        blocks_.push_back({9, [=](QPainter& p, double y) {
+                               QPen pen(QColor(60, 60, 60), 0.6, dashed ? Qt::DashLine : Qt::SolidLine);
+                               p.setPen(pen);
+                               p.drawLine(QPointF(x, y + 4.5), QPointF(x + w, y + 4.5));
+                               p.setPen(Qt::black);
+                           }});
+    }
+
+    void space(double h) {
+        blocks_.push_back({h, [](QPainter&, double) {}});
+    }
+
+    // A framed word across the receipt: it cannot be missed or cut off.
+    void stamp(const QString& word, const QFont& font) {
+        const double h = QFontMetricsF(font).height() + 8;
+        const double x = left();
+        const double w = width_;
+        const QTextOption option = this->option(Qt::AlignHCenter, false);
+        blocks_.push_back({h + 4, [=](QPainter& p, double y) {
+                               p.setPen(QPen(Qt::black, 1.5));
+                               p.setBrush(Qt::NoBrush);
+                               p.drawRect(QRectF(x + 1, y + 1, w - 2, h));
+                               p.setFont(font);
+                               p.drawText(QRectF(x, y + 5, w, h - 6), word, option);
+                           }});
+    }
+
+    void image(const QImage& picture, double maxHeight) {
+        if (picture.isNull()) return;
+        QSizeF size = QSizeF(picture.size()).scaled(QSizeF(width_, maxHeight), Qt::KeepAspectRatio);
+        const double x = left() + (width_ - size.width()) / 2;
+        blocks_.push_back({size.height() + 4, [=](QPainter& p, double y) {
+                               p.drawImage(QRectF(QPointF(x, y), size), picture);
+                           }});
+    }
+
+    double contentHeight() const {
+        double total = 0;
+        for (const Block& block : blocks_) total += block.height;
+        return total;
+    }
+
+private:
+    Paper paper_;
+    bool rtl_;
+    double width_;
+    std::vector<Block> blocks_;
+};
+
+QString timeText(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {
+    const Paper paper = paperOf(paperKind);
+    Layout layout(paper, rtl);
+    const int size = paper.bodySize;
+    const QFont body = receiptFont(size);
+    const QFont bold = receiptFont(size, true);
+    const QFont title = receiptFont(size + 5, true);
+    const QFont total = receiptFont(size + 3, true);
+    const QFont small = receiptFont(std::max(6, size - 1));
+
+    layout.image(r.logo, paperKind == ReceiptPaper::a4 ? 70 : 48);
+    layout.text(r.storeName, title);
+    layout.text(r.address, small);
+    if (!r.phone.trimmed().isEmpty()) layout.text(trKey("receipt.phone", {{QStringLiteral("phone"), r.phone}}), small);
+    if (!r.taxNumber.trimmed().isEmpty())
+        layout.text(trKey("receipt.taxNumber", {{QStringLiteral("number"), r.taxNumber}}), small);
+    layout.text(r.header, body);
+    if (r.refunded) {
+        layout.space(4);
+        layout.stamp(trKey("receipt.refunded"), total);
+    }
+    layout.rule();
+    layout.row(trKey("receipt.invoice"), r.invoiceNumber, body);
+    layout.row(trKey("receipt.date"), timeText(r.time), body);
+    if (!r.cashier.trimmed().isEmpty()) layout.row(trKey("receipt.cashier"), r.cashier, body);
+    layout.rule();
+    for (const ReceiptData::Line& line : r.lines) {
+        layout.text(line.name, bold, false);
+        layout.row(trKey("receipt.lineQuantity", {{QStringLiteral("quantity"), quantityText(line.quantity)},
+                                                  {QStringLiteral("price"), money(line.unitPrice)}}),
+                   money(line.total), body);
+        layout.space(2);
+    }
+    layout.rule();
+    layout.row(trKey("receipt.subtotal"), money(r.subtotal), body);
+    if (r.discount > 0) layout.row(trKey("receipt.discount"), money(-r.discount), body);
+    if (r.taxPercent) {
+        const QString percent = CurrencyFormatter::formatNumber(*r.taxPercent, 2);
+        layout.row(trKey("receipt.tax", {{QStringLiteral("percent"), percent}}), money(r.taxAmount), body);
+    }
+    layout.row(trKey("receipt.total"), money(r.total), total);
+    layout.rule();
+    layout.row(trKey("receipt.payment"), r.paymentMethod, body);
+    const bool split = r.payments.size() > 1;
+    for (const ReceiptData::Payment& part : r.payments) {
+        if (split) layout.row(part.label, money(part.amount), body);
+        if (part.tendered) {
+            layout.row(trKey("receipt.cashGiven"), money(*part.tendered), body);
+            layout.row(trKey("receipt.change"), money(*part.tendered - part.amount), body);
+        }
+    }
+    if (!r.footer.trimmed().isEmpty()) {
+        layout.rule();
+        layout.text(r.footer, body);
+    }
+    return layout;
+}
+
+double rollHeight(const Layout& layout, const Paper& paper) { return layout.contentHeight() + 2 * paper.margin; }
+
+}  // namespace
+
+namespace ReceiptPapers {
+
+ReceiptPaper fromWidthMm(int widthMm) {
+    if (widthMm == 58) return ReceiptPaper::roll58;
+    if (widthMm == 112) return ReceiptPaper::roll112;
+    return ReceiptPaper::roll80;
+}
+
+}  // namespace ReceiptPapers
+
+namespace ReceiptDocument {
+
+QSizeF pageSizeMm(const ReceiptData& receipt, ReceiptPaper paper, bool rightToLeft) {
+    if (paper == ReceiptPaper::a4) return {210, 297};
+    const Paper sizes = paperOf(paper);
+    const Layout layout = layoutOf(receipt, paper, rightToLeft);
+    return {sizes.pageWidth / kPointsPerMm, std::ceil(rollHeight(layout, sizes) / kPointsPerMm)};
+}
+
+int render(QPagedPaintDevice& device, const ReceiptData& receipt, ReceiptPaper paper, bool rightToLeft) {
+    const Paper sizes = paperOf(paper);
+    const Layout layout = layoutOf(receipt, paper, rightToLeft);
+    QPainter painter;
+    if (!painter.begin(&device)) throw std::runtime_error("The receipt's page could not be opened.");
+    const double scale = device.logicalDpiX() / 72.0;
+    painter.setLayoutDirection(Qt::LeftToRight);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    painter.setPen(Qt::black);
+    // A roll is one page; sheets break between blocks.
+    const double bottom = paper == ReceiptPaper::a4 ? kA4Height - sizes.margin : 1e12;
+    int pages = 1;
+    double y = sizes.margin;
+    for (const Block& block : layout.blocks()) {
+        if (y + block.height > bottom && y > sizes.margin) {
+            if (!device.newPage()) {
+                painter.end();
+                throw std::runtime_error("A new page of the receipt could not be started.");
+            }
+            ++pages;
+            y = sizes.margin;
+        }
+        block.paint(painter, y);
+        y += block.height;
+    }
+    if (!painter.end()) throw std::runtime_error("The receipt could not be finished.");
+    return pages;
+}
+
+int writePdf(const ReceiptData& receipt, ReceiptPaper paper, const QString& path, bool rightToLeft) {
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setTitle(receipt.invoiceNumber);
+    writer.setCreator(QStringLiteral("Ambrel"));
+    const QSizeF size = pageSizeMm(receipt, paper, rightToLeft);
+    writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    return render(writer, receipt, paper, rightToLeft);
+}
+
+}  // namespace ReceiptDocument

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPagedPaintDevice;
+
+// The paper a receipt is printed on: a 58, 80 or 112 mm roll (one column, the page as long
+// as the content) or A4 sheets.
+enum class ReceiptPaper { roll58, roll80, roll112, a4 };
+
+namespace ReceiptPapers {
+// 58, 80 and 112 give the rolls; anything else the 80 mm roll, the settings' default.
+ReceiptPaper fromWidthMm(int widthMm);
+}  // namespace ReceiptPapers
+
+// One printed receipt's content, already chosen by the settings (empty texts are left out).
+struct ReceiptData {
+    struct Line {
+        QString name;
+        double quantity = 0;
+        double unitPrice = 0;
+        double total = 0;
+    };
+    struct Payment {
+        QString label;  // "Cash", "Card"
+        double amount = 0;
+        std::optional<double> tendered{};  // cash handed over, when recorded
+    };
+
+    QString storeName;
+    QImage logo;  // null: none
+    QString address;
+    QString phone;
+    QString taxNumber;
+    QString header;
+    QString invoiceNumber;
+    QDateTime time;
+    QString cashier;  // empty: not shown
+    std::vector<Line> lines;
+    double subtotal = 0;
+    double discount = 0;
+    std::optional<double> taxPercent{};  // none: no tax row
+    double taxAmount = 0;
+    double total = 0;
+    QString paymentMethod;          // the method's label
+    std::vector<Payment> payments;  // the parts of a split payment, or cash with what was given
+    QString footer;
+    bool refunded = false;
+};
+
+// Draws receipts with Qt's painter. Text stays text (fonts that cover Latin and Arabic are
+// embedded), so a PDF reader extracts it; rightToLeft lays the rows out for Arabic.
+namespace ReceiptDocument {
+
+// The page size in millimetres: the roll's width and the content's length, or A4.
+QSizeF pageSizeMm(const ReceiptData& receipt, ReceiptPaper paper, bool rightToLeft);
+// Draws on a device whose page already has pageSizeMm's size (a roll) or A4; answers the
+// page count. Throws std::runtime_error when the device cannot be painted on.
+int render(QPagedPaintDevice& device, const ReceiptData& receipt, ReceiptPaper paper, bool rightToLeft);
+// Writes the receipt as a PDF file; answers the page count. Throws std::runtime_error.
+int writePdf(const ReceiptData& receipt, ReceiptPaper paper, const QString& path, bool rightToLeft);
+
+}  // namespace ReceiptDocument

@@ -1,0 +1,99 @@
+#include "features/pos/data/receipt/sale_receipt.h"
+
+#include "core/localization/localization.h"
+#include "features/settings/data/repository/settings_repository.h"
+#include "features/settings/data/services/settings_preferences_service.h"
+
+#include <QCoro/QCoroFuture>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+namespace pos {
+
+QCoro::Task<ReceiptSetup> loadReceiptSetup(std::shared_ptr<SettingsRepository> business,
+                                           std::shared_ptr<SettingsPreferencesService> preferences) {
+    ReceiptSetup setup;
+    if (preferences) {
+        try {
+            setup.store = preferences->loadStoreInfo().value_or(StoreInfoSettings{});
+        } catch (const std::exception&) {
+            // an unreadable section prints as the defaults
+        }
+        try {
+            setup.receipt = preferences->loadReceipt().value_or(ReceiptSettings{});
+        } catch (const std::exception&) {
+        }
+    }
+    if (business) {
+        auto reading = business->getBusinessSettings();
+        const auto row = co_await reading;
+        if (row.isSuccess() && row.data()) setup.storeName = row.data()->storeName;
+    }
+    if (setup.storeName.trimmed().isEmpty()) setup.storeName = GeneralSettings{}.storeName;
+    if (setup.receipt.showLogo && setup.store.logoPath && !setup.store.logoPath->isEmpty()) {
+        const QString path = *setup.store.logoPath;
+        auto reading = QtConcurrent::run([path] {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            QImage image = reader.read();
+            // A receipt needs no more than a thumbnail.
+            if (!image.isNull() && (image.width() > 600 || image.height() > 600))
+                image = image.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            return image;
+        });
+        setup.logo = co_await reading;
+    }
+    co_return setup;
+}
+
+ReceiptSale ReceiptSale::of(const CompletedSale& sale) {
+    ReceiptSale out;
+    out.id = sale.cart.id;
+    out.time = sale.cart.createdAt;
+    for (const CartItemModel& item : sale.cart.items)
+        out.lines.push_back(ReceiptData::Line{item.product->name, double(item.quantity), item.product->sellingPrice,
+                                              item.product->sellingPrice * item.quantity});
+    out.totals = sale.cart.totals;
+    out.payment = sale.payment;
+    return out;
+}
+
+QString paymentLabel(PaymentMethod method) {
+    switch (method) {
+    case PaymentMethod::card: return trKey("receipt.paymentCard");
+    case PaymentMethod::mixed: return trKey("receipt.paymentSplit");
+    case PaymentMethod::cash: break;
+    }
+    return trKey("receipt.paymentCash");
+}
+
+ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
+    ReceiptData r;
+    r.storeName = setup.storeName;
+    if (setup.receipt.showLogo) r.logo = setup.logo;
+    r.address = setup.store.address;
+    r.phone = setup.store.phone;
+    r.taxNumber = setup.store.taxNumber;
+    r.header = setup.receipt.header;
+    r.footer = setup.receipt.footer;
+    r.invoiceNumber = sale.id;
+    r.time = sale.time;
+    if (setup.receipt.showCashier) r.cashier = sale.cashier;
+    r.lines = sale.lines;
+    r.subtotal = sale.totals.subtotal;
+    r.discount = sale.totals.discountAmount;
+    if (setup.receipt.showTax && sale.totals.taxEnabled) {
+        r.taxPercent = sale.totals.taxPercentage;
+        r.taxAmount = sale.totals.taxAmount;
+    }
+    r.total = sale.totals.totalAmount;
+    r.paymentMethod = paymentLabel(sale.payment.method);
+    for (const SalePaymentPart& part : sale.payment.parts)
+        r.payments.push_back(ReceiptData::Payment{paymentLabel(part.method), part.amount, part.tendered});
+    r.refunded = sale.refunded;
+    return r;
+}
+
+}  // namespace pos

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/documents/receipt_document.h"
+#include "core/utils/sale_calculator.h"
+#include "features/pos/data/models/sale_payment.h"
+#include "features/settings/data/models/settings_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class SettingsPreferencesService;
+class SettingsRepository;
+
+namespace pos {
+
+// What a receipt shows besides the sale: the store, its logo and the receipt settings.
+struct ReceiptSetup {
+    QString storeName;
+    StoreInfoSettings store;
+    ReceiptSettings receipt;
+    QImage logo;  // read from the store's logo path when the receipt shows it
+
+    ReceiptPaper paper() const { return ReceiptPapers::fromWidthMm(receipt.widthMm); }
+};
+
+// Reads the settings; the logo is read off the window's thread. Never fails: what cannot be
+// read keeps its default. Either service may be absent.
+QCoro::Task<ReceiptSetup> loadReceiptSetup(std::shared_ptr<SettingsRepository> business,
+                                           std::shared_ptr<SettingsPreferencesService> preferences);
+
+// One sale as a receipt prints it, from the point of sale or the history.
+struct ReceiptSale {
+    QString id;
+    QDateTime time;
+    QString cashier;
+    std::vector<ReceiptData::Line> lines;
+    SaleTotals totals;
+    SalePayment payment;
+    bool refunded = false;
+
+    static ReceiptSale of(const CompletedSale& sale);
+};
+
+// The receipt's content as the settings choose it: the logo, tax and cashier only when on.
+ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup);
+// "Cash", "Card", "Split payment", translated.
+QString paymentLabel(PaymentMethod method);
+
+}  // namespace pos
