@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/utils/currency_formatter.h"
@@ -31,6 +32,8 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -322,6 +325,31 @@ TEST_F(SalesPage, ACancelledPasswordRefundsNothing) {
     ASSERT_TRUE(answerAdminPassword(false));
     settle();
     EXPECT_EQ(db.scalar("SELECT status FROM sales"), "completed");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SalesPage, PrintReceiptPrintsTheStoredSaleAndMarksARefundedOne) {
+    seedThisMonth(1);
+    db.exec("UPDATE sales SET status = 'refunded'");
+    openPage(1300);
+    clickRow(0);
+    ASSERT_NE(loadedBody()->panel(), nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
+    loadedBody()->panel()->printButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("receipt.printed"); }));
+    ReceiptPrinter::setDialogOverride({});
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    reader.waitForFinished(60000);
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    for (const QString& expected : {QStringLiteral("S101"), QStringLiteral("Green tea"), QStringLiteral("Mona"),
+                                    trKey("receipt.refunded"), trKey("receipt.total")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
 }  // namespace

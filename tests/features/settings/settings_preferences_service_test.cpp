@@ -205,7 +205,8 @@ TEST_F(SettingsPreferencesTest, TheSettingsSectionsTravelAsTextsAndComeBackOnlyW
     EXPECT_EQ(service.applySettingsTexts(texts),
               (QStringList{QStringLiteral("settings_receipt"), QStringLiteral("settings_appearance_extra")}));
     EXPECT_EQ(text("settings_receipt"),
-              R"({"widthMm":58,"header":"H","footer":"F","showLogo":false,"showTax":true,"showCashier":true})");
+              R"({"widthMm":58,"header":"H","footer":"F","showLogo":false,"showTax":true,"showCashier":true,)"
+              R"("printAutomatically":false})");
     EXPECT_EQ(text("settings_appearance_extra"), R"({"compactDensity":false,"animationsEnabled":true,"largeText":true})");
     EXPECT_FALSE(store.contains(QStringLiteral("settings_inventory")));
     EXPECT_FALSE(store.contains(QStringLiteral("settings_notifications")));

@@ -1,6 +1,8 @@
 #include "features/pos/presentation/pos_screen.h"
 
 #include "core/dependency_injection/service_locator.h"
+#include "core/dialogs/dialog_utils.h"
+#include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon_button.h"
@@ -8,7 +10,9 @@
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
+#include "features/pos/data/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
+#include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 #include "features/pos/presentation/widgets/product_grid.h"
@@ -16,6 +20,7 @@
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/settings/data/repository/settings_repository.h"
+#include "features/settings/data/services/settings_preferences_service.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHBoxLayout>
@@ -29,14 +34,19 @@ namespace pos {
 
 PosScreen::PosScreen(QWidget* parent)
     : PosScreen(serviceLocator().get<ProductRepository>(), serviceLocator().get<PosRepository>(),
-                serviceLocator().get<SettingsRepository>(), parent) {}
+                serviceLocator().get<SettingsRepository>(), parent,
+                serviceLocator().isRegistered<SettingsPreferencesService>() ? serviceLocator().get<SettingsPreferencesService>()
+                                                                            : nullptr) {}
 
 PosScreen::PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosRepository> pos,
-                     std::shared_ptr<SettingsRepository> settings, QWidget* parent)
+                     std::shared_ptr<SettingsRepository> settings, QWidget* parent,
+                     std::shared_ptr<SettingsPreferencesService> preferences)
     : QWidget(parent),
       products_(std::make_shared<ProductCubit>(std::move(products))),
-      cubit_(std::make_shared<PosCubit>(pos, std::move(settings))),
-      insight_(std::make_shared<SalesInsightCubit>(pos)) {
+      cubit_(std::make_shared<PosCubit>(pos, settings)),
+      insight_(std::make_shared<SalesInsightCubit>(pos)),
+      settings_(std::move(settings)),
+      preferences_(std::move(preferences)) {
     products_->getProducts();
     build();
     connect(products_.get(), &CubitBase::stateChanged, this, [this] { renderProducts(); });
@@ -89,7 +99,9 @@ void PosScreen::build() {
         paymentMethod_ = method;
         cart_->render(cubit_->state(), paymentMethod_);
     };
-    actions.completeSale = [this] { _completeSale(); };
+    actions.completeSale = [this](std::optional<double> tendered) { _completeSale(tendered); };
+    actions.splitPayment = [this] { _splitPayment(); };
+    actions.printReceipt = [this] { _printReceipt(); };
     cart_ = new CartPanel(std::move(actions), this);
     row->addWidget(cart_);
 
@@ -161,10 +173,70 @@ void PosScreen::_addToCart(const PosProductPtr& product) {
     cubit_->addToCart(product);
 }
 
-QCoro::Task<> PosScreen::_completeSale() {
+QCoro::Task<> PosScreen::_completeSale(std::optional<double> tendered) {
     auto cubit = cubit_;
-    auto completing = cubit->completeSale(paymentMethod_);
+    const CartPtr cart = cubit->state().cart;
+    SalePayment payment;
+    payment.method = paymentMethod_;
+    if (paymentMethod_ == PaymentMethod::cash && tendered && cart)
+        payment = SalePayment::cash(cart->totals.totalAmount, tendered);
+    auto completing = cubit->completeSale(std::move(payment));
     co_await completing;
+}
+
+QCoro::Task<> PosScreen::_splitPayment() {
+    const CartPtr cart = cubit_->state().cart;
+    if (!cart || cart->items.empty()) co_return;
+    QPointer<PosScreen> self(this);
+    auto* dialog = new SplitPaymentDialog(cart->totals.totalAmount, window());
+    QPointer<SplitPaymentDialog> answeredDialog(dialog);
+    auto answered = awaitDialog(dialog);
+    const int code = co_await answered;
+    if (!self || !answeredDialog || code != QDialog::Accepted) co_return;
+    // The cart may have changed meanwhile: the parts must fit the cart that is written.
+    const CartPtr now = cubit_->state().cart;
+    if (now != cart) co_return;
+    auto cubit = cubit_;
+    auto completing = cubit->completeSale(answeredDialog->payment());
+    co_await completing;
+}
+
+QCoro::Task<> PosScreen::_printReceipt(bool withoutAsking) {
+    const CompletedSalePtr sale = cubit_->state().lastSale;
+    if (!sale) co_return;
+    QPointer<PosScreen> self(this);
+    auto loading = loadReceiptSetup(settings_, preferences_);
+    const ReceiptSetup setup = co_await loading;
+    if (!self) co_return;
+    const ReceiptData receipt = receiptOf(ReceiptSale::of(*sale), setup);
+    QWidget* parent = completed_ ? static_cast<QWidget*>(completed_.data()) : window();
+    auto printing = withoutAsking ? ReceiptPrinter::printWithoutAsking(parent, receipt, setup.paper())
+                                  : ReceiptPrinter::print(parent, receipt, setup.paper());
+    const ReceiptPrinter::Outcome outcome = co_await printing;
+    if (!self) co_return;
+    if (outcome == ReceiptPrinter::Outcome::printed) AppSnackBar::showSuccess(this, trKey("receipt.printed"));
+    if (outcome == ReceiptPrinter::Outcome::failed) AppSnackBar::showError(this, trKey("receipt.printFailed"));
+}
+
+QCoro::Task<> PosScreen::showCompleted(CompletedSalePtr sale) {
+    if (!sale) co_return;
+    QPointer<PosScreen> self(this);
+    if (completed_) completed_->reject();
+    auto* dialog = new SaleCompletedDialog(*sale, window());
+    completed_ = dialog;
+    connect(dialog, &SaleCompletedDialog::printRequested, this, [this] { _printReceipt(); });
+    bool automatic = false;
+    if (preferences_) {
+        try {
+            automatic = preferences_->loadReceipt().value_or(ReceiptSettings{}).printAutomatically;
+        } catch (const std::exception&) {
+        }
+    }
+    if (automatic) _printReceipt(true);
+    auto answered = awaitDialog(dialog);
+    co_await answered;
+    if (!self) co_return;
+    focusSearch();
 }
 
 void PosScreen::renderProducts() {
@@ -221,6 +293,7 @@ void PosScreen::react(const PosState&, const PosState& next) {
             AppSnackBar::showSuccess(this, trKey("pos.saleCompletedSuccess"));
             products_->getProducts();
             insight_->load();
+            showCompleted(next.lastSale);
         } else if (next.status == PosStatus::failure) {
             AppSnackBar::showError(this, trKey("pos.saleFailed"));
         }

@@ -2,8 +2,10 @@
 
 #include "features/pos/data/models/payment_method.h"
 #include "features/pos/presentation/cubit/pos_state.h"
+#include "features/pos/presentation/widgets/payment_dialogs.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +16,7 @@ class PosRepository;
 class ProductCubit;
 class ProductRepository;
 class SalesInsightCubit;
+class SettingsPreferencesService;
 class SettingsRepository;
 
 namespace pos {
@@ -31,8 +34,10 @@ class PosScreen : public QWidget {
 public:
     // The repositories from the service registry.
     explicit PosScreen(QWidget* parent = nullptr);
+    // preferences: the receipt and store settings a receipt prints (defaults without).
     PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosRepository> pos,
-              std::shared_ptr<SettingsRepository> settings, QWidget* parent = nullptr);
+              std::shared_ptr<SettingsRepository> settings, QWidget* parent = nullptr,
+              std::shared_ptr<SettingsPreferencesService> preferences = nullptr);
     ~PosScreen() override;
 
     std::shared_ptr<ProductCubit> productCubit() const { return products_; }
@@ -53,7 +58,13 @@ public:
     void _scan();
     // The search field takes the keyboard, so a scanner works without a click.
     void focusSearch();
-    QCoro::Task<> _completeSale();
+    QCoro::Task<> _completeSale(std::optional<double> tendered = std::nullopt);
+    QCoro::Task<> _splitPayment();
+    // The receipt of the sale completed last, through the print dialog (or straight to
+    // the printer when asked to print without it).
+    QCoro::Task<> _printReceipt(bool withoutAsking = false);
+    // The "sale completed" dialog on screen, if any.
+    SaleCompletedDialog* completedDialog() const { return completed_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +76,7 @@ private:
     QCoro::Task<> takeProducts();
     void renderPos();
     void react(const PosState& previous, const PosState& next);
+    QCoro::Task<> showCompleted(CompletedSalePtr sale);
     void toggleInsight();
     void toggleCart();
     void applyToggles();
@@ -72,6 +84,9 @@ private:
     std::shared_ptr<ProductCubit> products_;
     std::shared_ptr<PosCubit> cubit_;
     std::shared_ptr<SalesInsightCubit> insight_;
+    std::shared_ptr<SettingsRepository> settings_;
+    std::shared_ptr<SettingsPreferencesService> preferences_;
+    QPointer<SaleCompletedDialog> completed_;
     PosSearchBar* searchBar_ = nullptr;
     AppIconButton* analyticsToggle_ = nullptr;
     AppIconButton* cartToggle_ = nullptr;

@@ -1,12 +1,19 @@
 #include "pos_screen_fixture.h"
 
+#include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
 #include "core/widgets/app_icon_button.h"
+#include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 #include "features/pos/presentation/widgets/sales_insight_card.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QSemaphore>
 
@@ -274,4 +281,114 @@ TEST_F(PosScreenTest, AScannerAddsByBarcodeOrSkuWithoutAClick) {
     cart()->rows().first()->minusButton()->click();
     ASSERT_TRUE(cartUnits(6));
     EXPECT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
+}
+
+namespace {
+
+pos::SaleCompletedDialog* completedDialog(pos::PosScreen* screen) {
+    pos::SaleCompletedDialog* dialog = nullptr;
+    TestEnv::waitUntil([&] {
+        dialog = screen->completedDialog();
+        return dialog && dialog->isVisible();
+    });
+    return dialog;
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+// Cash with what the customer handed over: the change shows before and after the sale,
+// and the receipt printed from the confirmation carries the sale.
+TEST_F(PosScreenTest, ACashSaleShowsTheChangeAndPrintsItsReceipt) {
+    insertProduct("p", "Mineral Water 1.5 L", 10, 2, 7.5, "W-1");
+    database.exec("INSERT OR REPLACE INTO settings (id, store_name) VALUES (1, 'Corner Shop')");
+    openPage();
+    EXPECT_FALSE(cart()->paymentButtons()->printButton()->isEnabled());
+    tapTile("p");
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(2));
+    auto* dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    ASSERT_NE(dialog->cashStep(), nullptr);
+    // Too little is refused; the quick amounts start at the exact total.
+    dialog->cashStep()->field()->setText(QStringLiteral("10"));
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+    ASSERT_FALSE(dialog->cashStep()->quickButtons().isEmpty());
+    EXPECT_EQ(dialog->cashStep()->quickButtons().first()->text(), CurrencyFormatter::format(15));
+    dialog->cashStep()->field()->setText(QStringLiteral("20"));
+    EXPECT_TRUE(dialog->confirmButton()->isEnabled());
+    EXPECT_EQ(dialog->cashStep()->changeLabel()->text(), trKey("pos.cash.change", {{"amount", CurrencyFormatter::format(5)}}));
+    dialog->confirmButton()->click();
+
+    pos::SaleCompletedDialog* done = completedDialog(screen);
+    ASSERT_NE(done, nullptr);
+    ASSERT_NE(done->changeLabel(), nullptr);
+    EXPECT_EQ(done->changeLabel()->text(), trKey("pos.cash.change", {{"amount", CurrencyFormatter::format(5)}}));
+    EXPECT_EQ(database.scalar("SELECT method || ' ' || amount || ' ' || tendered FROM sale_payments"), "cash 15.0 20.0");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
+    done->printButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(pdf) && QFileInfo(pdf).size() > 0; }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("receipt.printed"); }));
+    ReceiptPrinter::setDialogOverride({});
+    const QString text = pdfText(pdf);
+    for (const QString& expected : {QStringLiteral("Corner Shop"), QStringLiteral("Mineral Water 1.5 L"),
+                                    CurrencyFormatter::format(15), trKey("receipt.cashGiven"), CurrencyFormatter::format(20),
+                                    trKey("receipt.change"), CurrencyFormatter::format(5)})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+
+    done->newSaleButton()->click();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return screen->completedDialog() == nullptr || !screen->completedDialog()->isVisible(); }));
+    EXPECT_TRUE(cart()->paymentButtons()->printButton()->isEnabled());
+    // The next scan goes to the search field.
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return window->focusWidget() == screen->searchBar()->field(); }));
+}
+
+TEST_F(PosScreenTest, ASplitPaymentStoresAMixedSaleOfTwoPartsThatMakeTheTotal) {
+    insertProduct("p", "Tea", 10, 2, 3);
+    setTax(true, 14);
+    openPage();
+    tapTile("p");
+    tapTile("p");
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(3));
+    const double total = screen->posCubit()->state().cart->totals.totalAmount;  // 10.26
+    cart()->paymentButtons()->splitButton()->click();
+    pos::SplitPaymentDialog* split = nullptr;
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        split = window->findChild<pos::SplitPaymentDialog*>();
+        return split && split->isVisible();
+    }));
+    struct Case {
+        const char* cash;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"0", false}, Case{"10.26", false}, Case{"11", false}, Case{"abc", false}, Case{"4", true}}) {
+        split->cashField()->setText(QString::fromLatin1(c.cash));
+        EXPECT_EQ(split->confirmButton()->isEnabled(), c.allowed) << c.cash;
+    }
+    EXPECT_EQ(split->cardLabel()->text(), CurrencyFormatter::format(total - 4));
+    // The cash part handed over as a note: change from it.
+    split->tendered()->field()->setText(QStringLiteral("3"));
+    EXPECT_FALSE(split->confirmButton()->isEnabled());
+    split->tendered()->field()->setText(QStringLiteral("5"));
+    ASSERT_TRUE(split->confirmButton()->isEnabled());
+    split->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 1; }));
+    ASSERT_NE(completedDialog(screen), nullptr);
+    EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "mixed");
+    EXPECT_EQ(database.scalar("SELECT group_concat(method || ' ' || printf('%.2f', amount), ', ') FROM "
+                              "(SELECT * FROM sale_payments ORDER BY method DESC)"),
+              "cash 4.00, card 6.26");
+    EXPECT_EQ(database.scalar("SELECT printf('%.6f', (SELECT SUM(amount) FROM sale_payments) - total_amount) FROM sales"),
+              "0.000000");
+    EXPECT_EQ(database.scalar("SELECT tendered FROM sale_payments WHERE method = 'cash'"), "5.0");
 }

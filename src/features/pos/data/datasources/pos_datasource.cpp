@@ -130,6 +130,28 @@ QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, SalePayment
     });
 }
 
+QFuture<ApiResult<SalePayment>> PosDatasource::getSalePayment(QString saleId, PaymentMethod method) {
+    return database_->run([id = saleId.toStdString(), method](SQLite::Database& db) -> ApiResult<SalePayment> {
+        try {
+            SalePayment payment;
+            payment.method = method;
+            SQLite::Statement parts(db, "SELECT method, amount, tendered FROM sale_payments WHERE sale_id = ? "
+                                        "ORDER BY CASE method WHEN 'cash' THEN 0 ELSE 1 END, rowid");
+            parts.bind(1, id);
+            while (parts.executeStep()) {
+                SalePaymentPart part;
+                part.method = PaymentMethods::fromValue(QString::fromStdString(parts.getColumn(0).getString()));
+                part.amount = parts.getColumn(1).getDouble();
+                if (!parts.getColumn(2).isNull()) part.tendered = parts.getColumn(2).getDouble();
+                payment.parts.push_back(part);
+            }
+            return Success<SalePayment>{std::move(payment)};
+        } catch (const std::exception& e) {
+            return ApiResult<SalePayment>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
 QFuture<ApiResult<SalesInsight>> PosDatasource::getSalesInsight(QDate day) {
     // Stored times are local "YYYY-MM-DD HH:MM:SS" text, so the day is a text range.
     const std::string from = day.toString(Qt::ISODate).toStdString() + " 00:00:00";

@@ -1,11 +1,16 @@
 #include "features/pos/data/receipt/sale_receipt.h"
 
+#include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
+#include "core/state/settled.h"
+#include "features/pos/data/repositories/pos_repository.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 
 #include <QCoro/QCoroFuture>
 #include <QImageReader>
+#include <QPointer>
+#include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -58,6 +63,25 @@ ReceiptSale ReceiptSale::of(const CompletedSale& sale) {
     out.totals = sale.cart.totals;
     out.payment = sale.payment;
     return out;
+}
+
+QCoro::Task<ReceiptPrinter::Outcome> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale) {
+    QPointer<QWidget> context(parent);
+    ServiceLocator& locator = serviceLocator();
+    if (locator.isRegistered<PosRepository>()) {
+        auto repository = locator.get<PosRepository>();
+        auto reading = settled(repository->getSalePayment(sale.id, sale.payment.method));
+        const auto parts = co_await reading;
+        if (parts.isSuccess()) sale.payment = parts.data();
+    }
+    auto business = locator.isRegistered<SettingsRepository>() ? locator.get<SettingsRepository>() : nullptr;
+    auto preferences =
+        locator.isRegistered<SettingsPreferencesService>() ? locator.get<SettingsPreferencesService>() : nullptr;
+    auto loading = loadReceiptSetup(business, preferences);
+    const ReceiptSetup setup = co_await loading;
+    if (!context) co_return ReceiptPrinter::Outcome::cancelled;
+    auto printing = ReceiptPrinter::print(context, receiptOf(sale, setup), setup.paper());
+    co_return co_await printing;
 }
 
 QString paymentLabel(PaymentMethod method) {

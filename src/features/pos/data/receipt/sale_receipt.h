@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/documents/receipt_document.h"
+#include "core/documents/receipt_printer.h"
 #include "core/utils/sale_calculator.h"
 #include "features/pos/data/models/sale_payment.h"
 #include "features/settings/data/models/settings_model.h"
@@ -41,6 +42,10 @@ struct ReceiptSale {
 
     static ReceiptSale of(const CompletedSale& sale);
 };
+
+// Prints a stored sale's receipt with the registry's settings, its stored payment parts
+// read first (the sale's own payment method is kept). Never throws.
+QCoro::Task<ReceiptPrinter::Outcome> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale);
 
 // The receipt's content as the settings choose it: the logo, tax and cashier only when on.
 ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup);

@@ -10,6 +10,10 @@ QFuture<ApiResult<bool>> PosRepository::completeSale(CartModel cart, SalePayment
     return datasource_->completeSale(std::move(cart), std::move(payment));
 }
 
+QFuture<ApiResult<SalePayment>> PosRepository::getSalePayment(QString saleId, PaymentMethod method) {
+    return datasource_->getSalePayment(std::move(saleId), method);
+}
+
 QFuture<ApiResult<SalesInsight>> PosRepository::getSalesInsight(QDate day) {
     return datasource_->getSalesInsight(day);
 }

@@ -12,6 +12,7 @@ public:
     QFuture<ApiResult<bool>> completeSale(CartModel cart, PaymentMethod paymentMethod);
     QFuture<ApiResult<bool>> completeSale(CartModel cart, SalePayment payment);
     QFuture<ApiResult<SalesInsight>> getSalesInsight(QDate day);
+    QFuture<ApiResult<SalePayment>> getSalePayment(QString saleId, PaymentMethod method);
 
 private:
     std::shared_ptr<PosDatasource> datasource_;

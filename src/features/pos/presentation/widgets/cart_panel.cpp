@@ -188,9 +188,15 @@ CartPanel::CartPanel(Actions actions, QWidget* parent) : QWidget(parent), action
         if (actions_.choosePayment) actions_.choosePayment(method);
     }, this);
     checkout->addWidget(payment_);
-    complete_ = new CompleteSaleButton([this] {
-        if (actions_.completeSale) actions_.completeSale();
+    complete_ = new CompleteSaleButton([this](std::optional<double> tendered) {
+        if (actions_.completeSale) actions_.completeSale(tendered);
     }, this);
+    connect(payment_->splitButton(), &QAbstractButton::clicked, this, [this] {
+        if (actions_.splitPayment) actions_.splitPayment();
+    });
+    connect(payment_->printButton(), &QAbstractButton::clicked, this, [this] {
+        if (actions_.printReceipt) actions_.printReceipt();
+    });
     checkout->addWidget(complete_);
     column->addLayout(checkout);
 
@@ -248,6 +254,8 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
     const bool writing = state.status == PosStatus::loading && state.actionStatus == ActionStatus::completeSale;
     complete_->setSale(cart ? cart->totals.totalAmount : 0, itemCount_, trKey("pos.cart.guestCustomer"), paymentMethod,
                        hasLines && !writing);
+    payment_->splitButton()->setEnabled(hasLines && !writing);
+    payment_->printButton()->setEnabled(state.lastSale != nullptr);
 }
 
 void CartPanel::restyle() {

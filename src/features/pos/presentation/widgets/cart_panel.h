@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -67,7 +68,9 @@ public:
         std::function<void(const QString&)> decrement;
         std::function<void(const QString&)> remove;
         std::function<void(PaymentMethod)> choosePayment;
-        std::function<void()> completeSale;
+        std::function<void(std::optional<double>)> completeSale;  // with the cash handed over, if typed
+        std::function<void()> splitPayment;
+        std::function<void()> printReceipt;  // of the sale completed last
     };
 
     CartPanel(Actions actions, QWidget* parent = nullptr);

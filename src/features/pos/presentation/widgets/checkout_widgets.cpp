@@ -6,6 +6,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
+#include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 
 #include <QGridLayout>
@@ -127,6 +128,7 @@ PaymentButtons::PaymentButtons(std::function<void(PaymentMethod)> onChoose, QWid
     auto* print = new QPushButton(this);
     print->setProperty("posIcon", QStringLiteral("print"));
     print->setFixedWidth(56);
+    print->setToolTip(trKey("pos.completed.printReceipt"));
     for (auto* button : {split, print}) {
         button->setMinimumHeight(40);
         button->setCursor(Qt::PointingHandCursor);
@@ -182,7 +184,7 @@ void PaymentButtons::restyle() {
 
 // ---- complete-sale control ----
 
-CompleteSaleButton::CompleteSaleButton(std::function<void()> onComplete, QWidget* parent)
+CompleteSaleButton::CompleteSaleButton(std::function<void(std::optional<double>)> onComplete, QWidget* parent)
     : QAbstractButton(parent), onComplete_(std::move(onComplete)) {
     setFixedHeight(56);
     setText(trKey("pos.checkout.completeSale"));
@@ -212,6 +214,8 @@ QString CompleteSaleButton::_paymentLabel(PaymentMethod method) {
         return trKey("pos.payment.cash");
     case PaymentMethod::card:
         return trKey("pos.payment.card");
+    case PaymentMethod::mixed:
+        return trKey("receipt.paymentSplit");
     default:
         return trKey("pos.checkout.notSelected");
     }
@@ -221,12 +225,16 @@ QCoro::Task<> CompleteSaleButton::_showConfirmDialog() {
     if (dialogOpen_) co_return;
     dialogOpen_ = true;
     QPointer<CompleteSaleButton> self(this);
-    auto* dialog = new CompleteSaleDialog(customerLabel_, itemCount_, _paymentLabel(paymentMethod_), total_, window());
+    auto* dialog = new CompleteSaleDialog(customerLabel_, itemCount_, _paymentLabel(paymentMethod_), total_, window(),
+                                          paymentMethod_ == PaymentMethod::cash);
+    QPointer<CompleteSaleDialog> answeredDialog(dialog);
     auto answered = awaitDialog(dialog);
     const int code = co_await answered;
+    // Its deletion is only queued yet.
+    const std::optional<double> tendered = answeredDialog ? answeredDialog->tendered() : std::nullopt;
     if (!self) co_return;
     dialogOpen_ = false;
-    if (code == QDialog::Accepted && onComplete_) onComplete_();
+    if (code == QDialog::Accepted && onComplete_) onComplete_(tendered);
 }
 
 void CompleteSaleButton::enterEvent(QEnterEvent* event) {
@@ -295,7 +303,7 @@ void CompleteSaleButton::paintEvent(QPaintEvent*) {
 // ---- confirmation ----
 
 CompleteSaleDialog::CompleteSaleDialog(const QString& customerLabel, qint64 itemCount, const QString& paymentLabel,
-                                       double total, QWidget* parent)
+                                       double total, QWidget* parent, bool cash)
     : QDialog(parent) {
     setModal(true);
     setWindowTitle(trKey("pos.checkout.completeSale"));
@@ -362,6 +370,10 @@ CompleteSaleDialog::CompleteSaleDialog(const QString& customerLabel, qint64 item
     details->addWidget(divider);
     addRow(trKey("pos.checkout.totalAmountLabel"), CurrencyFormatter::format(total), true);
     column->addWidget(box);
+    if (cash) {
+        cash_ = new CashTendered(total, this);
+        column->addWidget(cash_);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -372,6 +384,12 @@ CompleteSaleDialog::CompleteSaleDialog(const QString& customerLabel, qint64 item
     buttons->addWidget(cancel, 1);
     buttons->addWidget(confirm, 1);
     column->addLayout(buttons);
+    if (cash_) {
+        connect(cash_, &CashTendered::changed, this, [this] { confirm_->setEnabled(cash_->isValid()); });
+        cash_->field()->setFocus();
+    }
 }
+
+std::optional<double> CompleteSaleDialog::tendered() const { return cash_ ? cash_->tendered() : std::nullopt; }
 
 }  // namespace pos

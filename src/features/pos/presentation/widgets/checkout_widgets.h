@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -33,7 +34,7 @@ private:
     bool built_ = false;
 };
 
-// Cash and card tiles, then split-pay and print, which have no action.
+// Cash and card tiles, then split payment and the print of the last sale's receipt.
 class PaymentButtons : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,8 @@ public:
     void setChosen(PaymentMethod method);
     PaymentMethod chosen() const { return chosen_; }
     QAbstractButton* tile(PaymentMethod method) const;
+    QAbstractButton* splitButton() const { return extras_.at(0); }
+    QAbstractButton* printButton() const { return extras_.at(1); }
 
 private:
     void restyle();
@@ -56,7 +59,8 @@ private:
 class CompleteSaleButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit CompleteSaleButton(std::function<void()> onComplete, QWidget* parent = nullptr);
+    // onComplete gets the cash handed over, when the cashier typed it.
+    explicit CompleteSaleButton(std::function<void(std::optional<double>)> onComplete, QWidget* parent = nullptr);
 
     void setSale(double total, qint64 itemCount, const QString& customerLabel, PaymentMethod paymentMethod, bool enabled);
 
@@ -73,7 +77,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::function<void()> onComplete_;
+    std::function<void(std::optional<double>)> onComplete_;
     double total_ = 0;
     qint64 itemCount_ = 0;
     QString customerLabel_;
@@ -83,12 +87,19 @@ private:
     bool dialogOpen_ = false;
 };
 
-// The confirmation: customer, items, payment and total; cancel or confirm.
+class CashTendered;
+
+// The confirmation: customer, items, payment and total, and for cash what was handed over
+// and the change; cancel or confirm.
 class CompleteSaleDialog : public QDialog {
     Q_OBJECT
 public:
     CompleteSaleDialog(const QString& customerLabel, qint64 itemCount, const QString& paymentLabel, double total,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, bool cash = false);
+
+    // None without a cash step or with its field left empty.
+    std::optional<double> tendered() const;
+    CashTendered* cashStep() const { return cash_; }
 
     QAbstractButton* cancelButton() const { return cancel_; }
     QAbstractButton* confirmButton() const { return confirm_; }
@@ -98,6 +109,7 @@ public:
 private:
     QAbstractButton* cancel_;
     QAbstractButton* confirm_;
+    CashTendered* cash_ = nullptr;
     QList<QPair<QString, QString>> rows_;
 };
 

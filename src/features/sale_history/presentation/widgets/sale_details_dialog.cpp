@@ -41,7 +41,7 @@ SaleDetailsDialog::SaleDetailsDialog(const SaleModel& sale, RefundSale refund, Q
     close_ = close;
     close->setOnPressed([this] { reject(); });
     connect(print_, &QAbstractButton::clicked, this, [this] {
-        showPrintReceiptComingSoon(messageContext_ ? messageContext_.data() : this);
+        printSaleReceipt(messageContext_ ? messageContext_.data() : this, sale_);
     });
     connect(refund_, &QAbstractButton::clicked, this, [this] { refundSale(); });
 }

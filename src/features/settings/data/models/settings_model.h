@@ -68,7 +68,8 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(QString, footer, QString(), text)                           \
     FIELD(bool, showLogo, true, boolean)                              \
     FIELD(bool, showTax, true, boolean)                               \
-    FIELD(bool, showCashier, true, boolean)
+    FIELD(bool, showCashier, true, boolean)                           \
+    FIELD(bool, printAutomatically, false, booleanOrDefault)
 
 // copyWith's clearDefaultUnitId wins over a given defaultUnitId.
 #define AMBREL_INVENTORY_SETTINGS(FIELD, KEPT)                        \

@@ -1,6 +1,7 @@
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 
 #include "core/localization/localization.h"
+#include "features/pos/data/receipt/sale_receipt.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/sale_history/presentation/widgets/sale_detail_content.h"
@@ -25,8 +26,24 @@ DetailContent panelContent(const SaleModel& sale, QAbstractButton* print, QAbstr
 
 }  // namespace
 
-void showPrintReceiptComingSoon(QWidget* context) {
-    AppSnackBar::showSuccess(context, trKey("sales.printReceiptComingSoon"), 2000);
+QCoro::Task<> printSaleReceipt(QWidget* context, SaleModel sale) {
+    QPointer<QWidget> guard(context);
+    pos::ReceiptSale receipt;
+    receipt.id = sale.saleId;
+    receipt.time = sale.createdAt;
+    receipt.cashier = sale.cashierName;
+    for (const SaleItemModel& item : sale.items)
+        receipt.lines.push_back(ReceiptData::Line{item.product.name, double(item.quantity), item.sellingPrice,
+                                                  item.sellingPrice * item.quantity});
+    receipt.totals = SaleTotals{sale.subtotal, sale.discountAmount, sale.taxEnabled, sale.taxPercentage, sale.taxAmount,
+                                sale.totalAmount};
+    receipt.payment.method = sale.paymentMethod;
+    receipt.refunded = sale.status == SaleStatus::refunded;
+    auto printing = pos::printStoredSaleReceipt(context ? context->window() : nullptr, std::move(receipt));
+    const ReceiptPrinter::Outcome outcome = co_await printing;
+    if (!guard) co_return;
+    if (outcome == ReceiptPrinter::Outcome::printed) AppSnackBar::showSuccess(guard, trKey("receipt.printed"));
+    if (outcome == ReceiptPrinter::Outcome::failed) AppSnackBar::showError(guard, trKey("receipt.printFailed"));
 }
 
 SaleDetailsPanel::SaleDetailsPanel(const SaleModel& sale, std::function<void()> onClose, RefundSale refund,
@@ -44,7 +61,7 @@ SaleDetailsPanel::SaleDetailsPanel(const SaleModel& sale, std::function<void()> 
     refund_ = findChild<TextActionButton*>();
     static_cast<TextActionButton*>(refund_)->setBorderColor(ThemeColor(&AppThemeColors::errorContainer));
     configureRefundButton(refund_, sale_);
-    static_cast<SecondaryButton*>(print_)->setOnPressed([this] { showPrintReceiptComingSoon(this); });
+    static_cast<SecondaryButton*>(print_)->setOnPressed([this] { printSaleReceipt(window(), sale_); });
     connect(refund_, &QAbstractButton::clicked, this, [this] { refundSale(); });
 }
 

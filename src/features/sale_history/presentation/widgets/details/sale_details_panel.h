@@ -33,7 +33,7 @@ private:
     QAbstractButton* refund_;
 };
 
-// The footer's print action: a message for now.
-void showPrintReceiptComingSoon(QWidget* context);
+// Prints the sale's receipt through the print dialog; a failure says so on context.
+QCoro::Task<> printSaleReceipt(QWidget* context, SaleModel sale);
 
 }  // namespace SalesHistory

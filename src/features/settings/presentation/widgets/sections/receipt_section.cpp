@@ -42,6 +42,9 @@ ReceiptSection::ReceiptSection(ReceiptSettings receipt, std::function<void(Recei
                                       [this](bool on) { change(receipt_.copyWith({.showTax = on})); });
     showCashier_ = new SettingsSwitchTile(trKey("settings.receipt.showCashier"), QString(), receipt_.showCashier,
                                           [this](bool on) { change(receipt_.copyWith({.showCashier = on})); });
+    printAutomatically_ = new SettingsSwitchTile(
+        trKey("settings.receipt.printAutomatically"), QString(), receipt_.printAutomatically,
+        [this](bool on) { change(receipt_.copyWith({.printAutomatically = on})); });
 
     auto* controls = new QWidget;
     auto* column = new QVBoxLayout(controls);
@@ -58,6 +61,8 @@ ReceiptSection::ReceiptSection(ReceiptSettings receipt, std::function<void(Recei
     column->addWidget(showTax_);
     column->addSpacing(12);
     column->addWidget(showCashier_);
+    column->addSpacing(12);
+    column->addWidget(printAutomatically_);
     column->addStretch(1);
 
     preview_ = new ReceiptPreviewCard(receipt_);
@@ -75,6 +80,7 @@ void ReceiptSection::setSection(const ReceiptSettings& receipt) {
     showLogo_->setValue(receipt.showLogo);
     showTax_->setValue(receipt.showTax);
     showCashier_->setValue(receipt.showCashier);
+    printAutomatically_->setValue(receipt.printAutomatically);
     preview_->setReceipt(receipt);
 }
 

@@ -28,6 +28,7 @@ public:
     SettingsSwitchTile* showLogo() const { return showLogo_; }
     SettingsSwitchTile* showTax() const { return showTax_; }
     SettingsSwitchTile* showCashier() const { return showCashier_; }
+    SettingsSwitchTile* printAutomatically() const { return printAutomatically_; }
     ReceiptPreviewCard* preview() const { return preview_; }
     ResponsiveRow* split() const { return split_; }
 
@@ -44,6 +45,7 @@ private:
     SettingsSwitchTile* showLogo_;
     SettingsSwitchTile* showTax_;
     SettingsSwitchTile* showCashier_;
+    SettingsSwitchTile* printAutomatically_;
     ReceiptPreviewCard* preview_;
     ResponsiveRow* split_;
 };

@@ -1,0 +1,253 @@
+#include "features/pos/presentation/widgets/payment_dialogs.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/currency_formatter.h"
+#include "core/widgets/app_button.h"
+#include "features/pos/data/receipt/sale_receipt.h"
+#include "features/pos/presentation/widgets/pos_theme_colors.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pos {
+
+namespace {
+
+double cents(double amount) { return std::round(amount * 100) / 100; }
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(PosThemeContext::posColors(parent).textSecondary)));
+    return label;
+}
+
+QLineEdit* amountField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setMinimumHeight(38);
+    field->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return field;
+}
+
+void styleDialog(QDialog* dialog, const QString& name) {
+    dialog->setObjectName(name);
+    dialog->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, css(PosThemeContext::posColors(dialog).surface)));
+}
+
+}  // namespace
+
+std::optional<double> parseAmount(const QString& text) {
+    static const QRegularExpression amount(QStringLiteral("^\\d{1,9}([.,]\\d{0,2})?$"));
+    const QString trimmed = text.trimmed();
+    if (!amount.match(trimmed).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return cents(value);
+}
+
+QList<double> quickAmounts(double due) {
+    const double exact = std::ceil(due * 100 - 1e-6) / 100;
+    QList<double> amounts{exact};
+    for (double note : {5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0}) {
+        const double rounded = std::ceil(exact / note) * note;
+        if (rounded > exact + 1e-9 && !amounts.contains(rounded)) amounts << rounded;
+        if (amounts.size() == 4) break;
+    }
+    return amounts;
+}
+
+// ---- cash handed over ----
+
+CashTendered::CashTendered(double due, QWidget* parent) : QWidget(parent), due_(due) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(caption(trKey("pos.cash.tendered"), this));
+    field_ = amountField(this);
+    field_->setPlaceholderText(trKey("pos.cash.exactHint"));
+    column->addWidget(field_);
+    quickHost_ = new QWidget(this);
+    auto* quick = new QHBoxLayout(quickHost_);
+    quick->setContentsMargins(0, 0, 0, 0);
+    quick->setSpacing(6);
+    column->addWidget(quickHost_);
+    change_ = new QLabel(this);
+    change_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
+    column->addWidget(change_);
+    connect(field_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    rebuildQuick();
+    refresh();
+}
+
+void CashTendered::setDue(double due) {
+    if (std::abs(due - due_) < 1e-9) return;
+    due_ = due;
+    rebuildQuick();
+    refresh();
+}
+
+void CashTendered::rebuildQuick() {
+    for (QAbstractButton* button : quick_) button->deleteLater();
+    quick_.clear();
+    auto* row = static_cast<QHBoxLayout*>(quickHost_->layout());
+    for (double amount : quickAmounts(std::max(0.0, due_))) {
+        auto* button = new QPushButton(CurrencyFormatter::format(amount), quickHost_);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(32);
+        connect(button, &QPushButton::clicked, this, [this, amount] {
+            field_->setText(QString::number(amount, 'f', 2));
+        });
+        row->addWidget(button);
+        quick_ << button;
+    }
+}
+
+std::optional<double> CashTendered::tendered() const { return parseAmount(field_->text()); }
+
+bool CashTendered::isValid() const {
+    if (field_->text().trimmed().isEmpty()) return true;
+    const std::optional<double> given = tendered();
+    return given && *given + 0.005 >= due_;
+}
+
+void CashTendered::refresh() {
+    const auto& colors = PosThemeContext::posColors(this);
+    const std::optional<double> given = tendered();
+    if (field_->text().trimmed().isEmpty()) {
+        change_->clear();
+    } else if (!given) {
+        change_->setText(trKey("pos.cash.invalidAmount"));
+        change_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.danger)));
+    } else if (*given + 0.005 < due_) {
+        change_->setText(trKey("pos.cash.notEnough", {{QStringLiteral("amount"), CurrencyFormatter::format(due_ - *given)}}));
+        change_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.danger)));
+    } else {
+        change_->setText(trKey("pos.cash.change", {{QStringLiteral("amount"), CurrencyFormatter::format(cents(*given - due_))}}));
+        change_->setStyleSheet(QStringLiteral("color: %1; font-weight: 800; font-size: 16px;").arg(css(colors.accent)));
+    }
+    Q_EMIT changed();
+}
+
+// ---- split payment ----
+
+SplitPaymentDialog::SplitPaymentDialog(double total, QWidget* parent) : QDialog(parent), total_(total) {
+    setModal(true);
+    setWindowTitle(trKey("pos.split.title"));
+    setMinimumWidth(380);
+    styleDialog(this, QStringLiteral("splitPaymentDialog"));
+    const auto& colors = PosThemeContext::posColors(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(12);
+    auto* title = new QLabel(trKey("pos.split.title"), this);
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 18px;").arg(css(colors.textPrimary)));
+    column->addWidget(title);
+    auto* due = new QLabel(trKey("pos.split.total", {{QStringLiteral("amount"), CurrencyFormatter::format(total)}}), this);
+    due->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(colors.accent)));
+    column->addWidget(due);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    grid->addWidget(caption(trKey("pos.split.cashPart"), this), 0, 0);
+    cash_ = amountField(this);
+    grid->addWidget(cash_, 0, 1);
+    grid->addWidget(caption(trKey("pos.split.cardPart"), this), 1, 0);
+    card_ = new QLabel(this);
+    card_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    card_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(colors.textPrimary)));
+    grid->addWidget(card_, 1, 1);
+    column->addLayout(grid);
+    error_ = new QLabel(this);
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(css(colors.danger)));
+    error_->setWordWrap(true);
+    column->addWidget(error_);
+    tendered_ = new CashTendered(0, this);
+    column->addWidget(tendered_);
+
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new SecondaryButton(trKey("common.cancel"), [this] { reject(); });
+    auto* confirm = new PrimaryButton(trKey("pos.split.confirm"), [this] {
+        if (confirm_->isEnabled()) accept();
+    });
+    cancel_ = cancel;
+    confirm_ = confirm;
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(confirm, 1);
+    column->addLayout(buttons);
+    connect(cash_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(tendered_, &CashTendered::changed, this, [this] { refresh(); });
+    refresh();
+    cash_->setFocus();
+}
+
+SalePayment SplitPaymentDialog::payment() const {
+    const double cash = parseAmount(cash_->text()).value_or(0);
+    // The card part is what the cash leaves, so the two add up to the total exactly.
+    return SalePayment::split(cash, total_ - cash, tendered_->tendered());
+}
+
+void SplitPaymentDialog::refresh() {
+    const std::optional<double> cash = parseAmount(cash_->text());
+    const bool inRange = cash && *cash > 0 && *cash < total_ - 0.005;
+    card_->setText(cash && *cash <= total_ ? CurrencyFormatter::format(total_ - *cash) : QStringLiteral("—"));
+    if (cash_->text().trimmed().isEmpty()) {
+        error_->clear();
+    } else if (!inRange) {
+        error_->setText(trKey("pos.split.outOfRange", {{QStringLiteral("amount"), CurrencyFormatter::format(total_)}}));
+    } else {
+        error_->clear();
+    }
+    tendered_->setDue(cash.value_or(0));
+    tendered_->setEnabled(inRange);
+    confirm_->setEnabled(inRange && tendered_->isValid());
+}
+
+// ---- completed ----
+
+SaleCompletedDialog::SaleCompletedDialog(const CompletedSale& sale, QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(trKey("pos.completed.title"));
+    setMinimumWidth(360);
+    styleDialog(this, QStringLiteral("saleCompletedDialog"));
+    const auto& colors = PosThemeContext::posColors(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(12);
+    auto* title = new QLabel(trKey("pos.completed.title"), this);
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 18px;").arg(css(colors.textPrimary)));
+    column->addWidget(title);
+    auto* total = new QLabel(trKey("pos.completed.total", {{QStringLiteral("amount"), CurrencyFormatter::format(sale.cart.totals.totalAmount)},
+                                                          {QStringLiteral("method"), paymentLabel(sale.payment.method)}}),
+                             this);
+    total->setWordWrap(true);
+    total->setStyleSheet(QStringLiteral("color: %1;").arg(css(colors.textSecondary)));
+    column->addWidget(total);
+    for (const SalePaymentPart& part : sale.payment.parts) {
+        if (!part.change()) continue;
+        change_ = new QLabel(trKey("pos.cash.change", {{QStringLiteral("amount"), CurrencyFormatter::format(cents(*part.change()))}}),
+                             this);
+        change_->setStyleSheet(QStringLiteral("color: %1; font-weight: 800; font-size: 22px;").arg(css(colors.accent)));
+        column->addWidget(change_);
+    }
+    auto* buttons = new QHBoxLayout;
+    auto* print = new SecondaryButton(trKey("pos.completed.printReceipt"), [this] { Q_EMIT printRequested(); },
+                                      QStringLiteral("print"));
+    auto* next = new PrimaryButton(trKey("pos.completed.newSale"), [this] { accept(); });
+    print_ = print;
+    newSale_ = next;
+    buttons->addWidget(print, 1);
+    buttons->addWidget(next, 1);
+    column->addLayout(buttons);
+}
+
+}  // namespace pos
