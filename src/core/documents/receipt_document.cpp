@@ -1,5 +1,6 @@
 #include "core/documents/receipt_document.h"
 
+#include "core/documents/pdf_typed_text.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
 
@@ -294,7 +295,10 @@ int writePdf(const ReceiptData& receipt, ReceiptPaper paper, const QString& path
     const QSizeF size = pageSizeMm(receipt, paper, rightToLeft);
     writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    return render(writer, receipt, paper, rightToLeft);
+    const int pages = render(writer, receipt, paper, rightToLeft);
+    // Joined Arabic then reads back as the letters typed, as the report prints do.
+    PdfTypedText::restore(path);
+    return pages;
 }
 
 }  // namespace ReceiptDocument

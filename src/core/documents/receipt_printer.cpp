@@ -1,5 +1,6 @@
 #include "core/documents/receipt_printer.h"
 
+#include "core/documents/pdf_typed_text.h"
 #include "core/logger/debug_logger.h"
 
 #include <QCoro/QCoroSignal>
@@ -67,6 +68,8 @@ QCoro::Task<Outcome> print(QWidget* parent, ReceiptData receipt, ReceiptPaper pa
         // The receipt keeps its own paper whatever the dialog chose.
         preparePrinter(*printer, receipt, paper, rtl);
         ReceiptDocument::render(*printer, receipt, paper, rtl);
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+            PdfTypedText::restore(printer->outputFileName());
         co_return Outcome::printed;
     } catch (const std::exception& e) {
         co_return failed("print", e);
