@@ -3,11 +3,19 @@
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/networking/backend_client.h"
+#include "core/state/effective_settings.h"
 #include "support/test_env.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+namespace {
+// Every test starts from the default settings, whatever an earlier one saved.
+class DefaultSettingsPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { EffectiveSettings::instance().set({}); }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -18,6 +26,7 @@ int main(int argc, char** argv) {
     // The cheapest Argon2id costs (1 pass, 8 KiB): tests set and check passwords often.
     AdminPasswordLocalSource::setCostsForTesting(1, 8192);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DefaultSettingsPerTest);
     const int result = RUN_ALL_TESTS();
     serviceLocator().reset();
     BackendClient::shutdown();

@@ -2,6 +2,7 @@
 
 #include "core/networking/backend_errors.h"
 #include "core/networking/backend_session_store.h"
+#include "core/state/effective_settings.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -81,6 +82,10 @@ BackendClient::BackendClient(BackendConfig config, const QString& sessionFilePat
       refreshTimer_(new QTimer(this)) {
     refreshTimer_->setInterval(kRefreshTickMs);
     connect(refreshTimer_, &QTimer::timeout, this, &BackendClient::onRefreshTick);
+    // "Remember login" decides whether the session outlives this run.
+    store_->setKeepSession(EffectiveSettings::current().rememberLogin);
+    connect(&EffectiveSettings::instance(), &EffectiveSettings::changed, this,
+            [this] { store_->setKeepSession(EffectiveSettings::current().rememberLogin); });
 }
 
 BackendClient::~BackendClient() {

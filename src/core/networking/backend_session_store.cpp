@@ -60,10 +60,17 @@ bool BackendSessionStore::clear() {
     return save();
 }
 
+bool BackendSessionStore::setKeepSession(bool keep) {
+    if (keep == keep_) return true;
+    keep_ = keep;
+    return save();
+}
+
 bool BackendSessionStore::save() const {
-    if (!session_ && !verifier_) return !QFile::exists(path_) || QFile::remove(path_);
+    const bool writeSession = session_ && keep_;
+    if (!writeSession && !verifier_) return !QFile::exists(path_) || QFile::remove(path_);
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["session"] = session_ ? session_->toJson() : nlohmann::ordered_json(nullptr);
+    json["session"] = writeSession ? session_->toJson() : nlohmann::ordered_json(nullptr);
     json["code_verifier"] = verifier_ ? nlohmann::ordered_json(verifier_->verifier.toStdString()) : nlohmann::ordered_json(nullptr);
     json["code_verifier_type"] = verifier_ && verifier_->passwordRecovery ? nlohmann::ordered_json("PASSWORD_RECOVERY")
                                                                           : nlohmann::ordered_json(nullptr);

@@ -30,6 +30,10 @@ public:
     bool setCodeVerifier(std::optional<PendingVerifier> verifier);
     // Drops both at once (sign-out).
     bool clear();
+    // Off ("remember login" off in the settings): the session lives in memory only, and one
+    // already in the file is removed from it.
+    bool setKeepSession(bool keep);
+    bool keepsSession() const { return keep_; }
 
     QString filePath() const { return path_; }
 
@@ -40,4 +44,5 @@ private:
     QString path_;
     std::optional<BackendSession> session_;
     std::optional<PendingVerifier> verifier_;
+    bool keep_ = true;
 };

@@ -1,9 +1,11 @@
 #include "core/utils/currency_formatter.h"
 
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,15 +22,32 @@ double roundTo(double amount, int decimals) {
     return rounded == 0.0 ? 0.0 : rounded;  // never "-0"
 }
 
-QString withCurrency(const QString& count) { return trKey("common.currencyWithValue", {{QStringLiteral("count"), count}}); }
+int decimalPlaces() { return std::clamp(EffectiveSettings::current().decimalPlaces, 0, 6); }
 
 }  // namespace
+
+QString CurrencyFormatter::currencyMark() {
+    const EffectiveSettingsValues& settings = EffectiveSettings::current();
+    const QString symbol = settings.currencySymbol.trimmed();
+    return symbol.isEmpty() ? settings.currencyCode.trimmed() : symbol;
+}
+
+QString CurrencyFormatter::withCurrency(const QString& numberText) {
+    QString mark = currencyMark();
+    // A right-to-left symbol written before a number in a left-to-right text would otherwise
+    // be shown after it.
+    if (mark.isRightToLeft() && !Localization::instance().isRightToLeft()) mark += QChar(0x200E);
+    return trKey("common.currencyWithValue", {{QStringLiteral("symbol"), mark}, {QStringLiteral("count"), numberText}});
+}
 
 QString CurrencyFormatter::formatNumber(double amount, int maxDecimals) {
     return currentLocale().toString(roundTo(amount, maxDecimals), 'f', QLocale::FloatingPointShortest);
 }
 
-QString CurrencyFormatter::format(double amount) { return withCurrency(formatNumber(amount, 2)); }
+QString CurrencyFormatter::format(double amount) {
+    const int places = decimalPlaces();
+    return withCurrency(currentLocale().toString(roundTo(amount, places), 'f', places));
+}
 
 QString CurrencyFormatter::formatCompact(double amount) {
     const double magnitude = std::abs(amount);
@@ -37,5 +56,9 @@ QString CurrencyFormatter::formatCompact(double amount) {
         return withCurrency(trKey("common.millionShort", {{QStringLiteral("count"), formatNumber(amount / 1'000'000, 1)}}));
     if (magnitude >= 1'000)
         return withCurrency(trKey("common.thousandShort", {{QStringLiteral("count"), formatNumber(amount / 1'000, 1)}}));
-    return withCurrency(formatNumber(amount, 1));
+    return withCurrency(formatNumber(amount, std::min(1, decimalPlaces())));
+}
+
+void CurrencyFormatter::onChange(QObject* receiver, std::function<void()> fn) {
+    QObject::connect(&EffectiveSettings::instance(), &EffectiveSettings::moneyChanged, receiver, std::move(fn));
 }

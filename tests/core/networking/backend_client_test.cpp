@@ -1,5 +1,7 @@
 #include "core/networking/backend_client.h"
 #include "core/networking/backend_errors.h"
+#include "core/networking/backend_session_store.h"
+#include "core/state/effective_settings.h"
 #include "core/storage/preference_store.h"
 #include "support/backend_test_server.h"
 #include "support/test_env.h"
@@ -49,6 +51,29 @@ protected:
     std::shared_ptr<BackendClient> client;
     std::vector<AuthChangeEvent> events;
 };
+
+// "Remember login" off: the session serves this run and is gone from the file, so a new
+// start signs in again; turned on, it is written again.
+TEST_F(BackendClientTest, WithoutRememberLoginTheSessionIsNotKeptAcrossRestarts) {
+    server.addUser("ann@shop.test", "secret-1");
+    EffectiveSettingsValues settings;
+    settings.rememberLogin = false;
+    EffectiveSettings::instance().set(settings);
+    const AuthResponse response = TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1"));
+    ASSERT_TRUE(client->currentSession());
+    EXPECT_FALSE(readFile(sessionPath()).contains(response.session->accessToken));
+    EXPECT_FALSE(BackendSessionStore(sessionPath()).session());
+
+    settings.rememberLogin = true;
+    EffectiveSettings::instance().set(settings);
+    EXPECT_TRUE(BackendSessionStore(sessionPath()).session());
+    // Turned off while signed in, the stored session goes at once.
+    settings.rememberLogin = false;
+    EffectiveSettings::instance().set(settings);
+    EXPECT_FALSE(BackendSessionStore(sessionPath()).session());
+    EXPECT_TRUE(client->currentSession());
+    EffectiveSettings::instance().set({});
+}
 
 TEST_F(BackendClientTest, PasswordSignInKeepsTheSessionInAnOwnerOnlyFileOnly) {
     server.addUser("ann@shop.test", "secret-1");

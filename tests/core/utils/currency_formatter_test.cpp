@@ -1,39 +1,103 @@
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/utils/currency_formatter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+constexpr QChar kLeftToRightMark(0x200E);
+
 class CurrencyFormatterTest : public ::testing::Test {
 protected:
-    void TearDown() override { Localization::instance().setLocale(QStringLiteral("en")); }
+    void TearDown() override {
+        Localization::instance().setLocale(QStringLiteral("en"));
+        EffectiveSettings::instance().set({});
+    }
+    static void useCurrency(const QString& code, const QString& symbol, int places) {
+        EffectiveSettingsValues values;
+        values.currencyCode = code;
+        values.currencySymbol = symbol;
+        values.decimalPlaces = places;
+        EffectiveSettings::instance().set(values);
+    }
 };
 
-TEST_F(CurrencyFormatterTest, FormatGroupsAndKeepsAtMostTwoDecimals) {
+TEST_F(CurrencyFormatterTest, FormatGroupsWithTheSettingsDecimalPlaces) {
     const std::pair<double, const char*> cases[] = {
-        {1234.5, "EGP 1,234.5"},     {1000, "EGP 1,000"},  {0.456, "EGP 0.46"},
-        {12, "EGP 12"},              {0, "EGP 0"},         {-0.001, "EGP 0"},
-        {-42.125, "EGP -42.13"},     {2.675, "EGP 2.68"},  {1234567.891, "EGP 1,234,567.89"},
+        {1234.5, "E£ 1,234.50"},   {1000, "E£ 1,000.00"}, {0.456, "E£ 0.46"},
+        {12, "E£ 12.00"},          {0, "E£ 0.00"},        {-0.001, "E£ 0.00"},
+        {-42.125, "E£ -42.13"},    {2.675, "E£ 2.68"},    {1234567.891, "E£ 1,234,567.89"},
     };
     for (const auto& [amount, expected] : cases)
         EXPECT_EQ(CurrencyFormatter::format(amount).toStdString(), expected) << amount;
 }
 
+TEST_F(CurrencyFormatterTest, CurrencyAndPlacesFollowTheSettings) {
+    struct Case {
+        const char* code;
+        const char* symbol;
+        int places;
+        double amount;
+        const char* english;
+        const char* arabic;
+    };
+    const Case cases[] = {
+        {"USD", "$", 0, 1234.5, "$ 1,235", "١٬٢٣٥ $"},
+        {"EUR", "€", 1, 1234.56, "€ 1,234.6", "١٬٢٣٤٫٦ €"},
+        {"SAR", "", 3, 2.5, "SAR 2.500", "٢٫٥٠٠ SAR"},  // no symbol: the code
+        {"AED", "  ", 2, 7, "AED 7.00", "٧٫٠٠ AED"},
+    };
+    for (const Case& c : cases) {
+        useCurrency(QString::fromUtf8(c.code), QString::fromUtf8(c.symbol), c.places);
+        Localization::instance().setLocale(QStringLiteral("en"));
+        EXPECT_EQ(CurrencyFormatter::format(c.amount), QString::fromUtf8(c.english)) << c.code;
+        Localization::instance().setLocale(QStringLiteral("ar"));
+        EXPECT_EQ(CurrencyFormatter::format(c.amount), QString::fromUtf8(c.arabic)) << c.code;
+    }
+}
+
+TEST_F(CurrencyFormatterTest, ARightToLeftSymbolStaysBeforeTheNumberInEnglish) {
+    useCurrency(QStringLiteral("SAR"), QStringLiteral("ر.س"), 3);
+    EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("ر.س") + kLeftToRightMark + QStringLiteral(" 1,234.500"));
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("١٬٢٣٤٫٥٠٠ ر.س"));
+}
+
 TEST_F(CurrencyFormatterTest, CompactFormUsesThousandsAndMillions) {
     const std::pair<double, const char*> cases[] = {
-        {2'500'000, "EGP 2.5M"},  {999'950, "EGP 1,000K"}, {1'049.99, "EGP 1K"},
-        {-1'500, "EGP -1.5K"},    {950, "EGP 950"},         {999.96, "EGP 1,000"},
-        {12.34, "EGP 12.3"},      {-2'000'000, "EGP -2M"},  {1'250'000'000, "EGP 1,250M"},
+        {2'500'000, "E£ 2.5M"},  {999'950, "E£ 1,000K"}, {1'049.99, "E£ 1K"},
+        {-1'500, "E£ -1.5K"},    {950, "E£ 950"},         {999.96, "E£ 1,000"},
+        {12.34, "E£ 12.3"},      {-2'000'000, "E£ -2M"},  {1'250'000'000, "E£ 1,250M"},
     };
     for (const auto& [amount, expected] : cases)
         EXPECT_EQ(CurrencyFormatter::formatCompact(amount).toStdString(), expected) << amount;
+    // Without decimal places the short form has none either.
+    useCurrency(QStringLiteral("EGP"), QStringLiteral("E£"), 0);
+    EXPECT_EQ(CurrencyFormatter::formatCompact(12.34), QStringLiteral("E£ 12"));
 }
 
-TEST_F(CurrencyFormatterTest, ArabicUsesItsOwnDigitsAndTexts) {
+TEST_F(CurrencyFormatterTest, ArabicUsesItsOwnDigitsAndPlacesTheSymbolAfter) {
     Localization::instance().setLocale(QStringLiteral("ar"));
-    EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("١٬٢٣٤٫٥ ج.م"));
-    EXPECT_EQ(CurrencyFormatter::formatCompact(2'500'000), QStringLiteral("٢٫٥ مليون ج.م"));
+    EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("١٬٢٣٤٫٥٠ E£"));
+    EXPECT_EQ(CurrencyFormatter::formatCompact(2'500'000), QStringLiteral("٢٫٥ مليون E£"));
+}
+
+TEST_F(CurrencyFormatterTest, OnlyAMoneyChangeTellsTheListeners) {
+    QObject receiver;
+    int calls = 0;
+    CurrencyFormatter::onChange(&receiver, [&calls] { ++calls; });
+    EffectiveSettingsValues values;
+    values.largeText = true;
+    EffectiveSettings::instance().set(values);
+    EXPECT_EQ(calls, 0);
+    values.decimalPlaces = 3;
+    EffectiveSettings::instance().set(values);
+    EXPECT_EQ(calls, 1);
+    values.currencySymbol = QStringLiteral("ر.س");
+    EffectiveSettings::instance().set(values);
+    EffectiveSettings::instance().set(values);  // the same again
+    EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

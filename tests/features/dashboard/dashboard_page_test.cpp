@@ -1,6 +1,7 @@
 #include "dashboard_page_fixture.h"
 
 #include "core/navigation/home_cubit.h"
+#include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
@@ -86,7 +87,7 @@ TEST_F(DashboardPage, EmptyDatabaseShowsZerosFlatChartsAndNoInsights) {
     revenue = revenueCard();
     EXPECT_TRUE(revenue->subtitleLabel()->isVisible());
     EXPECT_TRUE(revenue->subtitleLabel()->text().startsWith(QStringLiteral("▲ +0%")));
-    EXPECT_EQ(revenue->valueLabel()->text(), QStringLiteral("0 USD"));
+    EXPECT_EQ(revenue->valueLabel()->text(), QStringLiteral("E£ 0"));
     InventoryValueCard* value = find<InventoryValueCard>();
     ASSERT_NE(value, nullptr);
     EXPECT_TRUE(value->trendLabel()->text().startsWith(QStringLiteral("-1.0")));
@@ -114,14 +115,14 @@ TEST_F(DashboardPage, RevenueChangeLineFollowsTheTwoRevenues) {
     openPage(1280);
     unlock();
     AppLabel* line = revenueCard()->subtitleLabel();
-    EXPECT_TRUE(line->text().startsWith(QStringLiteral("▼ -50% vs 100 USD")));
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("▼ -50% vs E£ 100")));
     EXPECT_EQ(line->effectiveColor(), AppTheme::colors().error);
 }
 
 TEST_F(DashboardPage, NumbersAndMoneyFormats) {
-    EXPECT_EQ(moneyText(1234.6), QStringLiteral("1,235 USD"));
-    EXPECT_EQ(moneyText(1234.4), QStringLiteral("1,234 USD"));
-    EXPECT_EQ(moneyText(-1), QStringLiteral("-1 USD"));
+    EXPECT_EQ(moneyText(1234.6), QStringLiteral("E£ 1,235"));
+    EXPECT_EQ(moneyText(1234.4), QStringLiteral("E£ 1,234"));
+    EXPECT_EQ(moneyText(-1), QStringLiteral("E£ -1"));
     EXPECT_EQ(groupedCount(1234), QStringLiteral("1,234"));
 }
 
@@ -224,11 +225,18 @@ TEST_F(DashboardPage, LowStockStatusAndRowLimits) {
         long long stock, minimum;
         LowStockStatus status;
     };
-    for (const Case& c : {Case{2, 5, LowStockStatus::critical}, Case{3, 5, LowStockStatus::warning},
-                          Case{0, 5, LowStockStatus::outOfStock}, Case{1, 1, LowStockStatus::warning},
+    // Critical at or below the settings' critical threshold (3 unless changed).
+    for (const Case& c : {Case{2, 5, LowStockStatus::critical}, Case{4, 5, LowStockStatus::warning},
+                          Case{0, 5, LowStockStatus::outOfStock}, Case{3, 30, LowStockStatus::critical},
                           Case{-1, 5, LowStockStatus::critical}, Case{0, 0, LowStockStatus::outOfStock}}) {
         EXPECT_EQ(lowStockStatus(c.stock, c.minimum), c.status) << c.stock << "/" << c.minimum;
     }
+    EffectiveSettingsValues settings;
+    settings.criticalStockThreshold = 1;
+    EffectiveSettings::instance().set(settings);
+    EXPECT_EQ(lowStockStatus(2, 5), LowStockStatus::warning);
+    EXPECT_EQ(lowStockStatus(1, 5), LowStockStatus::critical);
+    EffectiveSettings::instance().set({});
 
     QList<TopSellingProductRef> seven;
     for (int i = 0; i < 7; ++i) seven.append({QString::number(i), "P", "", 1, 1, 1});

@@ -91,9 +91,9 @@ TEST_F(ProfitReportScreenTest, FiguresAndMasks) {
     unlock();
     settle();
     const auto open = cards();
-    EXPECT_EQ(open[0].first, trKey("common.currencyWithValue", {{"count", "100"}}));
-    EXPECT_EQ(open[1].first, trKey("common.currencyWithValue", {{"count", "60"}}));
-    EXPECT_EQ(open[2].first, trKey("common.currencyWithValue", {{"count", "40"}}));
+    EXPECT_EQ(open[0].first, QStringLiteral("E£ 100.00"));
+    EXPECT_EQ(open[1].first, QStringLiteral("E£ 60.00"));
+    EXPECT_EQ(open[2].first, QStringLiteral("E£ 40.00"));
     EXPECT_EQ(open[3].first, "40.0%");
 }
 

@@ -125,11 +125,11 @@ TEST_F(SalesReportScreenTest, FiguresUnlockedAndMaskedLocked) {
     unlock();
     settle();
     const auto open = cards();
-    EXPECT_EQ(open[0].first, trKey("common.currencyWithValue", {{"count", "100"}}));
+    EXPECT_EQ(open[0].first, QStringLiteral("E£ 100.00"));
     EXPECT_EQ(open[1].first, "1");
-    EXPECT_EQ(open[2].first, trKey("common.currencyWithValue", {{"count", "100"}}));
-    EXPECT_EQ(open[3].first, trKey("common.currencyWithValue", {{"count", "40"}}));
-    EXPECT_EQ(open[4].first, trKey("common.currencyWithValue", {{"count", "14"}}));
+    EXPECT_EQ(open[2].first, QStringLiteral("E£ 100.00"));
+    EXPECT_EQ(open[3].first, QStringLiteral("E£ 40.00"));
+    EXPECT_EQ(open[4].first, QStringLiteral("E£ 14.00"));
     for (const auto& card : open) EXPECT_FALSE(card.second);
     EXPECT_EQ(maskedCellsInRow(0), 0);
     EXPECT_EQ(screen->chart()->points().size(), 1u);
@@ -313,7 +313,7 @@ TEST_F(SalesReportScreenTest, PrintAsksForThePasswordAndPrintsFullFigures) {
     EXPECT_EQ(asked, 1);
     const QString text = run("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(text.contains(trKey("reports.sales.totalRevenueLabel").toUpper()));
-    EXPECT_TRUE(text.contains(trKey("common.currencyWithValue", {{"count", "40"}})));
+    EXPECT_TRUE(text.contains(QStringLiteral("E£ 40.00")));
     EXPECT_TRUE(text.contains("S-2025-0001"));
     EXPECT_TRUE(text.contains("2025-03-04 10:15"));
     EXPECT_TRUE(text.contains("Page 1 of 1"));

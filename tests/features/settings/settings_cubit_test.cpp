@@ -1,6 +1,7 @@
 #include "settings_test_fixture.h"
 
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "features/settings/data/services/default_settings.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 
@@ -51,7 +52,7 @@ TEST_F(SettingsCubitTest, FirstStartWritesEverySectionAndSeedsTheBusinessRow) {
         DefaultSettings::backup().lastBackup.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
     const std::vector<std::pair<std::string, std::string>> expected{
         {"settings_general_extra",
-         R"({"businessType":"","timezone":"Africa/Cairo","language":"English","dateFormat":"DD/MM/YYYY","timeFormat":"24-hour"})"},
+         R"({"businessType":"","timezone":"","language":"English","dateFormat":"DD/MM/YYYY","timeFormat":"24-hour"})"},
         {"settings_store_info", R"({"logoPath":null,"phone":"","email":"","address":"","website":"","taxNumber":""})"},
         {"settings_receipt",
          R"({"widthMm":80,"header":"","footer":"","showLogo":true,"showTax":true,"showCashier":true,"printAutomatically":false})"},
@@ -63,6 +64,7 @@ TEST_F(SettingsCubitTest, FirstStartWritesEverySectionAndSeedsTheBusinessRow) {
              R"(","storageUsagePercent":0.0,"frequency":"daily","backupTime":"20:00","retentionPolicy":"keepLast10","compressionEnabled":false,"backupCount":0})"},
         {"settings_notifications", R"({"desktopNotifications":true,"lowStockAlerts":true,"backupReminder":true,"soundEnabled":true})"},
         {"settings_appearance_extra", R"({"compactDensity":false,"animationsEnabled":true,"largeText":false})"},
+        {"settings_currency_extra", R"({"decimalPrecision":2})"},
     };
     for (const auto& [key, text] : expected) EXPECT_EQ(pref(key.c_str()), text) << key;
 
@@ -293,6 +295,39 @@ TEST_F(SettingsCubitTest, TheApplicationWorksWhenTheBackendIsSlowFailingOrGarble
         cubit->close();
         cubit.reset();
     }
+}
+
+TEST_F(SettingsCubitTest, SavedSettingsTakeEffectAndTheDecimalPlacesAreKept) {
+    start();
+    const EffectiveSettingsValues& effective = EffectiveSettings::current();
+    EXPECT_EQ(effective.currencySymbol, QStringLiteral("E£"));
+
+    cubit->updateCurrencyTax(state().settings.currencyTax.copyWith(
+        {.currency = QStringLiteral("SAR"), .currencySymbol = QStringLiteral("ر.س"), .decimalPrecision = 3}));
+    cubit->updateInventory(state().settings.inventory.copyWith({.allowNegativeStock = true}));
+    // An edit takes effect once saved.
+    EXPECT_EQ(effective.currencySymbol, QStringLiteral("E£"));
+    EXPECT_FALSE(effective.allowNegativeStock);
+    TestEnv::wait(cubit->save());
+    EXPECT_EQ(effective.currencyCode, QStringLiteral("SAR"));
+    EXPECT_EQ(effective.currencySymbol, QStringLiteral("ر.س"));
+    EXPECT_EQ(effective.decimalPlaces, 3);
+    EXPECT_TRUE(effective.allowNegativeStock);
+    EXPECT_EQ(pref("settings_currency_extra"), R"({"decimalPrecision":3})");
+
+    // The appearance shows at once, saved or not.
+    cubit->updateAppearance(state().settings.appearance.copyWith({.compactDensity = true, .largeText = true}));
+    EXPECT_TRUE(effective.compactDensity);
+    EXPECT_TRUE(effective.largeText);
+
+    // A restart reads them back and hands them on.
+    cubit->close();
+    EffectiveSettings::instance().set({});
+    start();
+    EXPECT_EQ(state().settings.currencyTax.decimalPrecision, 3);
+    EXPECT_EQ(effective.decimalPlaces, 3);
+    EXPECT_EQ(effective.currencySymbol, QStringLiteral("ر.س"));
+    EXPECT_TRUE(effective.allowNegativeStock);
 }
 
 }  // namespace

@@ -209,9 +209,17 @@ TEST_F(SettingsPageTest, TheTaxPreviewFollowsRateSwitchAndDecimals) {
     EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("$"));
     EXPECT_TRUE(previewAmounts().first().startsWith(QStringLiteral("$ ")));
     chooseText(page->currencyTax()->currency(), QStringLiteral("EGP"));
-    EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("EGP"));
+    EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("E£"));
     chooseText(page->currencyTax()->currency(), QStringLiteral("EUR"));
     EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("€"));
+    // The symbol field shows the chosen currency's symbol and takes the shop's own.
+    chooseText(page->currencyTax()->currency(), QStringLiteral("SAR"));
+    EXPECT_EQ(page->currencyTax()->currencySymbol()->text(), QStringLiteral("ر.س"));
+    typeInto(page->currencyTax()->currencySymbol()->input(), QStringLiteral("SR"));
+    EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("SR"));
+    EXPECT_TRUE(previewAmounts().first().startsWith(QStringLiteral("SR ")));
+    typeInto(page->currencyTax()->currencySymbol()->input(), QString());
+    EXPECT_TRUE(previewAmounts().first().startsWith(QStringLiteral("SAR ")));  // the code stands in
 }
 
 TEST_F(SettingsPageTest, ChoosingALanguageSwitchesTheDisplayAtOnceAndASaveAppliesTheSavedOne) {

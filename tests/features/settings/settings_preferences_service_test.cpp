@@ -49,7 +49,7 @@ TEST_F(SettingsPreferencesTest, SectionsAreWrittenAsCompactJsonWithFixedKeyOrder
     EXPECT_EQ(text("settings_store_info"),
               R"({"logoPath":"C:/logo.png","phone":"","email":"","address":"","website":"","taxNumber":""})");
     EXPECT_EQ(text("settings_general_extra"),
-              R"({"businessType":"","timezone":"Africa/Cairo","language":"English","dateFormat":"DD/MM/YYYY","timeFormat":"24-hour"})");
+              R"({"businessType":"","timezone":"","language":"English","dateFormat":"DD/MM/YYYY","timeFormat":"24-hour"})");
     EXPECT_EQ(text("settings_appearance_extra"), R"({"compactDensity":false,"animationsEnabled":true,"largeText":false})");
 
     // And they read back as written.

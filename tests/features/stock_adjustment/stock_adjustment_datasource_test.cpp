@@ -1,5 +1,8 @@
 #include "adjustment_fixture.h"
 
+#include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
+#include "core/utils/negative_stock.h"
 #include "support/test_env.h"
 
 #include <limits>
@@ -7,6 +10,12 @@
 using namespace StockAdjustment;
 
 namespace {
+
+void allowNegativeStock(bool allow) {
+    EffectiveSettingsValues values;
+    values.allowNegativeStock = allow;
+    EffectiveSettings::instance().set(values);
+}
 
 StockAdjustmentModel adjustmentOf(QList<StockAdjustmentItemModel> items) {
     return StockAdjustmentModel::draft().copyWith(
@@ -16,6 +25,7 @@ StockAdjustmentModel adjustmentOf(QList<StockAdjustmentItemModel> items) {
 }  // namespace
 
 TEST_F(AdjustmentFixture, ACompletedAdjustmentWritesHeaderLinesAndStockInOrder) {
+    allowNegativeStock(true);  // Y goes below zero
     const QString before = TestEnv::readDebugLog();
     auto adjustment = adjustmentOf({line("x", 5), line("y", -3)});
     const auto result = TestEnv::wait(repository->addStockAdjustment(adjustment));
@@ -126,4 +136,35 @@ TEST_F(AdjustmentFixture, AClosedDatabaseGivesAFailure) {
     EXPECT_FALSE(result.isSuccess());
     EXPECT_FALSE(result.error().message.isEmpty());
     EXPECT_TRUE(result.toString().startsWith(QStringLiteral("Failure(error: ApiErrorModel(")));
+}
+
+// Negative stock not allowed (the default): an adjustment that would take a product below
+// zero is refused before anything is written, naming the product; allowed, it proceeds.
+TEST_F(AdjustmentFixture, AnAdjustmentBelowZeroIsRefusedUnlessNegativeStockIsAllowed) {
+    insertProduct("z", "Olive oil", 3, 5, 0);
+    const QString before = TestEnv::readDebugLog();
+    const auto refused = TestEnv::wait(repository->addStockAdjustment(adjustmentOf({line("x", 1), line("z", -5)})));
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.error().message, QStringLiteral("Stock of \"Olive oil\" cannot go below zero."));
+    EXPECT_EQ(NegativeStock::userMessage(refused.error()),
+              QStringLiteral("Not done: the stock of \"Olive oil\" would fall below zero (in stock: 3). Negative "
+                             "stock is not allowed in the inventory settings."));
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    EXPECT_TRUE(NegativeStock::userMessage(refused.error()).contains(QStringLiteral("«Olive oil»")));
+    Localization::instance().setLocale(QStringLiteral("en"));
+    EXPECT_DOUBLE_EQ(stockOf("z"), 3);
+    EXPECT_DOUBLE_EQ(stockOf("x"), 10);
+    EXPECT_EQ(db.count("stock_adjustments"), 0);
+    EXPECT_EQ(db.count("stock_adjustment_items"), 0);
+    EXPECT_FALSE(TestEnv::readDebugLog().mid(before.size()).contains(QStringLiteral("inserting row")));
+
+    // Down to exactly zero, and a rise of a product already below zero, are no shortage.
+    db.exec("UPDATE products SET current_stock = -4 WHERE id = 'y'");
+    ASSERT_TRUE(TestEnv::wait(repository->addStockAdjustment(adjustmentOf({line("z", -3), line("y", 1)}))).isSuccess());
+    EXPECT_DOUBLE_EQ(stockOf("z"), 0);
+    EXPECT_DOUBLE_EQ(stockOf("y"), -3);
+
+    allowNegativeStock(true);
+    ASSERT_TRUE(TestEnv::wait(repository->addStockAdjustment(adjustmentOf({line("z", -5)}))).isSuccess());
+    EXPECT_DOUBLE_EQ(stockOf("z"), -5);
 }

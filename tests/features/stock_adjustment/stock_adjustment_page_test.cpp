@@ -1,6 +1,7 @@
 #include "adjustment_page_fixture.h"
 
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
@@ -213,6 +214,9 @@ TEST_F(StockAdjustmentPageTest, DraftStatusFollowsSaveAndTheNextChange) {
 
 // The whole flow on a real database, as the shop owner does it.
 TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
+    EffectiveSettingsValues allowing;  // Chips goes below zero
+    allowing.allowNegativeStock = true;
+    EffectiveSettings::instance().set(allowing);
     openPage();
     pick(QStringLiteral("Cola"));
     pick(QStringLiteral("Chips"));

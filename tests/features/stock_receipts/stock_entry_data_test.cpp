@@ -1,5 +1,8 @@
 #include "receipts_fixture.h"
 
+#include "core/state/effective_settings.h"
+#include "core/utils/negative_stock.h"
+
 #include <limits>
 
 #include "support/test_env.h"
@@ -40,8 +43,22 @@ TEST_F(ReceiptWrites, ChangingTakesTheOldQuantitiesBackOut) {
               "2025-03-05 09:00:00|Admin|s2|12.0");
     EXPECT_EQ(db.count("stock_entry_items"), 1);
 
-    // deleting after the goods were sold may leave stock below zero; cost prices stay
+    // deleting after the goods were sold would leave stock below zero: refused, naming the
+    // product, with nothing written, unless the settings allow negative stock
     db.exec("UPDATE products SET current_stock = 1 WHERE id = 'P'");
+    const auto refused = TestEnv::wait(datasource->deleteEntry(QStringLiteral("r1")));
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("\"Pears\""))) << refused.error().message.toStdString();
+    EXPECT_EQ(NegativeStock::userMessage(refused.error()),
+              QStringLiteral("Not done: the stock of \"Pears\" would fall below zero (in stock: 1). Negative stock "
+                             "is not allowed in the inventory settings."));
+    EXPECT_DOUBLE_EQ(stock("P"), 1);
+    EXPECT_EQ(db.count("stock_entries"), 1);
+    EXPECT_EQ(db.count("stock_entry_items"), 1);
+    EffectiveSettingsValues allowing;
+    allowing.allowNegativeStock = true;
+    EffectiveSettings::instance().set(allowing);
+    // cost prices stay
     ASSERT_TRUE(TestEnv::wait(datasource->deleteEntry(QStringLiteral("r1"))).isSuccess());
     EXPECT_DOUBLE_EQ(stock("P"), -3);
     EXPECT_DOUBLE_EQ(cost("P"), 3.0);

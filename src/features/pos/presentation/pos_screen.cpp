@@ -21,6 +21,7 @@
 #include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHBoxLayout>
@@ -55,6 +56,11 @@ PosScreen::PosScreen(std::shared_ptr<ProductRepository> products, std::shared_pt
             [this] { insightCard_->setInsight(insight_->state().insight); });
     renderProducts();
     insight_->load();
+    CurrencyFormatter::onChange(this, [this] {
+        grid_->tiles()->viewport()->update();
+        cart_->rebuild(cubit_->state(), paymentMethod_);
+        insightCard_->setInsight(insight_->state().insight);
+    });
 }
 
 PosScreen::~PosScreen() {

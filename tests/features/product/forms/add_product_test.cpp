@@ -2,6 +2,7 @@
 
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -377,6 +378,57 @@ TEST_F(AddProductPage, AnEarlierCategorysLoadFinishingLateDoesNotReplaceTheChose
     EXPECT_EQ(cubit->state().characteristicsCategoryId, 2);
     EXPECT_EQ(cubit->state().characteristicsLoad, CharacteristicsLoad::loaded);
     EXPECT_FALSE(cubit->state().isLoading);
+}
+
+// The inventory settings fill a new product: automatic SKU in the catalogue's pattern for an
+// empty one, a required barcode, the default unit and the low-stock threshold as minimum.
+TEST_F(AddProductPage, InventorySettingsFillANewProduct) {
+    insertProduct("a", "Tea", "SHOP-0007", 1, 1, 0, 0, "2025-01-01 10:00:00");
+    insertProduct("b", "Rice", "SHOP-0012", 1, 1, 0, 0, "2025-01-01 10:00:00");
+    EffectiveSettingsValues settings;
+    settings.defaultUnitId = 2;
+    settings.lowStockThreshold = 7;
+    settings.requireBarcode = true;
+    EffectiveSettings::instance().set(settings);
+
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    EXPECT_EQ(form->selectedUnitId(), 2);
+    EXPECT_EQ(form->fields().minStockField->text(), QStringLiteral("7"));
+    // What the settings filled in is no entry: leaving asks nothing.
+    page->form()->discard();
+    EXPECT_FALSE(finish());
+
+    page = open();
+    form = page->form();
+    form->fields().name->setText(QStringLiteral("Desk lamp"));
+    form->fields().sellingPrice->setText(QStringLiteral("12.5"));
+    chooseCategory(form, 2);
+    form->submit();
+    EXPECT_EQ(form->fields().barcode->errorText(), QStringLiteral("This field is required"));
+    EXPECT_EQ(form->fields().sku->errorText(), QString());
+    settle();
+    EXPECT_EQ(db.count("products"), 2);
+
+    form->fields().barcode->setText(QStringLiteral("622100"));
+    form->submit();
+    EXPECT_TRUE(finish());
+    EXPECT_EQ(db.scalar("SELECT sku || '|' || unit_id || '|' || min_stock || '|' || barcode FROM products WHERE name = "
+                        "'Desk lamp'"),
+              "SHOP-0013|2|7.0|622100");
+}
+
+TEST_F(AddProductPage, WithoutAutomaticSkuOrRequiredBarcodeTheFormAsksForTheSkuOnly) {
+    EffectiveSettingsValues settings;
+    settings.autoSku = false;
+    settings.lowStockThreshold = 0;
+    EffectiveSettings::instance().set(settings);
+    AddProductForm* form = open()->form();
+    EXPECT_EQ(form->selectedUnitId(), std::nullopt);
+    EXPECT_EQ(form->fields().minStockField->text(), QString());
+    form->submit();
+    EXPECT_EQ(form->fields().sku->errorText(), QStringLiteral("This field is required"));
+    EXPECT_EQ(form->fields().barcode->errorText(), QString());
 }
 
 }  // namespace

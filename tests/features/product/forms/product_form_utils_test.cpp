@@ -1,5 +1,6 @@
 #include "core/localization/localization.h"
 #include "core/widgets/custom_text_field.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/product_form_sections.h"
 #include "features/product/presentation/shared/product_form_utils.h"
@@ -96,9 +97,9 @@ TEST(ProductFormUtils, MarginBandsAndProfit) {
     } cases[] = {{"0", "1", {}, 0, {}},
                  {"", "1", {}, 0, {}},
                  {"abc", "1", {}, 0, {}},
-                 {"50", "40", QStringLiteral("20%"), 1, QStringLiteral("$10.00")},
-                 {"50", "39.9", QStringLiteral("20%"), 2, QStringLiteral("$10.10")},
-                 {"10", "15", QStringLiteral("-50%"), 0, QStringLiteral("$-5.00")}};
+                 {"50", "40", QStringLiteral("20%"), 1, QStringLiteral("E£ 10.00")},
+                 {"50", "39.9", QStringLiteral("20%"), 2, QStringLiteral("E£ 10.10")},
+                 {"10", "15", QStringLiteral("-50%"), 0, QStringLiteral("E£ -5.00")}};
     for (const auto& c : cases) {
         fields.sellingPrice->setText(QString::fromLatin1(c.sell));
         fields.costPrice->setText(QString::fromLatin1(c.cost));
@@ -135,3 +136,19 @@ TEST(ProductFormUtils, TwoColumnsFromSevenHundredFiftyWide) {
 }
 
 }  // namespace
+
+TEST(ProductFormUtils, NextSkuFollowsTheCataloguesPattern) {
+    const struct {
+        QStringList skus;
+        const char* next;
+    } cases[] = {
+        {{}, "PRD-0001"},
+        {{QStringLiteral("no digits")}, "PRD-0001"},
+        {{QStringLiteral("SKU-0041"), QStringLiteral("SKU-0007"), QStringLiteral("X9")}, "SKU-0042"},
+        {{QStringLiteral("A-9"), QStringLiteral("A-10"), QStringLiteral("B-500")}, "A-11"},
+        {{QStringLiteral("A-099"), QStringLiteral("A-1")}, "A-100"},        // as wide as the widest
+        {{QStringLiteral(" T-7 "), QStringLiteral("T-8"), QStringLiteral("T-08")}, "T-09"},
+        {{QStringLiteral("B-2"), QStringLiteral("A-5")}, "A-6"},            // a tie: the first prefix
+    };
+    for (const auto& c : cases) EXPECT_EQ(nextSkuInPattern(c.skus), QString::fromLatin1(c.next)) << c.skus.join(u',').toStdString();
+}

@@ -13,9 +13,9 @@
 namespace {
 
 TEST(ProductDetailsTexts, PricesStockMarginAndDates) {
-    EXPECT_EQ(formatProductPrice(1234.5), "1,234.5 USD");
-    EXPECT_EQ(formatProductPrice(12), "12 USD");
-    EXPECT_EQ(formatProductPrice(0.125), "0.13 USD");
+    EXPECT_EQ(formatProductPrice(1234.5), "E£ 1,234.50");
+    EXPECT_EQ(formatProductPrice(12), "E£ 12.00");
+    EXPECT_EQ(formatProductPrice(0.125), "E£ 0.13");
     EXPECT_EQ(formatStockDisplay(QString("kg"), 12), "12 kg");
     EXPECT_EQ(formatStockDisplay(QString("kg"), 2.5), "2.50 kg");
     EXPECT_EQ(formatStockDisplay(std::nullopt, 7), "7");

@@ -223,7 +223,7 @@ TEST_F(ProductsPage, ViewOpensTheDetailsWithCharacteristicValues) {
     });
     ASSERT_NE(dialog, nullptr);
     const QStringList texts = dialog->shownTexts();
-    for (const char* expected : {"P01", "Pricing", "10 USD", "7.5 USD", "25.0%", "Inventory", "1 Piece", "Colour", "Blue",
+    for (const char* expected : {"P01", "Pricing", "E£ 10.00", "E£ 7.50", "25.0%", "Inventory", "1 Piece", "Colour", "Blue",
                                  "Volume", "2 Characteristics · 1 Filled · 1 Missing"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     }

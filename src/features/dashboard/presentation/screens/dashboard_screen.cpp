@@ -20,6 +20,7 @@
 #include "features/dashboard/presentation/widgets/quick_actions/quick_actions_section.h"
 #include "features/dashboard/presentation/widgets/summary/summary_cards.h"
 #include "features/dashboard/presentation/widgets/tables/dashboard_tables.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -93,6 +94,7 @@ DashboardScreen::DashboardScreen(std::shared_ptr<HomeCubit> home, QWidget* paren
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { render(); });
+    CurrencyFormatter::onChange(this, [this] { render(); });
     AppTheme::onChange(this, [this] { render(); });
     cubit_->loadDashboard();
     render();

@@ -77,6 +77,11 @@ public:
 
     // Rebuilt on every state of the page's state holder.
     void render(const PosState& state, PaymentMethod paymentMethod);
+    // Every line again, also for the same cart (the money texts changed).
+    void rebuild(const PosState& state, PaymentMethod paymentMethod) {
+        shownCart_.reset();
+        render(state, paymentMethod);
+    }
     // Sum of the line quantities.
     qint64 itemCount() const { return itemCount_; }
 

@@ -31,6 +31,7 @@ OrderSummary::OrderSummary(QWidget* parent) : QWidget(parent) {
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     AppTheme::onChange(this, [this] { rebuild(); });
+    CurrencyFormatter::onChange(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <SQLiteCpp/Column.h>
@@ -16,6 +17,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -456,6 +458,47 @@ QFuture<bool> ProductLocalDatasource::isSkuTaken(QString sku, QString productId)
         query.bind(1, utf8(trimmed));
         query.bind(2, utf8(productId));
         return query.executeStep();
+    });
+}
+
+QString nextSkuInPattern(const QStringList& skus) {
+    static const QRegularExpression numbered(QStringLiteral("^(.*?)(\\d+)$"));
+    struct Pattern {
+        int count = 0;
+        qint64 highest = 0;
+        qsizetype width = 0;
+    };
+    QHash<QString, Pattern> patterns;
+    QSet<QString> taken;
+    QString best;
+    for (const QString& raw : skus) {
+        const QString sku = raw.trimmed();
+        taken.insert(sku);
+        const QRegularExpressionMatch match = numbered.match(sku);
+        if (!match.hasMatch() || match.capturedLength(2) > 15) continue;
+        const QString prefix = match.captured(1);
+        Pattern& pattern = patterns[prefix];
+        ++pattern.count;
+        pattern.highest = std::max(pattern.highest, match.captured(2).toLongLong());
+        pattern.width = std::max(pattern.width, match.capturedLength(2));
+        const Pattern& leader = patterns.value(best);
+        if (best.isNull() || pattern.count > leader.count || (pattern.count == leader.count && prefix < best))
+            best = prefix;
+    }
+    const Pattern pattern = best.isNull() ? Pattern{0, 0, 4} : patterns.value(best);
+    const QString prefix = best.isNull() ? QStringLiteral("PRD-") : best;
+    for (qint64 next = pattern.highest + 1;; ++next) {
+        const QString code = prefix + QStringLiteral("%1").arg(next, static_cast<int>(pattern.width), 10, QLatin1Char('0'));
+        if (!taken.contains(code)) return code;
+    }
+}
+
+QFuture<QString> ProductLocalDatasource::nextFreeSku() {
+    return database_->run([](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT sku FROM products WHERE sku IS NOT NULL AND sku <> ''");
+        QStringList skus;
+        while (query.executeStep()) skus << QString::fromStdString(query.getColumn(0).getString());
+        return nextSkuInPattern(skus);
     });
 }
 

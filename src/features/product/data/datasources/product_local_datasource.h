@@ -12,6 +12,12 @@
 
 class DatabaseService;
 
+// The catalogue's pattern is the prefix most of its codes share before their closing
+// digits ("SKU-0041" -> "SKU-", 4 digits); the next code is the highest number there plus
+// one, as wide as the widest, skipping codes taken. A catalogue without such codes starts
+// at "PRD-0001".
+QString nextSkuInPattern(const QStringList& skus);
+
 // SQL access of products and their characteristic values; every call runs on the
 // database worker, and every write of a product and its values is one transaction.
 class ProductLocalDatasource {
@@ -33,6 +39,9 @@ public:
     // never taken. Database errors fail the future.
     QFuture<bool> isSkuTaken(QString sku, QString productId);
     QFuture<bool> isBarcodeTaken(QString barcode, QString productId);
+    // The next free code in the catalogue's SKU pattern (nextSkuInPattern). Database errors
+    // fail the future.
+    QFuture<QString> nextFreeSku();
     // Refused with a count message while sale lines refer to the product; answers the
     // deleted-row count.
     QFuture<ApiResult<int>> deleteProduct(QString productId);

@@ -17,6 +17,8 @@ QFuture<bool> ProductRepository::isSkuTaken(QString sku, QString productId) {
     return datasource_->isSkuTaken(std::move(sku), std::move(productId));
 }
 
+QFuture<QString> ProductRepository::nextFreeSku() { return datasource_->nextFreeSku(); }
+
 QFuture<bool> ProductRepository::isBarcodeTaken(QString barcode, QString productId) {
     return datasource_->isBarcodeTaken(std::move(barcode), std::move(productId));
 }

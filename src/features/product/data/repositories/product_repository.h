@@ -15,6 +15,7 @@ public:
     QFuture<ApiResult<int>> updateProduct(ProductModel product, QStringList characteristicIds);
     QFuture<bool> isSkuTaken(QString sku, QString productId);
     QFuture<bool> isBarcodeTaken(QString barcode, QString productId);
+    QFuture<QString> nextFreeSku();
     QFuture<ApiResult<int>> deleteProduct(QString productId);
     QFuture<ApiResult<QList<ProductCharacteristicValue>>> getProductCharacteristicValues(QString productId);
 

@@ -154,6 +154,11 @@ QCoro::Task<SaveProductOutcome> SaveProductWithCharacteristicsUseCase::save(bool
                                                                            QList<ProductCharacteristicValue> values,
                                                                            ProductModel product) {
     auto products = products_;
+    // The form leaves a new product's SKU empty only when codes are given automatically.
+    if (create && product.sku.trimmed().isEmpty()) {
+        auto next = products->nextFreeSku();
+        product.sku = co_await next;
+    }
     PreSaveResult prepared = co_await validateAndBuildFinalProduct(std::move(assigned), std::move(values),
                                                                    std::move(product));
     if (auto* rejected = std::get_if<SaveProductOutcome>(&prepared)) co_return std::move(*rejected);

@@ -6,6 +6,8 @@
 #include "core/widgets/custom_text_field.h"
 #include "features/product/presentation/add_product/add_product_cubit.h"
 #include "features/product/presentation/shared/product_form_utils.h"
+#include "core/state/effective_settings.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 ProductSummaryPanel::ProductSummaryPanel(QWidget* parent) : QWidget(parent) {
@@ -57,7 +60,7 @@ void ProductSummaryPanel::setValues(double sellingPrice, double stock, const QSt
     previews[2]->setValue(stock > 0 ? trKey("addProduct.previewStockValue",
                                             {{QStringLiteral("count"), static_cast<qint64>(std::trunc(stock))}})
                                     : dash);
-    previews[3]->setValue(sellingPrice > 0 ? QLatin1Char('$') + QString::number(sellingPrice, 'f', 2) : dash);
+    previews[3]->setValue(sellingPrice > 0 ? CurrencyFormatter::format(sellingPrice) : dash);
     status->setStatus(statusText, statusType);
 }
 
@@ -66,6 +69,10 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
     stock_ = createNumberField(trKey("productForm.initialStockLabel"), trKey("productForm.initialStockHelper"), {},
                                this, true);
     connect(stock_, &CustomTextField::textChanged, this, [this] { refresh(); });
+    const EffectiveSettingsValues& settings = EffectiveSettings::current();
+    if (settings.defaultUnitId) wantedUnit_ = *settings.defaultUnitId;
+    if (settings.lowStockThreshold > 0) defaultMinStock_ = numberInputText(settings.lowStockThreshold);
+    fields_.minStockField->setText(defaultMinStock_);
 
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
@@ -75,6 +82,11 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
     basic.categoryLabel = trKey("productForm.categoryLabel");
     basic.unitLabel = trKey("productForm.unitLabel");
     basic.skuGenerator = [this] { generateSku(); };
+    if (settings.autoSku) {
+        fields_.sku->setValidator({});
+        fields_.sku->setLabel(trKey("productForm.skuLabel"));
+        basic.skuSupportingText = trKey("productForm.skuAutoHint");
+    }
     basic.pickersRequired = false;
     basic.categoryEmptyNotice = trKey("productForm.noCategories");
     basic.unitEmptyNotice = trKey("settings.inventory.noUnits");
@@ -116,6 +128,11 @@ void AddProductForm::refresh() {
 
 void AddProductForm::onState() {
     const AddProductState& s = cubit_->state();
+    if (wantedUnit_ && !unit_ &&
+        std::any_of(s.units.begin(), s.units.end(), [this](const UnitModel& u) { return u.id == *wantedUnit_; })) {
+        unit_ = defaultUnit_ = wantedUnit_;
+        wantedUnit_.reset();
+    }
     if (s.savedProduct && !s.isSaving) {
         AppSnackBar::showSuccess(this, trKey("addProduct.addedSuccess", {{QStringLiteral("id"), s.savedProduct->id}}));
         closePage(QVariant::fromValue(*s.savedProduct));
@@ -172,9 +189,11 @@ void AddProductForm::submit() {
 }
 
 bool AddProductForm::somethingEntered() const {
-    for (CustomTextField* field : const_cast<ProductFormFields&>(fields_).all())
-        if (!field->text().trimmed().isEmpty()) return true;
-    return !stock_->text().trimmed().isEmpty() || category_ || unit_ || picture_ ||
+    for (CustomTextField* field : const_cast<ProductFormFields&>(fields_).all()) {
+        const QString text = field->text().trimmed();
+        if (field == fields_.minStockField ? text != defaultMinStock_ : !text.isEmpty()) return true;
+    }
+    return !stock_->text().trimmed().isEmpty() || category_ || unit_ != defaultUnit_ || picture_ ||
            !cubit_->state().characteristicValues.isEmpty();
 }
 

@@ -50,6 +50,11 @@ private:
     bool somethingEntered() const;
 
     std::shared_ptr<AddProductCubit> cubit_;
+    // What the inventory settings fill in on a new product; not "something entered". The
+    // default unit is chosen once the units are there, if it is among them.
+    std::optional<qint64> wantedUnit_;
+    std::optional<qint64> defaultUnit_;
+    QString defaultMinStock_;
     CustomTextField* stock_;
     ProductSummaryPanel* summary_ = nullptr;
     QWidget* save_ = nullptr;

@@ -12,6 +12,8 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/themed_divider.h"
 #include "features/product/presentation/shared/product_form_utils.h"
+#include "core/state/effective_settings.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -53,9 +55,13 @@ ProductFormFields::ProductFormFields(QWidget* owner) {
     required.validator = requiredTextValidator;
     name = new CustomTextField(trKey("productForm.nameLabel"), required, owner);
     sku = new CustomTextField(trKey("productForm.skuLabelRequired"), required, owner);
-    barcode = new CustomTextField(trKey("productForm.barcodeLabel"), owner);
-    costPrice = createNumberField(trKey("productForm.costPriceLabel"), {}, QStringLiteral("$ "), owner);
-    sellingPrice = createNumberField(trKey("productForm.sellingPriceLabel"), {}, QStringLiteral("$ "), owner);
+    if (EffectiveSettings::current().requireBarcode)
+        barcode = new CustomTextField(trKey("productForm.barcodeLabelRequired"), required, owner);
+    else
+        barcode = new CustomTextField(trKey("productForm.barcodeLabel"), owner);
+    costPrice = createNumberField(trKey("productForm.costPriceLabel"), {}, CurrencyFormatter::currencyMark() + QLatin1Char(' '), owner);
+    sellingPrice = createNumberField(trKey("productForm.sellingPriceLabel"), {},
+                                     CurrencyFormatter::currencyMark() + QLatin1Char(' '), owner);
     minStockField =
         createNumberField(trKey("productForm.minStockLabel"), trKey("productForm.minStockHelper"), {}, owner, true);
     CustomTextField::Options noteOptions;
@@ -283,7 +289,7 @@ void MarginCard::setValues(std::optional<double> marginPercent, double sellingPr
                                           : ThemeColor(&AppThemeColors::error);
     for (AppLabel* label : {marginCaption_, margin_, profitCaption_, profit_}) label->setColor(color);
     margin_->setText(QString::number(static_cast<qint64>(std::round(m))) + QLatin1Char('%'));
-    profit_->setText(QLatin1Char('$') + QString::number(sellingPrice - costPrice, 'f', 2));
+    profit_->setText(CurrencyFormatter::format(sellingPrice - costPrice));
     box_->update();
     show();
 }

@@ -1,5 +1,6 @@
 #include "features/reports/presentation/screens/low_stock_screen.h"
 
+#include "core/state/effective_settings.h"
 #include "features/reports/presentation/screens/report_value_texts.h"
 
 namespace reports {
@@ -28,7 +29,10 @@ std::vector<ReportTableColumn<LowStockRow>> LowStockScreen::columns() const {
          [](const LowStockRow& r) { return reportTextCell(r.categoryName); }},
         {trKey("reports.lowStock.colCurrentStock"), ReportColumnAlign::right, false,
          [](const LowStockRow& r) {
-             return figureCell(ReportTexts::fixed(r.currentStock, 0), &AppThemeColors::warning, true);
+             // At or below the critical threshold of the inventory settings: critical.
+             const bool critical = r.currentStock <= EffectiveSettings::current().criticalStockThreshold;
+             return figureCell(ReportTexts::fixed(r.currentStock, 0),
+                               critical ? &AppThemeColors::error : &AppThemeColors::warning, true);
          }},
         {trKey("reports.lowStock.colMinimumStock"), ReportColumnAlign::right, false,
          [](const LowStockRow& r) { return figureCell(ReportTexts::fixed(r.minStock, 0)); }},

@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/state/cubit.h"
+#include "core/utils/currency_formatter.h"
 #include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
@@ -54,6 +55,7 @@ protected:
         build();
         connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
         connect(&Localization::instance(), &Localization::localeChanged, this, [this] { build(); });
+        CurrencyFormatter::onChange(this, [this] { build(); });
         cubit_->load();
     }
 

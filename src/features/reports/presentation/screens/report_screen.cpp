@@ -8,6 +8,7 @@
 #include "core/documents/report_export_service.h"
 #include "features/reports/presentation/widgets/report_screen_support.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -27,6 +28,7 @@ ReportScreen::ReportScreen(QString name, QString refreshKey, QWidget* parent)
         render();
     });
     AppTheme::onChange(this, [this] { render(); });
+    CurrencyFormatter::onChange(this, [this] { render(); });
 }
 
 void ReportScreen::updateActions(bool loading, bool hasData, std::function<void()> onRefresh,

@@ -12,6 +12,7 @@
 #include "features/sale_history/presentation/widgets/states/error_sale_state.h"
 #include "features/sale_history/presentation/widgets/states/loading_sale_state.h"
 #include "features/sale_history/presentation/widgets/states/sale_loaded_body.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@ SalesHistoryScreen::SalesHistoryScreen(std::shared_ptr<HomeCubit> home, QWidget*
     column_->setSpacing(16);
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { rebuild(); });
+    CurrencyFormatter::onChange(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -36,11 +36,11 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
 // fields, their changes, copyWith and equality, and the preference service's reading and
 // writing all follow these rows, so a new setting is one new row.
 
-// storeName lives in the business row.
+// storeName lives in the business row; an empty timezone is the computer's own.
 #define AMBREL_GENERAL_SETTINGS(FIELD, KEPT)                          \
     FIELD(QString, storeName, QStringLiteral("My Store"), notStored)  \
     FIELD(QString, businessType, QString(), text)                     \
-    FIELD(QString, timezone, QStringLiteral("Africa/Cairo"), text)    \
+    FIELD(QString, timezone, QString(), text)                         \
     FIELD(QString, language, QStringLiteral("English"), text)         \
     FIELD(QString, dateFormat, QStringLiteral("DD/MM/YYYY"), text)    \
     FIELD(QString, timeFormat, QStringLiteral("24-hour"), text)
@@ -53,11 +53,11 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(QString, website, QString(), text)                          \
     FIELD(QString, taxNumber, QString(), text)
 
-// Kept in the business row; decimalPrecision is held in memory only.
+// Kept in the business row, but for decimalPrecision, a preference.
 #define AMBREL_CURRENCY_TAX_SETTINGS(FIELD, KEPT)                     \
     FIELD(QString, currency, QStringLiteral("EGP"), notStored)        \
     FIELD(QString, currencySymbol, QStringLiteral("E£"), notStored)   \
-    FIELD(int, decimalPrecision, 2, notStored)                        \
+    FIELD(int, decimalPrecision, 2, integerOrDefault)                 \
     FIELD(double, taxPercent, 14.0, notStored)                        \
     FIELD(bool, taxEnabled, false, notStored)                         \
     FIELD(bool, pricesIncludeTax, false, notStored)

@@ -208,6 +208,7 @@ constexpr const char* kCarriedSections[] = {
     SettingsPreferencesService::kReceipt,       SettingsPreferencesService::kInventory,
     SettingsPreferencesService::kSecurity,      SettingsPreferencesService::kBackup,
     SettingsPreferencesService::kNotifications, SettingsPreferencesService::kAppearanceExtra,
+    SettingsPreferencesService::kCurrencyExtra,
 };
 
 }  // namespace
@@ -242,6 +243,9 @@ void SettingsPreferencesService::saveNotifications(const NotificationSettings& s
 }
 void SettingsPreferencesService::saveAppearanceExtra(const AppearanceSettings& s) {
     writeText(kAppearanceExtra, sectionJson(s));
+}
+void SettingsPreferencesService::saveCurrencyExtra(const CurrencyTaxSettings& s) {
+    writeText(kCurrencyExtra, sectionJson(s));
 }
 
 template <typename Section>
@@ -305,6 +309,10 @@ AppearanceSettings SettingsPreferencesService::applyOrSeedAppearanceExtra(const 
     return applyOrSeedSection(kAppearanceExtra, appearance);
 }
 
+CurrencyTaxSettings SettingsPreferencesService::applyOrSeedCurrencyExtra(const CurrencyTaxSettings& currencyTax) {
+    return applyOrSeedSection(kCurrencyExtra, currencyTax);
+}
+
 QList<std::pair<QString, QString>> SettingsPreferencesService::settingsTexts() const {
     QList<std::pair<QString, QString>> texts;
     for (const char* key : kCarriedSections)
@@ -329,6 +337,8 @@ QStringList SettingsPreferencesService::applySettingsTexts(const QList<std::pair
             else if (key == kNotifications) saveNotifications(readSection<NotificationSettings>(json, kNotifications));
             else if (key == kAppearanceExtra)
                 saveAppearanceExtra(overlaySection(json, kAppearanceExtra, AppearanceSettings{}));
+            else if (key == kCurrencyExtra)
+                saveCurrencyExtra(overlaySection(json, kCurrencyExtra, CurrencyTaxSettings{}));
             else continue;
         } catch (const SettingsFormatError&) {
             continue;

@@ -41,6 +41,7 @@ public:
     static constexpr const char* kBackup = "settings_backup";
     static constexpr const char* kNotifications = "settings_notifications";
     static constexpr const char* kAppearanceExtra = "settings_appearance_extra";
+    static constexpr const char* kCurrencyExtra = "settings_currency_extra";
     static constexpr const char* kActiveOrganization = "active_organization";
     static constexpr const char* kBusinessLocalUpdatedAt = "settings_business_local_updated_at";
     static constexpr const char* kBusinessSyncDirty = "settings_business_sync_dirty";
@@ -57,6 +58,7 @@ public:
     void saveBackup(const BackupSettings& backup);
     void saveNotifications(const NotificationSettings& notifications);
     void saveAppearanceExtra(const AppearanceSettings& appearance);
+    void saveCurrencyExtra(const CurrencyTaxSettings& currencyTax);
 
     // Strict readers: none when the key is missing.
     std::optional<StoreInfoSettings> loadStoreInfo() const;
@@ -78,6 +80,7 @@ public:
     // the stored fields (the rest of the section as given) and answers that.
     GeneralSettings applyOrSeedGeneralExtra(const GeneralSettings& general);
     AppearanceSettings applyOrSeedAppearanceExtra(const AppearanceSettings& appearance);
+    CurrencyTaxSettings applyOrSeedCurrencyExtra(const CurrencyTaxSettings& currencyTax);
 
     // The stored texts of the settings sections that travel with a backup, by key.
     QList<std::pair<QString, QString>> settingsTexts() const;

@@ -4,6 +4,8 @@
 #include "core/logger/debug_logger.h"
 #include "core/state/settled.h"
 #include "core/theme/theme_preference_service.h"
+#include "core/state/effective_settings.h"
+#include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/models/settings_business_data.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
@@ -34,6 +36,7 @@ SettingsCubit::SettingsCubit(std::shared_ptr<ThemePreferenceService> theme,
     if (repository_)
         remoteConnection_ = connect(repository_.get(), &SettingsRepository::remoteUpdates, this,
                                     [this](const SettingsBusinessData& data) { onRemoteBusinessUpdate(data); });
+    connect(this, &CubitBase::stateChanged, this, [this] { publish(); });
     loadPersistedSettings();
 }
 
@@ -77,7 +80,9 @@ QCoro::Task<> SettingsCubit::loadPersistedSettings() {
         model.backup = preferences_->loadOrSeedBackup(DefaultSettings::backup());
         model.notifications = preferences_->loadOrSeedNotifications();
         model.appearance = preferences_->applyOrSeedAppearanceExtra(model.appearance);
+        model.currencyTax = preferences_->applyOrSeedCurrencyExtra(model.currencyTax);
 
+        saved_ = model;
         emit(state().copyWith({.settings = model}));
         loadStatus_ = businessLoaded ? LoadStatus::loaded : LoadStatus::failed;
         if (repository) repository->syncInBackground();
@@ -189,6 +194,7 @@ QCoro::Task<> SettingsCubit::save() {
         preferences_->saveBackup(model.backup);
         preferences_->saveNotifications(model.notifications);
         preferences_->saveAppearanceExtra(model.appearance);
+        preferences_->saveCurrencyExtra(model.currencyTax);
     } catch (const std::exception& error) {
         const QString message = QString::fromUtf8(error.what());
         logFailure("save", message);
@@ -196,10 +202,16 @@ QCoro::Task<> SettingsCubit::save() {
         co_return;
     }
 
+    saved_ = model;
     // An edit made while saving is not in what was saved: it stays unsaved.
     emit(state().copyWith({.hasUnsavedChanges = editRevision_ != revision,
                            .isSaving = false,
                            .successMessage = trKey("settings.page.savedSuccess")}));
+}
+
+void SettingsCubit::publish() {
+    if (isClosed()) return;
+    EffectiveSettings::instance().set(effectiveValuesOf(saved_, state().settings.appearance));
 }
 
 void SettingsCubit::onRemoteBusinessUpdate(const SettingsBusinessData& data) {
@@ -207,5 +219,7 @@ void SettingsCubit::onRemoteBusinessUpdate(const SettingsBusinessData& data) {
     SettingsModel model = state().settings;
     model.general.storeName = data.storeName;
     model.currencyTax.currency = data.currency;
+    saved_.general.storeName = data.storeName;
+    saved_.currencyTax.currency = data.currency;
     emit(state().copyWith({.settings = model}));
 }

@@ -60,6 +60,8 @@ private:
     QCoro::Task<> loadPersistedSettings();
     void apply(SettingsModel model);
     void onRemoteBusinessUpdate(const SettingsBusinessData& data);
+    // Hands the saved settings, with the appearance as shown, to the rest of the application.
+    void publish();
 
     std::shared_ptr<ThemePreferenceService> theme_;
     std::shared_ptr<SettingsPreferencesService> preferences_;
@@ -67,5 +69,6 @@ private:
     ProfileNameSource firstProfileName_;
     QMetaObject::Connection remoteConnection_;
     LoadStatus loadStatus_ = LoadStatus::loading;
+    SettingsModel saved_ = DefaultSettings::build();  // as loaded or last saved
     quint64 editRevision_ = 0;  // counts edits, so a save can tell whether one came in meanwhile
 };

@@ -2,6 +2,8 @@
 
 #include "core/database/database_service.h"
 #include "core/logger/debug_logger.h"
+#include "core/state/effective_settings.h"
+#include "core/utils/negative_stock.h"
 #include "core/utils/number_input.h"
 #include "core/utils/stored_numbers.h"
 
@@ -11,6 +13,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <exception>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -74,8 +77,16 @@ void requireQuantitiesInRange(const StockAdjustmentModel& adjustment) {
             throw std::invalid_argument("An adjustment quantity is out of range.");
 }
 
-void addAdjustment(SQLite::Database& db, const StockAdjustmentModel& adjustment) {
+// Checked before the first row is written.
+void requireStockStaysPositive(SQLite::Database& db, const QList<StockAdjustmentItemModel>& items) {
+    std::map<std::string, double> changes;
+    for (const auto& item : items) changes[item.productId.toStdString()] += static_cast<double>(item.adjustmentQuantity);
+    NegativeStock::require(db, changes);
+}
+
+void addAdjustment(SQLite::Database& db, const StockAdjustmentModel& adjustment, bool allowNegativeStock) {
     requireQuantitiesInRange(adjustment);
+    if (!allowNegativeStock) requireStockStaysPositive(db, adjustment.items);
     insertRow(db, "stock_adjustments", adjustment.toMap());
 }
 
@@ -112,25 +123,28 @@ QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::insertStockAdjustment(St
     auto started = logAwaited(QStringLiteral("insertStockAdjustment: START, itemCount=") +
                               QString::number(adjustment.items.size()));
     co_await started;
-    std::optional<QString> error;
+    std::optional<ApiErrorModel> error;
+    const bool allowNegativeStock = EffectiveSettings::current().allowNegativeStock;
     try {
-        auto work = database->run([adjustment](SQLite::Database& db) {
+        auto work = database->run([adjustment, allowNegativeStock](SQLite::Database& db) {
             SQLite::Transaction transaction(db);
             logAndWait(QStringLiteral("insertStockAdjustment: txn started, inserting header"));
-            addAdjustment(db, adjustment);
+            addAdjustment(db, adjustment, allowNegativeStock);
             logAndWait(QStringLiteral("insertStockAdjustment: header inserted, inserting items"));
             addAdjustmentItems(db, adjustment.id, adjustment.items);
             logAndWait(QStringLiteral("insertStockAdjustment: all items inserted, txn closing"));
             transaction.commit();
         });
         co_await work;
+    } catch (const NegativeStock::Refused& refused) {
+        error = NegativeStock::failureOf(refused);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = ApiErrorModel(QString::fromUtf8(e.what()));
     }
     if (error) {
-        auto logged = logAwaited(QStringLiteral("insertStockAdjustment: EXCEPTION: ") + *error);
+        auto logged = logAwaited(QStringLiteral("insertStockAdjustment: EXCEPTION: ") + error->message);
         co_await logged;
-        co_return ApiResult<bool>::failure(*error);
+        co_return Failure{*error};
     }
     auto committed = logAwaited(QStringLiteral("insertStockAdjustment: txn committed, SUCCESS"));
     co_await committed;

@@ -18,7 +18,8 @@ public:
     explicit StockAdjustmentDatasource(std::shared_ptr<DatabaseService> database);
 
     // Success(true) once committed; otherwise Failure with the database's text, and
-    // nothing written. Every step is logged and the log awaited before the next one.
+    // nothing written. Unless the settings allow negative stock, an adjustment that would
+    // take a product below zero is refused (NegativeStock) before anything is written. Every step is logged and the log awaited before the next one.
     QCoro::Task<ApiResult<bool>> insertStockAdjustment(StockAdjustmentModel adjustment);
 
 private:

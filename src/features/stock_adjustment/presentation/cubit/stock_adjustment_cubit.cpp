@@ -3,6 +3,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/utils/number_input.h"
 #include "core/state/settled.h"
+#include "core/utils/negative_stock.h"
 #include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -161,7 +162,7 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
                                    .successMessage = QString::fromLatin1(kCompletedMessage),
                                    .clearSelectedRow = true}));
     } else {
-        const QString message = result.error().message;
+        const QString message = NegativeStock::userMessage(result.error());
         auto branch = logLine(QStringLiteral("completeAdjustment: FAILURE branch, error=") + message);
         co_await branch;
         if (*alive)

@@ -1,6 +1,7 @@
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QLocale>
 
@@ -19,11 +20,6 @@ QString formatAdjustmentTime(const QDateTime& time) {
     return currentLocale().toString(time, QStringLiteral("d MMM, HH:mm"));
 }
 
-QString formatTwoDecimals(double value) {
-    const QString text = currentLocale().toString(value, 'f', 2);
-    return text;
-}
-
 QString formatWhole(qint64 value) { return currentLocale().toString(value); }
 
 QString formatQuantityChange(qint64 quantity) {
@@ -33,7 +29,7 @@ QString formatQuantityChange(qint64 quantity) {
 
 QString formatValueChange(double value) {
     const QString sign = value < 0 ? QStringLiteral("-") : (value > 0 ? QStringLiteral("+") : QString());
-    return sign + formatTwoDecimals(std::fabs(value)) + QLatin1Char(' ') + trKey("common.currency");
+    return sign + CurrencyFormatter::format(std::fabs(value));
 }
 
 QString reasonIcon(AdjustmentReason reason) {

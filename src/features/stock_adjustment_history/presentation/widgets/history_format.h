@@ -12,8 +12,6 @@ namespace AdjustmentHistory {
 
 // "14 Dec, 10:05" in the current language.
 QString formatAdjustmentTime(const QDateTime& time);
-// Grouped with exactly two decimals ("1,234.50"), in the current language's digits.
-QString formatTwoDecimals(double value);
 QString formatWhole(qint64 value);
 // "+5 units", "-3 units": a plus before zero and positive figures.
 QString formatQuantityChange(qint64 quantity);

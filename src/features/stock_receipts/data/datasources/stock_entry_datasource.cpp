@@ -1,6 +1,8 @@
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/state/effective_settings.h"
+#include "core/utils/negative_stock.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/stored_numbers.h"
 #include "core/utils/stored_time.h"
@@ -10,6 +12,7 @@
 
 #include <QHash>
 
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -38,6 +41,18 @@ std::vector<OldLine> loadOldLines(SQLite::Database& db, const std::string& id) {
     while (query.executeStep())
         lines.push_back({query.getColumn("product_id").getString(), query.getColumn("quantity").getDouble()});
     return lines;
+}
+
+// Unless negative stock is allowed, a change that takes a product below zero stops the
+// write before anything is written: the receipt's quantities were sold meanwhile.
+void requireStockStays(SQLite::Database& db, bool allowNegativeStock, const std::vector<OldLine>& removed,
+                       const QList<StockEntryLineModel>& added) {
+    if (allowNegativeStock) return;
+    std::map<std::string, double> changes;
+    for (const OldLine& line : removed) changes[line.productId] -= line.quantity;
+    for (const StockEntryLineModel& line : added)
+        changes[line.product.productId->toStdString()] += static_cast<double>(line.quantity);
+    NegativeStock::require(db, changes);
 }
 
 void reverseOldStock(SQLite::Database& db, const std::vector<OldLine>& lines) {
@@ -143,12 +158,15 @@ QFuture<ApiResult<bool>> StockEntryDatasource::insertEntry(StockEntryModel entry
 }
 
 QFuture<ApiResult<bool>> StockEntryDatasource::updateEntry(StockEntryModel entry) {
-    return database_->run([entry = std::move(entry)](SQLite::Database& db) -> ApiResult<bool> {
+    const bool allowNegativeStock = EffectiveSettings::current().allowNegativeStock;
+    return database_->run([entry = std::move(entry), allowNegativeStock](SQLite::Database& db) -> ApiResult<bool> {
         try {
             requireWritable(entry);
             SQLite::Transaction transaction(db);
             const std::string id = entry.id.toStdString();
-            reverseOldStock(db, loadOldLines(db, id));
+            const std::vector<OldLine> old = loadOldLines(db, id);
+            requireStockStays(db, allowNegativeStock, old, entry.lines);
+            reverseOldStock(db, old);
             SQLite::Statement remove(db, "DELETE FROM stock_entry_items WHERE stock_entry_id = ?");
             remove.bind(1, id);
             remove.exec();
@@ -168,6 +186,8 @@ QFuture<ApiResult<bool>> StockEntryDatasource::updateEntry(StockEntryModel entry
             insertLines(db, entry, &now);
             transaction.commit();
             return Success<bool>{true};
+        } catch (const NegativeStock::Refused& refused) {
+            return Failure{NegativeStock::failureOf(refused)};
         } catch (const std::exception& e) {
             return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
         }
@@ -175,15 +195,20 @@ QFuture<ApiResult<bool>> StockEntryDatasource::updateEntry(StockEntryModel entry
 }
 
 QFuture<ApiResult<bool>> StockEntryDatasource::deleteEntry(QString id) {
-    return database_->run([id = id.toStdString()](SQLite::Database& db) -> ApiResult<bool> {
+    const bool allowNegativeStock = EffectiveSettings::current().allowNegativeStock;
+    return database_->run([id = id.toStdString(), allowNegativeStock](SQLite::Database& db) -> ApiResult<bool> {
         try {
             SQLite::Transaction transaction(db);
-            reverseOldStock(db, loadOldLines(db, id));
+            const std::vector<OldLine> old = loadOldLines(db, id);
+            requireStockStays(db, allowNegativeStock, old, {});
+            reverseOldStock(db, old);
             SQLite::Statement remove(db, "DELETE FROM stock_entries WHERE id = ?");
             remove.bind(1, id);
             remove.exec();
             transaction.commit();
             return Success<bool>{true};
+        } catch (const NegativeStock::Refused& refused) {
+            return Failure{NegativeStock::failureOf(refused)};
         } catch (const std::exception& e) {
             return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
         }

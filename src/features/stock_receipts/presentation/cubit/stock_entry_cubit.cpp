@@ -1,6 +1,7 @@
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 
 #include "core/state/settled.h"
+#include "core/utils/negative_stock.h"
 #include "features/stock_receipts/data/repositories/stock_entry_repository.h"
 
 #include <QCoro/QCoroFuture>
@@ -129,7 +130,7 @@ QCoro::Task<> StockEntryCubit::updateEntry(StockEntryModel entry) {
         all.append(std::move(entry));
         emit(listed(std::move(all)));
     } else {
-        emit(failedAction(result.error().message));
+        emit(failedAction(NegativeStock::userMessage(result.error())));
     }
 }
 
@@ -141,7 +142,7 @@ QCoro::Task<> StockEntryCubit::deleteEntry(QString id) {
     if (result.isSuccess()) {
         emit(listed(allBut(id)));
     } else {
-        emit(failedAction(result.error().message));
+        emit(failedAction(NegativeStock::userMessage(result.error())));
     }
 }
 

@@ -142,7 +142,7 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
                                  box_);
     row->addWidget(quantity_, 2, Qt::AlignTop);
     cost_ = new NumericField(line_.costPrice > 0 ? costText(line_.costPrice) : QString(),
-                             QStringLiteral("0.00"), true, trKey("common.currency") + QLatin1Char(' '),
+                             QStringLiteral("0.00"), true, CurrencyFormatter::currencyMark() + QLatin1Char(' '),
                              [this](const QString&) {
                                  refreshTotal();
                                  emitLine();

@@ -4,6 +4,7 @@
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -24,7 +25,7 @@ QString groupedCount(long long count) {
 }
 
 QString moneyText(double amount) {
-    return groupedCount(std::llround(amount)) + QLatin1Char(' ') + trKey("common.currency");
+    return CurrencyFormatter::withCurrency(groupedCount(std::llround(amount)));
 }
 
 namespace DashboardText {

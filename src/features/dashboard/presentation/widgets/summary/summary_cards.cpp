@@ -7,6 +7,7 @@
 #include "core/widgets/material_icon_view.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/widgets/common/dashboard_components.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -77,7 +78,7 @@ SummaryCard::SummaryCard(const SummaryCardContent& content, QWidget* parent) : Q
 
     value_ = new AppLabel(content.value, DashboardText::headlineSmall());
     value_->setColor(content.valueColor);
-    const QString currencyMask = QStringLiteral("•••••• ") + trKey("common.currency");
+    const QString currencyMask = CurrencyFormatter::withCurrency(QStringLiteral("••••••"));
     column->addWidget(content.valueMasked ? masked(value_, currencyMask, DashboardText::headlineSmall()) : value_);
 
     subtitle_ = new AppLabel(content.subtitle, DashboardText::bodySmall());
@@ -150,7 +151,7 @@ InventoryValueCard::InventoryValueCard(const DashboardSummary& summary, QWidget*
     value->setColor(ThemeColor(QColor(Qt::white)));
     AppTextStyle maskStyle = DashboardText::headlineMedium();
     maskStyle.color = withOpacity(Qt::white, 0.7);
-    column->addWidget(new AdminProtectedValue(value, QStringLiteral("•••••••• ") + trKey("common.currency"), maskStyle,
+    column->addWidget(new AdminProtectedValue(value, CurrencyFormatter::withCurrency(QStringLiteral("••••••••")), maskStyle,
                                               Qt::AlignLeading));
 
     auto* trendRow = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "core/widgets/desktop_scrollable_table.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/widgets/common/dashboard_components.h"
+#include "core/state/effective_settings.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,9 +25,9 @@
 
 namespace Dashboard {
 
-LowStockStatus lowStockStatus(long long currentStock, long long minStock) {
+LowStockStatus lowStockStatus(long long currentStock, long long) {
     if (currentStock == 0) return LowStockStatus::outOfStock;
-    if (minStock / 2 >= currentStock) return LowStockStatus::critical;
+    if (currentStock <= EffectiveSettings::current().criticalStockThreshold) return LowStockStatus::critical;
     return LowStockStatus::warning;
 }
 

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace Dashboard {
 
 enum class LowStockStatus { critical, warning, outOfStock };
+// Critical at or below the inventory settings' critical threshold.
 LowStockStatus lowStockStatus(long long currentStock, long long minStock);
 
 // A table row with a bottom border; optionally tinted, optionally tappable.

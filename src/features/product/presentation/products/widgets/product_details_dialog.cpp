@@ -10,6 +10,7 @@
 #include "core/widgets/material_icon_view.h"
 #include "features/characteristics/presentation/widgets/characteristics_summary_card.h"
 #include "features/product/presentation/widgets/product_notes_card.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -26,15 +27,7 @@ QString productStatusLabel(StatusType status) {
     }
 }
 
-QString formatProductPrice(double value) {
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    QString text = us.toString(std::round(value * 100) / 100, 'f', 2);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    }
-    return text + QLatin1Char(' ') + trKey("common.currency");
-}
+QString formatProductPrice(double value) { return CurrencyFormatter::format(value); }
 
 CharacteristicsQuickStats CharacteristicsQuickStats::compute(const QList<Characteristic>& characteristics,
                                                              const CharacteristicOptionsMap& optionsByCharacteristicId,

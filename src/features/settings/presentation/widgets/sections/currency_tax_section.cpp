@@ -8,6 +8,7 @@
 #include "features/settings/presentation/widgets/fields/settings_dropdown.h"
 #include "features/settings/presentation/widgets/fields/settings_number_field.h"
 #include "features/settings/presentation/widgets/fields/settings_switch_tile.h"
+#include "features/settings/presentation/widgets/fields/settings_text_field.h"
 #include "features/settings/presentation/widgets/layout/responsive_row.h"
 #include "features/settings/presentation/widgets/sections/general_section.h"
 
@@ -25,6 +26,9 @@ QStringList codes() {
 QString symbolFor(const QString& code) {
     if (code == QLatin1String("USD")) return QStringLiteral("$");
     if (code == QLatin1String("EUR")) return QStringLiteral("€");
+    if (code == QLatin1String("EGP")) return QStringLiteral("E£");
+    if (code == QLatin1String("SAR")) return QStringLiteral("ر.س");
+    if (code == QLatin1String("AED")) return QStringLiteral("د.إ");
     return code;
 }
 QString samplePattern(int places) {
@@ -167,6 +171,12 @@ CurrencyTaxSection::CurrencyTaxSection(CurrencyTaxSettings currencyTax,
             },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
+    symbol_ = new SettingsTextField(SettingsTextField::Options{
+        .label = trKey("settings.currencyTax.currencySymbol"),
+        .value = currencyTax_.currencySymbol,
+        .hint = trKey("settings.currencyTax.currencySymbolHint"),
+        .onChanged = [this](const QString& text) { change(currencyTax_.copyWith({.currencySymbol = text.trimmed()})); },
+    });
 
     auto* controls = new QWidget;
     auto* column = new QVBoxLayout(controls);
@@ -175,7 +185,7 @@ CurrencyTaxSection::CurrencyTaxSection(CurrencyTaxSettings currencyTax,
     column->addWidget(taxEnabled_);
     column->addWidget(equalRow(decimals_, taxRate_));
     column->addWidget(inclusive_);
-    column->addWidget(currency_);
+    column->addWidget(equalRow(currency_, symbol_));
     column->addStretch(1);
 
     preview_ = new TaxEnginePreview;
@@ -190,7 +200,7 @@ CurrencyTaxSection::CurrencyTaxSection(CurrencyTaxSettings currencyTax,
 void CurrencyTaxSection::refreshPreview() {
     const double tax = currencyTax_.taxEnabled ? currencyTax_.taxPercent / 100 * kBasePrice : 0;
     preview_->setFigures(kBasePrice, currencyTax_.taxPercent, tax, kBasePrice + tax, currencyTax_.decimalPrecision,
-                         currencyTax_.currencySymbol);
+                         currencyTax_.currencySymbol.isEmpty() ? currencyTax_.currency : currencyTax_.currencySymbol);
 }
 
 void CurrencyTaxSection::setSection(const CurrencyTaxSettings& currencyTax) {
@@ -200,6 +210,7 @@ void CurrencyTaxSection::setSection(const CurrencyTaxSettings& currencyTax) {
     taxRate_->setValue(currencyTax.taxPercent);
     inclusive_->setValue(currencyTax.pricesIncludeTax);
     currency_->setValue(QVariant(currencyTax.currency));
+    symbol_->setValue(currencyTax.currencySymbol);
     refreshPreview();
 }
 

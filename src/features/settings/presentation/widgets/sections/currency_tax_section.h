@@ -14,6 +14,7 @@ class ResponsiveRow;
 class SettingsDropdown;
 class SettingsNumberField;
 class SettingsSwitchTile;
+class SettingsTextField;
 
 namespace CurrencyOptions {
 QStringList codes();
@@ -49,7 +50,8 @@ private:
     AppLabel* totalAmount_;
 };
 
-// Tax switch, decimal places, tax rate, inclusive prices and currency, with the preview.
+// Tax switch, decimal places, tax rate, inclusive prices, currency and its symbol, with the
+// preview. Choosing a currency also sets its usual symbol, which the user may change.
 class CurrencyTaxSection : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +65,7 @@ public:
     SettingsNumberField* taxRate() const { return taxRate_; }
     SettingsSwitchTile* pricesIncludeTax() const { return inclusive_; }
     SettingsDropdown* currency() const { return currency_; }
+    SettingsTextField* currencySymbol() const { return symbol_; }
     TaxEnginePreview* preview() const { return preview_; }
     ResponsiveRow* split() const { return split_; }
 
@@ -79,6 +82,7 @@ private:
     SettingsNumberField* taxRate_;
     SettingsSwitchTile* inclusive_;
     SettingsDropdown* currency_;
+    SettingsTextField* symbol_;
     TaxEnginePreview* preview_;
     ResponsiveRow* split_;
 };

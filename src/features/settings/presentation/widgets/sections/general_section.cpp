@@ -6,6 +6,7 @@
 #include "features/settings/presentation/widgets/fields/settings_text_field.h"
 #include "features/settings/presentation/widgets/layout/responsive_row.h"
 
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace settings {
@@ -72,8 +73,20 @@ GeneralSection::GeneralSection(GeneralSettings general, std::function<void(Gener
     businessType_ = textDropdown("settings.general.businessType", GeneralOptions::businessTypes(),
                                  general_.businessType,
                                  [this](const QString& v) { change(general_.copyWith({.businessType = v})); });
-    timezone_ = textDropdown("settings.general.timezone", GeneralOptions::timezones(), general_.timezone,
-                             [this](const QString& v) { change(general_.copyWith({.timezone = v})); });
+    // First the computer's own zone, kept as no zone at all.
+    timezone_ = new SettingsDropdown(SettingsDropdown::Options{
+        .label = trKey("settings.general.timezone"),
+        .value = QVariant(general_.timezone),
+        .items = textItems(QStringList{QString()} + GeneralOptions::timezones()),
+        .itemLabel =
+            [](const QVariant& v) {
+                if (!v.toString().isEmpty()) return leftToRight(v.toString());
+                return trKey("settings.general.computerTimezone",
+                             {{QStringLiteral("zone"), leftToRight(QString::fromUtf8(QTimeZone::systemTimeZoneId()))}});
+            },
+        .onChanged = [this](const QVariant& v) { change(general_.copyWith({.timezone = v.toString()})); },
+        .hint = std::nullopt,
+        .emptyHint = std::nullopt});
     language_ = textDropdown("settings.general.language", GeneralOptions::languages(), general_.language,
                              [this](const QString& v) {
                                  change(general_.copyWith({.language = v}));

@@ -5,6 +5,7 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
+#include "core/utils/currency_formatter.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -53,8 +54,7 @@ AdjustmentSummaryCard::AdjustmentSummaryCard(const AdjustmentSummaryModel& s, QW
     value.valueColor = delta == 0 ? ThemeColor(&AppThemeColors::onBackground)
                                   : ThemeColor(delta < 0 ? &AppThemeColors::error : &AppThemeColors::primary);
     rows_ << new DesktopDetailFieldRow(trKey("stockAdjustments.inventoryValueDelta"),
-                                       (delta < 0 ? QStringLiteral("-") : QString()) + formatTwoDecimals(std::fabs(delta)) +
-                                           QLatin1Char(' ') + trKey("common.currency"),
+                                       (delta < 0 ? QStringLiteral("-") : QString()) + CurrencyFormatter::format(std::fabs(delta)),
                                        value, this);
     for (int i = 0; i < 3; ++i) column->addWidget(rows_[i]);
     column->addSpacing(8);

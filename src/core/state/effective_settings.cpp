@@ -1,0 +1,18 @@
+#include "core/state/effective_settings.h"
+
+#include "core/utils/date_time_format.h"
+
+EffectiveSettings& EffectiveSettings::instance() {
+    static EffectiveSettings settings;
+    return settings;
+}
+
+void EffectiveSettings::set(EffectiveSettingsValues values) {
+    if (values == values_) return;
+    const bool money = values.currencyCode != values_.currencyCode ||
+                       values.currencySymbol != values_.currencySymbol || values.decimalPlaces != values_.decimalPlaces;
+    if (values.timeZone != values_.timeZone) DateTimeFormat::applyTimeZone(values.timeZone);
+    values_ = std::move(values);
+    Q_EMIT changed();
+    if (money) Q_EMIT moneyChanged();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The saved settings that the rest of the application acts on. The settings feature keeps
+// them current (core never reads the settings model itself); until it has loaded them the
+// defaults below hold, which are the settings page's own defaults.
+struct EffectiveSettingsValues {
+    // Money: the symbol, or the code when the symbol is empty, with this many decimals.
+    QString currencyCode = QStringLiteral("EGP");
+    QString currencySymbol = QStringLiteral("E£");
+    int decimalPlaces = 2;
+
+    // Dates and times shown to the user; an empty zone is the computer's own.
+    QString dateFormat = QStringLiteral("DD/MM/YYYY");
+    QString timeFormat = QStringLiteral("24-hour");
+    QString timeZone;
+
+    int lowStockThreshold = 10;
+    int criticalStockThreshold = 3;
+    bool allowNegativeStock = false;
+    bool autoSku = true;
+    bool requireBarcode = false;
+    std::optional<int> defaultUnitId;
+    bool enableStockAlerts = true;
+
+    bool rememberLogin = true;
+    int sessionTimeoutMinutes = 30;
+
+    bool desktopNotifications = true;
+    bool lowStockAlerts = true;
+    bool backupReminder = true;
+    bool soundEnabled = true;
+
+    bool compactDensity = false;
+    bool animationsEnabled = true;
+    bool largeText = false;
+
+    bool operator==(const EffectiveSettingsValues&) const = default;
+};
+
+class EffectiveSettings : public QObject {
+    Q_OBJECT
+public:
+    static EffectiveSettings& instance();
+    static const EffectiveSettingsValues& current() { return instance().values_; }
+
+    // Emits changed() when anything differs.
+    void set(EffectiveSettingsValues values);
+
+Q_SIGNALS:
+    void changed();
+    // Only when the currency or its decimals change: money texts re-render.
+    void moneyChanged();
+
+private:
+    EffectiveSettingsValues values_;
+};

@@ -1,0 +1,63 @@
+#include "core/utils/date_time_format.h"
+
+#include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <ctime>
+
+namespace DateTimeFormat {
+
+namespace {
+
+QLocale currentLocale() {
+    return Localization::instance().locale() == QLatin1String("ar") ? QLocale(QLocale::Arabic)
+                                                                    : QLocale(QLocale::English);
+}
+
+QString datePattern() {
+    const QString& format = EffectiveSettings::current().dateFormat;
+    if (format == QLatin1String("MM/DD/YYYY")) return QStringLiteral("MM/dd/yyyy");
+    if (format == QLatin1String("YYYY-MM-DD")) return QStringLiteral("yyyy-MM-dd");
+    return QStringLiteral("dd/MM/yyyy");
+}
+
+QString timePattern() {
+    return EffectiveSettings::current().timeFormat == QLatin1String("12-hour") ? QStringLiteral("h:mm AP")
+                                                                                : QStringLiteral("HH:mm");
+}
+
+}  // namespace
+
+QString date(const QDate& date) { return currentLocale().toString(date, datePattern()); }
+
+QString time(const QTime& time) { return currentLocale().toString(time, timePattern()); }
+
+QString dateTime(const QDateTime& time) {
+    const QDateTime local = time.toLocalTime();
+    return date(local.date()) + QLatin1Char(' ') + DateTimeFormat::time(local.time());
+}
+
+void applyTimeZone(const QString& zone) {
+#ifndef Q_OS_WIN
+    // The zone the process started in, to go back to.
+    static const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    static const QByteArray startZone = qgetenv("TZ");
+    if (zone.isEmpty()) {
+        if (hadZone)
+            qputenv("TZ", startZone);
+        else
+            qunsetenv("TZ");
+    } else {
+        if (!QTimeZone(zone.toUtf8()).isValid()) return;
+        qputenv("TZ", zone.toUtf8());
+    }
+    tzset();
+#else
+    Q_UNUSED(zone);  // the C library there reads no zone names
+#endif
+}
+
+}  // namespace DateTimeFormat

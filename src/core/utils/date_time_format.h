@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+// Dates and times as the user reads them: the settings' date format ("DD/MM/YYYY",
+// "MM/DD/YYYY", "YYYY-MM-DD") and 12- or 24-hour clock, in the current language's digits.
+// Stored texts, file names and CSV files keep their machine forms and never come here.
+namespace DateTimeFormat {
+
+QString date(const QDate& date);
+QString time(const QTime& time);
+// Local time: the date, a blank, the time.
+QString dateTime(const QDateTime& time);
+
+// The settings' time zone for every local time of this process ("today", written times):
+// an empty zone is the computer's own. An unknown zone changes nothing.
+void applyTimeZone(const QString& zone);
+
+}  // namespace DateTimeFormat

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/networking/models/api_error_model.h"
+
+#include <QString>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace SQLite {
+class Database;
+}
+
+// The rule "no write leaves a product's stock below zero", for writers that change stock.
+namespace NegativeStock {
+
+// Thrown inside a write's transaction, before anything is written.
+class Refused : public std::runtime_error {
+public:
+    Refused(QString productName, double stock);
+    QString productName;
+    double stock;
+};
+
+// Throws Refused for the first product whose stock would fall below zero by its change
+// (product id -> change). A rise is never refused, even on a stock already below zero.
+void require(SQLite::Database& db, const std::map<std::string, double>& changes);
+
+// The failure a data source answers for a refusal: the fixed English text, with the
+// product and its stock in the details.
+ApiErrorModel failureOf(const Refused& refused);
+
+// What the user reads for a failure: a refusal in the current language, anything else
+// as its own text.
+QString userMessage(const ApiErrorModel& error);
+
+}  // namespace NegativeStock

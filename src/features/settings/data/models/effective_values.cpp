@@ -1,0 +1,30 @@
+#include "features/settings/data/models/effective_values.h"
+
+EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved, const AppearanceSettings& appearance) {
+    EffectiveSettingsValues v;
+    v.currencyCode = saved.currencyTax.currency;
+    v.currencySymbol = saved.currencyTax.currencySymbol;
+    v.decimalPlaces = saved.currencyTax.decimalPrecision;
+    v.dateFormat = saved.general.dateFormat;
+    v.timeFormat = saved.general.timeFormat;
+    v.timeZone = saved.general.timezone;
+    const InventorySettings& inventory = saved.inventory;
+    v.lowStockThreshold = inventory.lowStockThreshold;
+    v.criticalStockThreshold = inventory.criticalStockThreshold;
+    v.allowNegativeStock = inventory.allowNegativeStock;
+    v.autoSku = inventory.autoSku;
+    v.requireBarcode = inventory.requireBarcode;
+    v.defaultUnitId = inventory.defaultUnitId;
+    v.enableStockAlerts = inventory.enableStockAlerts;
+    v.rememberLogin = saved.security.rememberLogin;
+    v.sessionTimeoutMinutes = saved.security.sessionTimeoutMinutes;
+    const NotificationSettings& notifications = saved.notifications;
+    v.desktopNotifications = notifications.desktopNotifications;
+    v.lowStockAlerts = notifications.lowStockAlerts;
+    v.backupReminder = notifications.backupReminder;
+    v.soundEnabled = notifications.soundEnabled;
+    v.compactDensity = appearance.compactDensity;
+    v.animationsEnabled = appearance.animationsEnabled;
+    v.largeText = appearance.largeText;
+    return v;
+}

@@ -1,0 +1,106 @@
+// Settings saved on the settings page change what the other pages show, while they are open.
+#include "app/my_app.h"
+#include "app/startup.h"
+#include "core/dependency_injection/service_locator.h"
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+#include "core/navigation/home_cubit.h"
+#include "core/networking/backend_session_store.h"
+#include "core/widgets/app_label.h"
+#include "features/dashboard/presentation/screens/dashboard_screen.h"
+#include "features/home/presentation/home_screen.h"
+#include "features/pos/presentation/pos_screen.h"
+#include "features/reports/presentation/screens/reports_screen.h"
+#include "features/reports/presentation/screens/sales_report_screen.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every label text under a page, painted labels included.
+QStringList textsOf(const QWidget* page) {
+    QStringList texts;
+    for (const QLabel* label : page->findChildren<QLabel*>()) texts << label->text();
+    for (const AppLabel* label : page->findChildren<AppLabel*>()) texts << label->text();
+    return texts;
+}
+
+bool shows(const QWidget* page, const QString& text) {
+    for (const QString& shown : textsOf(page))
+        if (shown.contains(text)) return true;
+    return false;
+}
+
+class SettingsEffectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
+        qputenv("AMBREL_BACKEND_URL", "https://ambrel-offline.invalid");
+        QFile::remove(BackendSessionStore::defaultPath());
+        serviceLocator().reset();
+        DebugLogger::init();
+        TestEnv::wait(Startup::run({}));
+        qunsetenv("AMBREL_BACKEND_URL");
+        root = qobject_cast<MyApp*>(Startup::mainWindow()->centralWidget());
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return root->findChild<HomeScreen*>() != nullptr; }));
+        ASSERT_TRUE(TestEnv::waitUntil(
+            [&] { return root->settingsCubit()->loadStatus() == SettingsCubit::LoadStatus::loaded; }));
+    }
+    void TearDown() override {
+        Localization::instance().setLocale(QStringLiteral("en"));
+        delete Startup::mainWindow();
+    }
+
+    QTemporaryDir base;
+    MyApp* root = nullptr;
+};
+
+TEST_F(SettingsEffectsTest, AChosenCurrencyShowsAtOnceOnThePointOfSaleTheDashboardAndAReport) {
+    auto* pos = new pos::PosScreen();
+    auto* dashboard = new Dashboard::DashboardScreen(std::make_shared<HomeCubit>());
+    auto* reports = new reports::ReportsScreen();
+    auto* salesReport = reports->findChild<reports::SalesReportScreen*>();
+    ASSERT_NE(salesReport, nullptr);
+    const std::unique_ptr<QWidget> pages[] = {std::unique_ptr<QWidget>(pos), std::unique_ptr<QWidget>(dashboard),
+                                              std::unique_ptr<QWidget>(reports)};
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return shows(pos, QStringLiteral("E£ 0.00")); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return shows(dashboard, QStringLiteral("E£")); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return shows(salesReport, QStringLiteral("E£ 0.00")); }));
+
+    SettingsCubit& settings = *root->settingsCubit();
+    settings.updateCurrencyTax(settings.state().settings.currencyTax.copyWith(
+        {.currency = QStringLiteral("SAR"), .currencySymbol = QStringLiteral("ر.س"), .decimalPrecision = 3}));
+    TestEnv::wait(settings.save());
+
+    // Before the number in English, kept there by a left-to-right mark. Replaced parts go
+    // with the next turn of the event loop.
+    const QString english = QStringLiteral("ر.س") + QChar(0x200E) + QStringLiteral(" 0.000");
+    const QString arabic = QStringLiteral("٠٫٠٠٠ ر.س");
+    for (const auto& page : pages)
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return !shows(page.get(), QStringLiteral("E£")); }))
+            << page->metaObject()->className() << textsOf(page.get()).filter(QStringLiteral("E£")).join(u'|').toStdString();
+    EXPECT_TRUE(shows(pos, english)) << textsOf(pos).join(u'|').toStdString();
+    EXPECT_TRUE(shows(dashboard, QStringLiteral("ر.س") + QChar(0x200E) + QStringLiteral(" 0")));
+    EXPECT_TRUE(shows(salesReport, english)) << textsOf(salesReport).join(u'|').toStdString();
+
+    // After the number in Arabic, in its digits.
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    settings.updateCurrencyTax(settings.state().settings.currencyTax.copyWith({.decimalPrecision = 2}));
+    TestEnv::wait(settings.save());
+    settings.updateCurrencyTax(settings.state().settings.currencyTax.copyWith({.decimalPrecision = 3}));
+    TestEnv::wait(settings.save());
+    salesReport = reports->findChild<reports::SalesReportScreen*>();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return shows(pos, arabic) && shows(salesReport, arabic); }))
+        << textsOf(pos).join(u'|').toStdString() << textsOf(salesReport).join(u'|').toStdString();
+    EXPECT_TRUE(shows(dashboard, QStringLiteral(" ر.س")));
+}
+
+}  // namespace
