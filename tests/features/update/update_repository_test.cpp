@@ -111,17 +111,19 @@ TEST_F(UpdateRepositoryTest, NoRowIsKeptToo) {
 
 TEST_F(UpdateRepositoryTest, AFailedFetchDecidesUpToDateAndTheNextCheckAsksAgain) {
     publish("9.0.0", "9.0.0");
-    // the slow answer never comes while the test runs; the check gives up first
-    useTimeout(std::chrono::milliseconds(200));
     for (const auto fault : {BackendTestServer::Fault::serverError, BackendTestServer::Fault::malformed,
                              BackendTestServer::Fault::slow}) {
         SCOPED_TRACE(static_cast<int>(fault));
+        // The slow answer never comes while the test runs, so that check gives up first; the
+        // others keep the long deadline, so that a busy machine never turns them into a timeout.
+        useTimeout(std::chrono::milliseconds(fault == BackendTestServer::Fault::slow ? 200 : TestEnv::kHungTestMs));
         server.setFault(fault, "/rest/v1/app_versions");
         const UpdateDecision decision = check();
         EXPECT_EQ(decision.type, UpdateDecisionType::upToDate);
         EXPECT_FALSE(decision.remote);
     }
     server.setFault(BackendTestServer::Fault::none, "/rest/v1/app_versions");
+    useTimeout(std::chrono::milliseconds(TestEnv::kHungTestMs));
     EXPECT_EQ(check().type, UpdateDecisionType::forceRequired);
     EXPECT_EQ(versionRequests(), 4u);
     EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("[UpdateRepository] FAILED to fetch from Supabase: ")));
