@@ -37,6 +37,11 @@ QString CurrencyFormatter::withCurrency(const QString& numberText) {
     // A right-to-left symbol written before a number in a left-to-right text would otherwise
     // be shown after it.
     if (mark.isRightToLeft() && !Localization::instance().isRightToLeft()) mark += QChar(0x200E);
+    // A left-to-right symbol with a sign of no direction of its own ("E£") in a right-to-left
+    // text would otherwise be shown with its pieces swapped ("£E").
+    const bool hasLatin = std::any_of(mark.begin(), mark.end(), [](QChar c) { return c.direction() == QChar::DirL; });
+    const bool hasNeutral = std::any_of(mark.begin(), mark.end(), [](QChar c) { return c.direction() != QChar::DirL; });
+    if (hasLatin && hasNeutral && Localization::instance().isRightToLeft()) mark += QChar(0x200E);
     return trKey("common.currencyWithValue", {{QStringLiteral("symbol"), mark}, {QStringLiteral("count"), numberText}});
 }
 

@@ -79,8 +79,9 @@ TEST_F(CurrencyFormatterTest, CompactFormUsesThousandsAndMillions) {
 
 TEST_F(CurrencyFormatterTest, ArabicUsesItsOwnDigitsAndPlacesTheSymbolAfter) {
     Localization::instance().setLocale(QStringLiteral("ar"));
-    EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("١٬٢٣٤٫٥٠ E£"));
-    EXPECT_EQ(CurrencyFormatter::formatCompact(2'500'000), QStringLiteral("٢٫٥ مليون E£"));
+    // "E£" keeps its order after the number: a left-to-right mark closes it.
+    EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("١٬٢٣٤٫٥٠ E£") + kLeftToRightMark);
+    EXPECT_EQ(CurrencyFormatter::formatCompact(2'500'000), QStringLiteral("٢٫٥ مليون E£") + kLeftToRightMark);
 }
 
 TEST_F(CurrencyFormatterTest, OnlyAMoneyChangeTellsTheListeners) {
