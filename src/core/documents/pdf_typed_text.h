@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 // Qt's PDF writer maps each drawn glyph back to the first character the font gives it
@@ -11,4 +12,9 @@
 // they are). Answers false when the file was left unchanged because it could not be read.
 namespace PdfTypedText {
 bool restore(const QString& path);
+
+// A font that covers the Latin and the Arabic texts, so an Arabic document is joined text.
+// Not the interface's Inter: its contextual forms of ":" and "-" between digits leave no
+// text behind in the PDF, so dates and invoice numbers could not be searched or copied.
+QFont documentFont(int pixelSize, bool bold = false);
 }

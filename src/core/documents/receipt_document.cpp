@@ -19,6 +19,8 @@
 
 namespace {
 
+using PdfTypedText::documentFont;
+
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // Everything is laid out in points (1/72 inch).
@@ -39,16 +41,6 @@ Paper paperOf(ReceiptPaper paper) {
 }
 
 constexpr double kA4Height = 297 * kPointsPerMm;
-
-// A font that covers the Latin and the Arabic texts, so an Arabic receipt is joined text.
-QFont receiptFont(int size, bool bold = false) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(size);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
 
 QString money(double amount) { return CurrencyFormatter::format(amount); }
 
@@ -180,11 +172,11 @@ Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {
     const Paper paper = paperOf(paperKind);
     Layout layout(paper, rtl);
     const int size = paper.bodySize;
-    const QFont body = receiptFont(size);
-    const QFont bold = receiptFont(size, true);
-    const QFont title = receiptFont(size + 5, true);
-    const QFont total = receiptFont(size + 3, true);
-    const QFont small = receiptFont(std::max(6, size - 1));
+    const QFont body = documentFont(size);
+    const QFont bold = documentFont(size, true);
+    const QFont title = documentFont(size + 5, true);
+    const QFont total = documentFont(size + 3, true);
+    const QFont small = documentFont(std::max(6, size - 1));
 
     layout.image(r.logo, paperKind == ReceiptPaper::a4 ? 70 : 48);
     layout.text(r.storeName, title);

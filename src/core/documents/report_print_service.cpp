@@ -29,6 +29,8 @@
 
 namespace {
 
+using PdfTypedText::documentFont;
+
 // Everything is laid out in points on an A4 page.
 constexpr double kPageWidth = 595.28;
 constexpr double kPageHeight = 841.89;
@@ -46,18 +48,6 @@ const QColor kRowRule(0xEE, 0xEE, 0xEE);
 ReportPrintService::DialogOverride& dialogOverride() {
     static ReportPrintService::DialogOverride instance;
     return instance;
-}
-
-// A font that covers the Latin and the Arabic texts, so an Arabic print is joined text.
-// Not the interface's Inter: its contextual forms of ":" and "-" between digits leave
-// no text behind in the PDF, so dates and invoice numbers could not be searched or copied.
-QFont printFont(int size, bool bold = false) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(size);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
 }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
@@ -103,11 +93,11 @@ struct Header {
 class PageLayout {
 public:
     PageLayout(Header header, bool rtl) : header_(std::move(header)), rtl_(rtl) {
-        headerHeight_ = std::max(lineHeight(printFont(13, true)), lineHeight(printFont(9))) + 6 +
-                        lineHeight(printFont(20, true)) + 8 + 1;
-        if (!header_.period.isEmpty()) headerHeight_ += lineHeight(printFont(10)) + 2;
+        headerHeight_ = std::max(lineHeight(documentFont(13, true)), lineHeight(documentFont(9))) + 6 +
+                        lineHeight(documentFont(20, true)) + 8 + 1;
+        if (!header_.period.isEmpty()) headerHeight_ += lineHeight(documentFont(10)) + 2;
         bodyTop_ = kMarginY + headerHeight_ + 14;
-        bodyBottom_ = kPageHeight - kMarginY - lineHeight(printFont(8)) - 10;
+        bodyBottom_ = kPageHeight - kMarginY - lineHeight(documentFont(8)) - 10;
         newPage();
     }
 
@@ -142,8 +132,8 @@ public:
 
 private:
     void paintHeader(QPainter& painter) const {
-        const QFont store = printFont(13, true);
-        const QFont time = printFont(9);
+        const QFont store = documentFont(13, true);
+        const QFont time = documentFont(9);
         const double line = std::max(lineHeight(store), lineHeight(time));
         double y = kMarginY;
         const double timeWidth = std::min(kContentWidth / 2, textWidth(time, header_.printed) + 2);
@@ -157,14 +147,14 @@ private:
                  QFontMetricsF(store).elidedText(header_.store, Qt::ElideRight, storeWidth),
                  start() | Qt::AlignVCenter);
         y += line + 6;
-        const QFont titleFont = printFont(20, true);
+        const QFont titleFont = documentFont(20, true);
         painter.setFont(titleFont);
         painter.setPen(Qt::black);
         const QString title = QFontMetricsF(titleFont).elidedText(header_.title, Qt::ElideRight, kContentWidth);
         drawText(painter, place(0, y, kContentWidth, lineHeight(titleFont)), title, start() | Qt::AlignVCenter);
         y += lineHeight(titleFont);
         if (!header_.period.isEmpty()) {
-            const QFont periodFont = printFont(10);
+            const QFont periodFont = documentFont(10);
             painter.setFont(periodFont);
             painter.setPen(kSubtitle);
             y += 2;
@@ -177,7 +167,7 @@ private:
     }
 
     void paintFooter(QPainter& painter, int number) const {
-        const QFont font = printFont(8);
+        const QFont font = documentFont(8);
         painter.setFont(font);
         painter.setPen(kGreyText);
         const double h = lineHeight(font);
@@ -214,8 +204,8 @@ void layoutCards(PageLayout& layout, const PrintableSummaryCards& cards) {
     constexpr double padding = 8;
     constexpr double gapX = 14;
     constexpr double gapY = 10;
-    const QFont labelFont = printFont(7);
-    const QFont valueFont = printFont(13, true);
+    const QFont labelFont = documentFont(7);
+    const QFont valueFont = documentFont(13, true);
     const double cardHeight = padding + lineHeight(labelFont) + 3 + lineHeight(valueFont) + padding;
     const int perLine = std::max(1, static_cast<int>((kContentWidth + gapX) / (cardWidth + gapX)));
     const int count = static_cast<int>(cards.cards.size());
@@ -249,8 +239,8 @@ void layoutCards(PageLayout& layout, const PrintableSummaryCards& cards) {
 }
 
 void layoutDetails(PageLayout& layout, const PrintableDetails& details) {
-    const QFont labelFont = printFont(9, true);
-    const QFont valueFont = printFont(9);
+    const QFont labelFont = documentFont(9, true);
+    const QFont valueFont = documentFont(9);
     double labelWidth = 0;
     for (const auto& field : details.fields) labelWidth = std::max(labelWidth, textWidth(labelFont, field.first));
     labelWidth = std::min(labelWidth + 10, kContentWidth / 3);
@@ -275,7 +265,7 @@ void layoutDetails(PageLayout& layout, const PrintableDetails& details) {
 }
 
 void layoutSignatures(PageLayout& layout, const PrintableSignatures& signatures) {
-    const QFont font = printFont(9);
+    const QFont font = documentFont(9);
     const int count = static_cast<int>(signatures.labels.size());
     if (count == 0) return;
     constexpr double gap = 40;
@@ -359,9 +349,9 @@ std::vector<double> columnWidths(const PrintableTable& table, const QFont& headF
 void layoutTable(PageLayout& layout, const PrintableTable& table) {
     constexpr double padX = 4;
     constexpr double padY = 3;
-    const QFont titleFont = printFont(12, true);
-    const QFont headFont = printFont(8, true);
-    const QFont cellFont = printFont(8);
+    const QFont titleFont = documentFont(12, true);
+    const QFont headFont = documentFont(8, true);
+    const QFont cellFont = documentFont(8);
     const int columns = static_cast<int>(table.headers.size());
     const std::vector<double> widths = columnWidths(table, headFont, cellFont, padX);
 
@@ -428,7 +418,7 @@ void layoutTable(PageLayout& layout, const PrintableTable& table) {
 
 void layoutReport(PageLayout& layout, const PrintableReport& report) {
     if (!report.subtitle.isEmpty()) {
-        layoutText(layout, report.subtitle, printFont(10), kSubtitle);
+        layoutText(layout, report.subtitle, documentFont(10), kSubtitle);
         layout.advance(14);
     }
     for (const auto& section : report.sections) {
