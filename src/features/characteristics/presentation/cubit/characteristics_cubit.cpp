@@ -92,6 +92,33 @@ QCoro::Task<> CharacteristicsCubit::loadLibrary() {
     co_await loading;
 }
 
+QCoro::Task<QList<ExportedCharacteristic>> CharacteristicsCubit::loadForExport(bool selectedOnly) {
+    // Only copies are used past the first wait, so a closed holder does not matter.
+    auto repository = repository_;
+    const CharacteristicsState query = state();
+    const QString search = selectedOnly ? QString() : query.searchQuery;
+    const auto type = selectedOnly ? std::nullopt : query.typeFilter;
+    const auto active = selectedOnly ? std::nullopt : query.activeFilter;
+    const auto category = selectedOnly ? std::nullopt : query.categoryIdFilter;
+    auto counting = repository->getLibraryCharacteristicsCount(search, type, active, category);
+    const int total = co_await counting;
+    QList<ExportedCharacteristic> rows;
+    if (total <= 0) co_return rows;
+    auto loading = repository->getLibraryCharacteristics(1, total, search, type, active, category, query.sort);
+    const QList<Characteristic> all = co_await loading;
+    for (const Characteristic& c : all) {
+        if (selectedOnly && !query.selectedIds.contains(c.id)) continue;
+        ExportedCharacteristic row{c, {}};
+        if (characteristicTypeHasOptions(c.type) && c.optionsCount > 0) {
+            auto reading = repository->getCharacteristicOptions(c.id);
+            const QList<CharacteristicOption> options = co_await reading;
+            for (const CharacteristicOption& option : options) row.options << option.value;
+        }
+        rows.append(std::move(row));
+    }
+    co_return rows;
+}
+
 QCoro::Task<> CharacteristicsCubit::_refreshLibrary() {
     auto loading = fetchLibrary(false);
     co_await loading;

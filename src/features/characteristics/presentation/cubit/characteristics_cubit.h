@@ -12,6 +12,12 @@ class CharacteristicsRepository;
 
 namespace characteristics {
 
+// A characteristic as the library's export writes it: with its active option values.
+struct ExportedCharacteristic {
+    Characteristic characteristic;
+    QStringList options;
+};
+
 // Scores how alike two characteristic names are, from 0 to 1.
 class CharacteristicSimilarity {
 public:
@@ -44,6 +50,10 @@ public:
     void toggleSelection(const QString& id);
     void selectAll();
     void clearSelection();
+
+    // Every characteristic the filters select, over all pages, or with selectedOnly the
+    // selected ones whatever the filters; ordered by name. Throws the repository's failure.
+    QCoro::Task<QList<ExportedCharacteristic>> loadForExport(bool selectedOnly);
 
     QCoro::Task<> bulkArchive();
     QCoro::Task<> deleteCharacteristic(QString id);

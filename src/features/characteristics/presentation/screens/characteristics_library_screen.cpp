@@ -3,6 +3,7 @@
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/desktop_scrollable_table.h"
 #include "core/widgets/material_icon_view.h"
@@ -21,6 +23,7 @@
 #include "features/characteristics/presentation/widgets/bulk_actions_bar.h"
 #include "features/characteristics/presentation/widgets/category_filter_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristic_form_dialog.h"
+#include "features/characteristics/presentation/widgets/characteristics_documents.h"
 #include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
 
@@ -254,8 +257,11 @@ CharacteristicsLibraryScreen::CharacteristicsLibraryScreen(std::shared_ptr<Chara
     search_->setFixedWidth(280);
     connect(search_, &AppInputField::textChanged, this, [this](const QString& text) { _onSearchChanged(text); });
     header->addWidget(search_);
-    // shown and enabled, but there is nothing to export to yet
-    export_ = new SecondaryButton(trKey("characteristics.export"), [] {}, QStringLiteral("download"), this);
+    export_ = new SecondaryButton(trKey("characteristics.export"), [this] { Documents::popUnder(exportMenu_, export_); },
+                                  QStringLiteral("download"), this);
+    exportMenu_ = Documents::tableMenu(export_, [this](Documents::TableFormat format) {
+        exportCharacteristics(format, false);
+    });
     header->addWidget(export_);
     add_ = new PrimaryButton(trKey("characteristics.add"), [this] { openForm(std::nullopt); }, QStringLiteral("add"), this);
     header->addWidget(add_);
@@ -402,6 +408,29 @@ void CharacteristicsLibraryScreen::_confirmBulkArchive(int count) {
     options.icon = QStringLiteral("archive");
     options.onConfirm = [cubit] { cubit->bulkArchive(); };
     awaitDialog(new AppConfirmDialog(options, window()));
+}
+
+QCoro::Task<> CharacteristicsLibraryScreen::exportCharacteristics(Documents::TableFormat format, bool selectedOnly) {
+    QPointer<CharacteristicsLibraryScreen> self(this);
+    auto cubit = cubit_;
+    QList<ExportedCharacteristic> rows;
+    QString failure;
+    try {
+        auto loading = cubit->loadForExport(selectedOnly);
+        rows = co_await loading;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return;
+    if (!failure.isEmpty()) {
+        DebugLogger::log(QStringLiteral("Characteristics export failed: ") + failure);
+        AppSnackBar::showError(this, trKey("documents.exportFailed", {{QStringLiteral("error"), failure}}));
+        co_return;
+    }
+    auto writing = Documents::exportTable(this, CharacteristicsDocuments::librarySheet(rows),
+                                          CharacteristicsDocuments::fileName(selectedOnly, QDate::currentDate()),
+                                          format, QStringLiteral("Characteristics export"));
+    co_await writing;
 }
 
 void CharacteristicsLibraryScreen::render() {
@@ -581,8 +610,14 @@ QWidget* CharacteristicsLibraryScreen::buildBulkBar() {
     actions.archive = [this] { _confirmBulkArchive(int(cubit_->state().selectedIds.size())); };
     // A characteristic is archived, never erased: products keep the values they hold.
     actions.remove = actions.archive;
-    // shown and enabled, but it has nothing to do yet
-    actions.exportSelected = [] {};
+    actions.exportSelected = [this] {
+        if (!bulkBar_) return;
+        QMenu* menu = Documents::tableMenu(this, [this](Documents::TableFormat format) {
+            exportCharacteristics(format, true);
+        });
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        Documents::popUnder(menu, bulkBar_->exportButton());
+    };
     return new BulkActionsBar(int(s.selectedIds.size()), int(s.library.size()), std::move(actions), content_);
 }
 

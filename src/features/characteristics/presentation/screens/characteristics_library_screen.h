@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/document_actions.h"
 #include "features/characteristics/domain/entities/characteristic.h"
 
 #include <QPointer>
@@ -92,6 +93,11 @@ public:
     void openContextMenu(const Characteristic& characteristic, QPoint globalPos);
     void _confirmDelete(const QString& id, const QString& name);
     void _confirmBulkArchive(int count);
+    // Writes the characteristics the filters select (every page), or the selected ones, as
+    // CSV or a workbook where the user places it.
+    QCoro::Task<> exportCharacteristics(Documents::TableFormat format, bool selectedOnly);
+    // The CSV/Excel menu of the header's Export (made once) and of the bulk bar's (made per press).
+    QMenu* exportMenu() const { return exportMenu_; }
 
 private:
     void render();
@@ -108,6 +114,7 @@ private:
     Shown shown_ = Shown::loading;
     AppInputField* search_;
     AppButton* export_;
+    QMenu* exportMenu_;
     AppButton* add_;
     QList<AppLabel*> statValues_;
     FilterPillButton* typePill_;
