@@ -1,5 +1,6 @@
 #include "core/localization/localization.h"
 
+#include "core/storage/app_paths_service.h"
 #include "core/storage/preference_store.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ Localization& Localization::instance() {
 
 QString Localization::translationsDir() const {
     if (!dir_.isEmpty()) return dir_;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets/translations");
+    return AppPathsService::assetsFolder() + QStringLiteral("/translations");
 }
 
 QHash<QString, QString> Localization::loadFile(const QString& path) {
@@ -74,6 +75,11 @@ void Localization::setLocale(const QString& code) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     if (changed) Q_EMIT localeChanged(next);
+}
+
+void Localization::loadWithoutSaving(const QString& code) {
+    locale_ = supportedLocales().contains(code) ? code : fallbackLocale();
+    strings_ = loadFile(QDir(translationsDir()).filePath(locale_ + QStringLiteral(".json")));
 }
 
 QString Localization::translate(const QString& key, const QVariantMap& args) const {

@@ -43,6 +43,17 @@ QString AppPathsService::baseFolder() {
 
 QString AppPathsService::executableFolder() { return QCoreApplication::applicationDirPath(); }
 
+QString AppPathsService::assetsFolder() { return assetsFolderOf(QCoreApplication::applicationDirPath()); }
+
+QString AppPathsService::assetsFolderOf(const QString& executableFolder) {
+    const QDir exe(executableFolder);
+    const QString beside = QDir::cleanPath(exe.filePath(QStringLiteral("assets")));
+    if (QFileInfo(beside).isDir()) return beside;
+    const QString installed = QDir::cleanPath(exe.filePath(QStringLiteral("../share/ambrel")));
+    if (QFileInfo(installed).isDir()) return installed;
+    return beside;
+}
+
 void AppPathsService::init() {
     const QDir base(baseFolder());
     root_ = QDir::cleanPath(base.filePath(QStringLiteral("Ambrel")));

@@ -30,6 +30,11 @@ public:
     static QString baseFolder();
     // Where legacy data is looked for; the executable's folder unless a test points elsewhere.
     static QString executableFolder();
+    // The read-only assets (translations, icons, images): "assets" beside the executable in a
+    // build tree, "../share/ambrel" in an installed tree, whichever exists; the first when
+    // neither does.
+    static QString assetsFolder();
+    static QString assetsFolderOf(const QString& executableFolder);
 
     void setExecutableFolderForTesting(const QString& folder) { legacyBase_ = folder; }
 

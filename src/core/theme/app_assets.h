@@ -9,7 +9,7 @@
 class QPainter;
 class QRectF;
 
-// Files of the assets folder that ships beside the executable ("assets/icons/...").
+// Files of the assets folder, beside the executable or installed ("assets/icons/...").
 namespace AppAssets {
 // The assets folder: the parent of the translations folder that Localization reads, so
 // the application and the tests find the same copy.

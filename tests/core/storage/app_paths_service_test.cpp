@@ -101,3 +101,29 @@ TEST_F(AppPathsTest, CompanionFilesNeverJoinADatabaseTheyWereNotWrittenWith) {
     EXPECT_EQ(read(data("Database/inventory.db")), "current");
     EXPECT_FALSE(QFile::exists(data("Database/inventory.db-journal")));
 }
+
+// A build tree keeps its assets beside the program, an installed tree in ../share/ambrel.
+TEST(AppPathsAssets, TheAssetsFolderIsTheOneThatExistsBesideOrInstalled) {
+    struct Case {
+        const char* what;
+        bool beside;
+        bool installed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"build tree", true, false, "usr/bin/assets"},
+        {"installed tree", false, true, "usr/share/ambrel"},
+        {"both: the build tree's own copy wins", true, true, "usr/bin/assets"},
+        {"neither: where a build tree would have it", false, false, "usr/bin/assets"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir tree;
+        const QDir root(tree.path());
+        root.mkpath(QStringLiteral("usr/bin"));
+        if (c.beside) root.mkpath(QStringLiteral("usr/bin/assets"));
+        if (c.installed) root.mkpath(QStringLiteral("usr/share/ambrel"));
+        EXPECT_EQ(AppPathsService::assetsFolderOf(root.filePath(QStringLiteral("usr/bin"))),
+                  root.filePath(QString::fromLatin1(c.expected)))
+            << c.what;
+    }
+}
