@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -38,9 +40,16 @@ QCoro::Task<> startGuarded(QStringList arguments) {
 
 int main(int argc, char** argv) {
     keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setApplicationVersion(QStringLiteral(AMBREL_VERSION));
+
+    // Options are answered without a display, a lock or a log: they work over a terminal
+    // and beside a running window.
+    if (const std::optional<int> code = CommandLine::handle(argc, argv)) return *code;
+
+    QApplication app(argc, argv);
+    // Names the installed desktop entry, which also handles the links.
+    QApplication::setDesktopFileName(QStringLiteral(AMBREL_APP_ID));
 
     // A second launch hands its link to the running window and leaves before it touches
     // the log, the database or the profiles. The lock is held until the process ends.

@@ -22,13 +22,16 @@ public:
     void init();
     // Loads the file, saves the choice, mirrors the layout for right-to-left languages.
     void setLocale(const QString& code);
+    // Loads the file for this process alone: nothing saved, the layout left as it is
+    // (texts of a run that shows no window).
+    void loadWithoutSaving(const QString& code);
     QString locale() const { return locale_; }
     bool isRightToLeft() const { return locale_ == QLatin1String("ar"); }
 
     QString translate(const QString& key, const QVariantMap& args = {}) const;
     bool hasKey(const QString& key) const { return strings_.contains(key); }
 
-    // Where the JSON files are; beside the executable unless a test says otherwise.
+    // Where the JSON files are; in the assets folder unless a test says otherwise.
     void setTranslationsDir(const QString& dir) { dir_ = dir; }
     QString translationsDir() const;
 
