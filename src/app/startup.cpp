@@ -9,12 +9,15 @@
 #include "core/networking/backend_client.h"
 #include "core/storage/storage_service.h"
 #include "core/services/deep_link/deep_link_service.h"
+#include "core/theme/app_assets.h"
 #include "core/utils/link_masking.h"
 #include "core/utils/screen_scale.h"
 #include "features/backup/presentation/services/backup_scheduler.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
@@ -70,6 +73,31 @@ std::optional<QUrl> startupLink(const QStringList& arguments) {
     return url;
 }
 
+std::optional<QString> installedDesktopEntry() {
+    const QString name = QGuiApplication::desktopFileName();
+    if (name.isEmpty()) return std::nullopt;
+    const QString entry = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                          QStringLiteral("/../share/applications/") + name +
+                                          QStringLiteral(".desktop"));
+    if (!QFileInfo(entry).isFile()) return std::nullopt;
+    return entry;
+}
+
+QStringList missingAssets() {
+    QStringList needed;
+    for (const QString& locale : Localization::supportedLocales())
+        needed << QStringLiteral("assets/translations/") + locale + QStringLiteral(".json");
+    for (const char* asset : {AppAssets::logo, AppAssets::dashboardIcon, AppAssets::productIcon, AppAssets::categoryIcon,
+                              AppAssets::supplierIcon, AppAssets::stockReceiptsIcon, AppAssets::posIcon,
+                              AppAssets::saleHistoryIcon, AppAssets::stockAdjustmentIcon, AppAssets::reportIcon,
+                              AppAssets::settingsIcon})
+        needed << QString::fromLatin1(asset);
+    QStringList missing;
+    for (const QString& asset : needed)
+        if (!AppAssets::exists(asset)) missing << asset;
+    return missing;
+}
+
 void logErrorBanner(const QString& title, const QString& error) {
     DebugLogger::log(QStringLiteral("========== %1 ==========").arg(title));
     DebugLogger::log(error);
@@ -98,6 +126,11 @@ QCoro::Task<> run(QStringList arguments) {
 
     Localization::instance().init();
     co_await logLine(QStringLiteral("Localization initialized"));
+    // A broken installation shows keys instead of texts and blank icons: the log says why.
+    const QStringList missing = missingAssets();
+    const QString assetsLine = QStringLiteral("Assets: ") + AppAssets::root() +
+                               (missing.isEmpty() ? QString() : QStringLiteral("; missing: ") + missing.join(QStringLiteral(", ")));
+    co_await logLine(assetsLine);
 
     if (!g_window) {
         g_window = new QMainWindow;
@@ -126,10 +159,15 @@ QCoro::Task<> run(QStringList arguments) {
     g_deepLinks = new DeepLinkService(link, QCoreApplication::instance());
     // Links from e-mails are a convenience: a start must not fail over them.
     QString registration = QStringLiteral("Protocol registered");
-    try {
-        g_deepLinks->registerWindowsProtocol();
-    } catch (const std::exception& e) {
-        registration = QStringLiteral("Protocol registration failed: ") + QString::fromUtf8(e.what());
+    if (const std::optional<QString> installed = installedDesktopEntry()) {
+        // A per-user entry of our own would shadow the installed one for every later version.
+        registration = QStringLiteral("Protocol registered by ") + *installed;
+    } else {
+        try {
+            g_deepLinks->registerWindowsProtocol();
+        } catch (const std::exception& e) {
+            registration = QStringLiteral("Protocol registration failed: ") + QString::fromUtf8(e.what());
+        }
     }
     co_await logLine(registration);
     co_await g_deepLinks->init();

@@ -17,6 +17,12 @@ QString describeArguments(const QStringList& arguments);
 // The first argument as a link, when it parses as one with a scheme.
 std::optional<QUrl> startupLink(const QStringList& arguments);
 
+// The desktop entry installed with this executable ("../share/applications/<desktop file
+// name>.desktop"), when there is one: it handles the links, so the program writes none.
+std::optional<QString> installedDesktopEntry();
+// Asset files the window needs that the assets folder lacks (relative paths).
+QStringList missingAssets();
+
 // The start-up sequence after the log is initialised; rethrows the first failure.
 QCoro::Task<> run(QStringList arguments);
 
