@@ -33,7 +33,8 @@ add_custom_command(OUTPUT ${generated}/changelog.gz
   COMMAND gzip -9nc ${generated}/changelog > ${generated}/changelog.gz
   DEPENDS ${generated}/changelog VERBATIM)
 add_custom_target(ambrel_changelog ALL DEPENDS ${generated}/changelog.gz)
-install(FILES ${generated}/changelog.gz ${packaging}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian names the folder after the package, not after the project.
+install(FILES ${generated}/changelog.gz ${packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ambrel)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ambrel)
