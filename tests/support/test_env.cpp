@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/widgets/app_snack_bar.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -76,6 +77,11 @@ QString readDebugLog() {
     QFile file(DebugLogger::path());
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll());
+}
+
+QString lastMessage(QWidget* context) {
+    const QStringList shown = AppSnackBar::shown(context);
+    return shown.isEmpty() ? QString() : shown.last();
 }
 
 }  // namespace TestEnv

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QWidget;
+
 #include <QCoro/QCoroFuture>
 
 #include <exception>
@@ -65,6 +67,10 @@ template <typename T>
 T wait(QFuture<T> future) {
     return wait([](QFuture<T> f) -> QCoro::Task<T> { co_return co_await f; }(std::move(future)));
 }
+
+// The last floating message shown in the window that serves `context`, even when it has
+// already gone: a busy machine can starve the loop past a message's display time.
+QString lastMessage(QWidget* context);
 
 // Reads the whole debug log after all queued lines are written.
 QString readDebugLog();

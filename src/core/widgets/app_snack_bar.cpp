@@ -97,6 +97,7 @@ public:
 
     QWidget* current() const { return current_; }
     int queued() const { return static_cast<int>(queue_.size()); }
+    const QStringList& shown() const { return shown_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -111,6 +112,8 @@ private:
         queue_.pop_front();
         auto* view = new SnackBarView(window_, message);
         current_ = view;
+        shown_.append(message.text);
+        if (shown_.size() > kShownKept) shown_.removeFirst();
         place();
         view->show();
         view->raise();
@@ -153,8 +156,11 @@ private:
     }
 
     QWidget* window_;
+    // A busy machine can starve the event loop past a message's whole display time.
+    static constexpr qsizetype kShownKept = 16;
     QPointer<QWidget> current_;
     std::deque<Message> queue_;
+    QStringList shown_;
 };
 
 void show(QWidget* context, Message message) {
@@ -190,6 +196,11 @@ QWidget* AppSnackBar::current(QWidget* context) {
     SnackBarHost* host = SnackBarHost::of(hostWindow(context), false);
     if (!host || !host->current() || host->current()->property("hiding").toBool()) return nullptr;
     return host->current();
+}
+
+QStringList AppSnackBar::shown(QWidget* context) {
+    SnackBarHost* host = SnackBarHost::of(hostWindow(context), false);
+    return host ? host->shown() : QStringList();
 }
 
 int AppSnackBar::queued(QWidget* context) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,6 +27,9 @@ public:
 
     // The message showing in the window that serves `context`, if any (tests).
     static QWidget* current(QWidget* context);
+    // The texts shown in that window so far, oldest first, the last few only (tests: a message
+    // can come and go between two looks).
+    static QStringList shown(QWidget* context);
     // Messages waiting behind the current one.
     static int queued(QWidget* context);
     // The window that shows the messages for `context`.

@@ -49,6 +49,9 @@ TEST(AppSnackBar, MessagesQueueAndCallersChooseLongerDurations) {
     EXPECT_NE(second, first.data());
     EXPECT_EQ(durationOf(second), AppSnackBar::defaultDurationMs);
     EXPECT_TRUE(TestEnv::waitUntil([&] { return AppSnackBar::current(window.get()) == nullptr; }));
+    // both stay on record once gone, in the order shown
+    EXPECT_EQ(AppSnackBar::shown(window.get()), QStringList({QStringLiteral("Saved"), QStringLiteral("Second")}));
+    EXPECT_EQ(TestEnv::lastMessage(window.get()), QStringLiteral("Second"));
 }
 
 TEST(AppSnackBar, ADialogShowsItsMessagesInTheWindowBeneath) {

@@ -341,7 +341,7 @@ TEST_F(SalesPage, PrintReceiptPrintsTheStoredSaleAndMarksARefundedOne) {
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
     loadedBody()->panel()->printButton()->click();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("receipt.printed"); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("receipt.printed"); }));
     ReceiptPrinter::setDialogOverride({});
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

@@ -252,7 +252,7 @@ TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
     openDialog()->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return db.count("stock_adjustments") == 1 && !state().isSaving; }));
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == QStringLiteral("Stock adjustment completed successfully."); }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("Stock adjustment completed successfully."); }));
     EXPECT_DOUBLE_EQ(stockOf("x"), 15);
     EXPECT_DOUBLE_EQ(stockOf("y"), -1);
     EXPECT_EQ(db.scalar("SELECT reason || '|' || status || '|' || total_items || '|' || total_quantity || '|' || "
@@ -289,7 +289,7 @@ TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
     // Completing again at once asks for nothing and writes nothing.
     const qsizetype logged = TestEnv::readDebugLog().size();
     press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == QStringLiteral("you should choose a reason."); }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_DOUBLE_EQ(stockOf("x"), 15);
     EXPECT_EQ(db.count("stock_adjustments"), 1);

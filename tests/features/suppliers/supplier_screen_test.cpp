@@ -205,7 +205,7 @@ TEST_F(SupplierPage, AddingChecksTheFormAndSavesTrimmedValues) {
     form->addressField()->setText(QStringLiteral(" Tanta "));
     save(form);
     // On a busy machine the save and the reload after it outlast the pause in save().
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("suppliers.savedSuccess"); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("suppliers.savedSuccess"); }));
     EXPECT_TRUE(noVisible(static_cast<SupplierFormDialog*>(nullptr)));
     EXPECT_FALSE(screen->cubit()->state().isFormOpen);
     EXPECT_EQ(db.scalar("SELECT company_name || '|' || phone || '|' || email || '|' || address || '|' || "
@@ -237,7 +237,7 @@ TEST_F(SupplierPage, ARefusedSaveKeepsTheFormAndTheInput) {
     ASSERT_NE(form, nullptr);
     fill(form, "Copy", "0999", "A@B.COM", "Here", "");
     save(form);
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("suppliers.duplicateEmail"); }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("suppliers.duplicateEmail"); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->nameField()->text(), "Copy");
     EXPECT_EQ(db.count("suppliers"), 2);

@@ -131,7 +131,7 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     ASSERT_TRUE(dialog);
     dialog->confirmButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 1; }));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("pos.saleCompletedSuccess"); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.saleCompletedSuccess"); }));
     EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "card");
     EXPECT_TRUE(cart()->rows().isEmpty());
     EXPECT_FALSE(cart()->completeButton()->isEnabled());
@@ -261,7 +261,7 @@ TEST_F(PosScreenTest, AScannerAddsByBarcodeOrSkuWithoutAClick) {
     for (const char* unknown : {"400638133393", "tea-1", "Tea"}) {
         scan(QString::fromLatin1(unknown));
         const QString message = trKey("pos.scan.unknownCode", {{"code", QString::fromLatin1(unknown)}});
-        EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == message; })) << unknown;
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == message; })) << unknown;
         EXPECT_EQ(field->selectedText(), QString::fromLatin1(unknown));
         EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 7);
         field->clear();
@@ -269,12 +269,12 @@ TEST_F(PosScreenTest, AScannerAddsByBarcodeOrSkuWithoutAClick) {
 
     // Out of stock: the message a tap on a sold-out line gives.
     scan(QStringLiteral("5000000000001"));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == QStringLiteral("Cannot add \"Sold out\": not enough stock."); }))
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("Cannot add \"Sold out\": not enough stock."); }))
         << snackText().toStdString() << " " << screen->posCubit()->state().toString().toStdString();
     EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 7);
     // More than the stock at once is refused whole.
     scan(QStringLiteral("4*TEA-1"));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == QStringLiteral("Cannot add \"Tea\": not enough stock."); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("Cannot add \"Tea\": not enough stock."); }));
     EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 7);
 
     // A click on a cart button hands the keyboard back to the search.
@@ -337,7 +337,7 @@ TEST_F(PosScreenTest, ACashSaleShowsTheChangeAndPrintsItsReceipt) {
     ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
     done->printButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(pdf) && QFileInfo(pdf).size() > 0; }));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("receipt.printed"); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("receipt.printed"); }));
     ReceiptPrinter::setDialogOverride({});
     const QString text = pdfText(pdf);
     for (const QString& expected : {QStringLiteral("Corner Shop"), QStringLiteral("Mineral Water 1.5 L"),
