@@ -1,6 +1,7 @@
 #include "core/documents/report_export_service.h"
 
 #include "core/documents/document_files.h"
+#include "core/state/effective_settings.h"
 #include "core/utils/number_text.h"
 
 #include <QCoro/QCoroFuture>
@@ -12,7 +13,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -25,18 +25,11 @@ ReportExportService::LocationChooser& chooser() {
     return instance;
 }
 
-std::atomic<int>& decimalsSetting() {
-    static std::atomic<int> instance{2};
-    return instance;
-}
-
 }  // namespace
 
 void ReportExportService::setLocationChooser(LocationChooser c) { chooser() = std::move(c); }
 
-int ReportExportService::moneyDecimals() { return decimalsSetting().load(); }
-
-void ReportExportService::setMoneyDecimals(int decimals) { decimalsSetting().store(std::clamp(decimals, 0, 6)); }
+int ReportExportService::moneyDecimals() { return std::clamp(EffectiveSettings::moneyDecimals(), 0, 6); }
 
 QCoro::Task<std::optional<QString>> ReportExportService::chooseLocation(QWidget* parent, QString baseName,
                                                                         QString extension) {

@@ -73,9 +73,8 @@ public:
     // "<base>_<from>_<to>" with the days as YYYY-MM-DD; one day once; no days, the base.
     static QString rangeName(const QString& base, const QDate& from, const QDate& to);
 
-    // The decimals of money in documents (the settings' decimal places; 2 until set).
+    // The decimals of money in documents: the settings' decimal places, within 0 to 6.
     static int moneyDecimals();
-    static void setMoneyDecimals(int decimals);
     static QString money(double value) { return fixed(value, moneyDecimals()); }
 
     // Answers the chosen path, or nothing for a cancelled dialog. Replaces the save dialog

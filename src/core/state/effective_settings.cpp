@@ -2,6 +2,19 @@
 
 #include "core/utils/date_time_format.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<int>& decimalsMirror() {
+    static std::atomic<int> decimals{EffectiveSettingsValues{}.decimalPlaces};
+    return decimals;
+}
+
+}  // namespace
+
+int EffectiveSettings::moneyDecimals() { return decimalsMirror().load(); }
+
 EffectiveSettings& EffectiveSettings::instance() {
     static EffectiveSettings settings;
     return settings;
@@ -13,6 +26,7 @@ void EffectiveSettings::set(EffectiveSettingsValues values) {
                        values.currencySymbol != values_.currencySymbol || values.decimalPlaces != values_.decimalPlaces;
     if (values.timeZone != values_.timeZone) DateTimeFormat::applyTimeZone(values.timeZone);
     values_ = std::move(values);
+    decimalsMirror().store(values_.decimalPlaces);
     Q_EMIT changed();
     if (money) Q_EMIT moneyChanged();
 }

@@ -47,6 +47,9 @@ class EffectiveSettings : public QObject {
 public:
     static EffectiveSettings& instance();
     static const EffectiveSettingsValues& current() { return instance().values_; }
+    // The money decimals, safe to read from any thread (documents are written off the
+    // user-interface thread).
+    static int moneyDecimals();
 
     // Emits changed() when anything differs.
     void set(EffectiveSettingsValues values);

@@ -2,6 +2,7 @@
 
 #include "core/documents/document_files.h"
 #include "core/documents/report_export_service.h"
+#include "core/state/effective_settings.h"
 #include "core/widgets/app_snack_bar.h"
 #include "support/test_env.h"
 
@@ -262,4 +263,28 @@ TEST(ReportExcel, UnwritablePathFailsToEncode) {
     } catch (const ReportExportError& e) {
         EXPECT_STREQ(e.what(), "Failed to encode Excel workbook.");
     }
+}
+
+TEST_F(ReportExport, MoneyTakesTheSettingsDecimalsIntoTextAndCellFormat) {
+    struct Case {
+        int decimals;
+        const char* text;
+        const char* format;
+    };
+    const Case cases[] = {{3, "12.250", "formatCode=\"0.000\""}, {0, "12", "<v>12</v>"}, {2, "12.25", "formatCode=\"0.00\""}};
+    for (const Case& c : cases) {
+        EffectiveSettingsValues values;
+        values.decimalPlaces = c.decimals;
+        EffectiveSettings::instance().set(values);
+        EXPECT_EQ(ReportExportService::money(12.25), c.text) << c.decimals;
+        const QString path = dir.filePath(QStringLiteral("money_%1.xlsx").arg(c.decimals));
+        XlsxStreamWriter writer(path);
+        writer.addSheet("Money", {"Total"}, {ColumnKind::number});
+        writer.appendRow({ReportExportService::money(12.25)});
+        writer.close();
+        const QString styles = QString::fromUtf8(run("unzip", {"-p", path, "xl/styles.xml"}));
+        const QString sheet = QString::fromUtf8(run("unzip", {"-p", path, "xl/worksheets/sheet1.xml"}));
+        EXPECT_TRUE(styles.contains(c.format) || sheet.contains(c.format)) << c.decimals << styles.toStdString();
+    }
+    EffectiveSettings::instance().set(EffectiveSettingsValues{});
 }
