@@ -36,7 +36,7 @@ void registerDestinations() {
         case 6:
             return new SalesHistory::SalesHistoryScreen(home);
         case 7:
-            return new StockAdjustment::StockAdjustmentPage();
+            return new StockAdjustment::StockAdjustmentPage(home);
         case 8:
             return new AdjustmentHistory::StockAdjustmentHistory(home);
         case 9:

@@ -11,6 +11,7 @@ QString toString(PageAction action) {
         case PageAction::createProduct: name = "createProduct"; break;
         case PageAction::createStockEntry: name = "createStockEntry"; break;
         case PageAction::newSale: name = "newSale"; break;
+        case PageAction::continueAdjustment: name = "continueAdjustment"; break;
     }
     return QStringLiteral("PageAction.") + QLatin1String(name);
 }
@@ -63,3 +64,12 @@ void HomeCubit::openProductList() { navigateWith(HomeDestination::products, Page
 void HomeCubit::openProductsForCreate() { navigateWith(HomeDestination::products, PageAction::createProduct); }
 void HomeCubit::openStockEntryForCreate() { navigateWith(HomeDestination::stockReceipts, PageAction::createStockEntry); }
 void HomeCubit::openNewSale() { navigateWith(HomeDestination::pointOfSale, PageAction::newSale); }
+
+void HomeCubit::continueAdjustment(QString adjustmentId) {
+    HomeState next;
+    next.kind = HomeState::Kind::NavigateState;
+    next.index = HomeDestination::stockAdjustment;
+    next.action = PageAction::continueAdjustment;
+    next.adjustmentId = std::move(adjustmentId);
+    emit(std::move(next));
+}

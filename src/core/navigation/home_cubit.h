@@ -38,6 +38,8 @@ public:
     void openProductsForCreate();
     void openStockEntryForCreate();
     void openNewSale();
+    // The stock adjustment editor, with the stored draft of that id.
+    void continueAdjustment(QString adjustmentId);
 
 private:
     void navigateWith(int index, PageAction action);

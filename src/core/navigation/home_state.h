@@ -10,7 +10,10 @@ struct SaleModel;
 struct StockEntryModel;
 
 // A dashboard shortcut's work, left for the destination's screen to perform once.
-enum class PageAction { none, selectStockEntry, selectSale, restock, productList, createProduct, createStockEntry, newSale };
+enum class PageAction {
+    none, selectStockEntry, selectSale, restock, productList, createProduct, createStockEntry, newSale,
+    continueAdjustment
+};
 
 // "PageAction.createProduct"
 QString toString(PageAction action);
@@ -26,4 +29,5 @@ struct HomeState {
     CarriedRecord<ProductRef> restockProduct{};  // only with restock
     CarriedRecord<StockEntryModel> stockEntry{}; // only with selectStockEntry
     CarriedRecord<SaleModel> sale{};             // only with selectSale
+    QString adjustmentId;                        // only with continueAdjustment
 };

@@ -6,6 +6,7 @@
 #include "core/admin_auth/admin_password_sync_service.h"
 #include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/navigation/home_cubit.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
@@ -39,11 +40,11 @@ AdjustmentPageFixture::~AdjustmentPageFixture() {
     serviceLocator().reset();
 }
 
-StockAdjustmentPage* AdjustmentPageFixture::openPage(QSize size) {
+StockAdjustmentPage* AdjustmentPageFixture::openPage(QSize size, std::shared_ptr<HomeCubit> home) {
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    page = new StockAdjustmentPage(window.get());
+    page = home ? new StockAdjustmentPage(std::move(home), window.get()) : new StockAdjustmentPage(window.get());
     layout->addWidget(page);
     window->resize(size);
     window->show();

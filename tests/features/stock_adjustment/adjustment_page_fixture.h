@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class HomeCubit;
+
 namespace StockAdjustment {
 class StockAdjustmentPage;
 }
@@ -24,7 +26,8 @@ protected:
     ~AdjustmentPageFixture() override;
 
     // Opens the page in a shown window and waits for the product list.
-    StockAdjustment::StockAdjustmentPage* openPage(QSize size = QSize(1280, 720));
+    StockAdjustment::StockAdjustmentPage* openPage(QSize size = QSize(1280, 720),
+                                                   std::shared_ptr<HomeCubit> home = nullptr);
     // Adds the product through the search, as the user picks it.
     void pick(const QString& productName);
     // Types into the quantity field of row i and presses Enter.

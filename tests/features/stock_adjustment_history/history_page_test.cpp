@@ -150,7 +150,9 @@ TEST_F(HistoryPageTest, DetailsShowFourLinesUntilExpandedAndDraftsOfferContinueE
     std::vector<Line> six;
     for (int i = 0; i < 6; ++i) six.push_back({i % 2 ? "p1" : "p2", i % 2 ? 5.0 : -3.0, 10});
     insertAdjustment("six", storedNowPlus(-60), "inventoryCount", "draft", "Admin", 7, six);
-    openPage(QSize(1400, 800));
+    auto home = std::make_shared<HomeCubit>();
+    home->navigate(HomeDestination::adjustmentHistory);
+    openPage(QSize(1400, 800), home);
     clickRow(0);
     ASSERT_NE(view()->sidePanel(), nullptr);
     auto* products = view()->sidePanel()->findChild<AdjustmentProductsTable*>();
@@ -164,11 +166,11 @@ TEST_F(HistoryPageTest, DetailsShowFourLinesUntilExpandedAndDraftsOfferContinueE
     QStringList labels;
     for (auto* button : view()->sidePanel()->shell()->footer()->findChildren<AppButton*>()) labels << button->label();
     EXPECT_EQ(labels, (QStringList{"Print", "Export PDF", "Continue editing"}));
-    // the actions say they are not available yet; the panel stays
+    // the shell goes to the editor, carrying the draft
     view()->sidePanel()->shell()->footer()->findChildren<AppButton*>().last()->click();
-    settle();
-    EXPECT_EQ(snackText(), "Continuing a draft adjustment is not available yet.");
-    EXPECT_NE(view()->sidePanel(), nullptr);
+    EXPECT_EQ(home->state().index, HomeDestination::stockAdjustment);
+    EXPECT_EQ(home->state().action, PageAction::continueAdjustment);
+    EXPECT_EQ(home->state().adjustmentId, "six");
 }
 
 TEST(HistoryDetailsContent, ActionsAndFiguresFollowTheAdjustment) {

@@ -84,10 +84,71 @@ void requireStockStaysPositive(SQLite::Database& db, const QList<StockAdjustment
     NegativeStock::require(db, changes);
 }
 
+// A stored draft is edited in place: its row and lines go, the new ones take its id. A
+// completed adjustment with the id stays and the insert after this fails on it.
+void dropStoredDraft(SQLite::Database& db, const QString& id) {
+    const std::string key = id.toStdString();
+    SQLite::Statement lines(db,
+        "DELETE FROM stock_adjustment_items WHERE stock_adjustment_id = ? AND EXISTS "
+        "(SELECT 1 FROM stock_adjustments WHERE id = ? AND status = 'draft')");
+    lines.bind(1, key);
+    lines.bind(2, key);
+    lines.exec();
+    SQLite::Statement header(db, "DELETE FROM stock_adjustments WHERE id = ? AND status = 'draft'");
+    header.bind(1, key);
+    header.exec();
+}
+
 void addAdjustment(SQLite::Database& db, const StockAdjustmentModel& adjustment, bool allowNegativeStock) {
     requireQuantitiesInRange(adjustment);
     if (!allowNegativeStock) requireStockStaysPositive(db, adjustment.items);
+    dropStoredDraft(db, adjustment.id);
     insertRow(db, "stock_adjustments", adjustment.toMap());
+}
+
+std::optional<QString> optionalText(SQLite::Statement& row, const char* column) {
+    const SQLite::Column value = row.getColumn(column);
+    if (value.isNull()) return std::nullopt;
+    return QString::fromStdString(value.getString());
+}
+
+std::optional<StockAdjustmentModel> readStoredDraft(SQLite::Database& db, const QString& id) {
+    SQLite::Statement header(db,
+        "SELECT id, created_by, reason, created_at FROM stock_adjustments WHERE id = ? AND status = 'draft'");
+    header.bind(1, id.toStdString());
+    if (!header.executeStep()) return std::nullopt;
+    StockAdjustmentModel draft;
+    draft.id = id;
+    draft.createdBy = optionalText(header, "created_by").value_or(QStringLiteral("Admin"));
+    if (const auto reason = optionalText(header, "reason")) draft.reason = reasonFromName(*reason);
+    if (const auto created = optionalText(header, "created_at")) {
+        QDateTime time = QDateTime::fromString(created->left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!time.isValid()) time = QDateTime::fromString(created->left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        if (time.isValid()) draft.createdAt = time;
+    }
+    SQLite::Statement lines(db,
+        "SELECT i.id, i.product_id, i.adjustment_quantity, p.name, p.sku, p.barcode, p.current_stock, p.min_stock, "
+        "p.cost_price, c.name AS category_name, u.name AS unit_name "
+        "FROM stock_adjustment_items i JOIN products p ON p.id = i.product_id "
+        "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id "
+        "WHERE i.stock_adjustment_id = ? ORDER BY i.rowid");
+    lines.bind(1, id.toStdString());
+    while (lines.executeStep()) {
+        StockAdjustmentItemModel line;
+        line.id = QString::fromStdString(lines.getColumn("id").getString());
+        line.productId = QString::fromStdString(lines.getColumn("product_id").getString());
+        line.productName = QString::fromStdString(lines.getColumn("name").getString());
+        line.sku = optionalText(lines, "sku").value_or(QString());
+        line.barcode = optionalText(lines, "barcode");
+        line.categoryName = optionalText(lines, "category_name");
+        line.unitName = optionalText(lines, "unit_name");
+        line.currentStock = lines.getColumn("current_stock").getDouble();
+        line.minStock = lines.getColumn("min_stock").getDouble();
+        line.costPrice = lines.getColumn("cost_price").getDouble();
+        line.adjustmentQuantity = static_cast<qint64>(lines.getColumn("adjustment_quantity").getDouble());
+        draft.items.append(std::move(line));
+    }
+    return draft;
 }
 
 void addAdjustmentOneItem(SQLite::Database& db, const QString& adjustmentId, const StockAdjustmentItemModel& item) {
@@ -114,6 +175,41 @@ void addAdjustmentItems(SQLite::Database& db, const QString& adjustmentId, const
 }
 
 }  // namespace
+
+QCoro::Task<ApiResult<std::optional<StockAdjustmentModel>>> StockAdjustmentDatasource::readDraft(QString id) {
+    auto database = database_;
+    std::optional<StockAdjustmentModel> draft;
+    QString failure;
+    try {
+        auto work = database->run([id](SQLite::Database& db) { return readStoredDraft(db, id); });
+        draft = co_await work;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) co_return Failure{ApiErrorModel(failure)};
+    co_return Success<std::optional<StockAdjustmentModel>>{std::move(draft)};
+}
+
+QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::saveDraft(StockAdjustmentModel adjustment) {
+    auto database = database_;
+    adjustment.status = AdjustmentStatus::draft;
+    QString failure;
+    try {
+        auto work = database->run([adjustment](SQLite::Database& db) {
+            requireQuantitiesInRange(adjustment);
+            SQLite::Transaction transaction(db);
+            dropStoredDraft(db, adjustment.id);
+            insertRow(db, "stock_adjustments", adjustment.toMap());
+            for (const auto& item : adjustment.items) addAdjustmentOneItem(db, adjustment.id, item);
+            transaction.commit();
+        });
+        co_await work;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) co_return Failure{ApiErrorModel(failure)};
+    co_return Success<bool>{true};
+}
 
 StockAdjustmentDatasource::StockAdjustmentDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}

@@ -6,13 +6,15 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 class DatabaseService;
 
 namespace StockAdjustment {
 
 // Writes a completed adjustment: its header, then per line its row and the product's
-// stock, in one transaction. Reads nothing; never changes a written adjustment.
+// stock, in one transaction. A stored draft is read back for editing, and writing an
+// adjustment with that draft's id replaces the draft; a completed adjustment never changes.
 class StockAdjustmentDatasource {
 public:
     explicit StockAdjustmentDatasource(std::shared_ptr<DatabaseService> database);
@@ -21,6 +23,12 @@ public:
     // nothing written. Unless the settings allow negative stock, an adjustment that would
     // take a product below zero is refused (NegativeStock) before anything is written. Every step is logged and the log awaited before the next one.
     QCoro::Task<ApiResult<bool>> insertStockAdjustment(StockAdjustmentModel adjustment);
+    // The stored draft with that id, its lines built from the products as they stand now
+    // (stock, minimum and cost), in stored order; nothing when no draft has the id.
+    QCoro::Task<ApiResult<std::optional<StockAdjustmentModel>>> readDraft(QString id);
+    // Stores the adjustment as a draft in place of the stored draft with its id; no stock
+    // changes. Refused when a completed adjustment has the id.
+    QCoro::Task<ApiResult<bool>> saveDraft(StockAdjustmentModel adjustment);
 
 private:
     std::shared_ptr<DatabaseService> database_;

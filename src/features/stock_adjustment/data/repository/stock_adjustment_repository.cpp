@@ -11,4 +11,16 @@ QCoro::Task<ApiResult<bool>> StockAdjustmentRepository::addStockAdjustment(Stock
     co_return co_await written;
 }
 
+QCoro::Task<ApiResult<std::optional<StockAdjustmentModel>>> StockAdjustmentRepository::getDraft(QString id) {
+    auto datasource = datasource_;
+    auto reading = datasource->readDraft(std::move(id));
+    co_return co_await reading;
+}
+
+QCoro::Task<ApiResult<bool>> StockAdjustmentRepository::saveDraft(StockAdjustmentModel adjustment) {
+    auto datasource = datasource_;
+    auto written = datasource->saveDraft(std::move(adjustment));
+    co_return co_await written;
+}
+
 }  // namespace StockAdjustment

@@ -12,6 +12,8 @@ public:
     explicit StockAdjustmentRepository(std::shared_ptr<StockAdjustmentDatasource> datasource);
 
     QCoro::Task<ApiResult<bool>> addStockAdjustment(StockAdjustmentModel adjustment);
+    QCoro::Task<ApiResult<std::optional<StockAdjustmentModel>>> getDraft(QString id);
+    QCoro::Task<ApiResult<bool>> saveDraft(StockAdjustmentModel adjustment);
 
 private:
     std::shared_ptr<StockAdjustmentDatasource> datasource_;

@@ -84,11 +84,56 @@ void StockAdjustmentCubit::selectRow(const QString& rowId) {
         emitChanged({.selectedRowId = rowId});
 }
 
-void StockAdjustmentCubit::saveDraft() { emitChanged({.isDraftSaved = true}); }
+QCoro::Task<> StockAdjustmentCubit::loadDraft(QString id) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    if (!loaded()) initialize();
+    auto reading = repository->getDraft(id);
+    const ApiResult<std::optional<StockAdjustmentModel>> result = co_await reading;
+    if (!*alive) co_return;
+    if (result.isFailure()) {
+        emitChanged({.errorMessage = result.error().message});
+    } else if (!result.data()) {
+        emitChanged({.errorMessage = QString::fromLatin1(kDraftMissingMessage)});
+    } else {
+        emitChanged({.adjustment = *result.data(),
+                     .isDraftSaved = true,
+                     .isStoredDraft = true,
+                     .showCompleteDialog = false,
+                     .clearSelectedRow = true});
+    }
+}
+
+QCoro::Task<> StockAdjustmentCubit::saveDraft() {
+    auto alive = lifeGuard();
+    const auto* current = loaded();
+    if (!current) co_return;
+    if (!current->isStoredDraft) {
+        emitChanged({.isDraftSaved = true});
+        co_return;
+    }
+    // The stored row needs its reason.
+    if (!current->adjustment.reason) {
+        emitChanged({.errorMessage = QString::fromLatin1(kNoReasonMessage)});
+        co_return;
+    }
+    if (current->isSaving) co_return;
+    const StockAdjustmentModel draft = current->adjustment;
+    auto repository = repository_;
+    emitChanged({.isSaving = true});
+    auto writing = repository->saveDraft(draft);
+    const ApiResult<bool> result = co_await writing;
+    if (!*alive) co_return;
+    if (result.isSuccess())
+        emitChanged({.isSaving = false, .isDraftSaved = true});
+    else
+        emitChanged({.isSaving = false, .errorMessage = result.error().message});
+}
 
 void StockAdjustmentCubit::discardDraft() {
     emitChanged({.adjustment = StockAdjustmentModel::draft(QDateTime::currentDateTime()),
                  .isDraftSaved = false,
+                 .isStoredDraft = false,
                  .clearSelectedRow = true});
 }
 
@@ -158,6 +203,7 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
             emit(atStart.copyWith({.adjustment = StockAdjustmentModel::draft(QDateTime::currentDateTime()),
                                    .isSaving = false,
                                    .isDraftSaved = true,
+                                   .isStoredDraft = false,
                                    .showCompleteDialog = false,
                                    .successMessage = QString::fromLatin1(kCompletedMessage),
                                    .clearSelectedRow = true}));

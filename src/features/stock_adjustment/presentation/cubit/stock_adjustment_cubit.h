@@ -21,6 +21,7 @@ public:
     static constexpr const char* kNoReasonMessage = "you should choose a reason.";
     static constexpr const char* kNoQuantityMessage = "Add at least one quantity adjustment before completing.";
     static constexpr const char* kCompletedMessage = "Stock adjustment completed successfully.";
+    static constexpr const char* kDraftMissingMessage = "This draft is no longer stored.";
 
     void initialize();
     // A product already on a line adds nothing.
@@ -31,8 +32,11 @@ public:
     void updateReason(std::optional<AdjustmentReason> reason);
     // The same line again clears the selection.
     void selectRow(const QString& rowId);
-    // Only a flag: nothing is written.
-    void saveDraft();
+    // Replaces the adjustment by the stored draft with that id (its lines and reason), or
+    // shows an error when there is none.
+    QCoro::Task<> loadDraft(QString id);
+    // Only a flag for a new adjustment; a stored draft is written back in place.
+    QCoro::Task<> saveDraft();
     void discardDraft();
     void requestCompleteAdjustment();
     void dismissCompleteDialog();

@@ -7,6 +7,7 @@ StockAdjustmentLoaded StockAdjustmentLoaded::copyWith(const StockAdjustmentLoade
     if (changes.adjustment) next.adjustment = *changes.adjustment;
     if (changes.isSaving) next.isSaving = *changes.isSaving;
     if (changes.isDraftSaved) next.isDraftSaved = *changes.isDraftSaved;
+    if (changes.isStoredDraft) next.isStoredDraft = *changes.isStoredDraft;
     if (changes.selectedRowId) next.selectedRowId = changes.selectedRowId;
     if (changes.showCompleteDialog) next.showCompleteDialog = *changes.showCompleteDialog;
     if (changes.successMessage) next.successMessage = changes.successMessage;

@@ -19,6 +19,8 @@ struct StockAdjustmentLoaded {
     StockAdjustmentModel adjustment{};
     bool isSaving = false;
     bool isDraftSaved = false;
+    // The adjustment is a draft read from the store: saving the draft writes it back.
+    bool isStoredDraft = false;
     std::optional<QString> selectedRowId{};
     bool showCompleteDialog = false;
     std::optional<QString> successMessage{};  // shown once, then cleared
@@ -32,6 +34,7 @@ struct StockAdjustmentLoadedChanges {
     std::optional<StockAdjustmentModel> adjustment{};
     std::optional<bool> isSaving{};
     std::optional<bool> isDraftSaved{};
+    std::optional<bool> isStoredDraft{};
     std::optional<QString> selectedRowId{};
     std::optional<bool> showCompleteDialog{};
     std::optional<QString> successMessage{};

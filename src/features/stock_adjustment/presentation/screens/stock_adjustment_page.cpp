@@ -4,6 +4,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/product/data/repositories/product_repository.h"
@@ -56,7 +57,10 @@ QWidget* divider(QWidget* parent) {
 
 }  // namespace
 
-StockAdjustmentPage::StockAdjustmentPage(QWidget* parent) : QWidget(parent) {
+StockAdjustmentPage::StockAdjustmentPage(QWidget* parent) : StockAdjustmentPage(std::shared_ptr<HomeCubit>(), parent) {}
+
+StockAdjustmentPage::StockAdjustmentPage(std::shared_ptr<HomeCubit> home, QWidget* parent)
+    : QWidget(parent), home_(std::move(home)) {
     auto& sl = serviceLocator();
     cubit_ = std::make_shared<StockAdjustmentCubit>(sl.get<StockAdjustmentRepository>());
     cubit_->initialize();
@@ -107,6 +111,16 @@ StockAdjustmentPage::StockAdjustmentPage(QWidget* parent) : QWidget(parent) {
         panel_->render();
         footer_->render();
     });
+    // after the shell has finished mounting the page
+    if (home_) QTimer::singleShot(0, this, [this] { performPendingAction(); });
+}
+
+void StockAdjustmentPage::performPendingAction() {
+    if (!home_) return;
+    const HomeState state = home_->state();
+    if (state.index != HomeDestination::stockAdjustment || state.action != PageAction::continueAdjustment) return;
+    home_->clearAction();
+    cubit_->loadDraft(state.adjustmentId);
 }
 
 StockAdjustmentPage::~StockAdjustmentPage() {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class HomeCubit;
 class ProductCubit;
 
 namespace StockAdjustment {
@@ -25,6 +26,8 @@ class StockAdjustmentPage : public QWidget {
     Q_OBJECT
 public:
     explicit StockAdjustmentPage(QWidget* parent = nullptr);
+    // home may carry a stored draft to continue editing.
+    explicit StockAdjustmentPage(std::shared_ptr<HomeCubit> home, QWidget* parent = nullptr);
     ~StockAdjustmentPage() override;
 
     std::shared_ptr<StockAdjustmentCubit> cubit() const { return cubit_; }
@@ -43,10 +46,12 @@ protected:
 
 private:
     void onState();
+    void performPendingAction();
     void openCompleteDialog();
     QCoro::Task<> onConfirm();
     QCoro::Task<> authorizeAndComplete();
 
+    std::shared_ptr<HomeCubit> home_;
     std::shared_ptr<StockAdjustmentCubit> cubit_;
     std::shared_ptr<ProductCubit> products_;
     AdjustmentHeader* header_;

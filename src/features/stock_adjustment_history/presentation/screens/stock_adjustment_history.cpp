@@ -19,7 +19,9 @@ StockAdjustmentHistory::StockAdjustmentHistory(std::shared_ptr<HomeCubit> home, 
     std::weak_ptr<HomeCubit> weakHome = home_;
     view_ = new StockAdjustmentHistoryView(cubit_, [weakHome] {
         if (auto home = weakHome.lock()) home->navigate(HomeDestination::stockAdjustment);
-    }, this);
+    }, this, [weakHome](const QString& id) {
+        if (auto home = weakHome.lock()) home->continueAdjustment(id);
+    });
     column->addWidget(view_);
 }
 

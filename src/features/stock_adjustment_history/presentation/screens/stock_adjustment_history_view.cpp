@@ -20,8 +20,9 @@ namespace AdjustmentHistory {
 using Status = StockAdjustmentHistoryStatus;
 
 StockAdjustmentHistoryView::StockAdjustmentHistoryView(std::shared_ptr<StockAdjustmentHistoryCubit> cubit,
-                                                       std::function<void()> onCreate, QWidget* parent)
-    : QWidget(parent), cubit_(std::move(cubit)) {
+                                                       std::function<void()> onCreate, QWidget* parent,
+                                                       AdjustmentDetailsContent::ContinueEditing onContinueEditing)
+    : QWidget(parent), onContinueEditing_(std::move(onContinueEditing)), cubit_(std::move(cubit)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -99,7 +100,8 @@ void StockAdjustmentHistoryView::updatePanel() {
         panel_ = nullptr;
     }
     if (want && !panel_) {
-        panel_ = new AdjustmentDetailsSection(*selected, [this] { cubit_->clearSelection(); }, content_);
+        panel_ = new AdjustmentDetailsSection(*selected, [this] { cubit_->clearSelection(); }, content_,
+                                              onContinueEditing_);
         static_cast<QHBoxLayout*>(content_->layout())->addWidget(panel_, 5);
         panel_->show();
     }
@@ -107,7 +109,7 @@ void StockAdjustmentHistoryView::updatePanel() {
 
 void StockAdjustmentHistoryView::openDetailsDialog(const AdjustmentModel& adjustment) {
     if (dialog_) return;  // a dialog already shows; it clears the selection when it goes
-    auto* dialog = new AdjustmentDetailsDialog(adjustment, this);
+    auto* dialog = new AdjustmentDetailsDialog(adjustment, this, onContinueEditing_);
     dialog_ = dialog;
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (dialog_ == dialog) dialog_ = nullptr;

@@ -29,7 +29,8 @@ public:
     static constexpr int kWideAbove = 1200;
 
     StockAdjustmentHistoryView(std::shared_ptr<StockAdjustmentHistoryCubit> cubit, std::function<void()> onCreate,
-                               QWidget* parent = nullptr);
+                               QWidget* parent = nullptr,
+                               AdjustmentDetailsContent::ContinueEditing onContinueEditing = {});
 
     enum class Shown { loading, error, content };
     Shown shown() const;
@@ -51,6 +52,7 @@ private:
     void updatePanel();
     void openDetailsDialog(const AdjustmentModel& adjustment);
 
+    AdjustmentDetailsContent::ContinueEditing onContinueEditing_;
     std::shared_ptr<StockAdjustmentHistoryCubit> cubit_;
     QStackedWidget* stack_;
     QWidget* loading_;

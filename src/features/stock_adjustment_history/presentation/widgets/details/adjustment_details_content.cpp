@@ -63,13 +63,8 @@ QList<QWidget*> footerActions(const AdjustmentModel& a, std::function<void()> on
 
 void snack(QWidget* context, const QString& message) { AppSnackBar::showSuccess(context, message, kSnackMs); }
 
-DetailContent build(const AdjustmentModel& a, QWidget* context) {
+DetailContent build(const AdjustmentModel& a, QWidget* context, ContinueEditing onContinueEditing) {
     QPointer<QWidget> where(context);
-    auto say = [where](const char* key) {
-        return [where, key] {
-            if (where) snack(where, trKey(key));
-        };
-    };
     DetailContent content;
     content.icon = QStringLiteral("fact_check_outlined");
     content.entityLabel = trKey("stockAdjustments.detailsTitle");
@@ -83,7 +78,9 @@ DetailContent build(const AdjustmentModel& a, QWidget* context) {
                                QStringLiteral("Adjustment document"));
         };
     };
-    content.footerActions = footerActions(a, say("stockAdjustments.openingDraftMock"),
+    std::function<void()> continueEditing;
+    if (onContinueEditing) continueEditing = [onContinueEditing, id = a.id] { onContinueEditing(id); };
+    content.footerActions = footerActions(a, std::move(continueEditing),
                                           paper(Documents::PaperChoice::pdf), paper(Documents::PaperChoice::print));
     return content;
 }

@@ -20,8 +20,11 @@ QList<QWidget*> sections(const AdjustmentModel& adjustment);
 QList<QWidget*> footerActions(const AdjustmentModel& adjustment, std::function<void()> onContinueEditing,
                               std::function<void()> onExportPdf, std::function<void()> onPrint);
 
-// The whole content, its actions showing their messages from `context`.
-DetailContent build(const AdjustmentModel& adjustment, QWidget* context);
+// Opens the stock adjustment editor with the draft of that id.
+using ContinueEditing = std::function<void(const QString& adjustmentId)>;
+
+// The whole content, its documents and messages shown from `context`.
+DetailContent build(const AdjustmentModel& adjustment, QWidget* context, ContinueEditing onContinueEditing = {});
 // A one-line message at the bottom of the window.
 void snack(QWidget* context, const QString& message);
 

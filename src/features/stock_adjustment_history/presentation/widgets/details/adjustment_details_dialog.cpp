@@ -4,8 +4,10 @@
 
 namespace AdjustmentHistory {
 
-AdjustmentDetailsDialog::AdjustmentDetailsDialog(const AdjustmentModel& adjustment, QWidget* parent)
-    : DesktopDetailDialog(AdjustmentDetailsContent::build(adjustment, parent), QString(), parent),
+AdjustmentDetailsDialog::AdjustmentDetailsDialog(const AdjustmentModel& adjustment, QWidget* parent,
+                                                 AdjustmentDetailsContent::ContinueEditing onContinueEditing)
+    : DesktopDetailDialog(AdjustmentDetailsContent::build(adjustment, parent, std::move(onContinueEditing)), QString(),
+                          parent),
       adjustment_(adjustment) {
     setBarrierDismissible(true);
 }

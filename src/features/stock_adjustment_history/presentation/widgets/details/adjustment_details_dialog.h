@@ -2,6 +2,7 @@
 
 #include "core/components/desktop_detail_dialog.h"
 #include "features/stock_adjustment_history/data/models/adjustment_model.h"
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_content.h"
 
 namespace AdjustmentHistory {
 
@@ -10,7 +11,8 @@ namespace AdjustmentHistory {
 class AdjustmentDetailsDialog : public DesktopDetailDialog {
     Q_OBJECT
 public:
-    explicit AdjustmentDetailsDialog(const AdjustmentModel& adjustment, QWidget* parent = nullptr);
+    explicit AdjustmentDetailsDialog(const AdjustmentModel& adjustment, QWidget* parent = nullptr,
+                                     AdjustmentDetailsContent::ContinueEditing onContinueEditing = {});
 
     const AdjustmentModel& adjustment() const { return adjustment_; }
 

@@ -5,8 +5,10 @@
 namespace AdjustmentHistory {
 
 AdjustmentDetailsSection::AdjustmentDetailsSection(const AdjustmentModel& adjustment,
-                                                   std::function<void()> clearSelection, QWidget* parent)
-    : DesktopDetailPanel(AdjustmentDetailsContent::build(adjustment, parent), std::move(clearSelection), QString(), parent),
+                                                   std::function<void()> clearSelection, QWidget* parent,
+                                                   AdjustmentDetailsContent::ContinueEditing onContinueEditing)
+    : DesktopDetailPanel(AdjustmentDetailsContent::build(adjustment, parent, std::move(onContinueEditing)),
+                         std::move(clearSelection), QString(), parent),
       adjustment_(adjustment) {}
 
 }  // namespace AdjustmentHistory

@@ -2,6 +2,7 @@
 
 #include "core/components/desktop_detail_dialog.h"
 #include "features/stock_adjustment_history/data/models/adjustment_model.h"
+#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_content.h"
 
 #include <functional>
 
@@ -13,7 +14,7 @@ class AdjustmentDetailsSection : public DesktopDetailPanel {
     Q_OBJECT
 public:
     AdjustmentDetailsSection(const AdjustmentModel& adjustment, std::function<void()> clearSelection,
-                             QWidget* parent = nullptr);
+                             QWidget* parent = nullptr, AdjustmentDetailsContent::ContinueEditing onContinueEditing = {});
 
     const AdjustmentModel& adjustment() const { return adjustment_; }
 
