@@ -24,6 +24,9 @@
 #include "core/utils/currency_formatter.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCollator>
+#include <QSet>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -101,6 +104,7 @@ void PosScreen::build() {
     actions.increment = [this](const QString& id) { cubit_->increaseQuantity(id); };
     actions.decrement = [this](const QString& id) { cubit_->decreaseQuantity(id); };
     actions.remove = [this](const QString& id) { cubit_->removeItem(id); };
+    actions.setQuantity = [this](const QString& id, int quantity) { cubit_->setQuantity(id, quantity); };
     actions.choosePayment = [this](PaymentMethod method) {
         paymentMethod_ = method;
         cart_->render(cubit_->state(), paymentMethod_);
@@ -113,14 +117,20 @@ void PosScreen::build() {
 
     connect(searchBar_, &PosSearchBar::textChanged, this, [this](const QString& text) { cubit_->searchProducts(text); });
     connect(searchBar_->field(), &QLineEdit::returnPressed, this, &PosScreen::_scan);
+    connect(searchBar_, &PosSearchBar::categoryChosen, this, [this](const QString& category) {
+        cubit_->filterCategory(category);
+        focusSearch();
+    });
     connect(grid_, &ProductGrid::productTapped, this, &PosScreen::_addToCart);
     connect(analyticsToggle_, &QAbstractButton::clicked, this, &PosScreen::toggleInsight);
+    connect(grid_, &ProductGrid::insightPlaced, this, &PosScreen::showToggles);
     connect(cartToggle_, &QAbstractButton::clicked, this, &PosScreen::toggleCart);
     applyToggles();
     AppTheme::onChange(this, [this] { applyToggles(); });
 }
 
 void PosScreen::paintEvent(QPaintEvent*) {
+    if (!divider_->isVisible()) return;
     QPainter painter(this);
     painter.fillRect(divider_->geometry(), PosThemeContext::posColors(this).border);
 }
@@ -131,6 +141,7 @@ void PosScreen::showEvent(QShowEvent* event) {
 }
 
 void PosScreen::focusSearch() {
+    if (QApplication::activeWindow() == completed_.data() && window()->isVisible()) window()->activateWindow();
     searchBar_->field()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -150,7 +161,8 @@ void PosScreen::_scan() {
 }
 
 void PosScreen::toggleInsight() {
-    insightWanted_ = !insightWanted_;
+    // Acts on what shows: a card wanted but without room is brought in, making room.
+    insightWanted_ = !grid_->insightShown();
     if (insightWanted_) cartShown_ = false;
     applyToggles();
 }
@@ -162,16 +174,22 @@ void PosScreen::toggleCart() {
 }
 
 void PosScreen::applyToggles() {
-    const auto& colors = PosThemeContext::posColors(this);
-    // The icon font has one style: the "off" state is the same glyph, lighter.
-    analyticsToggle_->setColor(ThemeColor(insightWanted_ ? colors.accent : withOpacity(colors.accent, 0.45)));
-    analyticsToggle_->setIconName(insightWanted_ ? QStringLiteral("insights") : QStringLiteral("insights_outlined"));
-    cartToggle_->setColor(ThemeColor(cartShown_ ? colors.accent : withOpacity(colors.accent, 0.45)));
-    cartToggle_->setIconName(cartShown_ ? QStringLiteral("shopping_cart") : QStringLiteral("shopping_cart_outlined"));
     grid_->setInsightWanted(insightWanted_);
     cart_->setVisible(cartShown_);
     divider_->setVisible(cartShown_);
+    showToggles();
     update();
+}
+
+void PosScreen::showToggles() {
+    const auto& colors = PosThemeContext::posColors(this);
+    // The icon font has one style: the "off" state is the same glyph, lighter. The analytics
+    // toggle shows whether the card is on screen, not only wanted.
+    const bool insight = grid_->insightShown();
+    analyticsToggle_->setColor(ThemeColor(insight ? colors.accent : withOpacity(colors.accent, 0.45)));
+    analyticsToggle_->setIconName(insight ? QStringLiteral("insights") : QStringLiteral("insights_outlined"));
+    cartToggle_->setColor(ThemeColor(cartShown_ ? colors.accent : withOpacity(colors.accent, 0.45)));
+    cartToggle_->setIconName(cartShown_ ? QStringLiteral("shopping_cart") : QStringLiteral("shopping_cart_outlined"));
 }
 
 void PosScreen::_addToCart(const PosProductPtr& product) {
@@ -224,13 +242,15 @@ QCoro::Task<> PosScreen::_printReceipt(bool withoutAsking) {
     if (outcome == ReceiptPrinter::Outcome::failed) AppSnackBar::showError(this, trKey("receipt.printFailed"));
 }
 
-QCoro::Task<> PosScreen::showCompleted(CompletedSalePtr sale) {
-    if (!sale) co_return;
-    QPointer<PosScreen> self(this);
+void PosScreen::showCompleted(CompletedSalePtr sale) {
+    if (!sale) return;
     if (completed_) completed_->reject();
     auto* dialog = new SaleCompletedDialog(*sale, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->forwardTypingTo(searchBar_->field());
     completed_ = dialog;
     connect(dialog, &SaleCompletedDialog::printRequested, this, [this] { _printReceipt(); });
+    connect(dialog, &QDialog::finished, this, [this] { focusSearch(); });
     bool automatic = false;
     if (preferences_) {
         try {
@@ -239,9 +259,8 @@ QCoro::Task<> PosScreen::showCompleted(CompletedSalePtr sale) {
         }
     }
     if (automatic) _printReceipt(true);
-    auto answered = awaitDialog(dialog);
-    co_await answered;
-    if (!self) co_return;
+    dialog->show();
+    // Shown beside the page, not over its keyboard: the search keeps it for the next scan.
     focusSearch();
 }
 
@@ -265,16 +284,27 @@ QCoro::Task<> PosScreen::takeProducts() {
     const quint64 load = ++productLoad_;
     QPointer<PosScreen> self(this);
     // A large catalogue is converted off the window's thread.
-    auto converting = QtConcurrent::run([list] {
+    struct Offer {
         std::vector<PosProductPtr> products;
-        products.reserve(static_cast<std::size_t>(list.size()));
-        for (const ProductModel& product : list)
-            products.push_back(std::make_shared<const PosProduct>(PosProduct::fromProduct(product)));
-        return products;
+        QStringList categories;
+    };
+    auto converting = QtConcurrent::run([list] {
+        Offer offer;
+        offer.products.reserve(static_cast<std::size_t>(list.size()));
+        QSet<QString> categories;
+        for (const ProductModel& product : list) {
+            offer.products.push_back(std::make_shared<const PosProduct>(PosProduct::fromProduct(product)));
+            categories.insert(offer.products.back()->categoryName);
+        }
+        offer.categories = QStringList(categories.begin(), categories.end());
+        QCollator collator;
+        std::sort(offer.categories.begin(), offer.categories.end(), collator);
+        return offer;
     });
-    std::vector<PosProductPtr> products = co_await converting;
+    Offer offer = co_await converting;
     if (!self || load != productLoad_ || cubit_->isClosed()) co_return;
-    cubit_->setProducts(std::move(products));
+    cubit_->setProducts(std::move(offer.products));
+    searchBar_->setCategories(offer.categories);
     grid_->setCatalogueState(ProductGrid::CatalogueState::loaded);
     grid_->setProducts(cubit_->state().filteredProducts, cubit_->state().searchQuery);
 }
@@ -285,6 +315,8 @@ void PosScreen::renderPos() {
     shown_ = next;
     grid_->setProducts(next.filteredProducts, next.searchQuery);
     cart_->render(next, paymentMethod_);
+    // The first item of the next sale closes the last one's confirmation.
+    if (next.cart && !previous.cart && completed_ && completed_->isVisible()) completed_->accept();
     // After every cart action the keyboard goes back to the search, for the next scan.
     if (next.cart != previous.cart || next.status != previous.status) focusSearch();
     // A refusal for another reason is news too; the same one again is not.

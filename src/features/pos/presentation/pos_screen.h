@@ -76,10 +76,11 @@ private:
     QCoro::Task<> takeProducts();
     void renderPos();
     void react(const PosState& previous, const PosState& next);
-    QCoro::Task<> showCompleted(CompletedSalePtr sale);
+    void showCompleted(CompletedSalePtr sale);
     void toggleInsight();
     void toggleCart();
     void applyToggles();
+    void showToggles();
 
     std::shared_ptr<ProductCubit> products_;
     std::shared_ptr<PosCubit> cubit_;

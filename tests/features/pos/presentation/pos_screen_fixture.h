@@ -2,6 +2,7 @@
 
 #include "../pos_fixture.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -16,7 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 inline void settle(int ms = 50) {
     TestEnv::settle(ms);
@@ -30,11 +31,16 @@ protected:
         settle(20);
     }
 
-    pos::PosScreen* openPage(QSize size = QSize(1500, 860)) {
+    // sidebar: room the home's navigation column takes beside the page.
+    pos::PosScreen* openPage(QSize size = QSize(1500, 860), int sidebar = 0) {
+        // The application's style sheet, as the page always has it.
+        AppTheme::apply(AppTheme::isDark(), false);
         window = std::make_unique<QWidget>();
         window->resize(size);
-        auto* layout = new QVBoxLayout(window.get());
+        auto* layout = new QHBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (sidebar > 0) layout->addSpacing(sidebar);
         auto products = std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(database.shared()));
         screen = new pos::PosScreen(products, repository, settings, window.get());
         layout->addWidget(screen);

@@ -5,8 +5,13 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
+#include "core/widgets/sidebar/side_bar_layout.h"
+#include "features/pos/presentation/widgets/payment_dialogs.h"
+#include "features/pos/presentation/widgets/pos_search_bar.h"
+#include "core/widgets/app_icon_button.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -74,6 +79,71 @@ TEST_F(PosScreenshots, CartConfirmationAndEmptyState) {
             TestEnv::waitUntil([&] { return screen->insightCard()->insight().unitsSold > 0; });
             settle(300);
             save("pos_after_sale", dark, locale);
+            window.reset();
+            database.exec("DELETE FROM settings");
+        }
+    }
+}
+
+// The counter as the cashier sees it at 1440 x 900 beside the open navigation column: the
+// product tiles, the cart, the cash step, the split payment and the completed sale.
+TEST_F(PosScreenshots, CounterAtItsWindowSize) {
+    const QSize size(1440, 900);
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale);
+            ScreenScale::instance().setWindowSize(size);
+            database.exec("DELETE FROM sale_payments");
+            database.exec("DELETE FROM sale_items");
+            database.exec("DELETE FROM sales");
+            database.exec("DELETE FROM products");
+            database.exec("INSERT OR IGNORE INTO categories (id, name) VALUES (2, 'Snacks')");
+            seed();
+            for (int i = 0; i < 12; ++i)
+                insertProduct("s" + std::to_string(i), "Snack box, assorted flavours no " + std::to_string(i + 1), 9, 1, 2.25 + i);
+            database.exec("UPDATE products SET category_id = 2 WHERE id LIKE 's%'");
+            openPage(size, SideBarLayout::expandedWidth);
+            if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+            for (const char* id : {"p108", "p102", "p102", "s3"}) tapTile(id);
+            cartUnits(4);
+            TestEnv::waitUntil([&] { return cart()->rows().size() == 3; });
+            settle(150);
+            save("pos_counter_1440", dark, locale);
+
+            auto* confirmation = openConfirmation();
+            ASSERT_TRUE(confirmation);
+            confirmation->cashStep()->field()->setText(QStringLiteral("50"));
+            settle(150);
+            save("pos_cash_step_1440", dark, locale);
+            confirmation->confirmButton()->click();
+            TestEnv::waitUntil([&] { return screen->completedDialog() && screen->completedDialog()->isVisible(); });
+            settle(150);
+            save("pos_sale_completed_1440", dark, locale);
+            screen->completedDialog()->newSaleButton()->click();
+            settle();
+
+            for (const char* id : {"p101", "p104"}) tapTile(id);
+            cartUnits(2);
+            cart()->paymentButtons()->splitButton()->click();
+            pos::SplitPaymentDialog* split = nullptr;
+            TestEnv::waitUntil([&] {
+                split = window->findChild<pos::SplitPaymentDialog*>();
+                return split && split->isVisible();
+            });
+            ASSERT_TRUE(split);
+            split->cashField()->setText(QStringLiteral("4"));
+            split->tendered()->field()->setText(QStringLiteral("5"));
+            settle(150);
+            save("pos_split_payment_1440", dark, locale);
+            split->cancelButton()->click();
+            settle();
+
+            // The card has no room beside the cart here: the toggle makes room for it.
+            screen->analyticsToggle()->click();
+            screen->searchBar()->chooseCategory(QStringLiteral("Snacks"));
+            settle(150);
+            save("pos_insight_snacks_1440", dark, locale);
             window.reset();
             database.exec("DELETE FROM settings");
         }

@@ -8,10 +8,16 @@
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 #include "features/pos/presentation/widgets/sales_insight_card.h"
+#include "core/widgets/app_label.h"
+#include "features/pos/presentation/widgets/customer_card.h"
+#include "core/widgets/sidebar/side_bar_layout.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -21,18 +27,15 @@
 
 using pos::ProductGrid;
 
-TEST(PosProductGrid, ColumnsAndTileShapeFollowTheWidth) {
+TEST(PosProductGrid, ColumnsFollowTheWidth) {
     struct Case {
         int width;
         int columns;
-        double ratio;
     };
-    for (const Case& c : {Case{300, 2, 0.9}, Case{771, 2, 0.9}, Case{772, 3, 1.1}, Case{860, 3, 1.1},
-                          Case{1021, 3, 1.1}, Case{1022, 4, 0.9}, Case{2021, 7, 0.9}, Case{2022, 8, 0.9},
-                          Case{5000, 8, 0.9}}) {
+    // A column per 180 (170 of tile and 10 between), 32 around the grid.
+    for (const Case& c : {Case{300, 2}, Case{561, 2}, Case{562, 3}, Case{741, 3}, Case{742, 4}, Case{1461, 7},
+                          Case{1462, 8}, Case{5000, 8}})
         EXPECT_EQ(ProductGrid::_columnsForWidth(c.width), c.columns) << c.width;
-        EXPECT_EQ(ProductGrid::tileRatio(c.columns), c.ratio) << c.width;
-    }
 }
 
 TEST(PosThemeColorsTest, BlendsEveryRoleAndKeepsItselfWithoutAnotherSet) {
@@ -145,6 +148,126 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->insightCard()->insight().unitsSold == 2; }));
     EXPECT_EQ(screen->insightCard()->insight().salesAmount, 6);
     EXPECT_EQ(screen->insightCard()->topProductNames(), QStringList{QStringLiteral("Tea")});
+}
+
+// The home at 1440 x 900 with its navigation column open: the cashier sees at least twelve
+// whole products, and tiles stay as tall as their content whatever their width.
+TEST_F(PosScreenTest, TwelveProductsShowWholeAtTheCountersWindowSize) {
+    for (int i = 0; i < 30; ++i)
+        insertProduct("p" + std::to_string(i), "Dark chocolate bar with almonds 100 g no " + std::to_string(i), 5, 1, 2);
+    openPage(QSize(1440, 900), SideBarLayout::expandedWidth);
+    auto* tiles = grid()->tiles();
+    auto whole = [&] {
+        int count = 0;
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            if (tiles->viewport()->rect().contains(tiles->tileRect(row))) ++count;
+        return count;
+    };
+    EXPECT_GE(whole(), 12) << "columns " << tiles->columns() << ", tile " << tiles->tileRect(0).height();
+    const int height = tiles->tileRect(0).height();
+    for (const QSize size : {QSize(1920, 1080), QSize(1440, 900)}) {
+        window->resize(size);
+        settle();
+        EXPECT_GE(whole(), 12) << size.width();
+        EXPECT_EQ(tiles->tileRect(0).height(), height) << size.width();
+        // Every column the width makes room for is filled before the next row.
+        const int last = tiles->columns() - 1;
+        EXPECT_EQ(tiles->tileRect(last).top(), tiles->tileRect(0).top()) << size.width();
+        EXPECT_GT(tiles->tileRect(last + 1).top(), tiles->tileRect(0).top()) << size.width();
+    }
+}
+
+// A typed quantity goes through the same stock check as the plus button; anything else
+// puts the line's quantity back.
+TEST_F(PosScreenTest, ACartLineTakesATypedQuantity) {
+    const std::string name = "Mineral Water 1.5 L, sparkling, from the mountain spring";
+    insertProduct("p", name, 5, 2, 3);
+    openPage(QSize(1440, 900), SideBarLayout::expandedWidth);
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
+    struct Case {
+        const char* typed;
+        int units;
+        bool refused;
+    };
+    for (const Case& c : {Case{"3", 3, false}, Case{"abc", 3, false}, Case{"0", 3, false}, Case{"", 3, false},
+                          Case{"9", 3, true}, Case{" 2 ", 2, false}, Case{"\u0664", 4, false}}) {
+        ASSERT_EQ(cart()->rows().size(), 1);
+        QLineEdit* field = cart()->rows().first()->quantityField();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        field->insert(QString::fromUtf8(c.typed));  // as typed, in any script
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(cartUnits(c.units)) << c.typed;
+        settle();
+        ASSERT_EQ(cart()->rows().size(), 1);
+        EXPECT_EQ(cart()->rows().first()->quantityText(), QString::number(c.units)) << c.typed;
+        const QString refusal = QStringLiteral("Cannot add more \"%1\": not enough stock.").arg(QString::fromStdString(name));
+        if (c.refused) {
+            EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == refusal; })) << snackText().toStdString();
+        }
+    }
+
+    // The long name takes two lines with the whole of it as tooltip; the quantity controls
+    // are whole.
+    auto* row = cart()->rows().first();
+    EXPECT_EQ(row->nameLabel()->toolTip(), QString::fromStdString(name));
+    EXPECT_GT(row->nameLabel()->height(), row->nameLabel()->lineBoxHeight() * 1.5);
+    for (QWidget* control : {static_cast<QWidget*>(row->minusButton()), static_cast<QWidget*>(row->plusButton()),
+                             static_cast<QWidget*>(row->quantityField())}) {
+        EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect()) << control->metaObject()->className() << " " << control->geometry().x() << "," << control->geometry().y() << " " << control->width() << "x" << control->height() << " in " << control->parentWidget()->width() << "x" << control->parentWidget()->height() << " row " << row->width() << "x" << row->height();
+        EXPECT_TRUE(row->rect().contains(QRect(control->mapTo(row, QPoint(0, 0)), control->size())));
+    }
+}
+
+// The categories chip narrows the tiles to one category, together with the search; a scan
+// still finds a product of any category.
+TEST_F(PosScreenTest, TheCategoriesChipFiltersTheProducts) {
+    database.exec("INSERT INTO categories (id, name) VALUES (2, 'Snacks')");
+    insertProduct("tea", "Tea", 5, 2, 3, "TEA-1");
+    insertProduct("juice", "Juice", 5, 2, 3, "JUI-1");
+    insertProduct("crisps", "Crisps", 5, 1, 2, "CRI-1");
+    database.exec("UPDATE products SET category_id = 2 WHERE id = 'crisps'");
+    openPage();
+    auto* bar = screen->searchBar();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return bar->categories().size() == 2; }));
+    EXPECT_EQ(bar->categories(), (QStringList{QStringLiteral("Drinks"), QStringLiteral("Snacks")}));
+    auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < grid()->model()->rowCount(); ++row) names << grid()->model()->product(row)->name;
+        names.sort();
+        return names;
+    };
+    auto choose = [&](const QString& text) {
+        for (QAction* action : bar->categoriesMenu()->actions())
+            if (action->text() == text) action->trigger();
+        settle();
+    };
+    struct Case {
+        QString menuEntry;
+        QString search;
+        QStringList names;
+    };
+    for (const Case& c : {Case{QStringLiteral("Snacks"), {}, {QStringLiteral("Crisps")}},
+                          Case{QStringLiteral("Drinks"), {}, {QStringLiteral("Juice"), QStringLiteral("Tea")}},
+                          Case{QStringLiteral("Drinks"), QStringLiteral("te"), {QStringLiteral("Tea")}},
+                          Case{trKey("pos.categories.all"), QStringLiteral("i"), {QStringLiteral("Crisps"), QStringLiteral("Juice")}}}) {
+        choose(c.menuEntry);
+        bar->field()->setText(c.search);
+        settle();
+        EXPECT_EQ(shown(), c.names) << c.menuEntry.toStdString() << " " << c.search.toStdString();
+    }
+    choose(QStringLiteral("Snacks"));
+    EXPECT_EQ(bar->categoriesChip()->text(), QStringLiteral("Snacks"));
+    bar->field()->clear();
+    QTest::keyClicks(bar->field(), QStringLiteral("TEA-1"));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    EXPECT_TRUE(cartUnits(1));
+
+    // No customer records: the edit button says so instead of doing nothing.
+    QPushButton* edit = cart()->customerCard()->editButton();
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_EQ(edit->toolTip(), trKey("pos.cart.editCustomerUnavailable"));
 }
 
 TEST_F(PosScreenTest, StockRefusalShowsTheEnglishMessageOnce) {
@@ -391,4 +514,55 @@ TEST_F(PosScreenTest, ASplitPaymentStoresAMixedSaleOfTwoPartsThatMakeTheTotal) {
     EXPECT_EQ(database.scalar("SELECT printf('%.6f', (SELECT SUM(amount) FROM sale_payments) - total_amount) FROM sales"),
               "0.000000");
     EXPECT_EQ(database.scalar("SELECT tendered FROM sale_payments WHERE method = 'cash'"), "5.0");
+}
+
+// The confirmation of a sale does not hold the keyboard: the scanner's next code, typed
+// wherever the keyboard is, reaches the search and starts the next sale.
+TEST_F(PosScreenTest, AScanWhileTheSaleCompletedDialogShowsStartsTheNextSale) {
+    insertProduct("tea", "Tea", 10, 2, 3, "TEA-1");
+    database.exec("UPDATE products SET barcode = '6221234567890' WHERE id = 'tea'");
+    openPage();
+    struct Case {
+        const char* name;
+        bool keyboardInDialog;  // the cashier clicked into the dialog first
+    };
+    for (const Case& c : {Case{"keyboard left alone", false}, Case{"dialog clicked", true}}) {
+        SCOPED_TRACE(c.name);
+        if (!screen->posCubit()->state().cart) tapTile("tea");  // else the last scan's
+        ASSERT_TRUE(cartUnits(1));
+        auto* confirmation = openConfirmation();
+        ASSERT_TRUE(confirmation);
+        confirmation->confirmButton()->click();
+        QPointer<pos::SaleCompletedDialog> done = completedDialog(screen);
+        ASSERT_TRUE(done);
+        ASSERT_FALSE(screen->posCubit()->state().cart);
+        if (c.keyboardInDialog) {
+            done->activateWindow();
+            done->newSaleButton()->setFocus();
+            ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() == done->newSaleButton(); }));
+        }
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_NE(keyboard, nullptr);
+        QTest::keyClicks(keyboard, QStringLiteral("6221234567890"));
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        ASSERT_TRUE(cartUnits(1));
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return !done || !done->isVisible(); }));
+        EXPECT_TRUE(screen->searchBar()->field()->text().isEmpty());
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() == screen->searchBar()->field(); }));
+    }
+    EXPECT_EQ(database.count("sales"), 2);
+
+    // Enter on its own still answers the dialog: "New sale".
+    ASSERT_TRUE(cartUnits(1));
+    auto* confirmation = openConfirmation();
+    ASSERT_TRUE(confirmation);
+    confirmation->confirmButton()->click();
+    QPointer<pos::SaleCompletedDialog> done = completedDialog(screen);
+    ASSERT_TRUE(done);
+    done->activateWindow();
+    done->newSaleButton()->setFocus();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() == done->newSaleButton(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return !done || !done->isVisible(); }));
+    EXPECT_FALSE(screen->posCubit()->state().cart);
 }

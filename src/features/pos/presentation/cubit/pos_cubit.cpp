@@ -45,7 +45,7 @@ void PosCubit::setProducts(std::vector<PosProductPtr> products) {
         auto all = std::make_shared<const std::vector<PosProductPtr>>(std::move(products));
         PosStateChanges changes;
         changes.allProducts = all;
-        changes.filteredProducts = _filterProducts(all, state().searchQuery);
+        changes.filteredProducts = _filterProducts(all, state().searchQuery, state().category);
         emitIfChanged(state().copyWith(changes));
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
@@ -56,7 +56,7 @@ void PosCubit::searchProducts(const QString& query) {
     try {
         const QString trimmed = query.trimmed();
         PosStateChanges changes;
-        changes.filteredProducts = _filterProducts(state().allProducts, trimmed);
+        changes.filteredProducts = _filterProducts(state().allProducts, trimmed, state().category);
         changes.searchQuery = trimmed;
         emitIfChanged(state().copyWith(changes));
     } catch (const std::exception& e) {
@@ -64,15 +64,29 @@ void PosCubit::searchProducts(const QString& query) {
     }
 }
 
-PosProductList PosCubit::_filterProducts(const PosProductList& source, const QString& query) const {
-    if (query.isEmpty()) return source;
+void PosCubit::filterCategory(const QString& category) {
+    try {
+        PosStateChanges changes;
+        changes.filteredProducts = _filterProducts(state().allProducts, state().searchQuery, category);
+        changes.category = category;
+        emitIfChanged(state().copyWith(changes));
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+PosProductList PosCubit::_filterProducts(const PosProductList& source, const QString& query,
+                                         const QString& category) const {
+    if (query.isEmpty() && category.isEmpty()) return source;
     const QString needle = query.toLower();
     auto matches = [&needle](const std::optional<QString>& text) {
         return text && text->toLower().contains(needle);
     };
     std::vector<PosProductPtr> kept;
     for (const auto& product : *source) {
-        if (product->name.toLower().contains(needle) || matches(product->sku) || matches(product->barcode))
+        if (!category.isEmpty() && product->categoryName != category) continue;
+        if (needle.isEmpty() || product->name.toLower().contains(needle) || matches(product->sku) ||
+            matches(product->barcode))
             kept.push_back(product);
     }
     return std::make_shared<const std::vector<PosProductPtr>>(std::move(kept));
@@ -174,21 +188,27 @@ QCoro::Task<> PosCubit::addUnits(PosProductPtr product, int quantity) {
 }
 
 QCoro::Task<> PosCubit::increaseQuantity(QString productId) {
-    auto editing = editLines(std::move(productId), ActionStatus::increaseQuantity, +1, false);
+    auto editing = editLines(std::move(productId), ActionStatus::increaseQuantity, +1, std::nullopt);
     co_await editing;
 }
 
 QCoro::Task<> PosCubit::decreaseQuantity(QString productId) {
-    auto editing = editLines(std::move(productId), ActionStatus::decreaseQuantity, -1, false);
+    auto editing = editLines(std::move(productId), ActionStatus::decreaseQuantity, -1, std::nullopt);
+    co_await editing;
+}
+
+QCoro::Task<> PosCubit::setQuantity(QString productId, int quantity) {
+    if (quantity < 1) co_return;
+    auto editing = editLines(std::move(productId), ActionStatus::setQuantity, 0, quantity);
     co_await editing;
 }
 
 QCoro::Task<> PosCubit::removeItem(QString productId) {
-    auto editing = editLines(std::move(productId), ActionStatus::removeItem, 0, true);
+    auto editing = editLines(std::move(productId), ActionStatus::removeItem, 0, 0);
     co_await editing;
 }
 
-QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, int delta, bool removeAll) {
+QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, int delta, std::optional<int> exact) {
     auto alive = lifeGuard();
     auto gate = gate_;
     auto waiting = gate->acquire();
@@ -200,33 +220,25 @@ QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, int de
         std::vector<CartItemModel> items;
         items.reserve(cart->items.size());
         bool found = false;
+        bool changed = false;
         for (const auto& item : cart->items) {
-            if (item.product->productId != productId) {
-                items.push_back(item);
-                continue;
-            }
-            if (removeAll) continue;
-            if (found) {  // never two lines of one product; keep any as they are
+            if (item.product->productId != productId || found) {  // never two lines of one product; keep any as they are
                 items.push_back(item);
                 continue;
             }
             found = true;
-            if (delta > 0) {
-                const int wanted = item.quantity + 1;
-                if (item.product->currentStock && *item.product->currentStock < wanted) {
-                    fail(notEnoughStock("Cannot add more ", item.product->name), action);
-                    co_return;
-                }
-                CartItemModel raised = item;
-                raised.quantity = wanted;
-                items.push_back(std::move(raised));
-            } else if (item.quantity >= 2) {
-                CartItemModel lowered = item;
-                lowered.quantity -= 1;
-                items.push_back(std::move(lowered));
-            }  // a single unit lowered: the line goes
+            const int wanted = exact ? *exact : item.quantity + delta;
+            if (wanted > item.quantity && item.product->currentStock && *item.product->currentStock < wanted) {
+                fail(notEnoughStock("Cannot add more ", item.product->name), action);
+                co_return;
+            }
+            changed = wanted != item.quantity;
+            if (wanted < 1) continue;  // the line goes
+            CartItemModel edited = item;
+            edited.quantity = wanted;
+            items.push_back(std::move(edited));
         }
-        if (!removeAll && !found) co_return;
+        if (!changed) co_return;
         auto rebuilding = _rebuildCart(*cart, std::move(items));
         CartModel next = co_await rebuilding;
         if (!*alive) co_return;

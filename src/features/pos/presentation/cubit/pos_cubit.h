@@ -35,12 +35,16 @@ public:
     void setProducts(std::vector<PosProductPtr> products);
     ScannedCode findScannedCode(const QString& text) const;
     void searchProducts(const QString& query);
+    // Only the products of this category (by name) from now on; empty: every category.
+    void filterCategory(const QString& category);
 
     QCoro::Task<> addToCart(PosProductPtr product);
     // Several units at once, as one cart action; refused whole when the stock is short.
     QCoro::Task<> addUnits(PosProductPtr product, int quantity);
     QCoro::Task<> increaseQuantity(QString productId);
     QCoro::Task<> decreaseQuantity(QString productId);
+    // A typed quantity (at least 1), checked against the stock as the plus button is.
+    QCoro::Task<> setQuantity(QString productId, int quantity);
     QCoro::Task<> removeItem(QString productId);
     QCoro::Task<> completeSale(PaymentMethod paymentMethod);
     // With the parts of a split payment or the cash handed over; the sale written is kept
@@ -54,10 +58,10 @@ private:
         bool pricesIncludeTax = false;
     };
 
-    // Raises (delta +1) or lowers (-1) the product's line, or drops it (removeAll).
-    QCoro::Task<> editLines(QString productId, ActionStatus action, int delta, bool removeAll);
+    // Moves the product's line by delta, or to exact units; below one unit the line goes.
+    QCoro::Task<> editLines(QString productId, ActionStatus action, int delta, std::optional<int> exact);
 
-    PosProductList _filterProducts(const PosProductList& source, const QString& query) const;
+    PosProductList _filterProducts(const PosProductList& source, const QString& query, const QString& category) const;
     QCoro::Task<TaxSettings> _loadTaxSettings();
     // The cart with these lines, fresh totals and updatedAt now; same id and createdAt.
     QCoro::Task<CartModel> _rebuildCart(CartModel base, std::vector<CartItemModel> items);

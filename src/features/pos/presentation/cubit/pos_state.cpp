@@ -24,6 +24,7 @@ const char* actionName(ActionStatus action) {
     case ActionStatus::addItem: return "addItem";
     case ActionStatus::increaseQuantity: return "increaseQuantity";
     case ActionStatus::decreaseQuantity: return "decreaseQuantity";
+    case ActionStatus::setQuantity: return "setQuantity";
     case ActionStatus::removeItem: return "removeItem";
     case ActionStatus::completeSale: return "completeSale";
     }
@@ -50,6 +51,7 @@ PosState PosState::copyWith(const PosStateChanges& changes) const {
     if (changes.allProducts) next.allProducts = changes.allProducts;
     if (changes.filteredProducts) next.filteredProducts = changes.filteredProducts;
     if (changes.searchQuery) next.searchQuery = *changes.searchQuery;
+    if (changes.category) next.category = *changes.category;
     return next;
 }
 
@@ -69,5 +71,6 @@ bool PosState::operator==(const PosState& other) const {
     return status == other.status && actionStatus == other.actionStatus && cart == other.cart &&
            lastSale == other.lastSale &&
            errorMessage == other.errorMessage && sameProducts(allProducts, other.allProducts) &&
-           sameProducts(filteredProducts, other.filteredProducts) && searchQuery == other.searchQuery;
+           sameProducts(filteredProducts, other.filteredProducts) && searchQuery == other.searchQuery &&
+           category == other.category;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 enum class PosStatus { initial, loading, success, failure };
-enum class ActionStatus { none, addItem, increaseQuantity, decreaseQuantity, removeItem, completeSale };
+enum class ActionStatus { none, addItem, increaseQuantity, decreaseQuantity, setQuantity, removeItem, completeSale };
 
 using PosProductPtr = std::shared_ptr<const PosProduct>;
 // Shared and never changed once published; compared element by element, products by identity.
@@ -29,6 +29,7 @@ struct PosState {
     PosProductList allProducts = std::make_shared<const std::vector<PosProductPtr>>();
     PosProductList filteredProducts = allProducts;
     QString searchQuery;
+    QString category;  // the chosen category's name; empty: every category
 
     int totalItems() const { return cart ? cart->totalItems() : 0; }
     qint64 totalQuantity() const { return cart ? cart->totalQuantity() : 0; }
@@ -52,4 +53,5 @@ struct PosStateChanges {
     PosProductList allProducts{};
     PosProductList filteredProducts{};
     std::optional<QString> searchQuery{};
+    std::optional<QString> category{};
 };

@@ -5,6 +5,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/currency_formatter.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/app_label.h"
 #include "features/pos/presentation/widgets/checkout_widgets.h"
 #include "features/pos/presentation/widgets/customer_card.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
@@ -12,6 +13,7 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,7 +39,7 @@ QPushButton* qtyButton(const QString& icon, QWidget* parent) {
 // ---- line ----
 
 CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
-    : QWidget(parent), productId_(item.product->productId) {
+    : QWidget(parent), productId_(item.product->productId), units_(item.quantity) {
     setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
@@ -45,11 +47,13 @@ CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
 
     auto* itemColumn = new QVBoxLayout;
     itemColumn->setSpacing(2);
-    name_ = new QLabel(item.product->name, this);
-    name_->setToolTip(item.product->name);
+    // Two lines fit most names whole; the tooltip has the rest.
+    name_ = new AppLabel(item.product->name, AppTextStyles::body().withWeight(700), this);
+    name_->setMaxLines(2);
+    name_->setToolTipMode(AppLabel::ToolTipMode::always);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     itemColumn->addWidget(name_);
-    category_ = new QLabel(item.categoryName, this);
+    category_ = new AppLabel(item.categoryName, AppTextStyles::bodySmall().withSize(11), this);
     category_->setVisible(!item.categoryName.isEmpty());
     itemColumn->addWidget(category_);
     remove_ = new QPushButton(trKey("pos.cart.removeItem"), this);
@@ -69,8 +73,11 @@ CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
     qtyRow->setContentsMargins(0, 0, 0, 0);
     qtyRow->setSpacing(4);
     minus_ = qtyButton(QStringLiteral("remove"), qty);
-    quantity_ = new QLabel(QString::number(item.quantity), qty);
+    quantity_ = new QLineEdit(QString::number(item.quantity), qty);
     quantity_->setAlignment(Qt::AlignCenter);
+    quantity_->setFrame(false);
+    quantity_->setMaxLength(5);
+    quantity_->setToolTip(trKey("pos.cart.quantityTooltip"));
     plus_ = qtyButton(QStringLiteral("add"), qty);
     qtyRow->addWidget(minus_);
     qtyRow->addWidget(quantity_, 1);
@@ -82,6 +89,11 @@ CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
     price_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     row->addWidget(price_, 0, Qt::AlignVCenter);
 
+    connect(quantity_, &QLineEdit::returnPressed, this, &CartItemRow::applyTypedQuantity);
+    connect(quantity_, &QLineEdit::editingFinished, this, [this] {
+        // Left without Enter, or refused: the line keeps its quantity.
+        if (!quantity_->hasFocus()) quantity_->setText(QString::number(units_));
+    });
     connect(minus_, &QPushButton::clicked, this, &CartItemRow::decrement);
     connect(plus_, &QPushButton::clicked, this, &CartItemRow::increment);
     connect(remove_, &QPushButton::clicked, this, [this] {
@@ -92,23 +104,52 @@ CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
 }
 
 QString CartItemRow::quantityText() const { return quantity_->text(); }
+
+namespace {
+
+// Whole units in any script's digits (an Arabic keyboard types ٣); 0 for anything else.
+int typedUnits(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return 0;
+    int units = 0;
+    for (const QChar c : trimmed) {
+        if (!c.isDigit()) return 0;
+        units = units * 10 + c.digitValue();
+    }
+    return units;
+}
+
+}  // namespace
+
+void CartItemRow::applyTypedQuantity() {
+    const int typed = typedUnits(quantity_->text());
+    const bool ok = typed > 0;
+    // Shown as it is until the cart answers: an accepted quantity rebuilds the line.
+    quantity_->setText(QString::number(units_));
+    if (ok && typed >= 1 && typed != units_) Q_EMIT quantityTyped(typed);
+}
 QString CartItemRow::priceText() const { return price_->text(); }
 
 void CartItemRow::restyle() {
     const auto& colors = PosThemeContext::posColors(this);
-    name_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(colors.textPrimary)));
-    category_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(css(colors.textMuted)));
+    name_->setColor(ThemeColor(colors.textPrimary));
+    category_->setColor(ThemeColor(colors.textMuted));
     remove_->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), colors.danger, 14));
     remove_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-size: 11px; "
-                                          "padding: 0; text-align: left; }")
+                                          "padding: 0; min-height: 0; text-align: left; }")
                                .arg(css(colors.danger)));
     for (QPushButton* button : {minus_, plus_}) {
         button->setIcon(MaterialIcons::icon(button->property("posIcon").toString(), colors.textPrimary, 16));
-        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 6px; background: %2; } "
+        // The application's buttons are taller; these stay small squares.
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 6px; background: %2; "
+                                             "min-height: 0; padding: 0; } "
                                              "QPushButton:hover { border-color: %3; }")
                                   .arg(css(colors.border), css(colors.surface), css(colors.accent)));
     }
-    quantity_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.textPrimary)));
+    quantity_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; font-weight: 600; background: transparent; border: none; "
+                                            "border-radius: 4px; padding: 0; min-height: 0; } "
+                                            "QLineEdit:focus { background: %2; border: none; padding: 0; }")
+                                 .arg(css(colors.textPrimary), css(colors.surface)));
     price_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.textPrimary)));
     update();
 }
@@ -142,7 +183,7 @@ CartPanel::CartPanel(Actions actions, QWidget* parent) : QWidget(parent), action
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    customer_ = new CustomerCard(trKey("pos.cart.guestCustomer"), [] {}, this);
+    customer_ = new CustomerCard(trKey("pos.cart.guestCustomer"), nullptr, this);
     column->addWidget(customer_);
 
     auto* header = new QHBoxLayout;
@@ -240,6 +281,9 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
                 connect(row, &CartItemRow::increment, this, [this, id] { if (actions_.increment) actions_.increment(id); });
                 connect(row, &CartItemRow::decrement, this, [this, id] { if (actions_.decrement) actions_.decrement(id); });
                 connect(row, &CartItemRow::remove, this, [this, id] { if (actions_.remove) actions_.remove(id); });
+                connect(row, &CartItemRow::quantityTyped, this, [this, id](int quantity) {
+                    if (actions_.setQuantity) actions_.setQuantity(id, quantity);
+                });
                 lines_->insertWidget(at++, row);
             }
         }

@@ -8,7 +8,9 @@
 #include <functional>
 #include <optional>
 
+class AppLabel;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -21,7 +23,7 @@ class OrderSummary;
 class PaymentButtons;
 
 // One cart line: name and category with a remove link shown on hover, the quantity
-// between minus and plus, and the line's price.
+// between minus and plus (typed, too: Enter applies it), and the line's price.
 class CartItemRow : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     QPushButton* minusButton() const { return minus_; }
     QPushButton* plusButton() const { return plus_; }
     QPushButton* removeLink() const { return remove_; }
+    QLineEdit* quantityField() const { return quantity_; }
+    AppLabel* nameLabel() const { return name_; }
     QString quantityText() const;
     QString priceText() const;
 
@@ -38,6 +42,7 @@ Q_SIGNALS:
     void increment();
     void decrement();
     void remove();
+    void quantityTyped(int quantity);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -47,13 +52,15 @@ protected:
 private:
     void setHovered(bool hovered);
     void restyle();
+    void applyTypedQuantity();
 
     QString productId_;
-    QLabel* name_;
-    QLabel* category_;
+    int units_;
+    AppLabel* name_;
+    AppLabel* category_;
     QPushButton* remove_;
     QPushButton* minus_;
-    QLabel* quantity_;
+    QLineEdit* quantity_;
     QPushButton* plus_;
     QLabel* price_;
     bool hovered_ = false;
@@ -67,6 +74,7 @@ public:
         std::function<void(const QString&)> increment;
         std::function<void(const QString&)> decrement;
         std::function<void(const QString&)> remove;
+        std::function<void(const QString&, int)> setQuantity;
         std::function<void(PaymentMethod)> choosePayment;
         std::function<void(std::optional<double>)> completeSale;  // with the cash handed over, if typed
         std::function<void()> splitPayment;
@@ -88,6 +96,7 @@ public:
     QList<CartItemRow*> rows() const;
     QLabel* emptyMessage() const { return empty_; }
     OrderSummary* summary() const { return summary_; }
+    CustomerCard* customerCard() const { return customer_; }
     PaymentButtons* paymentButtons() const { return payment_; }
     CompleteSaleButton* completeButton() const { return complete_; }
 

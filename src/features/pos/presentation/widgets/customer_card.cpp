@@ -31,9 +31,13 @@ CustomerCard::CustomerCard(const QString& name, std::function<void()> onEdit, QW
     edit_ = new QPushButton(trKey("pos.cart.editCustomer"), this);
     edit_->setCursor(Qt::PointingHandCursor);
     edit_->setFlat(true);
-    connect(edit_, &QPushButton::clicked, this, [onEdit = std::move(onEdit)] {
-        if (onEdit) onEdit();
-    });
+    if (onEdit) {
+        connect(edit_, &QPushButton::clicked, this, std::move(onEdit));
+    } else {
+        // No customer records yet: say so rather than offer a button that does nothing.
+        edit_->setEnabled(false);
+        edit_->setToolTip(trKey("pos.cart.editCustomerUnavailable"));
+    }
     row->addWidget(edit_);
     restyle();
     AppTheme::onChange(this, [this] { restyle(); });
@@ -46,8 +50,9 @@ void CustomerCard::restyle() {
     name_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 14px;").arg(css(colors.textPrimary)));
     hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(css(colors.textMuted)));
     edit_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 600; "
-                                        "padding: 4px 8px; } QPushButton:hover { background: %2; border-radius: 6px; }")
-                             .arg(css(colors.accent), css(colors.accentSoft)));
+                                        "padding: 4px 8px; min-height: 0; } QPushButton:hover { background: %2; border-radius: 6px; } "
+                                        "QPushButton:disabled { color: %3; }")
+                             .arg(css(colors.accent), css(colors.accentSoft), css(colors.textMuted)));
     update();
 }
 

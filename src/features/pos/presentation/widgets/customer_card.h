@@ -13,7 +13,9 @@ namespace pos {
 class CustomerCard : public QWidget {
     Q_OBJECT
 public:
+    // Without onEdit the edit button is disabled, its tooltip saying why.
     CustomerCard(const QString& name, std::function<void()> onEdit, QWidget* parent = nullptr);
+    QPushButton* editButton() const { return edit_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

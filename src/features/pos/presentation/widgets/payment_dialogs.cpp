@@ -7,7 +7,9 @@
 #include "features/pos/data/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,7 +78,8 @@ CashTendered::CashTendered(double due, QWidget* parent) : QWidget(parent), due_(
     field_->setPlaceholderText(trKey("pos.cash.exactHint"));
     column->addWidget(field_);
     quickHost_ = new QWidget(this);
-    auto* quick = new QHBoxLayout(quickHost_);
+    // Two a row: four amounts side by side cut their text in a dialog this narrow.
+    auto* quick = new QGridLayout(quickHost_);
     quick->setContentsMargins(0, 0, 0, 0);
     quick->setSpacing(6);
     column->addWidget(quickHost_);
@@ -96,17 +99,22 @@ void CashTendered::setDue(double due) {
 }
 
 void CashTendered::rebuildQuick() {
-    for (QAbstractButton* button : quick_) button->deleteLater();
+    auto* grid = static_cast<QGridLayout*>(quickHost_->layout());
+    // Out of the grid at once: the new amounts take the same cells.
+    for (QAbstractButton* button : quick_) {
+        grid->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
     quick_.clear();
-    auto* row = static_cast<QHBoxLayout*>(quickHost_->layout());
     for (double amount : quickAmounts(std::max(0.0, due_))) {
         auto* button = new QPushButton(CurrencyFormatter::format(amount), quickHost_);
         button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumHeight(32);
+        button->setStyleSheet(QStringLiteral("QPushButton { min-height: 34px; }"));
         connect(button, &QPushButton::clicked, this, [this, amount] {
             field_->setText(QString::number(amount, 'f', 2));
         });
-        row->addWidget(button);
+        grid->addWidget(button, static_cast<int>(quick_.size()) / 2, static_cast<int>(quick_.size()) % 2);
         quick_ << button;
     }
 }
@@ -215,7 +223,9 @@ void SplitPaymentDialog::refresh() {
 // ---- completed ----
 
 SaleCompletedDialog::SaleCompletedDialog(const CompletedSale& sale, QWidget* parent) : QDialog(parent) {
-    setModal(true);
+    // The counter goes on while it shows: the next scan starts the next sale.
+    setModal(false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(trKey("pos.completed.title"));
     setMinimumWidth(360);
     styleDialog(this, QStringLiteral("saleCompletedDialog"));
@@ -248,6 +258,35 @@ SaleCompletedDialog::SaleCompletedDialog(const CompletedSale& sale, QWidget* par
     buttons->addWidget(print, 1);
     buttons->addWidget(next, 1);
     column->addLayout(buttons);
+}
+
+void SaleCompletedDialog::forwardTypingTo(QLineEdit* field) {
+    forwardTo_ = field;
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool SaleCompletedDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (!forwardTo_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool printable = !key->text().trimmed().isEmpty() && key->text().at(0).isPrint() &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (enter && forwardTo_->text().isEmpty()) {
+        // Enter on its own answers the dialog: the focused button, else "New sale".
+        if (event->type() == QEvent::KeyPress) (print_->hasFocus() ? print_ : newSale_)->click();
+        event->accept();
+        return true;
+    }
+    if (!printable && !enter) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();  // a key press follows; no button's shortcut takes it
+        return true;
+    }
+    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(forwardTo_, &copy);
+    return true;
 }
 
 }  // namespace pos

@@ -3,6 +3,7 @@
 #include "features/pos/data/models/sale_payment.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -86,14 +87,23 @@ public:
     QLabel* changeLabel() const { return change_; }
     QAbstractButton* printButton() const { return print_; }
     QAbstractButton* newSaleButton() const { return newSale_; }
+    // Keys typed into the dialog go to this field instead: a scanner read while the
+    // dialog has the keyboard still reaches the search. Enter goes there too once the field
+    // holds text; on an empty field Enter answers the dialog (the focused button, else
+    // "New sale").
+    void forwardTypingTo(QLineEdit* field);
 
 Q_SIGNALS:
     void printRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* change_ = nullptr;
     QAbstractButton* print_;
     QAbstractButton* newSale_;
+    QPointer<QLineEdit> forwardTo_;
 };
 
 }  // namespace pos

@@ -16,6 +16,7 @@
 #include <QPixmapCache>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,6 +58,50 @@ QSize ProductCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) con
 
 namespace {
 
+constexpr int kTilePadding = 10;
+constexpr int kPictureHeight = 64;
+
+QFont tileNameFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(13);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont tilePriceFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(14);
+    font.setBold(true);
+    return font;
+}
+
+QFont tileSmallFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(11);
+    return font;
+}
+
+// The name in at most two lines, the second cut with an ellipsis.
+QStringList twoLines(const QString& text, const QFont& font, qreal width, Qt::LayoutDirection direction) {
+    QStringList lines;
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (first.isValid()) {
+        first.setLineWidth(width);
+        lines << text.mid(first.textStart(), first.textLength()).trimmed();
+        const QString rest = text.mid(first.textStart() + first.textLength()).trimmed();
+        if (!rest.isEmpty()) lines << metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+    layout.endLayout();
+    return lines;
+}
+
 QPixmap productPicture(const QString& path, QSize size) {
     const QString key = QStringLiteral("pos-tile:%1:%2x%3").arg(path).arg(size.width()).arg(size.height());
     QPixmap picture;
@@ -69,6 +114,14 @@ QPixmap productPicture(const QString& path, QSize size) {
 }
 
 }  // namespace
+
+int ProductCard::tileHeight(const QFont& base) {
+    const QFontMetricsF name(tileNameFont(base));
+    const QFontMetricsF price(tilePriceFont(base));
+    const QFontMetricsF small(tileSmallFont(base));
+    const qreal content = kPictureHeight + 6 + 2 * name.height() + 2 + price.height() + 2 + small.height();
+    return static_cast<int>(std::ceil(content)) + 2 * kTilePadding;
+}
 
 void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto product = model_->product(index.row());
@@ -86,18 +139,18 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         shadow.setAlpha(28);
         painter->setPen(Qt::NoPen);
         painter->setBrush(shadow);
-        painter->drawRoundedRect(tile.translated(0, 4).adjusted(2, 2, -2, 2), 14, 14);
+        painter->drawRoundedRect(tile.translated(0, 4).adjusted(2, 2, -2, 2), 12, 12);
     }
     QColor borderColor = hovered ? colors.accent : colors.border;
     if (hovered) borderColor.setAlphaF(0.4f);
     painter->setPen(QPen(borderColor, 1));
     painter->setBrush(colors.surface);
-    painter->drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter->drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
-    const QRectF content = tile.adjusted(12, 12, -12, -12);
-    const QRectF pictureBox(content.left(), content.top(), content.width(), 120);
+    const QRectF content = tile.adjusted(kTilePadding, kTilePadding, -kTilePadding, -kTilePadding);
+    const QRectF pictureBox(content.left(), content.top(), content.width(), kPictureHeight);
     QPainterPath clip;
-    clip.addRoundedRect(pictureBox, 10, 10);
+    clip.addRoundedRect(pictureBox, 8, 8);
     painter->save();
     painter->setClipPath(clip);
     painter->fillRect(pictureBox, colors.accentSoft);
@@ -108,14 +161,14 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         const QPointF at(pictureBox.center().x() - picture.width() / 2.0, pictureBox.center().y() - picture.height() / 2.0);
         painter->drawPixmap(at, picture);
     } else {
-        MaterialIcons::paint(*painter, pictureBox, QStringLiteral("inventory_2"), AppTheme::colors().primary, 70);
+        MaterialIcons::paint(*painter, pictureBox, QStringLiteral("inventory_2"), AppTheme::colors().primary, 40);
     }
     painter->restore();
 
     if (product->isOutOfStock) {
-        const QRectF badge(tile.left(), tile.top(), tile.width(), 26);
+        const QRectF badge(tile.left(), tile.top(), tile.width(), 24);
         QPainterPath badgePath;
-        badgePath.addRoundedRect(badge, 12, 12);
+        badgePath.addRoundedRect(badge, 10, 10);
         painter->fillPath(badgePath, colors.danger);
         painter->setPen(colors.onDanger);
         QFont badgeFont = option.font;
@@ -125,30 +178,28 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         painter->drawText(badge, Qt::AlignCenter, trKey("pos.product.outOfStock"));
     }
 
-    qreal y = pictureBox.bottom() + 10;
-    QFont nameFont = option.font;
-    nameFont.setPixelSize(14);
-    nameFont.setWeight(QFont::DemiBold);
+    qreal y = pictureBox.bottom() + 6;
+    const QFont nameFont = tileNameFont(option.font);
     painter->setFont(nameFont);
     painter->setPen(colors.textPrimary);
     const QFontMetricsF nameMetrics(nameFont);
-    const QString name = nameMetrics.elidedText(product->name, Qt::ElideRight, content.width());
-    painter->drawText(QRectF(content.left(), y, content.width(), nameMetrics.height()),
-                      Qt::AlignLeading | Qt::AlignVCenter, name);
-    y += nameMetrics.height() + 4;
+    // Two lines are always kept, so prices line up along a row of tiles.
+    for (const QString& line : twoLines(product->name, nameFont, content.width(), option.direction)) {
+        painter->drawText(QRectF(content.left(), y, content.width(), nameMetrics.height()),
+                          Qt::AlignLeading | Qt::AlignVCenter, line);
+        y += nameMetrics.height();
+    }
+    y = pictureBox.bottom() + 6 + 2 * nameMetrics.height() + 2;
 
-    QFont priceFont = option.font;
-    priceFont.setPixelSize(15);
-    priceFont.setBold(true);
+    const QFont priceFont = tilePriceFont(option.font);
     painter->setFont(priceFont);
     painter->setPen(colors.accent);
     const QFontMetricsF priceMetrics(priceFont);
     painter->drawText(QRectF(content.left(), y, content.width(), priceMetrics.height()),
                       Qt::AlignLeading | Qt::AlignVCenter, CurrencyFormatter::format(product->sellingPrice));
-    y += priceMetrics.height() + 4;
+    y += priceMetrics.height() + 2;
 
-    QFont smallFont = option.font;
-    smallFont.setPixelSize(12);
+    const QFont smallFont = tileSmallFont(option.font);
     painter->setFont(smallFont);
     painter->setPen(colors.textMuted);
     const QFontMetricsF smallMetrics(smallFont);
@@ -201,15 +252,16 @@ void ProductTileView::resizeEvent(QResizeEvent* event) {
 
 void ProductTileView::relayout() {
     const int columns = ProductGrid::_columnsForWidth(width());
-    // Cells come from what the viewport really has (a scroll bar may take some).
-    const int cellWidth = std::max(60, viewport()->width() / columns);
-    const int tileWidth = cellWidth - 10;
-    const int tileHeight = static_cast<int>(std::lround(tileWidth / ProductGrid::tileRatio(columns)));
-    // Tiles never get shorter than their content.
-    const QSize tile(tileWidth, std::max(tileHeight, 214));
+    // Cells come from the width the list lays out in: it always keeps room for a scroll
+    // bar, shown or not, and wraps a row that would not fit that.
+    const int layoutWidth = maximumViewportSize().width() - verticalScrollBar()->sizeHint().width();
+    const int cellWidth = std::max(60, layoutWidth / columns);
+    // As tall as the content, whatever the width: a wide tile does not waste a row.
+    const QSize tile(cellWidth - 10, ProductCard::tileHeight(font()));
     if (columns == columns_ && gridSize() == tile + QSize(10, 10)) return;
     columns_ = columns;
-    card_->setTileSize(tile);
+    // The cell: each tile leaves 5 inside it on every side, so tiles are 10 apart.
+    card_->setTileSize(tile + QSize(10, 10));
     setGridSize(tile + QSize(10, 10));
     verticalScrollBar()->setSingleStep(24);
     doItemsLayout();
@@ -294,7 +346,7 @@ ProductGrid::ProductGrid(SalesInsightCard* insightCard, QWidget* parent) : QWidg
 }
 
 int ProductGrid::_columnsForWidth(int width) {
-    const int columns = static_cast<int>(std::floor((width - 32 + 10) / 250.0));
+    const int columns = static_cast<int>(std::floor((width - 32 + 10) / double(kMinimumTileWidth + 10)));
     return std::clamp(columns, 2, 8);
 }
 
@@ -352,6 +404,7 @@ void ProductGrid::place() {
         insight_->hide();
     }
     stack_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(left, 0, w - left, h)));
+    Q_EMIT insightPlaced();
 }
 
 }  // namespace pos

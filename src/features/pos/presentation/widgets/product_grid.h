@@ -32,7 +32,8 @@ private:
     PosProductList products_ = std::make_shared<const std::vector<PosProductPtr>>();
 };
 
-// Paints one product tile: picture box, name, price, SKU and stock.
+// Paints one compact product tile: a small picture box, the name in two lines, price, SKU
+// and stock.
 class ProductCard : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -40,7 +41,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The cell a tile is painted in, 5 of margin on every side included.
     void setTileSize(QSize size) { tileSize_ = size; }
+    // The tile's height: its content in the view's font.
+    static int tileHeight(const QFont& base);
 
     // The stock figure as the tile shows it ("12.0").
     static QString stockText(double stock);
@@ -101,10 +105,9 @@ public:
 
     ProductGrid(SalesInsightCard* insightCard, QWidget* parent = nullptr);
 
-    // floor((W - 32 + 10) / 250) clamped to 2..8.
+    static constexpr int kMinimumTileWidth = 170;
+    // floor((W - 32 + 10) / (kMinimumTileWidth + 10)) clamped to 2..8.
     static int _columnsForWidth(int width);
-    // Width to height of a tile for a column count.
-    static double tileRatio(int columns) { return columns == 3 ? 1.1 : 0.9; }
 
     void setInsightWanted(bool wanted);
     bool insightShown() const;
@@ -119,6 +122,8 @@ public:
 
 Q_SIGNALS:
     void productTapped(const PosProductPtr& product);
+    // The insight card was placed or hidden anew (the area's width or the wish changed).
+    void insightPlaced();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -175,7 +175,8 @@ SalesInsightCard::SalesInsightCard(QWidget* parent) : QWidget(parent) {
     column->addWidget(topHost_);
     column->addStretch(1);
 
-    auto* actions = new QHBoxLayout;
+    // One above the other: side by side, a card this narrow cuts their labels.
+    auto* actions = new QVBoxLayout;
     actions->setSpacing(8);
     actions->addWidget(actionButton(trKey("pos.insights.viewAnalytics"), QStringLiteral("query_stats"), true, this), 1);
     actions->addWidget(actionButton(trKey("pos.insights.bestSellers"), QStringLiteral("star_outline"), false, this), 1);
