@@ -141,7 +141,9 @@ void PosScreen::showEvent(QShowEvent* event) {
 }
 
 void PosScreen::focusSearch() {
-    if (QApplication::activeWindow() == completed_.data() && window()->isVisible()) window()->activateWindow();
+    // The sale-completed dialog may hold the keyboard, or have just let it go.
+    QWidget* active = QApplication::activeWindow();
+    if ((active == nullptr || active == completed_.data()) && window()->isVisible()) window()->activateWindow();
     searchBar_->field()->setFocus(Qt::OtherFocusReason);
 }
 

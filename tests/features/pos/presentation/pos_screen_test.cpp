@@ -525,8 +525,10 @@ TEST_F(PosScreenTest, AScanWhileTheSaleCompletedDialogShowsStartsTheNextSale) {
     struct Case {
         const char* name;
         bool keyboardInDialog;  // the cashier clicked into the dialog first
+        const char* scanned;    // none: Enter alone, which answers the dialog ("New sale")
     };
-    for (const Case& c : {Case{"keyboard left alone", false}, Case{"dialog clicked", true}}) {
+    for (const Case& c : {Case{"keyboard left alone", false, "6221234567890"},
+                          Case{"dialog clicked", true, "6221234567890"}, Case{"Enter alone", true, ""}}) {
         SCOPED_TRACE(c.name);
         if (!screen->posCubit()->state().cart) tapTile("tea");  // else the last scan's
         ASSERT_TRUE(cartUnits(1));
@@ -543,26 +545,12 @@ TEST_F(PosScreenTest, AScanWhileTheSaleCompletedDialogShowsStartsTheNextSale) {
         }
         QWidget* keyboard = QApplication::focusWidget();
         ASSERT_NE(keyboard, nullptr);
-        QTest::keyClicks(keyboard, QStringLiteral("6221234567890"));
+        QTest::keyClicks(keyboard, QString::fromLatin1(c.scanned));
         QTest::keyClick(keyboard, Qt::Key_Return);
-        ASSERT_TRUE(cartUnits(1));
         EXPECT_TRUE(TestEnv::waitUntil([&] { return !done || !done->isVisible(); }));
+        EXPECT_TRUE(cartUnits(*c.scanned ? 1 : 0));
         EXPECT_TRUE(screen->searchBar()->field()->text().isEmpty());
         EXPECT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() == screen->searchBar()->field(); }));
     }
-    EXPECT_EQ(database.count("sales"), 2);
-
-    // Enter on its own still answers the dialog: "New sale".
-    ASSERT_TRUE(cartUnits(1));
-    auto* confirmation = openConfirmation();
-    ASSERT_TRUE(confirmation);
-    confirmation->confirmButton()->click();
-    QPointer<pos::SaleCompletedDialog> done = completedDialog(screen);
-    ASSERT_TRUE(done);
-    done->activateWindow();
-    done->newSaleButton()->setFocus();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() == done->newSaleButton(); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return !done || !done->isVisible(); }));
-    EXPECT_FALSE(screen->posCubit()->state().cart);
+    EXPECT_EQ(database.count("sales"), 3);
 }
