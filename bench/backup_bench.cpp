@@ -1,9 +1,13 @@
-// Making a compressed, validated backup of a 200 MB shop database, beside the floor of
-// the same bytes copied with `cp` and compressed with `gzip -6` in the same run.
+// A compressed, validated backup of the demo shop's file beside its floor in the same run,
+// the two alternating: the same file copied with `cp` and compressed with `pigz` at the thread
+// count the backup compresses with (`pigz` must be installed). Prints the peak resident memory
+// of the backup's process and of the floor's.
+#include "bench_floor.h"
 #include "core/database/database_service.h"
 #include "core/utils/heap_reuse.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/data/services/backup_file_service.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -11,62 +15,57 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
-template <typename T>
-T runToEnd(QCoro::Task<T> task) {
-    std::optional<T> result;
-    auto runner = [&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); };
-    runner();
-    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return std::move(*result);
+constexpr int kProducts = 100000;
+
+double peakMiB(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
-void runToEnd(QCoro::Task<> task) {
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
-        done = true;
-    };
-    runner();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
+
+// The threads the backup compresses with, and so the floor's.
+int threads() { return std::max(1, QThread::idealThreadCount()); }
 
 struct Shop {
-    QTemporaryDir dir;
+    QTemporaryDir dir;  // the backups and the floor's files
     std::shared_ptr<DatabaseService> database = std::make_shared<DatabaseService>();
     std::shared_ptr<BackupFileService> files = std::make_shared<BackupFileService>();
     std::shared_ptr<BackupRepository> repository;
 
     Shop() {
-        runToEnd(database->openFile(dir.filePath(QStringLiteral("inventory.db"))));
-        // Long sales histories dominate a real shop's file: many short rows of text and numbers.
-        auto fill = database->run([](SQLite::Database& db) {
-            SQLite::Transaction transaction(db);
-            db.exec("CREATE TABLE ledger (id INTEGER PRIMARY KEY, sale_id TEXT, sku TEXT, name TEXT, quantity INTEGER, "
-                    "price REAL, created_at TEXT)");
-            db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1600000) "
-                    "INSERT INTO ledger (sale_id, sku, name, quantity, price, created_at) SELECT "
-                    "lower(hex(randomblob(16))), printf('PRD-%06d', abs(random()) % 100000), "
-                    "printf('Product %d %s', abs(random()) % 100000, substr('Blue Red Green Steel Oak Linen', 1 + i % 20, 10)), "
-                    "1 + abs(random()) % 9, round((abs(random()) % 100000) / 100.0, 2), "
-                    "printf('2025-%02d-%02d %02d:%02d:00', 1 + i % 12, 1 + i % 28, i % 24, i % 60) FROM n");
-            transaction.commit();
-        });
-        fill.waitForFinished();
-        repository = std::make_shared<BackupRepository>(database, std::make_shared<BackupLocalDatasource>(database), files);
+        // AMBREL_BACKUP_DB names the demo file (backed up, never changed); else one is written
+        // in the temporary folder.
+        const QString path = BenchFloor::historyDatabase("AMBREL_BACKUP_DB", QStringLiteral("backup_demo"), kProducts);
+        QCoro::waitFor(database->openFile(path));
+        repository = std::make_shared<BackupRepository>(database, std::make_shared<BackupLocalDatasource>(database),
+                                                        files, dir.filePath(QStringLiteral("cache")));
     }
     QString live() const { return database->databasePath(); }
 };
@@ -76,32 +75,71 @@ Shop& shop() {
     return instance;
 }
 
-double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-std::vector<double> floorTimes, backupTimes;
-
-// cp and gzip -6, as a person would back the file up by hand.
-void BM_CopyAndGzipFloor(benchmark::State& state) {
-    Shop& s = shop();
+// cp, then pigz at the same thread count, as a person would back the file up by hand.
+double floorSeconds(Shop& s) {
     const QString copy = s.dir.filePath(QStringLiteral("floor.db"));
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess::execute(QStringLiteral("cp"), {s.live(), copy});
-        QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("gzip -6 -c '%1' > '%1.gz'").arg(copy)});
-        floorTimes.push_back(seconds(timer));
-        state.SetIterationTime(floorTimes.back());
-        QFile::remove(copy);
-        QFile::remove(copy + QStringLiteral(".gz"));
-    }
-    state.counters["MB"] = static_cast<double>(QFileInfo(s.live()).size()) / 1048576.0;
+    QElapsedTimer timer;
+    timer.start();
+    const int code = QProcess::execute(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp '%1' '%2' && pigz -6 -p %3 -c '%2' > '%2.gz' && sync '%2.gz'")
+                                                         .arg(s.live(), copy)
+                                                         .arg(threads())});
+    const double elapsed = seconds(timer);
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral(".gz"));
+    if (code != 0) throw std::runtime_error("the floor failed: is pigz installed?");
+    return elapsed;
 }
-BENCHMARK(BM_CopyAndGzipFloor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+template <typename T>
+T runToEnd(QCoro::Task<T> task) {
+    std::optional<T> result;
+    auto runner = [&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); };
+    runner();
+    while (!result) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::move(*result);
+}
+
+double backupSeconds(Shop& s) {
+    // One backup name per second.
+    const QString now = BackupFileService::timestampStamp(QDateTime::currentDateTime());
+    while (BackupFileService::timestampStamp(QDateTime::currentDateTime()) == now) QThread::msleep(20);
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = runToEnd(s.repository->createBackup(s.dir.filePath(QStringLiteral("backups")), true,
+                                                                  BackupRetentionPolicy::keepLast5, BackupType::manual));
+    const double elapsed = seconds(timer);
+    if (result.isFailure()) throw std::runtime_error(result.error().message.toStdString());
+    return elapsed;
+}
+
+void BM_CreateCompressedBackup(benchmark::State& state) {
+    Shop& s = shop();
+    std::vector<double> app, floor, ratios;
+    int round = 0;
+    for (auto _ : state) {
+        double a = 0, f = 0;
+        if (round++ % 2 == 0) {
+            a = backupSeconds(s);
+            f = floorSeconds(s);
+        } else {
+            f = floorSeconds(s);
+            a = backupSeconds(s);
+        }
+        state.SetIterationTime(a);
+        app.push_back(a);
+        floor.push_back(f);
+        ratios.push_back(a / f);
+    }
+    state.counters["MiB"] = static_cast<double>(QFileInfo(s.live()).size()) / 1048576.0;
+    state.counters["threads"] = threads();
+    state.counters["app_s"] = median(app);
+    state.counters["floor_s"] = median(floor);
+    state.counters["x_cp_pigz"] = median(ratios);
+    state.counters["app_peak_MiB"] = peakMiB(RUSAGE_SELF);
+    state.counters["floor_peak_MiB"] = peakMiB(RUSAGE_CHILDREN);
+}
+BENCHMARK(BM_CreateCompressedBackup)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Each step of a backup on its own, for their shares.
 void BM_BackupSteps(benchmark::State& state) {
@@ -122,7 +160,7 @@ void BM_BackupSteps(benchmark::State& state) {
         s.files->compressFile(snapshot, packed);
         gzip += seconds(timer);
         timer.restart();
-        benchmark::DoNotOptimize(s.files->validateDatabaseFile(packed, true).isValid());
+        benchmark::DoNotOptimize(s.files->validateDatabaseFile(packed, true, s.dir.filePath(QStringLiteral("cache"))).isValid());
         check += seconds(timer);
         state.SetIterationTime(snap + gzip + check);
         QFile::remove(snapshot);
@@ -135,30 +173,18 @@ void BM_BackupSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_BackupSteps)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
-void BM_CreateCompressedBackup(benchmark::State& state) {
-    Shop& s = shop();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const auto result = runToEnd(
-            s.repository->createBackup({}, true, BackupRetentionPolicy::keepLast5, BackupType::manual));
-        backupTimes.push_back(seconds(timer));
-        state.SetIterationTime(backupTimes.back());
-        if (result.isFailure()) state.SkipWithError(result.error().message.toStdString().c_str());
-        QThread::msleep(1000);  // one backup name per second
-    }
-    if (!floorTimes.empty())
-        state.counters["x_cp_gzip"] = median(backupTimes) / median(floorTimes);
-}
-BENCHMARK(BM_CreateCompressedBackup)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
     keepFreedMemoryForReuse();  // as the application does
+    // Opening a database writes a diagnostics line; keep it out of the user's own log.
+    if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
+        qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(QDir::temp().filePath(QStringLiteral("ambrel_backup_bench_log.txt"))));
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("peak memory: this process %.1f MiB, the floor's processes %.1f MiB\n", peakMiB(RUSAGE_SELF),
+                peakMiB(RUSAGE_CHILDREN));
     return 0;
 }

@@ -1,10 +1,15 @@
-// Loading the dashboard to its loaded state on the demo database (100,000 products and
-// two years of trading: 1,000,000 sale lines, stock receipts, adjustments), against the same
-// statements stepped through the SQLite C API on the same file; then each statement's
-// share of the load.
+// The dashboard on the demo shop (100,000 products, two years of trading), each figure beside
+// its floor in the same run, the two alternating: the same statements stepped through the
+// SQLite C API on a connection with the application's own settings.
+//  - BM_DashboardAtStart: a new process opens the file and loads the dashboard, as a start
+//    does; its floor is a new process that opens a connection and runs the statements. Both
+//    start with an empty page cache, as the first load after a start does.
+//  - BM_LoadDashboard: a load again in a running process, the floor's connection as warm.
+//  - BM_QueryShares: each statement's share of the load.
+// Each prints the peak resident memory of its processes.
+#include "bench_floor.h"
 #include "core/database/database_service.h"
 #include "core/utils/heap_reuse.h"
-#include "demo_data.h"
 #include "features/dashboard/data/datasource/dashboard_datasource.h"
 #include "features/dashboard/data/datasource/dashboard_queries.h"
 #include "features/dashboard/data/repository/dashboard_repository.h"
@@ -14,25 +19,27 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include <QFile>
+#include <QProcess>
 
 #include <SQLiteCpp/Database.h>
-#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kProducts = 100000;
-constexpr int kSaleLines = 1000000;
 
 // Blocks without spinning, so the database worker has the processor to itself.
 template <typename T>
@@ -41,80 +48,10 @@ T await(QFuture<T> future) {
     return future.result();
 }
 
-void runTask(QCoro::Task<> task) {
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
-        done = true;
-    };
-    runner();
-    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-struct Shop {
-    QTemporaryDir dir;
-    QString path;
-    std::shared_ptr<DatabaseService> service;
-};
-
-Shop* g_shop = nullptr;
-
-Shop& shop() {
-    static Shop* instance = [] {
-        auto* s = new Shop;
-        // AMBREL_DASHBOARD_DB keeps the seeded file between runs (it is written when missing).
-        const QString kept = qEnvironmentVariable("AMBREL_DASHBOARD_DB");
-        s->path = kept.isEmpty() ? s->dir.filePath(QStringLiteral("inventory.db")) : kept;
-        if (!QFileInfo::exists(s->path)) {
-            DemoDataOptions options;
-            options.productCount = kProducts;
-            options.anchor = QDateTime::currentDateTime();  // the history runs up to today
-            options.history = true;
-            options.saleLines = kSaleLines;
-            runTask([](QString path, DemoDataOptions o) -> QCoro::Task<> {
-                co_await writeDemoDatabase(path, o);
-            }(s->path, options));
-        }
-        s->service = std::make_shared<DatabaseService>();
-        runTask([](std::shared_ptr<DatabaseService> service, QString path) -> QCoro::Task<> {
-            co_await service->openFile(path);
-        }(s->service, s->path));
-        g_shop = s;
-        return s;
-    }();
-    return *instance;
-}
-
-// The floor: every statement prepared, bound and stepped to its end through the C API,
-// each column read once as its stored kind.
-double rawStatementsSeconds(sqlite3* db, QDate today, std::vector<double>* each = nullptr) {
-    const std::string first = Dashboard::DashboardQueries::dayText(today.addDays(-6)).toStdString();
-    const std::string end = Dashboard::DashboardQueries::dayText(today.addDays(1)).toStdString();
-    QElapsedTimer all;
-    all.start();
-    for (const auto& statement : Dashboard::DashboardQueries::statements()) {
-        QElapsedTimer one;
-        one.start();
-        sqlite3_stmt* query = nullptr;
-        sqlite3_prepare_v2(db, statement.sql, -1, &query, nullptr);
-        if (sqlite3_bind_parameter_count(query) == 2) {
-            sqlite3_bind_text(query, 1, first.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(query, 2, end.c_str(), -1, SQLITE_TRANSIENT);
-        }
-        while (sqlite3_step(query) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(query); ++c) {
-                switch (sqlite3_column_type(query, c)) {
-                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(query, c)); break;
-                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(query, c)); break;
-                case SQLITE_NULL: break;
-                default: benchmark::DoNotOptimize(sqlite3_column_text(query, c));
-                }
-            }
-        }
-        sqlite3_finalize(query);
-        if (each) each->push_back(one.nsecsElapsed() / 1e9);
-    }
-    return all.nsecsElapsed() / 1e9;
+double peakMiB(int who = RUSAGE_SELF) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
 double median(std::vector<double> values) {
@@ -123,42 +60,165 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// AMBREL_DASHBOARD_DB names the demo file (brought to the current schema first); else one is
+// written in the temporary folder.
+const QString& databasePath() {
+    static const QString path = BenchFloor::historyDatabase("AMBREL_DASHBOARD_DB", QStringLiteral("dashboard_demo"), kProducts);
+    return path;
+}
+
+// The floor: every statement prepared, bound and stepped to its end, each column read.
+double floorSeconds(BenchFloor::Connection& connection, QDate today, std::vector<double>* each = nullptr) {
+    const QVariantList week{Dashboard::DashboardQueries::dayText(today.addDays(-6)),
+                            Dashboard::DashboardQueries::dayText(today.addDays(1))};
+    QElapsedTimer all;
+    all.start();
+    for (const auto& statement : Dashboard::DashboardQueries::statements()) {
+        QElapsedTimer one;
+        one.start();
+        const QString sql = QString::fromUtf8(statement.sql);
+        connection.run(sql, sql.count(QLatin1Char('?')) == 2 ? week : QVariantList{});
+        if (each) each->push_back(one.nsecsElapsed() / 1e9);
+    }
+    return all.nsecsElapsed() / 1e9;
+}
+
 // From the first loading state to the loaded one, as the page sees it.
+double loadSeconds(const std::shared_ptr<Dashboard::DashboardRepository>& repository, qsizetype* lowStock = nullptr) {
+    Dashboard::DashboardCubit cubit(repository);
+    QElapsedTimer timer;
+    timer.start();
+    cubit.loadDashboard();
+    while (cubit.state().isLoading) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (lowStock) *lowStock = cubit.state().lowStockProducts.size();
+    return seconds;
+}
+
+// ---- a new process ------------------------------------------------------------------------
+
+// "--at-start app|floor <file>": prints the milliseconds from opening the file to the
+// dashboard's data, and the process's peak resident KiB.
+int atStartChild(const char* which, const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    if (std::strcmp(which, "app") == 0) {
+        auto service = std::make_shared<DatabaseService>();
+        QCoro::waitFor(service->openFile(path));
+        auto repository = std::make_shared<Dashboard::DashboardRepository>(
+            std::make_shared<Dashboard::DashboardDatasource>(service));
+        loadSeconds(repository);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        QCoro::waitFor(service->close());
+        std::printf("%.3f %ld\n", ms, long(peakMiB() * 1024));
+    } else {
+        BenchFloor::Connection connection(path);
+        floorSeconds(connection, QDate::currentDate());
+        std::printf("%.3f %ld\n", timer.nsecsElapsed() / 1e6, long(peakMiB() * 1024));
+    }
+    return 0;
+}
+
+struct ChildFigures {
+    double ms = 0;
+    double peakMiB = 0;
+};
+
+ChildFigures runChild(const char* which) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--at-start"), QString::fromLatin1(which), databasePath()});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("the start process failed: " + child.readAllStandardError().toStdString());
+    const QStringList parts = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    if (parts.size() != 2) throw std::runtime_error("the start process printed no figures");
+    return {parts[0].toDouble(), parts[1].toDouble() / 1024.0};
+}
+
+void BM_DashboardAtStart(benchmark::State& state) {
+    databasePath();
+    std::vector<double> app, floor, ratios;
+    double appPeak = 0, floorPeak = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ChildFigures a, f;
+        if (round++ % 2 == 0) {
+            a = runChild("app");
+            f = runChild("floor");
+        } else {
+            f = runChild("floor");
+            a = runChild("app");
+        }
+        state.SetIterationTime(a.ms / 1e3);
+        app.push_back(a.ms);
+        floor.push_back(f.ms);
+        ratios.push_back(a.ms / f.ms);
+        appPeak = std::max(appPeak, a.peakMiB);
+        floorPeak = std::max(floorPeak, f.peakMiB);
+    }
+    state.counters["app_ms"] = median(app);
+    state.counters["floor_ms"] = median(floor);
+    state.counters["x_floor"] = median(ratios);
+    state.counters["app_peak_MiB"] = appPeak;
+    state.counters["floor_peak_MiB"] = floorPeak;
+}
+BENCHMARK(BM_DashboardAtStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// ---- a running process ----------------------------------------------------------------------
+
+struct Shop {
+    std::shared_ptr<DatabaseService> service = std::make_shared<DatabaseService>();
+    std::unique_ptr<BenchFloor::Connection> floor;
+};
+
+Shop* g_shop = nullptr;
+
+Shop& shop() {
+    if (!g_shop) {
+        g_shop = new Shop;
+        QCoro::waitFor(g_shop->service->openFile(databasePath()));
+        g_shop->floor = std::make_unique<BenchFloor::Connection>(databasePath());
+    }
+    return *g_shop;
+}
+
 void BM_LoadDashboard(benchmark::State& state) {
     Shop& s = shop();
     auto repository = std::make_shared<Dashboard::DashboardRepository>(
         std::make_shared<Dashboard::DashboardDatasource>(s.service));
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(s.path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::vector<double> times, ratios;
+    // Both caches hold the pages before the first timed round.
+    loadSeconds(repository);
+    floorSeconds(*s.floor, QDate::currentDate());
+    std::vector<double> times, floors, ratios;
     qsizetype lowStock = 0;
+    int round = 0;
     for (auto _ : state) {
-        Dashboard::DashboardCubit cubit(repository);
-        QElapsedTimer timer;
-        timer.start();
-        cubit.loadDashboard();
-        while (cubit.state().isLoading) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        lowStock = cubit.state().lowStockProducts.size();
-        const double floor = rawStatementsSeconds(raw, QDate::currentDate());
+        double seconds = 0, floor = 0;
+        if (round++ % 2 == 0) {
+            seconds = loadSeconds(repository, &lowStock);
+            floor = floorSeconds(*s.floor, QDate::currentDate());
+        } else {
+            floor = floorSeconds(*s.floor, QDate::currentDate());
+            seconds = loadSeconds(repository, &lowStock);
+        }
         state.SetIterationTime(seconds);
         times.push_back(seconds);
+        floors.push_back(floor);
         if (floor > 0) ratios.push_back(seconds / floor);
     }
-    sqlite3_close(raw);
-    state.counters["median_ms"] = median(times) * 1e3;
-    state.counters["x_raw_sqlite"] = median(ratios);
+    state.counters["app_ms"] = median(times) * 1e3;
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    state.counters["x_floor"] = median(ratios);
     state.counters["low_stock_rows"] = double(lowStock);
+    state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_LoadDashboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // Each query of the load on its own, as the data source runs it on the database worker:
-// its share of their sum in percent, its time, and its floor through the C API.
+// its share of their sum in percent, its time, and its floor.
 void BM_QueryShares(benchmark::State& state) {
     using namespace Dashboard::DashboardQueries;
     Shop& s = shop();
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(s.path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const QDate today = QDate::currentDate();
     const std::vector<std::function<void(SQLite::Database&)>> queries{
         [today](SQLite::Database& db) { benchmark::DoNotOptimize(weekFigures(db, today)); },
@@ -184,11 +244,10 @@ void BM_QueryShares(benchmark::State& state) {
             total += seconds;
         }
         std::vector<double> each;
-        rawStatementsSeconds(raw, today, &each);
+        floorSeconds(*s.floor, today, &each);
         for (std::size_t i = 0; i < each.size(); ++i) floors[i].push_back(each[i]);
         state.SetIterationTime(total);
     }
-    sqlite3_close(raw);
     double sum = 0;
     std::vector<double> medians;
     for (const auto& sample : samples) sum += medians.emplace_back(median(sample));
@@ -205,11 +264,20 @@ BENCHMARK(BM_QueryShares)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv) {
     keepFreedMemoryForReuse();  // as the application does
+    // Opening a database writes a diagnostics line; keep it out of the user's own log.
+    if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
+        qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(QDir::temp().filePath(QStringLiteral("ambrel_dashboard_bench_log.txt"))));
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--at-start") == 0)
+        return atStartChild(argv[2], QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The database goes while the application still runs its worker's events.
-    delete g_shop;
+    std::printf("peak memory of this process: %.1f MiB\n", peakMiB());
+    if (g_shop) {
+        QCoro::waitFor(g_shop->service->close());
+        g_shop->floor.reset();
+        delete g_shop;
+    }
     return 0;
 }

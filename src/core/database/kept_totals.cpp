@@ -35,16 +35,20 @@ const std::vector<const char*>& statements() {
     static const std::vector<const char*> all = [] {
         std::vector<const char*> list;
         for (const auto* group : {&Schema::productSalesTotals(), &Schema::saleLineFigures(), &Schema::salesDayTotals(), &Schema::stockDayTotals(),
-                                  &Schema::searchIndexes()})
+                                  &Schema::catalogueTotals(), &Schema::searchIndexes()})
             list.insert(list.end(), group->begin(), group->end());
         return list;
     }();
     return all;
 }
 
-// The tables of kept totals, their indexes, and every trigger that names one of them: an
-// old trigger left under another name would otherwise still add to the rebuilt totals.
+// The tables of kept totals, their indexes, the set's indexes on other tables, and every
+// trigger that names one of the tables: an old trigger left under another name would
+// otherwise still add to the rebuilt totals.
 Objects keptObjects(SQLite::Database& db) {
+    std::string indexes;
+    for (const char* index : Schema::keptIndexes())
+        indexes += std::string(indexes.empty() ? "" : ", ") + "'" + index + "'";
     std::string tables;
     std::string mentions;
     for (const char* table : setTables()) {
@@ -52,8 +56,8 @@ Objects keptObjects(SQLite::Database& db) {
         mentions += std::string(mentions.empty() ? "" : " OR ") + "instr(lower(sql), '" + table + "') > 0";
     }
     SQLite::Statement query(db, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND ((type IN "
-                                "('table', 'index') AND tbl_name IN (" + tables + ")) OR (type = 'trigger' AND (" +
-                                    mentions + ")))");
+                                "('table', 'index') AND tbl_name IN (" + tables + ")) OR (type = 'index' AND name IN (" + indexes +
+                                    ")) OR (type = 'trigger' AND (" + mentions + ")))");
     Objects objects;
     while (query.executeStep())
         objects[query.getColumn(1).getString()] = {query.getColumn(0).getString(), query.getColumn(2).getString()};
@@ -107,12 +111,14 @@ Filled rebuild(SQLite::Database& db, const Objects& stored) {
     for (const auto& [name, object] : stored)
         if (object.type == "trigger") db.exec("DROP TRIGGER IF EXISTS " + quoted(name));
     for (const char* table : setTables()) db.exec(std::string("DROP TABLE IF EXISTS ") + table);
+    for (const char* index : Schema::keptIndexes()) db.exec(std::string("DROP INDEX IF EXISTS ") + index);
     for (const char* statement : statements()) db.exec(statement);
     Filled filled;
     filled.products = fill(db, {Schema::kFillProductSalesTotals});
     fill(db, {Schema::kFillSaleLineFigures});
     filled.salesDays = fill(db, Schema::fillSalesDayTotals());
     filled.receiptDays = fill(db, Schema::fillStockDayTotals());
+    fill(db, {Schema::kFillCatalogueTotals});
     fill(db, Schema::fillSearchIndexes());
     db.exec("CREATE TABLE IF NOT EXISTS kept_totals_version (version INTEGER NOT NULL)");
     db.exec("DELETE FROM kept_totals_version");

@@ -642,6 +642,57 @@ const std::vector<const char*>& fillStockDayTotals() {
     return statements;
 }
 
+// The dashboard's catalogue figures in one row (catalogue_totals): the product count, the
+// products at or below their minimum (min_stock >= current_stock) and the stock's value at
+// cost, kept by the triggers on products so that a load reads one row instead of every
+// product. The counts are exact; the value may differ from one sum in the last bits.
+const char* const kCatalogueTotals = R"sql(CREATE TABLE IF NOT EXISTS catalogue_totals (
+  id INTEGER NOT NULL PRIMARY KEY CHECK (id = 1),
+  products INTEGER NOT NULL DEFAULT 0,
+  low_stock INTEGER NOT NULL DEFAULT 0,
+  inventory_value REAL NOT NULL DEFAULT 0
+))sql";
+
+const char* const kAddCatalogueTotals =
+    "CREATE TRIGGER IF NOT EXISTS trg_catalogue_figures_insert AFTER INSERT ON products BEGIN\n"
+    "UPDATE catalogue_totals SET products = products + 1, "
+    "low_stock = low_stock + (CASE WHEN NEW.min_stock >= NEW.current_stock THEN 1 ELSE 0 END), "
+    "inventory_value = inventory_value + IFNULL(NEW.cost_price * NEW.current_stock, 0) WHERE id = 1;\nEND";
+const char* const kRemoveCatalogueTotals =
+    "CREATE TRIGGER IF NOT EXISTS trg_catalogue_figures_delete AFTER DELETE ON products BEGIN\n"
+    "UPDATE catalogue_totals SET products = products - 1, "
+    "low_stock = low_stock - (CASE WHEN OLD.min_stock >= OLD.current_stock THEN 1 ELSE 0 END), "
+    "inventory_value = inventory_value - IFNULL(OLD.cost_price * OLD.current_stock, 0) WHERE id = 1;\nEND";
+const char* const kChangeCatalogueTotals =
+    "CREATE TRIGGER IF NOT EXISTS trg_catalogue_figures_update "
+    "AFTER UPDATE OF min_stock, current_stock, cost_price ON products BEGIN\n"
+    "UPDATE catalogue_totals SET "
+    "low_stock = low_stock - (CASE WHEN OLD.min_stock >= OLD.current_stock THEN 1 ELSE 0 END) "
+    "+ (CASE WHEN NEW.min_stock >= NEW.current_stock THEN 1 ELSE 0 END), "
+    "inventory_value = inventory_value - IFNULL(OLD.cost_price * OLD.current_stock, 0) "
+    "+ IFNULL(NEW.cost_price * NEW.current_stock, 0) WHERE id = 1;\nEND";
+
+const char* const kFillCatalogueTotals =
+    "INSERT INTO catalogue_totals (id, products, low_stock, inventory_value) "
+    "SELECT 1, count(*), TOTAL(CASE WHEN min_stock >= current_stock THEN 1 ELSE 0 END), "
+    "TOTAL(cost_price * current_stock) FROM products";
+
+// The dashboard's week counts the sales of seven days by updated_at: read from this index
+// alone instead of every sale (the status too, for the figures that count by it).
+const char* const kSalesUpdatedAtIndex =
+    "CREATE INDEX IF NOT EXISTS idx_sales_updated_at ON sales(updated_at, status, subtotal, discount_amount)";
+
+const std::vector<const char*>& catalogueTotals() {
+    static const std::vector<const char*> statements{kCatalogueTotals, kAddCatalogueTotals, kRemoveCatalogueTotals,
+                                                     kChangeCatalogueTotals, kSalesUpdatedAtIndex};
+    return statements;
+}
+
+const std::vector<const char*>& keptIndexes() {
+    static const std::vector<const char*> names{"idx_sales_updated_at"};
+    return names;
+}
+
 // The texts the reports find by substring (a sale's id; a product's name and SKU), indexed
 // by their three-character pieces under the row's rowid, so that a search of three or more
 // characters reads the few rows holding its pieces instead of every row. The index only
@@ -692,7 +743,7 @@ const std::vector<const char*>& searchIndexTables() {
 
 const std::vector<const char*>& keptTotalsTables() {
     static const std::vector<const char*> tables{"product_sales_totals", "sale_line_figures", "sales_day_totals",
-                                                 "sales_day_uncosted", "stock_day_totals"};
+                                                 "sales_day_uncosted", "stock_day_totals", "catalogue_totals"};
     return tables;
 }
 

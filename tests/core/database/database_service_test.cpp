@@ -32,17 +32,19 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         "sale_items", "stock_adjustments", "stock_adjustment_items", "settings", "backup_history",
         "characteristics", "characteristic_options", "category_characteristics",
         "product_characteristic_values", "product_characteristic_options", "product_characteristic_audit",
-        "sale_payments", "product_sales_totals", "sale_line_figures", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "sale_search",
+        "sale_payments", "product_sales_totals", "sale_line_figures", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "catalogue_totals", "sale_search",
         "sale_search_data", "sale_search_idx", "sale_search_content", "sale_search_docsize", "sale_search_config",
         "product_search", "product_search_data", "product_search_idx", "product_search_content",
         "product_search_docsize", "product_search_config", "kept_totals_version"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 20u);  // backup history, seventeen, sale payments, then the sale totals'
+    // backup history, seventeen, sale payments, then the sale totals' and the sales' updated_at
+    EXPECT_EQ(indexes.size(), 21u);
     EXPECT_EQ(indexes.front(), "idx_backup_history_created_at");
     EXPECT_EQ(indexes[17], "idx_cat_char_category_id");
     EXPECT_EQ(indexes[18], "idx_sale_payments_sale_id");
-    EXPECT_EQ(indexes.back(), "idx_product_sales_totals_units");
+    EXPECT_EQ(indexes[19], "idx_product_sales_totals_units");
+    EXPECT_EQ(indexes.back(), "idx_sales_updated_at");
     EXPECT_EQ(names(db, "trigger"),
               (std::vector<std::string>{"trg_sale_items_totals_insert", "trg_sale_items_totals_delete",
                                         "trg_sale_items_totals_update", "trg_sales_totals_time",
@@ -56,6 +58,8 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                         "trg_stock_adjustment_items_day_insert", "trg_stock_adjustment_items_day_delete",
                                         "trg_stock_adjustment_items_day_update", "trg_stock_adjustments_day_insert",
                                         "trg_stock_adjustments_day_update", "trg_stock_adjustments_day_delete",
+                                        "trg_catalogue_figures_insert", "trg_catalogue_figures_delete",
+                                        "trg_catalogue_figures_update",
                                         "trg_sale_search_insert", "trg_sale_search_update", "trg_sale_search_delete",
                                         "trg_product_search_insert", "trg_product_search_update",
                                         "trg_product_search_delete"}));
@@ -64,8 +68,10 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     for (const auto& table : tables) {
         // The search indexes' own tables hold their settings from the start.
         if (table == "kept_totals_version" || table.find("_search_") != std::string::npos) continue;
-        EXPECT_EQ(db.count(table), 0) << table;
+        // The catalogue's figures are one row, of zeros.
+        EXPECT_EQ(db.count(table), table == "catalogue_totals" ? 1 : 0) << table;
     }
+    EXPECT_EQ(db.scalar("SELECT products || ' ' || low_stock || ' ' || inventory_value FROM catalogue_totals"), "0 0 0.0");
     EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM kept_totals_version"), std::to_string(KeptTotals::kVersion));
     EXPECT_TRUE(TestEnv::wait(db.service().run([&db](SQLite::Database&) { return db.service().keptTotalsUsable(); })));
 }

@@ -96,6 +96,29 @@ TEST_F(BackupRepositoryTest, ACompressedBackupIsGzipOfADatabase) {
     EXPECT_EQ(categoriesIn(unpacked), 2);
 }
 
+// A live file with a damaged page gives no backup, compressed or not, and leaves no file.
+TEST_F(BackupRepositoryTest, ADamagedLiveFileGivesNoBackup) {
+    database.exec("CREATE TABLE filler (id INTEGER PRIMARY KEY, value TEXT); "
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                  "INSERT INTO filler (value) SELECT hex(randomblob(64)) FROM n");
+    QFile raw(database.path());
+    ASSERT_TRUE(raw.open(QIODevice::ReadWrite));
+    raw.seek(raw.size() / 4096 * 3 / 4 * 4096);  // a page of the filler rows
+    raw.write(QByteArray(4096, '\x5a'));
+    raw.close();
+    TestEnv::wait(database.service().reopen());  // no page of the sound file left in memory
+    for (const bool compressed : {true, false}) {
+        SCOPED_TRACE(compressed);
+        const auto result = TestEnv::wait(
+            repository->createBackup({}, compressed, BackupRetentionPolicy::keepLast10, BackupType::manual));
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_TRUE(result.error().message.startsWith(QStringLiteral("Backup failed validation and was discarded: ")))
+            << result.error().message.toStdString();
+        EXPECT_EQ(QDir(backupsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(database.count("backup_history"), 0);
+    }
+}
+
 // A backup is taken while another thread keeps committing pairs of rows through the
 // database service: the copy is one consistent state, never half a transaction.
 TEST_F(BackupRepositoryTest, ABackupDuringWritesIsAConsistentSnapshot) {

@@ -160,7 +160,7 @@ TEST_F(BackupRestoreKillTest, AKillAtAnyStepLeavesTheOldOrTheNewData) {
     } cases[] = {
         {"restore.validated", "", plain, "old"},
         {"write.chunk#3", "", plain, "old"},  // the source half-copied beside the live file
-        {"restore.validated>write.chunk#2", "", packed, "old"},
+        {"write.chunk#2", "", packed, "old"},  // the source half-unpacked beside the live file
         {"restore.incoming_written", "", plain, "old"},
         {"restore.incoming_checked", "", plain, "old"},
         {"snapshot.step#2", "", plain, "old"},  // the safety copy half-written

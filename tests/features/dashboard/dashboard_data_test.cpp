@@ -1,9 +1,18 @@
 #include "dashboard_fixture.h"
 
+#include "core/database/consistency_check.h"
+#include "features/dashboard/data/datasource/dashboard_queries.h"
 #include "features/dashboard/data/repository/dashboard_repository.h"
 #include "support/test_env.h"
 
+#include <SQLiteCpp/Statement.h>
+
+#include <QMap>
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace Dashboard;
 
@@ -206,6 +215,101 @@ TEST_F(DashboardData, AnUnreadableRowEmptiesItsListOnly) {
     const DashboardModel model = load();
     EXPECT_TRUE(model.recentStockEntries.isEmpty());
     EXPECT_EQ(model.lowStockProducts.size(), 1);
+}
+
+// The kept catalogue figures answer what a scan of the products answers, through inserts,
+// stock, minimum and cost changes, other edits and deletions.
+TEST_F(DashboardData, KeptCatalogueFiguresFollowEveryProductChange) {
+    auto figures = [this](bool kept) {
+        return TestEnv::wait(db.service().run(
+            [kept](SQLite::Database& c) { return DashboardQueries::catalogueFigures(c, kept); }));
+    };
+    auto expectSame = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const DashboardQueries::CatalogueFigures kept = figures(true);
+        const DashboardQueries::CatalogueFigures scanned = figures(false);
+        EXPECT_EQ(kept.totalProducts, scanned.totalProducts);
+        EXPECT_EQ(kept.lowStockProducts, scanned.lowStockProducts);
+        // One running sum against one pass: equal but for the last bits, so equal to the cent.
+        EXPECT_NEAR(kept.inventoryValue, scanned.inventoryValue, 1e-9 * std::max(1.0, std::abs(scanned.inventoryValue)));
+    };
+    expectSame("empty");
+    EXPECT_EQ(figures(true).inventoryValue, 0);
+
+    QRandomGenerator random(39);
+    const char* minimums[] = {"NULL", "0", "2", "5", "7.5"};
+    for (int i = 0; i < 60; ++i)
+        addProduct("p" + std::to_string(i), "Product " + std::to_string(i), random.bounded(10) * 0.75,
+                   minimums[random.bounded(5)], random.bounded(1000) / 100.0);
+    expectSame("inserted");
+    for (int round = 0; round < 80; ++round) {
+        const std::string id = "'p" + std::to_string(random.bounded(60)) + "'";
+        switch (round % 5) {
+        case 0: db.exec("UPDATE products SET current_stock = current_stock - 1.25 WHERE id = " + id); break;
+        case 1: db.exec("UPDATE products SET min_stock = " + std::string(minimums[random.bounded(5)]) + " WHERE id = " + id); break;
+        case 2: db.exec("UPDATE products SET cost_price = " + std::to_string(random.bounded(500) / 7.0) + " WHERE id = " + id); break;
+        case 3: db.exec("UPDATE products SET name = 'Renamed', current_stock = min_stock WHERE id = " + id + " AND min_stock IS NOT NULL"); break;
+        default: db.exec("UPDATE products SET name = name || '!' WHERE id = " + id);
+        }
+    }
+    expectSame("updated");
+    db.exec("DELETE FROM products WHERE rowid % 3 = 0");
+    expectSame("deleted");
+    addProduct("late", "Late", 1, "4", 2.5);
+    expectSame("inserted after deletions");
+    EXPECT_EQ(TestEnv::wait(db.service().run([](SQLite::Database& c) { return ConsistencyCheck::findings(c); })),
+              QStringList());
+    const DashboardSummary summary = load().summary;
+    EXPECT_EQ(summary.totalProducts, figures(false).totalProducts);
+    EXPECT_EQ(summary.totalLowStockProducts, figures(false).lowStockProducts);
+    db.exec("DELETE FROM products");
+    expectSame("all deleted");
+}
+
+// The week counts each sale on the day of its updated_at as a scan of the rows does (a refund
+// moves a sale to the day it was refunded, whatever day it was made), and reads only the
+// updated_at index to do so.
+TEST_F(DashboardData, TheWeekCountsByUpdatedAtFromItsIndex) {
+    addProduct("p1", "Tea", 10);
+    QRandomGenerator random(7);
+    QMap<QString, std::pair<double, double>> expected;  // day: orders, revenue
+    const char* times[] = {"00:00:00", "23:59:59", "12:30:00", "00:00:01"};
+    const char* statuses[] = {"'completed'", "'refunded'", "'cancelled'"};
+    for (int i = 0; i < 80; ++i) {
+        const int made = int(random.bounded(12)) - 2;  // from two days ahead to nine back
+        const std::string created = at(made, times[random.bounded(4)]);
+        const double price = random.bounded(10000) / 100.0;
+        const double discount = random.bounded(2) ? 0 : std::floor(price * 10) / 100.0;
+        const std::string id = "s" + std::to_string(i);
+        addSale(id, created, {{"p1", 1, price}}, discount, statuses[random.bounded(3)]);
+        // Some sales change later: the next day's first second, the same day's last, or a "T" time.
+        std::string updated = created;
+        switch (i % 4) {
+        case 1: updated = at(made - 1, "00:00:00"); break;
+        case 2: updated = at(made, "23:59:59"); break;
+        case 3: updated = at(made, "08:00:00").replace(10, 1, "T"); break;
+        default: break;
+        }
+        if (updated != created) db.exec("UPDATE sales SET updated_at = '" + updated + "' WHERE id = '" + id + "'");
+        auto& day = expected[QString::fromStdString(updated.substr(0, 10))];
+        day.first += 1;
+        day.second += price - discount;
+    }
+    const DashboardModel model = load();
+    for (int i = 0; i < 7; ++i) {
+        const QString day = today().addDays(i - 6).toString(QStringLiteral("yyyy-MM-dd"));
+        SCOPED_TRACE(day.toStdString());
+        const auto want = expected.value(day, {0.0, 0.0});
+        EXPECT_EQ(model.weeklyOrders[i], want.first);
+        EXPECT_NEAR(model.weeklyRevenue[i], want.second, 1e-6);
+    }
+    const std::string plan = TestEnv::wait(db.service().run([](SQLite::Database& c) {
+        SQLite::Statement query(c, std::string("EXPLAIN QUERY PLAN ") + DashboardQueries::statements()[0].sql);
+        std::string details;
+        while (query.executeStep()) details += query.getColumn(3).getString() + "\n";
+        return details;
+    }));
+    EXPECT_NE(plan.find("USING COVERING INDEX idx_sales_updated_at"), std::string::npos) << plan;
 }
 
 TEST(DashboardInsights, FollowTheFiguresInTheirOrder) {

@@ -25,6 +25,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <optional>
 
 namespace {
 
@@ -257,7 +259,7 @@ QCoro::Task<ApiResult<int>> BackupRepository::recordUnlistedBackups(QString fold
     co_return Success<int>{recorded};
 }
 
-QCoro::Task<> BackupRepository::snapshotInto(QString targetPath) {
+QCoro::Task<> BackupRepository::snapshotInto(QString targetPath, bool flush) {
     auto database = database_;
     auto files = files_;
     // Created by us first: owner-only, and a folder we may not write to fails with the
@@ -266,7 +268,7 @@ QCoro::Task<> BackupRepository::snapshotInto(QString targetPath) {
     co_await claim;
     // A page-by-page copy through the live connection: consistent even while writes are
     // queued, since the worker runs one thing at a time.
-    auto copy = database->run([targetPath](SQLite::Database& db) {
+    auto copy = database->run([targetPath, flush](SQLite::Database& db) {
         try {
             {
                 SQLite::Database target(QFile::encodeName(targetPath).toStdString(), SQLite::OPEN_READWRITE);
@@ -287,7 +289,7 @@ QCoro::Task<> BackupRepository::snapshotInto(QString targetPath) {
                     QThread::msleep(10);
                 }
             }
-            BackupFileService::syncFile(targetPath);
+            if (flush) BackupFileService::syncFile(targetPath);
         } catch (const SQLite::Exception& error) {
             rethrowAsFileError(error, targetPath);
         }
@@ -321,14 +323,28 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
         snapshotPath = compressionEnabled ? BackupFileService::temporaryPathFor(targetPath, QStringLiteral("snapshot"))
                                           : writtenPath;
 
+        std::optional<BackupValidationResult> checked;
         try {
-            co_await snapshotInto(snapshotPath);
+            // The snapshot of a compressed backup is only read once, here: no flush of its own.
+            co_await snapshotInto(snapshotPath, !compressionEnabled);
             if (compressionEnabled) {
+                // The snapshot is checked while it is compressed; each compressed block is
+                // unpacked and compared with its data as it is written, so the file needs no
+                // second reading.
+                auto check = validate(snapshotPath, false, QString());
                 auto write = runInBackground([files, snapshotPath, writtenPath] {
                     files->compressFile(snapshotPath, writtenPath);
-                    files->deleteFile(snapshotPath);
                 });
-                co_await write;
+                std::exception_ptr failure;
+                try {
+                    co_await write;
+                } catch (const std::exception&) {
+                    failure = std::current_exception();
+                }
+                checked = co_await check;
+                if (failure) std::rethrow_exception(failure);
+                auto remove = runInBackground([files, snapshotPath] { files->deleteFile(snapshotPath); });
+                co_await remove;
             }
         } catch (const std::exception& error) {
             removeQuietly(snapshotPath);
@@ -336,7 +352,11 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
             co_return Result::failure(describeError(error));
         }
 
-        const BackupValidationResult validation = co_await validate(writtenPath, compressionEnabled);
+        if (!checked) {
+            auto check = validate(writtenPath, false, QString());
+            checked = co_await check;
+        }
+        const BackupValidationResult validation = *checked;
         if (!validation.isValid()) {
             removeQuietly(writtenPath);
             co_return Result::failure(QStringLiteral("Backup failed validation and was discarded: ") +
@@ -467,10 +487,15 @@ QCoro::Task<ApiResult<QString>> BackupRepository::exportDatabase(QString destina
 }
 
 QCoro::Task<BackupValidationResult> BackupRepository::validate(QString filePath, bool isCompressed) {
+    return validate(std::move(filePath), isCompressed, QString());
+}
+
+QCoro::Task<BackupValidationResult> BackupRepository::validate(QString filePath, bool isCompressed, QString unpackedPath) {
     auto files = files_;
     const QString cache = cacheFolder_;
-    auto work = runInBackground(
-        [files, filePath, isCompressed, cache] { return files->validateDatabaseFile(filePath, isCompressed, cache); });
+    auto work = runInBackground([files, filePath, isCompressed, cache, unpackedPath] {
+        return files->validateDatabaseFile(filePath, isCompressed, cache, unpackedPath);
+    });
     co_return co_await work;
 }
 
@@ -546,20 +571,19 @@ QCoro::Task<VoidResult> BackupRepository::importDatabase(QString sourcePath) {
 
     QString failureText;
     try {
-        const BackupValidationResult validation = co_await validate(sourcePath, compressed);
+        // Beside the live file, which stays open meanwhile; never beside the source. A
+        // compressed source is unpacked there once, by its validation.
+        const QString unpacked = compressed ? incoming : QString();
+        auto checking = validate(sourcePath, compressed, unpacked);
+        const BackupValidationResult validation = co_await checking;
         if (!validation.isValid())
             co_return VoidResult::failure(validation.message().value_or(QStringLiteral("This backup file is invalid.")));
         BackupSteps::reach("restore.validated");
 
-        // Beside the live file, which stays open meanwhile; never beside the source.
-        auto write = runInBackground([files, sourcePath, incoming, compressed] {
-            if (compressed) {
-                files->decompressFile(sourcePath, incoming);
-            } else {
-                files->copyFile(sourcePath, incoming);
-            }
-        });
-        co_await write;
+        if (!compressed) {
+            auto write = runInBackground([files, sourcePath, incoming] { files->copyFile(sourcePath, incoming); });
+            co_await write;
+        }
         BackupSteps::reach("restore.incoming_written");
         const std::optional<QString> refusal = co_await refusalOfIncoming(incoming);
         if (refusal) {

@@ -57,6 +57,8 @@ public:
     bool isLiveDatabasePath(const QString& path) const;
     static QString timestampStampForExport(const QDateTime& time);
     QCoro::Task<BackupValidationResult> validate(QString filePath, bool isCompressed);
+    // unpackedPath: as BackupFileService::validateDatabaseFile takes it.
+    QCoro::Task<BackupValidationResult> validate(QString filePath, bool isCompressed, QString unpackedPath);
     // Replaces the live database with the backup at sourcePath (".gz": compressed). The
     // source is checked, written beside the live file and opened there first; the live
     // file is only replaced by a file that opens with every table this build needs.
@@ -70,7 +72,8 @@ public:
     QString generateId();
 
 private:
-    QCoro::Task<> snapshotInto(QString targetPath);
+    // flush false: the copy is read once and deleted, it need not reach the disk.
+    QCoro::Task<> snapshotInto(QString targetPath, bool flush = true);
     // Why the restore must not use this file, or nothing when it opens with every table.
     QCoro::Task<std::optional<QString>> refusalOfIncoming(QString path);
     QCoro::Task<> rollBackTo(QString safetyPath);

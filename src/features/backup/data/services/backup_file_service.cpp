@@ -152,6 +152,29 @@ QByteArray deflateMember(const QByteArray& block) {
     return output;
 }
 
+// Whether the member inflates, trailer and all, to exactly the block: the backup is checked
+// as it is written instead of being read back and unpacked afterwards.
+bool memberHolds(const QByteArray& member, const QByteArray& block) {
+    ZStream stream(false);
+    std::vector<unsigned char> chunk(kChunk);
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.constData()));
+    stream->avail_in = static_cast<uInt>(member.size());
+    qsizetype compared = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream->next_out = chunk.data();
+        stream->avail_out = static_cast<uInt>(chunk.size());
+        result = inflate(stream.get(), Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END) return false;
+        const auto produced = static_cast<qsizetype>(chunk.size() - stream->avail_out);
+        if (compared + produced > block.size() ||
+            std::memcmp(chunk.data(), block.constData() + compared, static_cast<std::size_t>(produced)) != 0)
+            return false;
+        compared += produced;
+    }
+    return compared == block.size() && stream->avail_in == 0;
+}
+
 }  // namespace
 
 FileSystemError::FileSystemError(const QString& message, int code, bool pathMissing)
@@ -283,7 +306,11 @@ void BackupFileService::compressFile(const QString& source, const QString& targe
         if (read == 0 && !first) break;
         first = false;
         block.truncate(static_cast<qsizetype>(read));
-        pending.push_back(runOn(&pool, [block = std::move(block)] { return deflateMember(block); }));
+        pending.push_back(runOn(&pool, [block = std::move(block)] {
+            QByteArray member = deflateMember(block);
+            if (!memberHolds(member, block)) throw std::runtime_error("A compressed block does not unpack to its data");
+            return member;
+        }));
         if (static_cast<int>(pending.size()) >= inFlight) writeOldest();
         if (read < kMemberBytes) break;
     }
@@ -368,7 +395,8 @@ bool BackupFileService::matchesHeader(const QByteArray& bytes) {
 }
 
 BackupValidationResult BackupFileService::validateDatabaseFile(const QString& path, bool isCompressed,
-                                                               const QString& cacheFolder) const {
+                                                               const QString& cacheFolder,
+                                                               const QString& unpackedPath) const {
     if (!fileExists(path)) return BackupValidationResult::invalid(QStringLiteral("Backup file does not exist."));
     if (fileSizeBytes(path) == 0) return BackupValidationResult::invalid(QStringLiteral("Backup file is empty."));
 
@@ -376,7 +404,11 @@ BackupValidationResult BackupFileService::validateDatabaseFile(const QString& pa
     auto result = [&]() -> BackupValidationResult {
         try {
             QString tested = path;
-            if (isCompressed) {
+            if (isCompressed && !unpackedPath.isEmpty()) {
+                temporary = unpackedPath;
+                decompressFile(path, temporary);
+                tested = temporary;
+            } else if (isCompressed) {
                 // Never beside the file under test: that folder is the user's.
                 const QString folder = cacheFolder.isEmpty() ? QDir::tempPath() : cacheFolder;
                 ensureDirectory(folder);
@@ -428,7 +460,7 @@ BackupValidationResult BackupFileService::validateDatabaseFile(const QString& pa
                 QStringLiteral("This backup file appears to be corrupted or unreadable."));
         }
     }();
-    if (!temporary.isEmpty()) {
+    if (!temporary.isEmpty() && !(result.isValid() && temporary == unpackedPath)) {
         std::error_code ignored;
         fs::remove(pathOf(temporary), ignored);
     }

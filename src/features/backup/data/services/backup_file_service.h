@@ -90,8 +90,11 @@ public:
     // test; that file is always deleted. The user version may not be above this build's,
     // and every table and column the application needs must be there (for a file of an
     // older version: those the upgrade does not add).
+    // unpackedPath, for a compressed file: where it is unpacked instead, and left when the
+    // file is valid (the caller's from then on), so that a restore unpacks it only once.
     BackupValidationResult validateDatabaseFile(const QString& path, bool isCompressed,
-                                                const QString& cacheFolder = {}) const;
+                                                const QString& cacheFolder = {},
+                                                const QString& unpackedPath = {}) const;
 
     static bool matchesHeader(const QByteArray& bytes);
 

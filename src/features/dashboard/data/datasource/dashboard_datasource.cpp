@@ -41,8 +41,10 @@ QCoro::Task<DashboardModel> DashboardDatasource::getDashboard() {
     auto week = guarded<WeekFigures>(
         database, "week figures", [today](SQLite::Database& db) { return weekFigures(db, today); },
         WeekFigures{failedWeek, failedWeek});
-    auto catalogue = guarded<CatalogueFigures>(database, "catalogue figures", catalogueFigures,
-                                               CatalogueFigures{-1, -1, -1});
+    auto catalogue = guarded<CatalogueFigures>(
+        database, "catalogue figures",
+        [service = &database](SQLite::Database& db) { return catalogueFigures(db, service->keptTotalsUsable()); },
+        CatalogueFigures{-1, -1, -1});
     auto categories = guarded<long long>(database, "category count", categoryCount, -1);
     auto topSellers = guarded<QList<TopSellingProductRef>>(
         database, "top sellers",

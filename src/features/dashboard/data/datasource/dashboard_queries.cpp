@@ -24,6 +24,11 @@ const char* const kCatalogueFigures =
     "COALESCE(SUM(CASE WHEN min_stock >= current_stock THEN 1 ELSE 0 END), 0) AS total_low_stock_products, "
     "sum(cost_price * current_stock) AS inventory_value FROM products";
 
+// The same figures as the triggers on products keep them.
+const char* const kKeptCatalogueFigures =
+    "SELECT products AS total_products, low_stock AS total_low_stock_products, "
+    "CASE WHEN products = 0 THEN NULL ELSE inventory_value END AS inventory_value FROM catalogue_totals WHERE id = 1";
+
 const char* const kCategoryCount = "SELECT COUNT(*) as total_categories FROM categories;";
 
 // All-time sums per product come from the totals the sale-line triggers keep; a line's
@@ -105,7 +110,7 @@ QList<Header> grouped(SQLite::Statement& query, const QString& idKey, QList<Line
 
 const QList<NamedStatement>& statements() {
     static const QList<NamedStatement> all{{"week figures", kWeekFigures},
-                                           {"catalogue figures", kCatalogueFigures},
+                                           {"catalogue figures", kKeptCatalogueFigures},
                                            {"category count", kCategoryCount},
                                            {"top sellers", kTopSellers},
                                            {"low stock", kLowStock},
@@ -136,8 +141,8 @@ WeekFigures weekFigures(SQLite::Database& db, QDate today) {
     return week;
 }
 
-CatalogueFigures catalogueFigures(SQLite::Database& db) {
-    SQLite::Statement query(db, kCatalogueFigures);
+CatalogueFigures catalogueFigures(SQLite::Database& db, bool fromKeptTotals) {
+    SQLite::Statement query(db, fromKeptTotals ? kKeptCatalogueFigures : kCatalogueFigures);
     CatalogueFigures figures;
     if (query.executeStep()) {
         const QVariantMap row = SqlRow::toMap(query);

@@ -18,7 +18,7 @@ namespace Dashboard::DashboardQueries {
 
 // Sales and net revenue (subtotal less discount, before tax) of each of the seven calendar
 // days ending with `today`, oldest first, counted by the local date of updated_at. One
-// scan over the week's range instead of one query per day.
+// pass over the week's range of the updated_at index instead of one query per day.
 struct WeekFigures {
     QList<double> orders;
     QList<double> revenue;
@@ -26,13 +26,14 @@ struct WeekFigures {
 WeekFigures weekFigures(SQLite::Database& db, QDate today);
 
 // Product count, products at or below their minimum, and the stock's value at cost, from
-// one scan of the products.
+// the kept catalogue totals; fromKeptTotals false: from one scan of the products, as when
+// the kept totals cannot be read.
 struct CatalogueFigures {
     long long totalProducts = 0;
     long long lowStockProducts = 0;
     double inventoryValue = 0;
 };
-CatalogueFigures catalogueFigures(SQLite::Database& db);
+CatalogueFigures catalogueFigures(SQLite::Database& db, bool fromKeptTotals = true);
 long long categoryCount(SQLite::Database& db);
 
 // fromKeptTotals false: summed from the sale lines, as when the kept totals cannot be read.
