@@ -343,8 +343,27 @@ TEST_F(ProductDatasourceTest, ReadsValuesBackWithOptionGroupsAndOrphanOptions) {
     EXPECT_EQ(values[3].type, CharacteristicType::selection);
     EXPECT_EQ(values[3].optionIds, QStringList({"small"}));
 
+    // several products in one read: each gets exactly what its own read answers
+    insertProduct("p2", "Coffee", "C1", 1, 1, 1, 0, "2025-01-02 00:00:00.000");
+    db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) "
+            "VALUES ('w1', 'p2', 'weight', 'heavy');"
+            "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+            "VALUES ('d', 'p2', 'color', 'red'), ('e', 'p2', 'size', 'small')");
+    const auto batch = TestEnv::wait(repository->getProductsCharacteristicValues({"p2", "p1", "x", "unknown"}));
+    ASSERT_TRUE(batch.isSuccess());
+    EXPECT_EQ(batch.data().size(), 2);  // no entry for products without values
+    EXPECT_EQ(batch.data().value("p1"), values);
+    EXPECT_EQ(batch.data().value("p2"), TestEnv::wait(repository->getProductCharacteristicValues("p2")).data());
+    ASSERT_EQ(batch.data().value("p2").size(), 3);
+    EXPECT_EQ(batch.data().value("p2")[0].textVal, QString("heavy"));
+    EXPECT_EQ(batch.data().value("p2")[1].optionIds, QStringList{"red"});
+    EXPECT_TRUE(TestEnv::wait(repository->getProductsCharacteristicValues({})).data().isEmpty());
+
     db.exec("ALTER TABLE product_characteristic_options RENAME TO gone");
     const auto failed = TestEnv::wait(repository->getProductCharacteristicValues("p1"));
     ASSERT_TRUE(failed.isFailure());
     EXPECT_EQ(failed.error().message, "Could not load product characteristics");
+    const auto batchFailed = TestEnv::wait(repository->getProductsCharacteristicValues({"p1"}));
+    ASSERT_TRUE(batchFailed.isFailure());
+    EXPECT_EQ(batchFailed.error().message, "Could not load product characteristics");
 }

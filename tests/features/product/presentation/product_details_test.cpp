@@ -2,13 +2,24 @@
 
 #include "products_page_fixture.h"
 
+#include "core/widgets/app_input_field.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/product_screen.h"
+#include "features/product/presentation/products/widgets/product_card.h"
+#include "features/product/presentation/products/widgets/product_filter_bar.h"
+#include "features/product/presentation/products/widgets/product_list_view.h"
 #include "features/product/presentation/products/widgets/product_characteristic_chips.h"
 #include "features/product/presentation/products/widgets/product_details_dialog.h"
 #include "features/product/presentation/widgets/product_selector.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
+
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -73,6 +84,74 @@ TEST_F(ProductChips, RequiredFirstAtMostThreeAndOneCategoryLoad) {
     EXPECT_EQ(second.chipCount(), 0);
     EXPECT_TRUE(second.isHidden());
     EXPECT_EQ(ProductCharacteristicChips::categoryLoadCount(), 1);
+}
+
+// Counts the statements on the page's own connection that read characteristic values.
+class ValueReadCounter {
+public:
+    explicit ValueReadCounter(DatabaseService& database) : database_(database) { install(this); }
+    ~ValueReadCounter() { install(nullptr); }
+    int reads() const { return reads_; }
+
+private:
+    static int onStatement(unsigned, void* self, void*, void* sql) {
+        if (std::strstr(static_cast<const char*>(sql), "product_characteristic_values"))
+            ++static_cast<ValueReadCounter*>(self)->reads_;
+        return 0;
+    }
+    void install(ValueReadCounter* counter) {
+        TestEnv::wait(database_.run([counter](SQLite::Database& db) {
+            sqlite3_trace_v2(db.getHandle(), counter ? SQLITE_TRACE_STMT : 0, counter ? onStatement : nullptr, counter);
+            return true;
+        }));
+    }
+    DatabaseService& database_;
+    std::atomic<int> reads_ = 0;
+};
+
+TEST_F(ProductChips, APageAndEachKeystrokeReadTheShownValuesInOneQuery) {
+    seedProducts(25);
+    addCharacteristic("odd", "Odd", "text", 1);
+    addCharacteristic("even", "Even", "text", 2);
+    for (int i = 1; i <= 25; ++i) {
+        const std::string num = (i < 10 ? "0" : "") + std::to_string(i);
+        db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES ('v" +
+                num + "', 'p" + num + "', '" + (i % 2 ? "odd" : "even") + "', 'value " + num + "')");
+    }
+    ValueReadCounter counter(db.service());
+    auto settled = [&] {
+        for (ProductCard* row : list()->rows())
+            if (!row->chips()->isLoaded()) return false;
+        return true;
+    };
+    auto chipsOf = [&](const QString& name) {
+        for (ProductCard* row : list()->rows())
+            if (row->chips()->productId() == QString("p") + name.mid(1)) return row->chips()->chipTexts();
+        return QStringList{};
+    };
+
+    openPage();
+    ASSERT_TRUE(TestEnv::waitUntil(settled));
+    EXPECT_EQ(list()->rows().size(), 20);
+    EXPECT_EQ(counter.reads(), 1);
+    EXPECT_EQ(chipsOf("P25"), QStringList{"value 25"});
+    EXPECT_EQ(chipsOf("P06"), QStringList{"value 06"});
+
+    struct Keystroke {
+        const char* text;
+        int rows;
+    };
+    // each brings cards that were not on screen: without the shared read, one query each
+    const Keystroke keystrokes[] = {{"p0", 9}, {"p1", 10}, {"p", 20}};
+    int reads = counter.reads();
+    for (const auto& key : keystrokes) {
+        screen->filterBar()->searchBar()->field()->setText(key.text);
+        ASSERT_TRUE(TestEnv::waitUntil(settled)) << key.text;
+        EXPECT_EQ(list()->rows().size(), key.rows) << key.text;
+        EXPECT_EQ(counter.reads(), reads + 1) << key.text;
+        reads = counter.reads();
+    }
+    EXPECT_EQ(chipsOf("P12"), QStringList{"value 12"});
 }
 
 TEST_F(ProductChips, ThePickerFollowsTheListStateAndOffersEveryProduct) {

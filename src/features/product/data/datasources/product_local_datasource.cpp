@@ -271,76 +271,92 @@ std::optional<QString> optionalColumnText(const SQLite::Column& column) {
     return columnText(column);
 }
 
-QList<ProductCharacteristicValue> readCharacteristicValues(SQLite::Database& db, const QString& productId) {
-    const std::string product = utf8(productId);
-    SQLite::Statement values(db, "SELECT * FROM product_characteristic_values WHERE product_id = ?");
-    values.bind(1, product);
+// The values of several products in one statement: their value rows, then their option
+// rows (a kind column tells them apart), each in stored order.
+QHash<QString, QList<ProductCharacteristicValue>> readCharacteristicValues(SQLite::Database& db,
+                                                                           const QStringList& productIds) {
+    QHash<QString, QList<ProductCharacteristicValue>> byProduct;
+    if (productIds.isEmpty()) return byProduct;
+    QStringList marks;
+    for (qsizetype i = 0; i < productIds.size(); ++i) marks << QStringLiteral("?%1").arg(i + 1);
+    const std::string in = utf8(marks.join(QLatin1Char(',')));
+    SQLite::Statement rows(db,
+        "SELECT 0 AS kind, product_id, characteristic_id, id, text_val, number_val, date_val, boolean_val "
+        "FROM product_characteristic_values WHERE product_id IN (" + in + ") "
+        "UNION ALL SELECT 1, product_id, characteristic_id, characteristic_option_id, NULL, NULL, NULL, NULL "
+        "FROM product_characteristic_options WHERE product_id IN (" + in + ")");
+    for (qsizetype i = 0; i < productIds.size(); ++i) rows.bind(static_cast<int>(i) + 1, utf8(productIds[i]));
+
     struct Row {
         QString id, characteristicId;
         std::optional<QString> textVal, dateVal;
         std::optional<double> numberVal;
         std::optional<bool> booleanVal;
     };
-    std::vector<Row> rows;
-    while (values.executeStep()) {
+    struct Product {
+        std::vector<Row> rows;
+        QList<QString> groupOrder;  // characteristic ids by first appearance of an option row
+        QHash<QString, QStringList> groups;
+    };
+    QHash<QString, Product> read;
+    while (rows.executeStep()) {
+        Product& product = read[columnText(rows.getColumn(1))];
+        const QString characteristicId = columnText(rows.getColumn(2));
+        if (rows.getColumn(0).getInt() == 1) {
+            auto it = product.groups.find(characteristicId);
+            if (it == product.groups.end()) {
+                product.groupOrder.append(characteristicId);
+                it = product.groups.insert(characteristicId, {});
+            }
+            it->append(columnText(rows.getColumn(3)));
+            continue;
+        }
         Row row;
-        row.id = columnText(values.getColumn("id"));
-        row.characteristicId = columnText(values.getColumn("characteristic_id"));
-        row.textVal = optionalColumnText(values.getColumn("text_val"));
-        row.dateVal = optionalColumnText(values.getColumn("date_val"));
-        const SQLite::Column number = values.getColumn("number_val");
+        row.id = columnText(rows.getColumn(3));
+        row.characteristicId = characteristicId;
+        row.textVal = optionalColumnText(rows.getColumn(4));
+        const SQLite::Column number = rows.getColumn(5);
         if (!number.isNull()) {
             if (!number.isInteger() && !number.isFloat()) throw std::runtime_error("number_val is not a number");
             row.numberVal = number.getDouble();
         }
-        const SQLite::Column boolean = values.getColumn("boolean_val");
+        row.dateVal = optionalColumnText(rows.getColumn(6));
+        const SQLite::Column boolean = rows.getColumn(7);
         if (!boolean.isNull()) {
             if (!boolean.isInteger()) throw std::runtime_error("boolean_val is not an integer");
             row.booleanVal = boolean.getInt64() == 1;
         }
-        rows.push_back(std::move(row));
+        product.rows.push_back(std::move(row));
     }
 
-    SQLite::Statement options(db, "SELECT * FROM product_characteristic_options WHERE product_id = ?");
-    options.bind(1, product);
-    QList<QString> groupOrder;  // characteristic ids by first appearance
-    QHash<QString, QStringList> groups;
-    while (options.executeStep()) {
-        const QString characteristicId = columnText(options.getColumn("characteristic_id"));
-        const QString optionId = columnText(options.getColumn("characteristic_option_id"));
-        auto it = groups.find(characteristicId);
-        if (it == groups.end()) {
-            groupOrder.append(characteristicId);
-            it = groups.insert(characteristicId, {});
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        const Product& product = it.value();
+        QList<ProductCharacteristicValue>& result = byProduct[it.key()];
+        QSet<QString> withRow;
+        for (const Row& row : product.rows) {
+            ProductCharacteristicValue value;
+            value.id = row.id;
+            value.characteristicId = row.characteristicId;
+            value.type = CharacteristicType::text;  // the row does not say; callers retype it
+            value.textVal = row.textVal;
+            value.numberVal = row.numberVal;
+            value.dateVal = row.dateVal;
+            value.booleanVal = row.booleanVal;
+            value.optionIds = product.groups.value(row.characteristicId);
+            withRow.insert(row.characteristicId);
+            result.append(std::move(value));
         }
-        it->append(optionId);
+        // Option rows without a values row still count as a chosen selection.
+        for (const QString& characteristicId : product.groupOrder) {
+            if (withRow.contains(characteristicId)) continue;
+            ProductCharacteristicValue value;
+            value.characteristicId = characteristicId;
+            value.type = CharacteristicType::selection;
+            value.optionIds = product.groups.value(characteristicId);
+            result.append(std::move(value));
+        }
     }
-
-    QList<ProductCharacteristicValue> result;
-    QSet<QString> withRow;
-    for (const Row& row : rows) {
-        ProductCharacteristicValue value;
-        value.id = row.id;
-        value.characteristicId = row.characteristicId;
-        value.type = CharacteristicType::text;  // the row does not say; callers retype it
-        value.textVal = row.textVal;
-        value.numberVal = row.numberVal;
-        value.dateVal = row.dateVal;
-        value.booleanVal = row.booleanVal;
-        value.optionIds = groups.value(row.characteristicId);
-        withRow.insert(row.characteristicId);
-        result.append(std::move(value));
-    }
-    // Option rows without a values row still count as a chosen selection.
-    for (const QString& characteristicId : groupOrder) {
-        if (withRow.contains(characteristicId)) continue;
-        ProductCharacteristicValue value;
-        value.characteristicId = characteristicId;
-        value.type = CharacteristicType::selection;
-        value.optionIds = groups.value(characteristicId);
-        result.append(std::move(value));
-    }
-    return result;
+    return byProduct;
 }
 
 // What the database looked like when a list was read: the connection, the rows this
@@ -539,9 +555,21 @@ QFuture<ApiResult<QList<ProductCharacteristicValue>>> ProductLocalDatasource::ge
     QString productId) {
     return database_->run([productId](SQLite::Database& db) -> ApiResult<QList<ProductCharacteristicValue>> {
         try {
-            return Success<QList<ProductCharacteristicValue>>{readCharacteristicValues(db, productId)};
+            return Success<QList<ProductCharacteristicValue>>{readCharacteristicValues(db, {productId}).value(productId)};
         } catch (const std::exception&) {
             return ApiResult<QList<ProductCharacteristicValue>>::failure(
+                QStringLiteral("Could not load product characteristics"));
+        }
+    });
+}
+
+QFuture<ApiResult<ProductCharacteristicValuesById>> ProductLocalDatasource::getProductsCharacteristicValues(
+    QStringList productIds) {
+    return database_->run([productIds](SQLite::Database& db) -> ApiResult<ProductCharacteristicValuesById> {
+        try {
+            return Success<ProductCharacteristicValuesById>{readCharacteristicValues(db, productIds)};
+        } catch (const std::exception&) {
+            return ApiResult<ProductCharacteristicValuesById>::failure(
                 QStringLiteral("Could not load product characteristics"));
         }
     });

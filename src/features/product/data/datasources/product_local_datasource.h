@@ -4,6 +4,7 @@
 #include "features/product/data/models/product_list.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,9 @@
 #include <memory>
 
 class DatabaseService;
+
+// Characteristic values by product id; a product without values has no entry.
+using ProductCharacteristicValuesById = QHash<QString, QList<ProductCharacteristicValue>>;
 
 // The catalogue's pattern is the prefix most of its codes share before their closing
 // digits ("SKU-0041" -> "SKU-", 4 digits); the next code is the highest number there plus
@@ -47,6 +51,9 @@ public:
     QFuture<ApiResult<int>> deleteProduct(QString productId);
     // Failure: "Could not load product characteristics".
     QFuture<ApiResult<QList<ProductCharacteristicValue>>> getProductCharacteristicValues(QString productId);
+    // The values of several products, read in one statement (the cards of a page).
+    // Failure: "Could not load product characteristics".
+    QFuture<ApiResult<ProductCharacteristicValuesById>> getProductsCharacteristicValues(QStringList productIds);
 
 private:
     struct ListCache;

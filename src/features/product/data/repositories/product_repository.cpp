@@ -31,3 +31,8 @@ QFuture<ApiResult<QList<ProductCharacteristicValue>>> ProductRepository::getProd
     QString productId) {
     return datasource_->getProductCharacteristicValues(std::move(productId));
 }
+
+QFuture<ApiResult<ProductCharacteristicValuesById>> ProductRepository::getProductsCharacteristicValues(
+    QStringList productIds) {
+    return datasource_->getProductsCharacteristicValues(std::move(productIds));
+}

@@ -18,6 +18,7 @@ public:
     QFuture<QString> nextFreeSku();
     QFuture<ApiResult<int>> deleteProduct(QString productId);
     QFuture<ApiResult<QList<ProductCharacteristicValue>>> getProductCharacteristicValues(QString productId);
+    QFuture<ApiResult<ProductCharacteristicValuesById>> getProductsCharacteristicValues(QStringList productIds);
 
 private:
     std::shared_ptr<ProductLocalDatasource> datasource_;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QPromise>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -54,6 +55,48 @@ ContextFuture categoryContext(qint64 categoryId) {
     return future;
 }
 
+// ---- the values of every chips view made in one turn of the event loop, in one query ----
+
+using ValuesFuture = QFuture<std::optional<ProductCharacteristicValuesById>>;
+using ValuesPromise = QPromise<std::optional<ProductCharacteristicValuesById>>;
+
+struct PendingValues {
+    QStringList productIds;
+    std::shared_ptr<ProductRepository> repository;
+    std::shared_ptr<ValuesPromise> promise;
+};
+
+PendingValues& pendingValues() {
+    static PendingValues pending;
+    return pending;
+}
+
+QCoro::Task<> runValuesLoad(PendingValues batch) {
+    std::optional<ProductCharacteristicValuesById> values;
+    try {
+        auto future = batch.repository->getProductsCharacteristicValues(batch.productIds);
+        const auto result = co_await future;
+        if (result.isSuccess()) values = result.data();
+    } catch (const std::exception&) {
+        values.reset();  // the chips of these products show nothing
+    }
+    batch.promise->addResult(values);
+    batch.promise->finish();
+}
+
+// A page builds its cards in one go; their chips then share one read instead of one each.
+ValuesFuture valuesOf(const QString& productId) {
+    PendingValues& pending = pendingValues();
+    if (!pending.promise) {
+        pending.repository = serviceLocator().get<ProductRepository>();
+        pending.promise = std::make_shared<ValuesPromise>();
+        pending.promise->start();
+        QTimer::singleShot(0, [] { runValuesLoad(std::exchange(pendingValues(), PendingValues{})); });
+    }
+    if (!pending.productIds.contains(productId)) pending.productIds << productId;
+    return pending.promise->future();
+}
+
 }  // namespace
 
 void ProductCharacteristicChips::resetCategoryCache() {
@@ -75,16 +118,15 @@ ProductCharacteristicChips::ProductCharacteristicChips(qint64 categoryId, QStrin
 QCoro::Task<> ProductCharacteristicChips::load() {
     QPointer<ProductCharacteristicChips> self(this);
     const QString productId = productId_;
-    auto repository = serviceLocator().get<ProductRepository>();
+    auto valuesFuture = valuesOf(productId);
     auto contextFuture = categoryContext(categoryId_);
     const auto context = co_await contextFuture;
     if (!self) co_return;
     QList<ProductCharacteristicValue> values;
     if (context) {
-        auto valuesFuture = repository->getProductCharacteristicValues(productId);
-        const auto result = co_await valuesFuture;
+        const auto read = co_await valuesFuture;
         if (!self) co_return;
-        if (result.isSuccess()) values = result.data();
+        if (read) values = read->value(productId);
     }
     QList<CharacteristicDisplayValue> shown;
     if (context) {

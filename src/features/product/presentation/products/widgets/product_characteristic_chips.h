@@ -7,7 +7,8 @@ class WrapLayout;
 
 // Up to maxChips of a product's characteristic values as small chips, required ones
 // first. The category's characteristics are read once per process and shared by every
-// chips view of that category; the product's own values are read by each view. Nothing
+// chips view of that category; the values of all chips views made together (a page of
+// cards) are read in one query. Nothing
 // shows (and no space is taken) while loading, after a failure or without values.
 class ProductCharacteristicChips : public QWidget {
     Q_OBJECT
