@@ -1,11 +1,13 @@
 // The product list at shop scale, against a floor measured in the same run: the list's own
 // SELECT through the SQLite C API on the same file, in this process.
-//   BM_ProductListLoad     a first load (new data access, so nothing cached) at 10,000 and
-//                          100,000 products; each iteration also times the floor, and the
-//                          ratio of the two medians is the figure to watch (target <= 1.3)
+//   BM_ProductListLoad     a load through a new data access (so no list kept from before;
+//                          the connection's pages are warm) at 10,000, 100,000 and 300,000
+//                          products; each iteration also times the floor, and the ratio of
+//                          the two medians is the figure to watch (target <= 1.3)
 //   BM_ProductListRevisit  a later visit of the products page when nothing was written
 //   BM_FirstLoadFreshProcess  opening the database and loading the list in a new process,
-//                          beside a new process that opens the file and runs the floor
+//                          beside a new process that opens the file and runs the floor, the
+//                          two alternating; both print their peak memory
 //   BM_SearchKeystroke     one search keystroke (filter, sort, page) over 100,000 products
 // On a virtual machine whose processors run at different speeds, pin the run to two of them
 // (taskset -c 2,3) so the load's two threads and the floor run on like processors.
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +81,13 @@ std::shared_ptr<DatabaseService> databaseServiceWith(int products) {
 
 std::shared_ptr<ProductRepository> newRepository(std::shared_ptr<DatabaseService> database) {
     return std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(std::move(database)));
+}
+
+// The peak resident memory of this process so far, in MiB.
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
 double median(std::vector<double> values) {
@@ -203,17 +213,19 @@ void BM_ProductListLoad(benchmark::State& state) {
     if (!floors.empty()) state.counters["x_floor"] = median(loads) / median(floors);
 }
 
-// The products page asks for the list at every visit; nothing was written in between.
+// The products page asks for the list again while it still shows it (after a dialog);
+// nothing was written in between.
 void BM_ProductListRevisit(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
     const auto repository = newRepository(databaseServiceWith(products));
-    if (timeListLoad(repository, products) < 0) {
+    std::unique_ptr<ProductCubit> shown;
+    if (timeListLoad(repository, products, shown) < 0) {
         state.SkipWithError("the list did not load");
         return;
     }
     std::vector<double> times;
     for (auto _ : state) {
-        const double seconds = timeListLoad(repository, products);
+        const double seconds = timeListLoad(repository, products, shown);
         state.SetIterationTime(seconds);
         times.push_back(seconds);
     }
@@ -223,7 +235,7 @@ void BM_ProductListRevisit(benchmark::State& state) {
 // ---- a first load in a new process ----
 
 // Child modes: "--fresh-load <file> <count>" and "--fresh-floor <file> <count>" print the
-// milliseconds from before opening the file until the list is ready.
+// milliseconds from before opening the file until the list is ready, and the peak MiB.
 int runFreshChild(const char* mode, const QString& path, int products) {
     QElapsedTimer timer;
     timer.start();
@@ -236,40 +248,55 @@ int runFreshChild(const char* mode, const QString& path, int products) {
         if (!raw || runFloorQuery(raw) != products) return 2;
         sqlite3_close(raw);
     }
-    std::printf("%.3f\n", timer.nsecsElapsed() / 1e6);
+    std::printf("%.3f %.1f\n", timer.nsecsElapsed() / 1e6, peakMiB());
     return 0;
 }
 
 QString g_program;
 
-// Milliseconds the child reports, or a negative number.
-double runFresh(const char* mode, const QString& path, int products) {
+struct ChildFigures {
+    double ms = -1;
+    double peak = -1;
+};
+
+// The milliseconds and peak MiB the child reports; negative figures when it failed.
+ChildFigures runFresh(const char* mode, const QString& path, int products) {
     QProcess child;
     child.start(g_program, {QString::fromLatin1(mode), path, QString::number(products)});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return -1;
-    bool ok = false;
-    const double ms = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? ms : -1;
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return {};
+    const QStringList figures =
+        QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (figures.size() != 2) return {};
+    return {figures[0].toDouble(), figures[1].toDouble()};
 }
 
 void BM_FirstLoadFreshProcess(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
     const QString path = databaseWith(products);
-    std::vector<double> loads, floors;
+    std::vector<double> loads, floors, peaks, floorPeaks;
+    int round = 0;
     for (auto _ : state) {
-        const double load = runFresh("--fresh-load", path, products);
-        const double floor = runFresh("--fresh-floor", path, products);
-        if (load < 0 || floor < 0) {
+        // alternating which goes first, so neither always finds the other's pages in the system's cache
+        const bool floorFirst = round++ % 2 == 1;
+        ChildFigures floor;
+        if (floorFirst) floor = runFresh("--fresh-floor", path, products);
+        const ChildFigures load = runFresh("--fresh-load", path, products);
+        if (!floorFirst) floor = runFresh("--fresh-floor", path, products);
+        if (load.ms < 0 || floor.ms < 0) {
             state.SkipWithError("a child process failed");
             break;
         }
-        state.SetIterationTime(load / 1e3);
-        loads.push_back(load);
-        floors.push_back(floor);
+        state.SetIterationTime(load.ms / 1e3);
+        loads.push_back(load.ms);
+        floors.push_back(floor.ms);
+        peaks.push_back(load.peak);
+        floorPeaks.push_back(floor.peak);
     }
     state.counters["median_ms"] = median(loads);
     state.counters["floor_median_ms"] = median(floors);
     if (!floors.empty()) state.counters["x_floor"] = median(loads) / median(floors);
+    state.counters["peak_MiB"] = median(peaks);
+    state.counters["floor_peak_MiB"] = median(floorPeaks);
 }
 
 void BM_SearchKeystroke(benchmark::State& state) {
@@ -311,9 +338,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ProductListLoad)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ProductListLoad)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_ProductListRevisit)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_FirstLoadFreshProcess)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_FirstLoadFreshProcess)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_SearchKeystroke)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char** argv) {

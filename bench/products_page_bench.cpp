@@ -1,8 +1,16 @@
-// The products page at shop scale: opening it over 100,000 products that all have
-// camera-sized pictures, and one search keystroke in its field until the window has
-// repainted everything the keystroke changes: the new cards, then their characteristic
-// chips and pictures as they arrive. The page shows 20 products at a time, so a
-// keystroke rebuilds at most 20 cards whatever the catalogue's size.
+// The products page at shop scale, over catalogues whose products all have camera-sized
+// pictures:
+//   BM_ProductsPageFirstOpen  the first visit in a new process at 10,000, 100,000 and
+//                          300,000 products: a child process opens the file, mounts the page
+//                          and waits until its first page of cards, chips and pictures has
+//                          painted; a second child replays the SQL the first one ran (captured
+//                          from its own connection) on a connection with the same settings.
+//                          The two alternate, and each prints its peak memory.
+//   BM_SearchKeystrokeToRepaint  one search keystroke over 100,000 products until the
+//                          window has repainted everything it changes. The page shows 20
+//                          products at a time, so a keystroke rebuilds at most 20 cards.
+// Catalogues are written once into the temporary folder ("ambrel_products_page_<n>.db").
+#include "bench_floor.h"
 #include "demo_data.h"
 
 #include "core/admin_auth/admin_session_unlock_notifier.h"
@@ -32,14 +40,26 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QVBoxLayout>
 
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -63,6 +83,24 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
     timer.start();
     while (!done() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
+}
+
+QString picturesFolder() { return QDir::temp().filePath(QStringLiteral("ambrel_products_page_pictures")); }
+
+QString catalogue(int products) { return QDir::temp().filePath(QStringLiteral("ambrel_products_page_%1.db").arg(products)); }
+
+DemoDataOptions catalogueOptions(int products) {
+    DemoDataOptions options;
+    options.productCount = products;
+    options.picturesFolder = picturesFolder();
+    return options;
+}
+
+// The peak resident memory of this process so far, in MiB.
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
 struct Page {
@@ -100,12 +138,7 @@ Page& openPage() {
     auto& slot = page();
     if (!slot) {
         slot = std::make_unique<Page>();
-        const QString path = workDir().filePath(QStringLiteral("inventory.db"));
-        DemoDataOptions options;
-        options.productCount = kProducts;
-        options.picturesFolder = workDir().filePath(QStringLiteral("Images"));
-        QCoro::waitFor(writeDemoDatabase(path, options));
-        QCoro::waitFor(slot->database->openFile(path));
+        QCoro::waitFor(slot->database->openFile(catalogue(kProducts)));
         wireRegistry(slot->database);
     }
     return *slot;
@@ -148,28 +181,167 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// From mounting the page until its first page of products has painted.
-void BM_ProductsPageOpen(benchmark::State& state) {
-    Page& p = openPage();
-    std::vector<double> times;
+// ---- the first visit in a new process ----
+
+// The statements a connection runs, with their bound values, as they start.
+class StatementLog {
+public:
+    void install(DatabaseService& database) {
+        database
+            .run([this](SQLite::Database& db) {
+                sqlite3_trace_v2(db.getHandle(), SQLITE_TRACE_STMT, &StatementLog::onStatement, this);
+                return true;
+            })
+            .waitForFinished();
+    }
+    QStringList statements() const {
+        QMutexLocker lock(&mutex_);
+        return statements_;
+    }
+
+private:
+    static int onStatement(unsigned, void* self, void* statement, void* sql) {
+        if (std::strncmp(static_cast<const char*>(sql), "--", 2) == 0) return 0;  // inside a trigger
+        char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        auto* log = static_cast<StatementLog*>(self);
+        QMutexLocker lock(&log->mutex_);
+        log->statements_ << QString::fromUtf8(expanded ? expanded : static_cast<const char*>(sql));
+        sqlite3_free(expanded);
+        return 0;
+    }
+    mutable QMutex mutex_;
+    QStringList statements_;
+};
+
+// "--open-page <file> <sql-out>": opens the file as a start does, then prints the
+// milliseconds from mounting the page until its first page has painted, and the peak MiB;
+// writes the statements the page ran, one per line.
+int runOpenPageChild(const QString& path, const QString& sqlOut) {
+    Page p;
+    QCoro::waitFor(p.database->openFile(path));
+    wireRegistry(p.database);
+    StatementLog log;
+    log.install(*p.database);
+    QElapsedTimer timer;
+    timer.start();
+    showPage(p);
+    if (!waitFor([&] { return pageLoaded(p); })) return 2;
+    repaintUntilSettled(p);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    QFile out(sqlOut);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 3;
+    for (QString statement : log.statements()) out.write(statement.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n');
+    out.close();
+    std::printf("%.3f %.1f\n", ms, peakMiB());
+    std::fflush(stdout);
+    p.database
+        ->run([](SQLite::Database& db) {
+            sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr);
+            return true;
+        })
+        .waitForFinished();
+    p.window.reset();
+    drain(20);
+    serviceLocator().reset();
+    return 0;
+}
+
+// "--floor <file> <sql-in>": the same statements, in the same order, on a connection of its
+// own with the application's settings; prints the milliseconds and the peak MiB.
+int runFloorChild(const QString& path, const QString& sqlIn) {
+    QFile in(sqlIn);
+    if (!in.open(QIODevice::ReadOnly)) return 3;
+    QStringList statements;
+    while (!in.atEnd()) {
+        const QString line = QString::fromUtf8(in.readLine()).trimmed();
+        if (!line.isEmpty()) statements << line;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    BenchFloor::Connection floor(path);
+    for (const QString& statement : statements) floor.run(statement);
+    std::printf("%.3f %.1f\n", timer.nsecsElapsed() / 1e6, peakMiB());
+    return 0;
+}
+
+// "--seed <file> <count>": writes the catalogue (in a child, so that its memory does not
+// count as the benchmark's).
+int runSeedChild(const QString& path, int products) {
+    QCoro::waitFor(writeDemoDatabase(path, catalogueOptions(products)));
+    return 0;
+}
+
+QString g_program;
+
+struct ChildFigures {
+    double ms = -1;
+    double peak = -1;
+};
+
+ChildFigures runChild(const QStringList& arguments) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(g_program, arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return {};
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (figures.size() != 2) return {};
+    return {figures[0].toDouble(), figures[1].toDouble()};
+}
+
+bool ensureCatalogue(int products) {
+    const QString path = catalogue(products);
+    if (QFileInfo::exists(path)) return true;
+    std::fprintf(stderr, "writing %s ...\n", qPrintable(path));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(g_program, {QStringLiteral("--seed"), path, QString::number(products)});
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+void BM_ProductsPageFirstOpen(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    if (!ensureCatalogue(products)) {
+        state.SkipWithError("the catalogue could not be written");
+        return;
+    }
+    const QString path = catalogue(products);
+    const QString sql = workDir().filePath(QStringLiteral("page_%1.sql").arg(products));
+    const QStringList open{QStringLiteral("--open-page"), path, sql};
+    const QStringList floor{QStringLiteral("--floor"), path, sql};
+    std::vector<double> times, floors, peaks, floorPeaks;
+    int round = 0;
     for (auto _ : state) {
-        p.window.reset();
-        drain(50);
-        QElapsedTimer timer;
-        timer.start();
-        showPage(p);
-        if (!waitFor([&] { return pageLoaded(p); })) state.SkipWithError("the page did not load");
-        repaintUntilSettled(p);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        times.push_back(seconds * 1000);
-        state.SetIterationTime(seconds);
+        // the floor replays what the page ran, so the page goes first once; then they alternate
+        const bool floorFirst = round++ % 2 == 1;
+        ChildFigures f;
+        if (floorFirst) f = runChild(floor);
+        const ChildFigures a = runChild(open);
+        if (!floorFirst) f = runChild(floor);
+        if (a.ms < 0 || f.ms < 0) {
+            state.SkipWithError("a child process failed");
+            break;
+        }
+        state.SetIterationTime(a.ms / 1e3);
+        times.push_back(a.ms);
+        peaks.push_back(a.peak);
+        floors.push_back(f.ms);
+        floorPeaks.push_back(f.peak);
     }
     state.counters["median_ms"] = median(times);
+    state.counters["floor_median_ms"] = median(floors);
+    if (!floors.empty()) state.counters["x_floor"] = median(times) / median(floors);
+    state.counters["peak_MiB"] = median(peaks);
+    state.counters["floor_peak_MiB"] = median(floorPeaks);
+    state.counters["products"] = products;
 }
 
 // One key pressed in the search field: filter, sort and page the catalogue, rebuild the
 // shown cards and repaint the window.
 void BM_SearchKeystrokeToRepaint(benchmark::State& state) {
+    if (!ensureCatalogue(kProducts)) {
+        state.SkipWithError("the catalogue could not be written");
+        return;
+    }
     Page& p = openPage();
     if (!p.window) showPage(p);
     waitFor([&] { return pageLoaded(p); });
@@ -202,11 +374,12 @@ void BM_SearchKeystrokeToRepaint(benchmark::State& state) {
     }
     state.counters["median_ms"] = median(times);
     state.counters["products"] = kProducts;
+    state.counters["peak_MiB"] = peakMiB();
 }
 
 }  // namespace
 
-BENCHMARK(BM_ProductsPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProductsPageFirstOpen)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SearchKeystrokeToRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(80);
 
 int main(int argc, char** argv) {
@@ -216,6 +389,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));
     QApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--open-page") == 0)
+        return runOpenPageChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--floor") == 0)
+        return runFloorChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--seed") == 0)
+        return runSeedChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    g_program = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
