@@ -18,7 +18,11 @@ AppTextStyle defaultStyle() { return AppTextStyles::bodySmall().withWeight(600);
 
 AdminProtectedValue::AdminProtectedValue(QWidget* child, const QString& placeholder, std::optional<AppTextStyle> style,
                                          Qt::Alignment alignment, QWidget* parent)
-    : QWidget(parent), notifier_(serviceLocator().get<AdminSessionUnlockNotifier>()), child_(child) {
+    : QWidget(parent),
+      notifier_(serviceLocator().isRegistered<AdminSessionUnlockNotifier>()
+                    ? serviceLocator().get<AdminSessionUnlockNotifier>()
+                    : nullptr),
+      child_(child) {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     placeholder_ = new AppLabel(placeholder, style.value_or(defaultStyle()), this);
@@ -30,21 +34,22 @@ AdminProtectedValue::AdminProtectedValue(QWidget* child, const QString& placehol
     stack_->addWidget(placeholder_);
     child_->setParent(this);
     stack_->addWidget(child_);
-    connect(notifier_.get(), &AdminSessionUnlockNotifier::unlockedChanged, this, &AdminProtectedValue::refresh);
+    if (notifier_)
+        connect(notifier_.get(), &AdminSessionUnlockNotifier::unlockedChanged, this, &AdminProtectedValue::refresh);
     refresh();
 }
 
 AdminProtectedValue::~AdminProtectedValue() = default;
 
-bool AdminProtectedValue::isRevealed() const { return notifier_->unlocked(); }
+bool AdminProtectedValue::isRevealed() const { return !notifier_ || notifier_->unlocked(); }
 
 void AdminProtectedValue::refresh() {
-    stack_->setCurrentWidget(notifier_->unlocked() ? child_ : static_cast<QWidget*>(placeholder_));
+    stack_->setCurrentWidget(isRevealed() ? child_ : static_cast<QWidget*>(placeholder_));
 }
 
 void AdminProtectedValue::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || notifier_->unlocked() || asking_) return;
+    if (event->button() != Qt::LeftButton || isRevealed() || asking_) return;
     if (!rect().contains(event->position().toPoint())) return;
     asking_ = true;
     QPointer<AdminProtectedValue> self(this);
@@ -55,3 +60,20 @@ void AdminProtectedValue::mouseReleaseEvent(QMouseEvent* event) {
         if (value) value->asking_ = false;
     }(self);
 }
+
+namespace AdminProtection {
+
+bool revealed() {
+    return !serviceLocator().isRegistered<AdminSessionUnlockNotifier>() ||
+           serviceLocator().get<AdminSessionUnlockNotifier>()->unlocked();
+}
+
+void watch(QObject* receiver, std::function<void()> onChange) {
+    if (!serviceLocator().isRegistered<AdminSessionUnlockNotifier>()) return;
+    const auto notifier = serviceLocator().get<AdminSessionUnlockNotifier>();
+    QObject::connect(notifier.get(), &AdminSessionUnlockNotifier::unlockedChanged, receiver, std::move(onChange));
+}
+
+QString mask() { return QStringLiteral("••••"); }
+
+}  // namespace AdminProtection

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,7 +14,8 @@ class QStackedLayout;
 
 // A money figure that stays masked until the administrator password was entered in this
 // run. Masked, it shows the placeholder (a run of bullets); a click asks for the password,
-// and once the session unlocks every protected value shows its child.
+// and once the session unlocks every protected value shows its child. Without a registered
+// session (a view built on its own) it shows its child.
 class AdminProtectedValue : public QWidget {
     Q_OBJECT
 public:
@@ -39,3 +41,16 @@ private:
     QStackedLayout* stack_;
     bool asking_ = false;
 };
+
+// The rule every protected figure follows, also for figures a view paints itself (chart
+// axes, bars): shown only while the administrator session is unlocked. Without a
+// registered session (a view built on its own) nothing is locked.
+namespace AdminProtection {
+
+bool revealed();
+// Runs onChange (within receiver's life) whenever the session locks or unlocks.
+void watch(QObject* receiver, std::function<void()> onChange);
+// What stands in for a hidden figure.
+QString mask();
+
+}  // namespace AdminProtection

@@ -35,6 +35,8 @@ QString date(const QDate& date) { return currentLocale().toString(date, datePatt
 
 QString time(const QTime& time) { return currentLocale().toString(time, timePattern()); }
 
+QString dayAndMonth(const QDate& date) { return currentLocale().toString(date, QStringLiteral("d MMM")); }
+
 QString dateTime(const QDateTime& time) {
     const QDateTime local = time.toLocalTime();
     return date(local.date()) + QLatin1Char(' ') + DateTimeFormat::time(local.time());

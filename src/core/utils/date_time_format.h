@@ -12,6 +12,8 @@ namespace DateTimeFormat {
 
 QString date(const QDate& date);
 QString time(const QTime& time);
+// The short form a chart's axis has room for: day and month ("15 Mar").
+QString dayAndMonth(const QDate& date);
 // Local time: the date, a blank, the time.
 QString dateTime(const QDateTime& time);
 

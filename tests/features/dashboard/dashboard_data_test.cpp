@@ -51,7 +51,11 @@ TEST_F(DashboardData, DayFiguresAndTheWeekFollowCalendarDates) {
     addProduct("p1", "Tea", 10);
     addSale("today-a", at(0, "00:00:00"), {{"p1", 1, 100}}, 10);  // net 90
     addSale("today-b", at(0, "23:59:59"), {{"p1", 3, 20}});        // 60, still today
-    addSale("today-t", at(0, "02:30:00").replace(10, 1, "T"), {{"p1", 1, 0.5}}, 0, "'refunded'");
+    addSale("today-t", at(0, "02:30:00").replace(10, 1, "T"), {{"p1", 1, 0.5}});
+    // Refunded and cancelled sales count nowhere.
+    addSale("today-r", at(0, "12:00:00"), {{"p1", 1, 40}}, 0, "'refunded'");
+    addSale("today-c", at(0, "13:00:00"), {{"p1", 1, 30}}, 0, "'cancelled'");
+    addSale("yesterday-r", at(1, "12:00:00"), {{"p1", 1, 25}}, 0, "'refunded'");
     addSale("yesterday", at(1, "23:59:59"), {{"p1", 1, 100}});
     addSale("six-back", at(6, "00:00:00"), {{"p1", 2, 7}});
     addSale("seven-back", at(7, "23:59:59"), {{"p1", 1, 1000}});

@@ -86,7 +86,8 @@ TEST_F(ProfitReportScreenTest, FiguresAndMasks) {
     int masked = 0;
     for (AdminProtectedValue* v : screen->table()->rowWidgets()[0]->findChildren<AdminProtectedValue*>())
         masked += v->isRevealed() ? 0 : 1;
-    EXPECT_EQ(masked, 1);
+    // Revenue, cost, profit and margin: every figure of the row but its invoice.
+    EXPECT_EQ(masked, 4);
 
     unlock();
     settle();

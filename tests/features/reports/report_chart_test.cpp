@@ -38,7 +38,8 @@ TEST(ReportTrendChart, GridLabelsFromTheTopValue) {
 }
 
 TEST(ReportTrendChart, PointsSpreadFromTheValueMarginToTheRightEdge) {
-    const TrendScene scene = TrendPainter::layout({{100, 40}, {50, 20}, {0, 0}}, QSizeF(436, 218));
+    const TrendScene scene =
+        TrendPainter::layout({{100, 40}, {50, 20}, {0, 0}}, QSizeF(436, 218), {"1 Mar", "2 Mar", "3 Mar"});
     // Plot: x from 36 to 436, height 200 above the day labels.
     ASSERT_EQ(scene.revenueLine.size(), 3);
     EXPECT_DOUBLE_EQ(scene.revenueLine[0].x(), 36);
@@ -48,21 +49,40 @@ TEST(ReportTrendChart, PointsSpreadFromTheValueMarginToTheRightEdge) {
     EXPECT_DOUBLE_EQ(scene.revenueLine[2].y(), 200);
     EXPECT_DOUBLE_EQ(scene.profitLine[0].y(), 120);
     ASSERT_EQ(scene.dayLabels.size(), 3u);
-    EXPECT_EQ(scene.dayLabels[2].text, "W3");
-    EXPECT_EQ(scene.dayLabels[1].topLeft, QPointF(228, 204));
+    EXPECT_EQ(scene.dayLabels[2].text, "3 Mar");
+    // Centred under its point.
+    EXPECT_DOUBLE_EQ(scene.dayLabels[1].topLeft.y(), 204);
+    EXPECT_LT(scene.dayLabels[1].topLeft.x(), 236);
+    EXPECT_GT(scene.dayLabels[1].topLeft.x(), 236 - 40);
     ASSERT_EQ(scene.grid.size(), 4u);
     EXPECT_EQ(scene.grid[1].line, QLineF(36, 200.0 / 3, 436, 200.0 / 3));
     EXPECT_EQ(scene.grid[1].labelTopLeft, QPointF(0, 200.0 / 3 - 6));
 }
 
-TEST(ReportTrendChart, OnePointStandsAtTheMarginAndItsAreaReachesTheRightEdge) {
-    const TrendScene scene = TrendPainter::layout({{80, 30}}, QSizeF(300, 118));
+TEST(ReportTrendChart, OnePointStandsInTheMiddleWithoutAnArea) {
+    const TrendScene scene = TrendPainter::layout({{80, 30}}, QSizeF(300, 118), {"5 Mar"});
     ASSERT_EQ(scene.revenueLine.size(), 1);
-    EXPECT_DOUBLE_EQ(scene.revenueLine[0].x(), 36);
+    EXPECT_DOUBLE_EQ(scene.revenueLine[0].x(), 36 + (300 - 36) / 2.0);
     ASSERT_EQ(scene.dayLabels.size(), 1u);
-    EXPECT_EQ(scene.dayLabels[0].text, "W1");
-    EXPECT_EQ(scene.revenueArea.first(), QPointF(36, 100));
-    EXPECT_EQ(scene.revenueArea.last(), QPointF(300, 100));
+    EXPECT_EQ(scene.dayLabels[0].text, "5 Mar");
+    // No slope down to the baseline: the day is drawn as a dot.
+    EXPECT_TRUE(scene.revenueArea.isEmpty());
+}
+
+TEST(ReportTrendChart, ThirtyDaysLabelTheirDatesWithoutOverlap) {
+    std::vector<ChartPair> days;
+    QStringList labels;
+    for (int d = 1; d <= 30; ++d) {
+        days.push_back({double(d), 0});
+        labels << QStringLiteral("%1 Apr").arg(d);
+    }
+    const TrendScene scene = TrendPainter::layout(days, QSizeF(500, 218), labels);
+    ASSERT_GE(scene.dayLabels.size(), 3u);
+    ASSERT_LT(scene.dayLabels.size(), 30u);
+    EXPECT_EQ(scene.dayLabels.back().text, "30 Apr");
+    for (std::size_t i = 1; i < scene.dayLabels.size(); ++i)
+        EXPECT_GT(scene.dayLabels[i].topLeft.x(), scene.dayLabels[i - 1].topLeft.x() + 30) << i;
+    for (const ChartText& label : scene.dayLabels) EXPECT_FALSE(label.text.startsWith('W'));
 }
 
 TEST(ReportTrendChart, LossDrawsBelowTheBaseline) {

@@ -22,22 +22,23 @@ const QString kReferenceCostJoin = QStringLiteral(
     "cost_agg.sale_id = s.id");
 
 QString referenceSalesSummary(const QString& where) {
-    return QStringLiteral("SELECT COUNT(*) AS orders, COALESCE(SUM(s.subtotal), 0) AS revenue, "
-                          "COALESCE(SUM(s.discount_amount), 0) AS discount, COALESCE(SUM(s.tax_amount), 0) AS tax, "
+    return QStringLiteral("SELECT COUNT(*) AS orders, COALESCE(SUM(s.subtotal - s.discount_amount), 0) AS revenue, "
+                          "COALESCE(SUM(s.tax_amount), 0) AS tax, "
                           "COALESCE(SUM(cost_agg.cost), 0) AS cost FROM sales s ") +
            kReferenceCostJoin + QLatin1Char(' ') + where;
 }
 
 QString referenceSalesTrend(const QString& where) {
-    return QStringLiteral("SELECT strftime('%Y-%m-%d', s.created_at) AS day, COALESCE(SUM(s.subtotal), 0) AS revenue, "
-                          "COALESCE(SUM(s.discount_amount), 0) AS discount, COALESCE(SUM(cost_agg.cost), 0) AS cost "
+    return QStringLiteral("SELECT strftime('%Y-%m-%d', s.created_at) AS day, "
+                          "COALESCE(SUM(s.subtotal - s.discount_amount), 0) AS revenue, "
+                          "COALESCE(SUM(cost_agg.cost), 0) AS cost "
                           "FROM sales s ") +
            kReferenceCostJoin + QLatin1Char(' ') + where + QStringLiteral(" GROUP BY day ORDER BY day ASC");
 }
 
 QString referenceProfitRows(const QString& where, const QString& column, bool ascending) {
-    return QStringLiteral("SELECT * FROM ( SELECT s.id AS invoice_id, s.subtotal AS revenue, s.discount_amount AS "
-                          "discount, COALESCE(cost_agg.cost, 0) AS cost, (s.subtotal - s.discount_amount - "
+    return QStringLiteral("SELECT * FROM ( SELECT s.id AS invoice_id, s.subtotal - s.discount_amount AS revenue, "
+                          "COALESCE(cost_agg.cost, 0) AS cost, (s.subtotal - s.discount_amount - "
                           "COALESCE(cost_agg.cost, 0)) AS profit FROM sales s ") +
            kReferenceCostJoin + QLatin1Char(' ') + where + QStringLiteral(" ) ORDER BY ") + column +
            (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")) + QStringLiteral(", invoice_id");
@@ -71,15 +72,23 @@ protected:
 
     // The sales summary, days and total, and the profit summary, against the reference statements.
     void expectFiguresOfTheReference(const ReportFilterState& f) {
-        const SqlFragment where = SalesReportLocalDataSource::whereClause(f);
+        // Without a status filter the figures count the completed sales; the log lists all.
+        const ReportFilterState counted = f.extraValue(ReportExtraKeys::saleStatus)
+                                              ? f
+                                              : f.withExtra(ReportExtraKeys::saleStatus, QStringLiteral("completed"));
+        const SqlFragment where = SalesReportLocalDataSource::whereClause(counted);
+        const SqlFragment listed = SalesReportLocalDataSource::whereClause(f);
         const QVariantMap summary = query(referenceSalesSummary(where.sql), where.args).first();
+        // Revenue is net of discount.
         const auto profitOf = [](const QVariantMap& row) {
-            return row.value(QStringLiteral("revenue")).toDouble() - row.value(QStringLiteral("discount")).toDouble() -
-                   row.value(QStringLiteral("cost")).toDouble();
+            return row.value(QStringLiteral("revenue")).toDouble() - row.value(QStringLiteral("cost")).toDouble();
         };
         const SalesReportData data = fetchSales(f);
         EXPECT_EQ(data.summary.orders, summary.value(QStringLiteral("orders")).toLongLong());
-        EXPECT_EQ(data.total, data.summary.orders);
+        EXPECT_EQ(data.total, query(QStringLiteral("SELECT COUNT(*) AS n FROM sales s ") + listed.sql, listed.args)
+                                  .first()
+                                  .value(QStringLiteral("n"))
+                                  .toLongLong());
         EXPECT_NEAR(data.summary.revenue, summary.value(QStringLiteral("revenue")).toDouble(), 1e-9);
         EXPECT_NEAR(data.summary.taxCollected, summary.value(QStringLiteral("tax")).toDouble(), 1e-9);
         EXPECT_NEAR(data.summary.grossProfit, profitOf(summary), 1e-9);
@@ -109,14 +118,15 @@ TEST_F(SalesReportDataTest, OneCompletedSaleBesideACancelledOne) {
     addSale("S-2", "2025-03-04 11:00:00", 500, 0, 70, "cancelled");
     addSaleLine("S-2", "p1", 5, 20);
 
+    // Revenue is the subtotal less the discount, before tax.
     const SalesReportData data = fetchSales(filters());
-    EXPECT_DOUBLE_EQ(data.summary.revenue, 100);
+    EXPECT_DOUBLE_EQ(data.summary.revenue, 90);
     EXPECT_EQ(data.summary.orders, 1);
-    EXPECT_DOUBLE_EQ(data.summary.averageOrderValue, 100);
+    EXPECT_DOUBLE_EQ(data.summary.averageOrderValue, 90);
     EXPECT_DOUBLE_EQ(data.summary.grossProfit, 40);
     EXPECT_DOUBLE_EQ(data.summary.taxCollected, 14);
     ASSERT_EQ(data.trend.size(), 1);
-    EXPECT_DOUBLE_EQ(data.trend[0].revenue, 100);
+    EXPECT_DOUBLE_EQ(data.trend[0].revenue, 90);
     EXPECT_DOUBLE_EQ(data.trend[0].profit, 40);
     ASSERT_EQ(data.rows.size(), 1);
     EXPECT_EQ(data.total, 1);
@@ -128,14 +138,15 @@ TEST_F(SalesReportDataTest, OneCompletedSaleBesideACancelledOne) {
     EXPECT_EQ(row.status, QStringLiteral("completed"));
 
     const ProfitReportData p = fetchProfit(filters());
-    EXPECT_DOUBLE_EQ(p.summary.revenue, 100);
+    EXPECT_DOUBLE_EQ(p.summary.revenue, 90);
     EXPECT_DOUBLE_EQ(p.summary.cost, 50);
     EXPECT_DOUBLE_EQ(p.summary.profit, 40);
-    EXPECT_DOUBLE_EQ(p.summary.marginPercent, 40.0);
+    EXPECT_DOUBLE_EQ(p.summary.marginPercent, 40.0 / 90 * 100);
     ASSERT_EQ(p.rows.size(), 1);
     EXPECT_EQ(p.total, 1);
+    EXPECT_DOUBLE_EQ(p.rows[0].revenue, 90);
     EXPECT_DOUBLE_EQ(p.rows[0].cost, 50);
-    EXPECT_DOUBLE_EQ(p.rows[0].marginPercent, 40.0);
+    EXPECT_DOUBLE_EQ(p.rows[0].marginPercent, 40.0 / 90 * 100);
 }
 
 TEST_F(SalesReportDataTest, TheSummaryAddsUpTheDays) {
@@ -149,11 +160,11 @@ TEST_F(SalesReportDataTest, TheSummaryAddsUpTheDays) {
     const SalesReportData data = fetchSales(between("2025-03-01 00:00:00", "2025-03-31 23:59:59"));
     ASSERT_EQ(data.trend.size(), 2);
     EXPECT_DOUBLE_EQ(data.trend[0].profit, 100 - 10 - 50);
-    EXPECT_DOUBLE_EQ(data.trend[1].revenue, 80);
+    EXPECT_DOUBLE_EQ(data.trend[1].revenue, 80 - 5);
     EXPECT_DOUBLE_EQ(data.trend[1].profit, 80 - 5 - 30);
     EXPECT_EQ(data.summary.orders, 3);
-    EXPECT_DOUBLE_EQ(data.summary.revenue, 180);
-    EXPECT_DOUBLE_EQ(data.summary.averageOrderValue, 60);
+    EXPECT_DOUBLE_EQ(data.summary.revenue, 180 - 15);
+    EXPECT_DOUBLE_EQ(data.summary.averageOrderValue, 55);
     EXPECT_DOUBLE_EQ(data.summary.grossProfit, 180 - 15 - 80);
     EXPECT_DOUBLE_EQ(data.summary.taxCollected, 22);
     EXPECT_EQ(data.total, 3);

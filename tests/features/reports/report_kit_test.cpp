@@ -4,6 +4,8 @@
 #include "core/widgets/report_sub_nav_chip.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
+#include "core/utils/date_time_format.h"
+#include "features/reports/presentation/widgets/custom_range_dialog.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 #include "features/reports/presentation/widgets/report_pagination_bar.h"
 #include "features/reports/presentation/widgets/report_pills.h"
@@ -18,6 +20,8 @@
 
 #include <QApplication>
 #include <QTest>
+
+#include <QCalendarWidget>
 
 #include <gtest/gtest.h>
 
@@ -253,22 +257,28 @@ TEST(ReportFilters, SelectFilterAllEntryGivesNothing) {
     EXPECT_EQ(picked[1], QStringLiteral("card"));
 }
 
-TEST(ReportFilters, DateDropdownOffersFivePresetsAndReportsEveryPick) {
+TEST(ReportFilters, DateDropdownOffersSevenPresetsThenACustomRangeAndReportsEveryPick) {
     const QDateTime before = QDateTime::currentDateTime();
-    const ReportDateRange custom{ReportDateRangePreset::custom, before.addDays(-3), before.addDays(-1)};
+    const ReportDateRange custom = ReportDateRange::custom(before.date().addDays(-3), before.date().addDays(-1));
     std::vector<ReportDateRange> ranges;
     int cleared = 0;
     ReportFilterBar bar(custom, [&](const ReportDateRange& r) { ranges.push_back(r); }, [&] { ++cleared; });
     DateRangeDropdown* dropdown = bar.dateDropdown();
-    ASSERT_EQ(dropdown->count(), 5);
+    ASSERT_EQ(dropdown->count(), 8);
     EXPECT_EQ(dropdown->itemText(0), trKey("reports.workspace.rangeToday"));
     EXPECT_EQ(dropdown->itemText(4), trKey("reports.workspace.rangeLastMonth"));
-    EXPECT_EQ(dropdown->currentIndex(), -1);
-    EXPECT_EQ(dropdown->placeholderText(), trKey("reports.workspace.rangeCustom"));
+    EXPECT_EQ(dropdown->itemText(5), trKey("reports.workspace.rangeThisYear"));
+    EXPECT_EQ(dropdown->itemText(6), trKey("reports.workspace.rangeAllTime"));
+    // A custom range shows its days in the last entry.
+    EXPECT_EQ(dropdown->currentIndex(), 7);
+    EXPECT_EQ(dropdown->itemText(7), trKey("reports.workspace.rangeCustomDays",
+                                           {{"first", DateTimeFormat::date(custom.start.date())},
+                                            {"last", DateTimeFormat::date(custom.end.date())}}));
     EXPECT_EQ(bar.rangeFor(ReportDateRangePreset::custom), custom);
 
     bar.setDateRange(ReportDateRange::last7Days(before));
     EXPECT_EQ(dropdown->currentIndex(), 1);
+    EXPECT_EQ(dropdown->itemText(7), trKey("reports.workspace.rangeCustomPick"));
     dropdown->pick(1);
     dropdown->pick(0);
     ASSERT_EQ(ranges.size(), 2u);
@@ -277,6 +287,28 @@ TEST(ReportFilters, DateDropdownOffersFivePresetsAndReportsEveryPick) {
     EXPECT_EQ(ranges[1].preset, ReportDateRangePreset::today);
     bar.clearButton()->click();
     EXPECT_EQ(cleared, 1);
+}
+
+TEST(ReportFilters, ACustomRangeIsWholeCalendarDaysChosenOnTwoCalendars) {
+    const QDate today(2026, 3, 11);
+    // Days given the wrong way round still make a period forward.
+    const ReportDateRange range = ReportDateRange::custom(QDate(2026, 3, 9), QDate(2026, 2, 20));
+    EXPECT_EQ(range.preset, ReportDateRangePreset::custom);
+    EXPECT_EQ(range.startIso(), "2026-02-20 00:00:00");
+    EXPECT_EQ(range.endIso(), "2026-03-09 23:59:59");
+
+    CustomRangeDialog dialog(range.start.date(), range.end.date(), today);
+    EXPECT_EQ(dialog.picked(), std::make_pair(QDate(2026, 2, 20), QDate(2026, 3, 9)));
+    // Neither day after today; the last never before the first.
+    EXPECT_EQ(dialog.lastCalendar()->maximumDate(), today);
+    dialog.firstCalendar()->setSelectedDate(QDate(2026, 3, 10));
+    EXPECT_EQ(dialog.lastCalendar()->minimumDate(), QDate(2026, 3, 10));
+    EXPECT_EQ(dialog.picked().second, QDate(2026, 3, 10));
+
+    const QDateTime now(today, QTime(15, 0));
+    EXPECT_EQ(ReportDateRange::thisYear(now).startIso(), "2026-01-01 00:00:00");
+    EXPECT_EQ(ReportDateRange::allTime(now).startIso(), "0001-01-01 00:00:00");
+    EXPECT_EQ(ReportDateRange::allTime(now).end, now);
 }
 
 TEST(ReportPills, GenericToneByLowerCasedText) {

@@ -25,6 +25,16 @@ namespace {
 // later stored first) and summed.
 struct InMemoryHistory {
     QList<SaleModel> all;
+    QHash<QString, QString> storedStatus;  // by sale id, the text as stored
+
+    static QHash<QString, QString> readStatuses(SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT id, IFNULL(status, '') FROM sales");
+        QHash<QString, QString> statuses;
+        while (query.executeStep())
+            statuses.insert(QString::fromStdString(query.getColumn(0).getString()),
+                            QString::fromStdString(query.getColumn(1).getString()));
+        return statuses;
+    }
 
     static QList<SaleModel> read(SQLite::Database& db) {
         SQLite::Statement query(
@@ -89,16 +99,22 @@ struct InMemoryHistory {
         return kept;
     }
 
-    static SalesSummaryModel summary(const QList<SaleModel>& sales) {
-        if (sales.isEmpty()) return kZeroSummary;
+    // Sales stored as completed count, net of discount and before tax; refunded and
+    // cancelled ones only apart; any other stored text in neither.
+    SalesSummaryModel summary(const QList<SaleModel>& sales) const {
         SalesSummaryModel figures;
+        figures.allSales = static_cast<int>(sales.size());
         for (const SaleModel& sale : sales) {
-            figures.totalRevenue += sale.totalAmount;
+            const QString status = storedStatus.value(sale.saleId);
+            if (status == QLatin1String("refunded")) ++figures.refundedOrders;
+            if (status == QLatin1String("cancelled")) ++figures.cancelledOrders;
+            if (status != QLatin1String("completed")) continue;
+            figures.totalRevenue += sale.subtotal - sale.discountAmount;
             figures.totalItems += static_cast<int>(sale.items.size());
             figures.totalQuantity += sale.totalQuantity();
+            ++figures.totalOrders;
         }
-        figures.totalOrders = static_cast<int>(sales.size());
-        figures.avgOrderValue = figures.totalRevenue / figures.totalOrders;
+        if (figures.totalOrders > 0) figures.avgOrderValue = figures.totalRevenue / figures.totalOrders;
         return figures;
     }
 };
@@ -183,6 +199,7 @@ protected:
         db.exec("DELETE FROM products WHERE id = 'gone'");
         db.exec("PRAGMA foreign_keys = ON");
         memory.all = TestEnv::wait(db.service().run(&InMemoryHistory::read));
+        memory.storedStatus = TestEnv::wait(db.service().run(&InMemoryHistory::readStatuses));
         ASSERT_GT(memory.all.size(), 100);
     }
 
@@ -197,7 +214,7 @@ protected:
     // Every page of one view, and its count and figures, against the in-memory one.
     void expectSame(const ActiveFilters& filters, SortColumn column, SortDirection direction, const QDateTime& now) {
         const QList<SaleModel> expected = memory.view(filters, column, direction, now);
-        const SalesSummaryModel figures = InMemoryHistory::summary(expected);
+        const SalesSummaryModel figures = memory.summary(expected);
         const std::string where = QStringLiteral("search '%1', range %2, payment %3, sort %4 %5, now %6")
                                       .arg(filters.searchQuery)
                                       .arg(int(filters.dateRangeFilter))
@@ -214,6 +231,8 @@ protected:
         EXPECT_EQ(first.summary.totalQuantity, figures.totalQuantity) << where;
         EXPECT_NEAR(first.summary.totalRevenue, figures.totalRevenue, 1e-9) << where;
         EXPECT_NEAR(first.summary.avgOrderValue, figures.avgOrderValue, 1e-9) << where;
+        EXPECT_EQ(first.summary.refundedOrders, figures.refundedOrders) << where;
+        EXPECT_EQ(first.summary.cancelledOrders, figures.cancelledOrders) << where;
         const int pages = std::max<int>(1, int((expected.size() + 9) / 10));
         for (int number = 1; number <= pages + 1; ++number) {  // and the empty page past the end
             const QList<SaleModel> got = number == 1 ? first.sales : page(filters, column, direction, number, now, false).sales;

@@ -142,6 +142,9 @@ TEST_F(ReceiptsPage, RestockFromTheDashboardRecordsOnce) {
     EXPECT_DOUBLE_EQ(stock("P"), 1);
     EXPECT_DOUBLE_EQ(cost("P"), 1.0);  // the current cost, never 0
     EXPECT_EQ(db.count("stock_entries"), 1);
+    // The page says the receipt was saved.
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return snackTexts() == QStringList{trKey("stockReceipts.receiptSaved")}; }));
     TestEnv::waitUntil([&] { return screen->cubit()->state().entries.size() == 1; });
     EXPECT_EQ(screen->content(), StockEntryScreen::Content::table);
 

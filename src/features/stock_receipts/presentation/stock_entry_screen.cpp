@@ -346,6 +346,8 @@ QCoro::Task<> StockEntryScreen::recordReceipt(StockEntryMode mode, std::optional
     auto opened = openNewEntry(mode, std::move(product));
     const auto saved = co_await opened;
     if (!self || !saved) co_return;
+    // The form recorded through its own holder: the page says it worked.
+    AppSnackBar::showSuccess(this, trKey("stockReceipts.receiptSaved"));
     cubit->clearFilters();
 }
 

@@ -1,5 +1,6 @@
 #include "features/dashboard/data/datasource/dashboard_queries.h"
 
+#include "core/utils/sales_figures.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 
@@ -12,12 +13,13 @@ namespace Dashboard::DashboardQueries {
 
 namespace {
 
-// A date range on the stored text finds the same sales as DATE(updated_at) = day, and
-// one grouped pass answers all seven days.
+// A sale counts on the day it was made (a refund later changes updated_at, not the day);
+// a date range on the stored text uses the created_at index, and one grouped pass answers
+// all seven days.
 const char* const kWeekFigures =
-    "SELECT substr(updated_at, 1, 10) AS day, count(*) AS total_orders, "
-    "COALESCE(SUM(subtotal - discount_amount), 0) AS total_revenue "
-    "FROM sales WHERE updated_at >= ? AND updated_at < ? GROUP BY day";
+    "SELECT substr(s.created_at, 1, 10) AS day, count(*) AS total_orders, "
+    "COALESCE(SUM(" AMBREL_SALE_REVENUE "), 0) AS total_revenue "
+    "FROM sales s WHERE s.created_at >= ? AND s.created_at < ? AND " AMBREL_COUNTED_SALE " GROUP BY day";
 
 const char* const kCatalogueFigures =
     "SELECT count(*) AS total_products, "
@@ -122,7 +124,7 @@ const QList<NamedStatement>& statements() {
 QString dayText(QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
 WeekFigures weekFigures(SQLite::Database& db, QDate today) {
-    const QDate first = today.addDays(-6);
+    const QDate first = SalesFigures::firstDay(SalesFigures::Period::last7Days, today);
     SQLite::Statement query(db, kWeekFigures);
     query.bind(1, dayText(first).toStdString());
     query.bind(2, dayText(today.addDays(1)).toStdString());

@@ -1,6 +1,7 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/sales_figures.h"
 #include "core/utils/stored_numbers.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -25,12 +26,12 @@ const char* const kUpdateProductStock =
     "UPDATE products SET current_stock = current_stock - ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?";
 
 const char* const kDayTotals =
-    "SELECT COALESCE(SUM(total_quantity), 0), COALESCE(SUM(total_amount), 0) FROM sales "
-    "WHERE status = 'completed' AND created_at >= ? AND created_at < ?";
+    "SELECT COALESCE(SUM(s.total_quantity), 0), COALESCE(SUM(" AMBREL_SALE_REVENUE "), 0) FROM sales s "
+    "WHERE " AMBREL_COUNTED_SALE " AND s.created_at >= ? AND s.created_at < ?";
 const char* const kDayTopProducts =
     "SELECT p.name, SUM(si.quantity) AS units FROM sales s JOIN sale_items si ON si.sale_id = s.id "
     "JOIN products p ON p.id = si.product_id "
-    "WHERE s.status = 'completed' AND s.created_at >= ? AND s.created_at < ? "
+    "WHERE " AMBREL_COUNTED_SALE " AND s.created_at >= ? AND s.created_at < ? "
     "GROUP BY si.product_id ORDER BY units DESC, p.name LIMIT 3";
 
 // Binds a row map's values in order, from index `first`.

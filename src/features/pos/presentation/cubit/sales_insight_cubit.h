@@ -5,6 +5,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QDate>
+
+#include <functional>
 #include <memory>
 
 class PosRepository;
@@ -19,11 +22,14 @@ struct SalesInsightState {
 // Today's figures for the insight card, read from the stored sales.
 class SalesInsightCubit : public Cubit<SalesInsightState> {
 public:
-    explicit SalesInsightCubit(std::shared_ptr<PosRepository> repository, QObject* parent = nullptr);
+    // `today` answers the local calendar date (the clock's unless a test sets one).
+    using Today = std::function<QDate()>;
+    explicit SalesInsightCubit(std::shared_ptr<PosRepository> repository, QObject* parent = nullptr, Today today = {});
 
     // A failed read keeps what is shown.
     QCoro::Task<> load();
 
 private:
     std::shared_ptr<PosRepository> repository_;
+    Today today_;
 };

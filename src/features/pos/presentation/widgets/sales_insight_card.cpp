@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/material_icons.h"
+#include "core/admin_auth/admin_protected_value.h"
 #include "core/utils/currency_formatter.h"
 
 #include <QEvent>
@@ -142,7 +143,7 @@ SalesInsightCard::SalesInsightCard(QWidget* parent) : QWidget(parent) {
     // figures
     auto* figures = new QHBoxLayout;
     figures->setSpacing(8);
-    auto statBlock = [this, figures](const char* labelKey) {
+    auto statBlock = [this, figures](const char* labelKey, bool revenue) {
         auto* block = new QWidget(this);
         block->setAttribute(Qt::WA_StyledBackground);
         block->setObjectName(QStringLiteral("statBlock"));
@@ -154,13 +155,19 @@ SalesInsightCard::SalesInsightCard(QWidget* parent) : QWidget(parent) {
         value->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 16px; background: transparent;"));
         auto* label = new ElidedLabel(trKey(labelKey), block);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(white(70)));
-        inner->addWidget(value);
+        if (revenue) {
+            // Today's revenue stays hidden with every other revenue figure until the unlock.
+            const AppTextStyle mask = AppTextStyles::title().withWeight(700).withColor(Qt::white);
+            inner->addWidget(new AdminProtectedValue(value, AdminProtection::mask(), mask));
+        } else {
+            inner->addWidget(value);
+        }
         inner->addWidget(label);
         figures->addWidget(block, 1);
         return value;
     };
-    units_ = statBlock("pos.insights.unitsSoldToday");
-    sales_ = statBlock("pos.insights.salesToday");
+    units_ = statBlock("pos.insights.unitsSoldToday", false);
+    sales_ = statBlock("pos.insights.salesToday", true);
     column->addLayout(figures);
 
     auto* heading = new ElidedLabel(trKey("pos.insights.topProductsHeading"), this);

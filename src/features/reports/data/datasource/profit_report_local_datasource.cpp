@@ -1,6 +1,7 @@
 #include "features/reports/data/datasource/profit_report_local_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/sales_figures.h"
 #include "core/utils/strict_row.h"
 #include "features/reports/data/datasource/report_sql.h"
 #include "features/reports/data/datasource/sales_day_figures.h"
@@ -17,7 +18,8 @@ QString sortColumn(const std::optional<QString>& key) {
     return QStringLiteral("revenue");
 }
 
-double margin(double profit, double revenue) { return revenue == 0 ? 0.0 : profit / revenue * 100.0; }
+// No margin on no revenue (a discount as large as the sale leaves none).
+double margin(double profit, double revenue) { return revenue <= 0 ? 0.0 : profit / revenue * 100.0; }
 
 }  // namespace
 
@@ -29,7 +31,9 @@ SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& fi
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("s.created_at"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
         ReportQueryHelpers::saleIdSearch(filters.searchQuery, indexed),
-        ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), filters.extraValue(ReportExtraKeys::saleStatus)),
+        // Every invoice listed counts in the figures.
+        ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"),
+                                        SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus))),
     });
 }
 
@@ -39,7 +43,7 @@ SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays,
     return {filters.dateRange.startIso(),
             filters.dateRange.endIso(),
             filters.searchQuery,
-            filters.extraValue(ReportExtraKeys::saleStatus),
+            SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus)),
             std::nullopt,
             keptDays,
             mostSalesMatch};
@@ -64,20 +68,21 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const SqlFragment& where,
                                                        const std::optional<QString>& sortKey, bool kept) {
     const QString saleCost = SalesDayFigures::saleCost(kept);
     const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    // Revenue is net of discount, before tax.
+    const QString revenue = QString::fromLatin1(SalesFigures::kSaleRevenue);
     if (sortColumn(sortKey) == QStringLiteral("revenue")) {
         // By revenue the page is known before any cost: only its twenty sales are costed.
         // Equal revenues keep the order the sales were stored in.
-        return {QStringLiteral("SELECT s.id AS invoice_id, s.subtotal AS revenue, s.discount_amount AS discount, "
-                               "COALESCE(%1, 0) AS cost, (s.subtotal - s.discount_amount - COALESCE(%1, 0)) AS profit "
-                               "FROM (SELECT s.rowid AS at, s.* FROM sales s %2 ORDER BY s.subtotal %3, at "
-                               "LIMIT ? OFFSET ?) s ORDER BY s.subtotal %3, s.at")
-                    .arg(saleCost, where.sql, direction),
+        return {QStringLiteral("SELECT s.id AS invoice_id, %4 AS revenue, COALESCE(%1, 0) AS cost, "
+                               "(%4 - COALESCE(%1, 0)) AS profit "
+                               "FROM (SELECT s.rowid AS at, s.* FROM sales s %2 ORDER BY %4 %3, at "
+                               "LIMIT ? OFFSET ?) s ORDER BY %4 %3, s.at")
+                    .arg(saleCost, where.sql, direction, revenue),
                 ReportSql::pageArgs(where, page)};
     }
-    return {QStringLiteral("SELECT * FROM (SELECT s.id AS invoice_id, s.subtotal AS revenue, s.discount_amount AS "
-                           "discount, COALESCE(%1, 0) AS cost, (s.subtotal - s.discount_amount - COALESCE(%1, 0)) AS "
-                           "profit FROM sales s %2) ORDER BY %3 %4 LIMIT ? OFFSET ?")
-                .arg(saleCost, where.sql, sortColumn(sortKey), direction),
+    return {QStringLiteral("SELECT * FROM (SELECT s.id AS invoice_id, %5 AS revenue, COALESCE(%1, 0) AS cost, "
+                           "(%5 - COALESCE(%1, 0)) AS profit FROM sales s %2) ORDER BY %3 %4 LIMIT ? OFFSET ?")
+                .arg(saleCost, where.sql, sortColumn(sortKey), direction, revenue),
             ReportSql::pageArgs(where, page)};
 }
 
@@ -96,10 +101,10 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
         const SqlFragment& where = usable ? indexed : plain;
         const SqlFragment& summary = !usable ? fromSales : ReportSql::answersYes(db, share) ? keptMost : kept;
         const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
-        data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue"));
+        data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue")) -
+                               ReportSql::numberOrZero(s, QStringLiteral("discount"));
         data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));
-        data.summary.profit =
-            data.summary.revenue - ReportSql::numberOrZero(s, QStringLiteral("discount")) - data.summary.cost;
+        data.summary.profit = data.summary.revenue - data.summary.cost;
         data.summary.marginPercent = margin(data.summary.profit, data.summary.revenue);
 
         // The summary counts the sales the count statement would.
@@ -110,7 +115,7 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
             r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
             r.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
             r.cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
-            r.profit = r.revenue - ReportSql::numberOrZero(row, QStringLiteral("discount")) - r.cost;
+            r.profit = r.revenue - r.cost;
             r.marginPercent = margin(r.profit, r.revenue);
             data.rows.append(r);
         }

@@ -1,5 +1,7 @@
 #include "features/reports/data/datasource/sales_day_figures.h"
 
+#include "core/utils/sales_figures.h"
+
 namespace reports::SalesDayFigures {
 
 namespace {
@@ -46,6 +48,10 @@ QString saleCost(bool kept) {
     return QStringLiteral(
         "(SELECT SUM(si.quantity * COALESCE(si.cost_price_at_sale, p.cost_price)) FROM sale_items si "
         "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id)");
+}
+
+std::optional<QString> figuresStatus(const std::optional<QString>& filter) {
+    return filter ? filter : std::optional<QString>(QString::fromLatin1(SalesFigures::kCountedStatus));
 }
 
 std::optional<SqlFragment> shareStatement(const Query& query) {

@@ -33,6 +33,10 @@ std::optional<SqlFragment> shareStatement(const Query& query);
 // sale's kept line figures, costing only the lines without a cost at sale one by one.
 QString saleCost(bool kept);
 
+// The status the figures count under a report's status filter: without one, only the
+// completed sales (refunded and cancelled sales stay in the log, out of the figures).
+std::optional<QString> figuresStatus(const std::optional<QString>& filter);
+
 // One row per day with sales, days ascending: day, orders, revenue, discount, tax, cost.
 SqlFragment statement(const Query& query);
 

@@ -1,6 +1,7 @@
 #include "features/reports/data/datasource/sales_report_local_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/sales_figures.h"
 #include "core/utils/strict_row.h"
 #include "features/reports/data/datasource/report_sql.h"
 #include "features/reports/data/datasource/sales_day_figures.h"
@@ -31,24 +32,22 @@ SalesReportRow readRow(const QVariantMap& row) {
     return r;
 }
 
-// The summary is the sum of the days.
+// The summary is the sum of the days. Revenue is net of discount, before tax.
 void readSummaryAndTrend(SQLite::Database& db, const SqlFragment& statement, SalesReportData& data) {
     SalesReportSummary summary;
-    double discounts = 0;
     double costs = 0;
     for (const QVariantMap& row : ReportSql::queryRows(db, statement.sql, statement.args)) {
-        StrictRow::requiredText(row, QStringLiteral("day"));
-        const double revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
-        const double discount = ReportSql::numberOrZero(row, QStringLiteral("discount"));
+        const QDate day = QDate::fromString(StrictRow::requiredText(row, QStringLiteral("day")), Qt::ISODate);
+        const double revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue")) -
+                               ReportSql::numberOrZero(row, QStringLiteral("discount"));
         const double cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
-        data.trend.append(SalesTrendPoint{revenue, revenue - discount - cost});
+        data.trend.append(SalesTrendPoint{revenue, revenue - cost, day});
         summary.orders += ReportSql::integerOrZero(row, QStringLiteral("orders"));
         summary.revenue += revenue;
         summary.taxCollected += ReportSql::numberOrZero(row, QStringLiteral("tax"));
-        discounts += discount;
         costs += cost;
     }
-    summary.grossProfit = summary.revenue - discounts - costs;
+    summary.grossProfit = summary.revenue - costs;
     summary.averageOrderValue = summary.orders == 0 ? 0.0 : summary.revenue / static_cast<double>(summary.orders);
     data.summary = summary;
 }
@@ -87,7 +86,7 @@ SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays,
     return {filters.dateRange.startIso(),
             filters.dateRange.endIso(),
             filters.searchQuery,
-            filters.extraValue(ReportExtraKeys::saleStatus),
+            SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus)),
             filters.extraValue(ReportExtraKeys::paymentMethod),
             keptDays,
             mostSalesMatch};
@@ -126,14 +125,17 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
     const SqlFragment keptMost = trendStatement(filters, true, true);
     const SqlFragment fromSales = trendStatement(filters, false);
     const auto share = shareStatement(filters);
+    const bool countedOnly = filters.extraValue(ReportExtraKeys::saleStatus) == QString(SalesFigures::kCountedStatus);
     return database_->run([service = database_.get(), indexed, plain, kept, keptMost, fromSales, share, page,
-                           ascending, sortKey](SQLite::Database& db) {
+                           ascending, sortKey, countedOnly](SQLite::Database& db) {
         SalesReportData data;
         const bool usable = service->keptTotalsUsable();
         readSummaryAndTrend(db, !usable ? fromSales : ReportSql::answersYes(db, share) ? keptMost : kept, data);
-        // The days count the sales the count statement would.
-        data.total = data.summary.orders;
-        data.rows = readRows(db, usable ? indexed : plain, page, ReportSql::kPageSize, ascending, sortKey, false).rows;
+        // Filtered to the counted status, the days count the sales the count statement would.
+        const SqlFragment& where = usable ? indexed : plain;
+        const SalesReportRows rows = readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, !countedOnly);
+        data.total = countedOnly ? data.summary.orders : rows.total;
+        data.rows = rows.rows;
         return data;
     });
 }

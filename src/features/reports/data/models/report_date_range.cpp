@@ -1,6 +1,10 @@
 #include "features/reports/data/models/report_date_range.h"
 
+#include "core/utils/sales_figures.h"
+
 #include <QHashFunctions>
+
+#include <utility>
 
 namespace reports {
 
@@ -22,12 +26,16 @@ ReportDateRange make(ReportDateRangePreset preset, QDateTime start, QDateTime en
     return ReportDateRange{preset, std::move(start), std::move(end)};
 }
 
+// The periods start where every page starts them; a report's window ends at the moment it
+// was chosen.
+QDateTime startOf(SalesFigures::Period period, const QDateTime& now) { return SalesFigures::periodStart(period, now); }
+
 }  // namespace
 
 QDateTime reportNow(const ReportClock& clock) { return clock ? clock() : QDateTime::currentDateTime(); }
 
 ReportDateRange ReportDateRange::today(const QDateTime& now) {
-    return make(ReportDateRangePreset::today, midnight(now), now);
+    return make(ReportDateRangePreset::today, startOf(SalesFigures::Period::today, now), now);
 }
 
 ReportDateRange ReportDateRange::yesterday(const QDateTime& now) {
@@ -36,21 +44,19 @@ ReportDateRange ReportDateRange::yesterday(const QDateTime& now) {
 }
 
 ReportDateRange ReportDateRange::thisWeek(const QDateTime& now) {
-    const int weekday = now.date().dayOfWeek();  // 1 = Monday ... 7 = Sunday
-    return make(ReportDateRangePreset::thisWeek, midnight(now).addSecs(-(weekday - 1) * kDaySecs), now);
+    return make(ReportDateRangePreset::thisWeek, startOf(SalesFigures::Period::thisWeek, now), now);
 }
 
 ReportDateRange ReportDateRange::last7Days(const QDateTime& now) {
-    return make(ReportDateRangePreset::last7Days, midnight(now).addSecs(-6 * kDaySecs), now);
+    return make(ReportDateRangePreset::last7Days, startOf(SalesFigures::Period::last7Days, now), now);
 }
 
 ReportDateRange ReportDateRange::last30Days(const QDateTime& now) {
-    return make(ReportDateRangePreset::last30Days, midnight(now).addSecs(-29 * kDaySecs), now);
+    return make(ReportDateRangePreset::last30Days, startOf(SalesFigures::Period::last30Days, now), now);
 }
 
 ReportDateRange ReportDateRange::thisMonth(const QDateTime& now) {
-    const QDate first(now.date().year(), now.date().month(), 1);
-    return make(ReportDateRangePreset::thisMonth, at(now, first, QTime(0, 0)), now);
+    return make(ReportDateRangePreset::thisMonth, startOf(SalesFigures::Period::thisMonth, now), now);
 }
 
 ReportDateRange ReportDateRange::lastMonth(const QDateTime& now) {
@@ -58,6 +64,19 @@ ReportDateRange ReportDateRange::lastMonth(const QDateTime& now) {
     const QDateTime last = at(now, first, QTime(0, 0)).addSecs(-kDaySecs);
     const QDate lastFirst(last.date().year(), last.date().month(), 1);
     return make(ReportDateRangePreset::lastMonth, at(now, lastFirst, QTime(0, 0)), endOfDay(last));
+}
+
+ReportDateRange ReportDateRange::thisYear(const QDateTime& now) {
+    return make(ReportDateRangePreset::thisYear, startOf(SalesFigures::Period::thisYear, now), now);
+}
+
+ReportDateRange ReportDateRange::allTime(const QDateTime& now) {
+    return make(ReportDateRangePreset::allTime, at(now, QDate(1, 1, 1), QTime(0, 0)), now);
+}
+
+ReportDateRange ReportDateRange::custom(QDate first, QDate last) {
+    if (last < first) std::swap(first, last);
+    return make(ReportDateRangePreset::custom, QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59)));
 }
 
 ReportDateRange ReportDateRange::forPreset(ReportDateRangePreset preset, const QDateTime& now) {
@@ -69,6 +88,8 @@ ReportDateRange ReportDateRange::forPreset(ReportDateRangePreset preset, const Q
         case ReportDateRangePreset::last30Days: return last30Days(now);
         case ReportDateRangePreset::thisMonth: return thisMonth(now);
         case ReportDateRangePreset::lastMonth: return lastMonth(now);
+        case ReportDateRangePreset::thisYear: return thisYear(now);
+        case ReportDateRangePreset::allTime: return allTime(now);
         case ReportDateRangePreset::custom: break;
     }
     return last7Days(now);

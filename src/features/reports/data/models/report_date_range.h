@@ -13,7 +13,18 @@ using ReportClock = std::function<QDateTime()>;
 // The clock's moment, or the current local time when no clock is given.
 QDateTime reportNow(const ReportClock& clock);
 
-enum class ReportDateRangePreset { today, yesterday, thisWeek, last7Days, last30Days, thisMonth, lastMonth, custom };
+enum class ReportDateRangePreset {
+    today,
+    yesterday,
+    thisWeek,
+    last7Days,
+    last30Days,
+    thisMonth,
+    lastMonth,
+    thisYear,
+    allTime,
+    custom
+};
 
 // A reporting period of local date-times. Its end is fixed when it is built, so reloads,
 // pages and sorting keep the same window until another period is chosen.
@@ -29,6 +40,11 @@ struct ReportDateRange {
     static ReportDateRange last30Days(const QDateTime& now);
     static ReportDateRange thisMonth(const QDateTime& now);
     static ReportDateRange lastMonth(const QDateTime& now);
+    static ReportDateRange thisYear(const QDateTime& now);
+    // From the first day any sale can carry up to now.
+    static ReportDateRange allTime(const QDateTime& now);
+    // Whole days from the first day's midnight to the last day's 23:59:59, as a calendar picks them.
+    static ReportDateRange custom(QDate first, QDate last);
     // The factory of a preset; custom gives last7Days (no operation builds a custom range).
     static ReportDateRange forPreset(ReportDateRangePreset preset, const QDateTime& now);
 

@@ -16,10 +16,11 @@ struct SalesReportSummary {
     double taxCollected = 0;
 };
 
-// One day that has sales; the day itself is not kept.
+// One day that has sales.
 struct SalesTrendPoint {
     double revenue = 0;
     double profit = 0;
+    QDate day;
 };
 
 struct SalesReportRow {

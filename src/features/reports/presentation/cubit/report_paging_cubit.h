@@ -54,7 +54,7 @@ public:
     QCoro::Task<> resetFilters() override {
         page_ = 1;
         sortKey_.reset();
-        ascending_ = true;
+        ascending_ = ascendingByDefault_;
         auto task = BaseReportCubit<T>::resetFilters();
         co_await task;
     }
@@ -62,6 +62,12 @@ public:
 protected:
     ReportPagingCubit(Rules rules, ReportClock clock, QObject* parent)
         : BaseReportCubit<T>(std::move(clock), parent), rules_(std::move(rules)) {}
+
+    // The direction before any sort is chosen (a log reads newest first).
+    void setAscendingByDefault(bool ascending) {
+        ascendingByDefault_ = ascending;
+        if (!sortKey_) ascending_ = ascending;
+    }
 
     // The same key again flips the direction; a new key sorts ascending. Back to page 1.
     void applySort(const QString& key) {
@@ -81,6 +87,7 @@ private:
     int page_ = 1;
     std::optional<QString> sortKey_;
     bool ascending_ = true;
+    bool ascendingByDefault_ = true;
 };
 
 }  // namespace reports

@@ -7,7 +7,9 @@ namespace reports {
 SalesReportCubit::SalesReportCubit(std::shared_ptr<SalesReportRepository> repository, ReportClock clock,
                                    QObject* parent)
     : ReportPagingCubit(Rules{false, ReportExtraKeys::paymentMethod}, std::move(clock), parent),
-      repository_(std::move(repository)) {}
+      repository_(std::move(repository)) {
+    setAscendingByDefault(false);
+}
 
 QCoro::Task<> SalesReportCubit::changePage(int page) {
     setPage(page);

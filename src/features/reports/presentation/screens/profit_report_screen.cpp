@@ -36,14 +36,17 @@ std::vector<ReportTableColumn<ProfitReportRow>> profitColumns() {
     add("reports.common.revenueLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
         return reportProtectedCell(reportTextCell(CurrencyFormatter::format(r.revenue)));
     });
-    add("reports.common.costLabel", ReportColumnAlign::right,
-        [](const ProfitReportRow& r) { return reportTextCell(CurrencyFormatter::format(r.cost)); });
+    // Cost, profit and margin tell the profit as much as the cards do: masked alike.
+    add("reports.common.costLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
+        return reportProtectedCell(reportTextCell(CurrencyFormatter::format(r.cost)));
+    });
     add("reports.common.profitLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
         const ThemeColor color = r.profit >= 0 ? ThemeColor(&AppThemeColors::success) : ThemeColor(&AppThemeColors::error);
-        return reportTextCell(CurrencyFormatter::format(r.profit), color, true);
+        return reportProtectedCell(reportTextCell(CurrencyFormatter::format(r.profit), color, true));
     });
-    add("reports.profit.colMargin", ReportColumnAlign::right,
-        [](const ProfitReportRow& r) { return reportTextCell(reportPercentText(r.marginPercent)); });
+    add("reports.profit.colMargin", ReportColumnAlign::right, [](const ProfitReportRow& r) {
+        return reportProtectedCell(reportTextCell(reportPercentText(r.marginPercent)));
+    });
     return columns;
 }
 

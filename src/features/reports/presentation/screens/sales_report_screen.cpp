@@ -2,6 +2,7 @@
 
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
 #include "core/logger/debug_logger.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
@@ -259,6 +260,9 @@ void SalesReportScreen::render() {
     paymentFilter_->setValue(state.filters.extraValue(kPaymentKey));
     cards_->setCards(salesCards(data.summary));
 
+    QStringList days;
+    for (const SalesTrendPoint& p : data.trend) days << DateTimeFormat::dayAndMonth(p.day);
+    chart_->setDayLabels(days);
     chart_->setPoints(chartPairs(data.trend, &SalesTrendPoint::revenue, &SalesTrendPoint::profit));
     chartCard_->setState(loading, data.trend.isEmpty());
 

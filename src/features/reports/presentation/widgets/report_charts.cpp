@@ -1,6 +1,6 @@
 #include "features/reports/presentation/widgets/report_charts.h"
 
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/admin_auth/admin_protected_value.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
@@ -60,7 +60,7 @@ QString TrendPainter::gridLabel(double value) {
     return QString::number(std::llround(value));
 }
 
-TrendScene TrendPainter::layout(const std::vector<ChartPair>& points, const QSizeF& size) {
+TrendScene TrendPainter::layout(const std::vector<ChartPair>& points, const QSizeF& size, const QStringList& labels) {
     TrendScene scene;
     if (points.empty()) return scene;
     const double w = size.width();
@@ -72,13 +72,24 @@ TrendScene TrendPainter::layout(const std::vector<ChartPair>& points, const QSiz
         scene.grid.push_back({QLineF(leftMargin, y, w, y), gridLabel(scene.maxY * (1 - i / 3.0)), QPointF(0, y - 6)});
     }
     const int n = static_cast<int>(points.size());
+    // Labels at least a label's width and a gap apart.
+    const QFontMetricsF fm(axisFont());
+    double widest = 0;
+    for (const QString& label : labels) widest = std::max(widest, fm.horizontalAdvance(label));
+    const double slot = n > 1 ? plotW / (n - 1) : plotW;
+    const int step = std::max(1, static_cast<int>(std::ceil((widest + 8) / std::max(slot, 1.0))));
     for (int i = 0; i < n; ++i) {
-        const double x = spreadX(i, n, leftMargin, leftMargin + plotW);
+        const double x = n == 1 ? leftMargin + plotW / 2 : spreadX(i, n, leftMargin, leftMargin + plotW);
         scene.revenueLine << QPointF(x, plotH - points[i].first / scene.maxY * plotH);
         scene.profitLine << QPointF(x, plotH - points[i].second / scene.maxY * plotH);
-        scene.dayLabels.push_back({QStringLiteral("W%1").arg(i + 1), QPointF(x - 8, plotH + 4)});
+        // The last day keeps its label: the thinning counts back from it.
+        if (i < labels.size() && !labels[i].isEmpty() && (n - 1 - i) % step == 0) {
+            const double width = fm.horizontalAdvance(labels[i]);
+            const double left = std::clamp(x - width / 2, leftMargin - 4, w + 14 - width);
+            scene.dayLabels.push_back({labels[i], QPointF(left, plotH + 4)});
+        }
     }
-    scene.revenueArea = areaUnder(scene.revenueLine, plotH, w);
+    if (n > 1) scene.revenueArea = areaUnder(scene.revenueLine, plotH, scene.revenueLine.last().x());
     return scene;
 }
 
@@ -106,6 +117,14 @@ void TrendPainter::paint(QPainter& painter, const TrendScene& scene, const AppTh
     painter.drawPolyline(scene.revenueLine);
     painter.setPen(QPen(colors.outline, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(scene.profitLine);
+    if (scene.revenueLine.size() == 1) {
+        // One day has no line to draw: its two values as dots.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primary);
+        painter.drawEllipse(scene.revenueLine.first(), 4, 4);
+        painter.setBrush(colors.outline);
+        painter.drawEllipse(scene.profitLine.first(), 4, 4);
+    }
     painter.restore();
 }
 
@@ -217,17 +236,35 @@ void ReportPairChart::setPoints(std::vector<ChartPair> points) {
 
 QSize ReportPairChart::sizeHint() const { return points_.empty() ? QSize(0, 0) : QSize(400, 240); }
 
+// The plot box leaves room for the top value label and the last day label, which the
+// painter places just outside it.
+constexpr int kTrendTop = 8;
+constexpr int kTrendRight = 14;
+
+RevenueTrendChart::RevenueTrendChart(std::vector<ChartPair> points, QWidget* parent)
+    : ReportPairChart(std::move(points), parent) {
+    AdminProtection::watch(this, [this] { update(); });
+}
+
+void RevenueTrendChart::setDayLabels(QStringList labels) {
+    if (labels == dayLabels_) return;
+    dayLabels_ = std::move(labels);
+    update();
+}
+
+TrendScene RevenueTrendChart::scene() const {
+    TrendScene scene = TrendPainter::layout(points_, QSizeF(width() - kTrendRight, height() - kTrendTop), dayLabels_);
+    if (!AdminProtection::revealed())
+        for (ChartGridLine& line : scene.grid) line.label = AdminProtection::mask();
+    return scene;
+}
+
 void RevenueTrendChart::paintEvent(QPaintEvent*) {
     ++paints_;
     if (points_.empty()) return;
-    // The plot box leaves room for the top value label and the last day label, which the
-    // painter places just outside it.
-    constexpr int top = 8;
-    constexpr int right = 14;
     QPainter painter(this);
-    painter.translate(0, top);
-    const QSizeF box(width() - right, height() - top);
-    TrendPainter::paint(painter, TrendPainter::layout(points_, box), ThemeContext::colors(this));
+    painter.translate(0, kTrendTop);
+    TrendPainter::paint(painter, scene(), ThemeContext::colors(this));
 }
 
 // ---- StockMovementAreaChart
@@ -247,13 +284,10 @@ CategoryValuePieChart::CategoryValuePieChart(std::vector<ChartSlice> slices, dou
     setData(std::move(slices), totalValue);
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { update(); });
     // The total is money: like every protected figure it stays hidden until the session unlocks.
-    if (serviceLocator().isRegistered<AdminSessionUnlockNotifier>()) {
-        unlock_ = serviceLocator().get<AdminSessionUnlockNotifier>();
-        connect(unlock_.get(), &AdminSessionUnlockNotifier::unlockedChanged, this, [this] { update(); });
-    }
+    AdminProtection::watch(this, [this] { update(); });
 }
 
-bool CategoryValuePieChart::totalShown() const { return !unlock_ || unlock_->unlocked(); }
+bool CategoryValuePieChart::totalShown() const { return AdminProtection::revealed(); }
 
 void CategoryValuePieChart::setData(std::vector<ChartSlice> slices, double totalValue) {
     if (slices == slices_ && totalValue == total_ && paints_ > 0) return;
@@ -314,7 +348,7 @@ void CategoryValuePieChart::paintEvent(QPaintEvent*) {
     const DonutScene scene = DonutPainter::layout(slices_, square);
     DonutPainter::paint(painter, scene, colors);
 
-    const QString total = totalShown() ? CurrencyFormatter::formatCompact(total_) : QStringLiteral("••••••");
+    const QString total = totalShown() ? CurrencyFormatter::formatCompact(total_) : AdminProtection::mask();
     const QRectF hole = square.adjusted(scene.thickness * 2, scene.thickness * 2, -scene.thickness * 2,
                                         -scene.thickness * 2);
     QFont caption = AppFonts::ui(10, 700);

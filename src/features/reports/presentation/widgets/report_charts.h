@@ -8,13 +8,13 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
 
 class QPainter;
 
-class AdminSessionUnlockNotifier;
 
 namespace reports {
 
@@ -61,9 +61,10 @@ struct ChartText {
     QPointF topLeft;
 };
 
-// The revenue and profit trend: value labels in a 36 px margin at the left, day labels
-// ("W1", "W2", ...) in an 18 px margin at the bottom, the revenue area and line, then the
-// profit line on top.
+// The revenue and profit trend: value labels in a 36 px margin at the left, the days'
+// labels in an 18 px margin at the bottom (every so many days when they would overlap),
+// the revenue area and line, then the profit line on top. A single day stands in the
+// middle as two dots, with no area.
 struct TrendScene {
     double maxY = 1;
     std::vector<ChartGridLine> grid;
@@ -77,7 +78,8 @@ class TrendPainter {
 public:
     static constexpr double leftMargin = 36;
     static constexpr double bottomMargin = 18;
-    static TrendScene layout(const std::vector<ChartPair>& points, const QSizeF& size);
+    // labels name the days under the axis, one per point (none: no day labels).
+    static TrendScene layout(const std::vector<ChartPair>& points, const QSizeF& size, const QStringList& labels = {});
     // 1000 or more: thousands rounded, followed by "k"; else the value rounded.
     static QString gridLabel(double value);
     static void paint(QPainter& painter, const TrendScene& scene, const AppThemeColors& colors);
@@ -155,8 +157,16 @@ protected:
 class RevenueTrendChart : public ReportPairChart {
     Q_OBJECT
 public:
-    explicit RevenueTrendChart(std::vector<ChartPair> points = {}, QWidget* parent = nullptr)
-        : ReportPairChart(std::move(points), parent) {}
+    explicit RevenueTrendChart(std::vector<ChartPair> points = {}, QWidget* parent = nullptr);
+    // The days' labels under the axis, one per point.
+    void setDayLabels(QStringList labels);
+
+    // What a paint at the current size draws; the value labels are money, masked while the
+    // administrator session is locked.
+    TrendScene scene() const;
+
+private:
+    QStringList dayLabels_;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -203,7 +213,6 @@ private:
 
     std::vector<ChartSlice> slices_;
     double total_ = 0;
-    std::shared_ptr<AdminSessionUnlockNotifier> unlock_;
 };
 
 }  // namespace reports

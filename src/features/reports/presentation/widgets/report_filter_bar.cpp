@@ -1,5 +1,8 @@
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 
+#include "core/utils/date_time_format.h"
+#include "features/reports/presentation/widgets/custom_range_dialog.h"
+
 #include "core/localization/localization.h"
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_label.h"
@@ -9,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,8 +67,9 @@ DateRangeDropdown::DateRangeDropdown(ReportDateRangePreset current,
 
 const std::vector<ReportDateRangePreset>& DateRangeDropdown::offeredPresets() {
     static const std::vector<ReportDateRangePreset> presets = {
-        ReportDateRangePreset::today, ReportDateRangePreset::last7Days, ReportDateRangePreset::last30Days,
-        ReportDateRangePreset::thisMonth, ReportDateRangePreset::lastMonth};
+        ReportDateRangePreset::today,     ReportDateRangePreset::last7Days, ReportDateRangePreset::last30Days,
+        ReportDateRangePreset::thisMonth, ReportDateRangePreset::lastMonth, ReportDateRangePreset::thisYear,
+        ReportDateRangePreset::allTime};
     return presets;
 }
 
@@ -77,6 +82,8 @@ QString DateRangeDropdown::label(ReportDateRangePreset preset) {
         case ReportDateRangePreset::last30Days: return trKey("reports.workspace.rangeLast30Days");
         case ReportDateRangePreset::thisMonth: return trKey("reports.workspace.rangeThisMonth");
         case ReportDateRangePreset::lastMonth: return trKey("reports.workspace.rangeLastMonth");
+        case ReportDateRangePreset::thisYear: return trKey("reports.workspace.rangeThisYear");
+        case ReportDateRangePreset::allTime: return trKey("reports.workspace.rangeAllTime");
         case ReportDateRangePreset::custom: break;
     }
     return trKey("reports.workspace.rangeCustom");
@@ -86,19 +93,35 @@ void DateRangeDropdown::setCurrentPreset(ReportDateRangePreset preset) {
     current_ = preset;
     const auto& presets = offeredPresets();
     const auto it = std::find(presets.begin(), presets.end(), preset);
-    setCurrentIndex(it == presets.end() ? -1 : static_cast<int>(it - presets.begin()));
+    const int custom = static_cast<int>(presets.size());
+    if (count() > custom)
+        setItemText(custom, preset == ReportDateRangePreset::custom && customRange_
+                                ? trKey("reports.workspace.rangeCustomDays",
+                                        {{QStringLiteral("first"), DateTimeFormat::date(customRange_->start.date())},
+                                         {QStringLiteral("last"), DateTimeFormat::date(customRange_->end.date())}})
+                                : trKey("reports.workspace.rangeCustomPick"));
+    setCurrentIndex(it != presets.end() ? static_cast<int>(it - presets.begin())
+                    : preset == ReportDateRangePreset::custom && customRange_ ? custom
+                                                                              : -1);
+}
+
+void DateRangeDropdown::setCustomRange(const ReportDateRange& range) {
+    customRange_ = range;
+    setCurrentPreset(range.preset);
 }
 
 void DateRangeDropdown::pick(int index) {
     const auto& presets = offeredPresets();
-    if (index < 0 || index >= static_cast<int>(presets.size())) return;
-    if (onChanged_) onChanged_(presets[index]);
+    if (index < 0 || index > static_cast<int>(presets.size())) return;
+    if (!onChanged_) return;
+    onChanged_(index == static_cast<int>(presets.size()) ? ReportDateRangePreset::custom : presets[index]);
 }
 
 void DateRangeDropdown::retranslate() {
     const QSignalBlocker block(this);
     clear();
     for (ReportDateRangePreset preset : offeredPresets()) addItem(label(preset));
+    addItem(trKey("reports.workspace.rangeCustomPick"));
     setPlaceholderText(trKey("reports.workspace.rangeCustom"));
     setCurrentPreset(current_);
 }
@@ -200,9 +223,14 @@ ReportFilterBar::ReportFilterBar(const ReportDateRange& dateRange,
     dropdown_ = new DateRangeDropdown(
         range_.preset,
         [this](ReportDateRangePreset preset) {
+            if (preset == ReportDateRangePreset::custom) {
+                chooseCustomRange();
+                return;
+            }
             if (onDateRangeChanged_) onDateRangeChanged_(rangeFor(preset));
         },
         dateColumn);
+    dropdown_->setCustomRange(range_);
     dateLayout->addWidget(dropdown_);
     wrap->addWidget(dateColumn);
     for (QWidget* extra : extraFilters) {
@@ -224,7 +252,19 @@ ReportFilterBar::ReportFilterBar(const ReportDateRange& dateRange,
 
 void ReportFilterBar::setDateRange(const ReportDateRange& range) {
     range_ = range;
-    dropdown_->setCurrentPreset(range.preset);
+    dropdown_->setCustomRange(range);
+}
+
+QCoro::Task<> ReportFilterBar::chooseCustomRange() {
+    QPointer<ReportFilterBar> self(this);
+    const QDate today = reportNow({}).date();
+    auto asking = CustomRangeDialog::ask(window(), range_.start.date(), range_.end.date(), today);
+    const auto days = co_await asking;
+    if (!self) co_return;
+    // Dismissed: the dropdown shows the period still in force.
+    dropdown_->setCustomRange(range_);
+    if (!days || !onDateRangeChanged_) co_return;
+    onDateRangeChanged_(ReportDateRange::custom(days->first, days->second));
 }
 
 ReportDateRange ReportFilterBar::rangeFor(ReportDateRangePreset preset) const {

@@ -3,6 +3,7 @@
 #include "features/reports/data/models/report_date_range.h"
 #include "features/reports/presentation/widgets/report_kit_types.h"
 
+#include <QCoro/QCoroTask>
 #include <QComboBox>
 #include <QList>
 #include <QWidget>
@@ -17,9 +18,9 @@ class WrapLayout;
 
 namespace reports {
 
-// The period picker: today, last 7 days, last 30 days, this month, last month. A custom
-// period selects nothing and shows its hint. Picking an entry, the current one too, reports
-// its preset.
+// The period picker: today, last 7 days, last 30 days, this month, last month, this year,
+// all time, and last a custom range, which shows its days once chosen. Picking an entry,
+// the current one too, reports its preset (custom for the last entry).
 class DateRangeDropdown : public QComboBox {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ public:
     static QString label(ReportDateRangePreset preset);
 
     void setCurrentPreset(ReportDateRangePreset preset);
+    // The custom entry's text while a custom range is chosen.
+    void setCustomRange(const ReportDateRange& range);
     ReportDateRangePreset currentPreset() const { return current_; }
     // Picks entry index as the user would.
     void pick(int index);
@@ -40,6 +43,7 @@ private:
 
     ReportDateRangePreset current_;
     std::function<void(ReportDateRangePreset)> onChanged_;
+    std::optional<ReportDateRange> customRange_;
 };
 
 // A labelled dropdown: first entry "all <label>" (no value), then the options.
@@ -80,6 +84,8 @@ public:
     const ReportDateRange& dateRange() const { return range_; }
     // The range a pick of preset gives: built now, or the current range for custom.
     ReportDateRange rangeFor(ReportDateRangePreset preset) const;
+    // Asks for the days of a custom range with two calendars and reports it when chosen.
+    QCoro::Task<> chooseCustomRange();
 
     DateRangeDropdown* dateDropdown() const { return dropdown_; }
     QAbstractButton* clearButton() const { return clear_; }

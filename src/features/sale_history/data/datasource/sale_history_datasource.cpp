@@ -2,6 +2,7 @@
 
 #include "core/database/database_service.h"
 #include "features/sale_history/data/datasource/sale_refund.h"
+#include "core/utils/sales_figures.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 
@@ -94,12 +95,16 @@ SalesSummaryModel readSummary(SQLite::Database& db, const SaleHistoryDatasource:
     bindAll(query, statement.args);
     if (!query.executeStep()) return kZeroSummary;
     const QVariantMap row = SqlRow::toMap(query);
+    const auto count = [&row](const char* key) { return static_cast<int>(row.value(QLatin1String(key)).toDouble()); };
     SalesSummaryModel summary;
-    summary.totalOrders = static_cast<int>(row.value(QStringLiteral("orders")).toLongLong());
-    if (summary.totalOrders == 0) return kZeroSummary;
+    summary.allSales = count("sales");
+    summary.refundedOrders = count("refunded");
+    summary.cancelledOrders = count("cancelled");
+    summary.totalOrders = count("orders");
+    if (summary.totalOrders == 0) return summary;
     summary.totalRevenue = row.value(QStringLiteral("revenue")).toDouble();
-    summary.totalItems = static_cast<int>(row.value(QStringLiteral("items")).toLongLong());
-    summary.totalQuantity = static_cast<int>(row.value(QStringLiteral("quantity")).toLongLong());
+    summary.totalItems = count("items");
+    summary.totalQuantity = count("quantity");
     summary.avgOrderValue = summary.totalRevenue / summary.totalOrders;
     return summary;
 }
@@ -137,21 +142,31 @@ QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::St
 SaleHistoryDatasource::SaleHistoryDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
+// Revenue, orders, items and units count the completed sales; refunded and cancelled
+// sales are counted apart, and "sales" counts them all for the pages.
+#define AMBREL_SUMMARY_COLUMNS(LINES, UNITS)                                                                    \
+    "SELECT COUNT(*) AS sales, TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN 1 END) AS orders, "               \
+    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN " AMBREL_SALE_REVENUE " END) AS revenue, "                  \
+    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN " LINES " END) AS items, "                                  \
+    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN " UNITS " END) AS quantity, "                               \
+    "TOTAL(CASE WHEN s.status = 'refunded' THEN 1 END) AS refunded, "                                         \
+    "TOTAL(CASE WHEN s.status = 'cancelled' THEN 1 END) AS cancelled "
+
 SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query, bool kept) {
     const Statement where = whereOf(query, false);
     if (kept)
-        return {QStringLiteral("SELECT COUNT(*) AS orders, TOTAL(s.total_amount) AS revenue, SUM(f.lines) AS items, "
-                               "SUM(f.whole_units) AS quantity ") +
-                    salesFrom(true) + where.sql,
+        return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("f.lines", "f.whole_units")) + salesFrom(true) + where.sql,
                 where.args};
-    return {QStringLiteral("SELECT COUNT(*) AS orders, TOTAL(total_amount) AS revenue, SUM(lines) AS items, "
-                           "SUM(quantity) AS quantity FROM (SELECT s.total_amount, "
-                           "(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id) AS lines, "
-                           "(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id) "
-                           "AS quantity FROM sales s ") +
-                where.sql + QStringLiteral(") WHERE lines > 0"),
+    return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("s.lines", "s.quantity")) +
+                QStringLiteral("FROM (SELECT s.status, s.subtotal, s.discount_amount, "
+                               "(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id) AS lines, "
+                               "(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id) "
+                               "AS quantity FROM sales s ") +
+                where.sql + QStringLiteral(") s WHERE s.lines > 0"),
             where.args};
 }
+
+#undef AMBREL_SUMMARY_COLUMNS
 
 SaleHistoryDatasource::Statement SaleHistoryDatasource::pageStatement(const SalesPageQuery& query, bool kept) {
     Statement page = whereOf(query, !kept);
@@ -186,7 +201,7 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPage
             SalesPageModel page;
             if (withSummary) {
                 page.summary = readSummary(db, summaryStatement(query, kept));
-                page.totalSales = page.summary.totalOrders;
+                page.totalSales = page.summary.allSales;
             }
             page.sales = readSales(db, pageStatement(query, kept));
             return Success<SalesPageModel>{std::move(page)};

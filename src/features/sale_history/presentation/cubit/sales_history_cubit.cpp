@@ -1,6 +1,7 @@
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 
 #include "core/state/settled.h"
+#include "core/utils/sales_figures.h"
 #include "core/utils/stored_time.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 
@@ -9,16 +10,15 @@
 namespace SalesHistory {
 
 std::optional<std::pair<QDateTime, QDateTime>> dateBounds(DateRangeFilter filter, const QDateTime& now) {
-    const QDate today = now.date();
-    const QDateTime startOfToday(today, QTime(0, 0));
+    // Whole calendar days, as every page counts them.
+    const auto period = [&now](SalesFigures::Period p) {
+        return std::pair{SalesFigures::periodStart(p, now), SalesFigures::periodEnd(p, now)};
+    };
     switch (filter) {
-        case DateRangeFilter::today: return std::pair{startOfToday, startOfToday.addSecs(86'400)};
-        case DateRangeFilter::yesterday: return std::pair{QDateTime(today.addDays(-1), QTime(0, 0)), startOfToday};
-        case DateRangeFilter::last7Days: return std::pair{now.addSecs(-604'800), now};
-        case DateRangeFilter::thisMonth: {
-            const QDate first(today.year(), today.month(), 1);
-            return std::pair{QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1), QTime(0, 0))};
-        }
+        case DateRangeFilter::today: return period(SalesFigures::Period::today);
+        case DateRangeFilter::yesterday: return period(SalesFigures::Period::yesterday);
+        case DateRangeFilter::last7Days: return period(SalesFigures::Period::last7Days);
+        case DateRangeFilter::thisMonth: return period(SalesFigures::Period::thisMonth);
         case DateRangeFilter::custom: return std::nullopt;
     }
     return std::nullopt;

@@ -1,7 +1,9 @@
 #include "features/sale_history/presentation/widgets/sales_summary_section.h"
 
+#include "core/admin_auth/admin_protected_value.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/app_text_styles.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_label.h"
@@ -19,7 +21,7 @@ namespace SalesHistory {
 QList<SummaryCardData> SalesSummarySection::cards(const SalesSummaryModel& s) {
     return {
         {trKey("sales.summaryRevenueLabel"), CurrencyFormatter::format(s.totalRevenue), QStringLiteral("payments"),
-         &AppThemeColors::success, &AppThemeColors::successContainer},
+         &AppThemeColors::success, &AppThemeColors::successContainer, true},
         {trKey("sales.summaryOrdersLabel"), QString::number(s.totalOrders), QStringLiteral("receipt_long"),
          &AppThemeColors::primary, ThemeColor(&AppThemeColors::primaryContainer, 50.0 / 255.0)},
         {trKey("sales.summaryItemsSoldLabel"), QString::number(s.totalItems), QStringLiteral("inventory_2"),
@@ -27,7 +29,12 @@ QList<SummaryCardData> SalesSummarySection::cards(const SalesSummaryModel& s) {
         {trKey("sales.totalQuantity"), QString::number(s.totalQuantity), QStringLiteral("shopping_cart"),
          &AppThemeColors::secondary, &AppThemeColors::secondaryContainer},
         {trKey("sales.summaryAvgOrderLabel"), CurrencyFormatter::format(s.avgOrderValue), QStringLiteral("analytics"),
-         &AppThemeColors::info, &AppThemeColors::infoContainer},
+         &AppThemeColors::info, &AppThemeColors::infoContainer, true},
+        // Kept out of the figures above, shown apart.
+        {trKey("sales.summaryRefundedCancelledLabel"),
+         trKey("sales.summaryRefundedCancelledValue", {{QStringLiteral("refunded"), QString::number(s.refundedOrders)},
+                                                       {QStringLiteral("cancelled"), QString::number(s.cancelledOrders)}}),
+         QStringLiteral("undo"), &AppThemeColors::error, &AppThemeColors::errorContainer},
     };
 }
 
@@ -68,9 +75,14 @@ SalesSummarySection::SalesSummarySection(const SalesSummaryModel& summary, QWidg
         texts->setSpacing(2);
         auto* label = new AppLabel(data.label, AppTextStyles::bodySmall(), card);
         label->setColor(&AppThemeColors::onSurfaceVariant);
-        auto* value = new AppLabel(data.value, AppTextStyles::headline().withWeight(700), card);
+        const AppTextStyle valueStyle = AppTextStyles::headline().withWeight(700);
+        auto* value = new AppLabel(data.value, valueStyle, card);
         texts->addWidget(label);
-        texts->addWidget(value);
+        if (data.revenue)
+            texts->addWidget(new AdminProtectedValue(value, AdminProtection::mask(),
+                                                     valueStyle.withColor(AppTheme::colors().onSurfaceVariant)));
+        else
+            texts->addWidget(value);
         line->addLayout(texts, 1);
         labels_ << label;
         values_ << value;

@@ -18,9 +18,10 @@ struct SummaryCardData {
     QString icon;
     ThemeColor iconColor;
     ThemeColor iconBackgroundColor;
+    bool revenue = false;  // masked while the administrator session is locked
 };
 
-// Five figure cards, 250 wide, in a row that scrolls sideways when the page is narrower.
+// Six figure cards, 250 wide, in a row that scrolls sideways when the page is narrower.
 class SalesSummarySection : public QWidget {
     Q_OBJECT
 public:

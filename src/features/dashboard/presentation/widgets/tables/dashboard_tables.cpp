@@ -201,7 +201,11 @@ QWidget* performanceCell(double performance) {
     auto* cell = new QWidget;
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(24, 0, 0, 0);
-    layout->addWidget(new PerformanceBar(performance), 1, Qt::AlignVCenter);
+    // The bar shows the product's share of the best revenue: hidden with the other figures.
+    AppTextStyle mask = DashboardText::labelSmall();
+    mask.color = AppTheme::colors().onSurfaceVariant;
+    layout->addWidget(new AdminProtectedValue(new PerformanceBar(performance), AdminProtection::mask(), mask),
+                      1, Qt::AlignVCenter);
     return cell;
 }
 
