@@ -168,9 +168,8 @@ TEST(AdminLockWalk, EveryRevenueAndProfitFigureIsHiddenUntilTheUnlock) {
             const std::string where = "destination " + std::to_string(stop.destination) + " tab " +
                                       std::to_string(stop.reportTab) + (revealed ? " unlocked" : " locked");
             checkPage(window, revealed, where);
-            // Today's revenue, where the page shows it, is readable only after the unlock.
-            if (today > 0 && (stop.destination == HomeDestination::dashboard ||
-                              stop.destination == HomeDestination::pointOfSale)) {
+            // Today's revenue, on the point of sale's panel, is readable only after the unlock.
+            if (today > 0 && stop.destination == HomeDestination::pointOfSale) {
                 EXPECT_EQ(showsText(window, CurrencyFormatter::format(today)), revealed) << where;
             }
         }

@@ -232,7 +232,8 @@ TEST_F(SalesReportScreenTest, CurrentPageCsvOnPageThree) {
     const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], SalesReportScreen::exportHeaders().join(','));
-    EXPECT_EQ(lines[1], "S-1040,2025-03-04 08:40,Mona,cash,50.00,0.00,1.00,51.00,completed");
+    // Newest first: the third page holds the five oldest sales.
+    EXPECT_EQ(lines[1], "S-1004,2025-03-04 08:04,Mona,cash,14.00,0.00,1.00,15.00,completed");
 }
 
 TEST_F(SalesReportScreenTest, AllExcelHoldsEveryMatchingSaleInOneSheet) {
