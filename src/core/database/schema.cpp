@@ -677,8 +677,9 @@ const char* const kFillCatalogueTotals =
     "SELECT 1, count(*), TOTAL(CASE WHEN min_stock >= current_stock THEN 1 ELSE 0 END), "
     "TOTAL(cost_price * current_stock) FROM products";
 
-// The dashboard's week counts the sales of seven days by updated_at: read from this index
-// alone instead of every sale (the status too, for the figures that count by it).
+// Made for a dashboard week that counted sales by updated_at; the week now counts by
+// created_at through its own index, and nothing reads this one: drop it with the set's next
+// version.
 const char* const kSalesUpdatedAtIndex =
     "CREATE INDEX IF NOT EXISTS idx_sales_updated_at ON sales(updated_at, status, subtotal, discount_amount)";
 

@@ -270,10 +270,9 @@ TEST_F(DashboardData, KeptCatalogueFiguresFollowEveryProductChange) {
     expectSame("all deleted");
 }
 
-// The week counts each sale on the day of its updated_at as a scan of the rows does (a refund
-// moves a sale to the day it was refunded, whatever day it was made), and reads only the
-// updated_at index to do so.
-TEST_F(DashboardData, TheWeekCountsByUpdatedAtFromItsIndex) {
+// The week counts each completed sale on the day it was made, whatever day a later change
+// (a refund) gives its updated_at, and reads the created_at index to do so.
+TEST_F(DashboardData, TheWeekCountsCompletedSalesOnTheDayTheyWereMade) {
     addProduct("p1", "Tea", 10);
     QRandomGenerator random(7);
     QMap<QString, std::pair<double, double>> expected;  // day: orders, revenue
@@ -285,7 +284,8 @@ TEST_F(DashboardData, TheWeekCountsByUpdatedAtFromItsIndex) {
         const double price = random.bounded(10000) / 100.0;
         const double discount = random.bounded(2) ? 0 : std::floor(price * 10) / 100.0;
         const std::string id = "s" + std::to_string(i);
-        addSale(id, created, {{"p1", 1, price}}, discount, statuses[random.bounded(3)]);
+        const char* status = statuses[random.bounded(3)];
+        addSale(id, created, {{"p1", 1, price}}, discount, status);
         // Some sales change later: the next day's first second, the same day's last, or a "T" time.
         std::string updated = created;
         switch (i % 4) {
@@ -295,7 +295,8 @@ TEST_F(DashboardData, TheWeekCountsByUpdatedAtFromItsIndex) {
         default: break;
         }
         if (updated != created) db.exec("UPDATE sales SET updated_at = '" + updated + "' WHERE id = '" + id + "'");
-        auto& day = expected[QString::fromStdString(updated.substr(0, 10))];
+        if (std::string(status) != "'completed'") continue;
+        auto& day = expected[QString::fromStdString(created.substr(0, 10))];
         day.first += 1;
         day.second += price - discount;
     }
@@ -313,7 +314,7 @@ TEST_F(DashboardData, TheWeekCountsByUpdatedAtFromItsIndex) {
         while (query.executeStep()) details += query.getColumn(3).getString() + "\n";
         return details;
     }));
-    EXPECT_NE(plan.find("USING COVERING INDEX idx_sales_updated_at"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("USING INDEX idx_sales_created_at"), std::string::npos) << plan;
 }
 
 TEST(DashboardInsights, FollowTheFiguresInTheirOrder) {

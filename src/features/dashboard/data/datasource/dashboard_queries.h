@@ -17,8 +17,8 @@ class Database;
 namespace Dashboard::DashboardQueries {
 
 // Sales and net revenue (subtotal less discount, before tax) of each of the seven calendar
-// days ending with `today`, oldest first, counted by the local date of updated_at. One
-// pass over the week's range of the updated_at index instead of one query per day.
+// days ending with `today`, oldest first, completed sales by the local date they were made.
+// One pass over the week's range of the created_at index instead of one query per day.
 struct WeekFigures {
     QList<double> orders;
     QList<double> revenue;
