@@ -275,7 +275,7 @@ TEST_F(SalesPage, RefundingFromThePanelConfirmsAsksThePasswordAndShowsTheSaleRef
         return db.scalar("SELECT status FROM sales WHERE id = '" + saleId.toStdString() + "'") == "refunded";
     }));
     waitForPage();
-    EXPECT_EQ(snackText(), trKey("sales.refund.done", {{"id", saleId}}));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("sales.refund.done", {{"id", saleId}}); }));
     EXPECT_EQ(db.count("sales"), 2);
     EXPECT_EQ(db.scalar("SELECT current_stock FROM products WHERE id = 'p1'"), "6.0");
     // Read again: the row is refunded, and its panel no longer offers a refund.

@@ -187,7 +187,7 @@ TEST_F(StockAdjustmentPageTest, KeyboardAsANewUserMeetsIt) {
     EXPECT_FALSE(state().errorMessage.has_value());
     EXPECT_EQ(snackText(), QString());
     press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(snackText(), QStringLiteral("you should choose a reason."));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_FALSE(state().errorMessage.has_value());  // shown once, then cleared
 }
@@ -209,7 +209,7 @@ TEST_F(StockAdjustmentPageTest, DraftStatusFollowsSaveAndTheNextChange) {
     page->searchSection()->reasonDropdown()->choose(0);
     EXPECT_EQ(state().adjustment.reason, std::nullopt);
     press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(snackText(), QStringLiteral("you should choose a reason."));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
 }
 
 // The whole flow on a real database, as the shop owner does it.

@@ -275,8 +275,7 @@ TEST_F(PosScreenTest, StockRefusalShowsTheEnglishMessageOnce) {
     openPage();
     tapTile("p");
     tapTile("p");
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return !snackText().isEmpty(); }));
-    EXPECT_EQ(snackText(), QStringLiteral("Cannot add \"Tea\": not enough stock."));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("Cannot add \"Tea\": not enough stock."); }));
     EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 1);
 }
 

@@ -181,8 +181,7 @@ TEST_F(ProductsPage, DeletingAProductWithSalesIsRefusedAndTheRowStays) {
     row->deleteButton()->click();
     ASSERT_TRUE(confirmOpenDialog());
     ASSERT_TRUE(answerAdminPassword());
-    TestEnv::waitUntil([&] { return !snackText().isEmpty(); });
-    EXPECT_EQ(snackText(), QString::fromUtf8("Cannot delete — this product has 2 sale record(s)."));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QString::fromUtf8("Cannot delete — this product has 2 sale record(s)."); }));
     EXPECT_EQ(db.count("products"), 3);
     EXPECT_TRUE(rowNames().contains("P02"));
 }
