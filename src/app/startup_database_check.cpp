@@ -6,6 +6,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/storage/app_paths_service.h"
 #include "core/utils/background.h"
+#include "core/utils/date_time_format.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/live_database_guard.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 QCoro::Task<bool> askToRestore(LiveDatabaseFinding finding, QWidget* parent) {
     const bool damaged = finding.state == LiveDatabaseFinding::State::unreadable;
-    const QString date = finding.offeredTime.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString date = DateTimeFormat::dateTime(finding.offeredTime);
     auto* dialog = new AppConfirmDialog(
         AppConfirmDialog::Options{
             .title = trKey(damaged ? "app.recovery.damagedTitle" : "app.recovery.missingTitle"),

@@ -104,3 +104,24 @@ TEST_F(SettingsEffectsTest, AChosenCurrencyShowsAtOnceOnThePointOfSaleTheDashboa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsEffectsTest, AChosenDateFormatShowsAtOnceOnTheDashboard) {
+    const std::unique_ptr<QWidget> dashboard(new Dashboard::DashboardScreen(std::make_shared<HomeCubit>()));
+    const QDate today = QDate::currentDate();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return shows(dashboard.get(), today.toString(QStringLiteral("dd/MM/yyyy"))); }))
+        << textsOf(dashboard.get()).join(u'|').toStdString();
+
+    SettingsCubit& settings = *root->settingsCubit();
+    settings.updateGeneral(settings.state().settings.general.copyWith({.dateFormat = QStringLiteral("YYYY-MM-DD")}));
+    TestEnv::wait(settings.save());
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return shows(dashboard.get(), today.toString(QStringLiteral("yyyy-MM-dd"))); }))
+        << textsOf(dashboard.get()).join(u'|').toStdString();
+    EXPECT_FALSE(shows(dashboard.get(), today.toString(QStringLiteral("dd/MM/yyyy"))));
+
+    settings.updateGeneral(settings.state().settings.general.copyWith({.dateFormat = QStringLiteral("DD/MM/YYYY")}));
+    TestEnv::wait(settings.save());
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "core/documents/pdf_typed_text.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -165,7 +166,7 @@ private:
 };
 
 QString timeText(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return DateTimeFormat::dateTime(time);
 }
 
 Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {

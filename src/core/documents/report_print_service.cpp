@@ -6,6 +6,7 @@
 #include "core/documents/pdf_typed_text.h"
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -490,16 +491,16 @@ QString ReportPrintService::formatDateTime(const QDateTime& time) {
 
 QString ReportPrintService::formatPeriod(const QDate& from, const QDate& to) {
     if (!from.isValid() || !to.isValid() || from == to) {
-        return ReportExportService::formatDate(from.isValid() ? from : to);
+        return DateTimeFormat::date(from.isValid() ? from : to);
     }
-    return ReportExportService::formatDate(from) + QStringLiteral(" – ") + ReportExportService::formatDate(to);
+    return DateTimeFormat::date(from) + QStringLiteral(" – ") + DateTimeFormat::date(to);
 }
 
 int ReportPrintService::render(QPagedPaintDevice& device, const PrintableReport& report, const QDateTime& generatedAt,
                                bool rightToLeft) {
     Header header;
     header.store = report.storeName.isEmpty() ? trKey("documents.store") : report.storeName;
-    header.printed = trKey("documents.printedAt", {{QStringLiteral("time"), formatDateTime(generatedAt)}});
+    header.printed = trKey("documents.printedAt", {{QStringLiteral("time"), DateTimeFormat::dateTime(generatedAt)}});
     header.title = report.title;
     header.period = report.period;
     PageLayout layout(std::move(header), rightToLeft);

@@ -24,9 +24,12 @@ void EffectiveSettings::set(EffectiveSettingsValues values) {
     if (values == values_) return;
     const bool money = values.currencyCode != values_.currencyCode ||
                        values.currencySymbol != values_.currencySymbol || values.decimalPlaces != values_.decimalPlaces;
+    const bool dates = values.dateFormat != values_.dateFormat || values.timeFormat != values_.timeFormat ||
+                       values.timeZone != values_.timeZone;
     if (values.timeZone != values_.timeZone) DateTimeFormat::applyTimeZone(values.timeZone);
     values_ = std::move(values);
     decimalsMirror().store(values_.decimalPlaces);
     Q_EMIT changed();
     if (money) Q_EMIT moneyChanged();
+    if (dates) Q_EMIT datesChanged();
 }

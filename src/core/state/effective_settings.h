@@ -58,6 +58,8 @@ Q_SIGNALS:
     void changed();
     // Only when the currency or its decimals change: money texts re-render.
     void moneyChanged();
+    // Only when the date format, the clock or the zone change: date texts re-render.
+    void datesChanged();
 
 private:
     EffectiveSettingsValues values_;

@@ -17,6 +17,8 @@ QLocale currentLocale() {
                                                                     : QLocale(QLocale::English);
 }
 
+}  // namespace
+
 QString datePattern() {
     const QString& format = EffectiveSettings::current().dateFormat;
     if (format == QLatin1String("MM/DD/YYYY")) return QStringLiteral("MM/dd/yyyy");
@@ -29,8 +31,6 @@ QString timePattern() {
                                                                                 : QStringLiteral("HH:mm");
 }
 
-}  // namespace
-
 QString date(const QDate& date) { return currentLocale().toString(date, datePattern()); }
 
 QString time(const QTime& time) { return currentLocale().toString(time, timePattern()); }
@@ -40,6 +40,10 @@ QString dayAndMonth(const QDate& date) { return currentLocale().toString(date, Q
 QString dateTime(const QDateTime& time) {
     const QDateTime local = time.toLocalTime();
     return date(local.date()) + QLatin1Char(' ') + DateTimeFormat::time(local.time());
+}
+
+void onChange(QObject* receiver, std::function<void()> fn) {
+    QObject::connect(&EffectiveSettings::instance(), &EffectiveSettings::datesChanged, receiver, std::move(fn));
 }
 
 void applyTimeZone(const QString& zone) {

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
+
+class QObject;
+
 // Dates and times as the user reads them: the settings' date format ("DD/MM/YYYY",
 // "MM/DD/YYYY", "YYYY-MM-DD") and 12- or 24-hour clock, in the current language's digits.
 // Stored texts, file names and CSV files keep their machine forms and never come here.
@@ -16,6 +20,13 @@ QString time(const QTime& time);
 QString dayAndMonth(const QDate& date);
 // Local time: the date, a blank, the time.
 QString dateTime(const QDateTime& time);
+
+// The patterns above in Qt's notation, for date and time editors.
+QString datePattern();
+QString timePattern();
+
+// Calls fn while receiver lives, whenever the date format, clock or zone changes.
+void onChange(QObject* receiver, std::function<void()> fn);
 
 // The settings' time zone for every local time of this process ("today", written times):
 // an empty zone is the computer's own. An unknown zone changes nothing.

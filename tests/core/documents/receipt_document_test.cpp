@@ -5,6 +5,7 @@
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
 #include "support/test_env.h"
+#include "support/scoped_settings.h"
 
 #include <QFile>
 #include <QProcess>
@@ -91,7 +92,7 @@ TEST_F(ReceiptDocumentTest, EveryPaperCarriesTheStoreLinesTotalsPaymentAndFooter
         const QString text = textOf(pdf);
         for (const QString& expected :
              {QStringLiteral("Corner Shop"), QStringLiteral("12 Nile Street, Cairo"), QStringLiteral("Tel: 0100 000 0000"),
-              QStringLiteral("Tax no.: TX-556"), QStringLiteral("Welcome back"), QStringLiteral("2026-03-04 10:15"),
+              QStringLiteral("Tax no.: TX-556"), QStringLiteral("Welcome back"), QStringLiteral("04/03/2026 10:15"),
               QStringLiteral("Mona"), QStringLiteral("Mineral Water 1.5 L"), QStringLiteral("Green tea"),
               trKey("receipt.subtotal"), trKey("receipt.tax", {{"percent", "14"}}), trKey("receipt.total"),
               CurrencyFormatter::format(22.5), CurrencyFormatter::format(39.33), CurrencyFormatter::format(19.33),
@@ -115,6 +116,21 @@ TEST_F(ReceiptDocumentTest, EveryPaperCarriesTheStoreLinesTotalsPaymentAndFooter
             EXPECT_GT(heightMm, 60);
             EXPECT_LT(heightMm, 297);
         }
+    }
+}
+
+TEST_F(ReceiptDocumentTest, TheSaleTimeFollowsTheDateFormatAndClock) {
+    Localization::instance().setLocale(QStringLiteral("en"));
+    const ScopedSettings settings;
+    const struct {
+        const char* dateFormat;
+        const char* timeFormat;
+        const char* printed;
+    } cases[] = {{"MM/DD/YYYY", "12-hour", "03/04/2026 10:15 AM"}, {"YYYY-MM-DD", "24-hour", "2026-03-04 10:15"}};
+    for (const auto& c : cases) {
+        settings.dates(c.dateFormat, c.timeFormat);
+        const QString text = textOf(write(sample(), ReceiptPaper::a4, false, c.dateFormat[0] == 'M' ? "us" : "iso"));
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.printed))) << c.printed << "\n" << text.toStdString();
     }
 }
 

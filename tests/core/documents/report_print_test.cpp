@@ -174,10 +174,10 @@ TEST(ReportPrint, HeaderNamesTheStoreThePeriodAndTheDocument) {
     EXPECT_FALSE(text.contains("Store"));
     // Ligatures of the Latin font read as their letters.
     EXPECT_TRUE(text.contains("Profit of the finest shelf")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("2026-12-01 – 2026-12-15"))) << text.toStdString();
-    EXPECT_TRUE(text.contains("2026-03-05 09:07"));
+    EXPECT_TRUE(text.contains(QStringLiteral("01/12/2026 – 15/12/2026"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("05/03/2026 09:07"));
     const QString info = run("pdfinfo", {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Sales Report 2026-12-01 – 2026-12-15\\n"))))
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Sales Report 01/12/2026 – 15/12/2026\\n"))))
         << info.toStdString();
 }
 

@@ -77,7 +77,7 @@ TEST_F(InventoryScreensTest, MissingSuppliersDatesAndSalesShowDashesAndTheNeverL
     const QStringList milk = rowTexts<LowStockRow>(low->table(), [](const LowStockRow& r) { return r.productName == "Milk"; });
     ASSERT_EQ(milk.size(), 6);
     EXPECT_EQ(milk.mid(0, 5), (QStringList{"Milk", "Dairy", "3", "5", "Acme Foods"}));
-    EXPECT_EQ(milk[5], QDateTime::currentDateTime().addSecs(-48 * 3600).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(milk[5], QDateTime::currentDateTime().addSecs(-48 * 3600).toString(QStringLiteral("dd/MM/yyyy")));
 
     OutOfStockScreen* out = openOutOfStock();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(out); }));

@@ -69,7 +69,7 @@ TEST_F(StockMovementScreenTest, LedgerSignsAndColoursQuantitiesAndDashesMissingR
         EXPECT_EQ(quantity, QString::fromLatin1(c.quantity));
         EXPECT_EQ(color, c.color);
         EXPECT_EQ(cell(screen, QString::fromLatin1(c.reference), 6).first, QString::fromUtf8(c.reason));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"))
                         .match(cell(screen, QString::fromLatin1(c.reference), 0).first)
                         .hasMatch());
     }

@@ -22,6 +22,7 @@
 #include "features/settings/presentation/widgets/layout/overview_cards_section.h"
 #include "features/settings/presentation/widgets/layout/responsive_row.h"
 #include "settings_page_fixture.h"
+#include "support/scoped_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,15 +67,19 @@ private:
     int made_ = 0;
 };
 
-TEST_F(BackupCardTest, TheBackupTimeReadsOnATwelveHourClock) {
+TEST_F(BackupCardTest, TheBackupTimeFollowsTheClockOfTheSettings) {
     const std::pair<const char*, const char*> cases[] = {
         {"20:00", "08:00 PM"}, {"0:05", "12:05 AM"}, {"12:30", "12:30 PM"}, {"07:05", "07:05 AM"},
         {"x:15", "08:15 PM"},  {"9", "09:00 AM"},    {"11:zz", "11:00 AM"},
     };
     for (const auto& [stored, shown] : cases) EXPECT_EQ(format12Hour(QString::fromLatin1(stored)), QString::fromLatin1(shown)) << stored;
 
+    const ScopedSettings settings;
+    settings.dates("DD/MM/YYYY", "12-hour");
     openPage();
-    EXPECT_EQ(card()->timeField()->shownText(), QStringLiteral("08:00 PM"));
+    EXPECT_EQ(card()->timeField()->shownText(), QStringLiteral("8:00 PM"));
+    settings.dates("DD/MM/YYYY", "24-hour");
+    EXPECT_EQ(card()->timeField()->shownText(), QStringLiteral("20:00"));
     card()->timeField()->tapTarget()->click();
     auto* picker = waitForDialog<TimePickerDialog>();
     ASSERT_NE(picker, nullptr);
@@ -82,7 +87,7 @@ TEST_F(BackupCardTest, TheBackupTimeReadsOnATwelveHourClock) {
     picker->editor()->setTime(QTime(7, 5));
     picker->confirmButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return held().backupTime == QLatin1String("07:05"); }));
-    EXPECT_EQ(card()->timeField()->shownText(), QStringLiteral("07:05 AM"));
+    EXPECT_EQ(card()->timeField()->shownText(), QStringLiteral("07:05"));
     EXPECT_TRUE(settingsCubit->state().hasUnsavedChanges);
 
     card()->timeField()->tapTarget()->click();
@@ -238,7 +243,12 @@ TEST_F(BackupCardTest, TheHistoryShowsASpinnerThenAPillOrTheRowsAndDeletesBehind
     EXPECT_FALSE(QFileInfo::exists(gone.filePath));
     EXPECT_TRUE(QFileInfo::exists(kept.filePath));
 
-    EXPECT_EQ(HistoryRow::dateLabel(QDateTime(QDate(2025, 3, 7), QTime(9, 5))), QStringLiteral("07/03/2025  09:05"));
+    EXPECT_EQ(HistoryRow::dateLabel(QDateTime(QDate(2025, 3, 7), QTime(9, 5))), QStringLiteral("07/03/2025 09:05"));
+    // The open list follows a new date format at once.
+    const ScopedSettings settings;
+    settings.dates("YYYY-MM-DD", "12-hour");
+    EXPECT_EQ(card()->history()->rows().at(0)->cells().at(0)->text(), HistoryRow::dateLabel(kept.createdAt));
+    EXPECT_EQ(HistoryRow::dateLabel(QDateTime(QDate(2025, 3, 7), QTime(21, 5))), QStringLiteral("2025-03-07 9:05 PM"));
     EXPECT_EQ(HistoryRow::sizeLabel(1572864), QStringLiteral("1.50 MB"));
 }
 

@@ -45,7 +45,7 @@ TEST(ReceivingNote, HoldsTheReceiptItsLinesTotalAndSignatures) {
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const QString& expected :
          {trKey("documents.receivingNote.title"), QStringLiteral("SE-2026/0042"), QStringLiteral("Nile Traders"),
-          QStringLiteral("2026-12-03 14:05"), trKey("documents.values.pending"), QStringLiteral("Green tea"),
+          QStringLiteral("03/12/2026 14:05"), trKey("documents.values.pending"), QStringLiteral("Green tea"),
           QStringLiteral("TEA-1"), QStringLiteral("30.00"), QStringLiteral("Sugar"),
           trKey("documents.receivingNote.receivedBy"), trKey("documents.receivingNote.grandTotal").toUpper()}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();

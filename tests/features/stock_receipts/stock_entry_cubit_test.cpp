@@ -7,6 +7,7 @@
 #include "features/stock_receipts/presentation/widgets/stock_entry_filter_bar.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
 #include "support/test_env.h"
+#include "support/scoped_settings.h"
 
 #include <QUuid>
 
@@ -112,6 +113,13 @@ TEST(ReceiptTexts, CountsRangesAndLineTotals) {
     EXPECT_EQ(DateRangeButton::formatDateRange({QDateTime(QDate(2025, 3, 3), QTime(0, 0)),
                                                 QDateTime(QDate(2025, 3, 9), QTime(0, 0))}),
               QStringLiteral("03/03/2025 \u2013 09/03/2025"));
+    {
+        const ScopedSettings settings;
+        settings.dates("YYYY-MM-DD", "24-hour");
+        EXPECT_EQ(DateRangeButton::formatDateRange({QDateTime(QDate(2025, 3, 3), QTime(0, 0)),
+                                                    QDateTime(QDate(2025, 3, 9), QTime(0, 0))}),
+                  QStringLiteral("2025-03-03 \u2013 2025-03-09"));
+    }
 
     const struct {
         const char* quantity;

@@ -12,6 +12,7 @@
 #include "features/product/presentation/products/widgets/product_details_dialog.h"
 #include "features/product/presentation/widgets/product_selector.h"
 #include "support/test_env.h"
+#include "support/scoped_settings.h"
 
 #include <QAbstractButton>
 
@@ -38,7 +39,12 @@ TEST(ProductDetailsTexts, PricesStockMarginAndDates) {
     p.costPrice = 120;
     EXPECT_DOUBLE_EQ(*ProductDetailsDialog::marginOf(p), -20.0);
     p.updatedAt = QString("2025-03-01 14:05:09.120");
-    EXPECT_EQ(ProductDetailsDialog::updatedDateOf(p), QString("2025-03-01"));
+    EXPECT_EQ(ProductDetailsDialog::updatedDateOf(p), QString("01/03/2025"));
+    {
+        const ScopedSettings settings;
+        settings.dates("MM/DD/YYYY", "12-hour");
+        EXPECT_EQ(ProductDetailsDialog::updatedDateOf(p), QString("03/01/2025"));
+    }
     p.updatedAt = QString();
     EXPECT_FALSE(ProductDetailsDialog::updatedDateOf(p));
 

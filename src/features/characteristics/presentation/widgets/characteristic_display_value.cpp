@@ -3,6 +3,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/date_time_format.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
@@ -181,7 +182,7 @@ QWidget* CharacteristicDisplayValue::buildValueWidget(const CharacteristicOption
             style = AppTextStyles::mono().withSize(valueFontSize).withWeight(600);
         } else {
             const auto date = readIsoDate(*v.dateVal);
-            text = date ? QLocale().toString(*date, QStringLiteral("MMM d, yyyy")) : *v.dateVal;
+            text = date ? DateTimeFormat::date(*date) : *v.dateVal;
         }
         auto* label = new AppLabel(text, style, parent);
         label->setMaxLines(maxLines);

@@ -5,6 +5,8 @@
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
@@ -20,7 +22,6 @@
 #include "features/dashboard/presentation/widgets/quick_actions/quick_actions_section.h"
 #include "features/dashboard/presentation/widgets/summary/summary_cards.h"
 #include "features/dashboard/presentation/widgets/tables/dashboard_tables.h"
-#include "core/utils/currency_formatter.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -95,6 +96,7 @@ DashboardScreen::DashboardScreen(std::shared_ptr<HomeCubit> home, QWidget* paren
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { render(); });
     CurrencyFormatter::onChange(this, [this] { render(); });
+    DateTimeFormat::onChange(this, [this] { render(); });
     AppTheme::onChange(this, [this] { render(); });
     cubit_->loadDashboard();
     render();
@@ -170,7 +172,8 @@ void DashboardScreen::render() {
     headerColumn->setSpacing(0);
     headerColumn->addWidget(new PageHeader(trKey("dashboard.header.title"), trKey("dashboard.header.subtitle"), {actions}));
     const QLocale locale(Localization::instance().locale());
-    auto* date = new AppLabel(locale.toString(QDate::currentDate(), QStringLiteral("dddd, d MMMM yyyy")),
+    const QDate today = QDate::currentDate();
+    auto* date = new AppLabel(locale.dayName(today.dayOfWeek()) + QStringLiteral(", ") + DateTimeFormat::date(today),
                               DashboardText::bodySmall().withSize(13));
     date->setColor(ThemeColor(&AppThemeColors::onSurfaceVariant));
     headerColumn->addWidget(date);

@@ -39,7 +39,7 @@ std::vector<ReportTableColumn<LowStockRow>> LowStockScreen::columns() const {
         {trKey("reports.common.supplierColumnLabel"), ReportColumnAlign::left, false,
          [](const LowStockRow& r) { return reportTextCell(ReportTexts::textOrDash(r.supplierName)); }},
         {trKey("reports.lowStock.colLastStockEntry"), ReportColumnAlign::left, false,
-         [](const LowStockRow& r) { return figureCell(ReportTexts::dateOrDash(r.lastEntryDate)); }},
+         [](const LowStockRow& r) { return figureCell(ReportTexts::shownDateOrDash(r.lastEntryDate)); }},
     };
 }
 

@@ -30,7 +30,7 @@ std::vector<ReportTableColumn<OutOfStockRow>> OutOfStockScreen::columns() const 
          [](const OutOfStockRow& r) { return reportTextCell(ReportTexts::textOrDash(r.supplierName)); }},
         {trKey("reports.outOfStock.colLastSale"), ReportColumnAlign::left, false,
          [](const OutOfStockRow& r) {
-             return r.lastSale ? figureCell(ReportTexts::date(*r.lastSale)) : reportTextCell(trKey("reports.common.neverLabel"));
+             return r.lastSale ? figureCell(ReportTexts::shownDate(*r.lastSale)) : reportTextCell(trKey("reports.common.neverLabel"));
          }},
         {trKey("reports.outOfStock.colDaysOutOfStock"), ReportColumnAlign::right, false,
          [](const OutOfStockRow& r) {

@@ -3,6 +3,7 @@
 #include "core/localization/localization.h"
 #include "core/state/cubit.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 #include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
@@ -56,6 +57,7 @@ protected:
         connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
         connect(&Localization::instance(), &Localization::localeChanged, this, [this] { build(); });
         CurrencyFormatter::onChange(this, [this] { build(); });
+        DateTimeFormat::onChange(this, [this] { build(); });
         cubit_->load();
     }
 

@@ -1,14 +1,15 @@
 #include "features/reports/presentation/screens/report_screen.h"
 
 #include "core/admin_auth/admin_password_dialog.h"
+#include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_button.h"
-#include "core/documents/report_export_service.h"
 #include "features/reports/presentation/widgets/report_screen_support.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
-#include "core/utils/currency_formatter.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -29,6 +30,7 @@ ReportScreen::ReportScreen(QString name, QString refreshKey, QWidget* parent)
     });
     AppTheme::onChange(this, [this] { render(); });
     CurrencyFormatter::onChange(this, [this] { render(); });
+    DateTimeFormat::onChange(this, [this] { render(); });
 }
 
 void ReportScreen::updateActions(bool loading, bool hasData, std::function<void()> onRefresh,

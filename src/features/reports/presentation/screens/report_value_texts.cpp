@@ -1,6 +1,7 @@
 #include "features/reports/presentation/screens/report_value_texts.h"
 
 #include "core/documents/report_export_service.h"
+#include "core/utils/date_time_format.h"
 
 #include <QLocale>
 
@@ -19,6 +20,12 @@ QString dateTime(const QDateTime& time) {
 
 QString dateOrDash(const std::optional<QDateTime>& time) {
     return time && time->isValid() ? date(*time) : QStringLiteral("-");
+}
+
+QString shownDate(const QDateTime& time) { return DateTimeFormat::date(time.toLocalTime().date()); }
+
+QString shownDateOrDash(const std::optional<QDateTime>& time) {
+    return time && time->isValid() ? shownDate(*time) : QStringLiteral("-");
 }
 
 QString textOrDash(const std::optional<QString>& text) {

@@ -21,6 +21,9 @@ QString date(const QDateTime& time);
 QString dateTime(const QDateTime& time);
 // The date, or "-" when there is none.
 QString dateOrDash(const std::optional<QDateTime>& time);
+// The same dates as the user reads them on screen, following the settings.
+QString shownDate(const QDateTime& time);
+QString shownDateOrDash(const std::optional<QDateTime>& time);
 // The text, or "-" when there is none or it is blank.
 QString textOrDash(const std::optional<QString>& text);
 // A quantity rounded to a whole number, with "+" in front when it is above zero.

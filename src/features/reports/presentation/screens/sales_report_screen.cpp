@@ -1,15 +1,15 @@
 #include "features/reports/presentation/screens/sales_report_screen.h"
 
 #include "core/admin_auth/admin_password_dialog.h"
-#include "core/localization/localization.h"
-#include "core/utils/date_time_format.h"
-#include "core/logger/debug_logger.h"
-#include "core/utils/currency_formatter.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/app_snack_bar.h"
 #include "core/documents/document_texts.h"
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_snack_bar.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
@@ -61,7 +61,7 @@ std::vector<ReportTableColumn<SalesReportRow>> salesColumns() {
     add("reports.sales.colInvoiceId", ReportColumnAlign::left,
         [](const SalesReportRow& r) { return reportTextCell(r.invoiceId, &AppThemeColors::primary); });
     add("reports.sales.colDateTime", ReportColumnAlign::left,
-        [](const SalesReportRow& r) { return reportTextCell(ReportPrintService::formatDateTime(r.createdAt)); });
+        [](const SalesReportRow& r) { return reportTextCell(DateTimeFormat::dateTime(r.createdAt)); });
     add("reports.sales.colCashier", ReportColumnAlign::left,
         [](const SalesReportRow& r) { return reportTextCell(r.cashier); });
     add("reports.sales.colPaymentMethod", ReportColumnAlign::left,

@@ -78,7 +78,7 @@ void StockAdjustmentHistoryScreen::render() {
         {trKey("reports.common.statusLabel"), ReportColumnAlign::center, false,
          [](const StockAdjustmentHistoryRow& r) -> QWidget* { return ReportStatusPill::generic(r.status); }},
         {trKey("reports.stockAdjustmentHistory.colDate"), ReportColumnAlign::left, false,
-         [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::date(r.createdAt)); }},
+         [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::shownDate(r.createdAt)); }},
     };
     table_->searchField()->setHint(trKey("reports.stockAdjustmentHistory.searchAdjustmentHint"));
     showReportPage(holder, table_, std::move(table), pagination_);

@@ -1,6 +1,7 @@
 #include "features/reports/presentation/screens/stock_movement_screen.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
 #include "features/reports/presentation/cubit/stock_movement_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"
@@ -44,7 +45,7 @@ StockMovementScreen::StockMovementScreen(std::shared_ptr<StockMovementCubit> cub
     holder->load();
 }
 
-QString StockMovementScreen::_dateTime(const QDateTime& time) { return ReportTexts::dateTime(time); }
+QString StockMovementScreen::_dateTime(const QDateTime& time) { return DateTimeFormat::dateTime(time); }
 
 void StockMovementScreen::render() {
     if (!workspace_) return;

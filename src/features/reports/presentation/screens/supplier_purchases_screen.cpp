@@ -39,7 +39,7 @@ std::vector<ReportTableColumn<SupplierPurchasesRow>> SupplierPurchasesScreen::co
         {trKey("reports.supplierPurchases.colTotalCost"), ReportColumnAlign::right, false,
          [](const SupplierPurchasesRow& r) { return maskedMoneyCell(r.totalCost, true); }},
         {trKey("reports.supplierPurchases.colLastPurchase"), ReportColumnAlign::left, false,
-         [](const SupplierPurchasesRow& r) { return figureCell(ReportTexts::dateOrDash(r.lastPurchase)); }},
+         [](const SupplierPurchasesRow& r) { return figureCell(ReportTexts::shownDateOrDash(r.lastPurchase)); }},
     };
 }
 

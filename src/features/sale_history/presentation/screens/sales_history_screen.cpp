@@ -3,6 +3,8 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
@@ -12,7 +14,6 @@
 #include "features/sale_history/presentation/widgets/states/error_sale_state.h"
 #include "features/sale_history/presentation/widgets/states/loading_sale_state.h"
 #include "features/sale_history/presentation/widgets/states/sale_loaded_body.h"
-#include "core/utils/currency_formatter.h"
 
 #include <QVBoxLayout>
 
@@ -40,6 +41,7 @@ SalesHistoryScreen::SalesHistoryScreen(std::shared_ptr<HomeCubit> home, QWidget*
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { rebuild(); });
     CurrencyFormatter::onChange(this, [this] { rebuild(); });
+    DateTimeFormat::onChange(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -1,6 +1,7 @@
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
 
 #include <QFrame>
 #include <QLocale>
@@ -9,7 +10,7 @@
 namespace SalesHistory {
 
 QString formatSaleDate(const QDateTime& time) {
-    return QLocale(QLocale::English).toString(time, QStringLiteral("MMM d, yyyy hh:mm AP"));
+    return DateTimeFormat::dateTime(time);
 }
 
 BoxDecoration cardDecoration(const QWidget* context) {

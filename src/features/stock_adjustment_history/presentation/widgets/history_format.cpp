@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 
 #include <QLocale>
 
@@ -17,7 +18,7 @@ QLocale currentLocale() {
 }  // namespace
 
 QString formatAdjustmentTime(const QDateTime& time) {
-    return currentLocale().toString(time, QStringLiteral("d MMM, HH:mm"));
+    return DateTimeFormat::dateTime(time);
 }
 
 QString formatWhole(qint64 value) { return currentLocale().toString(value); }

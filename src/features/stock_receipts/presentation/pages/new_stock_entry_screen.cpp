@@ -8,6 +8,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -334,10 +335,7 @@ QCoro::Task<> NewStockEntryScreen::pickDate() {
 
 void NewStockEntryScreen::setReceiptDate(const QDateTime& date) {
     receiptDate_ = date;
-    dateText_->setText(QStringLiteral("%1-%2-%3")
-                           .arg(date.date().year())
-                           .arg(date.date().month(), 2, 10, QLatin1Char('0'))
-                           .arg(date.date().day(), 2, 10, QLatin1Char('0')));
+    dateText_->setText(DateTimeFormat::date(date.date()));
 }
 
 void NewStockEntryScreen::setSupplier(std::optional<SupplierRef> supplier) {

@@ -6,6 +6,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -74,7 +75,7 @@ DateRangePickerDialog::DateRangePickerDialog(QDate first, QDate last, std::optio
     auto makeEdit = [&](QDate value) {
         auto* edit = new QDateEdit(card());
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setDisplayFormat(DateTimeFormat::datePattern());
         edit->setDateRange(first, last);
         edit->setDate(value);
         edit->setMinimumHeight(36);
@@ -114,12 +115,7 @@ QCoro::Task<std::optional<StockEntryFilter::DateRange>> DateRangePickerDialog::p
 }
 
 QString DateRangeButton::formatDateRange(const StockEntryFilter::DateRange& range) {
-    auto day = [](const QDateTime& t) {
-        return QStringLiteral("%1/%2/%3")
-            .arg(t.date().day(), 2, 10, QLatin1Char('0'))
-            .arg(t.date().month(), 2, 10, QLatin1Char('0'))
-            .arg(t.date().year());
-    };
+    auto day = [](const QDateTime& t) { return DateTimeFormat::date(t.date()); };
     return day(range.start) + QStringLiteral(" \u2013 ") + day(range.end);
 }
 

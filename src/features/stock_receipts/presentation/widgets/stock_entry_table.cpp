@@ -4,6 +4,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -164,7 +165,7 @@ EntryRow::EntryRow(const StockEntryModel& entry, bool selected, std::function<vo
     row->addWidget(items_, kColumns[2].flex, Qt::AlignVCenter);
     row->addWidget(cell(CurrencyFormatter::format(entry_.totalCost()), AppTextStyles::mono(), box_), kColumns[3].flex,
                    Qt::AlignVCenter);
-    auto* date = cell(entry_.receiptDate.toString(QStringLiteral("yyyy-MM-dd HH:mm")), AppTextStyles::bodySmall(), box_);
+    auto* date = cell(DateTimeFormat::dateTime(entry_.receiptDate), AppTextStyles::bodySmall(), box_);
     date->setColor(&AppThemeColors::outline);
     row->addWidget(date, kColumns[4].flex, Qt::AlignVCenter);
     auto* statusCell = new QWidget(box_);

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "features/product/presentation/widgets/product_notes_card.h"
 
@@ -41,8 +42,7 @@ QList<QWidget*> SupplierDetailContent::sections(const SupplierModel& supplier) {
 }
 
 QString SupplierDetailContent::formatDate(const QDateTime& time) {
-    const QLocale locale(Localization::instance().locale());
-    return locale.toString(time.date(), QStringLiteral("MMM d, yyyy"));
+    return DateTimeFormat::date(time.toLocalTime().date());
 }
 
 QString SupplierDetailContent::semanticLabel(const SupplierModel& supplier) {

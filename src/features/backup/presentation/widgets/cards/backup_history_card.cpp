@@ -1,6 +1,7 @@
 #include "features/backup/presentation/widgets/cards/backup_history_card.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
@@ -38,14 +39,7 @@ AppLabel* headerCell(const char* key) {
 }  // namespace
 
 QString HistoryRow::dateLabel(const QDateTime& createdAt) {
-    const QDate d = createdAt.date();
-    const QTime t = createdAt.time();
-    return QStringLiteral("%1/%2/%3  %4:%5")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.year())
-        .arg(t.hour(), 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'));
+    return DateTimeFormat::dateTime(createdAt);
 }
 
 QString HistoryRow::sizeLabel(qint64 sizeBytes) {
@@ -58,6 +52,7 @@ HistoryRow::HistoryRow(BackupHistoryEntry entry, bool busy, Action onDelete, Act
     auto* name = new AppLabel(entry_.fileName, AppTextStyles::mono().withSize(12));
     auto* size = new AppLabel(sizeLabel(entry_.sizeBytes), AppTextStyles::bodySmall());
     for (AppLabel* cell : {date, name, size}) cell->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));
+    DateTimeFormat::onChange(date, [this, date] { date->setText(dateLabel(entry_.createdAt)); });
     cells_ << date << name << size;
 
     const bool automatic = entry_.type == BackupType::automatic;

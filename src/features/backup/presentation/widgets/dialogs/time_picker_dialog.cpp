@@ -2,6 +2,7 @@
 
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_label.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget* parent)
       cancel_(new QPushButton(trKey("common.cancel"))) {
     setObjectName(QStringLiteral("TimePickerDialog"));
     setMaxCardWidth(360);
-    editor_->setDisplayFormat(QStringLiteral("hh:mm AP"));
+    editor_->setDisplayFormat(DateTimeFormat::timePattern());
     editor_->setMinimumHeight(44);
     auto* title = new AppLabel(trKey("settings.backup.backupTime"), AppTextStyles::title());
     title->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));

@@ -3,6 +3,7 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -107,7 +108,10 @@ TimeField::TimeField(const QString& label, std::function<void()> onTap, QWidget*
     });
 }
 
-void TimeField::setTime(const QString& backupTime) { text_->setText(format12Hour(backupTime)); }
+void TimeField::setTime(const QString& backupTime) {
+    const auto [hour, minute] = readBackupTime(backupTime);
+    text_->setText(DateTimeFormat::time(QTime(hour, minute)));
+}
 
 QString TimeField::shownText() const { return text_->text(); }
 
@@ -174,6 +178,7 @@ BackupSection::BackupSection(BackupSettings backupSettings, std::function<void(B
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
     time_ = new TimeField(trKey("settings.backup.backupTime"), [this] { pickTime(); });
+    DateTimeFormat::onChange(time_, [this] { time_->setTime(settings_.backupTime); });
     folder_ = new SettingsTextField(SettingsTextField::Options{
         .label = trKey("settings.backup.backupFolder"),
         .value = settings_.backupFolder,

@@ -2,14 +2,15 @@
 
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/desktop_scrollable_table.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/widgets/common/dashboard_components.h"
-#include "core/state/effective_settings.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -507,12 +508,11 @@ RecentSalesSection::RecentSalesSection(const QList<RecentSaleRef>& sales, bool l
                          {headerText(trKey("dashboard.recentSales.colCashier"), false), 0, 1},
                          {headerText(trKey("dashboard.recentSales.colAmount"), false, Qt::AlignTrailing), 110, 0},
                          {headerText(trKey("dashboard.recentSales.colStatus"), false, Qt::AlignHCenter), 60, 0}});
-    const QLocale dates = QLocale::c();
     for (const RecentSaleRef& sale : sales.mid(0, 8)) {
         auto* row = new TableRow(48, [onSelect, sale] { onSelect(sale); });
         const ThemeColor muted(&AppThemeColors::onSurfaceVariant);
         cellsLayout(row, {{cellText(sale.saleId, monoStyle(12), Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true), 100, 0},
-                          {cellText(dates.toString(sale.createdAt, QStringLiteral("MMM d, HH:mm")), DashboardText::bodySmall(),
+                          {cellText(DateTimeFormat::dateTime(sale.createdAt), DashboardText::bodySmall(),
                                     Qt::AlignLeading, muted, true), 0, 1},
                           {cellText(sale.cashierName, DashboardText::bodySmall(), Qt::AlignLeading,
                                     ThemeColor(&AppThemeColors::onSurface), true), 0, 1},

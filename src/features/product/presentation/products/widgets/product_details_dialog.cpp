@@ -5,12 +5,13 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/characteristics/presentation/widgets/characteristics_summary_card.h"
 #include "features/product/presentation/widgets/product_notes_card.h"
-#include "core/utils/currency_formatter.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -47,7 +48,9 @@ std::optional<double> ProductDetailsDialog::marginOf(const ProductModel& product
 
 std::optional<QString> ProductDetailsDialog::updatedDateOf(const ProductModel& product) {
     if (!product.updatedAt || product.updatedAt->isEmpty()) return std::nullopt;
-    return product.updatedAt->section(QLatin1Char(' '), 0, 0);
+    const QString day = product.updatedAt->left(10);
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    return date.isValid() ? DateTimeFormat::date(date) : day;
 }
 
 QString ProductDetailsDialog::footerStatText(const CharacteristicsQuickStats& stats) {

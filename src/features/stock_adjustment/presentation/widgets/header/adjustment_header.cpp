@@ -2,6 +2,7 @@
 
 #include "core/components/status_chip.h"
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/wrap_layout.h"
@@ -44,7 +45,7 @@ AdjustmentInformation::AdjustmentInformation(QWidget* parent) : QWidget(parent) 
 }
 
 QString AdjustmentInformation::dateText(const QDateTime& time) {
-    return QLocale(Localization::instance().locale()).toString(time, QStringLiteral("MMM d, yyyy · HH:mm"));
+    return DateTimeFormat::dateTime(time);
 }
 
 void AdjustmentInformation::setAdjustment(const StockAdjustmentModel& adjustment) {

@@ -3,6 +3,7 @@
 #include "core/documents/document_texts.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 
 #include <QRegularExpression>
 
@@ -19,10 +20,10 @@ QString signedWhole(qint64 value) {
 PrintableReport printable(const AdjustmentModel& a) {
     PrintableReport report;
     report.title = trKey("documents.adjustment.title");
-    report.period = ReportPrintService::formatDateTime(a.createdAt);
+    report.period = DateTimeFormat::dateTime(a.createdAt);
     auto details = std::make_shared<PrintableDetails>();
     details->fields = {{trKey("documents.adjustment.id"), a.id},
-                       {trKey("documents.adjustment.date"), ReportPrintService::formatDateTime(a.createdAt)},
+                       {trKey("documents.adjustment.date"), DateTimeFormat::dateTime(a.createdAt)},
                        {trKey("documents.adjustment.reason"), Documents::valueText(name(a.reason))},
                        {trKey("documents.adjustment.status"), Documents::valueText(name(a.status))},
                        {trKey("documents.adjustment.createdBy"), a.createdBy}};

@@ -4,6 +4,7 @@
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 
 #include <QRegularExpression>
 
@@ -25,12 +26,12 @@ QString statusName(const std::optional<StockEntryStatus>& status) {
 PrintableReport receivingNote(const StockEntryModel& entry) {
     PrintableReport note;
     note.title = trKey("documents.receivingNote.title");
-    note.period = ReportPrintService::formatDateTime(entry.receiptDate);
+    note.period = DateTimeFormat::dateTime(entry.receiptDate);
     auto details = std::make_shared<PrintableDetails>();
     details->fields = {
         {trKey("documents.receivingNote.receipt"), entry.id},
         {trKey("documents.receivingNote.supplier"), entry.supplier.companyName.value_or(QStringLiteral("-"))},
-        {trKey("documents.receivingNote.date"), ReportPrintService::formatDateTime(entry.receiptDate)},
+        {trKey("documents.receivingNote.date"), DateTimeFormat::dateTime(entry.receiptDate)},
         {trKey("documents.receivingNote.status"), Documents::valueText(statusName(entry.status))},
     };
     if (entry.note && !entry.note->trimmed().isEmpty()) {

@@ -4,6 +4,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/date_time_format.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "features/product/presentation/widgets/product_notes_card.h"
@@ -42,8 +43,7 @@ AppLabel* cellLabel(const QString& text, const AppTextStyle& style, QWidget* par
 
 QString StockEntryDetailContent::formatDate(const std::optional<QDateTime>& date, bool withTime) {
     if (!date || !date->isValid()) return QStringLiteral("\u2014");
-    const QLocale locale(Localization::instance().locale());
-    return locale.toString(*date, withTime ? QStringLiteral("MMM d, yyyy HH:mm") : QStringLiteral("MMM d, yyyy"));
+    return withTime ? DateTimeFormat::dateTime(*date) : DateTimeFormat::date(date->toLocalTime().date());
 }
 
 QString StockEntryDetailContent::statusLabel(StockEntryStatus status) {
