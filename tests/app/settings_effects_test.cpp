@@ -83,7 +83,7 @@ TEST_F(SettingsEffectsTest, AChosenCurrencyShowsAtOnceOnThePointOfSaleTheDashboa
     // Before the number in English, kept there by a left-to-right mark. Replaced parts go
     // with the next turn of the event loop.
     const QString english = QStringLiteral("ر.س") + QChar(0x200E) + QStringLiteral(" 0.000");
-    const QString arabic = QStringLiteral("٠٫٠٠٠ ر.س");
+    const QString arabic = QStringLiteral("0.000 ر.س");
     for (const auto& page : pages)
         EXPECT_TRUE(TestEnv::waitUntil([&] { return !shows(page.get(), QStringLiteral("E£")); }))
             << page->metaObject()->className() << textsOf(page.get()).filter(QStringLiteral("E£")).join(u'|').toStdString();

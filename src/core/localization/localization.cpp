@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <nlohmann/json.hpp>
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +31,24 @@ void flatten(const nlohmann::json& node, const QString& prefix, QHash<QString, Q
             out.insert(key, QString::fromStdString(it->dump()));
         }
     }
+}
+
+// Qt's own texts (the file and print dialogs, standard buttons) in the display language,
+// from the translations Qt installs beside itself.
+void loadQtTranslations(const QString& locale, const QLocale& qlocale) {
+    static std::unique_ptr<QTranslator> installed;
+    if (!QCoreApplication::instance()) return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    if (locale == Localization::fallbackLocale()) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(qlocale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
 }
 
 }  // namespace
@@ -71,7 +93,8 @@ void Localization::setLocale(const QString& code) {
     const bool changed = next != locale_;
     locale_ = next;
     PreferenceStore::instance().setString(kLocaleKey, next);
-    QLocale::setDefault(QLocale(next == QLatin1String("ar") ? QLocale::Arabic : QLocale::English));
+    QLocale::setDefault(qlocale());
+    if (changed) loadQtTranslations(next, qlocale());
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     if (changed) Q_EMIT localeChanged(next);
@@ -88,6 +111,42 @@ QString Localization::translate(const QString& key, const QVariantMap& args) con
     for (auto arg = args.constBegin(); arg != args.constEnd(); ++arg)
         text.replace(QLatin1Char('{') + arg.key() + QLatin1Char('}'), arg.value().toString());
     return text;
+}
+
+QLocale Localization::qlocale() const {
+    return isRightToLeft() ? QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates)
+                           : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QString Localization::pluralCategory(const QString& locale, qint64 count) {
+    const qint64 n = count < 0 ? -count : count;
+    if (locale == QLatin1String("ar")) {
+        const qint64 rest = n % 100;
+        if (n == 0) return QStringLiteral("zero");
+        if (n == 1) return QStringLiteral("one");
+        if (n == 2) return QStringLiteral("two");
+        if (rest >= 3 && rest <= 10) return QStringLiteral("few");
+        if (rest >= 11) return QStringLiteral("many");
+        return QStringLiteral("other");
+    }
+    return n == 1 ? QStringLiteral("one") : QStringLiteral("other");
+}
+
+QStringList Localization::pluralCategories(const QString& locale) {
+    if (locale == QLatin1String("ar"))
+        return {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"),
+                QStringLiteral("few"),  QStringLiteral("many"), QStringLiteral("other")};
+    return {QStringLiteral("one"), QStringLiteral("other")};
+}
+
+QString Localization::translatePlural(const QString& key, qint64 count, QVariantMap args) const {
+    args.insert(QStringLiteral("count"), qlocale().toString(count));
+    const QString exact = key + QLatin1Char('.') + pluralCategory(locale_, count);
+    return translate(strings_.contains(exact) ? exact : key + QStringLiteral(".other"), args);
+}
+
+QString trPlural(const QString& key, qint64 count, const QVariantMap& args) {
+    return Localization::instance().translatePlural(key, count, args);
 }
 
 QString trKey(const QString& key, const QVariantMap& args) {

@@ -11,8 +11,7 @@
 namespace {
 
 QLocale currentLocale() {
-    return Localization::instance().locale() == QLatin1String("ar") ? QLocale(QLocale::Arabic)
-                                                                    : QLocale(QLocale::English);
+    return Localization::instance().qlocale();
 }
 
 // Halves away from zero, as a till rounds.

@@ -13,8 +13,7 @@ namespace DateTimeFormat {
 namespace {
 
 QLocale currentLocale() {
-    return Localization::instance().locale() == QLatin1String("ar") ? QLocale(QLocale::Arabic)
-                                                                    : QLocale(QLocale::English);
+    return Localization::instance().qlocale();
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ QString message(Problem problem, Rules rules) {
         case Problem::tooManyDecimals:
             break;
     }
-    return trKey("numberInput.tooManyDecimals", {{QStringLiteral("count"), rules.maxDecimals}});
+    return trPlural("numberInput.tooManyDecimals", rules.maxDecimals);
 }
 
 std::optional<QString> check(const QString& text, Rules rules) {

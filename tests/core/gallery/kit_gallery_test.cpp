@@ -201,7 +201,7 @@ TEST_F(KitGallery, Foundations) {
         for (const Sample& s : samples) {
             auto* name = new AppLabel(QString::fromLatin1(s.name), AppTextStyles::caption(), types);
             typeGrid->addWidget(name, r, 0);
-            typeGrid->addWidget(new AppLabel(v.t("Desk lamp, 12 in stock — SKU-0042", "مصباح مكتب، ١٢ في المخزون — SKU-0042"),
+            typeGrid->addWidget(new AppLabel(v.t("Desk lamp, 12 in stock — SKU-0042", "مصباح مكتب، 12 في المخزون — SKU-0042"),
                                              s.style, types),
                                 r, 1);
             ++r;
@@ -492,7 +492,7 @@ DetailContent sampleDetail(const Variant& v) {
     c.title = v.t("Adjustable LED desk lamp with wireless charging base", "مصباح مكتب LED قابل للتعديل مع قاعدة شحن لاسلكي");
     c.headerChips = {new DetailHeaderChip(QStringLiteral("sell"), QStringLiteral("SKU-0042")),
                      new DetailHeaderChip(QStringLiteral("category"), v.t("Lighting", "الإضاءة")),
-                     new DetailHeaderChip(QStringLiteral("inventory_2"), v.t("12 pcs", "١٢ قطعة")),
+                     new DetailHeaderChip(QStringLiteral("inventory_2"), v.t("12 pcs", "12 قطعة")),
                      new DetailHeaderChip(QStringLiteral("payments"), QStringLiteral("1,234.5 USD")),
                      new StatusChip(StatusTypeLabel::label(StatusType::lowStock), StatusType::lowStock)};
     DesktopDetailFieldRow::Options mono;
@@ -510,14 +510,14 @@ DetailContent sampleDetail(const Variant& v) {
                                            new DesktopDetailFieldRow(v.t("Barcode", "الباركود"), QStringLiteral("6130001234567"), mono),
                                            new DesktopDetailFieldRow(v.t("Category", "الفئة"), v.t("Lighting", "الإضاءة"))});
     auto* inventory = new DesktopDetailCard(QStringLiteral("warehouse"), v.t("Inventory", "المخزون"),
-                                            {new DesktopDetailFieldRow(v.t("Current Stock", "المخزون الحالي"), v.t("12 pcs", "١٢ قطعة"), warn),
-                                             new DesktopDetailFieldRow(v.t("Minimum Stock", "الحد الأدنى"), v.t("15 pcs", "١٥ قطعة")),
+                                            {new DesktopDetailFieldRow(v.t("Current Stock", "المخزون الحالي"), v.t("12 pcs", "12 قطعة"), warn),
+                                             new DesktopDetailFieldRow(v.t("Minimum Stock", "الحد الأدنى"), v.t("15 pcs", "15 قطعة")),
                                              new DesktopDetailFieldRow(v.t("Status", "الحالة"), StatusTypeLabel::label(StatusType::lowStock), emphasized)});
     c.sections = {new DesktopDetailCardRow({general, inventory}),
                   new DesktopDetailCard(QStringLiteral("notes"), v.t("Notes", "ملاحظات"),
                                         {new AppLabel(v.t("Fragile: keep upright. Reorder from the usual supplier.",
                                                           "قابل للكسر: يُحفظ قائمًا. يُعاد الطلب من المورد المعتاد."))})};
-    auto* meta = new AppLabel(v.t("3 Characteristics · 2 Filled · 1 Missing", "٣ خصائص · ٢ مكتملة · ١ ناقصة"),
+    auto* meta = new AppLabel(v.t("3 Characteristics · 2 Filled · 1 Missing", "3 خصائص · 2 مكتملة · 1 ناقصة"),
                               AppTextStyles::bodySmall());
     c.footerMeta = {meta, new AppLabel(v.t("Updated 2025-03-01", "آخر تحديث 2025-03-01"), AppTextStyles::bodySmall())};
     auto* close = new PrimaryButton(v.t("Close", "إغلاق"), [] {});
@@ -529,7 +529,7 @@ DetailContent sampleDetail(const Variant& v) {
 TEST_F(KitGallery, DetailDialogAndPanel) {
     forEachVariant([&](const Variant& v) {
         auto* page = new Page;
-        page->column()->addWidget(new PageHeader(v.t("Products", "المنتجات"), v.t("124 products", "١٢٤ منتجًا")));
+        page->column()->addWidget(new PageHeader(v.t("Products", "المنتجات"), v.t("124 products", "124 منتجًا")));
         page->column()->addStretch(1);
         auto win = window(page, QSize(1280, 720));
         auto* dialog = new DesktopDetailDialog(sampleDetail(v), QString(), win.get());

@@ -45,7 +45,7 @@ TEST_F(DateTimeFormatTest, DatesAndTimesFollowTheSettings) {
     }
     Localization::instance().setLocale(QStringLiteral("ar"));
     use("DD/MM/YYYY", "24-hour");
-    EXPECT_EQ(DateTimeFormat::date(day), QStringLiteral("٠٤/٠٣/٢٠٢٥"));
+    EXPECT_EQ(DateTimeFormat::date(day), QStringLiteral("04/03/2025"));
 }
 
 // A chosen zone is the process's local time: "today" and every written time follow it.

@@ -325,7 +325,7 @@ TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNone) {
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return held().backupCount == 1; }));
     waitForSettle();
-    const QString justNow = trKey("settings.overview.minutesAgo", {{"count", 0}});
+    const QString justNow = trPlural("settings.overview.minutesAgo", 0);
     EXPECT_EQ(card()->information()->lastBackupValue()->text(), justNow);
     EXPECT_EQ(page->overview()->cards().at(2)->valueView()->text(), justNow);
 }

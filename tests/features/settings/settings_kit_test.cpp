@@ -171,7 +171,7 @@ TEST_F(SettingsKitTest, TheLastBackupAgeIsCutToWholeUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutesAgo);
-        EXPECT_EQ(lastBackupLabel(now.addSecs(-c.minutesAgo * 60), now), trKey(c.key, {{"count", c.count}}));
+        EXPECT_EQ(lastBackupLabel(now.addSecs(-c.minutesAgo * 60), now), trPlural(c.key, c.count));
     }
 }
 

@@ -119,7 +119,7 @@ TEST(SupplierStatistics, LastChangeText) {
         SupplierModel latest = sample();
         latest.updatedAt = now.addSecs(-60LL * c.minutesAgo);
         EXPECT_EQ(SuppliersStatisticsSection::lastChangeText({old, latest}, now),
-                  trKey(c.key, {{QStringLiteral("count"), c.count}}))
+                  trPlural(c.key, c.count))
             << c.minutesAgo;
     }
 }

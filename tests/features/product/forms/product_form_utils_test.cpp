@@ -18,7 +18,7 @@ TEST(ProductFormUtils, NonNegativeRuleAcceptsBlanksAndNumbersAndNamesTheFault) {
     const QString invalid = trKey("numberInput.invalid");
     const QString negative = trKey("numberInput.negative");
     const QString tooLarge = trKey("numberInput.tooLarge");
-    const QString decimals = trKey("numberInput.tooManyDecimals", {{QStringLiteral("count"), 3}});
+    const QString decimals = trPlural("numberInput.tooManyDecimals", 3);
     const struct {
         std::optional<QString> text;
         std::optional<QString> error;

@@ -403,7 +403,7 @@ void CharacteristicsLibraryScreen::_confirmBulkArchive(int count) {
     auto cubit = cubit_;
     AppConfirmDialog::Options options;
     options.title = trKey("characteristics.bulkArchive");
-    options.message = trKey("characteristics.bulkArchiveConfirm", {{"count", QString::number(count)}});
+    options.message = trPlural("characteristics.bulkArchiveConfirm", count);
     options.confirmLabel = trKey("characteristics.bulkArchive");
     options.icon = QStringLiteral("archive");
     options.onConfirm = [cubit] { cubit->bulkArchive(); };

@@ -143,7 +143,7 @@ CharacteristicsDetailsDialog::CharacteristicsDetailsDialog(CharacteristicsSummar
     titles->addWidget(new AppLabel(inputs_.productName, AppTextStyles::headline(), header));
     const int total = int(inputs_.characteristics.size());
     const QString countText = total == 1 ? trKey("characteristics.oneCharacteristic")
-                                         : trKey("characteristics.countCharacteristics", {{"count", total}});
+                                         : trPlural("characteristics.countCharacteristics", total);
     auto* sub = new QHBoxLayout;
     sub->setSpacing(6);
     if (inputs_.categoryName && !inputs_.categoryName->isEmpty()) {

@@ -41,7 +41,7 @@ QList<BusinessInsight> DashboardRepository::buildBusinessInsights(const Dashboar
     }
     if (!lowStock.isEmpty()) {
         insights.append({QStringLiteral("low_stock"),
-                         trKey("dashboard.insights.lowStockTitle", {{QStringLiteral("count"), lowStock.size()}}),
+                         trPlural("dashboard.insights.lowStockTitle", qint64(lowStock.size())),
                          trKey("dashboard.insights.lowStockDescription"), InsightSeverity::warning});
     }
     if (!topSellers.isEmpty()) {

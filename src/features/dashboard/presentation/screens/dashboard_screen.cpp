@@ -171,7 +171,7 @@ void DashboardScreen::render() {
     headerColumn->setContentsMargins(0, 0, 0, 0);
     headerColumn->setSpacing(0);
     headerColumn->addWidget(new PageHeader(trKey("dashboard.header.title"), trKey("dashboard.header.subtitle"), {actions}));
-    const QLocale locale(Localization::instance().locale());
+    const QLocale locale = Localization::instance().qlocale();
     const QDate today = QDate::currentDate();
     auto* date = new AppLabel(locale.dayName(today.dayOfWeek()) + QStringLiteral(", ") + DateTimeFormat::date(today),
                               DashboardText::bodySmall().withSize(13));

@@ -12,8 +12,7 @@ namespace AdjustmentHistory {
 
 namespace {
 QLocale currentLocale() {
-    return Localization::instance().locale() == QLatin1String("ar") ? QLocale(QLocale::Arabic)
-                                                                    : QLocale(QLocale::English);
+    return Localization::instance().qlocale();
 }
 }  // namespace
 

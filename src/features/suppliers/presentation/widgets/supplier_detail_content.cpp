@@ -71,7 +71,7 @@ namespace {
 DetailContent dialogContent(const SupplierModel& supplier, AppButton** edit, AppButton** close) {
     DetailContent content = contentFor(supplier);
     *edit = new SecondaryButton(trKey("suppliers.editTooltip"), {}, QStringLiteral("edit"));
-    *close = new PrimaryButton(QStringLiteral("Close"));
+    *close = new PrimaryButton(trKey("common.close"));
     content.footerActions << *edit << *close;
     return content;
 }

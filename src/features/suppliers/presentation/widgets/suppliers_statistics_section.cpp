@@ -88,10 +88,10 @@ QString SuppliersStatisticsSection::lastChangeText(const QList<SupplierModel>& s
     QDateTime latest = suppliers.front().updatedAt;
     for (const SupplierModel& supplier : suppliers) latest = std::max(latest, supplier.updatedAt);
     const qint64 minutes = latest.secsTo(now) / 60;
-    if (minutes < 60) return trKey("suppliers.minutesAgo", {{QStringLiteral("count"), minutes}});
+    if (minutes < 60) return trPlural("suppliers.minutesAgo", minutes);
     const qint64 hours = minutes / 60;
-    if (hours > 23) return trKey("suppliers.daysAgo", {{QStringLiteral("count"), hours / 24}});
-    return trKey("suppliers.hoursAgo", {{QStringLiteral("count"), hours}});
+    if (hours > 23) return trPlural("suppliers.daysAgo", hours / 24);
+    return trPlural("suppliers.hoursAgo", hours);
 }
 
 SuppliersStatisticsSection::SuppliersStatisticsSection(std::shared_ptr<SuppliersCubit> cubit, QWidget* parent)

@@ -477,7 +477,7 @@ LowStockSection::LowStockSection(const QList<LowStockProductRef>& products, bool
     table_->setObjectName(QStringLiteral("lowStockTable"));
     QWidget* badge = nullptr;
     if (!products.isEmpty()) {
-        badge = new DashboardChip(trKey("dashboard.lowStock.actionItems", {{QStringLiteral("count"), products.size()}}),
+        badge = new DashboardChip(trPlural("dashboard.lowStock.actionItems", products.size()),
                                   dashboardColors(this).errorTint, AppTheme::colors().error, 20);
     }
     layout->addWidget(sectionFrame(new SectionHeader(trKey("dashboard.lowStock.title"), badge,

@@ -7,10 +7,10 @@ namespace settings {
 QString lastBackupLabel(const QDateTime& lastBackup, const QDateTime& now) {
     const qint64 seconds = lastBackup.secsTo(now);
     const qint64 minutes = seconds / 60;
-    if (minutes < 60) return trKey("settings.overview.minutesAgo", {{"count", minutes}});
+    if (minutes < 60) return trPlural("settings.overview.minutesAgo", minutes);
     const qint64 hours = seconds / 3600;
-    if (hours > 23) return trKey("settings.overview.daysAgo", {{"count", seconds / 86400}});
-    return trKey("settings.overview.hoursAgo", {{"count", hours}});
+    if (hours > 23) return trPlural("settings.overview.daysAgo", seconds / 86400);
+    return trPlural("settings.overview.hoursAgo", hours);
 }
 
 QString lastBackupLabel(const QDateTime& lastBackup, int backupCount, const QDateTime& now) {

@@ -137,8 +137,7 @@ void AdjustmentProductsTable::rebuildRows() {
     }
     if (toggleLabel_) {
         toggleLabel_->setText(expanded_ ? trKey("stockAdjustments.viewLess")
-                                        : trKey("stockAdjustments.viewMoreProducts",
-                                                {{QStringLiteral("count"), formatWhole(n - collapsedCount_)}}));
+                                        : trPlural("stockAdjustments.viewMoreProducts", n - collapsedCount_));
     }
 }
 

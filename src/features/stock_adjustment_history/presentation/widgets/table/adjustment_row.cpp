@@ -72,7 +72,7 @@ void AdjustmentRow::setAdjustment(const AdjustmentModel& a, bool selected) {
     idLabel_->setColor(selected ? &AppThemeColors::primary : &AppThemeColors::onBackground);
     time_->setText(formatAdjustmentTime(a.createdAt));
     reason_->setReason(a.reason);
-    products_->setText(trKey("stockAdjustments.skusCountLabel", {{QStringLiteral("count"), formatWhole(a.productCount())}}));
+    products_->setText(trPlural("stockAdjustments.skusCountLabel", a.productCount()));
     const qint64 q = a.qtyChange();
     quantity_->setText(formatQuantityChange(q));
     quantity_->setColor(figureColor(static_cast<double>(q)));
