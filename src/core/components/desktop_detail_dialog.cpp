@@ -1,5 +1,6 @@
 #include "core/components/desktop_detail_dialog.h"
 
+#include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -186,7 +187,7 @@ DetailShellColumn::DetailShellColumn(bool roundedCorners, const DetailContent& c
     headRow->addLayout(titles, 1);
 
     close_ = new AppIconButton(QStringLiteral("close_rounded"), 24, &AppThemeColors::onSurfaceVariant, header);
-    close_->setToolTip(QStringLiteral("Close (Esc)"));
+    close_->setToolTip(trKey("common.closeEsc"));
     connect(close_, &QAbstractButton::clicked, this, [onClose] {
         if (onClose) onClose();
     });
@@ -387,7 +388,7 @@ DesktopDetailFieldRow::DesktopDetailFieldRow(const QString& label, const QString
         copy_ = new AppIconButton(QStringLiteral("content_copy"), 13, &AppThemeColors::outlineVariant, this);
         copy_->setPadding(2);
         copy_->setCornerRadius(4);
-        copy_->setToolTip(QStringLiteral("Copy"));
+        copy_->setToolTip(trKey("common.copy"));
         connect(copy_, &QAbstractButton::clicked, this, &DesktopDetailFieldRow::copy);
         row->addWidget(copy_, 0, Qt::AlignTop);
     }

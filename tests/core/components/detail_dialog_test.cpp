@@ -1,5 +1,6 @@
 #include "core/components/desktop_detail_dialog.h"
 #include "core/dialogs/dialog_utils.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/kit_test_helpers.h"
@@ -147,7 +148,7 @@ TEST(DesktopDetailFieldRow, CopyShowsCopiedFor1100MsAndSurvivesClosing) {
     EXPECT_EQ(timer->interval(), 1100);
     timer->start(0);  // its time is up
     EXPECT_TRUE(TestEnv::waitUntil([&] { return !row->isCopied(); }));
-    EXPECT_EQ(row->copyButton()->toolTip(), QStringLiteral("Copy"));
+    EXPECT_EQ(row->copyButton()->toolTip(), trKey("common.copy"));
     // gone before its timer fires: nothing happens
     row->copyButton()->click();
     delete row;

@@ -325,6 +325,15 @@ TEST(ReportPills, GenericToneByLowerCasedText) {
     EXPECT_EQ(pill->label(), "Completed");
     EXPECT_EQ(pill->backgroundColor(), AppTheme::colors().successSoftBackground);
     EXPECT_EQ(pill->foregroundColor(), AppTheme::colors().successSoftForeground);
+
+    // Stored values are shown in the display language, not as stored.
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    for (const char* stored : {"completed", "cash", "damaged", "Rejected"}) {
+        std::unique_ptr<ReportStatusPill> arabic(ReportStatusPill::generic(QLatin1String(stored)));
+        EXPECT_EQ(arabic->label(), trKey(QStringLiteral("documents.values.") + QString::fromLatin1(stored).toLower()));
+        EXPECT_NE(arabic->label(), QLatin1String(stored));
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
 }
 
 TEST(ReportPills, StockStatusDotsAndMovementTypes) {

@@ -209,8 +209,8 @@ QWidget* DynamicCharacteristicsForm::buildField(const Characteristic& characteri
             auto* combo = new QComboBox(entry);
             combo->setMinimumHeight(40);
             if (characteristic.type == CharacteristicType::boolean) {
-                combo->addItem(QStringLiteral("Yes"), true);
-                combo->addItem(QStringLiteral("No"), false);
+                combo->addItem(trKey("common.yes"), true);
+                combo->addItem(trKey("common.no"), false);
                 combo->setPlaceholderText(QString());
             } else {
                 const auto options = options_.value(id);
@@ -346,7 +346,7 @@ void DynamicCharacteristicsForm::openMultiSelection(const QString& characteristi
             });
             column->addWidget(box);
         }
-        auto* done = new PrimaryButton(QStringLiteral("Done"), [dialog] { dialog->accept(); }, {}, dialog->card());
+        auto* done = new PrimaryButton(trKey("common.done"), [dialog] { dialog->accept(); }, {}, dialog->card());
         column->addSpacing(8);
         column->addWidget(done);
         auto pending = awaitDialog(dialog);

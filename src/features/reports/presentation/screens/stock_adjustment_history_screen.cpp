@@ -1,5 +1,6 @@
 #include "features/reports/presentation/screens/stock_adjustment_history_screen.h"
 
+#include "core/documents/document_texts.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
 #include "features/reports/presentation/cubit/stock_adjustment_history_cubit.h"
@@ -65,7 +66,7 @@ void StockAdjustmentHistoryScreen::render() {
         {trKey("reports.stockAdjustmentHistory.colAdjustmentNumber"), ReportColumnAlign::left, false,
          [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.adjustmentId, &AppThemeColors::primary); }},
         {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
-         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.reason); }},
+         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(Documents::valueText(r.reason)); }},
         {trKey("reports.common.itemsLabel"), ReportColumnAlign::right, false,
          [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::wholeNumber(r.items)); }},
         {trKey("reports.stockAdjustmentHistory.colValueImpact"), ReportColumnAlign::right, false,

@@ -1,5 +1,6 @@
 #include "features/reports/presentation/screens/stock_movement_screen.h"
 
+#include "core/documents/document_texts.h"
 #include "core/localization/localization.h"
 #include "core/utils/date_time_format.h"
 #include "features/reports/presentation/cubit/stock_movement_cubit.h"
@@ -97,7 +98,7 @@ void StockMovementScreen::render() {
         {trKey("reports.stockMovement.colUser"), ReportColumnAlign::left, false,
          [](const StockMovementRow& r) { return reportTextCell(r.createdBy); }},
         {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) { return reportTextCell(ReportTexts::textOrDash(r.reason)); }},
+         [](const StockMovementRow& r) { return reportTextCell(Documents::valueText(ReportTexts::textOrDash(r.reason))); }},
     };
     table_->searchField()->setHint(trKey("reports.common.searchProductHint"));
     showReportPage(holder, table_, std::move(table), pagination_);

@@ -1,5 +1,6 @@
 #include "features/reports/presentation/widgets/report_pills.h"
 
+#include "core/documents/document_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 
@@ -14,9 +15,9 @@ QFont pillFont() { return AppFonts::ui(11, 700); }
 
 ReportStatusPill::ReportStatusPill(const QString& label, const ThemeColor& background, const ThemeColor& foreground,
                                    bool dotOnly, QWidget* parent)
-    : PaintedLabel(label, parent), background_(background), foreground_(foreground), dotOnly_(dotOnly) {
+    : PaintedLabel(Documents::valueText(label), parent), background_(background), foreground_(foreground), dotOnly_(dotOnly) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (!dotOnly) setToolTip(label);
+    if (!dotOnly) setToolTip(label_);
 }
 
 ReportPillTone ReportStatusPill::genericTone(const QString& text) {

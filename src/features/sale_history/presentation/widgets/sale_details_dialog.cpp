@@ -25,7 +25,7 @@ DetailContent dialogContent(const SaleModel& sale) {
     auto* remove = new TextActionButton(QStringLiteral("undo"), trKey("sales.refund.action"),
                                         ThemeColor(&AppThemeColors::error));
     remove->setObjectName(QStringLiteral("refund"));
-    content.footerActions << print << remove << new PrimaryButton(QStringLiteral("Close"), [] {}, QString());
+    content.footerActions << print << remove << new PrimaryButton(trKey("common.close"), [] {}, QString());
     return content;
 }
 

@@ -145,7 +145,7 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     auto* selling = new AppLabel(sellingText, AppTextStyles::largeTitle().withWeight(700), pricing);
     selling->setColor(&AppThemeColors::primary);
     pricingColumn->addWidget(selling);
-    auto* sellingCaption = new AppLabel(QStringLiteral("Selling Price"), AppTextStyles::bodySmall(), pricing);
+    auto* sellingCaption = new AppLabel(trKey("productForm.sellingPriceLabel"), AppTextStyles::bodySmall(), pricing);
     sellingCaption->setColor(&AppThemeColors::onSurfaceMuted);
     pricingColumn->addWidget(sellingCaption);
     auto* stats2 = new QHBoxLayout;
@@ -171,13 +171,13 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
 
     if (stats.total > 0) content.footerMeta << iconText(QStringLiteral("tune"), footerStatText(stats));
     if (updated) {
-        auto* meta = new AppLabel(QStringLiteral("Updated ") + *updated, AppTextStyles::bodySmall());
+        auto* meta = new AppLabel(trKey("common.updatedAt", {{QStringLiteral("time"), *updated}}), AppTextStyles::bodySmall());
         meta->setColor(&AppThemeColors::onSurfaceMuted);
         content.footerMeta << meta;
     }
     auto* gap = new QWidget;
     gap->setFixedWidth(4);
-    content.footerActions << gap << new PrimaryButton(QStringLiteral("Close"), [] {}, QString());
+    content.footerActions << gap << new PrimaryButton(trKey("common.close"), [] {}, QString());
     return content;
 }
 

@@ -60,12 +60,12 @@ private:
 
 QString productSortFieldLabel(ProductSortField field) {
     switch (field) {
-    case ProductSortField::name: return QStringLiteral("Name");
-    case ProductSortField::sku: return QStringLiteral("SKU");
-    case ProductSortField::stock: return QStringLiteral("Stock");
-    case ProductSortField::costPrice: return QStringLiteral("Cost price");
-    case ProductSortField::sellingPrice: return QStringLiteral("Selling price");
-    case ProductSortField::createdAt: return QStringLiteral("Date added");
+    case ProductSortField::name: return trKey("products.sort.name");
+    case ProductSortField::sku: return trKey("products.sort.sku");
+    case ProductSortField::stock: return trKey("products.sort.stock");
+    case ProductSortField::costPrice: return trKey("products.sort.costPrice");
+    case ProductSortField::sellingPrice: return trKey("products.sort.sellingPrice");
+    case ProductSortField::createdAt: return trKey("products.sort.dateAdded");
     }
     return {};
 }
@@ -165,7 +165,7 @@ ProductFilterBar::ProductFilterBar(std::shared_ptr<ProductCubit> products, std::
     badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     sort_ = new QToolButton(this);
-    sort_->setToolTip(QStringLiteral("Sort"));
+    sort_->setToolTip(trKey("products.sort.tooltip"));
     sort_->setPopupMode(QToolButton::InstantPopup);
     sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sort_->setCursor(Qt::PointingHandCursor);

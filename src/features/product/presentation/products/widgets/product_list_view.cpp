@@ -156,7 +156,7 @@ void ProductListView::render() {
     }
     const int pages = success->totalPages();
     pager_->setVisible(pages > 1);
-    pagerLabel_->setText(QStringLiteral("Page %1 of %2").arg(success->page + 1).arg(pages));
+    pagerLabel_->setText(trKey("documents.pageOf", {{QStringLiteral("page"), success->page + 1}, {QStringLiteral("count"), pages}}));
     previous_->setEnabled(success->page > 0);
     next_->setEnabled(success->page < pages - 1);
     stack_->setCurrentWidget(content_);
@@ -298,7 +298,7 @@ QCoro::Task<> ProductListView::confirmDelete(QString productId) {
     const ProductDeleteResult result = co_await deleting;
     if (!self) co_return;
     if (result.deleted)
-        AppSnackBar::showSuccess(this, trKey("products.deletedSuccess", {{"id", product.id}}), 2000);
+        AppSnackBar::showSuccess(this, trKey("products.deletedSuccess", {{"name", product.name}}), 2000);
     else
         AppSnackBar::showError(this, result.message.value_or(QString()));
 }

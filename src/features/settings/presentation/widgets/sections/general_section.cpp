@@ -6,6 +6,7 @@
 #include "features/settings/presentation/widgets/fields/settings_text_field.h"
 #include "features/settings/presentation/widgets/layout/responsive_row.h"
 
+#include <QHash>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -29,7 +30,8 @@ QStringList timezones() {
     return {QStringLiteral("Africa/Cairo"), QStringLiteral("Africa/Casablanca"), QStringLiteral("Asia/Riyadh"),
             QStringLiteral("Asia/Dubai"),   QStringLiteral("Europe/London"),     QStringLiteral("UTC")};
 }
-QStringList languages() { return {QStringLiteral("English"), QStringLiteral("Arabic"), QStringLiteral("French")}; }
+// Only languages the application has a translation for.
+QStringList languages() { return {QStringLiteral("English"), QStringLiteral("Arabic")}; }
 QStringList dateFormats() {
     return {QStringLiteral("DD/MM/YYYY"), QStringLiteral("MM/DD/YYYY"), QStringLiteral("YYYY-MM-DD")};
 }
@@ -48,13 +50,32 @@ QList<QVariant> textItems(const QStringList& options) {
 }
 
 namespace {
+
+// Stored options are kept in English; each is shown in the display language.
+QString optionText(const QString& option) {
+    static const QHash<QString, const char*> keys{
+        {QStringLiteral("English"), "settings.general.options.english"},
+        {QStringLiteral("Arabic"), "settings.general.options.arabic"},
+        {QStringLiteral("12-hour"), "settings.general.options.twelveHour"},
+        {QStringLiteral("24-hour"), "settings.general.options.twentyFourHour"},
+        {QStringLiteral("Electronics Retail"), "settings.general.options.electronicsRetail"},
+        {QStringLiteral("Grocery & Supermarket"), "settings.general.options.grocery"},
+        {QStringLiteral("Fashion & Apparel"), "settings.general.options.fashion"},
+        {QStringLiteral("Pharmacy"), "settings.general.options.pharmacy"},
+        {QStringLiteral("Hardware & Tools"), "settings.general.options.hardware"},
+        {QStringLiteral("General Retail"), "settings.general.options.generalRetail"},
+    };
+    const auto key = keys.constFind(option);
+    return key == keys.constEnd() ? leftToRight(option) : trKey(*key);
+}
+
 SettingsDropdown* textDropdown(const char* labelKey, const QStringList& options, const QString& value,
                                std::function<void(const QString&)> onChanged) {
     return new SettingsDropdown(SettingsDropdown::Options{
         .label = trKey(labelKey),
         .value = QVariant(value),
         .items = textItems(options),
-        .itemLabel = [](const QVariant& v) { return leftToRight(v.toString()); },
+        .itemLabel = [](const QVariant& v) { return optionText(v.toString()); },
         .onChanged = [onChanged = std::move(onChanged)](const QVariant& v) { onChanged(v.toString()); },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});

@@ -90,7 +90,7 @@ StockEntryDetailsDialog::StockEntryDetailsDialog(const StockEntryModel& entry, s
               DetailContent content = contentFor(entry);
               buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
               buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
-              buttons.close = new PrimaryButton(QStringLiteral("Close"));
+              buttons.close = new PrimaryButton(trKey("common.close"));
               content.footerActions << buttons.edit << buttons.remove << buttons.close;
               return content;
           }(),
