@@ -6,6 +6,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -43,6 +44,12 @@ QAbstractScrollArea* scrollAreaFor(QWidget* w) {
     return nullptr;
 }
 
+// Widgets the wheel would change a value of (a scroll bar only scrolls).
+bool wheelChangesValue(const QWidget* w) {
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w));
+}
+
 }  // namespace
 
 AppScrollBehavior::AppScrollBehavior(QObject* parent) : QObject(parent) {}
@@ -55,8 +62,25 @@ void AppScrollBehavior::install() {
 
 bool AppScrollBehavior::isInstalled() { return installed() != nullptr; }
 
+bool AppScrollBehavior::takesWheel(const QWidget* w) {
+    if (!wheelChangesValue(w)) return true;
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == w || w->isAncestorOf(focused));
+}
+
 bool AppScrollBehavior::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::Polish:
+            // The wheel must not hand such a widget the focus on its way to the page.
+            if (auto* w = qobject_cast<QWidget*>(watched); w && wheelChangesValue(w) && w->focusPolicy() == Qt::WheelFocus)
+                w->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        case QEvent::Wheel:
+            if (auto* w = qobject_cast<QWidget*>(watched); w && !takesWheel(w)) {
+                event->ignore();  // passed on to the parents, up to the page's scroll area
+                return true;
+            }
+            return false;
         case QEvent::MouseButtonPress:
             if (auto* w = qobject_cast<QWidget*>(watched)) return press(w, static_cast<QMouseEvent*>(event));
             return false;

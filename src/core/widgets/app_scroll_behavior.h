@@ -12,12 +12,16 @@ class QWidget;
 // also scrolls when dragged with the mouse. One filter on the application serves every
 // scroll area, so screens need nothing of their own. A press that does not move past
 // the drag distance stays a click; text fields, sliders and item views keep their own
-// dragging.
+// dragging. Drop-downs, number fields and sliders take the wheel only while they have the
+// keyboard focus; otherwise the wheel scrolls the page under them, so scrolling past one
+// never changes a value.
 class AppScrollBehavior : public QObject {
     Q_OBJECT
 public:
     // Installs the behaviour once for the running application.
     static void install();
+    // Whether the wheel over w changes w's value.
+    static bool takesWheel(const QWidget* w);
     static bool isInstalled();
 
     bool isDragging() const { return dragging_; }

@@ -5,6 +5,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/settings/data/services/default_settings.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
@@ -32,8 +33,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QWheelEvent>
+#include <QSpontaneKeyEvent>
 
 using namespace settings;
 
@@ -224,11 +229,12 @@ TEST_F(SettingsPageTest, TheTaxPreviewFollowsRateSwitchAndDecimals) {
 
 TEST_F(SettingsPageTest, ChoosingALanguageSwitchesTheDisplayAtOnceAndASaveAppliesTheSavedOne) {
     openPage();
-    chooseText(page->general()->language(), QStringLiteral("French"));
-    EXPECT_TRUE(state().hasUnsavedChanges);
+    // Only languages with a translation are offered, each named in the display language.
+    EXPECT_EQ(page->general()->language()->items(), (QList<QVariant>{QStringLiteral("English"), QStringLiteral("Arabic")}));
     EXPECT_EQ(Localization::instance().locale(), QStringLiteral("en"));
 
     chooseText(page->general()->language(), QStringLiteral("Arabic"));
+    EXPECT_TRUE(state().hasUnsavedChanges);
     EXPECT_EQ(Localization::instance().locale(), QStringLiteral("ar"));
     waitForSettle(80);  // the page builds itself again in Arabic
     EXPECT_EQ(page->header()->titleLabel()->text(), trKey("settings.page.title"));
@@ -240,6 +246,39 @@ TEST_F(SettingsPageTest, ChoosingALanguageSwitchesTheDisplayAtOnceAndASaveApplie
     clickSave();
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([] { return Localization::instance().locale() == QLatin1String("en"); }));
+}
+
+// Scrolling the page over a drop-down must not change the setting under the pointer.
+TEST_F(SettingsPageTest, TheWheelOverADropDownScrollsThePageUntilTheDropDownHasTheFocus) {
+    AppScrollBehavior::install();
+    openPage(QSize(1280, 400));
+    QComboBox* combo = page->general()->timezone()->combo();
+    QScrollArea* area = nullptr;
+    for (QWidget* w = combo; w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+    const auto wheelDown = [](QWidget* w) {
+        const QPointF local = QRectF(w->rect()).center();
+        QWheelEvent event(local, QPointF(w->mapToGlobal(local.toPoint())), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);  // as from the mouse: it travels up to the parents
+        QApplication::sendEvent(w, &event);
+    };
+    const int index = combo->currentIndex();
+    const int scrolled = area->verticalScrollBar()->value();
+    wheelDown(combo);
+    EXPECT_EQ(combo->currentIndex(), index);
+    EXPECT_FALSE(combo->hasFocus());
+    EXPECT_FALSE(state().hasUnsavedChanges);
+    EXPECT_GT(area->verticalScrollBar()->value(), scrolled);
+
+    // With the keyboard focus the wheel chooses, as the user asked for it.
+    QApplication::setActiveWindow(window.get());
+    combo->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return combo->hasFocus(); }));
+    wheelDown(combo);
+    EXPECT_EQ(combo->currentIndex(), index + 1);
+    EXPECT_TRUE(state().hasUnsavedChanges);
 }
 
 TEST_F(SettingsPageTest, AStaleDefaultUnitIsClearedOnceTheUnitsLoadAndSaveIsEnabled) {
