@@ -14,6 +14,8 @@
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
 #include "core/utils/file_stamp.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/product/presentation/shared/product_form_sections.h"
 #include "core/widgets/thumbnail_view.h"
 
 #include <QComboBox>
@@ -22,6 +24,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 
 namespace {
@@ -100,6 +104,59 @@ TEST_F(AddProductPage, RefusesWithoutCategoryUnitOrPriceAndStoresNothing) {
     EXPECT_EQ(rootNavigatorKey().currentPage(), page);
 }
 
+// A refused save is never silent: the checklist shows what is missing, and the save names
+// the field, marks it, scrolls to it and gives it the focus.
+TEST_F(AddProductPage, SavingWithoutAUnitNamesMarksAndScrollsToTheUnit) {
+    window_->resize(1280, 420);
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    form->fields().name->setText(QStringLiteral("Desk lamp"));
+    form->fields().sku->setText(QStringLiteral("LAMP-1"));
+    form->fields().sellingPrice->setText(QStringLiteral("12.5"));
+    chooseCategory(form, 2);
+    ASSERT_FALSE(form->selectedUnitId());
+    const QList<CheckRow*> checks = form->summary()->checks;
+    ASSERT_EQ(checks.size(), 5);
+    EXPECT_TRUE(checks[0]->isDone() && checks[1]->isDone() && checks[2]->isDone() && checks[4]->isDone());
+    EXPECT_FALSE(checks[3]->isDone());  // the unit
+
+    ProductEntityDropdown* unit = form->basicInfo()->unitPicker();
+    QScrollArea* area = nullptr;
+    for (QWidget* w = unit; w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QApplication::setActiveWindow(window_.get());
+    form->submit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(db.count("products"), 0);
+    EXPECT_EQ(unit->errorText(), trKey("productForm.requiredError"));
+    EXPECT_TRUE(form->fields().name->errorText().isEmpty());
+    const QRect shown(unit->mapTo(area->viewport(), QPoint(0, 0)), unit->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown)) << shown.y() << " of " << area->viewport()->height();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return unit->comboBox()->hasFocus(); }));
+    QWidget* snack = AppSnackBar::current(window_.get());
+    ASSERT_NE(snack, nullptr);
+    QStringList texts;
+    for (AppLabel* label : snack->findChildren<AppLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.join(u' ').contains(trKey("productForm.unitLabel"))) << texts.join(u'|').toStdString();
+
+    // Choosing the unit clears the mark and ticks the checklist; the save names the product.
+    unit->choose(1);
+    EXPECT_TRUE(unit->errorText().isEmpty());
+    EXPECT_TRUE(checks[3]->isDone());
+}
+
+TEST_F(AddProductPage, AZeroSellingPriceIsMarkedOnItsField) {
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    fillRequired(form);
+    chooseCategory(form, 2);
+    form->fields().sellingPrice->setText(QStringLiteral("0"));
+    form->submit();
+    EXPECT_EQ(form->fields().sellingPrice->errorText(), trKey("productForm.sellingPriceAboveZero"));
+    EXPECT_EQ(db.count("products"), 0);
+}
+
 TEST_F(AddProductPage, NumbersThatAreNoNumbersOrTooLargeAreRefusedOnTheirField) {
     AddProductScreen* page = open();
     AddProductForm* form = page->form();
@@ -107,7 +164,7 @@ TEST_F(AddProductPage, NumbersThatAreNoNumbersOrTooLargeAreRefusedOnTheirField) 
     chooseCategory(form, 1);
     const QString invalid = trKey("numberInput.invalid");
     const QString tooLarge = trKey("numberInput.tooLarge");
-    const QString decimals = trKey("numberInput.tooManyDecimals", {{QStringLiteral("count"), 3}});
+    const QString decimals = trPlural("numberInput.tooManyDecimals", 3);
     struct Case {
         CustomTextField* field;
         const char* text;

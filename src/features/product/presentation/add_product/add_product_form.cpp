@@ -27,7 +27,7 @@ ProductSummaryPanel::ProductSummaryPanel(QWidget* parent) : QWidget(parent) {
     checkColumn->setContentsMargins(0, 0, 0, 0);
     checkColumn->setSpacing(0);
     for (const char* key : {"addProduct.checklistNameLabel", "productForm.skuLabel", "productForm.categoryLabel",
-                            "productForm.sellingPriceLabel"}) {
+                            "productForm.unitLabel", "productForm.sellingPriceLabel"}) {
         checks.append(new CheckRow(trKey(key), false, checklist));
         checkColumn->addWidget(checks.last());
     }
@@ -49,12 +49,13 @@ ProductSummaryPanel::ProductSummaryPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void ProductSummaryPanel::setValues(double sellingPrice, double stock, const QString& name, const QString& sku,
-                                 bool hasCategory, const QString& statusText, StatusType statusType) {
+                                 bool hasCategory, bool hasUnit, const QString& statusText, StatusType statusType) {
     const QString dash = QStringLiteral("—");
     checks[0]->setDone(!name.trimmed().isEmpty());
     checks[1]->setDone(!sku.trimmed().isEmpty());
     checks[2]->setDone(hasCategory);
-    checks[3]->setDone(sellingPrice > 0);
+    checks[3]->setDone(hasUnit);
+    checks[4]->setDone(sellingPrice > 0);
     previews[0]->setValue(name.trimmed().isEmpty() ? dash : name.trimmed());
     previews[1]->setValue(sku.trimmed().isEmpty() ? dash : sku.trimmed());
     previews[2]->setValue(stock > 0 ? trKey("addProduct.previewStockValue",
@@ -87,7 +88,7 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
         fields_.sku->setLabel(trKey("productForm.skuLabel"));
         basic.skuSupportingText = trKey("productForm.skuAutoHint");
     }
-    basic.pickersRequired = false;
+    basic.pickersRequired = true;
     basic.categoryEmptyNotice = trKey("productForm.noCategories");
     basic.unitEmptyNotice = trKey("settings.inventory.noUnits");
     auto* inventory = new ProductInventorySection(stock_, fields_.minStockField, this);
@@ -123,7 +124,7 @@ void AddProductForm::refresh() {
     ProductFormBase::refresh();
     if (summary_)
         summary_->setValues(fields_.sell(), stock(), fields_.name->text(), fields_.sku->text(), category_.has_value(),
-                         previewStatusText(), previewStatus());
+                         unit_.has_value(), previewStatusText(), previewStatus());
 }
 
 void AddProductForm::onState() {
@@ -134,7 +135,7 @@ void AddProductForm::onState() {
         wantedUnit_.reset();
     }
     if (s.savedProduct && !s.isSaving) {
-        AppSnackBar::showSuccess(this, trKey("addProduct.addedSuccess", {{QStringLiteral("id"), s.savedProduct->id}}));
+        AppSnackBar::showSuccess(this, trKey("addProduct.addedSuccess", {{QStringLiteral("name"), s.savedProduct->name}}));
         closePage(QVariant::fromValue(*s.savedProduct));
         return;
     }
@@ -148,8 +149,7 @@ void AddProductForm::updateSaveEnabled() {
 void AddProductForm::generateSku() { fields_.sku->setText(generatedSku(QDateTime::currentMSecsSinceEpoch())); }
 
 void AddProductForm::submit() {
-    const bool stockOk = stock_->validate();
-    if (!validateFields() || !stockOk) return;
+    if (!acceptsSave({stock_})) return;
     if (const auto message = refusal()) {
         AppSnackBar::showError(this, *message);
         return;

@@ -17,7 +17,7 @@ class ProductSummaryPanel : public QWidget {
 public:
     explicit ProductSummaryPanel(QWidget* parent = nullptr);
     void setValues(double sellingPrice, double stock, const QString& name, const QString& sku, bool hasCategory,
-                const QString& statusText, StatusType status);
+                   bool hasUnit, const QString& statusText, StatusType status);
 
     QList<CheckRow*> checks;
     QList<PreviewRow*> previews;

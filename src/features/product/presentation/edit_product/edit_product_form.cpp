@@ -170,7 +170,7 @@ void EditProductForm::updateSaveEnabled() {
 
 void EditProductForm::submit() {
     if (submitting_) return;
-    if (!validateFields()) return;
+    if (!acceptsSave()) return;
     if (const auto message = refusal()) {
         AppSnackBar::showError(this, *message);
         return;

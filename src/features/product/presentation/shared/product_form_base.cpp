@@ -20,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -122,6 +123,53 @@ bool ProductFormBase::validateFields() {
     return ok;
 }
 
+bool ProductFormBase::acceptsSave(const QList<CustomTextField*>& ownFields) {
+    bool ok = validateFields();
+    for (CustomTextField* field : ownFields) ok = field->validate() && ok;
+    if (ok && !(fields_.sell() > 0)) {
+        fields_.sellingPrice->field()->setErrorText(trKey("productForm.sellingPriceAboveZero"));
+        ok = false;
+    }
+    if (ok) return true;
+
+    // In the order the form shows them.
+    struct Fault {
+        QWidget* widget;
+        QWidget* focus;
+        QString label;
+        QString error;
+    };
+    QList<Fault> faults;
+    const auto text = [&faults](CustomTextField* f) {
+        if (!f->errorText().isEmpty()) faults.append({f, f->field(), f->labelView()->text(), f->errorText()});
+    };
+    const auto picker = [&faults](ProductEntityDropdown* p) {
+        if (!p->errorText().isEmpty()) faults.append({p, p->comboBox(), p->label(), p->errorText()});
+    };
+    text(fields_.name);
+    text(fields_.sku);
+    text(fields_.barcode);
+    picker(basic_->categoryPicker());
+    picker(basic_->unitPicker());
+    text(fields_.costPrice);
+    text(fields_.sellingPrice);
+    for (CustomTextField* field : ownFields) text(field);
+    text(fields_.minStockField);
+    text(fields_.note);
+    if (faults.isEmpty()) return false;
+
+    const Fault& first = faults.first();
+    for (QWidget* w = first.widget->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureWidgetVisible(first.widget, 0, 24);
+            break;
+        }
+    first.focus->setFocus(Qt::OtherFocusReason);
+    AppSnackBar::showError(this, trKey("productForm.cannotSave", {{QStringLiteral("field"), first.label},
+                                                                {QStringLiteral("error"), first.error}}));
+    return false;
+}
+
 std::optional<QString> ProductFormBase::refusal() const {
     if (!category_) return trKey("productForm.selectCategoryError");
     if (!unit_) return trKey("productForm.selectUnitError");
@@ -145,7 +193,7 @@ void ProductFormBase::renderCharacteristicsLoad(CharacteristicsLoad load, std::o
     charsSpinner_->setVisible(loading);
     charsRetry_->setVisible(failed);
     charsNoticeText_->setColor(failed ? &AppThemeColors::error : &AppThemeColors::onSurfaceVariant);
-    charsNoticeText_->setText(failed ? error.value_or(QString()) : QStringLiteral("Loading characteristics…"));
+    charsNoticeText_->setText(failed ? error.value_or(QString()) : trKey("productForm.loadingCharacteristics"));
     updateSaveEnabled();
 }
 

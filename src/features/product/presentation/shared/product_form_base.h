@@ -63,6 +63,10 @@ protected:
     bool characteristicsReady() const;
     // Every field rule at once; true when all pass.
     bool validateFields();
+    // Every rule of the fields and pickers (and the form's own fields): a refusal marks each
+    // field at fault, scrolls to the first of them, gives it the focus and names it in a
+    // message, so a save is never refused in silence. True when the save may go on.
+    bool acceptsSave(const QList<CustomTextField*>& ownFields = {});
     // The first check after the rules that refuses the save, as its message; none to go on.
     std::optional<QString> refusal() const;
     // Leaves the page with this result when it is still the top page.

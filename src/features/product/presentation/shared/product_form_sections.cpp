@@ -109,7 +109,7 @@ QString ProductSectionCard::title() const { return title_->text(); }
 ProductEntityDropdown::ProductEntityDropdown(const QString& label, ChangeReport onChanged,
                                              const std::optional<QString>& emptyNotice, bool required,
                                              QWidget* parent)
-    : QWidget(parent), onChanged_(std::move(onChanged)), notice_(emptyNotice), required_(required) {
+    : QWidget(parent), onChanged_(std::move(onChanged)), label_(label), notice_(emptyNotice), required_(required) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);

@@ -86,11 +86,13 @@ public:
     // The required rule; true when it passes.
     bool validate();
     QString errorText() const;
+    QString label() const { return label_; }
     // Picks the entry with this id as the user does.
     void choose(qint64 id);
 
 private:
     ChangeReport onChanged_;
+    QString label_;
     std::optional<QString> notice_;
     bool required_;
     QList<ProductDropdownOption> options_;
