@@ -28,7 +28,7 @@ namespace {
 
 const QString kDiskFull = QStringLiteral("The destination disk is full. Free up space and try again.");
 const QString kDenied = QStringLiteral("Permission denied. Check folder permissions and try again.");
-const QString kSchema = QStringLiteral("This file does not match the Corvane database schema and cannot be used.");
+const QString kSchema = QStringLiteral("This file does not match the Ambrel database schema and cannot be used.");
 
 // Every write fails with the given error, as a full disk or a refused file would make it.
 class FailingWrites : public BackupFileService {

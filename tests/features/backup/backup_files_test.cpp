@@ -75,9 +75,9 @@ TEST_F(BackupFilesTest, ValidationGivesOneOfSixAnswers) {
     files.compressFile(path("good.db"), path("good.db.gz"));
 
     const QString newer = QStringLiteral(
-        "This backup was created by a newer version of Corvane and cannot be restored here. Please update the "
+        "This backup was created by a newer version of Ambrel and cannot be restored here. Please update the "
         "application first.");
-    const QString schema = QStringLiteral("This file does not match the Corvane database schema and cannot be used.");
+    const QString schema = QStringLiteral("This file does not match the Ambrel database schema and cannot be used.");
     const struct {
         const char* file;
         bool compressed;

@@ -274,8 +274,8 @@ TEST_F(BackupRepositoryTest, AnInvalidImportTouchesNothing) {
         {write("ten.db", "0123456789"), "This file is not a valid SQLite database."},
         {write("empty.db.gz", ""), "Backup file is empty."},
         {write("text.gz", "plain words"), "This backup file appears to be corrupted or unreadable."},
-        {schemaless, "This file does not match the Corvane database schema and cannot be used."},
-        {newer, "This backup was created by a newer version of Corvane and cannot be restored here. Please update the "
+        {schemaless, "This file does not match the Ambrel database schema and cannot be used."},
+        {newer, "This backup was created by a newer version of Ambrel and cannot be restored here. Please update the "
                 "application first."},
     };
     for (const auto& c : cases) {

@@ -13,7 +13,7 @@ TEST(SettingsModel, DefaultsAreBuiltOncePerRunForTheBackupTime) {
     EXPECT_EQ(first.currencyTax.currencySymbol, QStringLiteral("E£"));
     EXPECT_EQ(first.currencyTax.taxPercent, 14.0);
     EXPECT_EQ(first.appearance.themeMode, ThemeModeOption::system);
-    EXPECT_EQ(first.about.applicationName, QStringLiteral("Corvane"));
+    EXPECT_EQ(first.about.applicationName, QStringLiteral("Ambrel"));
     EXPECT_EQ(first.about.databaseVersion, QStringLiteral("v1"));
 }
 

@@ -165,7 +165,7 @@ void DeepLinkService::registerWindowsProtocol() {
     const QString executable = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
 #ifdef Q_OS_WIN
     QSettings key(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\corvanedesk"), QSettings::NativeFormat);
-    key.setValue(QStringLiteral("Default"), QStringLiteral("URL:Corvane Desk Auth Callback"));
+    key.setValue(QStringLiteral("Default"), QStringLiteral("URL:Ambrel Auth Callback"));
     key.setValue(QStringLiteral("URL Protocol"), QString());
     key.setValue(QStringLiteral("shell/open/command/Default"),
                  QLatin1Char('"') + executable + QStringLiteral("\" \"%1\""));
@@ -181,7 +181,7 @@ void DeepLinkService::registerWindowsProtocol() {
                               "[Desktop Entry]\n"
                               "Type=Application\n"
                               "Name=Ambrel\n"
-                              "Comment=URL:Corvane Desk Auth Callback\n"
+                              "Comment=URL:Ambrel Auth Callback\n"
                               "Exec=%1 %u\n"
                               "NoDisplay=true\n"
                               "Terminal=false\n"

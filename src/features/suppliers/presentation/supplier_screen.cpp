@@ -16,9 +16,8 @@
 
 SupplierScreen::SupplierScreen(QWidget* parent) : QWidget(parent), cubit_(SuppliersCubit::create()) {
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(16, 0, 16, 8);
+    root->setContentsMargins(16, 8, 16, 8);
     root->setSpacing(0);
-    root->addWidget(new SupplierTopBar(this));
     body_ = new QHBoxLayout;
     body_->setSpacing(16);
     root->addLayout(body_, 1);

@@ -51,7 +51,7 @@ std::optional<int> keptCount(BackupRetentionPolicy policy) {
 constexpr int kSnapshotPagesPerStep = 256;
 
 const char* const kExportOntoLive = "The export cannot replace the live database. Choose another file name or folder.";
-const char* const kSchemaMismatch = "This file does not match the Corvane database schema and cannot be used.";
+const char* const kSchemaMismatch = "This file does not match the Ambrel database schema and cannot be used.";
 const char* const kUnreadable = "This backup file appears to be corrupted or unreadable.";
 
 bool isDiskFull(const std::exception& error, const QString& folder) {

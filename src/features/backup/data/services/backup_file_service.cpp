@@ -439,14 +439,14 @@ BackupValidationResult BackupFileService::validateDatabaseFile(const QString& pa
             const int userVersion = version.executeStep() && !version.getColumn(0).isNull() ? version.getColumn(0).getInt() : 0;
             if (userVersion > Schema::kVersion)
                 return BackupValidationResult::invalid(QStringLiteral(
-                    "This backup was created by a newer version of Corvane and cannot be restored here. Please update "
+                    "This backup was created by a newer version of Ambrel and cannot be restored here. Please update "
                     "the application first."));
             // A file of an older version gets the tables of later versions from the upgrade.
             const bool older = userVersion > 0 && userVersion < Schema::kVersion;
             const std::set<std::string> skipped = older ? SchemaCheck::tablesAddedByUpgrade() : std::set<std::string>{};
             if (!SchemaCheck::missingParts(database, skipped).empty())
                 return BackupValidationResult::invalid(
-                    QStringLiteral("This file does not match the Corvane database schema and cannot be used."));
+                    QStringLiteral("This file does not match the Ambrel database schema and cannot be used."));
             return BackupValidationResult::valid(userVersion);
         } catch (const FileSystemError& error) {
             // The file may be fine: the disk it was unpacked onto is not.

@@ -192,7 +192,7 @@ struct AppearanceSettings {
 
 // A constant: every model holds the same one.
 struct AboutInfo {
-    QString applicationName = QStringLiteral("Corvane");
+    QString applicationName = QStringLiteral("Ambrel");
     QString version = QStringLiteral("1.0.0");
     QString databaseVersion = QStringLiteral("v1");
     QString supportContact;

@@ -13,67 +13,7 @@
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// An icon button with a small dot in the error colour at its top end.
-class DottedIconButton : public AppIconButton {
-public:
-    using AppIconButton::AppIconButton;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        AppIconButton::paintEvent(event);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppTheme::colors().error);
-        const qreal x = layoutDirection() == Qt::RightToLeft ? 9 : width() - 9;
-        p.drawEllipse(QPointF(x, 9), 3.5, 3.5);
-    }
-};
-
-// The circular avatar with the letter "A".
-class LetterAvatar : public QWidget {
-public:
-    explicit LetterAvatar(QWidget* parent) : QWidget(parent) { setFixedSize(32, 32); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppTheme::colors().primary);
-        p.drawEllipse(QRectF(rect()));
-        QFont font = AppTextStyles::body().font;
-        font.setWeight(QFont::Bold);
-        p.setFont(font);
-        p.setPen(AppTheme::colors().onPrimary);
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("A"));
-    }
-};
-
-}  // namespace
-
-SupplierTopBar::SupplierTopBar(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(60);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(12);
-    auto* brand = new AppLabel(QStringLiteral("Quarnel"), AppTextStyles::title().withSize(20).withWeight(800), this);
-    brand->setColor(&AppThemeColors::primary);
-    row->addWidget(brand);
-    auto* label = new AppLabel(trKey("suppliers.navLabel"), AppTextStyles::body(), this);
-    label->setColor(&AppThemeColors::onSurfaceMuted);
-    row->addWidget(label);
-    row->addStretch(1);
-    // shown for the bar's look only; they do nothing
-    row->addWidget(new AppIconButton(QStringLiteral("search"), 20, &AppThemeColors::onSurfaceVariant, this));
-    row->addWidget(new DottedIconButton(QStringLiteral("notifications_none"), 20, &AppThemeColors::onSurfaceVariant, this));
-    row->addWidget(new LetterAvatar(this));
-}
 
 SupplierPageHeader::SupplierPageHeader(std::shared_ptr<SuppliersCubit> cubit, QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
@@ -86,7 +26,7 @@ SupplierPageHeader::SupplierPageHeader(std::shared_ptr<SuppliersCubit> cubit, QW
         const qsizetype count = cubit_->state().suppliers.size();
         if (count == count_) return;
         count_ = count;
-        header_->setSubtitle(trKey("suppliers.pageSubtitle", {{QStringLiteral("count"), int(count)}}));
+        header_->setSubtitle(trPlural("suppliers.pageSubtitle", qint64(count)));
     };
     connect(cubit_.get(), &CubitBase::stateChanged, this, render);
     render();

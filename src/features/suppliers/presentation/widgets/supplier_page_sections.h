@@ -11,13 +11,6 @@ class AppLabel;
 class PageHeader;
 class SuppliersCubit;
 
-// The pinned bar above the page: brand word, page label, and the bar's icons.
-class SupplierTopBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit SupplierTopBar(QWidget* parent = nullptr);
-};
-
 // Title, supplier count and the add button.
 class SupplierPageHeader : public QWidget {
     Q_OBJECT
