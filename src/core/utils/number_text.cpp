@@ -16,3 +16,9 @@ QString standardNumberText(double value) {
     if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
     return text;
 }
+
+QString quantityText(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}

@@ -86,11 +86,18 @@ TEST_F(DashboardPage, EmptyDatabaseShowsZerosFlatChartsAndNoInsights) {
     unlock();
     revenue = revenueCard();
     EXPECT_TRUE(revenue->subtitleLabel()->isVisible());
-    EXPECT_TRUE(revenue->subtitleLabel()->text().startsWith(QStringLiteral("▲ +0%")));
+    // No sales yesterday: no rise or fall to show, and no alarm without low stock.
+    EXPECT_EQ(revenue->subtitleLabel()->text(), trKey("dashboard.summary.noSalesYesterday"));
+    EXPECT_EQ(revenue->subtitleLabel()->effectiveColor(), AppTheme::colors().onSurfaceVariant);
     EXPECT_EQ(revenue->valueLabel()->text(), QStringLiteral("E£ 0"));
     InventoryValueCard* value = find<InventoryValueCard>();
     ASSERT_NE(value, nullptr);
-    EXPECT_TRUE(value->trendLabel()->text().startsWith(QStringLiteral("-1.0")));
+    EXPECT_EQ(value->trendLabel()->text(), trKey("dashboard.summary.noSalesYesterday"));
+    const auto cards = all<SummaryCard>();
+    ASSERT_EQ(cards.size(), 4);
+    EXPECT_EQ(cards[3]->subtitleLabel()->text(), trKey("dashboard.summary.noLowStock"));
+    EXPECT_NE(cards[3]->subtitleLabel()->effectiveColor(), AppTheme::colors().error);
+    EXPECT_NE(cards[3]->valueLabel()->effectiveColor(), AppTheme::colors().error);
 }
 
 TEST_F(DashboardPage, RevenueChangeLineFollowsTheTwoRevenues) {
@@ -100,14 +107,19 @@ TEST_F(DashboardPage, RevenueChangeLineFollowsTheTwoRevenues) {
         bool up;
     };
     for (const Case& c : {Case{150, 100, "▲ +50%", true}, Case{50, 100, "▼ -50%", false},
-                          Case{99.6, 100, "▼ -0%", false}, Case{10, 0, "▲ +0%", true}}) {
+                          Case{99.6, 100, "▼ -0%", false}}) {
         DashboardSummary summary;
         summary.todayRevenue = c.today;
         summary.yesterdayRevenue = c.yesterday;
         const RevenueChange change = revenueChange(summary);
         EXPECT_EQ(change.text, QString::fromUtf8(c.text));
         EXPECT_EQ(change.up, c.up);
+        EXPECT_TRUE(change.comparable);
     }
+    DashboardSummary noYesterday;
+    noYesterday.todayRevenue = 10;
+    EXPECT_FALSE(revenueChange(noYesterday).comparable);
+    EXPECT_EQ(revenueChange(noYesterday).text, trKey("dashboard.summary.noSalesYesterday"));
 
     addProduct("p1", "Tea", 10);
     addSale("t", at(0), {{"p1", 1, 50}});

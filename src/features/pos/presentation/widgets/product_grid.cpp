@@ -52,7 +52,7 @@ QVariant PosProductListModel::data(const QModelIndex& index, int role) const {
 
 ProductCard::ProductCard(PosProductListModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
 
-QString ProductCard::stockText(double stock) { return standardNumberText(stock); }
+QString ProductCard::stockText(double stock) { return quantityText(stock); }
 
 QSize ProductCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return tileSize_; }
 

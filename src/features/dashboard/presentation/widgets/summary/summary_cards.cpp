@@ -21,6 +21,12 @@ RevenueChange revenueChange(const DashboardSummary& summary) {
     RevenueChange change;
     change.percent = summary.revenueGrowth();
     change.up = change.percent >= 0;
+    // Without sales yesterday there is nothing to rise or fall from.
+    change.comparable = summary.yesterdayRevenue > 0;
+    if (!change.comparable) {
+        change.text = trKey("dashboard.summary.noSalesYesterday");
+        return change;
+    }
     // A small fall rounds to "-0" and keeps its minus sign.
     const double rounded = std::round(change.percent);
     QString number = QString::number(rounded, 'f', 0);
@@ -98,36 +104,41 @@ SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& 
         const DashboardSummary& s = *summary;
         const DashboardThemeColors& tints = dashboardColors(this);
         const RevenueChange change = revenueChange(s);
-        const ThemeColor changeColor(change.up ? &AppThemeColors::success : &AppThemeColors::error);
+        const ThemeColor changeColor(!change.comparable ? &AppThemeColors::onSurfaceVariant
+                                     : change.up        ? &AppThemeColors::success
+                                                        : &AppThemeColors::error);
 
         SummaryCardContent revenue{trKey("dashboard.summary.todaysRevenue"), moneyText(s.todayRevenue), "payments",
                                 ThemeColor(&AppThemeColors::primary), tints.primaryTint,
-                                change.text + QLatin1Char(' ') +
-                                    trKey("dashboard.summary.vsYesterday",
-                                          {{QStringLiteral("amount"), moneyText(s.yesterdayRevenue)}})};
+                                !change.comparable ? change.text
+                                                   : change.text + QLatin1Char(' ') +
+                                                         trKey("dashboard.summary.vsYesterday",
+                                                               {{QStringLiteral("amount"), moneyText(s.yesterdayRevenue)}})};
         revenue.subtitleColor = changeColor;
         revenue.valueMasked = revenue.subtitleMasked = true;
 
         SummaryCardContent orders{trKey("dashboard.summary.todaysOrders"),
-                               trKey("dashboard.summary.ordersValue", {{QStringLiteral("count"), QString::number(s.todayOrders)}}),
+                               trPlural("dashboard.summary.ordersValue", s.todayOrders),
                                "receipt", ThemeColor(&AppThemeColors::success), tints.successTint,
                                trKey("dashboard.summary.avgOrderValue",
                                      {{QStringLiteral("amount"), moneyText(s.averageOrderValue)}})};
         orders.subtitleMasked = true;
 
         SummaryCardContent products{trKey("dashboard.summary.totalProducts"),
-                                 trKey("dashboard.summary.productsValue", {{QStringLiteral("count"), groupedCount(s.totalProducts)}}),
+                                 trPlural("dashboard.summary.productsValue", s.totalProducts),
                                  "inventory_2", ThemeColor(&AppThemeColors::secondary), tints.secondaryTint,
-                                 trKey("dashboard.summary.activeSkusSubtitle",
-                                       {{QStringLiteral("count"), QString::number(s.totalCategories)}})};
+                                 trPlural("dashboard.summary.activeSkusSubtitle", s.totalCategories)};
 
         SummaryCardContent lowStock{trKey("dashboard.summary.lowStockProducts"),
-                                 trKey("dashboard.summary.productsValue",
-                                       {{QStringLiteral("count"), QString::number(s.totalLowStockProducts)}}),
+                                 trPlural("dashboard.summary.productsValue", s.totalLowStockProducts),
                                  "warning", ThemeColor(&AppThemeColors::error), tints.errorTint,
                                  trKey("dashboard.summary.immediateActionRequired")};
-        lowStock.valueColor = ThemeColor(&AppThemeColors::error);
-        lowStock.subtitleColor = ThemeColor(&AppThemeColors::error);
+        if (s.totalLowStockProducts > 0) {
+            lowStock.valueColor = ThemeColor(&AppThemeColors::error);
+            lowStock.subtitleColor = ThemeColor(&AppThemeColors::error);
+        } else {
+            lowStock.subtitle = trKey("dashboard.summary.noLowStock");
+        }
 
         cards << new SummaryCard(revenue) << new SummaryCard(orders) << new SummaryCard(products)
               << new SummaryCard(lowStock);
@@ -143,7 +154,7 @@ InventoryValueCard::InventoryValueCard(const DashboardSummary& summary, QWidget*
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(8);
-    auto* label = new AppLabel(QStringLiteral("TOTAL INVENTORY VALUE"), DashboardText::labelSmall());
+    auto* label = new AppLabel(trKey("dashboard.inventoryValue.title").toUpper(), DashboardText::labelSmall());
     label->setColor(ThemeColor(tints.valueCardAccent));
     column->addWidget(label);
 
@@ -156,10 +167,17 @@ InventoryValueCard::InventoryValueCard(const DashboardSummary& summary, QWidget*
 
     auto* trendRow = new QHBoxLayout;
     trendRow->setSpacing(6);
-    trendRow->addWidget(new MaterialIconView(QStringLiteral("trending_up"), 16, ThemeColor(tints.trendUp)));
-    trend_ = new AppLabel(trKey("dashboard.inventoryValue.turnoverTrend",
-                                {{QStringLiteral("percent"), QString::number(summary.revenueChangePercent, 'f', 1)}}),
-                          DashboardText::bodySmall().withLineHeight(1.4));
+    const RevenueChange change = revenueChange(summary);
+    const QString icon = !change.comparable ? QStringLiteral("trending_flat")
+                         : change.up        ? QStringLiteral("trending_up")
+                                            : QStringLiteral("trending_down");
+    trendRow->addWidget(new MaterialIconView(icon, 16,
+                                             change.up ? ThemeColor(tints.trendUp) : ThemeColor(&AppThemeColors::error)));
+    const QString trend =
+        change.comparable ? trKey("dashboard.inventoryValue.turnoverTrend",
+                                  {{QStringLiteral("percent"), QString::number(change.percent, 'f', 1)}})
+                          : change.text;
+    trend_ = new AppLabel(trend, DashboardText::bodySmall().withLineHeight(1.4));
     trend_->setColor(ThemeColor(tints.valueCardAccent));
     trend_->setMaxLines(2);
     trendRow->addWidget(trend_, 1);

@@ -17,7 +17,8 @@ class ColumnsBox;
 struct RevenueChange {
     double percent = 0;
     bool up = true;
-    QString text;  // arrow, blank, signed whole percent
+    bool comparable = true;  // yesterday had sales
+    QString text;            // arrow, blank, signed whole percent; or that yesterday had none
 };
 RevenueChange revenueChange(const DashboardSummary& summary);
 

@@ -61,7 +61,7 @@ AppLabel* category(const ProductModel& product, QWidget* parent) {
     return label;
 }
 
-QString stockNumberText(double value) { return ::standardNumberText(value); }
+QString stockNumberText(double value) { return ::quantityText(value); }
 
 AppLabel* stock(const ProductModel& product, qreal size, QWidget* parent) {
     return new AppLabel(trKey("addProduct.previewStockValue", {{"count", stockNumberText(product.currentStock)}}),

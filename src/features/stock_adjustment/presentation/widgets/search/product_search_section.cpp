@@ -28,7 +28,7 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
     SearchSelectDropdown<ProductChoice>::Options options;
     options.itemLabel = [](const ProductChoice& c) { return c.product->name; };
     options.itemSubtitle = [](const ProductChoice& c) { return c.product->sku; };
-    options.itemTrailing = [](const ProductChoice& c) { return standardNumberText(c.product->currentStock); };
+    options.itemTrailing = [](const ProductChoice& c) { return quantityText(c.product->currentStock); };
     options.itemSearchText = [](const ProductChoice& c) { return searchText(*c.product); };
     options.itemCodes = [](const ProductChoice& c) {
         return QStringList{c.product->barcode.value_or(QString()), c.product->sku};

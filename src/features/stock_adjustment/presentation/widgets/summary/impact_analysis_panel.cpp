@@ -89,12 +89,12 @@ MovementPreviewItem::MovementPreviewItem(const StockAdjustmentItemModel& item, Q
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(stockLabel(trKey("stockAdjustments.form.fromLabel"), from_, this), 1);
-    from_->setText(standardNumberText(item.currentStock));
+    from_->setText(quantityText(item.currentStock));
     from_->setColor(&AppThemeColors::onSurface);
     auto* arrow = new MaterialIconView(QStringLiteral("arrow_forward"), 16, &AppThemeColors::onSurfaceMuted, this);
     row->addWidget(arrow, 0, Qt::AlignVCenter);
     row->addWidget(stockLabel(trKey("stockAdjustments.form.toLabel"), to_, this), 1);
-    to_->setText(standardNumberText(item.newStock()));
+    to_->setText(quantityText(item.newStock()));
     if (item.newStock() <= 0)
         to_->setColor(&AppThemeColors::error);
     else if (item.adjustmentQuantity > 0)

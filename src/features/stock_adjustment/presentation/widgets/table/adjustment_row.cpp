@@ -76,7 +76,7 @@ void ProductInformation::setItem(const StockAdjustmentItemModel& item) {
 QString ProductInformation::detailText() const { return detail_->text(); }
 
 QString currentStockText(double stock, const QString& unitName) {
-    const QString number = standardNumberText(stock);
+    const QString number = quantityText(stock);
     return unitName.isEmpty() ? number : number + QLatin1Char(' ') + unitName;
 }
 
@@ -99,7 +99,7 @@ NewStockWidget::NewStockWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void NewStockWidget::setItem(const StockAdjustmentItemModel& item) {
-    value_->setText(standardNumberText(item.newStock()));
+    value_->setText(quantityText(item.newStock()));
     if (item.newStock() <= 0)
         value_->setColor(&AppThemeColors::error);
     else if (item.isLowStock())
