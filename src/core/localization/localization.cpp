@@ -1,5 +1,6 @@
 #include "core/localization/localization.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/storage/app_paths_service.h"
 #include "core/storage/preference_store.h"
 
@@ -93,8 +94,8 @@ void Localization::setLocale(const QString& code) {
     const bool changed = next != locale_;
     locale_ = next;
     PreferenceStore::instance().setString(kLocaleKey, next);
-    QLocale::setDefault(qlocale());
-    if (changed) loadQtTranslations(next, qlocale());
+    QLocale::setDefault(displayLocale());
+    if (changed) loadQtTranslations(next, displayLocale());
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     if (changed) Q_EMIT localeChanged(next);
@@ -113,12 +114,14 @@ QString Localization::translate(const QString& key, const QVariantMap& args) con
     return text;
 }
 
-QLocale Localization::qlocale() const {
-    return isRightToLeft() ? QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates)
-                           : QLocale(QLocale::English, QLocale::UnitedStates);
+QLocale displayLocale() {
+    return Localization::instance().isRightToLeft() ? QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates)
+                                                    : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QString Localization::pluralCategory(const QString& locale, qint64 count) {
+namespace PluralRules {
+
+QString category(const QString& locale, qint64 count) {
     const qint64 n = count < 0 ? -count : count;
     if (locale == QLatin1String("ar")) {
         const qint64 rest = n % 100;
@@ -132,21 +135,20 @@ QString Localization::pluralCategory(const QString& locale, qint64 count) {
     return n == 1 ? QStringLiteral("one") : QStringLiteral("other");
 }
 
-QStringList Localization::pluralCategories(const QString& locale) {
+QStringList categories(const QString& locale) {
     if (locale == QLatin1String("ar"))
         return {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"),
                 QStringLiteral("few"),  QStringLiteral("many"), QStringLiteral("other")};
     return {QStringLiteral("one"), QStringLiteral("other")};
 }
 
-QString Localization::translatePlural(const QString& key, qint64 count, QVariantMap args) const {
-    args.insert(QStringLiteral("count"), qlocale().toString(count));
-    const QString exact = key + QLatin1Char('.') + pluralCategory(locale_, count);
-    return translate(strings_.contains(exact) ? exact : key + QStringLiteral(".other"), args);
-}
+}  // namespace PluralRules
 
-QString trPlural(const QString& key, qint64 count, const QVariantMap& args) {
-    return Localization::instance().translatePlural(key, count, args);
+QString trPlural(const QString& key, qint64 count, QVariantMap args) {
+    const Localization& l10n = Localization::instance();
+    args.insert(QStringLiteral("count"), displayLocale().toString(count));
+    const QString exact = key + QLatin1Char('.') + PluralRules::category(l10n.locale(), count);
+    return l10n.translate(l10n.hasKey(exact) ? exact : key + QStringLiteral(".other"), args);
 }
 
 QString trKey(const QString& key, const QVariantMap& args) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,16 +29,6 @@ public:
     bool isRightToLeft() const { return locale_ == QLatin1String("ar"); }
 
     QString translate(const QString& key, const QVariantMap& args = {}) const;
-    // A text that changes with a number: the key holds one text per plural category of the
-    // language ("one", "other"; Arabic also "zero", "two", "few", "many"); {count} is the number.
-    QString translatePlural(const QString& key, qint64 count, QVariantMap args = {}) const;
-    static QString pluralCategory(const QString& locale, qint64 count);
-    static QStringList pluralCategories(const QString& locale);
-
-    // Numbers, dates and month names of the current language. Arabic uses Latin digits, so one
-    // screen never mixes two digit sets (the Emirates' Arabic has Latin digits and the usual
-    // month names).
-    QLocale qlocale() const;
     bool hasKey(const QString& key) const { return strings_.contains(key); }
 
     // Where the JSON files are; in the assets folder unless a test says otherwise.
@@ -63,8 +52,4 @@ private:
 QString trKey(const QString& key, const QVariantMap& args = {});
 inline QString trKey(const char* key, const QVariantMap& args = {}) {
     return trKey(QString::fromLatin1(key), args);
-}
-QString trPlural(const QString& key, qint64 count, const QVariantMap& args = {});
-inline QString trPlural(const char* key, qint64 count, const QVariantMap& args = {}) {
-    return trPlural(QString::fromLatin1(key), count, args);
 }

@@ -1,5 +1,6 @@
 #include "core/utils/currency_formatter.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 
@@ -11,7 +12,7 @@
 namespace {
 
 QLocale currentLocale() {
-    return Localization::instance().qlocale();
+    return displayLocale();
 }
 
 // Halves away from zero, as a till rounds.

@@ -1,5 +1,6 @@
 #include "core/utils/date_time_format.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 
@@ -13,7 +14,7 @@ namespace DateTimeFormat {
 namespace {
 
 QLocale currentLocale() {
-    return Localization::instance().qlocale();
+    return displayLocale();
 }
 
 }  // namespace

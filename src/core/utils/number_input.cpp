@@ -1,5 +1,6 @@
 #include "core/utils/number_input.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 
 #include <QRegularExpression>

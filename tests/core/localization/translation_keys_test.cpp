@@ -1,3 +1,4 @@
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ TEST(TranslationKeys, EveryKeyTheCodeUsesExistsInBothLanguages) {
     }
     for (const QString& key : std::as_const(used.plurals)) {
         for (const auto& [locale, strings] : {std::pair{QStringLiteral("en"), &en}, std::pair{QStringLiteral("ar"), &ar}})
-            for (const QString& category : Localization::pluralCategories(locale))
+            for (const QString& category : PluralRules::categories(locale))
                 if (!strings->contains(key + QLatin1Char('.') + category))
                     missing << key + QLatin1Char('.') + category + QStringLiteral(" (") + locale + QLatin1Char(')');
     }
@@ -89,10 +90,10 @@ TEST(TranslationKeys, EveryKeyTheCodeUsesExistsInBothLanguages) {
 // A text with plural forms has every form its language needs, and each names the number
 // where the language writes it.
 TEST(TranslationKeys, PluralTextsHaveEveryFormOfTheirLanguage) {
-    const QStringList categories = Localization::pluralCategories(QStringLiteral("ar"));
+    const QStringList categories = PluralRules::categories(QStringLiteral("ar"));
     for (const char* locale : {"en", "ar"}) {
         const auto strings = translationFile(locale);
-        const QStringList needed = Localization::pluralCategories(QLatin1String(locale));
+        const QStringList needed = PluralRules::categories(QLatin1String(locale));
         QSet<QString> pluralKeys;
         for (auto it = strings.constBegin(); it != strings.constEnd(); ++it)
             if (it.key().endsWith(QStringLiteral(".other"))) pluralKeys.insert(it.key().chopped(6));
@@ -116,7 +117,7 @@ TEST(TranslationKeys, PluralCategoriesFollowEachLanguage) {
         {"ar", 111, "many"}, {"ar", 1000, "other"},
     };
     for (const auto& [locale, n, expected] : cases)
-        EXPECT_EQ(Localization::pluralCategory(QLatin1String(locale), n), QLatin1String(expected)) << locale << " " << n;
+        EXPECT_EQ(PluralRules::category(QLatin1String(locale), n), QLatin1String(expected)) << locale << " " << n;
 }
 
 TEST(TranslationKeys, PluralLookupPicksTheFormAndFillsTheCount) {
@@ -128,7 +129,7 @@ TEST(TranslationKeys, PluralLookupPicksTheFormAndFillsTheCount) {
     // Arabic counts with Latin digits like every other number on its screens.
     EXPECT_EQ(trPlural("dashboard.summary.ordersValue", 2), trKey("dashboard.summary.ordersValue.two"));
     EXPECT_TRUE(trPlural("dashboard.summary.ordersValue", 5).contains(QStringLiteral("5")));
-    EXPECT_EQ(l10n.qlocale().toString(1234.5, 'f', 2), QStringLiteral("1,234.50"));
+    EXPECT_EQ(displayLocale().toString(1234.5, 'f', 2), QStringLiteral("1,234.50"));
     EXPECT_EQ(QLocale().toString(7), QStringLiteral("7"));
     l10n.setLocale(QStringLiteral("en"));
 }

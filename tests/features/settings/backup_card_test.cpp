@@ -1,5 +1,6 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"

@@ -1,3 +1,4 @@
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"

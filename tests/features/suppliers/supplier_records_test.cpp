@@ -3,6 +3,7 @@
 #include "features/suppliers/presentation/widgets/supplier_form_dialog.h"
 #include "features/suppliers/presentation/widgets/suppliers_list_section.h"
 #include "features/suppliers/presentation/widgets/suppliers_statistics_section.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 
 #include <gtest/gtest.h>

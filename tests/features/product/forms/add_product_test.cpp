@@ -1,6 +1,7 @@
 #include "product_form_fixture.h"
 
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/widgets/app_button.h"

@@ -1,3 +1,4 @@
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/custom_text_field.h"
 #include "features/product/data/datasources/product_local_datasource.h"

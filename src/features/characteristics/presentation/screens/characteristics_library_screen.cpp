@@ -2,6 +2,7 @@
 
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/dialogs/dialog_utils.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/theme/app_decorations.h"

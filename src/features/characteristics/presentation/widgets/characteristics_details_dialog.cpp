@@ -1,6 +1,7 @@
 #include "features/characteristics/presentation/widgets/characteristics_details_dialog.h"
 
 #include "core/dialogs/dialog_utils.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"

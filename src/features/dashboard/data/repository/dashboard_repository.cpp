@@ -1,5 +1,6 @@
 #include "features/dashboard/data/repository/dashboard_repository.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "features/dashboard/data/datasource/dashboard_datasource.h"
 

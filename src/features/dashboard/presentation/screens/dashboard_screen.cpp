@@ -2,6 +2,7 @@
 
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
@@ -171,7 +172,7 @@ void DashboardScreen::render() {
     headerColumn->setContentsMargins(0, 0, 0, 0);
     headerColumn->setSpacing(0);
     headerColumn->addWidget(new PageHeader(trKey("dashboard.header.title"), trKey("dashboard.header.subtitle"), {actions}));
-    const QLocale locale = Localization::instance().qlocale();
+    const QLocale locale = displayLocale();
     const QDate today = QDate::currentDate();
     auto* date = new AppLabel(locale.dayName(today.dayOfWeek()) + QStringLiteral(", ") + DateTimeFormat::date(today),
                               DashboardText::bodySmall().withSize(13));

@@ -1,5 +1,6 @@
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
 #include "core/utils/date_time_format.h"
@@ -12,7 +13,7 @@ namespace AdjustmentHistory {
 
 namespace {
 QLocale currentLocale() {
-    return Localization::instance().qlocale();
+    return displayLocale();
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "features/suppliers/presentation/widgets/supplier_page_sections.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/widgets/summary/summary_cards.h"
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/widgets/tables/dashboard_tables.h"
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"

@@ -1,5 +1,6 @@
 #include "features/settings/presentation/widgets/common/last_backup_label.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 
 namespace settings {

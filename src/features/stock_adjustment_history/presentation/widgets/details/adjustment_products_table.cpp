@@ -1,6 +1,7 @@
 #include "features/stock_adjustment_history/presentation/widgets/details/adjustment_products_table.h"
 
 #include "core/theme/app_theme.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "features/stock_adjustment_history/presentation/widgets/details/adjustment_product_row.h"
