@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 // Stock of whole units reads "12", never "12.0"; fractions keep what they hold.
 TEST(QuantityText, WholeUnitsWithoutAFraction) {
