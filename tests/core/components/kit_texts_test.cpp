@@ -32,5 +32,10 @@ TEST(KitTexts, EveryKeyTheKitUsesIsTranslated) {
     EXPECT_TRUE(ar.value(QStringLiteral("common.allLabel")).contains(QStringLiteral("{label}")));
     for (auto it = en.constBegin(); it != en.constEnd(); ++it)
         EXPECT_TRUE(ar.contains(it.key())) << it.key().toStdString();
-    EXPECT_EQ(en.size(), ar.size());
+    // Arabic has four plural forms more than English for each counted text.
+    qsizetype pluralTexts = 0;
+    for (auto it = en.constBegin(); it != en.constEnd(); ++it)
+        if (it.key().endsWith(QStringLiteral(".other")) && en.contains(it.key().chopped(6) + QStringLiteral(".one")))
+            ++pluralTexts;
+    EXPECT_EQ(en.size() + 4 * pluralTexts, ar.size());
 }

@@ -1,3 +1,4 @@
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 
 #include <QGuiApplication>
@@ -11,15 +12,22 @@ QString translations(const char* locale) {
 }
 }  // namespace
 
+// The same keys, but for the plural forms only one of the languages has (Arabic's "zero",
+// "two", "few" and "many").
 TEST(Localization, BothFilesHoldTheSameKeys) {
     const auto en = Localization::loadFile(translations("en"));
     const auto ar = Localization::loadFile(translations("ar"));
     ASSERT_FALSE(en.isEmpty());
+    const auto ownPluralForm = [](const QHash<QString, QString>& strings, const QString& key, const char* locale) {
+        const QString group = key.section(QLatin1Char('.'), 0, -2);
+        return strings.contains(group + QStringLiteral(".one")) && strings.contains(group + QStringLiteral(".other")) &&
+               PluralRules::categories(QLatin1String(locale)).contains(key.section(QLatin1Char('.'), -1));
+    };
     QStringList onlyEn, onlyAr;
     for (auto it = en.begin(); it != en.end(); ++it)
-        if (!ar.contains(it.key())) onlyEn << it.key();
+        if (!ar.contains(it.key()) && !ownPluralForm(en, it.key(), "en")) onlyEn << it.key();
     for (auto it = ar.begin(); it != ar.end(); ++it)
-        if (!en.contains(it.key())) onlyAr << it.key();
+        if (!en.contains(it.key()) && !ownPluralForm(ar, it.key(), "ar")) onlyAr << it.key();
     EXPECT_TRUE(onlyEn.isEmpty()) << "missing in ar.json: " << onlyEn.join(", ").toStdString();
     EXPECT_TRUE(onlyAr.isEmpty()) << "missing in en.json: " << onlyAr.join(", ").toStdString();
 }
