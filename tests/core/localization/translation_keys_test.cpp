@@ -40,7 +40,10 @@ SourceKeys keysInSources(const QSet<QString>& sections) {
         QSet<QString> pluralHere;
         for (auto m = plural.globalMatch(text); m.hasNext();) pluralHere.insert(m.next().captured(1));
         found.plurals.unite(pluralHere);
-        for (auto m = lookup.globalMatch(text); m.hasNext();) found.keys.insert(m.next().captured(1));
+        for (auto m = lookup.globalMatch(text); m.hasNext();) {
+            const QString key = m.next().captured(1);
+            if (!key.endsWith(QLatin1Char('.'))) found.keys.insert(key);  // a prefix: its set is listed below
+        }
         for (auto m = dotted.globalMatch(text); m.hasNext();) {
             const QString key = m.next().captured(1);
             if (sections.contains(key.section(QLatin1Char('.'), 0, 0)) && !pluralHere.contains(key))
@@ -56,6 +59,8 @@ QStringList composedKeys() {
     for (const char* value : {"daily", "weekly", "monthly", "keepLast5", "keepLast10", "keepLast30", "keepLast100",
                               "unlimited"})
         keys << QStringLiteral("settings.backup.") + QLatin1String(value);
+    for (const char* type : {"text", "number", "date", "boolean", "selection", "multiSelection"})
+        keys << QStringLiteral("documents.characteristics.types.") + QLatin1String(type);
     return keys;
 }
 
@@ -103,8 +108,9 @@ TEST(TranslationKeys, PluralTextsHaveEveryFormOfTheirLanguage) {
                 const QString full = key + QLatin1Char('.') + category;
                 ASSERT_TRUE(strings.contains(full)) << locale << ": " << full.toStdString();
                 if (category == QLatin1String("other") || category == QLatin1String("few") ||
-                    category == QLatin1String("many"))
+                    category == QLatin1String("many")) {
                     EXPECT_TRUE(strings.value(full).contains(QStringLiteral("{count}"))) << locale << ": " << full.toStdString();
+                }
             }
     }
     EXPECT_EQ(categories.size(), 6);
