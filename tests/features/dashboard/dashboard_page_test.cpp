@@ -1,5 +1,6 @@
 #include "dashboard_page_fixture.h"
 
+#include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
