@@ -19,6 +19,7 @@
 #include "features/product/presentation/shared/product_form_sections.h"
 #include "core/widgets/thumbnail_view.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
