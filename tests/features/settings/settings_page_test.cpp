@@ -38,9 +38,14 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QWheelEvent>
-#include <QSpontaneKeyEvent>
 
 using namespace settings;
+
+// Delivers an event as the window system does (QCoreApplication declares it a friend): only
+// such an event travels on to the parents when the receiver leaves it.
+bool qt_sendSpontaneousEvent(QObject* receiver, QEvent* event) {
+    return QCoreApplication::sendSpontaneousEvent(receiver, event);
+}
 
 namespace {
 
@@ -261,8 +266,7 @@ TEST_F(SettingsPageTest, TheWheelOverADropDownScrollsThePageUntilTheDropDownHasT
         const QPointF local = QRectF(w->rect()).center();
         QWheelEvent event(local, QPointF(w->mapToGlobal(local.toPoint())), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QSpontaneKeyEvent::setSpontaneous(&event);  // as from the mouse: it travels up to the parents
-        QApplication::sendEvent(w, &event);
+        qt_sendSpontaneousEvent(w, &event);  // as from the mouse: it travels up to the parents
     };
     const int index = combo->currentIndex();
     const int scrolled = area->verticalScrollBar()->value();

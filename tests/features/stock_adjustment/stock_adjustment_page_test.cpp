@@ -104,7 +104,7 @@ TEST_F(StockAdjustmentPageTest, RowsAndPanelShowTheResultingStock) {
     pick(QStringLiteral("Tea"));  // chosen again: still one line
     ASSERT_EQ(page->table()->rows().size(), 1u);
     EXPECT_TRUE(row(0)->information()->detailText().contains(QStringLiteral("SKU-z")));
-    EXPECT_EQ(row(0)->currentStockLabel()->text(), QStringLiteral("3.0 pcs"));
+    EXPECT_EQ(row(0)->currentStockLabel()->text(), QStringLiteral("3 pcs"));  // whole units without ".0"
     const QString id = state().adjustment.items[0].id;
 
     struct Case {
@@ -114,10 +114,10 @@ TEST_F(StockAdjustmentPageTest, RowsAndPanelShowTheResultingStock) {
         bool tinted;
         bool errorBorder;
     };
-    const Case cases[] = {{-5, "-2.0", WarningLevel::negative, true, true},
-                          {-3, "0.0", WarningLevel::out, false, true},
-                          {4, "7.0", WarningLevel::low, false, false},
-                          {8, "11.0", std::nullopt, false, false}};
+    const Case cases[] = {{-5, "-2", WarningLevel::negative, true, true},
+                          {-3, "0", WarningLevel::out, false, true},
+                          {4, "7", WarningLevel::low, false, false},
+                          {8, "11", std::nullopt, false, false}};
     const auto& colors = AppTheme::colors();
     for (const auto& c : cases) {
         page->cubit()->updateAdjustmentQty(id, c.quantity);
