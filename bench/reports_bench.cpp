@@ -148,8 +148,8 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
     };
 }
 
-// The statement's first value on the demo file.
-int firstValue(const SqlFragment& statement);
+// The statement's first value on the demo file, after the statements it reads the results of.
+int firstValue(const SqlFragment& statement, const QList<SqlFragment>& before = {});
 
 std::vector<SqlFragment> pagedStatements(const SqlFragment& summary, const SqlFragment& count,
                                          const SqlFragment& rows) {
@@ -206,21 +206,25 @@ const std::vector<Report>& reportList() {
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              using D = StockMovementLocalDataSource;
              const SqlFragment drop{D::dropStatement(), {}};
+             const SqlFragment dropMatches{D::dropMatchesStatement(), {}};
+             const QList<SqlFragment> matches = D::matchesStatements(f);
              // The share of matching products decides the plan, as the data source asks it.
              const auto share = D::shareStatement(f);
              const D::Plan plan =
-                 D::plan(f, page, true, share ? static_cast<D::SearchPlan>(firstValue(*share)) : D::SearchPlan{});
-             std::vector<SqlFragment> list;
+                 D::plan(f, page, true,
+                         share ? static_cast<D::SearchPlan>(firstValue(*share, matches)) : D::SearchPlan{});
+             std::vector<SqlFragment> list{SqlFragment{QStringLiteral("BEGIN"), {}}, drop, dropMatches};
+             list.insert(list.end(), matches.begin(), matches.end());
              if (share) list.push_back(*share);
-             for (const SqlFragment& statement : {SqlFragment{QStringLiteral("BEGIN"), {}}, drop, plan.materialize})
-                 list.push_back(statement);
+             list.push_back(plan.materialize);
              if (plan.days) {
                  list.push_back(*plan.days);
              } else {
                  for (const QString& statement : {D::summaryStatement(), D::trendStatement(), D::countStatement()})
                      list.push_back(SqlFragment{statement, {}});
              }
-             for (const SqlFragment& statement : {D::rowsStatement(page), drop, SqlFragment{QStringLiteral("COMMIT"), {}}})
+             for (const SqlFragment& statement :
+                  {D::rowsStatement(page), drop, dropMatches, SqlFragment{QStringLiteral("COMMIT"), {}}})
                  list.push_back(statement);
              return list;
          }},
@@ -256,11 +260,16 @@ Run& run() {
     return r;
 }
 
-int firstValue(const SqlFragment& statement) {
+int firstValue(const SqlFragment& statement, const QList<SqlFragment>& before) {
     SQLite::Database db(run().path.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, statement.sql.toStdString());
-    for (int i = 0; i < statement.args.size(); ++i) query.bind(i + 1, statement.args[i].toString().toStdString());
-    return query.executeStep() ? query.getColumn(0).getInt() : 0;
+    const auto prepared = [&db](const SqlFragment& s) {
+        auto query = std::make_unique<SQLite::Statement>(db, s.sql.toStdString());
+        for (int i = 0; i < s.args.size(); ++i) query->bind(i + 1, s.args[i].toString().toStdString());
+        return query;
+    };
+    for (const SqlFragment& s : before) prepared(s)->exec();
+    const auto query = prepared(statement);
+    return query->executeStep() ? query->getColumn(0).getInt() : 0;
 }
 
 double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }

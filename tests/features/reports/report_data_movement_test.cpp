@@ -220,13 +220,17 @@ TEST_F(MovementReportDataTest, AFailedPageLeavesNoScratchTableAndTheNextFetchWor
     TestEnv::wait(cubit.load());
     EXPECT_EQ(cubit.state().status, ReportStatus::error);
     EXPECT_TRUE(cubit.state().errorMessage.value_or(QString()).contains(QStringLiteral("prohibited")));
+    // A search also leaves no table of its matching products behind.
+    TestEnv::wait(cubit.updateSearch(QStringLiteral("GT")));
+    EXPECT_EQ(cubit.state().status, ReportStatus::error);
     failPageQueries(false);
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = 'stock_movement_scratch'"), "0");
+    const char* leftBehind = "SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'stock\\_movement\\_%' ESCAPE '\\'";
+    EXPECT_EQ(db.scalar(leftBehind), "0");
 
     TestEnv::wait(cubit.load());
     EXPECT_EQ(cubit.state().status, ReportStatus::loaded);
     EXPECT_EQ(cubit.state().data->rows.size(), 1);
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = 'stock_movement_scratch'"), "0");
+    EXPECT_EQ(db.scalar(leftBehind), "0");
 }
 
 TEST_F(MovementReportDataTest, PurchasesPerSupplier) {

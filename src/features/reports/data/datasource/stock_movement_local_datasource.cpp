@@ -50,23 +50,31 @@ std::optional<SqlFragment> matchingProducts(const QString& query, bool indexed) 
 
 enum class Side { matching, leftOut };
 
+// The products a search matches, found once per fetch: every arm of the ledger and every
+// part of the figures tests its lines against them, and matching a product's texts costs
+// far more than a lookup here.
+const QString kMatches = QStringLiteral("stock_movement_matches");
+
 // Movements of the products whose name or code matches (or of every other product).
 // byTime: when most products match, reading the movements newest first and testing each
 // beats visiting every matching product's lines through the product index, which SQLite
-// would otherwise choose ("+" keeps it from that index).
+// would otherwise choose ("+" keeps it from that index). fromMatches: the matching products
+// are those of the fetch's table rather than found again.
 std::optional<SqlFragment> productSearch(const QString& query, bool indexed, Side side = Side::matching,
-                                         bool byTime = false) {
-    const auto matching = matchingProducts(query, indexed);
+                                         bool byTime = false, bool fromMatches = false) {
+    auto matching = matchingProducts(query, indexed);
     if (!matching) return std::nullopt;
+    const SqlFragment inner = fromMatches ? SqlFragment{QStringLiteral("SELECT id FROM %1").arg(kMatches), {}}
+                                          : SqlFragment{QStringLiteral("SELECT p.id FROM products p WHERE %1")
+                                                            .arg(matching->sql),
+                                                        matching->args};
     // The products left out as a list of their own, so that their lines are found through
     // the product index rather than by testing every movement.
-    const QString products = side == Side::leftOut
-                                 ? QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN "
-                                                  "(SELECT p.id FROM products p WHERE %1)")
-                                 : QStringLiteral("SELECT p.id FROM products p WHERE %1");
-    return SqlFragment{QStringLiteral("%1product_id IN (%2)")
-                           .arg(byTime ? QStringLiteral("+") : QString(), products.arg(matching->sql)),
-                       matching->args};
+    const QString products =
+        side == Side::leftOut ? QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN (%1)").arg(inner.sql)
+                              : inner.sql;
+    return SqlFragment{QStringLiteral("%1product_id IN (%2)").arg(byTime ? QStringLiteral("+") : QString(), products),
+                       inner.args};
 }
 
 std::optional<QString> saleStatus(const ReportFilterState& filters) {
@@ -127,7 +135,7 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
                        "k.lines AS lines FROM stock_day_totals k WHERE k.day >= ? AND k.day < ?"),
         {whole.first, whole.end}};
     // Most products match: the first and last days are read by time, not product by product.
-    const auto search = productSearch(filters.searchQuery, true, Side::matching, true);
+    const auto search = productSearch(filters.searchQuery, true, Side::matching, true, true);
     QList<SqlFragment> parts{
         sales,
         stock,
@@ -139,7 +147,7 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
     if (search) {
         const SqlFragment leftOut = liveDays(ReportQueryHelpers::combine(
             {dateWhere(whole.first, QStringLiteral(">="), whole.end, QStringLiteral("<")), statusWhere(filters),
-             productSearch(filters.searchQuery, true, Side::leftOut, leftOutByTime)}));
+             productSearch(filters.searchQuery, true, Side::leftOut, leftOutByTime, true)}));
         parts.append({QStringLiteral("SELECT day, -inbound, -outbound, -adjustments, -lines FROM (%1)").arg(leftOut.sql),
                       leftOut.args});
     }
@@ -223,13 +231,26 @@ void readPage(SQLite::Database& db, int page, StockMovementData& data) {
 StockMovementLocalDataSource::StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool byTime) {
+SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool byTime,
+                                                      bool fromMatches) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
-        productSearch(filters.searchQuery, indexed, Side::matching, byTime),
+        productSearch(filters.searchQuery, indexed, Side::matching, byTime, fromMatches),
         statusWhere(filters),
     });
+}
+
+QList<SqlFragment> StockMovementLocalDataSource::matchesStatements(const ReportFilterState& filters) {
+    const auto matching = matchingProducts(filters.searchQuery, true);
+    if (!matching) return {};
+    return {{QStringLiteral("CREATE TEMP TABLE %1 (id TEXT PRIMARY KEY) WITHOUT ROWID").arg(kMatches), {}},
+            {QStringLiteral("INSERT INTO %1 SELECT p.id FROM products p WHERE %2").arg(kMatches, matching->sql),
+             matching->args}};
+}
+
+QString StockMovementLocalDataSource::dropMatchesStatement() {
+    return QStringLiteral("DROP TABLE IF EXISTS %1").arg(kMatches);
 }
 
 std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const ReportFilterState& filters) {
@@ -243,13 +264,13 @@ std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const Re
         QStringLiteral(
             "SELECT CASE WHEN m.matching * 2 <= m.total THEN 0 "
             "WHEN r.range_lines < 8.0 * (m.total - m.matching) * r.all_lines / MAX(m.total, 1) THEN 2 ELSE 1 END "
-            "AS plan FROM (SELECT (SELECT COUNT(*) FROM products p WHERE %1) AS matching, "
+            "AS plan FROM (SELECT (SELECT COUNT(*) FROM %1) AS matching, "
             "(SELECT COUNT(*) FROM products) AS total) m, "
             "(SELECT (SELECT TOTAL(lines) FROM sales_day_totals WHERE day >= ? AND day < ?) + "
             "(SELECT TOTAL(lines) FROM stock_day_totals WHERE day >= ? AND day < ?) AS range_lines, "
             "(SELECT TOTAL(lines) FROM sales_day_totals) + (SELECT TOTAL(lines) FROM stock_day_totals) AS all_lines) r")
-            .arg(matching->sql),
-        matching->args + QVariantList{whole->first, whole->end, whole->first, whole->end}};
+            .arg(kMatches),
+        QVariantList{whole->first, whole->end, whole->first, whole->end}};
 }
 
 StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page,
@@ -259,8 +280,8 @@ StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const Repo
     // a whole day, which is short.
     const bool searching = !filters.searchQuery.trimmed().isEmpty();
     if (!fromKeptDays || (searching && search == SearchPlan::matchingProducts) || !whole)
-        return {materializeStatement(whereClause(filters, fromKeptDays)), std::nullopt};
-    return {materializeFirst(whereClause(filters, true, true), page * ReportSql::kPageSize),
+        return {materializeStatement(whereClause(filters, fromKeptDays, false, fromKeptDays)), std::nullopt};
+    return {materializeFirst(whereClause(filters, true, true, true), page * ReportSql::kPageSize),
             keptDays(filters, *whole, search == SearchPlan::leftOutByTime)};
 }
 
@@ -306,29 +327,37 @@ QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState
                                           plan(filters, page, true, SearchPlan::leftOutByProduct),
                                           plan(filters, page, true, SearchPlan::leftOutByTime)};
     const Plan fromRows = plan(filters, page, false);
+    const QList<SqlFragment> matches = matchesStatements(filters);
     const auto share = shareStatement(filters);
-    return database_->run([service = database_.get(), searchPlans, fromRows, share, search,
+    return database_->run([service = database_.get(), searchPlans, fromRows, matches, share, search,
                            page](SQLite::Database& db) {
         const bool usable = service->keptTotalsUsable();
-        std::int64_t chosen = search ? static_cast<std::int64_t>(*search) : 0;
-        if (!search && share)
-            chosen = ReportSql::integerOrZero(ReportSql::queryRow(db, share->sql, share->args), QStringLiteral("plan"));
-        const Plan& statements = !usable ? fromRows : searchPlans.at(std::clamp<std::int64_t>(chosen, 0, 2));
+        const auto dropAll = [&db] {
+            ReportSql::execute(db, dropStatement());
+            ReportSql::execute(db, dropMatchesStatement());
+        };
         SQLite::Transaction transaction(db);
-        ReportSql::execute(db, dropStatement());
-        ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);
+        dropAll();
         StockMovementData data;
         try {
+            if (usable)
+                for (const SqlFragment& statement : matches) ReportSql::execute(db, statement.sql, statement.args);
+            std::int64_t chosen = search ? static_cast<std::int64_t>(*search) : 0;
+            if (usable && !search && share)
+                chosen =
+                    ReportSql::integerOrZero(ReportSql::queryRow(db, share->sql, share->args), QStringLiteral("plan"));
+            const Plan& statements = !usable ? fromRows : searchPlans.at(std::clamp<std::int64_t>(chosen, 0, 2));
+            ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);
             if (statements.days)
                 readDayFigures(db, *statements.days, data);
             else
                 readScratchFigures(db, data);
             readPage(db, page, data);
         } catch (...) {
-            ReportSql::execute(db, dropStatement());
+            dropAll();
             throw;  // the transaction rolls back as it goes
         }
-        ReportSql::execute(db, dropStatement());
+        dropAll();
         transaction.commit();
         return data;
     });

@@ -39,11 +39,18 @@ public:
     // fromKeptDays false: the whole ledger, as when the kept totals cannot be read.
     static Plan plan(const ReportFilterState& filters, int page, bool fromKeptDays = true,
                      SearchPlan search = SearchPlan::matchingProducts);
+    // With a search and a usable kept set, a fetch first fills a temporary table with the
+    // products the search matches (these statements, in order; none without a search); the
+    // plans over kept days and shareStatement read it.
+    static QList<SqlFragment> matchesStatements(const ReportFilterState& filters);
+    static QString dropMatchesStatement();
     static std::optional<SqlFragment> shareStatement(const ReportFilterState& filters);
 
     // indexed: the search goes through the substring index (the file's kept set is usable).
     // byTime: read the movements newest first rather than through the products' lines.
-    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true, bool byTime = false);
+    // fromMatches: the matching products from the table matchesStatements fills.
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true, bool byTime = false,
+                                   bool fromMatches = false);
     // The whole filtered ledger.
     static SqlFragment materializeStatement(const SqlFragment& where);
     static QString dropStatement();
