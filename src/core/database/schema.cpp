@@ -386,9 +386,15 @@ const char* const kFillSaleLineFigures =
 #undef AMBREL_RECOMPUTE_SALE_LINE_FIGURES
 #undef AMBREL_SALE_LINE_FIGURES_SELECT
 
+// The lines without a cost at sale, which a sale's cost prices at the product's current
+// cost when read: a few of all lines, found per sale without reading the lines themselves.
+const char* const kUncostedSaleLinesIndex =
+    "CREATE INDEX IF NOT EXISTS idx_sale_items_uncosted ON sale_items(sale_id, cost_price_at_sale, product_id, "
+    "quantity) WHERE cost_price_at_sale IS NULL";
+
 const std::vector<const char*>& saleLineFigures() {
     static const std::vector<const char*> statements{kSaleLineFigures, kAddSaleLineFigures, kRemoveSaleLineFigures,
-                                                     kChangeSaleLineFigures};
+                                                     kChangeSaleLineFigures, kUncostedSaleLinesIndex};
     return statements;
 }
 
@@ -690,7 +696,7 @@ const std::vector<const char*>& catalogueTotals() {
 }
 
 const std::vector<const char*>& keptIndexes() {
-    static const std::vector<const char*> names{"idx_sales_updated_at"};
+    static const std::vector<const char*> names{"idx_sales_updated_at", "idx_sale_items_uncosted"};
     return names;
 }
 

@@ -25,7 +25,8 @@ const std::vector<const char*>& productSalesTotals();
 // Fills product_sales_totals from the sale lines already stored.
 extern const char* const kFillProductSalesTotals;
 // Each sale's line figures (sale_line_figures) with the triggers on sale_items that keep
-// them; created at open like the product totals.
+// them, and the index of the lines without a cost at sale; created at open like the
+// product totals.
 const std::vector<const char*>& saleLineFigures();
 // Fills sale_line_figures from the sale lines already stored.
 extern const char* const kFillSaleLineFigures;

@@ -82,6 +82,12 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
          "UPDATE kept_totals_version SET version = 2",
          "(stored version 2; missing: sale_line_figures, trg_sale_items_figures_delete, trg_sale_items_figures_insert, "
          "trg_sale_items_figures_update)"},
+        {"a file from before the index of lines without a cost",
+         "DROP INDEX idx_sale_items_uncosted; UPDATE kept_totals_version SET version = 4",
+         "(stored version 4; missing: idx_sale_items_uncosted)"},
+        {"that index with other columns",
+         "DROP INDEX idx_sale_items_uncosted; CREATE INDEX idx_sale_items_uncosted ON sale_items(sale_id)",
+         "(stored version %1; changed: idx_sale_items_uncosted)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
