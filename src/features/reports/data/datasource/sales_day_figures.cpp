@@ -57,9 +57,12 @@ std::optional<QString> figuresStatus(const std::optional<QString>& filter) {
 std::optional<SqlFragment> shareStatement(const Query& query) {
     const auto search = ReportQueryHelpers::saleIdSearch(query.search, true);
     if (!search || !query.keptDays || !ReportQueryHelpers::wholeDays(query.start, query.end)) return std::nullopt;
-    return SqlFragment{QStringLiteral("SELECT (SELECT COUNT(*) FROM sales s WHERE %1) * 2 > (SELECT COUNT(*) FROM sales) "
-                                      "AS most")
-                           .arg(search->sql),
+    // Either way gives the same figures at another cost, so the newest sales are sample
+    // enough and testing every sale would cost a good part of what the choice saves.
+    const QString newest = QStringLiteral("s.rowid > (SELECT MAX(rowid) FROM sales) - 2000");
+    return SqlFragment{QStringLiteral("SELECT (SELECT COUNT(*) FROM sales s WHERE %1 AND %2) * 2 > "
+                                      "(SELECT COUNT(*) FROM sales s WHERE %1) AS most")
+                           .arg(newest, search->sql),
                        search->args};
 }
 

@@ -24,7 +24,7 @@ struct Query {
 };
 
 // For a search over a range with whole days, when the kept totals can be read: whether most
-// sales match ("most", 0 or 1). Then the whole days are the kept totals less the sales the
+// of the newest sales match ("most", 0 or 1). Then the whole days are the kept totals less the sales the
 // search leaves out, which costs fewer sales than the matching ones.
 std::optional<SqlFragment> shareStatement(const Query& query);
 
