@@ -42,13 +42,13 @@ const std::vector<const char*>& statements() {
     return all;
 }
 
-// The tables of kept totals, their indexes, the set's indexes on other tables, and every
-// trigger that names one of the tables: an old trigger left under another name would
-// otherwise still add to the rebuilt totals.
+// The tables of kept totals, their indexes, the set's indexes on other tables (and those an
+// older set made), and every trigger that names one of the tables: an old trigger left under
+// another name would otherwise still add to the rebuilt totals.
 Objects keptObjects(SQLite::Database& db) {
     std::string indexes;
-    for (const char* index : Schema::keptIndexes())
-        indexes += std::string(indexes.empty() ? "" : ", ") + "'" + index + "'";
+    for (const auto* group : {&Schema::keptIndexes(), &Schema::retiredIndexes()})
+        for (const char* index : *group) indexes += std::string(indexes.empty() ? "" : ", ") + "'" + index + "'";
     std::string tables;
     std::string mentions;
     for (const char* table : setTables()) {
@@ -111,7 +111,8 @@ Filled rebuild(SQLite::Database& db, const Objects& stored) {
     for (const auto& [name, object] : stored)
         if (object.type == "trigger") db.exec("DROP TRIGGER IF EXISTS " + quoted(name));
     for (const char* table : setTables()) db.exec(std::string("DROP TABLE IF EXISTS ") + table);
-    for (const char* index : Schema::keptIndexes()) db.exec(std::string("DROP INDEX IF EXISTS ") + index);
+    for (const auto* group : {&Schema::keptIndexes(), &Schema::retiredIndexes()})
+        for (const char* index : *group) db.exec(std::string("DROP INDEX IF EXISTS ") + index);
     for (const char* statement : statements()) db.exec(statement);
     Filled filled;
     filled.products = fill(db, {Schema::kFillProductSalesTotals});

@@ -5,9 +5,9 @@
 #include <QStringList>
 
 // The kept totals (product_sales_totals, sale_line_figures, sales_day_totals, sales_day_uncosted,
-// stock_day_totals, catalogue_totals), their indexes (and the sales' updated_at index and the
-// index of the sale lines without a cost at sale), the search indexes (sale_search,
-// product_search) and the triggers that keep them, taken as one set whose version is stored in the file's own table
+// stock_day_totals, catalogue_totals), their indexes (and the index of the sale lines without
+// a cost at sale), the search indexes (sale_search, product_search) and the triggers that keep
+// them, taken as one set whose version is stored in the file's own table
 // kept_totals_version. user_version is left to the schema, so backups still restore across
 // builds. Runs on the database worker.
 namespace KeptTotals {

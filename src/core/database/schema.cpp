@@ -683,20 +683,21 @@ const char* const kFillCatalogueTotals =
     "SELECT 1, count(*), TOTAL(CASE WHEN min_stock >= current_stock THEN 1 ELSE 0 END), "
     "TOTAL(cost_price * current_stock) FROM products";
 
-// Made for a dashboard week that counted sales by updated_at; the week now counts by
-// created_at through its own index, and nothing reads this one: drop it with the set's next
-// version.
-const char* const kSalesUpdatedAtIndex =
-    "CREATE INDEX IF NOT EXISTS idx_sales_updated_at ON sales(updated_at, status, subtotal, discount_amount)";
-
 const std::vector<const char*>& catalogueTotals() {
     static const std::vector<const char*> statements{kCatalogueTotals, kAddCatalogueTotals, kRemoveCatalogueTotals,
-                                                     kChangeCatalogueTotals, kSalesUpdatedAtIndex};
+                                                     kChangeCatalogueTotals};
     return statements;
 }
 
 const std::vector<const char*>& keptIndexes() {
-    static const std::vector<const char*> names{"idx_sales_updated_at", "idx_sale_items_uncosted"};
+    static const std::vector<const char*> names{"idx_sale_items_uncosted"};
+    return names;
+}
+
+// idx_sales_updated_at served a dashboard week that counted sales by updated_at; the week
+// counts by created_at now and nothing read it.
+const std::vector<const char*>& retiredIndexes() {
+    static const std::vector<const char*> names{"idx_sales_updated_at"};
     return names;
 }
 

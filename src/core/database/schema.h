@@ -50,12 +50,14 @@ const std::vector<const char*>& fillSearchIndexes();
 // The two index tables above.
 const std::vector<const char*>& searchIndexTables();
 // The dashboard's catalogue figures (catalogue_totals) with the triggers on products that
-// keep them, and the index of the sales by updated_at; created at open like the others.
+// keep them; created at open like the others.
 const std::vector<const char*>& catalogueTotals();
 // Fills catalogue_totals from the products already stored.
 extern const char* const kFillCatalogueTotals;
 // The names of the indexes of the set that sit on tables outside it.
 const std::vector<const char*>& keptIndexes();
+// Indexes an older set made that this one no longer has: dropped with the set's rebuild.
+const std::vector<const char*>& retiredIndexes();
 // The six tables of kept totals above, in the order they are created.
 const std::vector<const char*>& keptTotalsTables();
 }  // namespace Schema

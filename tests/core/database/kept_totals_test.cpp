@@ -82,9 +82,12 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
          "UPDATE kept_totals_version SET version = 2",
          "(stored version 2; missing: sale_line_figures, trg_sale_items_figures_delete, trg_sale_items_figures_insert, "
          "trg_sale_items_figures_update)"},
-        {"a file from before the index of lines without a cost",
-         "DROP INDEX idx_sale_items_uncosted; UPDATE kept_totals_version SET version = 4",
-         "(stored version 4; missing: idx_sale_items_uncosted)"},
+        {"a file from before the index of lines without a cost, with the sales' updated_at index",
+         "DROP INDEX idx_sale_items_uncosted; CREATE INDEX idx_sales_updated_at ON sales(updated_at, status, "
+         "subtotal, discount_amount); UPDATE kept_totals_version SET version = 4",
+         "(stored version 4; missing: idx_sale_items_uncosted; extra: idx_sales_updated_at)"},
+        {"the retired updated_at index left in a file of this version",
+         "CREATE INDEX idx_sales_updated_at ON sales(updated_at)", "(stored version %1; extra: idx_sales_updated_at)"},
         {"that index with other columns",
          "DROP INDEX idx_sale_items_uncosted; CREATE INDEX idx_sale_items_uncosted ON sale_items(sale_id)",
          "(stored version %1; changed: idx_sale_items_uncosted)"},
