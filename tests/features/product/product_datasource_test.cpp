@@ -135,6 +135,60 @@ TEST_F(ProductDatasourceTest, AProductWithoutASkuListsWithAnEmptyOne) {
     EXPECT_EQ(result.data()[1].sku, QString("T1"));
 }
 
+// A row's texts are read into one shared block: each must read back whole (any script, empty
+// or absent), end where QString expects, and change on its own without touching the others.
+TEST_F(ProductDatasourceTest, ARowsTextsReadBackWholeAndChangeOnTheirOwn) {
+    db.exec("INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, "
+            "image_url, note, created_at, updated_at) VALUES ('p-\u00e9', 'شاي أخضر 🍵', '', NULL, 1, 1, 1, 2, '', "
+            "'ملاحظة', '2025-01-02 09:00:00.000', '2025-01-03 10:00:00.000')");
+    db.exec("INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, image_url, "
+            "note, created_at) VALUES ('b', 'Rice', 'R1', '4006381333931', 1, 1, 1, 2, NULL, NULL, "
+            "'2025-01-01 09:00:00.000')");
+    const auto result = TestEnv::wait(repository->getProducts());
+    ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+    ASSERT_EQ(result.data().size(), 2);
+    const ProductModel& first = result.data()[0];
+    const ProductModel& second = result.data()[1];
+
+    struct Text {
+        const char* what;
+        std::optional<QString> got, expected;
+    };
+    const Text texts[] = {
+        {"id", first.id, QString::fromUtf8("p-\u00e9")},
+        {"name", first.name, QString::fromUtf8("شاي أخضر 🍵")},
+        {"sku", first.sku, QString("")},
+        {"barcode", first.barcode, std::nullopt},
+        {"image", first.imageUrl, QString("")},
+        {"note", first.note, QString::fromUtf8("ملاحظة")},
+        {"created", first.createdAt, QString("2025-01-02 09:00:00.000")},
+        {"updated", first.updatedAt, QString("2025-01-03 10:00:00.000")},
+        {"second id", second.id, QString("b")},
+        {"second barcode", second.barcode, QString("4006381333931")},
+        {"second note", second.note, std::nullopt},
+        {"second image", second.imageUrl, std::nullopt},
+    };
+    for (const Text& text : texts) {
+        EXPECT_EQ(text.got, text.expected) << text.what;
+        if (!text.got) continue;
+        EXPECT_FALSE(text.got->isNull()) << text.what;
+        EXPECT_EQ(std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(text.got->utf16())),
+                  static_cast<std::size_t>(text.got->size()))
+            << text.what;
+    }
+
+    ProductModel changed = first;
+    changed.name.append(QStringLiteral(" extra long text that would run into the next one"));
+    changed.id.prepend(QLatin1Char('x'));
+    changed.sku += QStringLiteral("S");
+    EXPECT_EQ(first.name, QString::fromUtf8("شاي أخضر 🍵"));
+    EXPECT_EQ(first.id, QString::fromUtf8("p-\u00e9"));
+    EXPECT_EQ(first.sku, QString(""));
+    EXPECT_EQ(first.note, QString::fromUtf8("ملاحظة"));
+    EXPECT_EQ(changed.note, QString::fromUtf8("ملاحظة"));
+    EXPECT_EQ(changed.sku, QString("S"));
+}
+
 TEST_F(ProductDatasourceTest, AddWritesTheRowAndItsValuesInOneTransaction) {
     addCharacteristic("color", "Color", "multi_selection", 1);
     addCharacteristic("note", "Note", "text", 1);

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUuid>
 
 #include <SQLiteCpp/Column.h>
@@ -103,20 +104,31 @@ public:
         // One locked call per column: the value accessors below need no connection lock.
         std::array<sqlite3_value*, ColumnCount> v{};
         for (int c = 0; c < ColumnCount; ++c) v[c] = sqlite3_column_value(statement_, index_[c]);
-        p.id = text(v[Id]);
-        p.name = text(v[Name]);
+        // The row's own texts share one block: one allocation per product instead of one per text.
+        std::array<QString*, 8> slots{};
+        std::array<sqlite3_value*, 8> values{};
+        int count = 0;
+        const auto wanted = [&](sqlite3_value* value, QString& into) {
+            values[count] = value;
+            slots[count++] = &into;
+        };
+        requireText(v[Id]);
+        requireText(v[Name]);
+        wanted(v[Id], p.id);
+        wanted(v[Name], p.name);
         // The column allows NULL (a row written by another program); the entity's absent SKU is empty.
-        p.sku = optionalText(v[Sku]).value_or(QString());
-        p.barcode = optionalText(v[Barcode]);
+        if (isText(v[Sku])) wanted(v[Sku], p.sku);
+        if (isText(v[Barcode])) wanted(v[Barcode], p.barcode.emplace());
+        if (isText(v[ImageUrl])) wanted(v[ImageUrl], p.imageUrl.emplace());
+        if (isText(v[Note])) wanted(v[Note], p.note.emplace());
+        if (isText(v[CreatedAt])) wanted(v[CreatedAt], p.createdAt.emplace());
+        if (isText(v[UpdatedAt])) wanted(v[UpdatedAt], p.updatedAt.emplace());
+        packTexts(values.data(), slots.data(), count);
         p.categoryId = integer(v[CategoryId]);
         p.unitId = integer(v[UnitId]);
         p.costPrice = number(v[CostPrice]);
         p.sellingPrice = number(v[SellingPrice]);
         p.minStock = number(v[MinStock]);
-        p.imageUrl = optionalText(v[ImageUrl]);
-        p.note = optionalText(v[Note]);
-        p.createdAt = optionalText(v[CreatedAt]);
-        p.updatedAt = optionalText(v[UpdatedAt]);
         p.currentStock = number(v[CurrentStock]);
         // The joined names follow from the ids within one read: share one text per id.
         p.categoryName = joinedName(categoryNames_, p.categoryId, v[CategoryName]);
@@ -135,10 +147,41 @@ private:
         const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return QString::fromUtf8(utf8, sqlite3_value_bytes(value));
     }
-    static QString text(sqlite3_value* value) {
+    static void requireText(sqlite3_value* value) {
         if (sqlite3_value_type(value) != SQLITE_TEXT)
             throw std::runtime_error("products row: a text column holds another type");
-        return rawText(value);
+    }
+    // False for NULL; throws for a value that is neither NULL nor text.
+    static bool isText(sqlite3_value* value) {
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_NULL) return false;
+        if (type != SQLITE_TEXT) throw std::runtime_error("products row: a text column holds another type");
+        return true;
+    }
+    // Decodes the texts into one shared block, each closed by a null as QString expects, and
+    // points every slot into it. A string that is changed later is copied out first (the
+    // block is shared) unless it is the block's last holder, which owns it whole.
+    void packTexts(sqlite3_value* const* values, QString* const* slots, int count) {
+        qsizetype bound = 0;
+        for (int i = 0; i < count; ++i) bound += sqlite3_value_bytes(values[i]) + 1;
+        scratch_.resize(static_cast<std::size_t>(bound));
+        std::array<qsizetype, 9> starts{};
+        QChar* out = reinterpret_cast<QChar*>(scratch_.data());
+        for (int i = 0; i < count; ++i) {
+            starts[i] = out - reinterpret_cast<QChar*>(scratch_.data());
+            const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
+            out = decoder_.appendToBuffer(out, QByteArrayView(utf8, sqlite3_value_bytes(values[i])));
+            *out++ = QChar(u'\0');
+        }
+        const qsizetype used = out - reinterpret_cast<QChar*>(scratch_.data());
+        starts[count] = used;
+        auto [header, block] = QTypedArrayData<char16_t>::allocate(used);
+        if (!header) throw std::bad_alloc();
+        std::memcpy(block, scratch_.data(), static_cast<std::size_t>(used) * sizeof(char16_t));
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) header->ref();
+            *slots[i] = QString(QString::DataPointer(header, block + starts[i], starts[i + 1] - starts[i] - 1));
+        }
     }
     static std::optional<QString> optionalText(sqlite3_value* value) {
         const int type = sqlite3_value_type(value);
@@ -160,6 +203,8 @@ private:
 
     sqlite3_stmt* statement_;
     std::array<int, ColumnCount> index_{};
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    std::vector<char16_t> scratch_;
     QHash<qint64, std::optional<QString>> categoryNames_;
     QHash<qint64, std::optional<QString>> unitNames_;
 };
