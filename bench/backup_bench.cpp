@@ -4,7 +4,6 @@
 // of the backup's process and of the floor's.
 #include "bench_floor.h"
 #include "core/database/database_service.h"
-#include "core/utils/heap_reuse.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_file_service.h"
@@ -176,7 +175,6 @@ BENCHMARK(BM_BackupSteps)->UseManualTime()->Iterations(2)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();  // as the application does
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(QDir::temp().filePath(QStringLiteral("ambrel_backup_bench_log.txt"))));

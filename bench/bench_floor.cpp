@@ -91,4 +91,13 @@ void Connection::run(const QString& sql, const QVariantList& args, QStringList* 
     benchmark::DoNotOptimize(sink);
 }
 
+double ownPeakMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 }  // namespace BenchFloor

@@ -14,6 +14,10 @@ namespace BenchFloor {
 // brought to the current schema, as a start does, before a floor's connection reads it.
 QString historyDatabase(const char* variable, const QString& stem, int products);
 
+// The peak resident memory of this process's own image in MiB. Unlike getrusage, it does not
+// carry over the peak of a parent that forked it.
+double ownPeakMiB();
+
 // A connection of its own, with the application's settings (foreign keys, temporary store in
 // memory, the same cache), that runs statements as a reader of the rows would.
 class Connection {

@@ -5,7 +5,6 @@
 //   BM_WorkerRoundTrip        one small statement through the worker and back, beside the
 //                             same statement prepared and stepped on this thread (x_floor)
 #include "core/database/database_service.h"
-#include "core/utils/heap_reuse.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -145,7 +144,6 @@ BENCHMARK(BM_WorkerRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();  // as the application does
     QTemporaryDir logDir;
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))

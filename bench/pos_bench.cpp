@@ -1,7 +1,6 @@
 // Completing a ten-line sale through the point of sale's repository, against the same
 // writes in one transaction straight through the SQLite C API on the same file.
 #include "core/database/database_service.h"
-#include "core/utils/heap_reuse.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/repositories/pos_repository.h"
 
@@ -203,7 +202,6 @@ BENCHMARK(BM_CompleteTenLineSale)->UseManualTime()->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();  // as the application does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

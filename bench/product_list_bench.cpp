@@ -11,10 +11,10 @@
 //   BM_SearchKeystroke     one search keystroke (filter, sort, page) over 100,000 products
 // On a virtual machine whose processors run at different speeds, pin the run to two of them
 // (taskset -c 2,3) so the load's two threads and the floor run on like processors.
+#include "bench_floor.h"
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
-#include "core/utils/heap_reuse.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
@@ -28,7 +28,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,12 +82,7 @@ std::shared_ptr<ProductRepository> newRepository(std::shared_ptr<DatabaseService
     return std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(std::move(database)));
 }
 
-// The peak resident memory of this process so far, in MiB.
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+double peakMiB() { return BenchFloor::ownPeakMiB(); }
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -344,7 +338,6 @@ BENCHMARK(BM_FirstLoadFreshProcess)->Arg(10000)->Arg(100000)->Arg(300000)->UseMa
 BENCHMARK(BM_SearchKeystroke)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();  // as the application does
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));

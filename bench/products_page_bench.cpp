@@ -17,7 +17,6 @@
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_cubit.h"
-#include "core/utils/heap_reuse.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/thumbnail_view.h"
 #include "features/category/data/datasources/category_local_datasource.h"
@@ -54,7 +53,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,12 +94,7 @@ DemoDataOptions catalogueOptions(int products) {
     return options;
 }
 
-// The peak resident memory of this process so far, in MiB.
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+double peakMiB() { return BenchFloor::ownPeakMiB(); }
 
 struct Page {
     std::shared_ptr<DatabaseService> database = std::make_shared<DatabaseService>();
@@ -383,7 +376,6 @@ BENCHMARK(BM_ProductsPageFirstOpen)->Arg(10000)->Arg(100000)->Arg(300000)->UseMa
 BENCHMARK(BM_SearchKeystrokeToRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(80);
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();  // as the application does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))

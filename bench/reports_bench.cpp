@@ -13,7 +13,6 @@
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
-#include "core/utils/heap_reuse.h"
 #include "features/reports/data/datasource/inventory_valuation_local_datasource.h"
 #include "features/reports/data/datasource/low_stock_local_datasource.h"
 #include "features/reports/data/datasource/out_of_stock_local_datasource.h"
@@ -404,7 +403,6 @@ void printRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();  // as the application does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {

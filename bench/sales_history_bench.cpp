@@ -17,7 +17,6 @@
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
-#include "core/utils/heap_reuse.h"
 #include "features/sale_history/data/datasource/sale_history_datasource.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
@@ -290,7 +289,6 @@ void printPeakMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();  // as the application does
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));

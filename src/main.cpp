@@ -6,7 +6,6 @@
 #include "core/networking/backend_client.h"
 #include "core/startup/instance_lock.h"
 #include "core/storage/app_paths_service.h"
-#include "core/utils/heap_reuse.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -39,7 +38,6 @@ QCoro::Task<> startGuarded(QStringList arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setApplicationVersion(QStringLiteral(AMBREL_VERSION));
 
