@@ -4,7 +4,8 @@
 #include "core/navigation/home_state.h"
 #include "features/backup/presentation/widgets/sections/backup_section.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
-#include "features/characteristics/presentation/screens/characteristics_library_screen.h"
+#include "features/category/data/repositories/category_repository.h"
+#include "features/characteristics/presentation/screens/categories_screen.h"
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -16,6 +17,7 @@
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "features/suppliers/presentation/supplier_screen.h"
+#include "features/unit/data/repositories/unit_repository.h"
 
 void registerDestinations() {
     HomeScreen::setScreenFactory([](int index, const std::shared_ptr<HomeCubit>& home) -> QWidget* {
@@ -25,8 +27,9 @@ void registerDestinations() {
         case 1:
             return new ProductScreen(home);
         case 2:
-            return new characteristics::CharacteristicsLibraryScreen(
-                serviceLocator().get<characteristics::CharacteristicsCubit>());
+            return new characteristics::CategoriesScreen(serviceLocator().get<characteristics::CharacteristicsCubit>(),
+                                                         serviceLocator().get<CategoryRepository>(),
+                                                         serviceLocator().get<UnitRepository>());
         case 3:
             return new SupplierScreen;
         case 4:

@@ -99,3 +99,16 @@ QFuture<ApiResult<int>> CategoryLocalDatasource::deleteCategory(qint64 id) {
         }
     });
 }
+
+QFuture<ApiResult<QHash<qint64, qint64>>> CategoryLocalDatasource::productCounts() {
+    return database_->run([](SQLite::Database& db) -> ApiResult<QHash<qint64, qint64>> {
+        try {
+            SQLite::Statement query(db, "SELECT category_id, COUNT(*) FROM products GROUP BY category_id");
+            QHash<qint64, qint64> counts;
+            while (query.executeStep()) counts.insert(query.getColumn(0).getInt64(), query.getColumn(1).getInt64());
+            return Success<QHash<qint64, qint64>>{std::move(counts)};
+        } catch (const std::exception& e) {
+            return ApiResult<QHash<qint64, qint64>>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}

@@ -4,6 +4,7 @@
 #include "features/category/data/models/category_model.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
     QFuture<ApiResult<int>> updateCategory(qint64 id, const QString& name);
     // Refused while products use the category; "Category not found" when nothing was deleted.
     QFuture<ApiResult<int>> deleteCategory(qint64 id);
+    // How many products each category holds; a category without products has no entry.
+    QFuture<ApiResult<QHash<qint64, qint64>>> productCounts();
 
 private:
     std::shared_ptr<DatabaseService> database_;

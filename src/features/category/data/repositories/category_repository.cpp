@@ -18,3 +18,5 @@ QFuture<ApiResult<int>> CategoryRepository::updateCategory(qint64 id, const QStr
 }
 
 QFuture<ApiResult<int>> CategoryRepository::deleteCategory(qint64 id) { return datasource_->deleteCategory(id); }
+
+QFuture<ApiResult<QHash<qint64, qint64>>> CategoryRepository::productCounts() { return datasource_->productCounts(); }

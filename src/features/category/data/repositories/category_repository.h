@@ -14,6 +14,7 @@ public:
     QFuture<bool> isCategoryNameTaken(const QString& name, std::optional<qint64> excludeId = std::nullopt);
     QFuture<ApiResult<int>> updateCategory(qint64 id, const QString& name);
     QFuture<ApiResult<int>> deleteCategory(qint64 id);
+    QFuture<ApiResult<QHash<qint64, qint64>>> productCounts();
 
 private:
     std::shared_ptr<CategoryLocalDatasource> datasource_;

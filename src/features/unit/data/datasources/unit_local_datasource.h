@@ -4,6 +4,7 @@
 #include "features/unit/data/models/unit_model.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
     QFuture<ApiResult<int>> updateUnit(qint64 id, const QString& name, const QString& symbol);
     // Refused while products use the unit; "Unit not found" when nothing was deleted.
     QFuture<ApiResult<int>> deleteUnit(qint64 id);
+    // How many products each unit counts; a unit without products has no entry.
+    QFuture<ApiResult<QHash<qint64, qint64>>> productCounts();
 
 private:
     std::shared_ptr<DatabaseService> database_;

@@ -18,3 +18,5 @@ QFuture<ApiResult<int>> UnitRepository::updateUnit(qint64 id, const QString& nam
 }
 
 QFuture<ApiResult<int>> UnitRepository::deleteUnit(qint64 id) { return datasource_->deleteUnit(id); }
+
+QFuture<ApiResult<QHash<qint64, qint64>>> UnitRepository::productCounts() { return datasource_->productCounts(); }

@@ -15,6 +15,7 @@ public:
     QFuture<bool> isUnitNameTaken(const QString& name, std::optional<qint64> excludeId = std::nullopt);
     QFuture<ApiResult<int>> updateUnit(qint64 id, const QString& name, const QString& symbol);
     QFuture<ApiResult<int>> deleteUnit(qint64 id);
+    QFuture<ApiResult<QHash<qint64, qint64>>> productCounts();
 
 private:
     std::shared_ptr<UnitLocalDatasource> datasource_;
