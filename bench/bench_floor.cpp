@@ -82,6 +82,10 @@ void Connection::run(const QString& sql, const QVariantList& args, QStringList* 
                     sink += sqlite3_column_bytes(stmt, c);
                     break;
                 case SQLITE_NULL: break;
+                case SQLITE_INTEGER:
+                    if (c == 0 && firstColumn) *firstColumn << QString::number(sqlite3_column_int64(stmt, c));
+                    sink += sqlite3_column_double(stmt, c);
+                    break;
                 default: sink += sqlite3_column_double(stmt, c);
             }
         }

@@ -27,8 +27,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Steps through every row and reads every column; the first column's texts go to
-    // firstColumn when given.
+    // Steps through every row and reads every column; the first column's texts and whole
+    // numbers go to firstColumn when given.
     void run(const QString& sql, const QVariantList& args = {}, QStringList* firstColumn = nullptr);
 
 private:

@@ -59,9 +59,18 @@ class Floor : public BenchFloor::Connection {
 public:
     using BenchFloor::Connection::Connection;
 
-    // What getSalesPage runs: the summary when asked, the page, then the page's lines.
+    // What getSalesPage runs: the summary when asked (with a search, after the choice of
+    // how to read it), the page, then the page's lines.
     void page(const SalesPageQuery& query, bool withSummary) {
-        if (withSummary) run(SaleHistoryDatasource::summaryStatement(query));
+        if (withSummary) {
+            bool mostMatch = false;
+            if (const auto share = SaleHistoryDatasource::shareStatement(query)) {
+                QStringList most;
+                run(*share, &most);
+                mostMatch = !most.isEmpty() && most.front() == QStringLiteral("1");
+            }
+            run(SaleHistoryDatasource::summaryStatement(query, true, mostMatch));
+        }
         QStringList ids;
         run(SaleHistoryDatasource::pageStatement(query), &ids);
         if (!ids.isEmpty()) run(SaleHistoryDatasource::linesStatement(ids));

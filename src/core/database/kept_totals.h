@@ -13,7 +13,7 @@
 namespace KeptTotals {
 
 // Raise it whenever a statement of the set or the way it is filled changes.
-constexpr int kVersion = 5;
+constexpr int kVersion = 6;
 
 // What differs between the file's set and this build's.
 struct Differences {

@@ -404,8 +404,10 @@ const std::vector<const char*>& saleLineFigures() {
 // payment method counts under ''. known_cost, units and lines come from the sales' lines
 // (known_cost only from lines with a cost at sale); the quantities of lines without one
 // are kept per product in sales_day_uncosted and costed at the product's current price
-// when read. Inserts add; any other change recomputes the day from its sales, so no
-// rounding drift builds up.
+// when read. listed, listed_revenue and whole_units serve the sales history, which lists
+// only sales with lines: how many of the sales have lines, their subtotal less discount,
+// and their lines' quantities cut to whole units. Inserts add; any other change recomputes
+// the day from its sales, so no rounding drift builds up.
 const char* const kSalesDayTotals = R"sql(CREATE TABLE IF NOT EXISTS sales_day_totals (
   day TEXT NOT NULL,
   status TEXT NOT NULL,
@@ -417,6 +419,9 @@ const char* const kSalesDayTotals = R"sql(CREATE TABLE IF NOT EXISTS sales_day_t
   known_cost REAL NOT NULL DEFAULT 0,
   units REAL NOT NULL DEFAULT 0,
   lines INTEGER NOT NULL DEFAULT 0,
+  listed INTEGER NOT NULL DEFAULT 0,
+  listed_revenue REAL NOT NULL DEFAULT 0,
+  whole_units INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (day, status, payment_method)
 ) WITHOUT ROWID)sql";
 
@@ -434,6 +439,9 @@ const char* const kSalesDayUncosted = R"sql(CREATE TABLE IF NOT EXISTS sales_day
 #define AMBREL_PAYMENT(S) "IFNULL(" S ".payment_method, '')"
 #define AMBREL_KEY(S) AMBREL_DAY(S) ", " AMBREL_STATUS(S) ", " AMBREL_PAYMENT(S)
 
+// Whether the sale ID has lines.
+#define AMBREL_HAS_LINES(ID) "EXISTS (SELECT 1 FROM sale_items si WHERE si.sale_id = " ID ")"
+
 // The sales of the day D with status T and payment method P, through the created_at index.
 #define AMBREL_DAY_SALES(D, T, P)                                                                             \
     "s.created_at >= " D " AND s.created_at < " D " || char(1114111) AND substr(s.created_at, 1, 10) = " D \
@@ -442,12 +450,15 @@ const char* const kSalesDayUncosted = R"sql(CREATE TABLE IF NOT EXISTS sales_day
 // Recomputes the day D, status T, payment method P from its sales and their lines.
 #define AMBREL_RECOMPUTE_SALES_DAY(D, T, P)                                                                    \
     "DELETE FROM sales_day_totals WHERE day = " D " AND status = " T " AND payment_method = " P ";\n"          \
-    "INSERT INTO sales_day_totals "                                                                           \
-    "(day, status, payment_method, orders, revenue, discount, tax, known_cost, units, lines) "                \
+    "INSERT INTO sales_day_totals (day, status, payment_method, orders, revenue, discount, tax, known_cost, "  \
+    "units, lines, listed, listed_revenue, whole_units) "                                                     \
     "SELECT " D ", " T ", " P ", COUNT(*), TOTAL(s.subtotal), TOTAL(s.discount_amount), TOTAL(s.tax_amount), " \
     "TOTAL((SELECT TOTAL(si.quantity * si.cost_price_at_sale) FROM sale_items si WHERE si.sale_id = s.id)), "  \
     "TOTAL((SELECT TOTAL(si.quantity) FROM sale_items si WHERE si.sale_id = s.id)), "                         \
-    "TOTAL((SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id)) "                                    \
+    "TOTAL((SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id)), "                                   \
+    "TOTAL(" AMBREL_HAS_LINES("s.id") "), "                                                                   \
+    "TOTAL(CASE WHEN " AMBREL_HAS_LINES("s.id") " THEN s.subtotal - s.discount_amount END), "                 \
+    "TOTAL((SELECT SUM(CAST(si.quantity AS INTEGER)) FROM sale_items si WHERE si.sale_id = s.id)) "           \
     "FROM sales s WHERE " AMBREL_DAY_SALES(D, T, P) " HAVING COUNT(*) > 0;\n"                                 \
     "DELETE FROM sales_day_uncosted WHERE day = " D " AND status = " T " AND payment_method = " P ";\n"        \
     "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "                     \
@@ -466,14 +477,18 @@ const char* const kSalesDayUncosted = R"sql(CREATE TABLE IF NOT EXISTS sales_day
 // A new sale adds itself, and the lines stored before it if any.
 const char* const kAddSaleDay =
     "CREATE TRIGGER IF NOT EXISTS trg_sales_day_insert AFTER INSERT ON sales BEGIN\n"
-    "INSERT INTO sales_day_totals (day, status, payment_method, orders, revenue, discount, tax, known_cost, units, lines) "
+    "INSERT INTO sales_day_totals (day, status, payment_method, orders, revenue, discount, tax, known_cost, units, "
+    "lines, listed, listed_revenue, whole_units) "
     "VALUES (" AMBREL_KEY("NEW") ", 1, NEW.subtotal, NEW.discount_amount, NEW.tax_amount, "
     "(SELECT TOTAL(quantity * cost_price_at_sale) FROM sale_items WHERE sale_id = NEW.id), "
     "(SELECT TOTAL(quantity) FROM sale_items WHERE sale_id = NEW.id), "
-    "(SELECT COUNT(*) FROM sale_items WHERE sale_id = NEW.id)) "
+    "(SELECT COUNT(*) FROM sale_items WHERE sale_id = NEW.id), " AMBREL_HAS_LINES("NEW.id") ", "
+    "CASE WHEN " AMBREL_HAS_LINES("NEW.id") " THEN NEW.subtotal - NEW.discount_amount ELSE 0 END, "
+    "(SELECT IFNULL(SUM(CAST(quantity AS INTEGER)), 0) FROM sale_items WHERE sale_id = NEW.id)) "
     "ON CONFLICT(day, status, payment_method) DO UPDATE SET orders = orders + 1, revenue = revenue + excluded.revenue, "
     "discount = discount + excluded.discount, tax = tax + excluded.tax, known_cost = known_cost + excluded.known_cost, "
-    "units = units + excluded.units, lines = lines + excluded.lines;\n"
+    "units = units + excluded.units, lines = lines + excluded.lines, listed = listed + excluded.listed, "
+    "listed_revenue = listed_revenue + excluded.listed_revenue, whole_units = whole_units + excluded.whole_units;\n"
     "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "
     "SELECT " AMBREL_KEY("NEW") ", product_id, TOTAL(quantity) FROM sale_items "
     "WHERE sale_id = NEW.id AND cost_price_at_sale IS NULL GROUP BY product_id "
@@ -489,13 +504,18 @@ const char* const kRemoveSaleDay =
     "CREATE TRIGGER IF NOT EXISTS trg_sales_day_delete AFTER DELETE ON sales BEGIN\n"
     AMBREL_RECOMPUTE_SALES_DAY_OF("OLD") "END";
 
+// A sale's first line also lists the sale.
 const char* const kAddSaleLineDay =
     "CREATE TRIGGER IF NOT EXISTS trg_sale_items_day_insert AFTER INSERT ON sale_items BEGIN\n"
-    "INSERT INTO sales_day_totals (day, status, payment_method, known_cost, units, lines) "
-    "SELECT " AMBREL_KEY("s") ", IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0), NEW.quantity, 1 "
-    "FROM sales s WHERE s.id = NEW.sale_id "
+    "INSERT INTO sales_day_totals (day, status, payment_method, known_cost, units, lines, listed, listed_revenue, "
+    "whole_units) "
+    "SELECT " AMBREL_KEY("s") ", IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0), NEW.quantity, 1, f.first, "
+    "CASE WHEN f.first THEN s.subtotal - s.discount_amount ELSE 0 END, CAST(NEW.quantity AS INTEGER) "
+    "FROM sales s, (SELECT NOT EXISTS (SELECT 1 FROM sale_items o WHERE o.sale_id = NEW.sale_id AND "
+    "o.rowid <> NEW.rowid) AS first) f WHERE s.id = NEW.sale_id "
     "ON CONFLICT(day, status, payment_method) DO UPDATE SET known_cost = known_cost + excluded.known_cost, "
-    "units = units + excluded.units, lines = lines + 1;\n"
+    "units = units + excluded.units, lines = lines + 1, listed = listed + excluded.listed, "
+    "listed_revenue = listed_revenue + excluded.listed_revenue, whole_units = whole_units + excluded.whole_units;\n"
     "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "
     "SELECT " AMBREL_KEY("s") ", NEW.product_id, NEW.quantity FROM sales s "
     "WHERE s.id = NEW.sale_id AND NEW.cost_price_at_sale IS NULL "
@@ -513,11 +533,13 @@ const char* const kChangeSaleLineDay =
 
 const std::vector<const char*>& fillSalesDayTotals() {
     static const std::vector<const char*> statements{
-        "INSERT INTO sales_day_totals "
-        "(day, status, payment_method, orders, revenue, discount, tax, known_cost, units, lines) "
+        "INSERT INTO sales_day_totals (day, status, payment_method, orders, revenue, discount, tax, known_cost, "
+        "units, lines, listed, listed_revenue, whole_units) "
         "SELECT " AMBREL_KEY("s") ", COUNT(*), TOTAL(s.subtotal), TOTAL(s.discount_amount), TOTAL(s.tax_amount), "
-        "TOTAL(l.known), TOTAL(l.units), TOTAL(l.lines) FROM sales s LEFT JOIN (SELECT sale_id, "
-        "TOTAL(quantity * cost_price_at_sale) AS known, TOTAL(quantity) AS units, COUNT(*) AS lines "
+        "TOTAL(l.known), TOTAL(l.units), TOTAL(l.lines), COUNT(l.sale_id), "
+        "TOTAL(CASE WHEN l.sale_id IS NOT NULL THEN s.subtotal - s.discount_amount END), TOTAL(l.whole_units) "
+        "FROM sales s LEFT JOIN (SELECT sale_id, TOTAL(quantity * cost_price_at_sale) AS known, "
+        "TOTAL(quantity) AS units, COUNT(*) AS lines, SUM(CAST(quantity AS INTEGER)) AS whole_units "
         "FROM sale_items GROUP BY sale_id) l ON l.sale_id = s.id GROUP BY 1, 2, 3",
         "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "
         "SELECT " AMBREL_KEY("s") ", si.product_id, TOTAL(si.quantity) FROM sale_items si "
@@ -531,6 +553,7 @@ const std::vector<const char*>& fillSalesDayTotals() {
 #undef AMBREL_RECOMPUTE_SALES_DAY_OF
 #undef AMBREL_RECOMPUTE_SALES_DAY
 #undef AMBREL_DAY_SALES
+#undef AMBREL_HAS_LINES
 #undef AMBREL_KEY
 #undef AMBREL_PAYMENT
 #undef AMBREL_STATUS

@@ -12,19 +12,23 @@
 namespace {
 
 // Each day's figures by status and payment method as the reports would compute them
-// straight from the sales and their lines, beside the kept ones, one
-// "day|status|payment|orders|revenue|discount|tax|known cost|units|lines" row per group.
+// straight from the sales and their lines, beside the kept ones, one "day|status|payment|
+// orders|revenue|discount|tax|known cost|units|lines|sales with lines|their revenue less
+// discount|whole units" row per group.
 const char* const kFromSales =
     "SELECT group_concat(r, ';') FROM (SELECT substr(s.created_at, 1, 10) || '|' || IFNULL(s.status, '') || '|' || "
     "IFNULL(s.payment_method, '') || '|' || COUNT(*) || '|' || printf('%.6f|%.6f|%.6f|%.6f|%.6f', TOTAL(s.subtotal), "
     "TOTAL(s.discount_amount), TOTAL(s.tax_amount), TOTAL(l.known), TOTAL(l.units)) || '|' || "
-    "CAST(TOTAL(l.lines) AS INTEGER) AS r FROM sales s LEFT JOIN (SELECT sale_id, TOTAL(quantity * cost_price_at_sale) "
-    "AS known, TOTAL(quantity) AS units, COUNT(*) AS lines FROM sale_items GROUP BY sale_id) l ON l.sale_id = s.id "
+    "CAST(TOTAL(l.lines) AS INTEGER) || '|' || COUNT(l.sale_id) || '|' || "
+    "printf('%.6f', TOTAL(CASE WHEN l.sale_id IS NOT NULL THEN s.subtotal - s.discount_amount END)) || '|' || "
+    "CAST(TOTAL(l.whole) AS INTEGER) AS r FROM sales s LEFT JOIN (SELECT sale_id, "
+    "TOTAL(quantity * cost_price_at_sale) AS known, TOTAL(quantity) AS units, COUNT(*) AS lines, "
+    "SUM(CAST(quantity AS INTEGER)) AS whole FROM sale_items GROUP BY sale_id) l ON l.sale_id = s.id "
     "GROUP BY substr(s.created_at, 1, 10), IFNULL(s.status, ''), IFNULL(s.payment_method, '') ORDER BY 1)";
 const char* const kKept =
     "SELECT group_concat(r, ';') FROM (SELECT day || '|' || status || '|' || payment_method || '|' || orders || '|' || "
-    "printf('%.6f|%.6f|%.6f|%.6f|%.6f', revenue, discount, tax, known_cost, units) || '|' || lines AS r "
-    "FROM sales_day_totals ORDER BY 1)";
+    "printf('%.6f|%.6f|%.6f|%.6f|%.6f', revenue, discount, tax, known_cost, units) || '|' || lines || '|' || "
+    "listed || '|' || printf('%.6f', listed_revenue) || '|' || whole_units AS r FROM sales_day_totals ORDER BY 1)";
 // The quantities of lines without a cost at sale, per group and product.
 const char* const kUncostedFromLines =
     "SELECT group_concat(r, ';') FROM (SELECT substr(s.created_at, 1, 10) || '|' || s.status || '|' || "
@@ -99,6 +103,14 @@ TEST(SalesDayTotals, FollowEveryChangeOfTheSalesAndTheirLines) {
          "VALUES ('l9', 's9', 'tea', 2, 5, 10); INSERT INTO sales (id, created_at, subtotal) VALUES "
          "('s9', '2026-03-04 08:00:00', 10); PRAGMA foreign_keys = ON"},
         {"a time that is no time", "UPDATE sales SET created_at = '2026-03-02 99:00' WHERE id = 's9'"},
+        {"a sale without lines", "INSERT INTO sales (id, created_at, subtotal, discount_amount) VALUES "
+                                 "('s10', '2026-03-02 10:00:00', 8, 1)"},
+        {"its first lines",
+         "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total) VALUES "
+         "('l10', 's10', 'tea', 2.5, 2, 5); INSERT INTO sale_items (id, sale_id, product_id, quantity, "
+         "selling_price, total) VALUES ('l11', 's10', 'rice', 1.5, 2, 3)"},
+        {"its lines deleted", "DELETE FROM sale_items WHERE sale_id = 's10'"},
+        {"then the sale", "DELETE FROM sales WHERE id = 's10'"},
         {"the last sale of a group deleted", "DELETE FROM sales WHERE id = 's3'"},
     };
     for (const Step& step : steps) {

@@ -4,6 +4,7 @@
 #include "sales_fixture.h"
 
 #include "core/utils/sql_row.h"
+#include "features/sale_history/data/datasource/sale_history_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "support/test_env.h"
 
@@ -240,6 +241,26 @@ protected:
         }
     }
 
+    // The figures one summary statement answers.
+    SalesSummaryModel figuresOf(const SaleHistoryDatasource::Statement& statement) {
+        return TestEnv::wait(db.service().run([statement](SQLite::Database& c) {
+            SQLite::Statement query(c, statement.sql.toStdString());
+            for (int i = 0; i < statement.args.size(); ++i) SqlRow::bind(query, i + 1, statement.args[i]);
+            SalesSummaryModel figures;
+            if (!query.executeStep()) return figures;
+            const QVariantMap row = SqlRow::toMap(query);
+            const auto count = [&row](const char* key) { return int(row.value(QLatin1String(key)).toDouble()); };
+            figures.allSales = count("sales");
+            figures.totalOrders = count("orders");
+            figures.totalRevenue = row.value(QStringLiteral("revenue")).toDouble();
+            figures.totalItems = count("items");
+            figures.totalQuantity = count("quantity");
+            figures.refundedOrders = count("refunded");
+            figures.cancelledOrders = count("cancelled");
+            return figures;
+        }));
+    }
+
     InMemoryHistory memory;
 };
 
@@ -278,6 +299,50 @@ TEST_F(SalesPagesMatch, EveryFilterRangeAndPayment) {
                     const SortDirection direction = (turn / 5) % 2 ? SortDirection::ascending : SortDirection::descending;
                     ++turn;
                     expectSame(filters, column, direction, now);
+                }
+}
+
+// However the figures are read: the kept day rows with the part days from the sales, the
+// kept rows less the sales a search leaves out (as when most of the newest sales match),
+// the sales with their kept line figures, or the sales' own lines.
+TEST_F(SalesPagesMatch, EveryWayOfReadingTheFiguresGivesTheSame) {
+    generate();
+    struct Way {
+        const char* what;
+        bool kept;
+        bool mostMatch;
+    };
+    const Way ways[] = {{"kept, few match", true, false}, {"kept, most match", true, true}, {"from the lines", false, false}};
+    const QString searches[] = {QString(), "a", "TEA", "s-10", "deleted PRODUCT", "_", "zzz"};
+    for (const QDateTime& now : {kNow, kNowWithMs})
+        for (const QString& search : searches)
+            for (const DateRangeFilter range : kRanges)
+                for (const auto& payment : kPayments) {
+                    ActiveFilters filters;
+                    filters.searchQuery = search;
+                    filters.dateRangeFilter = range;
+                    filters.paymentMethod = payment;
+                    const SalesSummaryModel expected =
+                        memory.summary(memory.view(filters, SortColumn::dateTime, SortDirection::descending, now));
+                    const SalesPageQuery query =
+                        pageQuery(filters, SortColumn::dateTime, SortDirection::descending, 1, now);
+                    for (const Way& way : ways) {
+                        SCOPED_TRACE(QStringLiteral("%1: search '%2', range %3, payment %4, now %5")
+                                         .arg(QLatin1String(way.what), search)
+                                         .arg(int(range))
+                                         .arg(payment ? PaymentMethods::name(*payment) : QStringLiteral("any"))
+                                         .arg(now.toString(Qt::ISODateWithMs))
+                                         .toStdString());
+                        const SalesSummaryModel got =
+                            figuresOf(SaleHistoryDatasource::summaryStatement(query, way.kept, way.mostMatch));
+                        EXPECT_EQ(got.allSales, expected.allSales);
+                        EXPECT_EQ(got.totalOrders, expected.totalOrders);
+                        EXPECT_NEAR(got.totalRevenue, expected.totalRevenue, 1e-9);
+                        EXPECT_EQ(got.totalItems, expected.totalItems);
+                        EXPECT_EQ(got.totalQuantity, expected.totalQuantity);
+                        EXPECT_EQ(got.refundedOrders, expected.refundedOrders);
+                        EXPECT_EQ(got.cancelledOrders, expected.cancelledOrders);
+                    }
                 }
 }
 

@@ -6,6 +6,7 @@
 #include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 
+#include <QDate>
 #include <QHash>
 #include <QVariantMap>
 
@@ -51,21 +52,15 @@ QString containsPattern(const QString& text) {
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-// The filters as a WHERE clause over sales s. withLines also keeps out a sale without lines,
-// which a caller that counts the lines anyway can test itself.
-SaleHistoryDatasource::Statement whereOf(const SalesPageQuery& query, bool withLines) {
-    SaleHistoryDatasource::Statement where{
-        withLines ? QStringLiteral("WHERE EXISTS (SELECT 1 FROM sale_items e WHERE e.sale_id = s.id)")
-                  : QStringLiteral("WHERE 1"),
-        {}};
-    if (query.from) {
-        where.sql += QStringLiteral(" AND s.created_at >= ?");
-        where.args << *query.from;
-    }
-    if (query.to) {
-        where.sql += QStringLiteral(" AND s.created_at <= ?");
-        where.args << *query.to;
-    }
+using Statement = SaleHistoryDatasource::Statement;
+
+void addCondition(Statement& where, const QString& sql, const QVariantList& args = {}) {
+    where.sql += QStringLiteral(" AND ") + sql;
+    where.args += args;
+}
+
+// The payment method filter over s.payment_method, which the kept day rows hold too.
+void addPayment(Statement& where, const SalesPageQuery& query) {
     if (query.paymentMethod) {
         // As the stored text reads: card and mixed by name in any case, anything else is cash.
         if (*query.paymentMethod == PaymentMethod::cash) {
@@ -76,14 +71,53 @@ SaleHistoryDatasource::Statement whereOf(const SalesPageQuery& query, bool withL
             where.args << PaymentMethods::name(*query.paymentMethod);
         }
     }
+}
+
+// Whether the sale s matches the search.
+Statement searchCondition(const QString& search) {
+    const QString pattern = containsPattern(search);
+    return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products np "
+                           "ON np.id = n.product_id WHERE n.sale_id = s.id AND IFNULL(np.name, 'Deleted product') "
+                           "LIKE ? ESCAPE '\\'))"),
+            {pattern, pattern}};
+}
+
+// The filters as a WHERE clause over sales s. withLines also keeps out a sale without lines,
+// which a caller that counts the lines anyway can test itself.
+Statement whereOf(const SalesPageQuery& query, bool withLines) {
+    Statement where{withLines ? QStringLiteral("WHERE EXISTS (SELECT 1 FROM sale_items e WHERE e.sale_id = s.id)")
+                              : QStringLiteral("WHERE 1"),
+                    {}};
+    if (query.from) addCondition(where, QStringLiteral("s.created_at >= ?"), {*query.from});
+    if (query.to) addCondition(where, QStringLiteral("s.created_at <= ?"), {*query.to});
+    addPayment(where, query);
     if (!query.searchQuery.isEmpty()) {
-        const QString pattern = containsPattern(query.searchQuery);
-        where.sql += QStringLiteral(
-            " AND (s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products np "
-            "ON np.id = n.product_id WHERE n.sale_id = s.id AND IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\'))");
-        where.args << pattern << pattern;
+        const Statement search = searchCondition(query.searchQuery);
+        addCondition(where, search.sql, search.args);
     }
     return where;
+}
+
+// The whole days of a query's range as day keys (the first ten characters of a stored
+// time): from the day after `from` up to, not including, the day of `to`; a bound the range
+// lacks, none here either. Every sale whose key lies between lies inside the range. None
+// when no day lies between.
+struct WholeDays {
+    std::optional<QString> first;
+    std::optional<QString> end;
+};
+
+std::optional<WholeDays> wholeDays(const SalesPageQuery& query) {
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    WholeDays days;
+    if (query.from) {
+        const QDate day = QDate::fromString(query.from->left(10), format);
+        if (!day.isValid()) return std::nullopt;
+        days.first = day.addDays(1).toString(format);
+    }
+    if (query.to) days.end = query.to->left(10);
+    if (days.first && days.end && *days.first >= *days.end) return std::nullopt;
+    return days;
 }
 
 void bindAll(SQLite::Statement& statement, const QVariantList& args) {
@@ -152,11 +186,95 @@ SaleHistoryDatasource::SaleHistoryDatasource(std::shared_ptr<DatabaseService> da
     "TOTAL(CASE WHEN s.status = 'refunded' THEN 1 END) AS refunded, "                                         \
     "TOTAL(CASE WHEN s.status = 'cancelled' THEN 1 END) AS cancelled "
 
-SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query, bool kept) {
+namespace {
+
+// The summary of the sales s (with their kept line figures f) that `where` keeps.
+Statement liveSummary(const Statement& where) {
+    return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("f.lines", "f.whole_units")) + salesFrom(true) + where.sql,
+            where.args};
+}
+
+// The sales between two bounds that the payment method and, when asked, the search keep.
+Statement liveBetween(const SalesPageQuery& query, const QString& from, const char* fromOp, const QString& to,
+                      const char* toOp, bool search) {
+    Statement where{QStringLiteral("WHERE s.created_at %1 ? AND s.created_at %2 ?")
+                        .arg(QLatin1String(fromOp), QLatin1String(toOp)),
+                    {from, to}};
+    addPayment(where, query);
+    if (search && !query.searchQuery.isEmpty()) {
+        const Statement matching = searchCondition(query.searchQuery);
+        addCondition(where, matching.sql, matching.args);
+    }
+    return liveSummary(where);
+}
+
+// Whole days read from the kept day rows, each (as s) a day's sales of one status and
+// payment method: only the sales with lines count, as in the list.
+Statement keptDays(const SalesPageQuery& query, const WholeDays& days) {
+    Statement where{QStringLiteral("WHERE 1"), {}};
+    if (days.first) addCondition(where, QStringLiteral("s.day >= ?"), {*days.first});
+    if (days.end) addCondition(where, QStringLiteral("s.day < ?"), {*days.end});
+    addPayment(where, query);
+    return {QStringLiteral(
+                "SELECT TOTAL(s.listed) AS sales, TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.listed END) AS orders, "
+                "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.listed_revenue END) AS revenue, "
+                "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.lines END) AS items, "
+                "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.whole_units END) AS quantity, "
+                "TOTAL(CASE WHEN s.status = 'refunded' THEN s.listed END) AS refunded, "
+                "TOTAL(CASE WHEN s.status = 'cancelled' THEN s.listed END) AS cancelled FROM sales_day_totals s ") +
+                where.sql,
+            where.args};
+}
+
+}  // namespace
+
+std::optional<SaleHistoryDatasource::Statement> SaleHistoryDatasource::shareStatement(const SalesPageQuery& query,
+                                                                                      bool kept) {
+    if (!kept || query.searchQuery.isEmpty() || !wholeDays(query)) return std::nullopt;
+    // Either way gives the same figures at another cost, so the newest sales are sample
+    // enough; testing every sale would cost what the choice saves.
+    const Statement search = searchCondition(query.searchQuery);
+    return Statement{QStringLiteral("SELECT (SELECT COUNT(*) FROM sales s WHERE %1 AND %2) * 2 > "
+                                    "(SELECT COUNT(*) FROM sales s WHERE %1) AS most")
+                         .arg(QStringLiteral("s.rowid > (SELECT MAX(rowid) FROM sales) - 2000"), search.sql),
+                     search.args};
+}
+
+SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query, bool kept,
+                                                                         bool mostMatch) {
+    const auto whole = kept ? wholeDays(query) : std::nullopt;
+    if (whole && (query.searchQuery.isEmpty() || mostMatch)) {
+        // The whole days from their kept rows, less the sales a search leaves out; the part
+        // days at either end from their sales.
+        QList<Statement> parts{keptDays(query, *whole)};
+        if (query.from) parts << liveBetween(query, *query.from, ">=", *whole->first, "<", true);
+        if (query.to) parts << liveBetween(query, *whole->end, ">=", *query.to, "<=", true);
+        if (!query.searchQuery.isEmpty()) {
+            Statement leftOut{QStringLiteral("WHERE 1"), {}};
+            if (whole->first) addCondition(leftOut, QStringLiteral("s.created_at >= ?"), {*whole->first});
+            if (whole->end) addCondition(leftOut, QStringLiteral("s.created_at < ?"), {*whole->end});
+            addPayment(leftOut, query);
+            const Statement search = searchCondition(query.searchQuery);
+            addCondition(leftOut, QStringLiteral("NOT ") + search.sql, search.args);
+            const Statement less = liveSummary(leftOut);
+            parts << Statement{QStringLiteral("SELECT -sales, -orders, -revenue, -items, -quantity, -refunded, "
+                                              "-cancelled FROM (%1)")
+                                   .arg(less.sql),
+                               less.args};
+        }
+        Statement all{QStringLiteral("SELECT TOTAL(sales) AS sales, TOTAL(orders) AS orders, TOTAL(revenue) AS revenue, "
+                                     "TOTAL(items) AS items, TOTAL(quantity) AS quantity, TOTAL(refunded) AS refunded, "
+                                     "TOTAL(cancelled) AS cancelled FROM ("),
+                      {}};
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            all.sql += (i ? QStringLiteral(" UNION ALL ") : QString()) + parts[i].sql;
+            all.args += parts[i].args;
+        }
+        all.sql += QLatin1Char(')');
+        return all;
+    }
     const Statement where = whereOf(query, false);
-    if (kept)
-        return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("f.lines", "f.whole_units")) + salesFrom(true) + where.sql,
-                where.args};
+    if (kept) return liveSummary(where);
     return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("s.lines", "s.quantity")) +
                 QStringLiteral("FROM (SELECT s.status, s.subtotal, s.discount_amount, "
                                "(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id) AS lines, "
@@ -200,7 +318,13 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPage
             const bool kept = service->keptTotalsUsable();
             SalesPageModel page;
             if (withSummary) {
-                page.summary = readSummary(db, summaryStatement(query, kept));
+                bool mostMatch = false;
+                if (const auto share = shareStatement(query, kept)) {
+                    SQLite::Statement answer(db, share->sql.toStdString());
+                    bindAll(answer, share->args);
+                    mostMatch = answer.executeStep() && answer.getColumn(0).getInt() != 0;
+                }
+                page.summary = readSummary(db, summaryStatement(query, kept, mostMatch));
                 page.totalSales = page.summary.allSales;
             }
             page.sales = readSales(db, pageStatement(query, kept));

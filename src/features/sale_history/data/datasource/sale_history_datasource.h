@@ -52,9 +52,14 @@ public:
         QVariantList args;
     };
     // The statements getSalesPage runs, in order (the benchmark's floor runs them too):
-    // the summary (when asked), the page's sales, then their lines. kept: read each sale's
-    // line figures from the kept ones (false when the kept totals cannot be read).
-    static Statement summaryStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
+    // with the summary, for a search over whole days, whether most of the newest sales match
+    // ("most", 0 or 1), then the summary; the page's sales, then their lines. kept: read the
+    // kept day rows and line figures (false when the kept totals cannot be read). The summary
+    // reads whole days from the kept day rows, with a search only when most sales match
+    // (then less the sales it leaves out); both ways give the same figures.
+    static std::optional<Statement> shareStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
+    static Statement summaryStatement(const SalesHistory::SalesPageQuery& query, bool kept = true,
+                                      bool mostMatch = false);
     static Statement pageStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
     static Statement linesStatement(const QStringList& saleIds);
 
