@@ -6,22 +6,15 @@
 #include "core/utils/currency_formatter.h"
 #include "support/test_env.h"
 #include "support/scoped_settings.h"
+#include "support/tool_output.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The text as a reader gets it, in one normal form: joined Arabic may come back as
 // presentation forms, wrapped in direction marks.
@@ -30,7 +23,7 @@ QString normal(const QString& text) {
     return text.normalized(QString::NormalizationForm_KC).remove(marks);
 }
 
-QString textOf(const QString& pdf) { return normal(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})); }
+QString textOf(const QString& pdf) { return normal(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})); }
 
 // Right-to-left lines come back with their words in the reader's order, and a blank
 // between a number and its currency may go: each word of the expected text is there.
@@ -103,7 +96,7 @@ TEST_F(ReceiptDocumentTest, EveryPaperCarriesTheStoreLinesTotalsPaymentAndFooter
         EXPECT_TRUE(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).contains(sample().invoiceNumber));
         EXPECT_FALSE(text.contains(trKey("receipt.refunded")));
         // A roll is one page of the roll's width, as long as its content; A4 is A4.
-        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
         const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
         const auto match = size.match(info);
         ASSERT_TRUE(match.hasMatch()) << info.toStdString();

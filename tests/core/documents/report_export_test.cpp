@@ -5,12 +5,12 @@
 #include "core/state/effective_settings.h"
 #include "core/widgets/app_snack_bar.h"
 #include "support/test_env.h"
+#include "support/tool_output.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -22,13 +22,6 @@
 #include <limits>
 
 namespace {
-
-QByteArray run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
-}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -158,14 +151,14 @@ TEST_F(ReportExport, WorkbookHasOneNamedSheetWithNumbersAsNumbers) {
     EXPECT_EQ(suggested, "sales_report_all.xlsx");
     EXPECT_EQ(suggestedExtension, "xlsx");
 
-    const QString listing = QString::fromUtf8(run("unzip", {"-Z1", path}));
+    const QString listing = runTool("unzip", {"-Z1", path});
     const QStringList sheets = listing.split('\n').filter(QRegularExpression("^xl/worksheets/sheet\\d+\\.xml$"));
     EXPECT_EQ(sheets, QStringList({"xl/worksheets/sheet1.xml"}));
-    const QString workbook = QString::fromUtf8(run("unzip", {"-p", path, "xl/workbook.xml"}));
+    const QString workbook = runTool("unzip", {"-p", path, "xl/workbook.xml"});
     EXPECT_EQ(workbook.count("<sheet "), 1);
     EXPECT_TRUE(workbook.contains("name=\"Sales Report\"")) << workbook.toStdString();
 
-    const QString sheet = QString::fromUtf8(run("unzip", {"-p", path, "xl/worksheets/sheet1.xml"}));
+    const QString sheet = runTool("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
     EXPECT_EQ(sheet.count("<row "), 3);
     // Money, tax and margin are numeric cells (no t attribute) holding the values.
     for (const char* value : {"<v>100</v>", "<v>114</v>", "<v>14</v>", "<v>5.5</v>", "<v>-5</v>", "<v>12.3</v>"}) {
@@ -179,7 +172,7 @@ TEST_F(ReportExport, WorkbookHasOneNamedSheetWithNumbersAsNumbers) {
     EXPECT_TRUE(sheet.contains("n/a"));
     EXPECT_FALSE(sheet.contains(">114.00<"));
     // Two decimals shown for money, one and a percent sign for the margin.
-    const QString styles = QString::fromUtf8(run("unzip", {"-p", path, "xl/styles.xml"}));
+    const QString styles = runTool("unzip", {"-p", path, "xl/styles.xml"});
     EXPECT_TRUE(styles.contains("formatCode=\"0.00\"")) << styles.toStdString();
     EXPECT_TRUE(styles.contains("formatCode=\"0.0&quot;%&quot;\"")) << styles.toStdString();
 }
@@ -195,7 +188,7 @@ TEST_F(ReportExport, LongSheetContinuesOnAFurtherSheetUnderTheSameHeaders) {
         writer.close();
         EXPECT_EQ(writer.sheetCount(), 4);
     }
-    const QString workbook = QString::fromUtf8(run("unzip", {"-p", path, "xl/workbook.xml"}));
+    const QString workbook = runTool("unzip", {"-p", path, "xl/workbook.xml"});
     EXPECT_TRUE(workbook.contains("name=\"Sales\""));
     EXPECT_TRUE(workbook.contains("name=\"Sales (2)\""));
     EXPECT_TRUE(workbook.contains("name=\"Sales (3)\""));
@@ -203,7 +196,7 @@ TEST_F(ReportExport, LongSheetContinuesOnAFurtherSheetUnderTheSameHeaders) {
     // Three rows under the header on each full sheet: 3 + 3 + 1.
     const QStringList rowsPerSheet = {"S-1", "S-4", "S-7"};
     for (int s = 1; s <= 3; ++s) {
-        const QString xml = QString::fromUtf8(run("unzip", {"-p", path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(s)}));
+        const QString xml = runTool("unzip", {"-p", path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(s)});
         EXPECT_TRUE(xml.contains("Invoice")) << s;
         EXPECT_TRUE(xml.contains(rowsPerSheet[s - 1])) << s;
         EXPECT_EQ(xml.count("<row "), s < 3 ? 4 : 2) << s;
@@ -241,7 +234,7 @@ TEST_F(ReportExport, ArabicSheetName) {
     choose(path);
     EXPECT_TRUE(TestEnv::wait(
         ReportExportService::exportExcel(nullptr, "sales_report_page_1", {"a"}, {}, QStringLiteral("تقرير المبيعات"))));
-    const QString workbook = QString::fromUtf8(run("unzip", {"-p", path, "xl/workbook.xml"}));
+    const QString workbook = runTool("unzip", {"-p", path, "xl/workbook.xml"});
     EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"تقرير المبيعات\"")));
 }
 
@@ -282,8 +275,8 @@ TEST_F(ReportExport, MoneyTakesTheSettingsDecimalsIntoTextAndCellFormat) {
         writer.addSheet("Money", {"Total"}, {ColumnKind::number});
         writer.appendRow({ReportExportService::money(12.25)});
         writer.close();
-        const QString styles = QString::fromUtf8(run("unzip", {"-p", path, "xl/styles.xml"}));
-        const QString sheet = QString::fromUtf8(run("unzip", {"-p", path, "xl/worksheets/sheet1.xml"}));
+        const QString styles = runTool("unzip", {"-p", path, "xl/styles.xml"});
+        const QString sheet = runTool("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
         EXPECT_TRUE(styles.contains(c.format) || sheet.contains(c.format)) << c.decimals << styles.toStdString();
     }
     EffectiveSettings::instance().set(EffectiveSettingsValues{});

@@ -2,10 +2,10 @@
 // the poppler tools.
 
 #include "core/documents/report_print_service.h"
+#include "support/tool_output.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -13,15 +13,8 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QString pageText(const QString& pdf, int page) {
-    return run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    return runTool("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
 }
 
 PrintableReport report(int rows, const QString& title = QStringLiteral("Sales Report")) {
@@ -68,7 +61,7 @@ TEST(ReportPrint, OnePageA4WithHeaderCardsAndFooter) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("one.pdf");
     EXPECT_EQ(ReportPrintService::writePdf(report(3), pdf, kGenerated), 1);
-    const QString info = run("pdfinfo", {pdf});
+    const QString info = runTool("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts"))) << info.toStdString();
     const QString text = pageText(pdf, 1);
@@ -87,7 +80,7 @@ TEST(ReportPrint, LongTableRepeatsItsHeaderAndCountsPages) {
     const QString pdf = dir.filePath("long.pdf");
     const int pages = ReportPrintService::writePdf(report(120), pdf, kGenerated);
     ASSERT_GE(pages, 2);
-    EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))));
+    EXPECT_TRUE(runTool("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))));
     int rowsSeen = 0;
     for (int page = 1; page <= pages; ++page) {
         const QString text = pageText(pdf, page);
@@ -101,7 +94,7 @@ TEST(ReportPrint, LongTableRepeatsItsHeaderAndCountsPages) {
 
     // The header row is drawn dark on every page the table spans.
     const QString prefix = dir.filePath("page");
-    run("pdftoppm", {"-r", "36", "-png", pdf, prefix});
+    runTool("pdftoppm", {"-r", "36", "-png", pdf, prefix});
     for (int page = 1; page <= pages; ++page) {
         QImage image(QStringLiteral("%1-%2.png").arg(prefix).arg(page));
         if (image.isNull()) image.load(QStringLiteral("%1-%2.png").arg(prefix).arg(page, 2, 10, QLatin1Char('0')));
@@ -132,7 +125,7 @@ TEST(ReportPrint, ArabicTextUsesAFontThatCoversIt) {
     const QString pdf = dir.filePath("ar.pdf");
     PrintableReport r = report(2, QStringLiteral("تقرير المبيعات"));
     ReportPrintService::writePdf(r, pdf, kGenerated, true);
-    const QString fonts = run("pdffonts", {pdf});
+    const QString fonts = runTool("pdffonts", {pdf});
     EXPECT_TRUE(fonts.contains("Arabic")) << fonts.toStdString();
     // Joined text comes back as typed, not as the letters' contextual forms.
     const QString text = pageText(pdf, 1);
@@ -140,7 +133,7 @@ TEST(ReportPrint, ArabicTextUsesAFontThatCoversIt) {
     EXPECT_TRUE(text.contains(QStringLiteral("المبيعات")));
     if (const QString keep = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR"); !keep.isEmpty()) {
         QFile::copy(pdf, keep + "/sales_report_print_ar.pdf");
-        run("pdftoppm", {"-r", "80", "-png", "-f", "1", "-l", "1", pdf, keep + "/sales_report_print_ar"});
+        runTool("pdftoppm", {"-r", "80", "-png", "-f", "1", "-l", "1", pdf, keep + "/sales_report_print_ar"});
     }
 }
 
@@ -158,7 +151,7 @@ TEST(ReportPrint, ArabicTextReadsBackAsTyped) {
     EXPECT_TRUE(text.contains(QStringLiteral("الإيرادات"))) << text.toStdString();
     for (const QChar c : text) EXPECT_FALSE(c.unicode() >= 0xFE70 && c.unicode() <= 0xFEFF) << "presentation form";
     // Still a valid file to the strict reader.
-    EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    EXPECT_TRUE(runTool("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
 }
 
 TEST(ReportPrint, HeaderNamesTheStoreThePeriodAndTheDocument) {
@@ -176,7 +169,7 @@ TEST(ReportPrint, HeaderNamesTheStoreThePeriodAndTheDocument) {
     EXPECT_TRUE(text.contains("Profit of the finest shelf")) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("01/12/2026 – 15/12/2026"))) << text.toStdString();
     EXPECT_TRUE(text.contains("05/03/2026 09:07"));
-    const QString info = run("pdfinfo", {pdf});
+    const QString info = runTool("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Sales Report 01/12/2026 – 15/12/2026\\n"))))
         << info.toStdString();
 }
