@@ -58,6 +58,7 @@ QCoro::Task<DashboardModel> DashboardDatasource::getDashboard() {
     const CatalogueFigures stock = co_await catalogue;
 
     DashboardModel model;
+    model.day = today;
     DashboardSummary& summary = model.summary;
     summary.todayRevenue = weekly.revenue.last();
     summary.yesterdayRevenue = weekly.revenue[5];

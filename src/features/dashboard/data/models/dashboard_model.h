@@ -7,6 +7,7 @@
 #include "features/dashboard/data/models/recent_stock_entry.h"
 #include "features/dashboard/data/models/top_selling_product.h"
 
+#include <QDate>
 #include <QList>
 
 namespace Dashboard {
@@ -20,6 +21,7 @@ struct DashboardModel {
     QList<BusinessInsight> businessInsights;
     QList<double> weeklyRevenue;  // seven days, oldest first, today last
     QList<double> weeklyOrders;
+    QDate day;  // the local day the figures were read for: "today" above
 
     DashboardModel copyWith(QList<BusinessInsight> insights, QList<TopSellingProductRef> topSellers) const {
         DashboardModel next = *this;

@@ -44,6 +44,7 @@ QCoro::Task<> DashboardCubit::fetchAndEmit() {
     changes.businessInsights = model.businessInsights;
     changes.weeklyRevenue = model.weeklyRevenue;
     changes.weeklyOrders = model.weeklyOrders;
+    changes.day = model.day;
     emit(state().copyWith(false, std::move(changes)));
 }
 

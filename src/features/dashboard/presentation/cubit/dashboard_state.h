@@ -16,6 +16,7 @@ struct DashboardStateChanges {
     std::optional<QList<BusinessInsight>> businessInsights;
     std::optional<QList<double>> weeklyRevenue;
     std::optional<QList<double>> weeklyOrders;
+    std::optional<QDate> day;
     std::optional<QString> errorMessage;
     bool clearErrorMessage = false;
 };
@@ -30,6 +31,7 @@ struct DashboardState {
     QList<BusinessInsight> businessInsights;
     QList<double> weeklyRevenue;
     QList<double> weeklyOrders;
+    QDate day;  // the day the loaded figures belong to; invalid before the first load
     bool isLoading = false;
     std::optional<QString> errorMessage;
 
@@ -47,6 +49,7 @@ struct DashboardState {
         if (changes.businessInsights) next.businessInsights = std::move(*changes.businessInsights);
         if (changes.weeklyRevenue) next.weeklyRevenue = std::move(*changes.weeklyRevenue);
         if (changes.weeklyOrders) next.weeklyOrders = std::move(*changes.weeklyOrders);
+        if (changes.day) next.day = *changes.day;
         if (changes.clearErrorMessage) {
             next.errorMessage.reset();
         } else if (changes.errorMessage) {

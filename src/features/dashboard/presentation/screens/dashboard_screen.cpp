@@ -2,7 +2,10 @@
 
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/documents/document_actions.h"
 #include "core/localization/locale_texts.h"
+#include "core/logger/debug_logger.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
@@ -19,6 +22,7 @@
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "features/dashboard/presentation/widgets/charts/dashboard_charts.h"
 #include "features/dashboard/presentation/widgets/common/dashboard_components.h"
+#include "features/dashboard/presentation/widgets/dashboard_documents.h"
 #include "features/dashboard/presentation/widgets/insights/business_insights_card.h"
 #include "features/dashboard/presentation/widgets/quick_actions/quick_actions_section.h"
 #include "features/dashboard/presentation/widgets/summary/summary_cards.h"
@@ -28,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -121,15 +126,52 @@ void DashboardScreen::quickAction(const QuickAction& action) {
     else if (action.id == QLatin1String("view_inventory")) home_->openProductList();
 }
 
-void DashboardScreen::handleExport() {
-    if (exporting_) return;
+QMenu* DashboardScreen::exportMenu() const { return exportMenu_; }
+
+QCoro::Task<> DashboardScreen::handleExport() {
+    if (exporting_) co_return;
     exporting_ = true;
-    // The password unlocks the masked figures for the rest of the run; no file is written.
-    [](QPointer<DashboardScreen> self) -> QCoro::Task<> {
-        auto asking = showAdminPasswordDialog(self);
-        co_await asking;
-        if (self) self->exporting_ = false;
-    }(this);
+    QPointer<DashboardScreen> self(this);
+    auto asking = showAdminPasswordDialog(this);
+    const bool verified = co_await asking;
+    if (!self) co_return;
+    exporting_ = false;
+    if (!verified || !export_) co_return;
+    if (exportMenu_) exportMenu_->deleteLater();
+    exportMenu_ = new QMenu(this);
+    exportMenu_->setObjectName(QStringLiteral("DashboardExportMenu"));
+    exportMenu_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(exportMenu_->addAction(trKey("documents.savePdf")), &QAction::triggered, this,
+            [this] { exportAs(ExportFormat::pdf); });
+    connect(exportMenu_->addAction(trKey("documents.asExcel")), &QAction::triggered, this,
+            [this] { exportAs(ExportFormat::excel); });
+    Documents::popUnder(exportMenu_, export_);
+}
+
+QCoro::Task<bool> DashboardScreen::exportAs(ExportFormat format) {
+    const DashboardState state = cubit_->state();
+    const QDate today = state.day.isValid() ? state.day : QDate::currentDate();
+    const QString name = DashboardDocuments::fileName(today);
+    const QString what = QStringLiteral("Dashboard export");
+    if (format == ExportFormat::pdf) {
+        auto saving = Documents::deliver(this, DashboardDocuments::printable(state, today), name,
+                                         Documents::PaperChoice::pdf, what);
+        co_return co_await saving;
+    }
+    QPointer<DashboardScreen> self(this);
+    QString failure;
+    bool done = false;
+    try {
+        auto writing = ReportExportService::exportWorkbook(this, name, DashboardDocuments::sheets(state, today));
+        done = co_await writing;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        DebugLogger::log(what + QStringLiteral(" failed: ") + failure);
+        if (self) AppSnackBar::showError(self, trKey("documents.exportFailed", {{QStringLiteral("error"), failure}}));
+    }
+    co_return done;
 }
 
 // The whole page follows every state, as the sections are cheap to build; the painted
@@ -160,7 +202,8 @@ void DashboardScreen::render() {
     refresh_ = new SecondaryButton(trKey("dashboard.header.refresh"), [cubit = cubit_] { cubit->refresh(); },
                                    QStringLiteral("refresh"));
     refresh_->setLoading(state.isLoading);
-    export_ = new SecondaryButton(trKey("dashboard.header.export"), [this] { handleExport(); }, QStringLiteral("download"));
+    export_ = new SecondaryButton(trKey("dashboard.header.export"), [this] { handleExport(); },
+                                  QStringLiteral("download"));
     auto* actions = new QWidget;
     auto* actionsRow = new QHBoxLayout(actions);
     actionsRow->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_button.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <memory>
 
 class HomeCubit;
+class QMenu;
 class QScrollArea;
 
 namespace Dashboard {
@@ -37,12 +39,20 @@ public:
 
     void quickAction(const QuickAction& action);
 
+    enum class ExportFormat { pdf, excel };
+    // Asks the administrator password (which also unlocks the masked figures), then offers
+    // PDF and Excel under the button.
+    QCoro::Task<> handleExport();
+    // Writes what the page shows now where the user places it; true once written.
+    QCoro::Task<bool> exportAs(ExportFormat format);
+    // The menu the last granted export opened, if it is still there.
+    QMenu* exportMenu() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void render();
-    void handleExport();
 
     std::shared_ptr<HomeCubit> home_;
     std::shared_ptr<DashboardCubit> cubit_;
@@ -52,6 +62,7 @@ private:
     QPointer<SecondaryButton> refresh_;
     QPointer<SecondaryButton> export_;
     QPointer<QWidget> banner_;
+    QPointer<QMenu> exportMenu_;
     bool narrow_ = false;
     bool exporting_ = false;
 };
