@@ -3,6 +3,7 @@
 
 #include "adjustment_page_fixture.h"
 
+#include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
@@ -89,7 +90,7 @@ TEST_F(ContinueDraftTest, SavingWritesThatDraftAndCompletingReplacesIt) {
 TEST_F(ContinueDraftTest, AMissingOrCompletedDraftIsNotOpenedAndACompletedOneNeverChanges) {
     db.exec("UPDATE stock_adjustments SET status = 'completed'");
     continueDraft("d-1");
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("This draft is no longer stored."); }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("stockAdjustments.draftNoLongerStored"); }));
     EXPECT_NE(state().adjustment.id, "d-1");
     EXPECT_FALSE(state().isStoredDraft);
     EXPECT_TRUE(state().adjustment.items.isEmpty());

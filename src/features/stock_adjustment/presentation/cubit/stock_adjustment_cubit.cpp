@@ -1,5 +1,6 @@
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 
+#include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/utils/number_input.h"
 #include "core/state/settled.h"
@@ -94,7 +95,7 @@ QCoro::Task<> StockAdjustmentCubit::loadDraft(QString id) {
     if (result.isFailure()) {
         emitChanged({.errorMessage = result.error().message});
     } else if (!result.data()) {
-        emitChanged({.errorMessage = QString::fromLatin1(kDraftMissingMessage)});
+        emitChanged({.errorMessage = trKey("stockAdjustments.draftNoLongerStored")});
     } else {
         emitChanged({.adjustment = *result.data(),
                      .isDraftSaved = true,

@@ -21,7 +21,6 @@ public:
     static constexpr const char* kNoReasonMessage = "you should choose a reason.";
     static constexpr const char* kNoQuantityMessage = "Add at least one quantity adjustment before completing.";
     static constexpr const char* kCompletedMessage = "Stock adjustment completed successfully.";
-    static constexpr const char* kDraftMissingMessage = "This draft is no longer stored.";
 
     void initialize();
     // A product already on a line adds nothing.
