@@ -1,5 +1,7 @@
 #include "core/database/schema.h"
 
+#include "core/utils/sales_figures.h"
+
 #include <string>
 
 namespace {
@@ -267,8 +269,10 @@ const std::vector<const char*>& backupHistory() {
 
 // The best sellers over the whole history, and the last sale of each product, would
 // otherwise read every sale line at each visit. Lines are only ever inserted; a deleted or
-// changed line, or a sale whose time changes, recomputes its products from their lines, so
-// no rounding drift builds up.
+// changed line, or a sale whose time or status changes, recomputes its products from their
+// lines, so no rounding drift builds up. Units, revenue and costs count the lines of
+// completed sales only (a refund or cancellation takes them out again); first_line and
+// last_sold_at keep every line.
 const char* const kProductSalesTotals = R"sql(CREATE TABLE IF NOT EXISTS product_sales_totals (
   product_id TEXT NOT NULL PRIMARY KEY,
   units_sold REAL NOT NULL DEFAULT 0,
@@ -282,30 +286,46 @@ const char* const kProductSalesTotals = R"sql(CREATE TABLE IF NOT EXISTS product
 const char* const kProductSalesTotalsIndex =
     "CREATE INDEX IF NOT EXISTS idx_product_sales_totals_units ON product_sales_totals(units_sold DESC, first_line)";
 
+// Whether the new line's sale counts (a line stored before its sale does not).
+#define AMBREL_NEW_LINE_COUNTED "EXISTS (SELECT 1 FROM sales s WHERE s.id = NEW.sale_id AND " AMBREL_COUNTED_SALE ")"
+
 // known_cost: quantity times cost at sale where stored; unknown_quantity: the quantity of
 // lines without one (costed at the product's current price when shown); last_sold_at: the
 // latest created_at of the sales the product's lines belong to.
-const char* const kAddSaleLineTotals = R"sql(CREATE TRIGGER IF NOT EXISTS trg_sale_items_totals_insert
-AFTER INSERT ON sale_items BEGIN
-  INSERT INTO product_sales_totals
-    (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line, last_sold_at)
-  VALUES (NEW.product_id, NEW.quantity, NEW.total, IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0),
-          CASE WHEN NEW.cost_price_at_sale IS NULL THEN NEW.quantity ELSE 0 END, NEW.rowid,
-          (SELECT created_at FROM sales WHERE id = NEW.sale_id))
-  ON CONFLICT(product_id) DO UPDATE SET
-    units_sold = units_sold + excluded.units_sold, revenue = revenue + excluded.revenue,
-    known_cost = known_cost + excluded.known_cost, unknown_quantity = unknown_quantity + excluded.unknown_quantity,
-    first_line = MIN(first_line, excluded.first_line),
-    last_sold_at = COALESCE(MAX(last_sold_at, excluded.last_sold_at), last_sold_at, excluded.last_sold_at);
-END)sql";
+const char* const kAddSaleLineTotals =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_totals_insert\n"
+    "AFTER INSERT ON sale_items BEGIN\n"
+    "  INSERT INTO product_sales_totals\n"
+    "    (product_id, units_sold, revenue, known_cost, unknown_quantity, first_line, last_sold_at)\n"
+    "  VALUES (NEW.product_id,\n"
+    "          CASE WHEN " AMBREL_NEW_LINE_COUNTED " THEN NEW.quantity ELSE 0 END,\n"
+    "          CASE WHEN " AMBREL_NEW_LINE_COUNTED " THEN NEW.total ELSE 0 END,\n"
+    "          CASE WHEN " AMBREL_NEW_LINE_COUNTED " THEN IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0) ELSE 0 END,\n"
+    "          CASE WHEN NEW.cost_price_at_sale IS NULL AND " AMBREL_NEW_LINE_COUNTED " THEN NEW.quantity ELSE 0 END,\n"
+    "          NEW.rowid, (SELECT created_at FROM sales WHERE id = NEW.sale_id))\n"
+    "  ON CONFLICT(product_id) DO UPDATE SET\n"
+    "    units_sold = units_sold + excluded.units_sold, revenue = revenue + excluded.revenue,\n"
+    "    known_cost = known_cost + excluded.known_cost, unknown_quantity = unknown_quantity + excluded.unknown_quantity,\n"
+    "    first_line = MIN(first_line, excluded.first_line),\n"
+    "    last_sold_at = COALESCE(MAX(last_sold_at, excluded.last_sold_at), last_sold_at, excluded.last_sold_at);\n"
+    "END";
+
+#undef AMBREL_NEW_LINE_COUNTED
+
+// The figures of the lines si of sales s, grouped by product.
+#define AMBREL_PRODUCT_SALES_FIGURES                                                                             \
+    "SELECT si.product_id, TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN si.quantity END), "                     \
+    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN si.total END), "                                              \
+    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN si.quantity * si.cost_price_at_sale END), "                   \
+    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " AND si.cost_price_at_sale IS NULL THEN si.quantity END), "         \
+    "MIN(si.rowid), MAX(s.created_at) "
 
 // The totals of the products matching CONDITION, recomputed from their lines.
 #define AMBREL_RECOMPUTE_PRODUCT_SALES_TOTALS(CONDITION)                                                         \
     "DELETE FROM product_sales_totals WHERE product_id " CONDITION ";\n"                                       \
     "INSERT INTO product_sales_totals "                                                                        \
     "(product_id, units_sold, revenue, known_cost, unknown_quantity, first_line, last_sold_at) "               \
-    "SELECT si.product_id, SUM(si.quantity), SUM(si.total), TOTAL(si.quantity * si.cost_price_at_sale), "      \
-    "TOTAL(CASE WHEN si.cost_price_at_sale IS NULL THEN si.quantity END), MIN(si.rowid), MAX(s.created_at) "  \
+    AMBREL_PRODUCT_SALES_FIGURES                                                                               \
     "FROM sale_items si LEFT JOIN sales s ON s.id = si.sale_id WHERE si.product_id " CONDITION                \
     " GROUP BY si.product_id;\n"
 
@@ -318,18 +338,20 @@ const char* const kChangeSaleLineTotals =
     "AFTER UPDATE OF product_id, quantity, total, cost_price_at_sale, sale_id ON sale_items BEGIN\n"
     AMBREL_RECOMPUTE_PRODUCT_SALES_TOTALS("IN (OLD.product_id, NEW.product_id)") "END";
 
+// A sale's new time or status (a refund, a cancellation).
 const char* const kChangeSaleTimeTotals =
-    "CREATE TRIGGER IF NOT EXISTS trg_sales_totals_time AFTER UPDATE OF created_at ON sales BEGIN\n"
+    "CREATE TRIGGER IF NOT EXISTS trg_sales_totals_time AFTER UPDATE OF created_at, status ON sales "
+    "WHEN OLD.created_at IS NOT NEW.created_at OR OLD.status IS NOT NEW.status BEGIN\n"
     AMBREL_RECOMPUTE_PRODUCT_SALES_TOTALS("IN (SELECT product_id FROM sale_items WHERE sale_id = NEW.id)") "END";
 
 const char* const kFillProductSalesTotals =
     "INSERT INTO product_sales_totals "
     "(product_id, units_sold, revenue, known_cost, unknown_quantity, first_line, last_sold_at) "
-    "SELECT si.product_id, SUM(si.quantity), SUM(si.total), TOTAL(si.quantity * si.cost_price_at_sale), "
-    "TOTAL(CASE WHEN si.cost_price_at_sale IS NULL THEN si.quantity END), MIN(si.rowid), MAX(s.created_at) "
+    AMBREL_PRODUCT_SALES_FIGURES
     // One sort in memory beats visiting a million lines in product order at random.
     "FROM sale_items si NOT INDEXED LEFT JOIN sales s ON s.id = si.sale_id GROUP BY si.product_id";
 
+#undef AMBREL_PRODUCT_SALES_FIGURES
 #undef AMBREL_RECOMPUTE_PRODUCT_SALES_TOTALS
 
 const std::vector<const char*>& productSalesTotals() {

@@ -140,7 +140,7 @@ TEST(KeptTotals, AMatchingSetIsLeftAloneAndTheCheckFindsADamagedTotal) {
     EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("kept totals rebuilt")));
     EXPECT_TRUE(usable(db));
     EXPECT_EQ(findings(db),
-              QStringList{QStringLiteral("product_sales_totals [product_id=tea]: revenue kept as 99, the rows give 25")});
+              QStringList{QStringLiteral("product_sales_totals [product_id=tea]: revenue kept as 99, the rows give 10")});
 }
 
 TEST(ConsistencyCheck, NamesEachKindOfDamage) {

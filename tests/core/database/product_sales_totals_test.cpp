@@ -13,13 +13,15 @@ namespace {
 
 // The totals as the reports would compute them straight from the lines, beside the kept
 // ones, one "product|units|revenue|known cost|unknown quantity|first line|last sold" row
-// per product.
+// per product: the figures of completed sales, the first line and last sale of any.
 const char* const kFromLines =
-    "SELECT group_concat(r, ';') FROM (SELECT si.product_id || '|' || SUM(si.quantity) || '|' || SUM(si.total) || "
-    "'|' || TOTAL(si.quantity * si.cost_price_at_sale) || '|' || "
-    "TOTAL(CASE WHEN si.cost_price_at_sale IS NULL THEN si.quantity END) || '|' || MIN(si.rowid) || '|' || "
+    "SELECT group_concat(r, ';') FROM (SELECT si.product_id || '|' || "
+    "TOTAL(CASE WHEN c.id IS NOT NULL THEN si.quantity END) || '|' || TOTAL(CASE WHEN c.id IS NOT NULL THEN si.total END) || "
+    "'|' || TOTAL(CASE WHEN c.id IS NOT NULL THEN si.quantity * si.cost_price_at_sale END) || '|' || "
+    "TOTAL(CASE WHEN c.id IS NOT NULL AND si.cost_price_at_sale IS NULL THEN si.quantity END) || '|' || MIN(si.rowid) || '|' || "
     "(SELECT MAX(s.created_at) FROM sale_items l JOIN sales s ON s.id = l.sale_id WHERE l.product_id = si.product_id) "
-    "AS r FROM sale_items si GROUP BY si.product_id ORDER BY si.product_id)";
+    "AS r FROM sale_items si LEFT JOIN (SELECT id FROM sales WHERE status = 'completed') c ON c.id = si.sale_id "
+    "GROUP BY si.product_id ORDER BY si.product_id)";
 const char* const kKept =
     "SELECT group_concat(r, ';') FROM (SELECT product_id || '|' || units_sold || '|' || revenue || '|' || "
     "known_cost || '|' || unknown_quantity || '|' || first_line || '|' || last_sold_at AS r "
@@ -65,13 +67,20 @@ TEST(ProductSalesTotals, FollowEveryChangeOfTheSaleLines) {
                                                "selling_price, total) VALUES ('l7', 's4', 'salt', 1, 1, 1)"},
         {"a sale's time changed", "UPDATE sales SET created_at = '2026-03-09 12:00:00' WHERE id = 's4'"},
         {"a line moved to another sale", "UPDATE sale_items SET sale_id = 's1' WHERE id = 'l7'"},
+        {"a sale refunded", "UPDATE sales SET status = 'refunded' WHERE id = 's1'"},
+        {"a cancelled sale", "INSERT INTO sales (id, created_at, status) VALUES ('s5', '2026-03-10 09:00:00', "
+                             "'cancelled'); INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, "
+                             "total) VALUES ('l8', 's5', 'rice', 2, 4, 8)"},
+        {"a refund taken back", "UPDATE sales SET status = 'completed' WHERE id = 's1'"},
+        {"a sale cancelled", "UPDATE sales SET status = 'cancelled' WHERE id = 's3'"},
     };
     for (const Step& step : steps) {
         if (*step.sql) db.exec(step.sql);
         EXPECT_EQ(db.scalar(kKept), db.scalar(kFromLines)) << step.what;
     }
-    EXPECT_EQ(db.scalar("SELECT group_concat(product_id) FROM (SELECT product_id FROM product_sales_totals ORDER BY product_id)"),
-              "salt,tea");
+    EXPECT_EQ(db.scalar("SELECT group_concat(product_id || ':' || units_sold) FROM "
+                        "(SELECT product_id, units_sold FROM product_sales_totals ORDER BY product_id)"),
+              "rice:0.0,salt:2.0,tea:4.0");
 }
 
 // A file written before the totals existed gets them, filled from its lines, at its next open.

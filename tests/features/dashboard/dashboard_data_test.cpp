@@ -192,6 +192,35 @@ TEST_F(DashboardData, TopSellersWithEqualUnitsComeInTheOrderTheyFirstSold) {
     EXPECT_EQ(ids, (QStringList{"c", "a", "b"}));
 }
 
+// Refunded and cancelled sales sell nothing, whether the kept totals or the lines answer;
+// a refund taken later takes its units out again.
+TEST_F(DashboardData, TopSellersCountCompletedSalesOnly) {
+    for (const char* id : {"a", "b", "c"}) addProduct(id, id, 100, "0", 1);
+    addSale("done", at(3), {{"a", 1, 10}, {"b", 2, 4}});
+    addSale("back", at(2), {{"a", 5, 10}}, 0, "'refunded'");
+    addSale("void", at(1), {{"c", 9, 3}}, 0, "'cancelled'");
+    const auto ranked = [this](bool kept) {
+        const QList<TopSellingProductRef> products = TestEnv::wait(
+            db.service().run([kept](SQLite::Database& c) { return DashboardQueries::topSellingProducts(c, kept); }));
+        QStringList rows;
+        for (const TopSellingProductRef& p : products)
+            rows << QStringLiteral("%1:%2:%3").arg(p.id).arg(p.unitsSold).arg(p.revenue);
+        return rows.join(QLatin1Char(','));
+    };
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept totals" : "from the lines");
+        EXPECT_EQ(ranked(kept), QStringLiteral("b:2:8,a:1:10"));
+    }
+    EXPECT_EQ(load().topSellingProducts.size(), 2);
+
+    db.exec("UPDATE sales SET status = 'refunded' WHERE id = 'done'");
+    db.exec("UPDATE sales SET status = 'completed' WHERE id = 'void'");
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept totals, after the changes" : "from the lines, after the changes");
+        EXPECT_EQ(ranked(kept), QStringLiteral("c:9:27"));
+    }
+}
+
 TEST_F(DashboardData, OneUnreadableTableLeavesTheRestStanding) {
     addProduct("p1", "Tea", 1, "5");
     addSale("t", at(0), {{"p1", 1, 30}});

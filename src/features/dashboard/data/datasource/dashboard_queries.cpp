@@ -33,24 +33,27 @@ const char* const kKeptCatalogueFigures =
 
 const char* const kCategoryCount = "SELECT COUNT(*) as total_categories FROM categories;";
 
-// All-time sums per product come from the totals the sale-line triggers keep; a line's
-// cost is its own cost at sale, the product's current cost only for lines without one.
-// Equal units: the product that sold first comes first.
+// All-time sums per product of the completed sales come from the totals the sale-line
+// triggers keep; a line's cost is its own cost at sale, the product's current cost only for
+// lines without one. A product whose every sale was refunded or cancelled has a row of
+// zeros there and is left out. Equal units: the product that sold first comes first.
 const char* const kTopSellers =
     "SELECT p.id AS id, p.name AS name, p.sku AS sku, t.units_sold AS units_sold, t.revenue AS revenue, "
     "t.revenue - (t.known_cost + t.unknown_quantity * p.cost_price) AS profit "
     "FROM product_sales_totals t INNER JOIN products p ON p.id = t.product_id "
-    "ORDER BY t.units_sold DESC, t.first_line LIMIT 5";
+    "WHERE t.units_sold > 0 ORDER BY t.units_sold DESC, t.first_line LIMIT 5";
 
 // The same from the sale lines, for a file whose kept totals cannot be read.
 const char* const kTopSellersFromLines =
     "SELECT p.id AS id, p.name AS name, p.sku AS sku, t.units_sold AS units_sold, t.revenue AS revenue, "
     "t.revenue - (t.known_cost + t.unknown_quantity * p.cost_price) AS profit "
-    "FROM (SELECT product_id, SUM(quantity) AS units_sold, SUM(total) AS revenue, "
-    "TOTAL(quantity * cost_price_at_sale) AS known_cost, "
-    "TOTAL(CASE WHEN cost_price_at_sale IS NULL THEN quantity END) AS unknown_quantity, MIN(rowid) AS first_line "
-    "FROM sale_items GROUP BY product_id) t INNER JOIN products p ON p.id = t.product_id "
-    "ORDER BY t.units_sold DESC, t.first_line LIMIT 5";
+    "FROM (SELECT si.product_id, SUM(si.quantity) AS units_sold, SUM(si.total) AS revenue, "
+    "TOTAL(si.quantity * si.cost_price_at_sale) AS known_cost, "
+    "TOTAL(CASE WHEN si.cost_price_at_sale IS NULL THEN si.quantity END) AS unknown_quantity, "
+    "MIN(si.rowid) AS first_line "
+    "FROM sale_items si INNER JOIN sales s ON s.id = si.sale_id WHERE " AMBREL_COUNTED_SALE
+    " GROUP BY si.product_id) t INNER JOIN products p ON p.id = t.product_id "
+    "WHERE t.units_sold > 0 ORDER BY t.units_sold DESC, t.first_line LIMIT 5";
 
 const char* const kLowStock =
     "SELECT id, name, current_stock, min_stock FROM products WHERE min_stock >= current_stock";
