@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -168,6 +169,11 @@ QString ReportExportService::rangeName(const QString& base, const QDate& from, c
     if (!to.isValid() || from == to) return base + QLatin1Char('_') + formatDate(from);
     if (!from.isValid()) return base + QLatin1Char('_') + formatDate(to);
     return base + QLatin1Char('_') + formatDate(from) + QLatin1Char('_') + formatDate(to);
+}
+
+QString ReportExportService::recordName(const QString& base, const QString& id, const QDate& day) {
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
+    return rangeName(base + QLatin1Char('_') + QString(id).replace(unsafe, QStringLiteral("_")), day, day);
 }
 
 namespace {

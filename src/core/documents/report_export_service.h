@@ -72,6 +72,9 @@ public:
     static QString formatDate(const QDate& date);
     // "<base>_<from>_<to>" with the days as YYYY-MM-DD; one day once; no days, the base.
     static QString rangeName(const QString& base, const QDate& from, const QDate& to);
+    // The name of one record's document, "<base>_<id>_<day>": the id's characters other than
+    // ASCII letters, digits, "_" and "-" become "_", so any stored id makes a safe name.
+    static QString recordName(const QString& base, const QString& id, const QDate& day);
 
     // The decimals of money in documents: the settings' decimal places, within 0 to 6.
     static int moneyDecimals();

@@ -229,6 +229,22 @@ TEST(ReportExportNames, RangeInTheFileName) {
     EXPECT_EQ(ReportExportService::rangeName("sales", QDate(), QDate()), "sales");
 }
 
+TEST(ReportExportNames, ARecordsIdMakesASafeName) {
+    const struct {
+        const char* id;
+        QDate day;
+        const char* expected;
+    } cases[] = {
+        {"ADJ-17_b", QDate(2026, 3, 9), "note_ADJ-17_b_2026-03-09"},
+        {"../../etc/passwd", QDate(2026, 3, 9), "note_______etc_passwd_2026-03-09"},
+        {"a b:c*?\\d", QDate(2026, 3, 9), "note_a_b_c___d_2026-03-09"},
+        {"إيصال 5", QDate(2026, 3, 9), "note_______5_2026-03-09"},
+        {"r1", QDate(), "note_r1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportExportService::recordName("note", QString::fromUtf8(c.id), c.day), c.expected) << c.id;
+}
+
 TEST_F(ReportExport, ArabicSheetName) {
     const QString path = dir.filePath("ar.xlsx");
     choose(path);

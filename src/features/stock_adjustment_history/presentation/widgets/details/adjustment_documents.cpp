@@ -5,7 +5,6 @@
 #include "core/utils/currency_formatter.h"
 #include "core/utils/date_time_format.h"
 
-#include <QRegularExpression>
 
 namespace AdjustmentHistory::AdjustmentDocuments {
 
@@ -47,10 +46,7 @@ PrintableReport printable(const AdjustmentModel& a) {
 }
 
 QString fileName(const AdjustmentModel& a) {
-    QString id = a.id;
-    id.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    return ReportExportService::rangeName(QStringLiteral("stock_adjustment_") + id, a.createdAt.date(),
-                                          a.createdAt.date());
+    return ReportExportService::recordName(QStringLiteral("stock_adjustment"), a.id, a.createdAt.date());
 }
 
 ExportSheet historySheet(const std::vector<const AdjustmentModel*>& adjustments) {

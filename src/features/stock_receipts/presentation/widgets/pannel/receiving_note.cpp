@@ -6,7 +6,6 @@
 #include "core/utils/currency_formatter.h"
 #include "core/utils/date_time_format.h"
 
-#include <QRegularExpression>
 
 namespace StockReceiptDocuments {
 
@@ -59,10 +58,7 @@ PrintableReport receivingNote(const StockEntryModel& entry) {
 }
 
 QString fileName(const StockEntryModel& entry) {
-    QString id = entry.id;
-    id.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    return ReportExportService::rangeName(QStringLiteral("receiving_note_") + id, entry.receiptDate.date(),
-                                          entry.receiptDate.date());
+    return ReportExportService::recordName(QStringLiteral("receiving_note"), entry.id, entry.receiptDate.date());
 }
 
 }  // namespace StockReceiptDocuments
