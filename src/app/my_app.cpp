@@ -4,6 +4,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/app_navigator.h"
 #include "core/startup/startup_gate.h"
+#include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_scroll_behavior.h"
 #include "features/auth/data/models/auth_user_model.h"
@@ -35,6 +36,14 @@ MyApp::MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(stack_);
+
+    // Density, text size and motion apply to every open window as soon as they change.
+    const auto applyAppearance = [] {
+        const EffectiveSettingsValues& v = EffectiveSettings::current();
+        AppTheme::setAppearance({v.compactDensity, v.largeText, v.animationsEnabled});
+    };
+    applyAppearance();
+    connect(&EffectiveSettings::instance(), &EffectiveSettings::changed, this, applyAppearance);
 
     applySettings(false);
     connect(settingsCubit_.get(), &CubitBase::stateChanged, this, [this] { applySettings(true); });

@@ -4,6 +4,7 @@
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"
+#include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
@@ -107,5 +108,25 @@ TEST(Screenshots, HomeShellDestinations) {
     window->resize(1100, 720);
     settle(400);
     window->grab().save(QDir(out).filePath(QStringLiteral("home_1100x720_light_en_compact.png")));
+    // Compact density with large text, on the dashboard, products and the point of sale.
+    window->resize(1280, 720);
+    EffectiveSettingsValues appearance = EffectiveSettings::current();
+    appearance.compactDensity = true;
+    appearance.largeText = true;
+    EffectiveSettings::instance().set(appearance);
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark, false);
+        for (const char* locale : {"en", "ar"}) {
+            Localization::instance().setLocale(QString::fromLatin1(locale));
+            for (int index = 0; index < qMin<int>(3, entries.size()); ++index) {
+                home->homeCubit()->navigate(index);
+                settle(300);
+                const QString name = QStringLiteral("dense_large_1280x720_%1_%2_%3.png")
+                                         .arg(QLatin1String(dark ? "dark" : "light"), QLatin1String(locale),
+                                              slug(entries[index].labelKey));
+                EXPECT_TRUE(window->grab().save(QDir(out).filePath(name))) << name.toStdString();
+            }
+        }
+    }
     delete window;
 }

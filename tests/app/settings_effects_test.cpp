@@ -6,6 +6,13 @@
 #include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"
 #include "core/networking/backend_session_store.h"
+#include "core/theme/app_decorations.h"
+#include "core/theme/app_motion.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_animation.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
 #include "features/home/presentation/home_screen.h"
@@ -19,6 +26,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +131,71 @@ TEST_F(SettingsEffectsTest, AChosenDateFormatShowsAtOnceOnTheDashboard) {
 
     settings.updateGeneral(settings.state().settings.general.copyWith({.dateFormat = QStringLiteral("DD/MM/YYYY")}));
     TestEnv::wait(settings.save());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsEffectsTest, DensityTextSizeAndMotionApplyAtOnceToOpenWidgets) {
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* button = new AppButton(AppButton::Variant::primary, QStringLiteral("Save"));
+    auto* field = new AppInputField([] { return AppDecorations::inputField(); });
+    auto* label = new AppLabel(QStringLiteral("Total"), AppTextStyles::body());
+    auto* plain = new QLabel(QStringLiteral("Title"));
+    plain->setFont(AppFonts::ui(20));
+    auto* loading = new AppAnimation(AppAnimation::Kind::loading);
+    for (QWidget* w : std::initializer_list<QWidget*>{button, field, label, plain, loading}) column->addWidget(w);
+    page.show();
+    ASSERT_TRUE(loading->isRunning());
+    const int buttonHeight = button->sizeHint().height();
+    const int fieldHeight = field->sizeHint().height();
+    ASSERT_EQ(label->textStyle().font.pixelSize(), 14);
+
+    SettingsCubit& settings = *root->settingsCubit();
+    const AppearanceSettings comfortable = settings.state().settings.appearance;
+    settings.updateAppearance(comfortable.copyWith({.compactDensity = true}));
+    EXPECT_LT(button->sizeHint().height(), buttonHeight);
+    EXPECT_LT(field->sizeHint().height(), fieldHeight);
+    EXPECT_EQ(label->textStyle().font.pixelSize(), 14);
+
+    settings.updateAppearance(comfortable.copyWith({.compactDensity = true, .largeText = true}));
+    EXPECT_EQ(label->textStyle().font.pixelSize(), 16);
+    EXPECT_EQ(plain->font().pixelSize(), 23);
+    EXPECT_EQ(AppFonts::ui(14).pixelSize(), 16);
+    EXPECT_TRUE(loading->isRunning());
+    // A theme switch sets a new style sheet, which must not bring back the old sizes.
+    const bool dark = AppTheme::isDark();
+    AppTheme::apply(!dark, false);
+    AppTheme::apply(dark, false);
+    EXPECT_EQ(plain->font().pixelSize(), 23);
+    EXPECT_EQ(label->textStyle().font.pixelSize(), 16);
+
+    settings.updateAppearance(
+        comfortable.copyWith({.compactDensity = true, .animationsEnabled = false, .largeText = true}));
+    EXPECT_FALSE(loading->isRunning());
+    QVariantAnimation fade;
+    fade.setStartValue(0.0);
+    fade.setEndValue(1.0);
+    fade.setDuration(60000);
+    bool finished = false;
+    QObject::connect(&fade, &QAbstractAnimation::finished, [&] { finished = true; });
+    AppMotion::start(&fade);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(fade.state(), QAbstractAnimation::Stopped);
+    EXPECT_DOUBLE_EQ(fade.currentValue().toDouble(), 1.0);
+
+    settings.updateAppearance(comfortable);
+    EXPECT_EQ(button->sizeHint().height(), buttonHeight);
+    EXPECT_EQ(field->sizeHint().height(), fieldHeight);
+    EXPECT_EQ(label->textStyle().font.pixelSize(), 14);
+    EXPECT_EQ(plain->font().pixelSize(), 20);
+    EXPECT_TRUE(loading->isRunning());
+    finished = false;
+    AppMotion::start(&fade);
+    EXPECT_EQ(fade.state(), QAbstractAnimation::Running);
+    EXPECT_FALSE(finished);
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ InputDecoration inputField(const QWidget* context, const QString& hint, const QS
     const AppThemeColors& c = rolesFor(context);
     InputDecoration d = baseInput(c, hint);
     d.dense = true;
-    d.contentPadding = QMargins(12, 10, 12, 10);
+    d.contentPadding = QMargins(12, AppTheme::dense(10), 12, AppTheme::dense(10));
     d.fill = c.surface;
     d.enabledBorder = {c.outline, 1, 6};
     d.focusedBorder = {c.primary, 1.5, 6};
@@ -266,7 +266,7 @@ InputDecoration searchField(const QString& hint, const QWidget* context, const Q
     const AppThemeColors& c = rolesFor(context);
     InputDecoration d = baseInput(c, hint);
     d.dense = false;
-    d.contentPadding = QMargins(16, 10, 16, 10);
+    d.contentPadding = QMargins(16, AppTheme::dense(10), 16, AppTheme::dense(10));
     d.fill = c.surfaceContainerLowest;
     d.enabledBorder = {c.outlineVariant, 1, 12};
     d.focusedBorder = {c.primary, 1.5, 12};

@@ -1,5 +1,7 @@
 #include "core/theme/app_text_styles.h"
 
+#include "core/theme/app_theme.h"
+
 namespace {
 
 QFont::Weight toQtWeight(int weight) {
@@ -16,7 +18,7 @@ QFont::Weight toQtWeight(int weight) {
 QFont makeFont(const QStringList& families, qreal pixelSize, int weight) {
     QFont font;
     font.setFamilies(families);
-    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setPixelSize(qMax(1, qRound(pixelSize * AppTheme::textScale())));
     font.setWeight(toQtWeight(weight));
     // Full hinting makes Inter look uneven at small sizes.
     font.setHintingPreference(QFont::PreferVerticalHinting);
@@ -44,7 +46,18 @@ QFont ui(qreal pixelSize, int weight) { return makeFont(uiFamilies(), pixelSize,
 
 QFont mono(qreal pixelSize, int weight) { return makeFont(monoFamilies(), pixelSize, weight); }
 
+qreal scale() { return AppTheme::textScale(); }
+
 }  // namespace AppFonts
+
+AppTextStyle AppTextStyle::atCurrentScale() const {
+    const qreal now = AppFonts::scale();
+    if (qFuzzyCompare(scale, now) || font.pixelSize() <= 0) return *this;
+    AppTextStyle s = *this;
+    s.font.setPixelSize(qMax(1, qRound(font.pixelSize() * now / scale)));
+    s.scale = now;
+    return s;
+}
 
 AppTextStyle AppTextStyle::withWeight(int weight) const {
     AppTextStyle s = *this;
@@ -54,7 +67,8 @@ AppTextStyle AppTextStyle::withWeight(int weight) const {
 
 AppTextStyle AppTextStyle::withSize(qreal pixelSize) const {
     AppTextStyle s = *this;
-    s.font.setPixelSize(qMax(1, qRound(pixelSize)));
+    s.font.setPixelSize(qMax(1, qRound(pixelSize * AppTheme::textScale())));
+    s.scale = AppTheme::textScale();
     return s;
 }
 

@@ -11,6 +11,8 @@ QStringList monoFamilies();  // "JetBrains Mono", then "Noto Sans Arabic"
 // weight as in CSS (400 regular ... 700 bold)
 QFont ui(qreal pixelSize, int weight = 400);
 QFont mono(qreal pixelSize, int weight = 400);
+// Every size above is multiplied by this (the large text setting).
+qreal scale();
 }  // namespace AppFonts
 
 // One entry of the type scale: the font, its fixed colour (from the light set) and the
@@ -19,7 +21,12 @@ struct AppTextStyle {
     QFont font;
     QColor color;
     qreal lineHeight = 0;
+    // The text scale the font's size was made for.
+    qreal scale = AppFonts::scale();
 
+    // The same style at today's text scale, for widgets that hold a style while the
+    // text size setting changes.
+    AppTextStyle atCurrentScale() const;
     AppTextStyle withWeight(int weight) const;
     AppTextStyle withSize(qreal pixelSize) const;
     AppTextStyle withColor(const QColor& c) const;

@@ -15,6 +15,8 @@
 
 namespace {
 
+AppAppearance g_appearance;
+
 QString css(const QColor& c) {
     if (c.alpha() == 255) return c.name(QColor::HexRgb);
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -40,21 +42,23 @@ QString buildStyleSheet(const AppThemeData& t) {
                   css(t.dark ? c.onSurface : c.surface));
     s += QStringLiteral(
              "QMenu { background-color: %1; border: 1px solid %2; border-radius: %3px; padding: 6px 0px; }\n"
-             "QMenu::item { padding: 8px 24px 8px 16px; color: %4; background: transparent; }\n"
+             "QMenu::item { padding: %8px 24px %8px 16px; color: %4; background: transparent; }\n"
              "QMenu::item:selected { background-color: %5; }\n"
              "QMenu::item:disabled { color: %6; }\n"
              "QMenu::separator { height: 1px; background: %7; margin: 4px 0px; }\n")
              .arg(css(t.popupMenu.fill), css(t.popupMenu.border), QString::number(t.popupMenu.radius),
-                  css(c.onSurface), css(hover), css(disabledText), css(t.divider));
+                  css(c.onSurface), css(hover), css(disabledText), css(t.divider), QString::number(AppTheme::dense(8)));
     const QString inputs = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox");
     s += QStringLiteral(
-             "%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: %5px; padding: 9px 11px;"
+             "%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: %5px; padding: %8px 11px;"
              " selection-background-color: %6; selection-color: %7; }\n")
              .arg(inputs, css(t.inputs.fill), css(c.onSurface), css(t.inputs.border),
-                  QString::number(t.inputs.radius), css(c.primary), css(c.onPrimary));
+                  QString::number(t.inputs.radius), css(c.primary), css(c.onPrimary),
+                  QString::number(AppTheme::dense(9)));
+    // The focused border is a pixel wider, so the padding gives that pixel back.
     s += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
-                        " { border: 2px solid %1; padding: 8px 10px; }\n")
-             .arg(css(t.inputs.focused));
+                        " { border: 2px solid %1; padding: %2px 10px; }\n")
+             .arg(css(t.inputs.focused), QString::number(AppTheme::dense(9) - 1));
     s += QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled"
                         " { border-color: %1; color: %2; }\n")
              .arg(css(t.inputs.disabled), css(disabledText));
@@ -67,13 +71,14 @@ QString buildStyleSheet(const AppThemeData& t) {
                   css(withOpacity(c.primary, 0.12)));
     s += QStringLiteral(
              "QPushButton { background-color: %1; color: %2; border: none; border-radius: %3px;"
-             " min-height: %4px; padding: 0px %5px; font-weight: 600; font-size: 14px; }\n"
+             " min-height: %4px; padding: 0px %5px; font-weight: 600; font-size: %10px; }\n"
              "QPushButton:hover { background-color: %6; }\n"
              "QPushButton:pressed { background-color: %7; }\n"
              "QPushButton:disabled { background-color: %8; color: %9; }\n")
              .arg(css(t.buttons.filledFill), css(t.buttons.filledText), QString::number(t.buttons.radius),
                   QString::number(t.buttons.minHeight), QString::number(t.buttons.horizontalPadding),
-                  css(filledHover), css(filledPressed), css(withOpacity(c.onSurface, 0.12)), css(disabledText));
+                  css(filledHover), css(filledPressed), css(withOpacity(c.onSurface, 0.12)), css(disabledText))
+             .arg(AppFonts::ui(14).pixelSize());
     s += QStringLiteral(
              "QPushButton[variant=\"outlined\"] { background-color: transparent; color: %1; border: 1px solid %2;"
              " min-height: %3px; }\n"
@@ -98,12 +103,12 @@ QString buildStyleSheet(const AppThemeData& t) {
     }
     s += QStringLiteral(
              "QHeaderView::section { background-color: %1; color: %2; border: none; border-bottom: 1px solid %3;"
-             " padding: 8px 12px; font-weight: 600; }\n"
+             " padding: %8px 12px; font-weight: 600; }\n"
              "QTableView, QTreeView, QListView { background-color: %4; color: %5; gridline-color: %3;"
              " selection-background-color: %6; selection-color: %5; outline: none; }\n"
              "QTableView::item:hover, QTreeView::item:hover, QListView::item:hover { background-color: %7; }\n")
              .arg(css(c.tableHeading), css(c.onSurfaceVariant), css(t.divider), css(c.surface), css(c.onSurface),
-                  css(withOpacity(c.primary, 0.12)), css(c.tableRowHover));
+                  css(withOpacity(c.primary, 0.12)), css(c.tableRowHover), QString::number(AppTheme::dense(8)));
     return s;
 }
 
@@ -166,6 +171,8 @@ AppThemeData build(bool dark) {
     t.buttons.filledText = QColor::fromRgba(dark ? 0xFF05122B : 0xFFFFFFFF);
     t.buttons.outlinedBorder = QColor::fromRgba(dark ? 0xFF4A5268 : 0xFF737688);
     t.buttons.outlinedText = QColor::fromRgba(dark ? 0xFFD8DCE8 : 0xFF131B2E);
+    t.buttons.minHeight = AppTheme::dense(t.buttons.minHeight);
+    t.buttons.horizontalPadding = AppTheme::dense(t.buttons.horizontalPadding);
     t.palette = buildPalette(t);
     t.styleSheet = buildStyleSheet(t);
     return t;
@@ -226,6 +233,28 @@ private:
 };
 
 const AppThemeData* g_current = nullptr;
+
+// Rebuilt in place when the density or the text size changes, so references stay valid.
+AppThemeData& stored(bool dark) {
+    static AppThemeData themes[2] = {build(false), build(true)};
+    return themes[dark ? 1 : 0];
+}
+
+// Fonts set on a widget itself keep their size relative to the text scale.
+void rescaleOwnFonts(qreal ratio) {
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        if (!widget->testAttribute(Qt::WA_SetFont)) continue;
+        QFont font = widget->font();
+        if (!(font.resolveMask() & QFont::SizeResolved) || font.pixelSize() <= 0) continue;
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * ratio)));
+        widget->setFont(font);
+        // The style sheet keeps the font a widget had when first polished and puts it back
+        // at the next style sheet (a theme switch); it must keep the new size instead.
+        static const char* const kStyleSheetFont = "_q_styleSheetWidgetFont";
+        if (widget->property(kStyleSheetFont).isValid()) widget->setProperty(kStyleSheetFont, font);
+    }
+}
 std::optional<QPalette> g_systemPalette;
 
 void captureSystemPalette() {
@@ -237,14 +266,37 @@ void captureSystemPalette() {
 AppThemeData buildAppLightTheme() { return build(false); }
 AppThemeData buildAppDarkTheme() { return build(true); }
 
-const AppThemeData& AppTheme::light() {
-    static const AppThemeData theme = buildAppLightTheme();
-    return theme;
+const AppThemeData& AppTheme::light() { return stored(false); }
+
+const AppThemeData& AppTheme::dark() { return stored(true); }
+
+const AppAppearance& AppTheme::appearance() { return g_appearance; }
+
+int AppTheme::dense(int comfortable) {
+    return g_appearance.compact ? qRound(comfortable * 0.75) : comfortable;
 }
 
-const AppThemeData& AppTheme::dark() {
-    static const AppThemeData theme = buildAppDarkTheme();
-    return theme;
+qreal AppTheme::textScale() { return g_appearance.largeText ? 1.15 : 1.0; }
+
+bool AppTheme::motion() { return g_appearance.animations; }
+
+void AppTheme::setAppearance(const AppAppearance& appearance) {
+    if (appearance == g_appearance) return;
+    const qreal before = textScale();
+    g_appearance = appearance;
+    stored(false) = build(false);
+    stored(true) = build(true);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || !g_current) return;
+    QApplication::setFont(AppFonts::ui(14));
+    app->setStyleSheet(g_current->styleSheet);
+    if (textScale() != before) rescaleOwnFonts(textScale() / before);
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        widget->updateGeometry();
+        widget->update();
+    }
+    Q_EMIT notifier()->themeChanged(g_current->dark);
 }
 
 const AppThemeData& AppTheme::current() { return g_current ? *g_current : light(); }
@@ -262,7 +314,7 @@ void AppTheme::apply(bool dark, bool animated) {
     captureSystemPalette();
     if (first) QApplication::setStyle(new AppStyle);
 
-    if (animated && !first) {
+    if (animated && motion() && !first) {
         const auto windows = QApplication::topLevelWidgets();
         for (QWidget* window : windows) {
             if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)

@@ -54,6 +54,15 @@ struct AppThemeData {
     QString styleSheet;
 };
 
+// How the shared widgets draw, as chosen in the settings: tighter paddings and rows,
+// larger text, and whether anything moves.
+struct AppAppearance {
+    bool compact = false;
+    bool largeText = false;
+    bool animations = true;
+    bool operator==(const AppAppearance&) const = default;
+};
+
 AppThemeData buildAppLightTheme();
 AppThemeData buildAppDarkTheme();
 
@@ -79,6 +88,16 @@ public:
     static const AppThemeColors& colors();
 
     static constexpr int transitionMs() { return 200; }
+
+    static const AppAppearance& appearance();
+    // Takes effect at once in every open window: metrics, text sizes and motion; widgets
+    // that keep their own metrics refresh on themeChanged.
+    static void setAppearance(const AppAppearance& appearance);
+    // A comfortable padding or height in pixels at the chosen density.
+    static int dense(int comfortable);
+    // Every text size is multiplied by this.
+    static qreal textScale();
+    static bool motion();
 
     // Qt 6.4 cannot ask the platform for its colour scheme: a dark window colour in the
     // palette the platform gave us means the system runs dark.

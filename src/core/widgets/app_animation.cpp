@@ -18,13 +18,19 @@ AppAnimation::AppAnimation(Kind kind, QWidget* parent) : QWidget(parent), kind_(
     timer_.setInterval(16);
     connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     clock_.start();
+    // With animations off it stays a still picture.
+    AppTheme::onChange(this, [this] {
+        if (!AppTheme::motion()) timer_.stop();
+        else if (isVisible()) timer_.start();
+        update();
+    });
 }
 
 QSize AppAnimation::sizeHint() const { return kind_ == Kind::notFound ? QSize(220, 180) : QSize(120, 60); }
 
 void AppAnimation::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    timer_.start();
+    if (AppTheme::motion()) timer_.start();
 }
 
 void AppAnimation::hideEvent(QHideEvent* event) {
@@ -35,7 +41,7 @@ void AppAnimation::hideEvent(QHideEvent* event) {
 void AppAnimation::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintFrame(painter, rect(), clock_.elapsed() / 1000.0);
+    paintFrame(painter, rect(), (AppTheme::motion() ? clock_.elapsed() / 1000.0 : 0.6));
 }
 
 void AppAnimation::paintFrame(QPainter& painter, const QRectF& rect, qreal t) const {

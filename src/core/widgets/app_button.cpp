@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kFixedHeight = 44;
 constexpr int kIconSize = 16;
 constexpr int kIconGap = 8;
 
@@ -26,7 +25,12 @@ AppTextStyle labelStyle(AppButton::Variant variant, bool iconForm) {
     return AppTextStyles::bodySmall().withWeight(600);
 }
 
-QMargins padding(bool iconForm) { return iconForm ? QMargins(12, 10, 12, 10) : QMargins(16, 0, 16, 0); }
+int fixedHeight() { return AppTheme::dense(44); }
+
+QMargins padding(bool iconForm) {
+    const int side = AppTheme::dense(iconForm ? 12 : 16);
+    return iconForm ? QMargins(side, AppTheme::dense(10), side, AppTheme::dense(10)) : QMargins(side, 0, side, 0);
+}
 
 }  // namespace
 
@@ -98,7 +102,7 @@ QSize AppButton::sizeHint() const {
     const QFontMetricsF fm(style.font);
     const QMargins pad = padding(iconForm);
     const int textWidth = static_cast<int>(std::ceil(fm.horizontalAdvance(text())));
-    if (!iconForm) return QSize(qMax(64, textWidth + pad.left() + pad.right()), kFixedHeight);
+    if (!iconForm) return QSize(qMax(64, textWidth + pad.left() + pad.right()), fixedHeight());
     const int line = static_cast<int>(std::ceil(qMax<qreal>(kIconSize, style.font.pixelSize() * style.lineHeight)));
     return QSize(pad.left() + kIconSize + kIconGap + textWidth + pad.right(), pad.top() + line + pad.bottom());
 }

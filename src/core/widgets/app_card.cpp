@@ -19,8 +19,10 @@ AppCard::AppCard(QWidget* child, QWidget* parent)
     setHoverTracking(true);
     setTransitionMs(150);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 16, 4, 16);
     column->setSpacing(0);
+    const auto pad = [column] { column->setContentsMargins(4, AppTheme::dense(16), 4, AppTheme::dense(16)); };
+    pad();
+    AppTheme::onChange(this, pad);
     setChild(child);
 }
 

@@ -79,6 +79,7 @@ AppInputField::AppInputField(DecorationFn decoration, int maxLines, QWidget* par
     applyEditorStyle();
     applyDirection();
     AppTheme::onChange(this, [this] {
+        textStyle_ = textStyle_.atCurrentScale();
         applyEditorStyle();
         rebuildDecorationWidgets();
         update();

@@ -164,6 +164,11 @@ void AppLabel::resizeEvent(QResizeEvent* event) {
 
 void AppLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LayoutDirectionChange) update();
+    // The application's style sheet is set anew when the text size setting changes.
+    if (event->type() == QEvent::StyleChange && !qFuzzyCompare(style_.scale, AppFonts::scale())) {
+        style_ = style_.atCurrentScale();
+        refresh();
+    }
     QWidget::changeEvent(event);
 }
 

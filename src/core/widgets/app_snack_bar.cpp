@@ -1,5 +1,6 @@
 #include "core/widgets/app_snack_bar.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/utils/screen_scale.h"
@@ -142,7 +143,7 @@ private:
         // the message counts as gone once its time is up
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
         view->setProperty("hiding", true);
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        AppMotion::start(fade, QAbstractAnimation::DeleteWhenStopped);
     }
 
     void place() {

@@ -1,5 +1,6 @@
 #include "core/widgets/decorated_box.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 
 #include <QEnterEvent>
@@ -96,7 +97,7 @@ void DecoratedBox::setHovered(bool hovered) {
         animation_->stop();
         animation_->setDuration(transitionMs_);
         progress_ = 0.0;
-        animation_->start();
+        AppMotion::start(animation_);
     }
     update();
     Q_EMIT hoveredChanged(hovered);

@@ -1,5 +1,6 @@
 #include "core/widgets/filter_dropdown.h"
 
+#include "core/theme/app_motion.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
@@ -72,7 +73,7 @@ public:
             previousActive_ = active_;
             progress_ = 0;
             animation_->stop();
-            animation_->start();
+            AppMotion::start(animation_);
         }
         active_ = active;
         initialised_ = true;

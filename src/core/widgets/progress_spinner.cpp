@@ -10,6 +10,12 @@ ProgressSpinner::ProgressSpinner(int diameter, qreal strokeWidth, const ThemeCol
     timer_.setInterval(16);
     connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     clock_.start();
+    // With animations off it stays a still picture.
+    AppTheme::onChange(this, [this] {
+        if (!AppTheme::motion()) timer_.stop();
+        else if (isVisible()) timer_.start();
+        update();
+    });
 }
 
 void ProgressSpinner::setColor(const ThemeColor& color) {
@@ -19,7 +25,7 @@ void ProgressSpinner::setColor(const ThemeColor& color) {
 
 void ProgressSpinner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    timer_.start();
+    if (AppTheme::motion()) timer_.start();
 }
 
 void ProgressSpinner::hideEvent(QHideEvent* event) {
@@ -30,7 +36,7 @@ void ProgressSpinner::hideEvent(QHideEvent* event) {
 void ProgressSpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal t = clock_.elapsed() / 1000.0;
+    const qreal t = (AppTheme::motion() ? clock_.elapsed() / 1000.0 : 0.5);
     // the arc grows and shrinks every 1.33 s while the whole turns
     const qreal cycle = std::fmod(t / 1.333, 1.0);
     const qreal grow = cycle < 0.5 ? cycle * 2 : (1 - cycle) * 2;

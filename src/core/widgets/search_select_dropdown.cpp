@@ -63,7 +63,7 @@ class RowDelegate : public QStyledItemDelegate {
 public:
     RowDelegate(const SearchSelectDropdownBase* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
 
-    int rowHeight() const { return hasSubtitles_ ? 60 : 48; }
+    int rowHeight() const { return AppTheme::dense(hasSubtitles_ ? 60 : 48); }
     void setHasSubtitles(bool has) { hasSubtitles_ = has; }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(100, rowHeight()); }

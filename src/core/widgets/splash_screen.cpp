@@ -1,5 +1,6 @@
 #include "core/widgets/splash_screen.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
 #include "core/widgets/app_logo.h"
@@ -47,9 +48,9 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
         progress_ = v;
         update();
     });
-    entranceController_->start();
-    pulseController_->start();
-    progressController_->start();
+    AppMotion::start(entranceController_);
+    AppMotion::start(pulseController_);
+    AppMotion::start(progressController_);
     connect(&ScreenScale::instance(), &ScreenScale::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -1,5 +1,6 @@
 #include "core/widgets/sidebar/side_bar_layout.h"
 
+#include "core/theme/app_motion.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/storage/storage_service.h"
@@ -70,7 +71,7 @@ void SideBarLayout::render(bool animate) {
     }
     widthAnimation_->setStartValue(width());
     widthAnimation_->setEndValue(target);
-    widthAnimation_->start();
+    AppMotion::start(widthAnimation_);
 }
 
 void SideBarLayout::applyResponsive() {

@@ -1,5 +1,6 @@
 #include "core/widgets/sidebar/sidebar_navigation_item.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_assets.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -55,7 +56,7 @@ void SidebarNavigationItem::setSelected(bool selected) {
     animation_->stop();
     animation_->setStartValue(selection_);
     animation_->setEndValue(selected ? 1.0 : 0.0);
-    animation_->start();
+    AppMotion::start(animation_);
 }
 
 void SidebarNavigationItem::setExpanded(bool expanded) {

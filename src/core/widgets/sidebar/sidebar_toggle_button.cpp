@@ -1,5 +1,6 @@
 #include "core/widgets/sidebar/sidebar_toggle_button.h"
 
+#include "core/theme/app_motion.h"
 #include "core/localization/localization.h"
 
 #include <QGraphicsOpacityEffect>
@@ -37,7 +38,7 @@ void SidebarToggleButton::setExpanded(bool expanded) {
     setIconName(chevron(expanded));
     retranslate();
     fade_->stop();
-    fade_->start();
+    AppMotion::start(fade_);
 }
 
 void SidebarToggleButton::retranslate() {

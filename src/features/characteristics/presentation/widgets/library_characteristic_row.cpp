@@ -1,5 +1,6 @@
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
 
+#include "core/theme/app_motion.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -310,7 +311,7 @@ void LibraryCharacteristicRow::animateBackground() {
     fade_->stop();
     fade_->setStartValue(background_);
     fade_->setEndValue(targetBackground());
-    fade_->start();
+    AppMotion::start(fade_);
 }
 
 void LibraryCharacteristicRow::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -113,7 +114,7 @@ void ProgressiveDisclosurePanel::toggle() {
     turnAnimation_->stop();
     turnAnimation_->setStartValue(turn_);
     turnAnimation_->setEndValue(expanded_ ? 0.5 : 0.0);
-    turnAnimation_->start();
+    AppMotion::start(turnAnimation_);
     fadeAnimation_->stop();
     fadeAnimation_->setStartValue(fade_->opacity());
     fadeAnimation_->setEndValue(expanded_ ? 1.0 : 0.0);
@@ -126,7 +127,7 @@ void ProgressiveDisclosurePanel::toggle() {
         body_->hide();
         fade_->setOpacity(0.0);
     }
-    if (expanded_) fadeAnimation_->start();
+    if (expanded_) AppMotion::start(fadeAnimation_);
     header_->update();
 }
 

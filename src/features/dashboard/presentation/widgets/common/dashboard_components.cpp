@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/widgets/common/dashboard_components.h"
 
+#include "core/theme/app_motion.h"
 #include "core/localization/localization.h"
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_label.h"
@@ -96,7 +97,7 @@ bool LoadingCard::isPulsing() const { return animation_->state() == QAbstractAni
 
 void LoadingCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    animation_->start();
+    AppMotion::start(animation_);
 }
 
 void LoadingCard::hideEvent(QHideEvent* event) {

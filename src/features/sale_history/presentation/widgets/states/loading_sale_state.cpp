@@ -1,5 +1,6 @@
 #include "features/sale_history/presentation/widgets/states/loading_sale_state.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 
 #include <QPainter>
@@ -24,7 +25,7 @@ SalesLoadingState::SalesLoadingState(QWidget* parent) : QWidget(parent) {
         opacity_ = value.toReal();
         update();
     });
-    pulse_->start();
+    AppMotion::start(pulse_);
 }
 
 bool SalesLoadingState::isPulsing() const { return pulse_->state() == QAbstractAnimation::Running; }

@@ -1,5 +1,6 @@
 #include "features/stock_adjustment/presentation/widgets/table/adjustment_row.h"
 
+#include "core/theme/app_motion.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
 #include "core/utils/number_text.h"
@@ -183,7 +184,7 @@ void AdjustmentRow::refresh(bool animate) {
     if (animate) {
         progress_ = 0.0;
         animation_->stop();
-        animation_->start();
+        AppMotion::start(animation_);
     } else {
         progress_ = 1.0;
     }
