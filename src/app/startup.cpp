@@ -12,6 +12,8 @@
 #include "core/theme/app_assets.h"
 #include "core/utils/link_masking.h"
 #include "core/utils/screen_scale.h"
+#include "core/widgets/app_snack_bar.h"
+#include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/services/backup_scheduler.h"
 
 #include <QCoro/QCoroFuture>
@@ -38,6 +40,19 @@ QCoro::Task<> logLine(const QString& line) {
     } catch (const std::exception&) {
         // the line is lost; start-up goes on
     }
+}
+
+// The backup reminder stays until it is answered or ten seconds pass.
+constexpr int kReminderMs = 10000;
+
+// The reminder's "Back up now": the outcome shows where the reminder did.
+QCoro::Task<> backUpNow(std::shared_ptr<BackupCubit> cubit) {
+    auto running = cubit->createManualBackup();
+    co_await running;
+    QWidget* shown = g_window.data();
+    if (!shown) co_return;
+    if (const auto& error = cubit->state().errorMessage) AppSnackBar::showError(shown, *error, kReminderMs);
+    else if (const auto& done = cubit->state().successMessage) AppSnackBar::showSuccess(shown, *done);
 }
 
 void prepareWindow(QMainWindow* window) {
@@ -185,7 +200,15 @@ QCoro::Task<> run(QStringList arguments) {
         window->setCentralWidget(new MyApp(g_deepLinks, link, isFirstRun));
     }
     // Automatic backups run whether or not the settings page is ever opened.
-    serviceLocator().get<BackupScheduler>()->start();
+    auto scheduler = serviceLocator().get<BackupScheduler>();
+    scheduler->setReminder([] {
+        QWidget* shown = mainWindow();
+        if (!shown) return;
+        AppSnackBar::showSuccessWithAction(shown, trKey("settings.backup.reminder.message"),
+                                           trKey("settings.backup.reminder.action"),
+                                           [] { backUpNow(serviceLocator().get<BackupCubit>()); }, kReminderMs);
+    });
+    scheduler->start();
     co_await logLine(QStringLiteral("runApp returned"));
 }
 

@@ -6,6 +6,7 @@
 #include "features/backup/presentation/services/backup_scheduler.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "support/scoped_settings.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 
@@ -38,9 +39,10 @@ protected:
 
     // A daily schedule at 20:00 whose last backup ran at lastBackup; the holders as the
     // registry builds them.
-    void startApplication(QDateTime lastBackup, BackupScheduler::Timing timing, std::function<bool()> ready = {}) {
+    void startApplication(QDateTime lastBackup, BackupScheduler::Timing timing, std::function<bool()> ready = {},
+                          bool automatic = true) {
         BackupSettings schedule;
-        schedule.automaticBackup = true;
+        schedule.automaticBackup = automatic;
         schedule.frequency = BackupFrequency::daily;
         schedule.backupTime = QStringLiteral("20:00");
         schedule.lastBackup = lastBackup;
@@ -49,6 +51,7 @@ protected:
         backupCubit = makeSettingsBackupCubit(repository, settingsCubit, [this] { return now; });
         if (!ready) ready = settingsAreRead(settingsCubit);
         scheduler = std::make_unique<BackupScheduler>(backupCubit, ready, timing);
+        scheduler->setReminder([this] { ++reminders; });
         scheduler->start();
     }
 
@@ -68,6 +71,7 @@ protected:
     std::shared_ptr<BackupCubit> backupCubit;
     std::unique_ptr<BackupScheduler> scheduler;
     QDateTime now;
+    int reminders = 0;
 };
 
 TEST_F(BackupScheduleTest, ADailyScheduleFiresAtItsTimeWithTheSettingsPageNeverOpened) {
@@ -112,6 +116,37 @@ TEST_F(BackupScheduleTest, NoLookIsTakenBeforeTheSettingsAreRead) {
 
     settingsRead = true;
     ASSERT_TRUE(TestEnv::waitUntil([&] { return automaticBackups() == 1; }));
+}
+
+TEST_F(BackupScheduleTest, TheReminderComesOnceAtStartAfterAWeekWithoutABackup) {
+    struct Case {
+        const char* name;
+        bool reminderOn;
+        bool automatic;
+        QDateTime lastBackup;
+        int reminders;
+    };
+    const QDateTime start = at(2025, 3, 14, 9, 0);
+    const Case cases[] = {
+        {"eight days", true, false, start.addDays(-8), 1},
+        {"exactly a week", true, false, start.addDays(-7), 1},
+        {"six days", true, false, start.addDays(-6), 0},
+        {"reminder off", false, false, start.addDays(-8), 0},
+        {"an automatic backup is about to run", true, true, start.addDays(-8), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        reminders = 0;
+        ScopedSettings scoped;  // the settings holder publishes what it reads
+        NotificationSettings notifications;
+        notifications.backupReminder = c.reminderOn;
+        preferences->saveNotifications(notifications);
+        now = start;
+        startApplication(c.lastBackup, {.firstCheck = 0ms, .interval = 5ms}, {}, c.automatic);
+        ASSERT_TRUE(waitForChecks(3));
+        EXPECT_EQ(reminders, c.reminders);
+    }
 }
 
 }  // namespace

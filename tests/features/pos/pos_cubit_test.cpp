@@ -1,5 +1,9 @@
 #include "pos_fixture.h"
 
+#include "core/dependency_injection/service_locator.h"
+#include "core/services/stock_alerts/stock_alerts.h"
+#include "support/scoped_settings.h"
+
 #include <QSemaphore>
 #include <QSignalSpy>
 
@@ -193,6 +197,28 @@ TEST_F(PosCubitTest, SuccessDropsTheCartAndTheNextAddStartsANewOne) {
     EXPECT_FALSE(cubit->state().cart);
     TestEnv::wait(cubit->addToCart(tea));
     EXPECT_NE(cubit->state().cart->id, firstId);
+}
+
+TEST_F(PosCubitTest, ASaleThatTakesAProductToItsMinimumRaisesAStockAlert) {
+    insertProduct("p", "Tea", 5, 2, 3);
+    database.exec("UPDATE products SET min_stock = 3 WHERE id = 'p'");
+    serviceLocator().registerInstance<DatabaseService>(database.shared());
+    ScopedSettings scoped;
+    QStringList alerts;
+    const auto connection = QObject::connect(&StockAlerts::instance(), &StockAlerts::reached,
+                                             [&](const QString& message) { alerts << message; });
+    StockAlerts::instance().setDesktopNotifier([](const QString&, const QString&) {});
+    auto cubit = makeCubit();
+    const auto tea = product("p", "Tea", 3, 5);
+    TestEnv::wait(cubit->addToCart(tea));
+    TestEnv::wait(cubit->increaseQuantity(QStringLiteral("p")));
+    TestEnv::wait(cubit->completeSale(PaymentMethod::cash));
+    ASSERT_EQ(cubit->state().status, PosStatus::success);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Low stock: Tea (3 left, minimum 3)")});
+    QObject::disconnect(connection);
+    StockAlerts::instance().setDesktopNotifier(nullptr);
+    serviceLocator().reset();
 }
 
 TEST_F(PosCubitTest, ClosedWhileWaitingPublishesNothing) {

@@ -1,6 +1,8 @@
 #include "features/home/presentation/home_shell.h"
 
 #include "core/navigation/home_cubit.h"
+#include "core/services/stock_alerts/stock_alerts.h"
+#include "core/widgets/app_snack_bar.h"
 #include "features/home/presentation/home_screen.h"
 
 #include <QVBoxLayout>
@@ -12,6 +14,8 @@ HomeShell::HomeShell(std::function<void()> onSignOut, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(screen_);
+    connect(&StockAlerts::instance(), &StockAlerts::reached, this,
+            [this](const QString& message) { AppSnackBar::showError(this, message, kStockAlertMs); });
 }
 
 HomeShell::~HomeShell() {

@@ -18,6 +18,8 @@ public:
 
     HomeScreen* screen() const { return screen_; }
     const std::shared_ptr<HomeCubit>& homeCubit() const { return home_; }
+    // A stock alert stays long enough to be read.
+    static constexpr int kStockAlertMs = 5000;
 
 private:
     std::shared_ptr<HomeCubit> home_;

@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/state/effective_settings.h"
 #include "core/state/settled.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_preferences.h"
@@ -36,6 +37,14 @@ QCoro::Task<> BackupCubit::storePreferences() {
     // A copy without the settings still holds every sale: it goes ahead.
     if (stored.isFailure())
         DebugLogger::log(QStringLiteral("BackupCubit.storePreferences failed: ") + stored.error().message);
+}
+
+bool BackupCubit::needsReminder() const {
+    if (!EffectiveSettings::current().backupReminder) return false;
+    const BackupSettings settings = readBackupSettings_();
+    if (settings.automaticBackup && isBackupDue(settings)) return false;
+    constexpr qint64 kWeekSeconds = 7 * 24 * 3600;
+    return !settings.lastBackup.isValid() || settings.lastBackup.secsTo(now_()) >= kWeekSeconds;
 }
 
 bool BackupCubit::isBackupDue(const BackupSettings& settings) const {

@@ -35,6 +35,9 @@ public:
     void setPreferences(std::shared_ptr<BackupPreferences> preferences);
 
     bool isBackupDue(const BackupSettings& settings) const;
+    // The reminder is on, no backup was made in the last seven days and no automatic one
+    // is about to run.
+    bool needsReminder() const;
 
     QCoro::Task<> createManualBackup();
     QCoro::Task<> loadHistory();

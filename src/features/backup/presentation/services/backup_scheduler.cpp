@@ -35,5 +35,9 @@ void BackupScheduler::check() {
         return;
     }
     ++checks_;
+    if (!reminded_) {
+        reminded_ = true;
+        if (remind_ && cubit_->needsReminder()) remind_();
+    }
     cubit_->checkSchedule();  // runs on by itself; the holder lets one operation run at a time
 }

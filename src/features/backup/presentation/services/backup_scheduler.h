@@ -27,6 +27,8 @@ public:
     BackupScheduler(const BackupScheduler&) = delete;
     BackupScheduler& operator=(const BackupScheduler&) = delete;
 
+    // Runs once, at the first look after the start, when a backup reminder is due.
+    void setReminder(std::function<void()> remind) { remind_ = std::move(remind); }
     // Starting again starts over, with the timing given last.
     void start();
     void setTiming(Timing timing) { timing_ = timing; }
@@ -40,6 +42,8 @@ private:
 
     std::shared_ptr<BackupCubit> cubit_;
     std::function<bool()> ready_;
+    std::function<void()> remind_;
+    bool reminded_ = false;
     Timing timing_;
     std::unique_ptr<QTimer> first_;
     std::unique_ptr<QTimer> ticker_;

@@ -1,5 +1,6 @@
 #include "features/pos/presentation/cubit/pos_cubit.h"
 
+#include "core/services/stock_alerts/stock_alerts.h"
 #include "core/state/settled.h"
 #include "core/utils/sale_calculator.h"
 #include "features/pos/data/repositories/pos_repository.h"
@@ -292,4 +293,8 @@ QCoro::Task<> PosCubit::completeSale(SalePayment payment) {
     done.lastSale = std::make_shared<const CompletedSale>(CompletedSale{*cart, std::move(payment)});
     done.clearError = true;
     emitIfChanged(state().copyWith(done));
+    QList<StockAlerts::Change> sold;
+    for (const CartItemModel& item : cart->items)
+        if (item.product) sold.append({item.product->productId, -double(item.quantity)});
+    StockAlerts::instance().afterWrite(std::move(sold));
 }

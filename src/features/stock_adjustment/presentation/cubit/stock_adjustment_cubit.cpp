@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/services/stock_alerts/stock_alerts.h"
 #include "core/utils/number_input.h"
 #include "core/state/settled.h"
 #include "core/utils/negative_stock.h"
@@ -196,6 +197,10 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
     co_await returned;
 
     if (result.isSuccess()) {
+        QList<StockAlerts::Change> changed;
+        for (const StockAdjustmentItemModel& line : completed.items)
+            changed.append({line.productId, double(line.adjustmentQuantity)});
+        StockAlerts::instance().afterWrite(std::move(changed));
         auto branch = logLine(QStringLiteral("completeAdjustment: SUCCESS branch, emitting final state"));
         co_await branch;
         // The stored adjustment is done with: the editor goes on with a new one, so a

@@ -1,16 +1,45 @@
 #include "features/settings/presentation/widgets/sections/about_section.h"
 
+#include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/settings/presentation/widgets/cards/settings_card.h"
 #include "features/settings/presentation/widgets/common/settings_divider.h"
+#include "features/settings/presentation/widgets/dialogs/privacy_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace settings {
+
+namespace {
+
+// The privacy line acts as a link: a click, Enter or Space opens the privacy page.
+class PrivacyLinkRow : public QWidget {
+public:
+    explicit PrivacyLinkRow(std::function<void()> open) : open_(std::move(open)) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open_();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) open_();
+        else QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> open_;
+};
+
+}  // namespace
 
 QWidget* AboutSection::infoItem(const QString& label, const QString& value) {
     auto* item = new QWidget;
@@ -37,7 +66,9 @@ AboutSection::AboutSection(AboutInfo about, QWidget* parent) : QWidget(parent) {
     wrap->addWidget(infoItem(trKey("settings.about.databaseVersion"), about.databaseVersion));
     wrap->addWidget(infoItem(trKey("settings.about.support"), about.supportContact));
 
-    auto* privacy = new QWidget;
+    auto* privacy = new PrivacyLinkRow([this] { awaitDialog(new PrivacyDialog(window())); });
+    privacy->setObjectName(QStringLiteral("PrivacyLink"));
+    privacyLink_ = privacy;
     auto* privacyRow = new QHBoxLayout(privacy);
     privacyRow->setContentsMargins(0, 0, 0, 0);
     privacyRow->setSpacing(8);

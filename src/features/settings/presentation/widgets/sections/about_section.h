@@ -16,11 +16,13 @@ public:
 
     // application, version, database version, support
     QList<AppLabel*> values() const { return values_; }
+    QWidget* privacyLink() const { return privacyLink_; }
 
 private:
     QWidget* infoItem(const QString& label, const QString& value);
 
     QList<AppLabel*> values_;
+    QWidget* privacyLink_ = nullptr;
 };
 
 }  // namespace settings
