@@ -169,8 +169,13 @@ TEST(AdminLockWalk, EveryRevenueAndProfitFigureIsHiddenUntilTheUnlock) {
                                       std::to_string(stop.reportTab) + (revealed ? " unlocked" : " locked");
             checkPage(window, revealed, where);
             // Today's revenue, on the point of sale's panel, is readable only after the unlock.
+            // The panel reads its figures after the page shows: wait for the revealed text.
             if (today > 0 && stop.destination == HomeDestination::pointOfSale) {
-                EXPECT_EQ(showsText(window, CurrencyFormatter::format(today)), revealed) << where;
+                if (revealed)
+                    EXPECT_TRUE(TestEnv::waitUntil([&] { return showsText(window, CurrencyFormatter::format(today)); }))
+                        << where;
+                else
+                    EXPECT_FALSE(showsText(window, CurrencyFormatter::format(today))) << where;
             }
         }
     }
