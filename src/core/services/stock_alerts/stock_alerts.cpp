@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QSystemTrayIcon>
 
@@ -29,7 +30,7 @@ void showOnDesktop(const QString& title, const QString& body) {
     if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service)) {
         QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                                            service, QStringLiteral("Notify"));
-        call << QStringLiteral("Ambrel") << 0u << QStringLiteral("app.ambrel.ambrel") << title << body
+        call << QStringLiteral("Ambrel") << 0u << QGuiApplication::desktopFileName() << title << body
              << QStringList() << QVariantMap() << -1;
         bus.send(call);
         return;
