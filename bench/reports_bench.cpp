@@ -173,12 +173,13 @@ const std::vector<Report>& reportList() {
         {"profit", holderOf<ProfitReportCubit, ProfitReportRepository, ProfitReportLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>& sortKey) {
              using D = ProfitReportLocalDataSource;
-             const SqlFragment w = D::whereClause(f);
              const auto share = D::shareStatement(f);
+             const auto wide = D::wideRangeStatement(f);
              std::vector<SqlFragment> list;
              if (share) list.push_back(*share);
              list.push_back(D::summaryStatement(f, true, share && firstValue(*share) != 0));
-             list.push_back(D::rowsStatement(w, page, true, sortKey));
+             if (wide) list.push_back(*wide);
+             list.push_back(D::rowsStatement(f, page, true, sortKey, true, wide && firstValue(*wide) != 0));
              return list;
          }},
         {"inventoryValuation",

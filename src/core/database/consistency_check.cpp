@@ -90,7 +90,7 @@ Rows readRows(SQLite::Database& db, const std::string& table, const std::vector<
 
 const std::vector<const char*>& fills() {
     static const std::vector<const char*> all = [] {
-        std::vector<const char*> list{Schema::kFillProductSalesTotals, Schema::kFillSaleLineFigures,
+        std::vector<const char*> list{Schema::kFillProductSalesTotals, Schema::kFillSaleLineFigures, Schema::kFillSaleProfitFigures,
                                       Schema::kFillCatalogueTotals};
         for (const auto* group : {&Schema::fillSalesDayTotals(), &Schema::fillStockDayTotals()})
             list.insert(list.end(), group->begin(), group->end());

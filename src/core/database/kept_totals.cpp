@@ -34,7 +34,7 @@ const std::vector<const char*>& setTables() {
 const std::vector<const char*>& statements() {
     static const std::vector<const char*> all = [] {
         std::vector<const char*> list;
-        for (const auto* group : {&Schema::productSalesTotals(), &Schema::saleLineFigures(), &Schema::salesDayTotals(), &Schema::stockDayTotals(),
+        for (const auto* group : {&Schema::productSalesTotals(), &Schema::saleLineFigures(), &Schema::saleProfitFigures(), &Schema::salesDayTotals(), &Schema::stockDayTotals(),
                                   &Schema::catalogueTotals(), &Schema::searchIndexes()})
             list.insert(list.end(), group->begin(), group->end());
         return list;
@@ -117,6 +117,7 @@ Filled rebuild(SQLite::Database& db, const Objects& stored) {
     Filled filled;
     filled.products = fill(db, {Schema::kFillProductSalesTotals});
     fill(db, {Schema::kFillSaleLineFigures});
+    fill(db, {Schema::kFillSaleProfitFigures});
     filled.salesDays = fill(db, Schema::fillSalesDayTotals());
     filled.receiptDays = fill(db, Schema::fillStockDayTotals());
     fill(db, {Schema::kFillCatalogueTotals});

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-// The kept totals (product_sales_totals, sale_line_figures, sales_day_totals, sales_day_uncosted,
+// The kept totals (product_sales_totals, sale_line_figures, sale_profit_figures, sales_day_totals, sales_day_uncosted,
 // stock_day_totals, catalogue_totals), their indexes (and the index of the sale lines without
 // a cost at sale), the search indexes (sale_search, product_search) and the triggers that keep
 // them, taken as one set whose version is stored in the file's own table
@@ -13,7 +13,7 @@
 namespace KeptTotals {
 
 // Raise it whenever a statement of the set or the way it is filled changes.
-constexpr int kVersion = 6;
+constexpr int kVersion = 7;
 
 // What differs between the file's set and this build's.
 struct Differences {

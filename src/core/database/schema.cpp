@@ -420,6 +420,67 @@ const std::vector<const char*>& saleLineFigures() {
     return statements;
 }
 
+// Each sale's figures as the profit report lists them, so that sorting many sales by cost
+// or profit reads one narrow table instead of looking every sale's line figures up: the
+// sale's id, time, status and revenue (subtotal less discount) beside its lines' known_cost
+// and uncosted_lines as sale_line_figures keeps them. A sale without lines has a row of
+// zeros. Lines change the row as they change sale_line_figures, so both add up alike.
+const char* const kSaleProfitFigures = R"sql(CREATE TABLE IF NOT EXISTS sale_profit_figures (
+  id TEXT NOT NULL PRIMARY KEY,
+  created_at TEXT,
+  status TEXT,
+  revenue REAL NOT NULL DEFAULT 0,
+  known_cost REAL NOT NULL DEFAULT 0,
+  uncosted_lines INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID)sql";
+
+#define AMBREL_SALE_PROFIT_ROW(S)                                                                               \
+    "INSERT OR REPLACE INTO sale_profit_figures (id, created_at, status, revenue, known_cost, uncosted_lines) " \
+    "SELECT " S ".id, " S ".created_at, " S ".status, " S ".subtotal - " S ".discount_amount, "                 \
+    "TOTAL(si.quantity * si.cost_price_at_sale), IFNULL(SUM(si.cost_price_at_sale IS NULL), 0) "              \
+    "FROM sale_items si WHERE si.sale_id = " S ".id;\n"
+#define AMBREL_RECOMPUTE_SALE_PROFIT_LINES(SALE)                                                                \
+    "UPDATE sale_profit_figures SET known_cost = (SELECT TOTAL(quantity * cost_price_at_sale) FROM sale_items " \
+    "WHERE sale_id = " SALE "), uncosted_lines = (SELECT COUNT(*) FROM sale_items WHERE sale_id = " SALE        \
+    " AND cost_price_at_sale IS NULL) WHERE id = " SALE ";\n"
+
+const char* const kAddSaleProfit = "CREATE TRIGGER IF NOT EXISTS trg_sales_profit_insert AFTER INSERT ON sales BEGIN\n"
+    AMBREL_SALE_PROFIT_ROW("NEW") "END";
+const char* const kChangeSaleProfit =
+    "CREATE TRIGGER IF NOT EXISTS trg_sales_profit_update "
+    "AFTER UPDATE OF id, created_at, status, subtotal, discount_amount ON sales BEGIN\n"
+    "DELETE FROM sale_profit_figures WHERE id = OLD.id;\n" AMBREL_SALE_PROFIT_ROW("NEW") "END";
+const char* const kRemoveSaleProfit = "CREATE TRIGGER IF NOT EXISTS trg_sales_profit_delete AFTER DELETE ON sales BEGIN\n"
+    "DELETE FROM sale_profit_figures WHERE id = OLD.id;\nEND";
+const char* const kAddSaleLineProfit =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_profit_insert AFTER INSERT ON sale_items BEGIN\n"
+    "UPDATE sale_profit_figures SET known_cost = known_cost + IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0), "
+    "uncosted_lines = uncosted_lines + (NEW.cost_price_at_sale IS NULL) WHERE id = NEW.sale_id;\nEND";
+const char* const kRemoveSaleLineProfit =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_profit_delete AFTER DELETE ON sale_items BEGIN\n"
+    AMBREL_RECOMPUTE_SALE_PROFIT_LINES("OLD.sale_id") "END";
+const char* const kChangeSaleLineProfit =
+    "CREATE TRIGGER IF NOT EXISTS trg_sale_items_profit_update "
+    "AFTER UPDATE OF sale_id, quantity, cost_price_at_sale ON sale_items BEGIN\n"
+    AMBREL_RECOMPUTE_SALE_PROFIT_LINES("OLD.sale_id") AMBREL_RECOMPUTE_SALE_PROFIT_LINES("NEW.sale_id") "END";
+
+const char* const kFillSaleProfitFigures =
+    "INSERT INTO sale_profit_figures (id, created_at, status, revenue, known_cost, uncosted_lines) "
+    "SELECT s.id, s.created_at, s.status, s.subtotal - s.discount_amount, IFNULL(l.known_cost, 0), "
+    "IFNULL(l.uncosted_lines, 0) FROM sales s LEFT JOIN (SELECT sale_id, TOTAL(quantity * cost_price_at_sale) "
+    "AS known_cost, SUM(cost_price_at_sale IS NULL) AS uncosted_lines FROM sale_items GROUP BY sale_id) l "
+    "ON l.sale_id = s.id";
+
+#undef AMBREL_RECOMPUTE_SALE_PROFIT_LINES
+#undef AMBREL_SALE_PROFIT_ROW
+
+const std::vector<const char*>& saleProfitFigures() {
+    static const std::vector<const char*> statements{kSaleProfitFigures,   kAddSaleProfit,        kChangeSaleProfit,
+                                                     kRemoveSaleProfit,    kAddSaleLineProfit,    kRemoveSaleLineProfit,
+                                                     kChangeSaleLineProfit};
+    return statements;
+}
+
 // The sales of each day, by status and payment method, for the reports over long periods,
 // which would otherwise cost every sale's lines one by one. A day is the first ten
 // characters of created_at, so a whole day of the stored text is one key; a sale without a
@@ -795,8 +856,9 @@ const std::vector<const char*>& searchIndexTables() {
 }
 
 const std::vector<const char*>& keptTotalsTables() {
-    static const std::vector<const char*> tables{"product_sales_totals", "sale_line_figures", "sales_day_totals",
-                                                 "sales_day_uncosted", "stock_day_totals", "catalogue_totals"};
+    static const std::vector<const char*> tables{"product_sales_totals", "sale_line_figures",  "sale_profit_figures",
+                                                 "sales_day_totals",     "sales_day_uncosted", "stock_day_totals",
+                                                 "catalogue_totals"};
     return tables;
 }
 

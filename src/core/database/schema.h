@@ -30,6 +30,11 @@ extern const char* const kFillProductSalesTotals;
 const std::vector<const char*>& saleLineFigures();
 // Fills sale_line_figures from the sale lines already stored.
 extern const char* const kFillSaleLineFigures;
+// Each sale's revenue and line costs as the profit report lists them (sale_profit_figures)
+// with the triggers on sales and sale_items that keep them; created at open like the others.
+const std::vector<const char*>& saleProfitFigures();
+// Fills sale_profit_figures from the sales and lines already stored.
+extern const char* const kFillSaleProfitFigures;
 // Each day's sales by status and payment method (sales_day_totals, sales_day_uncosted)
 // with the triggers on sales and sale_items that keep them; created at open like the
 // product totals.
@@ -58,6 +63,6 @@ extern const char* const kFillCatalogueTotals;
 const std::vector<const char*>& keptIndexes();
 // Indexes an older set made that this one no longer has: dropped with the set's rebuild.
 const std::vector<const char*>& retiredIndexes();
-// The six tables of kept totals above, in the order they are created.
+// The seven tables of kept totals above, in the order they are created.
 const std::vector<const char*>& keptTotalsTables();
 }  // namespace Schema

@@ -58,7 +58,7 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
              "CREATE INDEX idx_product_sales_totals_units ON product_sales_totals(units_sold DESC, first_line);",
          "(stored version 0; missing: trg_sales_totals_time; changed: product_sales_totals, trg_sale_items_totals_insert)"},
         {"another build's version, stale figures",
-         "UPDATE kept_totals_version SET version = 7; UPDATE sales_day_totals SET revenue = 0", "(stored version 7)"},
+         "UPDATE kept_totals_version SET version = 99; UPDATE sales_day_totals SET revenue = 0", "(stored version 99)"},
         {"a trigger dropped with its table's rebuild", "DROP TRIGGER trg_sales_day_insert",
          "(stored version %1; missing: trg_sales_day_insert)"},
         {"a trigger with another body",

@@ -49,6 +49,17 @@ const char* const kFiguresKept =
     "SELECT group_concat(r, ';') FROM (SELECT sale_id || '|' || lines || '|' || whole_units || '|' || "
     "printf('%.6f|%.6f', units, known_cost) || '|' || uncosted_lines AS r FROM sale_line_figures ORDER BY 1)";
 
+// Each sale's profit figures recomputed from the sale and its lines, beside the kept ones, one
+// "sale|time|status|revenue|known cost|uncosted lines" row per sale (zeros without lines).
+const char* const kProfitFromSales =
+    "SELECT group_concat(r, ';') FROM (SELECT s.id || '|' || s.created_at || '|' || IFNULL(s.status, '-') || '|' || "
+    "printf('%.6f|%.6f', s.subtotal - s.discount_amount, TOTAL(si.quantity * si.cost_price_at_sale)) || '|' || "
+    "(COUNT(si.id) - COUNT(si.cost_price_at_sale)) AS r FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id "
+    "GROUP BY s.id ORDER BY 1)";
+const char* const kProfitKept =
+    "SELECT group_concat(r, ';') FROM (SELECT id || '|' || created_at || '|' || IFNULL(status, '-') || '|' || "
+    "printf('%.6f|%.6f', revenue, known_cost) || '|' || uncosted_lines AS r FROM sale_profit_figures ORDER BY 1)";
+
 void addCatalogue(TestDatabase& db) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');");
     for (const char* id : {"tea", "rice", "salt"})
@@ -69,6 +80,7 @@ void expectKeptMatchesSales(TestDatabase& db, const std::string& what) {
     EXPECT_EQ(db.scalar(kKept), db.scalar(kFromSales)) << what;
     EXPECT_EQ(db.scalar(kUncostedKept), db.scalar(kUncostedFromLines)) << what;
     EXPECT_EQ(db.scalar(kFiguresKept), db.scalar(kFiguresFromLines)) << what;
+    EXPECT_EQ(db.scalar(kProfitKept), db.scalar(kProfitFromSales)) << what;
 }
 
 }  // namespace

@@ -31,12 +31,15 @@ Rows rowsOf(SQLite::Database& c, const QList<SqlFragment>& statements) {
 // each, through the substring index (indexed) or through LIKE alone.
 Rows searchResults(SQLite::Database& c, const ReportFilterState& f, bool indexed) {
     const SqlFragment sales = SalesReportLocalDataSource::whereClause(f, indexed);
-    const SqlFragment profit = ProfitReportLocalDataSource::whereClause(f, indexed);
     using S = SalesReportLocalDataSource;
     Rows all = rowsOf(c, {S::countStatement(sales), S::rowsStatement(sales, 1, 1000, false, QStringLiteral("grandTotal")),
                           S::trendStatement(f, indexed), ProfitReportLocalDataSource::summaryStatement(f, indexed)});
-    for (int page = 1; page <= 4; ++page)
-        all += rowsOf(c, {ProfitReportLocalDataSource::rowsStatement(profit, page, true, QStringLiteral("cost"))});
+    // Indexed: the kept profit figures, scanning the sales past the time index; plain: the sales.
+    for (const char* key : {"revenue", "cost", "profit"})
+        for (const bool ascending : {true, false})
+            for (int page = 1; page <= 4; ++page)
+                all += rowsOf(c, {ProfitReportLocalDataSource::rowsStatement(f, page, ascending, QString::fromLatin1(key),
+                                                                             indexed, indexed)});
     using M = StockMovementLocalDataSource;
     ReportSql::execute(c, M::dropStatement());
     const SqlFragment materialize = M::materializeStatement(M::whereClause(f, indexed));

@@ -26,10 +26,11 @@ double margin(double profit, double revenue) { return revenue <= 0 ? 0.0 : profi
 ProfitReportLocalDataSource::ProfitReportLocalDataSource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
+SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool wideRange) {
+    // Over most of the history a scan of the sales beats visiting them through the time index.
+    const QString time = wideRange ? QStringLiteral("+s.created_at") : QStringLiteral("s.created_at");
     return ReportQueryHelpers::combine({
-        ReportQueryHelpers::dateRangeWhere(QStringLiteral("s.created_at"), filters.dateRange.startIso(),
-                                           filters.dateRange.endIso()),
+        ReportQueryHelpers::dateRangeWhere(time, filters.dateRange.startIso(), filters.dateRange.endIso()),
         ReportQueryHelpers::saleIdSearch(filters.searchQuery, indexed),
         // Every invoice listed counts in the figures.
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"),
@@ -64,41 +65,58 @@ SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterStat
             days.args};
 }
 
-SqlFragment ProfitReportLocalDataSource::rowsStatement(const SqlFragment& where, int page, bool ascending,
-                                                       const std::optional<QString>& sortKey, bool kept) {
-    const QString saleCost = SalesDayFigures::saleCost(kept);
+std::optional<SqlFragment> ProfitReportLocalDataSource::wideRangeStatement(const ReportFilterState& filters) {
+    return SalesDayFigures::wideRangeStatement(filters.dateRange.startIso(), filters.dateRange.endIso());
+}
+
+SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& filters, int page, bool ascending,
+                                                       const std::optional<QString>& sortKey, bool kept,
+                                                       bool wideRange) {
     const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
     // Revenue is net of discount, before tax.
     const QString revenue = QString::fromLatin1(SalesFigures::kSaleRevenue);
-    if (sortColumn(sortKey) == QStringLiteral("revenue")) {
+    const QString column = sortColumn(sortKey);
+    if (column == QStringLiteral("revenue")) {
         // By revenue the page is known before any cost: only its twenty sales are costed.
         // Equal revenues keep the order the sales were stored in.
+        const SqlFragment where = whereClause(filters, kept, wideRange);
         return {QStringLiteral("SELECT s.id AS invoice_id, %4 AS revenue, COALESCE(%1, 0) AS cost, "
                                "(%4 - COALESCE(%1, 0)) AS profit "
                                "FROM (SELECT s.rowid AS at, s.* FROM sales s %2 ORDER BY %4 %3, at "
                                "LIMIT ? OFFSET ?) s ORDER BY %4 %3, s.at")
-                    .arg(saleCost, where.sql, direction, revenue),
+                    .arg(SalesDayFigures::saleCost(kept), where.sql, direction, revenue),
                 ReportSql::pageArgs(where, page)};
     }
-    return {QStringLiteral("SELECT * FROM (SELECT s.id AS invoice_id, %5 AS revenue, COALESCE(%1, 0) AS cost, "
-                           "(%5 - COALESCE(%1, 0)) AS profit FROM sales s %2) ORDER BY %3 %4 LIMIT ? OFFSET ?")
-                .arg(saleCost, where.sql, sortColumn(sortKey), direction, revenue),
+    // By cost or profit every matching sale is costed. The kept profit figures hold what the
+    // page needs in one narrow table, read whole (the search there is LIKE on the id alone);
+    // only the sales with lines without a cost at sale look their lines up. Equal costs or
+    // profits go by invoice.
+    const SqlFragment where = whereClause(filters, false, wideRange);
+    const QString rows =
+        kept ? QStringLiteral("SELECT s.id AS invoice_id, s.revenue AS revenue, s.known_cost + CASE WHEN "
+                              "s.uncosted_lines > 0 THEN (SELECT TOTAL(si.quantity * p.cost_price) FROM sale_items si "
+                              "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id AND "
+                              "si.cost_price_at_sale IS NULL) ELSE 0 END AS cost FROM sale_profit_figures s %1")
+                   .arg(where.sql)
+             : QStringLiteral("SELECT s.id AS invoice_id, %1 AS revenue, COALESCE(%2, 0) AS cost FROM sales s %3")
+                   .arg(revenue, SalesDayFigures::saleCost(false), where.sql);
+    return {QStringLiteral("SELECT invoice_id, revenue, cost, revenue - cost AS profit FROM (%1) "
+                           "ORDER BY %2 %3, invoice_id LIMIT ? OFFSET ?")
+                .arg(rows, column, direction),
             ReportSql::pageArgs(where, page)};
 }
 
 QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
                                                               std::optional<QString> sortKey) {
-    const SqlFragment indexed = whereClause(filters);
-    const SqlFragment plain = whereClause(filters, false);
     const SqlFragment kept = summaryStatement(filters);
     const SqlFragment keptMost = summaryStatement(filters, true, true);
     const SqlFragment fromSales = summaryStatement(filters, false);
     const auto share = shareStatement(filters);
-    return database_->run([service = database_.get(), indexed, plain, kept, keptMost, fromSales, share, page,
+    const auto wide = wideRangeStatement(filters);
+    return database_->run([service = database_.get(), filters, kept, keptMost, fromSales, share, wide, page,
                            ascending, sortKey](SQLite::Database& db) {
         ProfitReportData data;
         const bool usable = service->keptTotalsUsable();
-        const SqlFragment& where = usable ? indexed : plain;
         const SqlFragment& summary = !usable ? fromSales : ReportSql::answersYes(db, share) ? keptMost : kept;
         const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
         data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue")) -
@@ -109,7 +127,8 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
 
         // The summary counts the sales the count statement would.
         data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
-        const SqlFragment rows = rowsStatement(where, page, ascending, sortKey, usable);
+        const SqlFragment rows =
+            rowsStatement(filters, page, ascending, sortKey, usable, usable && ReportSql::answersYes(db, wide));
         for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
             ProfitReportRow r;
             r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));

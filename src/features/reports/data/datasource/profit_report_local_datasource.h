@@ -22,15 +22,18 @@ public:
                                     std::optional<QString> sortKey);
 
     // indexed: the search goes through the substring index (the file's kept set is usable).
-    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
+    // wideRange: the range holds most of the sales (what wideRangeStatement answered).
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true, bool wideRange = false);
     // keptDays false: every day from the sales (the kept totals cannot be read).
     // mostSalesMatch: what shareStatement answered for the search.
     static SqlFragment summaryStatement(const ReportFilterState& filters, bool keptDays = true,
                                         bool mostSalesMatch = false);
     static std::optional<SqlFragment> shareStatement(const ReportFilterState& filters);
-    // kept: each sale's cost from its kept line figures.
-    static SqlFragment rowsStatement(const SqlFragment& where, int page, bool ascending,
-                                     const std::optional<QString>& sortKey, bool kept = true);
+    static std::optional<SqlFragment> wideRangeStatement(const ReportFilterState& filters);
+    // The page of sales. kept: each sale's cost from the kept figures, the search through the
+    // substring index where it helps.
+    static SqlFragment rowsStatement(const ReportFilterState& filters, int page, bool ascending,
+                                     const std::optional<QString>& sortKey, bool kept = true, bool wideRange = false);
 
 private:
     std::shared_ptr<DatabaseService> database_;

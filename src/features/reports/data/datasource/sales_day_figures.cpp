@@ -39,6 +39,13 @@ SqlFragment keptDays(const QString& table, const QString& columns, const QString
 
 }  // namespace
 
+std::optional<SqlFragment> wideRangeStatement(const QString& start, const QString& end) {
+    if (start.size() < 10 || end.size() < 10) return std::nullopt;
+    return SqlFragment{QStringLiteral("SELECT (SELECT TOTAL(orders) FROM sales_day_totals WHERE day >= ? AND day <= ?) "
+                                      "* 4 > (SELECT TOTAL(orders) FROM sales_day_totals) AS wide"),
+                       {start.left(10), end.left(10)}};
+}
+
 QString saleCost(bool kept) {
     if (kept)
         return QStringLiteral(

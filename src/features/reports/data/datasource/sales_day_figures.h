@@ -28,6 +28,11 @@ struct Query {
 // search leaves out, which costs fewer sales than the matching ones.
 std::optional<SqlFragment> shareStatement(const Query& query);
 
+// Whether the range holds more than a quarter of all sales ("wide", 0 or 1), counted from
+// the kept day totals: then scanning the sales costs less than visiting them through the
+// time index. None when an end is not a stored time.
+std::optional<SqlFragment> wideRangeStatement(const QString& start, const QString& end);
+
 // The cost of the sale s: each line's quantity at its cost at sale, or at the product's
 // current cost when the line has none; NULL for a sale without lines. kept: from the
 // sale's kept line figures, costing only the lines without a cost at sale one by one.
