@@ -1,6 +1,7 @@
 #include "library_fixture.h"
 
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -10,9 +11,12 @@
 #include "features/characteristics/presentation/widgets/category_filter_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristic_form_dialog.h"
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
+#include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -51,7 +55,7 @@ TEST_F(LibraryScreenTest, StatisticsFollowTheLinks) {
     openScreen();
     EXPECT_EQ(screen->statValues(), (QStringList{"4", "1", "1.5"}));
     EXPECT_EQ(screen->insights()->averageText(), "A characteristic is used in 1.5 categories on average.");
-    EXPECT_TRUE(screen->insights()->unassignedText().startsWith("1 characteristics"));
+    EXPECT_TRUE(screen->insights()->unassignedText().startsWith("1 characteristic is "));
     EXPECT_TRUE(screen->insights()->unassignedIsWarning());
 }
 
@@ -159,7 +163,7 @@ TEST_F(LibraryScreenTest, TypeMenuResetClearsOnlyTheTypeFilter) {
     std::unique_ptr<QMenu> statusMenu(screen->buildStatusMenu());
     statusMenu->actions()[1]->trigger();  // active only
     waitIdle();
-    EXPECT_EQ(screen->typePill()->label(), "number");
+    EXPECT_EQ(screen->typePill()->label(), "Number");
     EXPECT_TRUE(screen->typePill()->isActive());
     EXPECT_EQ(screen->rows().size(), 1);
     std::unique_ptr<QMenu> again(screen->buildTypeMenu());
@@ -235,4 +239,85 @@ TEST_F(LibraryScreenTest, ClosingTheScreenDuringALoadIsSafe) {
     screen->cubit()->nextPage();
     window.reset();
     settle(200);
+}
+
+namespace {
+
+// Every text a person can read on the widgets under `root`: labels, buttons, pills, fields'
+// hints, drop-down entries and tooltips.
+QStringList readableTexts(QWidget* root) {
+    QStringList texts;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets << root;
+    for (QWidget* w : std::as_const(widgets)) {
+        if (!w->isVisibleTo(root)) continue;
+        texts << w->toolTip();
+        if (auto* label = qobject_cast<AppLabel*>(w)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+        if (auto* pill = qobject_cast<FilterPillButton*>(w)) texts << pill->label();
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) texts << edit->placeholderText();
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+    }
+    return texts;
+}
+
+// The texts among them with a Latin letter; "Esc" names a key and stays as the keyboard has it.
+QStringList withLatinLetters(const QStringList& texts) {
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QStringList found;
+    for (QString text : texts) {
+        text.remove(QStringLiteral("Esc"));
+        if (text.contains(latin)) found << text;
+    }
+    return found;
+}
+
+}  // namespace
+
+// In Arabic the library's own texts (workflow steps, insights, columns, pills, the form and
+// its hints for every type) carry no English; the data here is Arabic too.
+TEST_F(LibraryScreenTest, InArabicTheLibraryShowsNoEnglish) {
+    struct EnglishAfterwards {
+        ~EnglishAfterwards() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } englishAfterwards;
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    openScreen();
+    ASSERT_EQ(screen->shown(), CharacteristicsLibraryScreen::Shown::workflow);
+    ASSERT_TRUE(readableTexts(window.get()).contains(trKey("characteristics.library.step1Title")));
+    EXPECT_EQ(withLatinLetters(readableTexts(window.get())), QStringList());
+    window.reset();
+
+    addCategory(1, "مشروبات");
+    addCharacteristic("1", "الحجم", "number", 1, "حجم");
+    addCharacteristic("2", "اللون", "selection", 1, "لون");
+    addCharacteristic("3", "خالٍ من السكر", "boolean", 0, "سكر");
+    link(1, "1");
+    openScreen();
+    ASSERT_EQ(screen->rows().size(), 3);
+    EXPECT_EQ(withLatinLetters(readableTexts(window.get())), QStringList());
+    screen->cubit()->filterByType(CharacteristicType::number);
+    waitIdle();
+    EXPECT_EQ(screen->typePill()->label(), trKey("documents.characteristics.types.number"));
+    EXPECT_EQ(withLatinLetters(readableTexts(window.get())), QStringList());
+    screen->cubit()->resetFilters();
+    waitIdle();
+
+    screen->openForm(screen->cubit()->state().library.first());
+    auto* form = openDialog<CharacteristicFormDialog>();
+    ASSERT_NE(form, nullptr);
+    form->advancedPanel()->toggle();
+    QComboBox* type = nullptr;
+    for (auto* box : form->findChildren<QComboBox*>())
+        if (box->count() == 6) type = box;
+    ASSERT_NE(type, nullptr);
+    for (int i = 0; i < type->count(); ++i) {
+        type->setCurrentIndex(i);
+        settle(0);
+        // date formats are patterns, not words
+        QStringList english = withLatinLetters(readableTexts(form));
+        english.removeIf([](const QString& t) { return t.contains(QStringLiteral("YYYY")); });
+        EXPECT_EQ(english, QStringList()) << i;
+    }
+    form->reject();
 }

@@ -23,6 +23,7 @@
 #include "features/characteristics/presentation/widgets/assignment_insights_panel.h"
 #include "features/characteristics/presentation/widgets/bulk_actions_bar.h"
 #include "features/characteristics/presentation/widgets/category_filter_dialog.h"
+#include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 #include "features/characteristics/presentation/widgets/characteristic_form_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristics_documents.h"
 #include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
@@ -87,7 +88,7 @@ QWidget* workflowEmptyState(QWidget* parent) {
     heading->setSpacing(10);
     heading->addStretch(1);
     heading->addWidget(new MaterialIconView(QStringLiteral("account_tree"), 24, &AppThemeColors::primary, host));
-    heading->addWidget(new AppLabel(QStringLiteral("Characteristics Workflow"), AppTextStyles::headline(), host));
+    heading->addWidget(new AppLabel(trKey("characteristics.library.workflowTitle"), AppTextStyles::headline(), host));
     heading->addStretch(1);
     inner->addLayout(heading);
     inner->addSpacing(24);
@@ -97,9 +98,9 @@ QWidget* workflowEmptyState(QWidget* parent) {
         const char* icon;
     };
     const Step steps[] = {
-        {"1. Create Characteristics", "Build your reusable library of attributes.", "add_circle_outline"},
-        {"2. Assign to Categories", "Link characteristics to specific product categories.", "link"},
-        {"3. Create Products", "Products automatically display the correct fields.", "inventory_2"},
+        {"characteristics.library.step1Title", "characteristics.library.step1Text", "add_circle_outline"},
+        {"characteristics.library.step2Title", "characteristics.library.step2Text", "link"},
+        {"characteristics.library.step3Title", "characteristics.library.step3Text", "inventory_2"},
     };
     auto* stepsHost = new QWidget(host);
     auto* stepsColumn = new QVBoxLayout(stepsHost);
@@ -124,10 +125,10 @@ QWidget* workflowEmptyState(QWidget* parent) {
         row->addWidget(badge, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* title = new AppLabel(QLatin1String(step.title), AppTextStyles::body().withWeight(600), stepsHost);
+        auto* title = new AppLabel(trKey(step.title), AppTextStyles::body().withWeight(600), stepsHost);
         title->setColor(&AppThemeColors::onSurface);
         texts->addWidget(title);
-        auto* description = new AppLabel(QLatin1String(step.description), AppTextStyles::bodySmall(), stepsHost);
+        auto* description = new AppLabel(trKey(step.description), AppTextStyles::bodySmall(), stepsHost);
         description->setColor(&AppThemeColors::onSurfaceMuted);
         texts->addWidget(description);
         row->addLayout(texts, 1);
@@ -345,7 +346,7 @@ QMenu* CharacteristicsLibraryScreen::buildTypeMenu() {
     connect(menu->addAction(trKey("characteristics.resetFilters")), &QAction::triggered, this,
             [this] { cubit_->filterByType(std::nullopt); });
     for (CharacteristicType type : kTypes) {
-        connect(menu->addAction(characteristicTypeName(type)), &QAction::triggered, this,
+        connect(menu->addAction(characteristicTypeLabel(type)), &QAction::triggered, this,
                 [this, type] { cubit_->filterByType(type); });
     }
     return menu;
@@ -442,13 +443,14 @@ void CharacteristicsLibraryScreen::render() {
                                                            : ThemeColor(&AppThemeColors::onSurface));
     statValues_[2]->setText(QString::number(s.stats.avgCategoriesPerCharacteristic, 'f', 1));
 
-    typePill_->setLabel(s.typeFilter ? characteristicTypeName(*s.typeFilter) : trKey("characteristics.filterType"));
+    typePill_->setLabel(s.typeFilter ? characteristicTypeLabel(*s.typeFilter) : trKey("characteristics.filterType"));
     typePill_->setActive(s.typeFilter.has_value());
     statusPill_->setLabel(!s.activeFilter ? trKey("characteristics.filterStatus")
                           : *s.activeFilter ? trKey("characteristics.statusActive")
                                             : trKey("characteristics.statusInactive"));
     statusPill_->setActive(s.activeFilter.has_value());
-    categoryPill_->setLabel(s.categoryIdFilter ? QStringLiteral("Filtered by Category") : QStringLiteral("All Categories"));
+    categoryPill_->setLabel(s.categoryIdFilter ? trKey("characteristics.library.filteredByCategory")
+                                            : trKey("characteristics.library.allCategories"));
     categoryPill_->setActive(s.categoryIdFilter.has_value());
     reset_->setVisible(s.hasActiveFilters());
     renderTableCard();

@@ -1,5 +1,6 @@
 #include "features/characteristics/presentation/widgets/assignment_insights_panel.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
@@ -73,7 +74,7 @@ AssignmentInsightsPanel::AssignmentInsightsPanel(std::shared_ptr<Characteristics
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(new MaterialIconView(QStringLiteral("lightbulb_outline"), 20, &AppThemeColors::primary, card));
-    titleRow->addWidget(new AppLabel(QStringLiteral("Assignment Insights"), AppTextStyles::title(), card), 1);
+    titleRow->addWidget(new AppLabel(trKey("characteristics.library.insightsTitle"), AppTextStyles::title(), card), 1);
     column->addLayout(titleRow);
     column->addSpacing(16);
 
@@ -96,36 +97,24 @@ AssignmentInsightsPanel::AssignmentInsightsPanel(std::shared_ptr<Characteristics
     column->addSpacing(12);
     auto third = insightItem(QStringLiteral("category"), [] { return &AppThemeColors::primary; },
                              trKey("characteristics.categoryDriven"), card);
-    third.text->setText(QChar(0x200E) + QStringLiteral("Characteristics only appear on products when they belong to "
-                                                       "the product's category. Make sure to assign them properly.") +
-                        QChar(0x200E));
+    third.text->setText(trKey("characteristics.library.categoryDrivenText"));
     column->addWidget(third.item);
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
     render();
 }
 
-namespace {
-// Fixed English texts keep their reading order in a right-to-left layout.
-constexpr QChar kLeftToRightMark(0x200E);
-QString leftToRight(const QString& text) { return kLeftToRightMark + text + kLeftToRightMark; }
-QString withoutMarks(QString text) { return text.remove(kLeftToRightMark); }
-}  // namespace
-
-QString AssignmentInsightsPanel::unassignedText() const { return withoutMarks(unassigned_->text()); }
-QString AssignmentInsightsPanel::averageText() const { return withoutMarks(average_->text()); }
+QString AssignmentInsightsPanel::unassignedText() const { return unassigned_->text(); }
+QString AssignmentInsightsPanel::averageText() const { return average_->text(); }
 
 void AssignmentInsightsPanel::render() {
     const auto& stats = cubit_->state().stats;
     warning_ = stats.unusedFieldsCount >= 1;
     unassignedIcon_->setColor(warning_ ? &AppThemeColors::warning : &AppThemeColors::success);
     unassignedTile_->update();
-    unassigned_->setText(leftToRight(QString::number(stats.unusedFieldsCount) +
-                                     QStringLiteral(" characteristics are currently not assigned to any category. "
-                                                    "You should assign them or archive them.")));
-    average_->setText(leftToRight(QStringLiteral("A characteristic is used in ") +
-                                  QString::number(stats.avgCategoriesPerCharacteristic, 'f', 1) +
-                                  QStringLiteral(" categories on average.")));
+    unassigned_->setText(trPlural("characteristics.library.unassignedText", stats.unusedFieldsCount));
+    average_->setText(trKey("characteristics.library.averageText",
+                            {{QStringLiteral("average"), QString::number(stats.avgCategoriesPerCharacteristic, 'f', 1)}}));
 }
 
 }  // namespace characteristics

@@ -1,5 +1,6 @@
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 
+#include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -197,7 +198,7 @@ QWidget* CharacteristicDisplayValue::buildValueWidget(const CharacteristicOption
         layout->setSpacing(4);
         layout->addWidget(new MaterialIconView(yes ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
                                                int(valueFontSize + 2), color, row));
-        auto* word = new AppLabel(yes ? QStringLiteral("Yes") : QStringLiteral("No"), base.withWeight(600), row);
+        auto* word = new AppLabel(yes ? trKey("common.yes") : trKey("common.no"), base.withWeight(600), row);
         word->setColor(color);
         layout->addWidget(word);
         layout->addStretch(1);
@@ -231,24 +232,28 @@ QWidget* CharacteristicDisplayValue::buildValueWidget(const CharacteristicOption
 
 QString characteristicTypeChipLabel(CharacteristicType type) {
     switch (type) {
-    case CharacteristicType::text: return QStringLiteral("TEXT");
-    case CharacteristicType::number: return QStringLiteral("NUMERIC");
-    case CharacteristicType::date: return QStringLiteral("DATE");
-    case CharacteristicType::boolean: return QStringLiteral("BOOLEAN");
-    case CharacteristicType::selection: return QStringLiteral("SELECTION");
-    case CharacteristicType::multiSelection: return QStringLiteral("MULTIPLE");
+    case CharacteristicType::text: return trKey("characteristics.library.chipText");
+    case CharacteristicType::number: return trKey("characteristics.library.chipNumber");
+    case CharacteristicType::date: return trKey("characteristics.library.chipDate");
+    case CharacteristicType::boolean: return trKey("characteristics.library.chipBoolean");
+    case CharacteristicType::selection: return trKey("characteristics.library.chipSelection");
+    case CharacteristicType::multiSelection: return trKey("characteristics.library.chipMultiSelection");
     }
     return {};
 }
 
+QString characteristicTypeLabel(CharacteristicType type) {
+    return trKey(QStringLiteral("documents.characteristics.types.") + characteristicTypeName(type));
+}
+
 QString characteristicTypeLongLabel(CharacteristicType type) {
     switch (type) {
-    case CharacteristicType::text: return QStringLiteral("Text");
-    case CharacteristicType::number: return QStringLiteral("Number");
-    case CharacteristicType::date: return QStringLiteral("Date");
-    case CharacteristicType::boolean: return QStringLiteral("Yes/No (Switch)");
-    case CharacteristicType::selection: return QStringLiteral("Single Selection");
-    case CharacteristicType::multiSelection: return QStringLiteral("Multiple Selection");
+    case CharacteristicType::text: return trKey("characteristics.library.longText");
+    case CharacteristicType::number: return trKey("characteristics.library.longNumber");
+    case CharacteristicType::date: return trKey("characteristics.library.longDate");
+    case CharacteristicType::boolean: return trKey("characteristics.library.longBoolean");
+    case CharacteristicType::selection: return trKey("characteristics.library.longSelection");
+    case CharacteristicType::multiSelection: return trKey("characteristics.library.longMultiSelection");
     }
     return {};
 }
@@ -288,5 +293,5 @@ CharacteristicRequirementBadge::CharacteristicRequirementBadge(bool required, QW
 }
 
 QString CharacteristicRequirementBadge::text() const {
-    return required_ ? QStringLiteral("REQUIRED") : QStringLiteral("OPTIONAL");
+    return required_ ? trKey("characteristics.library.badgeRequired") : trKey("characteristics.library.badgeOptional");
 }

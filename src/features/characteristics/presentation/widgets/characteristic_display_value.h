@@ -35,6 +35,8 @@ struct CharacteristicDisplayValue {
 std::optional<QColor> tryParseHexColor(const std::optional<QString>& text);
 
 // Fixed labels and icons of a characteristic type.
+// The name of a type in the display language, as filters and exports show it.
+QString characteristicTypeLabel(CharacteristicType type);
 QString characteristicTypeChipLabel(CharacteristicType type);
 QString characteristicTypeLongLabel(CharacteristicType type);
 QString characteristicTypeIcon(CharacteristicType type);

@@ -1,6 +1,7 @@
 #include "features/characteristics/presentation/widgets/characteristic_form_dialog.h"
 
 #include "core/dialogs/dialog_utils.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
@@ -107,8 +108,8 @@ QWidget* labelledChoice(const QString& label, const QStringList& entries, QWidge
 }  // namespace
 
 QString CharacteristicFormDialog::similarToolTip(const Characteristic& c) {
-    return characteristicTypeLongLabel(c.type) + QStringLiteral(" · used in ") + QString::number(c.categoriesCount) +
-           QStringLiteral(" categor") + (c.categoriesCount == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
+    return trPlural("characteristics.library.usedIn", c.categoriesCount,
+                    {{QStringLiteral("type"), characteristicTypeLongLabel(c.type)}});
 }
 
 CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<CharacteristicsCubit> cubit,
@@ -127,9 +128,9 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     outer->setContentsMargins(20, 18, 20, 16);
     outer->setSpacing(12);
     outer->addWidget(new FormDialogHeader(QStringLiteral("tune"),
-                                          editing ? QStringLiteral("Edit Characteristic") : QStringLiteral("New Characteristic"),
-                                          editing ? QStringLiteral("Modify characteristic details")
-                                                  : QStringLiteral("Create a new global attribute"),
+                                          editing ? trKey("characteristics.editCharacteristic") : trKey("characteristics.add"),
+                                          editing ? trKey("characteristics.library.editSubtitle")
+                                                  : trKey("characteristics.library.newSubtitle"),
                                           [this] { reject(); }));
 
     auto* scroll = new QScrollArea(card());
@@ -150,10 +151,10 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     column->addWidget(warningHost_);
 
     column->addSpacing(16);
-    column->addWidget(fixedLabel(QStringLiteral("Type"), body));
+    column->addWidget(fixedLabel(trKey("characteristics.colType"), body));
     column->addSpacing(8);
     type_ = typeCombo(body);
-    for (CharacteristicType t : kTypes) type_->addItem(characteristicTypeName(t).toUpper(), int(t));
+    for (CharacteristicType t : kTypes) type_->addItem(characteristicTypeLabel(t).toUpper(), int(t));
     type_->setCurrentIndex(int(editing ? edited_->type : CharacteristicType::text));
     column->addWidget(type_);
 
@@ -185,8 +186,7 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     noteRow->setSpacing(8);
     noteRow->addWidget(new MaterialIconView(QStringLiteral("info_outline"), 16, &AppThemeColors::info, note), 0, Qt::AlignTop);
     auto* noteText = new AppLabel(
-        QStringLiteral("Required, Hidden, POS Visible, and Display Order are set per category — open Category Mapping "
-                       "(or \"Create New Inline\" from it) to configure them for this characteristic."),
+        trKey("characteristics.library.perCategoryNote"),
         AppTextStyles::bodySmall(), note);
     noteText->setMaxLines(0);
     noteText->setColor(&AppThemeColors::onSurfaceVariant);
@@ -198,7 +198,7 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     active_ = activeSwitch;
     activeRow->addWidget(active_);
     activeRow->addSpacing(8);
-    activeRow->addWidget(fixedLabel(QStringLiteral("Active"), advancedContent), 1);
+    activeRow->addWidget(fixedLabel(trKey("characteristics.statusActive"), advancedContent), 1);
     advancedColumn->addLayout(activeRow);
     advanced_ = new ProgressiveDisclosurePanel(trKey("characteristics.advanced"), QStringLiteral("analytics"),
                                                advancedContent, body);
@@ -207,7 +207,7 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     column->addSpacing(24);
     column->addWidget(themedDivider(body, &AppThemeColors::outlineVariant));
     column->addSpacing(24);
-    auto* depending = new AppLabel(QStringLiteral("Depending on Type"), AppTextStyles::title(), body);
+    auto* depending = new AppLabel(trKey("characteristics.library.dependingOnType"), AppTextStyles::title(), body);
     column->addWidget(depending);
     column->addSpacing(12);
     typeSection_ = new QWidget(body);
@@ -311,8 +311,7 @@ void CharacteristicFormDialog::renderWarning() {
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
         top->addWidget(new MaterialIconView(QStringLiteral("info_outline"), 16, &AppThemeColors::warning, box), 0, Qt::AlignTop);
-        auto* text = new AppLabel(QStringLiteral("Similar characteristics already exist. Consider reusing one instead of "
-                                                 "creating a duplicate — characteristics are shared master data."),
+        auto* text = new AppLabel(trKey("characteristics.library.similarWarning"),
                                   AppTextStyles::bodySmall(), box);
         text->setMaxLines(0);
         text->setColor(&AppThemeColors::warning);
@@ -368,20 +367,20 @@ void CharacteristicFormDialog::buildTypeSection() {
     const CharacteristicType type = selectedType();
     switch (type) {
     case CharacteristicType::text:
-        sectionTitle_ = QStringLiteral("Text");
+        sectionTitle_ = trKey("characteristics.library.sectionText");
         break;
     case CharacteristicType::number:
-        sectionTitle_ = QStringLiteral("Numeric");
+        sectionTitle_ = trKey("characteristics.library.sectionNumber");
         break;
     case CharacteristicType::date:
-        sectionTitle_ = QStringLiteral("Date");
+        sectionTitle_ = trKey("characteristics.library.sectionDate");
         break;
     case CharacteristicType::boolean:
-        sectionTitle_ = QStringLiteral("Boolean");
+        sectionTitle_ = trKey("characteristics.library.sectionBoolean");
         break;
     case CharacteristicType::selection:
     case CharacteristicType::multiSelection:
-        sectionTitle_ = QStringLiteral("Selection");
+        sectionTitle_ = trKey("characteristics.library.sectionSelection");
         break;
     }
     auto* heading = new AppLabel(sectionTitle_, AppTextStyles::bodySmall().withWeight(700), typeContent_);
@@ -401,14 +400,15 @@ void CharacteristicFormDialog::buildTypeSection() {
         break;
     }
     case CharacteristicType::date:
-        column->addWidget(labelledChoice(QStringLiteral("Date Format"),
+        column->addWidget(labelledChoice(trKey("characteristics.library.dateFormat"),
                                          {QStringLiteral("YYYY-MM-DD"), QStringLiteral("DD/MM/YYYY"),
                                           QStringLiteral("MM/DD/YYYY")},
                                          typeContent_));
         break;
     case CharacteristicType::boolean:
-        column->addWidget(labelledChoice(QStringLiteral("Default Value"),
-                                         {QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("None")},
+        column->addWidget(labelledChoice(trKey("characteristics.library.defaultValue"),
+                                         {trKey("characteristics.library.valueTrue"), trKey("characteristics.library.valueFalse"),
+                                          trKey("characteristics.library.valueNone")},
                                          typeContent_));
         break;
     case CharacteristicType::selection:
@@ -422,7 +422,7 @@ void CharacteristicFormDialog::buildTypeSection() {
         column->addWidget(manage, 0, Qt::AlignLeading);
         if (!edited_) {
             column->setSpacing(6);
-            auto* hint = new AppLabel(QStringLiteral("Save the characteristic first, then reopen it to add values."),
+            auto* hint = new AppLabel(trKey("characteristics.library.saveFirstHint"),
                                       AppTextStyles::bodySmall(), typeContent_);
             hint->setMaxLines(0);
             hint->setColor(&AppThemeColors::onSurfaceVariant);

@@ -1,11 +1,13 @@
 #include "features/characteristics/presentation/widgets/characteristic_form_logic.h"
 
+#include "core/localization/localization.h"
+
 #include <QDateTime>
 
 namespace characteristics {
 
 std::optional<QString> CharacteristicFormLogic::validateName(const QString& name) {
-    if (name.trimmed().isEmpty()) return QStringLiteral("Name is required");
+    if (name.trimmed().isEmpty()) return trKey("characteristics.library.nameRequired");
     return std::nullopt;
 }
 

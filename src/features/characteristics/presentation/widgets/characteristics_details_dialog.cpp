@@ -227,8 +227,8 @@ CharacteristicsDetailsDialog::CharacteristicsDetailsDialog(CharacteristicsSummar
     footerRow->addWidget(footerStats_);
     footerRow->addStretch(1);
     QStringList meta;
-    if (inputs_.categoryName && !inputs_.categoryName->isEmpty()) meta << QStringLiteral("Category: ") + *inputs_.categoryName;
-    if (inputs_.updatedLabel && !inputs_.updatedLabel->isEmpty()) meta << QStringLiteral("Updated ") + *inputs_.updatedLabel;
+    if (inputs_.categoryName && !inputs_.categoryName->isEmpty()) meta << trKey("characteristics.library.metaCategory", {{QStringLiteral("name"), *inputs_.categoryName}});
+    if (inputs_.updatedLabel && !inputs_.updatedLabel->isEmpty()) meta << trKey("characteristics.library.metaUpdated", {{QStringLiteral("when"), *inputs_.updatedLabel}});
     if (!meta.isEmpty()) {
         auto* right = new AppLabel(meta.join(QStringLiteral("   ")), AppTextStyles::bodySmall(), footer);
         right->setColor(&AppThemeColors::onSurfaceMuted);
@@ -345,7 +345,7 @@ void CharacteristicsDetailsDialog::rebuild() {
         column->addStretch(1);
         column->addWidget(new MaterialIconView(QStringLiteral("search_off"), 40, &AppThemeColors::onSurfaceMuted, content), 0,
                           Qt::AlignHCenter);
-        auto* text = new AppLabel(QStringLiteral("No characteristics match"), AppTextStyles::body(), content);
+        auto* text = new AppLabel(trKey("characteristics.emptyFilteredTitle"), AppTextStyles::body(), content);
         text->setAlignment(Qt::AlignHCenter);
         column->addWidget(text);
         if (!query_.isEmpty() || valueFilter_ != ValueFilter::all || typeFilter_ != TypeFilter::all) {
@@ -360,9 +360,12 @@ void CharacteristicsDetailsDialog::rebuild() {
     body_->setWidget(content);
     makeScrollAreaTransparent(body_);
 
-    footer_->setText(shownRows_ == total ? QStringLiteral("%1 Characteristics").arg(total)
-                                         : QStringLiteral("Showing %1 of %2").arg(shownRows_).arg(total));
+    footer_->setText(shownRows_ == total ? trPlural("characteristics.library.count", total)
+                                         : trKey("characteristics.library.showingOf",
+                                                 {{QStringLiteral("shown"), QString::number(shownRows_)},
+                                                  {QStringLiteral("total"), QString::number(total)}}));
     int filled = 0;
     for (const auto& v : resolved_) filled += v.isEmpty ? 0 : 1;
-    footerStats_->setText(QStringLiteral("✓ %1 Filled    ○ %2 Empty").arg(filled).arg(total - filled));
+    footerStats_->setText(trKey("characteristics.library.footerStats", {{QStringLiteral("filled"), QString::number(filled)},
+                                                                        {QStringLiteral("empty"), QString::number(total - filled)}}));
 }

@@ -1,6 +1,7 @@
 #include "features/characteristics/presentation/widgets/characteristics_documents.h"
 
 #include "core/localization/localization.h"
+#include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 
 namespace characteristics::CharacteristicsDocuments {
 
@@ -19,7 +20,7 @@ ExportSheet librarySheet(const QList<ExportedCharacteristic>& rows) {
         QStringList categories;
         for (const CategorySummary& category : c.assignedCategories) categories << category.name;
         sheet.rows.push_back({c.name, c.internalKey,
-                              trKey(QStringLiteral("documents.characteristics.types.") + characteristicTypeName(c.type)),
+                              characteristicTypeLabel(c.type),
                               row.options.join(separator), categories.join(separator), QString::number(c.productsCount),
                               trKey(c.isActive ? "characteristics.statusActive" : "characteristics.statusInactive")});
     }

@@ -1,5 +1,6 @@
 #include "features/characteristics/presentation/widgets/characteristics_summary_card.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -89,7 +90,7 @@ public:
         leftRow->addWidget(new CharacteristicRequirementBadge(value.characteristic.isRequired, left));
         row->addWidget(left, 4);
         QWidget* shown = value.buildValueWidget(options, 1, 13.0, this);
-        shown->setToolTip(value.isEmpty ? QStringLiteral("Not set") : value.searchText);
+        shown->setToolTip(value.isEmpty ? trKey("characteristics.library.notSet") : value.searchText);
         row->addWidget(shown, 5);
     }
 };
@@ -109,8 +110,8 @@ CharacteristicsSummaryCard::CharacteristicsSummaryCard(Inputs inputs, QWidget* p
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new MaterialIconView(QStringLiteral("tune"), 18, &AppThemeColors::primary, this));
-    header->addWidget(new AppLabel(QStringLiteral("Characteristics"), AppTextStyles::title(), this));
-    const QString count = total == 1 ? QStringLiteral("1 Characteristic") : QStringLiteral("%1 Characteristics").arg(total);
+    header->addWidget(new AppLabel(trKey("characteristics.library.cardTitle"), AppTextStyles::title(), this));
+    const QString count = trPlural("characteristics.library.count", total);
     auto addPill = [&](StatPill* pill, const QString& text) {
         header->addWidget(pill);
         pills_ << text.toUpper();
@@ -118,8 +119,8 @@ CharacteristicsSummaryCard::CharacteristicsSummaryCard(Inputs inputs, QWidget* p
     addPill(new StatPill(count, &AppThemeColors::primary, ThemeColor(&AppThemeColors::primary, 0.10),
                          ThemeColor(&AppThemeColors::primary, 0.35), this), count);
     if (total > 0) {
-        const QString req = QStringLiteral("%1 Required").arg(required);
-        const QString opt = QStringLiteral("%1 Optional").arg(total - required);
+        const QString req = trKey("characteristics.library.requiredCount", {{QStringLiteral("count"), QString::number(required)}});
+        const QString opt = trKey("characteristics.library.optionalCount", {{QStringLiteral("count"), QString::number(total - required)}});
         addPill(new StatPill(req, &AppThemeColors::warning, ThemeColor(&AppThemeColors::warning, 0.10),
                              ThemeColor(&AppThemeColors::warning, 0.40), this), req);
         addPill(new StatPill(opt, &AppThemeColors::onSurfaceMuted, Qt::transparent, &AppThemeColors::outlineVariant,
@@ -140,7 +141,7 @@ CharacteristicsSummaryCard::CharacteristicsSummaryCard(Inputs inputs, QWidget* p
     column->addLayout(header);
 
     if (total == 0) {
-        auto* empty = new AppLabel(QStringLiteral("No characteristics assigned to this category."),
+        auto* empty = new AppLabel(trKey("characteristics.library.noneAssigned"),
                                    AppTextStyles::bodySmall(), this);
         empty->setColor(&AppThemeColors::onSurfaceMuted);
         empty->setAlignment(Qt::AlignHCenter);
@@ -159,7 +160,7 @@ CharacteristicsSummaryCard::CharacteristicsSummaryCard(Inputs inputs, QWidget* p
     if (total > maxRows) {
         column->addWidget(themedDivider(this));
         auto* link = new QToolButton(this);
-        link->setText(QStringLiteral("+%1 more — View All").arg(total - maxRows));
+        link->setText(trKey("characteristics.library.moreViewAll", {{QStringLiteral("count"), QString::number(total - maxRows)}}));
         link->setAutoRaise(true);
         link->setCursor(Qt::PointingHandCursor);
         link->setStyleSheet(QStringLiteral("QToolButton { font-weight: 600; color: %1; }")

@@ -1,6 +1,7 @@
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
 
 #include "core/theme/app_motion.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -56,13 +57,13 @@ public:
           onEdit_(std::move(onEdit)) {
         setObjectName(QStringLiteral("needsConfigurationBadge"));
         setCursor(Qt::PointingHandCursor);
-        setToolTip(QStringLiteral("Open Full Configuration — this Selection characteristic has no values yet"));
+        setToolTip(trKey("characteristics.library.needsConfigurationTip"));
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(6, 2, 8, 2);
         row->setSpacing(4);
         row->addWidget(new MaterialIconView(QStringLiteral("warning_amber"), 11, &AppThemeColors::warning, this));
-        auto* text = new AppLabel(QStringLiteral("Needs Configuration"), AppTextStyle{AppFonts::mono(9, 600), {}, 0}, this);
+        auto* text = new AppLabel(trKey("characteristics.library.needsConfiguration"), AppTextStyle{AppFonts::mono(9, 600), {}, 0}, this);
         text->setColor(&AppThemeColors::warning);
         row->addWidget(text);
     }
@@ -197,14 +198,14 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
     auto* wrap = new WrapLayout(categoriesCell, 4, 4);
     wrap->setContentsMargins(8, 0, 8, 0);
     if (c.assignedCategories.isEmpty()) {
-        auto* none = new AppLabel(QStringLiteral("Unassigned"), [] {
+        auto* none = new AppLabel(trKey("characteristics.library.unassigned"), [] {
             AppTextStyle s = AppTextStyles::bodySmall();
             s.font.setItalic(true);
             return s;
         }(), categoriesCell);
         none->setColor(&AppThemeColors::outlineVariant);
         wrap->addWidget(none);
-        chipTexts_ << QStringLiteral("Unassigned");
+        chipTexts_ << trKey("characteristics.library.unassigned");
     } else {
         for (int i = 0; i < c.assignedCategories.size() && i < 2; ++i) {
             wrap->addWidget(categoryChip(c.assignedCategories[i].name, categoriesCell));
@@ -224,8 +225,8 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
     row->addWidget(categoriesCell, LibraryColumns::categoriesFlex);
 
     // usage
-    usage_ = QString::number(c.productsCount) + QStringLiteral(" items");
-    auto* usage = new AppLabel(leftToRight(usage_), AppTextStyles::bodySmall().withSize(10), this);
+    usage_ = trPlural("characteristics.library.usageItems", c.productsCount);
+    auto* usage = new AppLabel(usage_, AppTextStyles::bodySmall().withSize(10), this);
     usage->setAlignment(Qt::AlignHCenter);
     row->addWidget(usage, LibraryColumns::usageFlex);
 
@@ -358,10 +359,10 @@ QWidget* buildLibraryHeaderRow(QWidget* parent) {
     row->addWidget(fixedCell(LibraryColumns::selection, header));
     row->addWidget(heading(trKey("characteristics.colName"), Qt::AlignLeading), LibraryColumns::nameFlex);
     row->addWidget(heading(trKey("characteristics.colType"), Qt::AlignHCenter), LibraryColumns::typeFlex);
-    auto* categories = heading(QStringLiteral("ASSIGNED CATEGORIES"), Qt::AlignLeading);
+    auto* categories = heading(trKey("characteristics.library.colCategories"), Qt::AlignLeading);
     categories->setContentsMargins(8, 0, 8, 0);
     row->addWidget(categories, LibraryColumns::categoriesFlex);
-    row->addWidget(heading(QStringLiteral("USAGE"), Qt::AlignHCenter), LibraryColumns::usageFlex);
+    row->addWidget(heading(trKey("characteristics.library.colUsage"), Qt::AlignHCenter), LibraryColumns::usageFlex);
     auto* status = heading(trKey("characteristics.colStatus"), Qt::AlignHCenter);
     status->setFixedWidth(LibraryColumns::status);
     row->addWidget(status);

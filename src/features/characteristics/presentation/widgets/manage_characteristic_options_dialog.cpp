@@ -28,14 +28,14 @@ ManageCharacteristicOptionsDialog::ManageCharacteristicOptionsDialog(std::shared
     column->setContentsMargins(20, 16, 16, 16);
     column->setSpacing(0);
     auto* titleRow = new QHBoxLayout;
-    auto* title = new AppLabel(QStringLiteral("Manage Values — ") + characteristic_.name, AppTextStyles::headline(), card());
+    auto* title = new AppLabel(trKey("characteristics.library.manageValuesTitle", {{QStringLiteral("name"), characteristic_.name}}), AppTextStyles::headline(), card());
     titleRow->addWidget(title, 1);
     auto* close = new AppIconButton(QStringLiteral("close"), 20, &AppThemeColors::onSurfaceMuted, card());
     connect(close, &QAbstractButton::clicked, this, [this] { reject(); });
     titleRow->addWidget(close);
     column->addLayout(titleRow);
     auto* note = new AppLabel(
-        QStringLiteral("Selection characteristics need at least one value before they can be used on a product."),
+        trKey("characteristics.library.manageValuesNote"),
         AppTextStyles::bodySmall(), card());
     note->setMaxLines(0);
     note->setColor(&AppThemeColors::onSurfaceVariant);
@@ -90,7 +90,7 @@ void ManageCharacteristicOptionsDialog::renderList() {
     items_.clear();
     while (QLayoutItem* item = list_->takeAt(0)) delete item;
     if (shown_.isEmpty()) {
-        auto* empty = new AppLabel(QStringLiteral("No values yet — add one above."), AppTextStyles::bodySmall(), listHost_);
+        auto* empty = new AppLabel(trKey("characteristics.library.noValuesYet"), AppTextStyles::bodySmall(), listHost_);
         empty->setColor(&AppThemeColors::onSurfaceVariant);
         list_->addStretch(1);
         list_->addWidget(empty, 0, Qt::AlignCenter);

@@ -18,7 +18,7 @@ namespace characteristics {
 QuickAssignmentDialog::QuickAssignmentDialog(std::shared_ptr<CharacteristicsCubit> cubit, Characteristic characteristic,
                                              QWidget* parent)
     : CategoryPickerDialog(QSize(500, 600),
-                           QStringLiteral("Assign ") + characteristic.name + QStringLiteral(" to Categories"), 2, parent),
+                           trKey("characteristics.library.assignTitle", {{QStringLiteral("name"), characteristic.name}}), 2, parent),
       cubit_(std::move(cubit)),
       characteristic_(std::move(characteristic)) {
     for (const auto& category : characteristic_.assignedCategories)
