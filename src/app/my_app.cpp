@@ -15,10 +15,12 @@
 #include "features/landing_page/presentation/landing_page.h"
 #include "features/organization/presentation/screens/organization_gate.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/settings/presentation/widgets/dialogs/welcome_dialog.h"
 #include "features/update/presentation/screens/update_gate.h"
 
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MyApp::MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, bool isFirstRun, QWidget* parent)
@@ -99,9 +101,12 @@ QWidget* MyApp::firstRunRoad() {
 
 QWidget* MyApp::homeShell() {
     // The sidebar's sign-out: not awaited, the account state leads on.
-    return new HomeShell([cubit = std::weak_ptr<auth::AuthCubit>(authCubit_)] {
+    auto* shell = new HomeShell([cubit = std::weak_ptr<auth::AuthCubit>(authCubit_)] {
         if (auto held = cubit.lock()) held->logout();
     });
+    // Once the shell is in the window: a first start's welcome over it.
+    QTimer::singleShot(0, shell, [shell] { settings::FirstStart::offerWelcome(shell); });
+    return shell;
 }
 
 

@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/storage/preference_store.h"
 #include "core/widgets/app_snack_bar.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,9 @@ void isolateProcess() {
 void afterApplication() {
     Localization::instance().setTranslationsDir(QStringLiteral(AMBREL_BINARY_DIR "/assets/translations"));
     Localization::instance().setLocale(QStringLiteral("en"));
+    // Tests start the application on empty shops: the first start's welcome is asked for
+    // only by the tests about it.
+    PreferenceStore::instance().setBool(QStringLiteral("first_start_welcome_done"), true);
 }
 
 QString root() { return tempRoot().path(); }

@@ -26,6 +26,11 @@ QString visibilityIcon(bool visible) { return visible ? QStringLiteral("visibili
 
 }  // namespace
 
+std::optional<QString> newAdminPasswordProblem(const QString& password) {
+    if (password.size() < kMinimumLength) return trKey("adminAuth.passwordTooShort");
+    return std::nullopt;
+}
+
 AdminNewPasswordDialog::AdminNewPasswordDialog(const QString& title, QWidget* parent) : AppDialog(parent) {
     setBarrierDismissible(true);
     QVBoxLayout* column = AdminDialogParts::frame(this, title, &title_);
@@ -40,10 +45,7 @@ AdminNewPasswordDialog::AdminNewPasswordDialog(const QString& title, QWidget* pa
     CustomTextField::Options firstOptions;
     firstOptions.obscureText = true;
     firstOptions.suffixIcon = toggles_[0];
-    firstOptions.validator = [](const QString& value) -> std::optional<QString> {
-        if (value.size() < kMinimumLength) return trKey("adminAuth.passwordTooShort");
-        return std::nullopt;
-    };
+    firstOptions.validator = newAdminPasswordProblem;
     first_ = new CustomTextField(trKey("adminAuth.newPasswordLabel"), firstOptions, card());
     column->addWidget(first_);
     column->addSpacing(12);

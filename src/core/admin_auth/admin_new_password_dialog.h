@@ -13,6 +13,9 @@ class AppLabel;
 class CustomTextField;
 class QPushButton;
 
+// The rule for a new administrator password: the problem's text, or nothing.
+std::optional<QString> newAdminPasswordProblem(const QString& password);
+
 // Asks for a new administrator password twice. Answers the first field's text exactly as
 // typed, or nothing when cancelled (a click outside cancels too).
 QCoro::Task<std::optional<QString>> showAdminNewPasswordDialog(QWidget* context, QString title);
