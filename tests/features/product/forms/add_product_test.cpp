@@ -24,10 +24,12 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QUuid>
 
 namespace {
@@ -336,6 +338,43 @@ TEST_F(AddProductPage, DiscardLeavesAtOnceWhenEmptyAndAsksWhenSomethingWasTyped)
     ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
     dialog->confirmButton()->click();
     EXPECT_FALSE(finish());
+    EXPECT_EQ(db.count("products"), 0);
+}
+
+// The page's Back button and Escape leave as Discard does: at once when nothing was
+// entered, after asking when something was (and staying when the answer is no).
+TEST_F(AddProductPage, BackAndEscapeLeaveAtOnceWhenEmptyAndAskFirstOtherwise) {
+    enum class Way { back, escape };
+    auto leave = [](AddProductScreen* page, Way way) {
+        if (way == Way::back) page->backButton()->click();
+        else QTest::keyClick(page->form()->fields().name->field()->lineEdit(), Qt::Key_Escape);
+    };
+    QApplication::setActiveWindow(window_.get());
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window_.get());
+    for (const Way way : {Way::back, Way::escape}) {
+        const int w = int(way);
+        AddProductScreen* page = open();
+        leave(page, way);
+        EXPECT_FALSE(finish()) << w;
+        EXPECT_TRUE(atRoot()) << w;
+        EXPECT_EQ(openConfirmDialog(), nullptr) << w;
+
+        page = open();
+        page->form()->fields().name->setText(QStringLiteral("Desk lamp"));
+        leave(page, way);
+        AppConfirmDialog* dialog = nullptr;
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; })) << w;
+        dialog->cancelButton()->click();
+        settle();
+        EXPECT_EQ(rootNavigatorKey().currentPage(), page) << w;
+        EXPECT_EQ(page->form()->fields().name->text(), QStringLiteral("Desk lamp")) << w;
+        QApplication::setActiveWindow(window_.get());
+        leave(page, way);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; })) << w;
+        dialog->confirmButton()->click();
+        EXPECT_FALSE(finish()) << w;
+        EXPECT_TRUE(atRoot()) << w;
+    }
     EXPECT_EQ(db.count("products"), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/dependency_injection/service_locator.h"
@@ -14,7 +15,10 @@
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -75,6 +79,25 @@ TEST_F(EditProductPage, FillsTheFormAndLeavesWithoutAskingWhenNothingChanged) {
     page->cubit()->updateCharacteristicValue(value);
     EXPECT_FALSE(form->isDirty());
     form->handleClose();
+    EXPECT_FALSE(finish());
+    EXPECT_EQ(openConfirmDialog(), nullptr);
+}
+
+// Escape on the page asks too, and leaves at once once nothing was changed.
+TEST_F(EditProductPage, EscapeAsksBeforeLeavingWithChangesOnly) {
+    QApplication::setActiveWindow(window_.get());
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window_.get());
+    EditProductScreen* page = open();
+    page->form()->fields().name->setText(QStringLiteral("Floor lamp"));
+    QTest::keyClick(page->form()->fields().sku->field()->lineEdit(), Qt::Key_Escape);
+    AppConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
+    dialog->cancelButton()->click();
+    settle();
+    EXPECT_EQ(rootNavigatorKey().currentPage(), page);
+    page->form()->fields().name->setText(QStringLiteral("Desk lamp"));
+    QApplication::setActiveWindow(window_.get());
+    QTest::keyClick(page->form()->fields().sku->field()->lineEdit(), Qt::Key_Escape);
     EXPECT_FALSE(finish());
     EXPECT_EQ(openConfirmDialog(), nullptr);
 }

@@ -37,6 +37,7 @@ public:
     void submit();
     void generateSku();
     void discard();
+    bool hasUnsavedEntries() const override { return somethingEntered(); }
     double stock() const;
     StatusType previewStatus() const;
     QString previewStatusText() const;

@@ -12,7 +12,6 @@
 #include "features/product/presentation/shared/product_form_utils.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -135,14 +134,6 @@ bool EditProductForm::isDirty() const {
 }
 
 void EditProductForm::handleClose() { closeAskingFirst(isDirty()); }
-
-void EditProductForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        handleClose();
-        return;
-    }
-    ProductFormBase::keyPressEvent(event);
-}
 
 void EditProductForm::setSubmitting(bool submitting) {
     submitting_ = submitting;

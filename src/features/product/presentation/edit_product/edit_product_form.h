@@ -30,6 +30,7 @@ public:
     EditProductForm(std::shared_ptr<EditProductCubit> cubit, ProductModel product, QWidget* parent = nullptr);
 
     bool isDirty() const;
+    bool hasUnsavedEntries() const override { return isDirty(); }
     void handleClose();
     void submit();
     bool isSubmitting() const { return submitting_; }
@@ -38,7 +39,6 @@ public:
 
 protected:
     void updateSaveEnabled() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void onState();

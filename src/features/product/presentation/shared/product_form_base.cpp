@@ -7,6 +7,8 @@
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/theme/text_button_style.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
@@ -20,7 +22,9 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -302,11 +306,37 @@ ProductFormPage::ProductFormPage(const QString& title, const QString& subtitle, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(0);
+    // The arrow points back in the reading direction.
+    const bool rtl = Localization::instance().isRightToLeft();
+    auto* back = new QPushButton(MaterialIcons::icon(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
+                                                     AppTheme::colors().primary, 18),
+                                 trKey("productForm.back"), this);
+    back->setObjectName(QStringLiteral("ProductFormBackButton"));
+    back->setAutoDefault(false);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setToolTip(trKey("productForm.backTip"));
+    styleTextButton(back, 32, 8);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (form_) form_->leave();
+    });
+    back_ = back;
+    auto* backRow = new QHBoxLayout;
+    backRow->setContentsMargins(0, 0, 0, 0);
+    backRow->addWidget(back);
+    backRow->addStretch(1);
+    column->addLayout(backRow);
     column->addWidget(new PageHeader(title, subtitle, {}, nullptr, this));
     column->addSpacing(24);
+    // Escape anywhere on the page while it is shown; dialogs over it take their own Escape.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (form_ && isVisible()) form_->leave();
+    });
 }
 
-void ProductFormPage::setForm(QWidget* form) {
+void ProductFormPage::setForm(ProductFormBase* form) {
+    form_ = form;
     auto* panel = new DecoratedBox([](const DecoratedBox& box) { return AppDecorations::glassPanel(&box); }, this);
     auto* inner = new QVBoxLayout(panel);
     inner->setContentsMargins(20, 20, 20, 20);

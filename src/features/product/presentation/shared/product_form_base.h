@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppButton;
+class QAbstractButton;
 class AppLabel;
 class DynamicCharacteristicsForm;
 class ImagePickerWidget;
@@ -48,6 +49,11 @@ public:
 
     // Runs the picker's category flow as a user's choice does.
     void chooseCategory(std::optional<qint64> id) { onCategoryPicked(id); }
+
+    // Whether leaving now would throw away something typed or chosen.
+    virtual bool hasUnsavedEntries() const = 0;
+    // Leaves the page without a result (Back, Escape), asking first when something would be lost.
+    void leave() { closeAskingFirst(hasUnsavedEntries()); }
 
 protected:
     // Builds the entry column; the inventory section differs between the forms.
@@ -120,10 +126,17 @@ private:
     bool askingToClose_ = false;
 };
 
-// The page around a product form: header, then the glass panel holding the form.
+// The page around a product form: a Back button, the header, then the glass panel holding
+// the form. Back and Escape leave through the form, which asks before discarding.
 class ProductFormPage : public QWidget {
     Q_OBJECT
 public:
     ProductFormPage(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
-    void setForm(QWidget* form);
+    void setForm(ProductFormBase* form);
+
+    QAbstractButton* backButton() const { return back_; }
+
+private:
+    QAbstractButton* back_;
+    ProductFormBase* form_ = nullptr;
 };
