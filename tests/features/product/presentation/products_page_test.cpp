@@ -7,6 +7,11 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/empty_state_view.h"
+#include "core/widgets/app_label.h"
+#include "core/localization/localization.h"
+#include "core/navigation/app_navigator.h"
+#include "features/product/presentation/add_product/add_product_screen.h"
 #include "core/widgets/filter_dropdown.h"
 #include "core/widgets/thumbnail_cache.h"
 #include "core/widgets/thumbnail_view.h"
@@ -28,6 +33,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QMap>
 
 #include <algorithm>
@@ -104,6 +110,33 @@ TEST_F(ProductsPage, TwentyProductsHaveNoPagerAndAnEmptyCatalogShowsNotFound) {
     screen->filterBar()->searchBar()->field()->setText("nothing like this");
     EXPECT_EQ(list()->shown(), Shown::notFound);
     EXPECT_FALSE(list()->pagerVisible());
+}
+
+// A shop without products says what the page is for and opens the add page from there; a
+// search that finds nothing in a stocked shop still says only that.
+TEST_F(ProductsPage, AnEmptyShopOffersToAddTheFirstProduct) {
+    openPage();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return list()->shown() == Shown::noProductsYet; }));
+    EmptyStateView* empty = list()->noProductsYet();
+    EXPECT_EQ(empty->titleLabel()->text(), trKey("products.emptyTitle"));
+    ASSERT_NE(empty->actionButton(), nullptr);
+    EXPECT_EQ(empty->actionButton()->label(), trKey("products.addFirst"));
+    // The add page goes on the root navigator, over a stack of its own here.
+    QStackedWidget pages;
+    rootNavigatorKey().attach(&pages);
+    rootNavigatorKey().replaceAll(new QWidget());
+    empty->actionButton()->click();
+    AddProductScreen* add = nullptr;
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return (add = qobject_cast<AddProductScreen*>(rootNavigatorKey().currentPage())); }));
+    add->backButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return rootNavigatorKey().currentPage() != add; }));
+    rootNavigatorKey().replaceAll(new QWidget());
+
+    seedProducts(1);
+    screen->productCubit()->getProducts();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return list()->shown() == Shown::list; }));
+    screen->filterBar()->searchBar()->field()->setText("nothing like this");
+    EXPECT_EQ(list()->shown(), Shown::notFound);
 }
 
 TEST_F(ProductsPage, SearchCategoryUnitAndSortChangeTheList) {

@@ -38,6 +38,7 @@ ProductScreen::ProductScreen(std::shared_ptr<HomeCubit> home, QWidget* parent) :
     column->addSpacing(4);
     list_ = new ProductListView(products_, this);
     column->addWidget(list_, 1);
+    connect(list_, &ProductListView::addProductRequested, this, [this] { addProduct(); });
 
     performPendingAction();
 }

@@ -14,6 +14,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/decorated_box.h"
+#include "core/widgets/empty_state_view.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/product_form_routes.h"
@@ -52,6 +53,10 @@ ProductListView::ProductListView(std::shared_ptr<ProductCubit> cubit, QWidget* p
     loading_ = new AppAnimation(AppAnimation::Kind::loading, stack_);
     stack_->addWidget(notFound_);
     stack_->addWidget(loading_);
+    noProductsYet_ = new EmptyStateView(QStringLiteral("inventory_2"), trKey("products.emptyTitle"),
+                                        trKey("products.emptyMessage"), trKey("products.addFirst"),
+                                        [this] { Q_EMIT addProductRequested(); }, stack_);
+    stack_->addWidget(noProductsYet_);
 
     failure_ = new QWidget(stack_);
     auto* failureColumn = new QVBoxLayout(failure_);
@@ -122,6 +127,7 @@ ProductListView::Shown ProductListView::shown() const {
     if (current == loading_) return Shown::loading;
     if (current == failure_) return Shown::failure;
     if (current == content_) return views_->currentWidget() == grid_ ? Shown::grid : Shown::list;
+    if (current == noProductsYet_) return Shown::noProductsYet;
     return Shown::notFound;
 }
 
@@ -143,7 +149,9 @@ void ProductListView::render() {
     const auto* success = std::get_if<ProductSuccess>(&state);
     if (!success || success->products.isEmpty()) {
         page_ = ProductList();
-        stack_->setCurrentWidget(notFound_);
+        // No filter can find what the shop does not have yet: say what to do first.
+        stack_->setCurrentWidget(success && success->allProducts.isEmpty() ? static_cast<QWidget*>(noProductsYet_)
+                                                                           : notFound_);
         return;
     }
     page_ = success->pagedProducts();

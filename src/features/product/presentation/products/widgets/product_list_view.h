@@ -11,6 +11,7 @@
 class AppAnimation;
 class AppIconButton;
 class AppLabel;
+class EmptyStateView;
 class ProductCard;
 class ProductCubit;
 class ProductGrid;
@@ -26,7 +27,7 @@ public:
     explicit ProductListView(std::shared_ptr<ProductCubit> cubit, QWidget* parent = nullptr);
 
     // What is showing (tests).
-    enum class Shown { notFound, loading, failure, list, grid };
+    enum class Shown { notFound, loading, failure, list, grid, noProductsYet };
     Shown shown() const;
     QList<ProductCard*> rows() const { return rowOrder_; }
     ProductGrid* grid() const { return grid_; }
@@ -36,10 +37,15 @@ public:
     AppIconButton* nextButton() const { return next_; }
     QWidget* retryButton() const { return retry_; }
     AppLabel* failureLabel() const { return failureMessage_; }
+    // What a shop without any product shows, with "Add your first product".
+    EmptyStateView* noProductsYet() const { return noProductsYet_; }
 
     QCoro::Task<> viewProduct(QString productId);
     QCoro::Task<> editProduct(QString productId);
     QCoro::Task<> confirmDelete(QString productId);
+
+Q_SIGNALS:
+    void addProductRequested();
 
 private:
     void render();
@@ -49,6 +55,7 @@ private:
     std::shared_ptr<ProductCubit> cubit_;
     QStackedWidget* stack_;
     AppAnimation* notFound_;
+    EmptyStateView* noProductsYet_;
     AppAnimation* loading_;
     QWidget* failure_;
     AppLabel* failureMessage_;
