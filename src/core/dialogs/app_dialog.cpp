@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -84,6 +87,17 @@ void AppDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     activateWindow();
     setFocus(Qt::PopupFocusReason);
+    // Typing starts in the first field, unless the dialog puts the focus elsewhere itself.
+    QPointer<AppDialog> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->isVisible() || (self->focusWidget() && self->focusWidget() != self)) return;
+        for (QLineEdit* edit : self->card_->findChildren<QLineEdit*>()) {
+            if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) {
+                edit->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    });
 }
 
 void AppDialog::resizeEvent(QResizeEvent* event) {
