@@ -138,11 +138,10 @@ TEST_F(AddProductPage, SavingWithoutAUnitNamesMarksAndScrollsToTheUnit) {
     const QRect shown(unit->mapTo(area->viewport(), QPoint(0, 0)), unit->size());
     EXPECT_TRUE(area->viewport()->rect().contains(shown)) << shown.y() << " of " << area->viewport()->height();
     EXPECT_TRUE(TestEnv::waitUntil([&] { return unit->comboBox()->hasFocus(); }));
-    QWidget* snack = AppSnackBar::current(window_.get());
-    ASSERT_NE(snack, nullptr);
-    QStringList texts;
-    for (AppLabel* label : snack->findChildren<AppLabel*>()) texts << label->text();
-    EXPECT_TRUE(texts.join(u' ').contains(trKey("productForm.unitLabel"))) << texts.join(u'|').toStdString();
+    // A busy machine may show the message and hide it again before this line: read what was shown.
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !AppSnackBar::shown(window_.get()).isEmpty(); }));
+    const QString message = AppSnackBar::shown(window_.get()).last();
+    EXPECT_TRUE(message.contains(trKey("productForm.unitLabel"))) << message.toStdString();
 
     // Choosing the unit clears the mark and ticks the checklist; the save names the product.
     unit->choose(1);
