@@ -1,10 +1,12 @@
 #include "app/my_app.h"
 #include "app/startup.h"
+#include "core/admin_auth/admin_auth_cubit.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"
 #include "core/state/effective_settings.h"
+#include "core/storage/preference_store.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
@@ -12,12 +14,18 @@
 #include "core/widgets/splash_screen.h"
 #include "demo_data.h"
 #include "features/home/presentation/home_screen.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/settings/presentation/widgets/dialogs/welcome_dialog.h"
+#include "core/widgets/custom_text_field.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -128,5 +136,79 @@ TEST(Screenshots, HomeShellDestinations) {
             }
         }
     }
+    delete window;
+}
+
+// A first start on an empty shop: the welcome over the dashboard, then every destination
+// as an empty shop shows it, in both themes and languages, into AMBREL_SCREENSHOT_DIR.
+TEST(Screenshots, FirstStartWelcomeAndEmptyPages) {
+    const QString out = Screenshots::directory();
+    if (out.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+    QTemporaryDir base;
+    qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
+    const QString doneKey = QString::fromLatin1(settings::WelcomeDialog::kDoneKey);
+    PreferenceStore::instance().remove(doneKey);
+    qputenv("AMBREL_BACKEND_URL", "https://ambrel-offline.invalid");
+    serviceLocator().reset();
+    DebugLogger::init();
+    TestEnv::wait(Startup::run({}));
+    qunsetenv("AMBREL_BACKEND_URL");
+    QMainWindow* window = Startup::mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->resize(1280, 720);
+    auto openWelcome = [window] {
+        settings::WelcomeDialog* found = nullptr;
+        TestEnv::waitUntil([&] {
+            for (auto* dialog : window->findChildren<settings::WelcomeDialog*>())
+                if (dialog->isVisible()) found = dialog;
+            return found != nullptr;
+        });
+        return found;
+    };
+    // The application offers it by itself; skipping it is final.
+    settings::WelcomeDialog* offered = openWelcome();
+    ASSERT_NE(offered, nullptr);
+    QPointer<settings::WelcomeDialog> alive(offered);
+    offered->skipButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); }));
+    EXPECT_EQ(PreferenceStore::instance().getBool(doneKey), true);
+    for (const bool dark : {false, true}) {
+        for (const char* locale : {"en", "ar"}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(QString::fromLatin1(locale));
+            // Built again in the language shown; without a preference file it stores nothing.
+            auto* welcome = new settings::WelcomeDialog(serviceLocator().get<SettingsCubit>(),
+                                                        serviceLocator().get<AdminAuthCubit>(), nullptr, window);
+            welcome->open();
+            settle(300);
+            EXPECT_TRUE(Screenshots::save(window, out, QStringLiteral("first_start_welcome"), dark,
+                                          QString::fromLatin1(locale), QSize(1280, 720)));
+            welcome->finish();  // refused: the fields name what is missing
+            settle(200);
+            EXPECT_TRUE(Screenshots::save(window, out, QStringLiteral("first_start_welcome_refused"), dark,
+                                          QString::fromLatin1(locale), QSize(1280, 720)));
+            welcome->skip();
+            delete welcome;
+            settle(50);
+        }
+    }
+    Screenshots::restoreDefaults();
+
+    HomeScreen* home = window->findChild<HomeScreen*>();
+    ASSERT_NE(home, nullptr);
+    const QList<SidebarNavEntry>& entries = SidebarNavEntry::all();
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark, false);
+        for (const char* locale : {"en", "ar"}) {
+            Localization::instance().setLocale(QString::fromLatin1(locale));
+            for (int index = 0; index < entries.size(); ++index) {
+                home->homeCubit()->navigate(index);
+                settle(index == 0 ? 400 : 250);
+                const QString name = QStringLiteral("empty_%1_%2").arg(index, 2, 10, QLatin1Char('0')).arg(slug(entries[index].labelKey));
+                EXPECT_TRUE(Screenshots::save(window, out, name, dark, QString::fromLatin1(locale))) << name.toStdString();
+            }
+        }
+    }
+    Screenshots::restoreDefaults();
     delete window;
 }
