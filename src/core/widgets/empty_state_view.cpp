@@ -12,6 +12,7 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
                                const QString& actionLabel, std::function<void()> onAction, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(64, 0, 64, 0);
     column->setSpacing(0);
     column->addStretch(1);
     column->addWidget(new MaterialIconView(icon, 56, &AppThemeColors::outlineVariant, this), 0, Qt::AlignHCenter);
@@ -25,8 +26,7 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
     message_->setColor(&AppThemeColors::onSurfaceMuted);
     message_->setAlignment(Qt::AlignHCenter);
     message_->setMaxLines(0);
-    message_->setMaximumWidth(520);
-    column->addWidget(message_, 0, Qt::AlignHCenter);
+    column->addWidget(message_);
     if (onAction) {
         column->addSpacing(24);
         action_ = new PrimaryButton(actionLabel, std::move(onAction), QStringLiteral("add"), this);
