@@ -2,6 +2,7 @@
 
 #include "core/components/desktop_detail_dialog.h"
 #include "core/documents/document_actions.h"
+#include "core/localization/localization.h"
 #include "core/documents/report_export_service.h"
 #include "core/navigation/home_cubit.h"
 #include "core/widgets/app_button.h"
@@ -86,7 +87,16 @@ TEST_F(HistoryPageTest, TableListsEveryFilteredAdjustmentWithItsFigures) {
     cubit()->updateSearchText(QStringLiteral("nothing like this"));
     settle();
     EXPECT_TRUE(table->showsEmptyResults());
+    EXPECT_EQ(table->emptyText(), trKey("stockAdjustments.noResults"));
     EXPECT_EQ(view()->tableSection()->pagination()->resultsText(), "Showing 0 to 0 of 0 results");
+}
+
+// A period without adjustments says what the page is for and how to make the first one.
+TEST_F(HistoryPageTest, AnEmptyPeriodSaysWhatAdjustmentsAreFor) {
+    openPage();
+    HistoryTable* table = view()->tableSection()->table();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return table->showsEmptyResults(); }));
+    EXPECT_EQ(table->emptyText(), trKey("stockAdjustments.noAdjustmentsInPeriod"));
 }
 
 TEST_F(HistoryPageTest, NarrowTableScrollsSideways) {

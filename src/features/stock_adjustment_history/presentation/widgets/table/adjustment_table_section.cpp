@@ -1,5 +1,6 @@
 #include "features/stock_adjustment_history/presentation/widgets/table/adjustment_table_section.h"
 
+#include "core/localization/localization.h"
 #include "features/stock_adjustment_history/presentation/widgets/table/history_table.h"
 #include "features/stock_adjustment_history/presentation/widgets/table/pagination_widget.h"
 
@@ -23,6 +24,10 @@ AdjustmentTableSection::AdjustmentTableSection(std::shared_ptr<StockAdjustmentHi
 
 void AdjustmentTableSection::render() {
     const StockAdjustmentHistoryState& state = cubit_->state();
+    // Only the period narrows the list: nothing in it is news worth explaining.
+    const bool narrowed = !state.searchText.trimmed().isEmpty() || state.selectedReason || state.selectedStatus ||
+                          state.selectedEmployee;
+    table_->setEmptyText(trKey(narrowed ? "stockAdjustments.noResults" : "stockAdjustments.noAdjustmentsInPeriod"));
     FilteredAdjustments filtered = state.filteredAdjustments();
     std::optional<QString> selection;
     if (state.selectedAdjustment) selection = state.selectedAdjustment->id;

@@ -151,11 +151,13 @@ HistoryTable::HistoryTable(QWidget* parent)
     emptyResults_ = new QWidget(body_);
     emptyResults_->setObjectName(QStringLiteral("EmptyResults"));
     auto* emptyLayout = new QVBoxLayout(emptyResults_);
-    auto* emptyText = new AppLabel(trKey("stockAdjustments.noResults"), AppTextStyles::body(), emptyResults_);
-    emptyText->setColor(&AppThemeColors::onSurfaceMuted);
-    emptyText->setAlignment(Qt::AlignHCenter);
+    emptyLayout->setContentsMargins(48, 0, 48, 0);
+    emptyText_ = new AppLabel(trKey("stockAdjustments.noResults"), AppTextStyles::body(), emptyResults_);
+    emptyText_->setColor(&AppThemeColors::onSurfaceMuted);
+    emptyText_->setAlignment(Qt::AlignHCenter);
+    emptyText_->setMaxLines(0);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(emptyText);
+    emptyLayout->addWidget(emptyText_);
     emptyLayout->addStretch(1);
     rowsView_ = new HistoryRowsView(body_);
     body_->addWidget(emptyResults_);
@@ -175,5 +177,9 @@ void HistoryTable::setRows(FilteredAdjustments rows, std::optional<QString> sele
 void HistoryTable::setOnTap(std::function<void(const AdjustmentModel&)> onTap) { rowsView_->setOnTap(std::move(onTap)); }
 
 bool HistoryTable::showsEmptyResults() const { return body_->currentWidget() == emptyResults_; }
+
+void HistoryTable::setEmptyText(const QString& text) { emptyText_->setText(text); }
+
+QString HistoryTable::emptyText() const { return emptyText_->text(); }
 
 }  // namespace AdjustmentHistory

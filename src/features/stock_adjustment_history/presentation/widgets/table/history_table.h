@@ -62,6 +62,9 @@ public:
     void setRows(FilteredAdjustments rows, std::optional<QString> selectedId);
     void setOnTap(std::function<void(const AdjustmentModel&)> onTap);
     bool showsEmptyResults() const;
+    // What the empty table says: that nothing matches, or what the page is for.
+    void setEmptyText(const QString& text);
+    QString emptyText() const;
     HistoryRowsView* rowsView() const { return rowsView_; }
     HistoryTableHeader* header() const { return header_; }
     QScrollArea* horizontalArea() const { return area_; }
@@ -73,6 +76,7 @@ private:
     HistoryTableHeader* header_;
     QStackedWidget* body_;
     QWidget* emptyResults_;
+    AppLabel* emptyText_;
     HistoryRowsView* rowsView_;
 };
 
