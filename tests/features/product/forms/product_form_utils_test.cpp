@@ -1,3 +1,4 @@
+#include "core/utils/picture_files.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/custom_text_field.h"

@@ -3,12 +3,12 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/state/settled.h"
+#include "core/utils/picture_files.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 
 #include <QCoro/QCoroFuture>
-#include <QImageReader>
 #include <QPointer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -39,15 +39,8 @@ QCoro::Task<ReceiptSetup> loadReceiptSetup(std::shared_ptr<SettingsRepository> b
     if (setup.storeName.trimmed().isEmpty()) setup.storeName = GeneralSettings{}.storeName;
     if (setup.receipt.showLogo && setup.store.logoPath && !setup.store.logoPath->isEmpty()) {
         const QString path = *setup.store.logoPath;
-        auto reading = QtConcurrent::run([path] {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            QImage image = reader.read();
-            // A receipt needs no more than a thumbnail.
-            if (!image.isNull() && (image.width() > 600 || image.height() > 600))
-                image = image.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            return image;
-        });
+        // A receipt needs no more than a thumbnail.
+        auto reading = QtConcurrent::run([path] { return readPictureWithin(path, 600); });
         setup.logo = co_await reading;
     }
     co_return setup;

@@ -1,13 +1,14 @@
 #include "features/product/presentation/shared/image_picker_widget.h"
 
 #include "core/dependency_injection/service_locator.h"
+#include "core/dialogs/picture_file_dialog.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/storage/app_paths_service.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/background.h"
-#include "core/utils/file_stamp.h"
+#include "core/utils/picture_files.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
@@ -17,10 +18,6 @@
 #include "features/product/presentation/shared/product_form_utils.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
@@ -48,21 +45,6 @@ protected:
 private:
     std::function<void()> onClick_;
 };
-
-// Copies into the folder under a new name; a name already taken is skipped, never
-// replaced, since another product may show that file.
-QString copyUnderNewName(const QString& sourcePath, const QString& folder) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString target = QDir(folder).filePath(pictureCopyName(sourcePath, nextFileStampMillis()));
-        if (QFile::exists(target)) continue;
-        QFile source(sourcePath);
-        if (source.copy(target)) return target;
-        if (!QFile::exists(target))
-            throw std::runtime_error("could not copy " + sourcePath.toStdString() + ": " +
-                                     source.errorString().toStdString());
-    }
-    throw std::runtime_error("no free picture name in " + folder.toStdString());
-}
 
 }  // namespace
 
@@ -127,18 +109,14 @@ void ImagePickerWidget::pickImage() {
     if (picking_) return;
     picking_ = true;
     [](QPointer<ImagePickerWidget> self) -> QCoro::Task<> {
-        auto* dialog = new QFileDialog(self, QString(), QString(),
-                                       QStringLiteral("Images (*.bmp,*.gif,*.jpeg,*.jpg,*.png,*.webp) "
-                                                      "(*.bmp *.gif *.jpeg *.jpg *.png *.webp)"));
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->open();
-        const int code = co_await qCoro(dialog, &QDialog::finished);
-        const QList<QUrl> urls = dialog->selectedUrls();
-        dialog->deleteLater();
+        auto choosing = choosePictureFile(self, QString(),
+                                          QStringLiteral("Images (*.bmp,*.gif,*.jpeg,*.jpg,*.png,*.webp) "
+                                                         "(*.bmp *.gif *.jpeg *.jpg *.png *.webp)"));
+        const std::optional<QString> path = co_await choosing;
         if (!self) co_return;
         self->picking_ = false;
-        if (code != QDialog::Accepted || urls.isEmpty() || !urls.first().isLocalFile()) co_return;
-        auto task = self->takePicture(urls.first().toLocalFile());
+        if (!path) co_return;
+        auto task = self->takePicture(*path);
         co_await task;
     }(this);
 }
@@ -153,7 +131,7 @@ QCoro::Task<bool> ImagePickerWidget::takePicture(QString sourcePath) {
         AppSnackBar::showError(this, trKey("productForm.imageCopyError"));
         co_return false;
     }
-    auto future = runInBackground([sourcePath, imagesDir] { return copyUnderNewName(sourcePath, imagesDir); });
+    auto future = runInBackground([sourcePath, imagesDir] { return copyPictureUnderNewName(sourcePath, imagesDir); });
     std::optional<QString> copied;
     QString failure;
     try {

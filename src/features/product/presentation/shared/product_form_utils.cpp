@@ -3,7 +3,6 @@
 #include "core/localization/localization.h"
 #include "core/utils/number_input.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -57,9 +56,3 @@ QString generatedSku(qint64 epochMs) {
     return QStringLiteral("PRD-") + QString::number(epochMs % 100000);
 }
 
-QString pictureCopyName(const QString& sourcePath, qint64 epochMs) {
-    const QString suffix = QFileInfo(sourcePath).suffix();
-    QString name = QString::number(epochMs);
-    if (!suffix.isEmpty()) name += QLatin1Char('.') + suffix;
-    return name;
-}

@@ -30,5 +30,3 @@ QString numberInputText(double value);
 // "PRD-" and the epoch milliseconds modulo 100000, without leading zeros.
 QString generatedSku(qint64 epochMs);
 
-// The name of a picture's copy: the epoch milliseconds and the source's extension.
-QString pictureCopyName(const QString& sourcePath, qint64 epochMs);
