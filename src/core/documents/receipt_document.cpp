@@ -165,8 +165,14 @@ private:
     std::vector<Block> blocks_;
 };
 
+// A typed value keeps its own direction inside a line of either language: a phone number's
+// groups, an address that starts with a number and a date read as typed.
+QString isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 QString timeText(const QDateTime& time) {
-    return DateTimeFormat::dateTime(time);
+    return isolated(DateTimeFormat::dateTime(time));
 }
 
 Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {
@@ -181,17 +187,18 @@ Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {
 
     layout.image(r.logo, paperKind == ReceiptPaper::a4 ? 70 : 48);
     layout.text(r.storeName, title);
-    layout.text(r.address, small);
-    if (!r.phone.trimmed().isEmpty()) layout.text(trKey("receipt.phone", {{QStringLiteral("phone"), r.phone}}), small);
+    if (!r.address.trimmed().isEmpty()) layout.text(isolated(r.address), small);
+    if (!r.phone.trimmed().isEmpty())
+        layout.text(trKey("receipt.phone", {{QStringLiteral("phone"), isolated(r.phone)}}), small);
     if (!r.taxNumber.trimmed().isEmpty())
-        layout.text(trKey("receipt.taxNumber", {{QStringLiteral("number"), r.taxNumber}}), small);
+        layout.text(trKey("receipt.taxNumber", {{QStringLiteral("number"), isolated(r.taxNumber)}}), small);
     layout.text(r.header, body);
     if (r.refunded) {
         layout.space(4);
         layout.stamp(trKey("receipt.refunded"), total);
     }
     layout.rule();
-    layout.row(trKey("receipt.invoice"), r.invoiceNumber, body);
+    layout.row(trKey("receipt.invoice"), isolated(r.invoiceNumber), body);
     layout.row(trKey("receipt.date"), timeText(r.time), body);
     if (!r.cashier.trimmed().isEmpty()) layout.row(trKey("receipt.cashier"), r.cashier, body);
     layout.rule();

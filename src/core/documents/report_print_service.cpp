@@ -6,6 +6,8 @@
 #include "core/documents/pdf_typed_text.h"
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
+#include "core/utils/picture_files.h"
 #include "core/utils/date_time_format.h"
 
 #include <QCoro/QCoroFuture>
@@ -21,6 +23,7 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -86,16 +89,35 @@ using Op = std::function<void(QPainter&)>;
 
 struct Header {
     QString store;
+    QString details;  // address, phone and tax number on one line
+    QImage logo;
     QString printed;
     QString title;
     QString period;
 };
 
+// The logo's box at the header's start: at most this tall and wide, never enlarged.
+constexpr double kLogoHeight = 40;
+constexpr double kLogoWidth = 120;
+
+QSizeF logoSize(const QImage& logo) {
+    if (logo.isNull()) return {};
+    const QSizeF natural(logo.size());
+    if (natural.width() <= kLogoWidth && natural.height() <= kLogoHeight) return natural;
+    return natural.scaled(QSizeF(kLogoWidth, kLogoHeight), Qt::KeepAspectRatio);
+}
+
+// The store's line of the header: its name with, beneath, its details; the logo beside both.
+double storeBlockHeight(const Header& header) {
+    double text = std::max(lineHeight(documentFont(13, true)), lineHeight(documentFont(9)));
+    if (!header.details.isEmpty()) text += lineHeight(documentFont(9)) + 2;
+    return std::max(text, logoSize(header.logo).height());
+}
+
 class PageLayout {
 public:
     PageLayout(Header header, bool rtl) : header_(std::move(header)), rtl_(rtl) {
-        headerHeight_ = std::max(lineHeight(documentFont(13, true)), lineHeight(documentFont(9))) + 6 +
-                        lineHeight(documentFont(20, true)) + 8 + 1;
+        headerHeight_ = storeBlockHeight(header_) + 6 + lineHeight(documentFont(20, true)) + 8 + 1;
         if (!header_.period.isEmpty()) headerHeight_ += lineHeight(documentFont(10)) + 2;
         bodyTop_ = kMarginY + headerHeight_ + 14;
         bodyBottom_ = kPageHeight - kMarginY - lineHeight(documentFont(8)) - 10;
@@ -141,13 +163,32 @@ private:
         painter.setFont(time);
         painter.setPen(kGreyText);
         drawText(painter, place(0, y, kContentWidth, line), header_.printed, end() | Qt::AlignVCenter);
+        double indent = 0;
+        if (!header_.logo.isNull()) {
+            const QSizeF size = logoSize(header_.logo);
+            painter.drawImage(place(0, y, size.width(), size.height()), header_.logo);
+            indent = size.width() + 10;
+        }
         painter.setFont(store);
         painter.setPen(kHeading);
-        const double storeWidth = kContentWidth - timeWidth - 12;
-        drawText(painter, place(0, y, storeWidth, line),
+        const double storeWidth = kContentWidth - timeWidth - 12 - indent;
+        drawText(painter, place(indent, y, storeWidth, line),
                  QFontMetricsF(store).elidedText(header_.store, Qt::ElideRight, storeWidth),
                  start() | Qt::AlignVCenter);
-        y += line + 6;
+        if (!header_.details.isEmpty()) {
+            const QFont detailsFont = documentFont(9);
+            const double detailsWidth = kContentWidth - indent;
+            painter.setFont(detailsFont);
+            painter.setPen(kSubtitle);
+            // The page's direction: each detail is isolated and keeps its own.
+            QTextOption option(start() | Qt::AlignVCenter | Qt::AlignAbsolute);
+            option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
+            option.setWrapMode(QTextOption::NoWrap);
+            painter.drawText(place(indent, y + line + 2, detailsWidth, lineHeight(detailsFont)),
+                             QFontMetricsF(detailsFont).elidedText(header_.details, Qt::ElideRight, detailsWidth),
+                             option);
+        }
+        y += storeBlockHeight(header_) + 6;
         const QFont titleFont = documentFont(20, true);
         painter.setFont(titleFont);
         painter.setPen(Qt::black);
@@ -458,10 +499,20 @@ QCoro::Task<QString> storedStoreName() {
     }
 }
 
-QCoro::Task<PrintableReport> withStoreName(PrintableReport report) {
+QCoro::Task<PrintableReport> withStoreDetails(PrintableReport report) {
     if (report.storeName.isEmpty()) {
         auto reading = storedStoreName();
         report.storeName = co_await std::move(reading);
+    }
+    const EffectiveSettingsValues store = EffectiveSettings::current();
+    if (report.storeAddress.isEmpty()) report.storeAddress = store.storeAddress;
+    if (report.storePhone.isEmpty()) report.storePhone = store.storePhone;
+    if (report.storeTaxNumber.isEmpty()) report.storeTaxNumber = store.storeTaxNumber;
+    if (report.logo.isNull() && store.logoPath && !store.logoPath->isEmpty()) {
+        const QString path = *store.logoPath;
+        // A document header needs no more than a small picture.
+        auto reading = QtConcurrent::run([path] { return readPictureWithin(path, 480); });
+        report.logo = co_await reading;
     }
     co_return report;
 }
@@ -500,6 +551,16 @@ int ReportPrintService::render(QPagedPaintDevice& device, const PrintableReport&
                                bool rightToLeft) {
     Header header;
     header.store = report.storeName.isEmpty() ? trKey("documents.store") : report.storeName;
+    // Typed values read as typed in a page of either direction (a phone number's groups).
+    const auto isolated = [](const QString& text) { return QChar(0x2068) + text.simplified() + QChar(0x2069); };
+    QStringList details;
+    if (!report.storeAddress.trimmed().isEmpty()) details << isolated(report.storeAddress);
+    if (!report.storePhone.trimmed().isEmpty())
+        details << isolated(trKey("receipt.phone", {{QStringLiteral("phone"), isolated(report.storePhone)}}));
+    if (!report.storeTaxNumber.trimmed().isEmpty())
+        details << isolated(trKey("receipt.taxNumber", {{QStringLiteral("number"), isolated(report.storeTaxNumber)}}));
+    header.details = details.join(QStringLiteral("  ·  "));
+    header.logo = report.logo;
     header.printed = trKey("documents.printedAt", {{QStringLiteral("time"), DateTimeFormat::dateTime(generatedAt)}});
     header.title = report.title;
     header.period = report.period;
@@ -542,7 +603,7 @@ int ReportPrintService::writePdf(const PrintableReport& report, const QString& p
 QCoro::Task<bool> ReportPrintService::exportPdf(QWidget* parent, QString baseName, PrintableReport report) {
     const QDateTime generatedAt = QDateTime::currentDateTime();
     const bool rtl = parent ? parent->layoutDirection() == Qt::RightToLeft : false;
-    auto naming = withStoreName(std::move(report));
+    auto naming = withStoreDetails(std::move(report));
     PrintableReport named = co_await std::move(naming);
     auto work = [named = std::move(named), generatedAt, rtl](const QString& part) {
         try {
@@ -562,7 +623,7 @@ QCoro::Task<bool> ReportPrintService::printReport(QWidget* parent, PrintableRepo
     const QDateTime generatedAt = QDateTime::currentDateTime();
     const bool rtl = parent ? parent->layoutDirection() == Qt::RightToLeft : false;
     try {
-        auto naming = withStoreName(std::move(report));
+        auto naming = withStoreDetails(std::move(report));
         report = co_await std::move(naming);
         if (dialogOverride()) {
             const std::optional<QString> path = dialogOverride()();

@@ -3,6 +3,7 @@
 #include "core/documents/spreadsheet_writer.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,12 @@ struct PrintableReport {
     QString subtitle;
     // The header's store name; empty: the one in the database, else the translated "Store".
     QString storeName;
+    // The store's details under its name and its logo beside it; empty ones are left out.
+    // Printing and exporting fill the empty ones from the settings.
+    QString storeAddress;
+    QString storePhone;
+    QString storeTaxNumber;
+    QImage logo;
     // The period the document covers, as shown under its title; may be empty.
     QString period;
     std::vector<std::shared_ptr<const PrintableSection>> sections;
@@ -72,7 +79,7 @@ private:
 };
 
 // Lays a printable document out on A4 pages (32 pt side and 28 pt top and bottom margins):
-// a header with the store name, the print time, the title and the period on every page,
+// a header with the store's logo, name and details, the print time, the title and the period on every page,
 // the body flowing over as many pages as it needs with table headers repeated, and the
 // translated "Page n of m". Table columns take the width their texts need: numbers stay on
 // one line at the end of their cell, ids are shortened with an ellipsis, text wraps.

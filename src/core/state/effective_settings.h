@@ -39,6 +39,12 @@ struct EffectiveSettingsValues {
     bool animationsEnabled = true;
     bool largeText = false;
 
+    // The store as documents head it; empty texts and no logo are left out.
+    QString storeAddress;
+    QString storePhone;
+    QString storeTaxNumber;
+    std::optional<QString> logoPath;
+
     bool operator==(const EffectiveSettingsValues&) const = default;
 };
 

@@ -26,5 +26,9 @@ EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved, const Appe
     v.compactDensity = appearance.compactDensity;
     v.animationsEnabled = appearance.animationsEnabled;
     v.largeText = appearance.largeText;
+    v.storeAddress = saved.storeInfo.address;
+    v.storePhone = saved.storeInfo.phone;
+    v.storeTaxNumber = saved.storeInfo.taxNumber;
+    v.logoPath = saved.storeInfo.logoPath;
     return v;
 }

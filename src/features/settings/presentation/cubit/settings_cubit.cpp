@@ -9,6 +9,7 @@
 #include "features/settings/data/models/settings_business_data.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
+#include "features/settings/data/services/store_logo_files.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ void SettingsCubit::apply(SettingsModel model) {
 void SettingsCubit::updateGeneral(GeneralSettings general) { apply(state().settings.copyWith({.general = general})); }
 
 void SettingsCubit::updateStoreInfo(StoreInfoSettings storeInfo) {
+    // The logo changes only through applyLogo: a text edit never brings back an old one.
+    storeInfo.logoPath = state().settings.storeInfo.logoPath;
     apply(state().settings.copyWith({.storeInfo = storeInfo}));
 }
 
@@ -153,6 +156,20 @@ void SettingsCubit::applyBackupStatus(BackupSettings backup) {
     }
 }
 
+bool SettingsCubit::applyLogo(std::optional<QString> logoPath, const QString& imagesFolder) {
+    if (isClosed()) return false;
+    if (logoPath && logoPath->isEmpty()) logoPath.reset();
+    logoFolder_ = imagesFolder;
+    // A copy picked in this edit and replaced before a save was never stored: nothing shows it.
+    const std::optional<QString> current = state().settings.storeInfo.logoPath;
+    if (current && current != saved_.storeInfo.logoPath && current != logoPath)
+        settings::StoreLogoFiles::removeReplaced(*current, imagesFolder);
+    SettingsModel model = state().settings;
+    model.storeInfo.logoPath = logoPath;
+    apply(std::move(model));
+    return true;
+}
+
 QCoro::Task<> SettingsCubit::reload() {
     if (isClosed()) co_return;
     loadStatus_ = LoadStatus::loading;
@@ -202,7 +219,11 @@ QCoro::Task<> SettingsCubit::save() {
         co_return;
     }
 
+    // The replaced logo's copy goes only now that the new path is stored.
+    const std::optional<QString> replacedLogo = saved_.storeInfo.logoPath;
     saved_ = model;
+    if (replacedLogo && replacedLogo != model.storeInfo.logoPath)
+        settings::StoreLogoFiles::removeReplaced(*replacedLogo, logoFolder_);
     // An edit made while saving is not in what was saved: it stays unsaved.
     emit(state().copyWith({.hasUnsavedChanges = editRevision_ != revision,
                            .isSaving = false,

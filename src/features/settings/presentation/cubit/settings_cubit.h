@@ -46,6 +46,10 @@ public:
     void dismissMessages();
     // The backup engine's status: shown and stored at once, the unsaved flag untouched.
     void applyBackupStatus(BackupSettings backup);
+    // The store logo (a copy already in the images folder; none: no logo), an unsaved edit
+    // like any other. The replaced logo's copy is removed once a save has stored the new
+    // path. False once closed.
+    bool applyLogo(std::optional<QString> logoPath, const QString& imagesFolder);
     // Reads the stored settings again (after a restore replaced the database), dropping
     // edits made against the old values.
     QCoro::Task<> reload();
@@ -71,4 +75,5 @@ private:
     LoadStatus loadStatus_ = LoadStatus::loading;
     SettingsModel saved_ = DefaultSettings::build();  // as loaded or last saved
     quint64 editRevision_ = 0;  // counts edits, so a save can tell whether one came in meanwhile
+    QString logoFolder_;        // where logo copies live; files elsewhere are never removed
 };

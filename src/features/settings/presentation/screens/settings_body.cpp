@@ -95,7 +95,10 @@ void SettingsBody::build() {
     overview_ = new OverviewCardsSection(model);
     general_ = new GeneralSection(model.general, [cubit](GeneralSettings s) { cubit->updateGeneral(std::move(s)); });
     storeInfo_ = new StoreInformationSection(model.storeInfo,
-                                             [cubit](StoreInfoSettings s) { cubit->updateStoreInfo(std::move(s)); });
+                                             [cubit](StoreInfoSettings s) { cubit->updateStoreInfo(std::move(s)); },
+                                             [cubit](std::optional<QString> logoPath, const QString& folder) {
+                                                 return cubit->applyLogo(std::move(logoPath), folder);
+                                             });
     currencyTax_ = new CurrencyTaxSection(model.currencyTax,
                                           [cubit](CurrencyTaxSettings s) { cubit->updateCurrencyTax(std::move(s)); });
     receipt_ = new ReceiptSection(model.receipt, [cubit](ReceiptSettings s) { cubit->updateReceipt(std::move(s)); });

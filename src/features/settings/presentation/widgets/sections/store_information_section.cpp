@@ -25,10 +25,11 @@ SettingsTextField* StoreInformationSection::field(const char* labelKey, const QS
 }
 
 StoreInformationSection::StoreInformationSection(StoreInfoSettings storeInfo,
-                                                 std::function<void(StoreInfoSettings)> onChanged, QWidget* parent)
+                                                 std::function<void(StoreInfoSettings)> onChanged,
+                                                 LogoUploadCard::LogoChange onLogoChanged, QWidget* parent)
     : QWidget(parent), storeInfo_(std::move(storeInfo)), onChanged_(std::move(onChanged)) {
     using K = SettingsTextField::KeyboardType;
-    logo_ = new LogoUploadCard(storeInfo_.logoPath);
+    logo_ = new LogoUploadCard(storeInfo_.logoPath, std::move(onLogoChanged));
     email_ = field("settings.storeInfo.primaryEmail", storeInfo_.email, int(K::emailAddress),
                    [this](const QString& t) { return storeInfo_.copyWith({.email = t}); });
     phone_ = field("settings.storeInfo.contactNumber", storeInfo_.phone, int(K::phone),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/settings/data/models/settings_model.h"
+#include "features/settings/presentation/widgets/cards/logo_upload_card.h"
 
 #include <QWidget>
 
@@ -8,7 +9,6 @@
 
 namespace settings {
 
-class LogoUploadCard;
 class SettingsTextField;
 
 // The logo tile and the store's contact details.
@@ -16,7 +16,7 @@ class StoreInformationSection : public QWidget {
     Q_OBJECT
 public:
     StoreInformationSection(StoreInfoSettings storeInfo, std::function<void(StoreInfoSettings)> onChanged,
-                            QWidget* parent = nullptr);
+                            LogoUploadCard::LogoChange onLogoChanged = {}, QWidget* parent = nullptr);
 
     void setSection(const StoreInfoSettings& storeInfo);
 
