@@ -789,14 +789,20 @@ const char* const kFillCatalogueTotals =
     "SELECT 1, count(*), TOTAL(CASE WHEN min_stock >= current_stock THEN 1 ELSE 0 END), "
     "TOTAL(cost_price * current_stock) FROM products";
 
+// The products at or below their minimum with the columns the dashboard lists, so that its
+// list reads a few pages of its own instead of every product.
+const char* const kLowStockIndex =
+    "CREATE INDEX IF NOT EXISTS idx_products_low_stock ON products(id, name, current_stock, min_stock) "
+    "WHERE min_stock >= current_stock";
+
 const std::vector<const char*>& catalogueTotals() {
     static const std::vector<const char*> statements{kCatalogueTotals, kAddCatalogueTotals, kRemoveCatalogueTotals,
-                                                     kChangeCatalogueTotals};
+                                                     kChangeCatalogueTotals, kLowStockIndex};
     return statements;
 }
 
 const std::vector<const char*>& keptIndexes() {
-    static const std::vector<const char*> names{"idx_sale_items_uncosted"};
+    static const std::vector<const char*> names{"idx_sale_items_uncosted", "idx_products_low_stock"};
     return names;
 }
 

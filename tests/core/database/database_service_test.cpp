@@ -38,13 +38,15 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         "product_search_docsize", "product_search_config", "kept_totals_version"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
-    // backup history, seventeen, sale payments, then the sale totals' and the uncosted lines'
-    EXPECT_EQ(indexes.size(), 21u);
+    // backup history, seventeen, sale payments, then the sale totals', the uncosted lines' and
+    // the low-stock products'
+    EXPECT_EQ(indexes.size(), 22u);
     EXPECT_EQ(indexes.front(), "idx_backup_history_created_at");
     EXPECT_EQ(indexes[17], "idx_cat_char_category_id");
     EXPECT_EQ(indexes[18], "idx_sale_payments_sale_id");
     EXPECT_EQ(indexes[19], "idx_product_sales_totals_units");
-    EXPECT_EQ(indexes.back(), "idx_sale_items_uncosted");
+    EXPECT_EQ(indexes[20], "idx_sale_items_uncosted");
+    EXPECT_EQ(indexes.back(), "idx_products_low_stock");
     EXPECT_EQ(names(db, "trigger"),
               (std::vector<std::string>{"trg_sale_items_totals_insert", "trg_sale_items_totals_delete",
                                         "trg_sale_items_totals_update", "trg_sales_totals_time",

@@ -1,6 +1,7 @@
 #include "dashboard_fixture.h"
 
 #include "core/database/consistency_check.h"
+#include "core/utils/sql_row.h"
 #include "features/dashboard/data/datasource/dashboard_queries.h"
 #include "features/dashboard/data/repository/dashboard_repository.h"
 #include "support/test_env.h"
@@ -297,6 +298,69 @@ TEST_F(DashboardData, KeptCatalogueFiguresFollowEveryProductChange) {
     EXPECT_EQ(summary.totalLowStockProducts, figures(false).lowStockProducts);
     db.exec("DELETE FROM products");
     expectSame("all deleted");
+}
+
+// The low-stock list reads its partial index and still answers what a scan of the products
+// answers, in the products' row order, through inserts, changes of stock and minimum, and
+// deletions; a row it cannot read empties the list, as before.
+TEST_F(DashboardData, TheLowStockListFromItsIndexMatchesAScanOfTheProducts) {
+    auto listed = [this] {
+        return TestEnv::wait(db.service().run([](SQLite::Database& c) { return DashboardQueries::lowStockProducts(c); }));
+    };
+    auto scanned = [this] {
+        return TestEnv::wait(db.service().run([](SQLite::Database& c) {
+            SQLite::Statement query(c, "SELECT id, name, current_stock, min_stock FROM products NOT INDEXED "
+                                       "WHERE min_stock >= current_stock ORDER BY rowid");
+            QList<LowStockProductRef> products;
+            while (query.executeStep()) products.append(LowStockProductRef::fromMap(SqlRow::toMap(query)));
+            return products;
+        }));
+    };
+    auto expectSame = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const QList<LowStockProductRef> got = listed();
+        const QList<LowStockProductRef> want = scanned();
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].id, want[i].id) << i;
+            EXPECT_EQ(got[i].name, want[i].name) << i;
+            EXPECT_EQ(got[i].currentStock, want[i].currentStock) << i;
+            EXPECT_EQ(got[i].minStock, want[i].minStock) << i;
+        }
+    };
+    // Ids that sort against the order the rows were added, so the index's order is not theirs.
+    QRandomGenerator random(3939);
+    const char* minimums[] = {"NULL", "0", "2", "5", "7.5"};
+    for (int i = 0; i < 80; ++i)
+        addProduct("p" + std::to_string(1000 - i * 7 % 500), "Product " + std::to_string(i), random.bounded(10) * 0.75,
+                   minimums[random.bounded(5)]);
+    expectSame("inserted");
+    EXPECT_GT(listed().size(), 10);
+    for (int round = 0; round < 60; ++round) {
+        const std::string row = std::to_string(1 + random.bounded(80));
+        switch (round % 3) {
+        case 0: db.exec("UPDATE products SET current_stock = current_stock + 3 WHERE rowid = " + row); break;
+        case 1: db.exec("UPDATE products SET min_stock = " + std::string(minimums[random.bounded(5)]) + " WHERE rowid = " + row); break;
+        default: db.exec("UPDATE products SET current_stock = min_stock, name = name || '!' WHERE rowid = " + row + " AND min_stock IS NOT NULL");
+        }
+    }
+    expectSame("updated");
+    db.exec("DELETE FROM products WHERE rowid % 4 = 0");
+    addProduct("a-late", "Late", 1, "4");
+    expectSame("deleted, then one added");
+
+    const QString plan = TestEnv::wait(db.service().run([](SQLite::Database& c) {
+        SQLite::Statement query(c, "EXPLAIN QUERY PLAN SELECT rowid, id, name, current_stock, min_stock FROM products "
+                                   "WHERE min_stock >= current_stock");
+        QString details;
+        while (query.executeStep()) details += QString::fromStdString(query.getColumn(3).getString());
+        return details;
+    }));
+    EXPECT_TRUE(plan.contains("idx_products_low_stock")) << plan.toStdString();
+
+    db.exec("UPDATE products SET current_stock = 'none' WHERE id = 'a-late'");
+    db.exec("UPDATE products SET min_stock = 'z' WHERE id = 'a-late'");
+    EXPECT_TRUE(load().lowStockProducts.isEmpty());
 }
 
 // The week counts each completed sale on the day it was made, whatever day a later change

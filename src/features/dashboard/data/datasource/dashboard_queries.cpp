@@ -6,6 +6,11 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -55,8 +60,9 @@ const char* const kTopSellersFromLines =
     " GROUP BY si.product_id) t INNER JOIN products p ON p.id = t.product_id "
     "WHERE t.units_sold > 0 ORDER BY t.units_sold DESC, t.first_line LIMIT 5";
 
+// Through the partial index of these products, which gives them in the order of their ids.
 const char* const kLowStock =
-    "SELECT id, name, current_stock, min_stock FROM products WHERE min_stock >= current_stock";
+    "SELECT rowid, id, name, current_stock, min_stock FROM products WHERE min_stock >= current_stock";
 
 const char* const kRecentSales =
     "SELECT s.id AS sale_id, s.total_items, s.total_quantity, s.total_amount, s.subtotal, s.discount_amount, "
@@ -91,6 +97,33 @@ double doubleOf(const QVariantMap& row, const char* key) {
     bool ok = false;
     const double value = row.value(QString::fromLatin1(key)).toString().toDouble(&ok);
     return ok ? value : -1;
+}
+
+// A column read as strictly as StrictRow reads a map's value.
+QString textColumn(SQLite::Statement& query, int index, const char* key) {
+    const SQLite::Column column = query.getColumn(index);
+    if (column.getType() != SQLite::TEXT)
+        StrictRow::fail(QString::fromLatin1(key), column.isNull() ? "is missing" : "is not a text");
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+double numberColumn(SQLite::Statement& query, int index, const char* key) {
+    const SQLite::Column column = query.getColumn(index);
+    const int type = column.getType();
+    if (type != SQLite::INTEGER && type != SQLite::FLOAT)
+        StrictRow::fail(QString::fromLatin1(key), column.isNull() ? "is missing" : "is not a number");
+    return type == SQLite::INTEGER ? double(column.getInt64()) : column.getDouble();
+}
+
+// How many the kept totals count, as a size to reserve; 0 when they cannot be read.
+qsizetype keptLowStockCount(SQLite::Database& db) {
+    try {
+        SQLite::Statement query(db, "SELECT low_stock FROM catalogue_totals WHERE id = 1");
+        if (!query.executeStep()) return 0;
+        return static_cast<qsizetype>(std::clamp<qint64>(query.getColumn(0).getInt64(), 0, 1 << 20));
+    } catch (const SQLite::Exception&) {
+        return 0;
+    }
 }
 
 // Headers in the order of their first rows, each with its lines in row order.
@@ -172,10 +205,40 @@ QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db, bool fromKe
 }
 
 QList<LowStockProductRef> lowStockProducts(SQLite::Database& db) {
+    // A shop may list tens of thousands. The list is sized once (growing it would move it
+    // through fresh memory again and again), read by column as strictly as the row reader,
+    // and put in the order of the products' rows here, for less than SQLite's sorter costs.
+    QList<LowStockProductRef> scanned;  // in the order of the index
+    std::vector<std::pair<qint64, qsizetype>> order;
+    const qsizetype expected = keptLowStockCount(db);
+    scanned.reserve(expected);
+    order.reserve(static_cast<std::size_t>(expected));
     SQLite::Statement query(db, kLowStock);
-    QList<LowStockProductRef> products;
-    while (query.executeStep()) products.append(LowStockProductRef::fromMap(SqlRow::toMap(query)));
-    return products;
+    while (query.executeStep()) {
+        order.emplace_back(query.getColumn(0).getInt64(), scanned.size());
+        LowStockProductRef& product = scanned.emplace_back();
+        product.id = textColumn(query, 1, "id");
+        product.name = textColumn(query, 2, "name");
+        product.currentStock = static_cast<qint64>(numberColumn(query, 3, "current_stock"));
+        product.minStock = static_cast<qint64>(numberColumn(query, 4, "min_stock"));
+    }
+    std::sort(order.begin(), order.end());
+    // Each product moves along its cycle of the permutation, so no second list is needed.
+    for (qsizetype start = 0; start < scanned.size(); ++start) {
+        if (order[std::size_t(start)].second == start) continue;
+        LowStockProductRef first = std::move(scanned[start]);
+        qsizetype at = start;
+        for (;;) {
+            const qsizetype from = std::exchange(order[std::size_t(at)].second, at);
+            if (from == start) {
+                scanned[at] = std::move(first);
+                break;
+            }
+            scanned[at] = std::move(scanned[from]);
+            at = from;
+        }
+    }
+    return scanned;
 }
 
 QList<RecentSaleRef> recentSales(SQLite::Database& db) {
