@@ -104,16 +104,25 @@ int atStartChild(const char* which, const QString& path) {
     if (std::strcmp(which, "app") == 0) {
         auto service = std::make_shared<DatabaseService>();
         QCoro::waitFor(service->openFile(path));
+        const double opened = timer.nsecsElapsed() / 1e6;
         auto repository = std::make_shared<Dashboard::DashboardRepository>(
             std::make_shared<Dashboard::DashboardDatasource>(service));
         loadSeconds(repository);
         const double ms = timer.nsecsElapsed() / 1e6;
+        // Where a start's time goes, for a person running this child by hand.
+        std::fprintf(stderr, "open %.1f ms, the dashboard %.1f ms\n", opened, ms - opened);
         QCoro::waitFor(service->close());
-        std::printf("%.3f %ld\n", ms, long(peakMiB() * 1024));
+        std::printf("%.3f %ld\n", ms, long(BenchFloor::ownPeakMiB() * 1024));
     } else {
         BenchFloor::Connection connection(path);
-        floorSeconds(connection, QDate::currentDate());
-        std::printf("%.3f %ld\n", timer.nsecsElapsed() / 1e6, long(peakMiB() * 1024));
+        const double opened = timer.nsecsElapsed() / 1e6;
+        std::vector<double> each;
+        floorSeconds(connection, QDate::currentDate(), &each);
+        std::printf("%.3f %ld\n", timer.nsecsElapsed() / 1e6, long(BenchFloor::ownPeakMiB() * 1024));
+        std::fprintf(stderr, "open %.1f ms\n", opened);
+        const auto& statements = Dashboard::DashboardQueries::statements();
+        for (std::size_t i = 0; i < each.size(); ++i)
+            std::fprintf(stderr, "%s %.1f ms\n", statements[i].name, each[i] * 1e3);
     }
     return 0;
 }
