@@ -1,8 +1,11 @@
 #include "history_fixture.h"
 
+#include "core/localization/localization.h"
 #include "features/stock_adjustment_history/data/models/date_range_filter.h"
+#include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include "support/test_env.h"
@@ -178,6 +181,34 @@ TEST(HistoryModels, DateRangesAtTenInTheMorning) {
     for (const Case& c : cases)
         EXPECT_EQ(includes(c.range, c.createdAt, now), c.included)
             << label(c.range).toStdString() << " " << c.createdAt.toString(Qt::ISODate).toStdString();
+}
+
+QStringList allLabels() {
+    QStringList labels;
+    for (DateRangeFilter r : allDateRangeFilters) labels << label(r);
+    for (AdjustmentReason r : allAdjustmentReasons) labels << label(r);
+    for (AdjustmentStatus s : allAdjustmentStatuses) labels << label(s);
+    for (ProductStockStatus s : {ProductStockStatus::healthy, ProductStockStatus::low, ProductStockStatus::outOfStock})
+        labels << stockStatusLabel(s);
+    return labels;
+}
+
+// The filters' and the table's labels: the English texts as they stand, no Latin letter in Arabic.
+TEST(HistoryModels, LabelsFollowTheLanguage) {
+    Localization::instance().setLocale(QStringLiteral("en"));
+    EXPECT_EQ(label(DateRangeFilter::last30Days), "Last 30 Days");
+    EXPECT_EQ(label(AdjustmentReason::inventoryCount), "Inventory Count");
+    EXPECT_EQ(label(AdjustmentStatus::cancelled), "Cancelled");
+    const QStringList english = allLabels();
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    const QStringList arabic = allLabels();
+    Localization::instance().setLocale(QStringLiteral("en"));
+    ASSERT_EQ(arabic.size(), english.size());
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (qsizetype i = 0; i < english.size(); ++i) {
+        EXPECT_FALSE(english[i].isEmpty());
+        EXPECT_FALSE(arabic[i].isEmpty() || arabic[i].contains(latin)) << english[i].toStdString() << " -> " << arabic[i].toStdString();
+    }
 }
 
 }  // namespace

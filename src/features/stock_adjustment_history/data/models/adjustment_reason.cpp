@@ -1,5 +1,7 @@
 #include "features/stock_adjustment_history/data/models/adjustment_reason.h"
 
+#include "core/localization/localization.h"
+
 namespace AdjustmentHistory {
 
 QString name(AdjustmentReason reason) {
@@ -18,14 +20,14 @@ QString name(AdjustmentReason reason) {
 
 QString label(AdjustmentReason reason) {
     switch (reason) {
-    case AdjustmentReason::damaged: return QStringLiteral("Damaged");
-    case AdjustmentReason::inventoryCount: return QStringLiteral("Inventory Count");
-    case AdjustmentReason::correction: return QStringLiteral("Correction");
-    case AdjustmentReason::expired: return QStringLiteral("Expired");
-    case AdjustmentReason::theft: return QStringLiteral("Theft");
-    case AdjustmentReason::lost: return QStringLiteral("Lost");
-    case AdjustmentReason::sample: return QStringLiteral("Sample");
-    case AdjustmentReason::other: return QStringLiteral("Other");
+    case AdjustmentReason::damaged: return trKey("stockAdjustments.historyLabels.damaged");
+    case AdjustmentReason::inventoryCount: return trKey("stockAdjustments.historyLabels.inventoryCount");
+    case AdjustmentReason::correction: return trKey("stockAdjustments.historyLabels.correction");
+    case AdjustmentReason::expired: return trKey("stockAdjustments.historyLabels.expired");
+    case AdjustmentReason::theft: return trKey("stockAdjustments.historyLabels.theft");
+    case AdjustmentReason::lost: return trKey("stockAdjustments.historyLabels.lost");
+    case AdjustmentReason::sample: return trKey("stockAdjustments.historyLabels.sample");
+    case AdjustmentReason::other: return trKey("stockAdjustments.historyLabels.other");
     }
     return {};
 }

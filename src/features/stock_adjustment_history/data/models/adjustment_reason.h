@@ -19,7 +19,7 @@ inline constexpr std::array<AdjustmentReason, 8> allAdjustmentReasons{
 
 // The stored value name ("inventoryCount").
 QString name(AdjustmentReason reason);
-// The fixed display label ("Inventory Count"), the same in every language.
+// The display label ("Inventory Count" in English), in the current language.
 QString label(AdjustmentReason reason);
 // The reason whose name equals the text exactly (case-sensitive); none otherwise.
 std::optional<AdjustmentReason> adjustmentReasonFromName(const QString& text);

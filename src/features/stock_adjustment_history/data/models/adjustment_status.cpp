@@ -1,5 +1,7 @@
 #include "features/stock_adjustment_history/data/models/adjustment_status.h"
 
+#include "core/localization/localization.h"
+
 namespace AdjustmentHistory {
 
 QString name(AdjustmentStatus status) {
@@ -13,9 +15,9 @@ QString name(AdjustmentStatus status) {
 
 QString label(AdjustmentStatus status) {
     switch (status) {
-    case AdjustmentStatus::completed: return QStringLiteral("Completed");
-    case AdjustmentStatus::draft: return QStringLiteral("Draft");
-    case AdjustmentStatus::cancelled: return QStringLiteral("Cancelled");
+    case AdjustmentStatus::completed: return trKey("stockAdjustments.historyLabels.completed");
+    case AdjustmentStatus::draft: return trKey("stockAdjustments.historyLabels.draft");
+    case AdjustmentStatus::cancelled: return trKey("stockAdjustments.historyLabels.cancelled");
     }
     return {};
 }

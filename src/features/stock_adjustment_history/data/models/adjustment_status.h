@@ -14,7 +14,7 @@ inline constexpr std::array<AdjustmentStatus, 3> allAdjustmentStatuses{
     AdjustmentStatus::completed, AdjustmentStatus::draft, AdjustmentStatus::cancelled};
 
 QString name(AdjustmentStatus status);
-// "Completed", "Draft", "Cancelled": fixed, the same in every language.
+// "Completed", "Draft", "Cancelled" in English, in the current language.
 QString label(AdjustmentStatus status);
 // Exact, case-sensitive match of the stored name; none otherwise.
 std::optional<AdjustmentStatus> adjustmentStatusFromName(const QString& text);

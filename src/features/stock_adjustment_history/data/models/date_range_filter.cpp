@@ -1,13 +1,15 @@
 #include "features/stock_adjustment_history/data/models/date_range_filter.h"
 
+#include "core/localization/localization.h"
+
 namespace AdjustmentHistory {
 
 QString label(DateRangeFilter range) {
     switch (range) {
-    case DateRangeFilter::today: return QStringLiteral("Today");
-    case DateRangeFilter::last7Days: return QStringLiteral("Last 7 Days");
-    case DateRangeFilter::last30Days: return QStringLiteral("Last 30 Days");
-    case DateRangeFilter::allTime: return QStringLiteral("All Time");
+    case DateRangeFilter::today: return trKey("stockAdjustments.historyLabels.today");
+    case DateRangeFilter::last7Days: return trKey("stockAdjustments.historyLabels.last7Days");
+    case DateRangeFilter::last30Days: return trKey("stockAdjustments.historyLabels.last30Days");
+    case DateRangeFilter::allTime: return trKey("stockAdjustments.historyLabels.allTime");
     }
     return {};
 }

@@ -13,7 +13,7 @@ enum class DateRangeFilter { today, last7Days, last30Days, allTime };
 inline constexpr std::array<DateRangeFilter, 4> allDateRangeFilters{
     DateRangeFilter::today, DateRangeFilter::last7Days, DateRangeFilter::last30Days, DateRangeFilter::allTime};
 
-// "Today", "Last 7 Days", "Last 30 Days", "All Time": fixed in every language.
+// "Today", "Last 7 Days", "Last 30 Days", "All Time" in English, in the current language.
 QString label(DateRangeFilter range);
 
 // Whether an adjustment made at createdAt passes the filter at now (both local). The day

@@ -68,9 +68,9 @@ StatusColors statusColors(AdjustmentStatus status) {
 
 QString stockStatusLabel(ProductStockStatus status) {
     switch (status) {
-    case ProductStockStatus::healthy: return QStringLiteral("HEALTHY");
-    case ProductStockStatus::low: return QStringLiteral("LOW");
-    case ProductStockStatus::outOfStock: return QStringLiteral("OUT OF STOCK");
+    case ProductStockStatus::healthy: return trKey("stockAdjustments.historyLabels.stock.healthy");
+    case ProductStockStatus::low: return trKey("stockAdjustments.historyLabels.stock.low");
+    case ProductStockStatus::outOfStock: return trKey("stockAdjustments.historyLabels.stock.outOfStock");
     }
     return {};
 }

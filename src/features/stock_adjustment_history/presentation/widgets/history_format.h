@@ -28,7 +28,7 @@ struct StatusColors {
 };
 StatusColors statusColors(AdjustmentStatus status);
 
-// "HEALTHY", "LOW", "OUT OF STOCK" and their fixed colours.
+// "HEALTHY", "LOW", "OUT OF STOCK" (in English) and their fixed colours.
 QString stockStatusLabel(ProductStockStatus status);
 QColor stockStatusColor(ProductStockStatus status);
 
