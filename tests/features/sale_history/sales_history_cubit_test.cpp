@@ -3,6 +3,11 @@
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "support/test_env.h"
 
+#include <QFuture>
+#include <QSemaphore>
+
+#include <SQLiteCpp/Database.h>
+
 using namespace SalesHistory;
 
 namespace {
@@ -179,9 +184,14 @@ TEST_F(SalesHistoryState, AFailedLoadShowsTheDataLayersMessage) {
 
 TEST_F(SalesHistoryState, ALoadFinishingAfterCloseEmitsNothing) {
     seedThisMonth(2);
+    // Held, so the answer cannot come before the close.
+    QSemaphore gate;
+    QFuture<void> busy = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     auto task = cubit().loadSales();
     EXPECT_TRUE(std::holds_alternative<SalesHistoryLoading>(cubit().state()));
     cubit().close();
+    gate.release();
+    TestEnv::wait(busy);
     TestEnv::wait(std::move(task));
     EXPECT_TRUE(std::holds_alternative<SalesHistoryLoading>(cubit().state()));
 }

@@ -6,6 +6,10 @@
 #include "features/settings/presentation/cubit/settings_cubit.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QSemaphore>
+
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -192,10 +196,16 @@ TEST_F(SettingsCubitTest, AnUnreadableBusinessRowIsNotOverwrittenEither) {
 }
 
 TEST_F(SettingsCubitTest, EditsBeforeTheLoadEndsAreReplacedButStayUnsaved) {
+    // Held, so the load is still running while the edits come.
+    QSemaphore gate;
+    QFuture<void> busy = database.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     cubit = std::make_shared<SettingsCubit>(theme, preferences, repository);
     ASSERT_EQ(cubit->loadStatus(), SettingsCubit::LoadStatus::loading);
     cubit->updateReceipt(state().settings.receipt.copyWith({.widthMm = 112}));
-    TestEnv::wait(cubit->save());
+    auto save = cubit->save();
+    gate.release();
+    TestEnv::wait(busy);
+    TestEnv::wait(std::move(save));
     EXPECT_EQ(state().errorMessage, trKey("settings.page.stillLoading"));
 
     ASSERT_TRUE(TestEnv::waitUntil([&] { return cubit->loadStatus() == SettingsCubit::LoadStatus::loaded; }));

@@ -37,6 +37,9 @@ protected:
 
 TEST_F(HistoryCubitTest, StartsLoadingAndEndsLoadedWithFiltersKept) {
     insertAdjustment("a1", storedNowPlus(-3600));
+    // Held, so the load is still running when it is looked at.
+    QSemaphore gate;
+    QFuture<void> busy = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     auto task = cubit->loadAdjustments();
     EXPECT_EQ(cubit->state().status, Status::loading);
     EXPECT_TRUE(cubit->state().loading);
@@ -44,6 +47,8 @@ TEST_F(HistoryCubitTest, StartsLoadingAndEndsLoadedWithFiltersKept) {
     EXPECT_EQ(cubit->state().selectedDateRange, DateRangeFilter::last30Days);
     // a filter changed while the load runs survives it
     cubit->updateSearchText(QStringLiteral("tea"));
+    gate.release();
+    TestEnv::wait(busy);
     TestEnv::wait(std::move(task));
     EXPECT_EQ(cubit->state().status, Status::loaded);
     EXPECT_FALSE(cubit->state().loading);
