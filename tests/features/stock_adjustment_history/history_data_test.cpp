@@ -211,4 +211,22 @@ TEST(HistoryModels, LabelsFollowTheLanguage) {
     }
 }
 
+// Unit counts take the plural form of their size, whatever their sign.
+TEST(HistoryModels, UnitCountsInBothLanguages) {
+    struct Case {
+        const char* locale;
+        qint64 quantity;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"en", 1, "+1 unit"},  {"en", -1, "-1 unit"},  {"en", 0, "+0 units"},  {"en", 12, "+12 units"},
+        {"ar", 1, "+1 وحدة"}, {"ar", -3, "\u200e-3 وحدات"}, {"ar", 10, "+10 وحدات"}, {"ar", 11, "+11 وحدة"},
+    };
+    for (const Case& c : cases) {
+        Localization::instance().setLocale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(formatQuantityChange(c.quantity), c.expected) << c.locale << " " << c.quantity;
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+
 }  // namespace

@@ -23,10 +23,12 @@ QString formatAdjustmentTime(const QDateTime& time) {
 
 QString formatWhole(qint64 value) { return currentLocale().toString(value); }
 
-QString formatQuantityChange(qint64 quantity) {
-    return (quantity >= 0 ? QStringLiteral("+") : QString()) + formatWhole(quantity) + QLatin1Char(' ') +
-           trKey("stockAdjustments.unitsSuffix");
+QString formatUnits(qint64 quantity, bool signedPlus) {
+    const QString sign = quantity < 0 ? currentLocale().negativeSign() : (signedPlus ? QStringLiteral("+") : QString());
+    return trPlural("stockAdjustments.unitsCount", std::abs(quantity), {{QStringLiteral("sign"), sign}});
 }
+
+QString formatQuantityChange(qint64 quantity) { return formatUnits(quantity, true); }
 
 QString formatValueChange(double value) {
     const QString sign = value < 0 ? QStringLiteral("-") : (value > 0 ? QStringLiteral("+") : QString());

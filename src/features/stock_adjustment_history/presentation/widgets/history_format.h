@@ -13,6 +13,8 @@ namespace AdjustmentHistory {
 // "14 Dec, 10:05" in the current language.
 QString formatAdjustmentTime(const QDateTime& time);
 QString formatWhole(qint64 value);
+// "17 units" ("+17 units" with signedPlus), "-3 units": the unit word in its plural form.
+QString formatUnits(qint64 quantity, bool signedPlus = false);
 // "+5 units", "-3 units": a plus before zero and positive figures.
 QString formatQuantityChange(qint64 quantity);
 // "-1,234.50 EGP", "+3.00 EGP", "0.00 EGP".

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/components/desktop_detail_dialog.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
@@ -30,24 +31,22 @@ AdjustmentSummaryCard::AdjustmentSummaryCard(const AdjustmentSummaryModel& s, QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    const QString units = trKey("stockAdjustments.unitsSuffix");
-
     rows_ << new DesktopDetailFieldRow(
         trKey("stockAdjustments.itemsAdjusted"),
-        trKey("stockAdjustments.skusUnits", {{QStringLiteral("skus"), formatWhole(s.skuCount)},
-                                             {QStringLiteral("units"), formatWhole(s.totalIncrease + s.totalDecrease)}}),
+        trKey("stockAdjustments.skusUnits", {{QStringLiteral("skus"), trPlural("stockAdjustments.skusCountLabel", s.skuCount)},
+                                             {QStringLiteral("units"), formatUnits(s.totalIncrease + s.totalDecrease)}}),
         this);
     DesktopDetailFieldRow::Options increase;
     increase.emphasized = true;
     increase.valueColor = ThemeColor(&AppThemeColors::primary);
     rows_ << new DesktopDetailFieldRow(trKey("stockAdjustments.totalIncrease"),
-                                       QStringLiteral("+") + formatWhole(s.totalIncrease) + QLatin1Char(' ') + units,
+                                       formatUnits(s.totalIncrease, true),
                                        increase, this);
     DesktopDetailFieldRow::Options decrease;
     decrease.emphasized = true;
     decrease.valueColor = ThemeColor(&AppThemeColors::error);
     rows_ << new DesktopDetailFieldRow(trKey("stockAdjustments.totalDecrease"),
-                                       formatWhole(s.totalDecrease) + QLatin1Char(' ') + units, decrease, this);
+                                       formatUnits(s.totalDecrease), decrease, this);
     DesktopDetailFieldRow::Options value;
     value.emphasized = true;
     const double delta = s.inventoryValueDelta;
