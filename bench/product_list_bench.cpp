@@ -43,8 +43,7 @@ namespace {
 // The statement ProductLocalDatasource::getProducts runs.
 const char* const kSelectProducts =
     "SELECT p.*, c.name AS category_name, u.name AS unit_name FROM products p "
-    "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id "
-    "ORDER BY p.created_at DESC";
+    "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id";
 
 QTemporaryDir& workDir() {
     static QTemporaryDir dir;

@@ -79,8 +79,10 @@ public:
     // then answer from the rows, and the next open tries again. Read it inside run().
     bool keptTotalsUsable() const { return keptTotalsUsable_; }
 
-    // Memory kept for pages and sorting; the statements of large lists then sort in memory.
-    static constexpr int kCacheKiB = 64 * 1024;
+    // Memory kept for pages and sorting. The file's pages stay in the system's cache
+    // anyway, so a larger cache only raises the process's peak: a list that scans the
+    // products fills whatever it is given.
+    static constexpr int kCacheKiB = 8 * 1024;
 
 private:
     SQLite::Database& connection();

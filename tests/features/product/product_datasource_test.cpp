@@ -113,6 +113,37 @@ TEST_F(ProductDatasourceTest, TheListIsReadAgainOnlyAfterAWrite) {
     EXPECT_TRUE(load().isSameList(previous));
 }
 
+// Rows of one time (an import) list the later-written first, whatever order the table holds.
+TEST_F(ProductDatasourceTest, RowsOfOneTimeListTheLaterWrittenFirst) {
+    insertProduct("a", "Tea", "T1", 1, 1, 1, 0, "2025-01-02 09:00:00.000");
+    insertProduct("b", "Rice", "R1", 1, 1, 1, 0, "2025-01-01 09:00:00.000");
+    insertProduct("c", "Salt", "S1", 1, 1, 1, 0, "2025-01-02 09:00:00.000");
+    insertProduct("d", "Oil", "O1", 1, 1, 1, 0, "2025-01-03 09:00:00.000");
+    insertProduct("e", "Milk", "M1", 1, 1, 1, 0, "2025-01-01 09:00:00.000");
+    const auto result = TestEnv::wait(repository->getProducts());
+    ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(idsOf(result.data()), QStringList({"d", "c", "a", "e", "b"}));
+}
+
+// A list that no page holds any more is freed rather than kept for a visit that may not come.
+TEST_F(ProductDatasourceTest, AListNobodyHoldsIsFreedAndReadAgain) {
+    insertProduct("a", "Tea", "T1", 1, 1, 3, 0, "2025-01-01 09:00:00.000");
+    std::weak_ptr<const ProductList::Storage> freed;
+    {
+        auto pending = repository->getProducts();
+        const auto result = TestEnv::wait(pending);
+        ASSERT_TRUE(result.isSuccess());
+        freed = result.data().storage();
+        EXPECT_FALSE(freed.expired());
+    }
+    // the worker lets go of its copy of the answer when its job ends
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return freed.expired(); }));
+    const auto again = TestEnv::wait(repository->getProducts());
+    ASSERT_TRUE(again.isSuccess());
+    ASSERT_EQ(again.data().size(), 1);
+    EXPECT_EQ(again.data()[0].name, QString("Tea"));
+}
+
 TEST_F(ProductDatasourceTest, ARowOfTheWrongShapeFailsTheWholeList) {
     insertProduct("a", "Tea", "T1", 1, 1, 1, 0, "2025-01-01 09:00:00.000");
     db.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, min_stock) "

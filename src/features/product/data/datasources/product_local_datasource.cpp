@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 
@@ -34,8 +35,7 @@ struct ProductInUseException {
 
 const char* const kSelectProducts =
     "SELECT p.*, c.name AS category_name, u.name AS unit_name FROM products p "
-    "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id "
-    "ORDER BY p.created_at DESC";
+    "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id";
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
@@ -209,6 +209,41 @@ private:
     QHash<qint64, std::optional<QString>> unitNames_;
 };
 
+// Rows arrive in the table's order, which is nearly always the order they were created in.
+// Sorting here instead of in SQL spares a sorter that would hold a second copy of every row
+// while the list is built: newest first, rows of one time newest row first, no time last.
+void newestFirst(std::vector<ProductModel>& products) {
+    static const QString none;
+    const auto createdAt = [&](std::uint32_t i) -> const QString& {
+        return products[i].createdAt ? *products[i].createdAt : none;
+    };
+    std::vector<std::uint32_t> order(products.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto older = [&](std::uint32_t a, std::uint32_t b) {
+        const QString& x = createdAt(a);
+        const QString& y = createdAt(b);
+        // No time sorts before any time, as NULL does in SQL.
+        if (products[a].createdAt.has_value() != products[b].createdAt.has_value()) return !products[a].createdAt;
+        return x < y;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), older)) std::stable_sort(order.begin(), order.end(), older);
+    std::reverse(order.begin(), order.end());
+    // Moves each product once into its place, following the cycles of the order.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        ProductModel held = std::move(products[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            products[at] = std::move(products[from]);
+            order[at] = static_cast<std::uint32_t>(at);
+            at = from;
+        }
+        products[at] = std::move(held);
+        order[at] = static_cast<std::uint32_t>(at);
+    }
+}
+
 ProductList readProducts(SQLite::Database& db) {
     sqlite3* handle = db.getHandle();
     sqlite3_stmt* raw = nullptr;
@@ -223,6 +258,7 @@ ProductList readProducts(SQLite::Database& db) {
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) reader.readInto(products.emplace_back());
     if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
+    newestFirst(products);
     return ProductList(std::move(products));
 }
 
@@ -422,9 +458,11 @@ DatabaseMark markOf(SQLite::Database& db, std::uint64_t connection) {
 
 }  // namespace
 
+// Held weakly: a page that is left frees its catalogue, while the pages and dialogs that
+// still show it share it instead of reading it again.
 struct ProductLocalDatasource::ListCache {
     std::optional<DatabaseMark> mark;
-    ProductList products;
+    std::weak_ptr<const ProductList::Storage> products;
 };
 
 ProductLocalDatasource::ProductLocalDatasource(std::shared_ptr<DatabaseService> database)
@@ -436,10 +474,12 @@ QFuture<ApiResult<ProductList>> ProductLocalDatasource::getProducts() {
     return database_->run([database = database_.get(), cache = listCache_](SQLite::Database& db) -> ApiResult<ProductList> {
         try {
             const DatabaseMark before = markOf(db, database->connectionSerial());
-            if (cache->mark == before) return Success<ProductList>{cache->products};
+            if (cache->mark == before) {
+                if (auto held = cache->products.lock()) return Success<ProductList>{ProductList(std::move(held), nullptr)};
+            }
             ProductList products = readProducts(db);
             cache->mark = before;
-            cache->products = products;
+            cache->products = products.storage();
             return Success<ProductList>{std::move(products)};
         } catch (const std::exception&) {
             cache->mark.reset();

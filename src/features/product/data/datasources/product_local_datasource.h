@@ -30,8 +30,8 @@ public:
 
     // Every product, newest first, with the category and unit names joined in.
     // Failure: "Could not find products" (nothing of a partly read list). While nothing
-    // has been written to the database since the last read, that read's list is answered
-    // again (the same shared list).
+    // has been written to the database since the last read and someone still holds that
+    // read's list, it is answered again (the same shared list).
     QFuture<ApiResult<ProductList>> getProducts();
     // Inserts the row and saves its characteristic values; answers the SQLite row id.
     // characteristicIds: the characteristics assigned to the product's category.
