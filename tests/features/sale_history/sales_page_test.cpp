@@ -221,13 +221,19 @@ TEST_F(SalesPage, EmptyViewsOfferWhatHelps) {
     EXPECT_TRUE(loadedBody()->filtersBar()->resetButton()->isVisible());
 }
 
-TEST_F(SalesPage, NoSaleThisMonthShowsTheFirstEmptyViewWithRefreshOnly) {
+TEST_F(SalesPage, NoSaleThisMonthLeadsToThePointOfSaleAndRefreshes) {
     addSale("last-year", "2020-01-01 10:00:00", 5);
-    openPage();
+    auto home = std::make_shared<HomeCubit>();
+    openPage(1300, home);
     auto* empty = qobject_cast<SaleEmptyBody*>(screen->body());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->titleLabel()->text(), trKey("sales.emptyTitle"));
     EXPECT_EQ(empty->clearFiltersButton(), nullptr);
+    ASSERT_NE(empty->pointOfSaleButton(), nullptr);
+    EXPECT_EQ(empty->pointOfSaleButton()->text(), trKey("sales.openPointOfSale"));
+    empty->pointOfSaleButton()->click();
+    EXPECT_EQ(home->state().index, HomeDestination::pointOfSale);
+    EXPECT_EQ(home->state().action, PageAction::newSale);
     seedThisMonth(1);
     empty->refreshButton()->click();
     TestEnv::waitUntil([this] { return loadedBody() != nullptr; });

@@ -93,7 +93,9 @@ void SalesHistoryScreen::render() {
         if (empty && (empty->clearFiltersButton() != nullptr) == loaded->filters.hasActiveFilters()) {
             empty->filtersBar()->setFilters(loaded->filters);
         } else {
-            replaceBody(new SaleEmptyBody(loaded->filters, cubit_, this));
+            std::function<void()> openPointOfSale;
+            if (home_) openPointOfSale = [home = home_] { home->openNewSale(); };
+            replaceBody(new SaleEmptyBody(loaded->filters, cubit_, std::move(openPointOfSale), this));
         }
         return;
     }

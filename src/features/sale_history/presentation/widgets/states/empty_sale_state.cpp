@@ -17,7 +17,8 @@
 
 namespace SalesHistory {
 
-SaleEmptyBody::SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<SalesHistoryCubit> cubit, QWidget* parent)
+SaleEmptyBody::SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<SalesHistoryCubit> cubit,
+                             std::function<void()> openPointOfSale, QWidget* parent)
     : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -60,8 +61,18 @@ SaleEmptyBody::SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<Sales
                                      QStringLiteral("filter_alt_off"), card);
         buttons->addWidget(clear_);
     }
-    refresh_ = new PrimaryButton(trKey("sales.refresh"), [cubit] { cubit->refresh(); }, QStringLiteral("refresh"), card);
-    buttons->addWidget(refresh_);
+    if (!filtered && openPointOfSale) {
+        refresh_ = new SecondaryButton(trKey("sales.refresh"), [cubit] { cubit->refresh(); }, QStringLiteral("refresh"),
+                                       card);
+        buttons->addWidget(refresh_);
+        pointOfSale_ = new PrimaryButton(trKey("sales.openPointOfSale"), std::move(openPointOfSale),
+                                         QStringLiteral("point_of_sale"), card);
+        buttons->addWidget(pointOfSale_);
+    } else {
+        refresh_ = new PrimaryButton(trKey("sales.refresh"), [cubit] { cubit->refresh(); }, QStringLiteral("refresh"),
+                                     card);
+        buttons->addWidget(refresh_);
+    }
     buttons->addStretch(1);
     message->addSpacing(6);
     message->addLayout(buttons);

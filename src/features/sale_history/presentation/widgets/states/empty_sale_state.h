@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AppButton;
@@ -18,19 +19,24 @@ class SalesHistoryCubit;
 class SaleEmptyBody : public QWidget {
     Q_OBJECT
 public:
-    SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<SalesHistoryCubit> cubit, QWidget* parent = nullptr);
+    // openPointOfSale, when given, is offered while nothing has been sold in the period.
+    SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<SalesHistoryCubit> cubit,
+                  std::function<void()> openPointOfSale = {}, QWidget* parent = nullptr);
 
     SalesFiltersBar* filtersBar() const { return bar_; }
     AppLabel* titleLabel() const { return title_; }
     // "sales.clearFilters" while filters are active, else none.
     AppButton* clearFiltersButton() const { return clear_; }
     AppButton* refreshButton() const { return refresh_; }
+    // "sales.openPointOfSale" while no filter is active and a way there was given, else none.
+    AppButton* pointOfSaleButton() const { return pointOfSale_; }
 
 private:
     SalesFiltersBar* bar_;
     AppLabel* title_;
     AppButton* clear_ = nullptr;
     AppButton* refresh_;
+    AppButton* pointOfSale_ = nullptr;
 };
 
 }  // namespace SalesHistory
