@@ -3,6 +3,7 @@
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/networking/backend_client.h"
+#include "core/services/sound/sound_service.h"
 #include "core/state/effective_settings.h"
 #include "support/test_env.h"
 
@@ -11,9 +12,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Every test starts from the default settings, whatever an earlier one saved.
+// Every test starts from the default settings, whatever an earlier one saved, and silent:
+// a test that listens for a sound puts its own player in place.
 class DefaultSettingsPerTest : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { EffectiveSettings::instance().set({}); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        EffectiveSettings::instance().set({});
+        SoundService::instance().setPlayer([](const QString&) {});
+    }
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "core/dialogs/dialog_utils.h"
 #include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
+#include "core/services/sound/sound_service.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_snack_bar.h"
@@ -152,10 +153,12 @@ void PosScreen::_scan() {
     if (field->text().trimmed().isEmpty()) return;
     const PosCubit::ScannedCode scanned = cubit_->findScannedCode(field->text());
     if (!scanned.product) {
+        SoundService::instance().play(SoundService::Cue::unknownCode);
         field->selectAll();
         AppSnackBar::showError(this, trKey("pos.scan.unknownCode", {{QStringLiteral("code"), scanned.code}}));
         return;
     }
+    SoundService::instance().play(SoundService::Cue::codeScanned);
     // Cleared at once: a scanner may already be typing the next code.
     field->clear();
     focusSearch();
@@ -330,6 +333,7 @@ void PosScreen::renderPos() {
 void PosScreen::react(const PosState&, const PosState& next) {
     if (next.actionStatus == ActionStatus::completeSale) {
         if (next.status == PosStatus::success) {
+            SoundService::instance().play(SoundService::Cue::saleCompleted);
             AppSnackBar::showSuccess(this, trKey("pos.saleCompletedSuccess"));
             products_->getProducts();
             insight_->load();

@@ -2,6 +2,8 @@
 
 #include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
+#include "core/services/sound/sound_service.h"
+#include "core/state/effective_settings.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_icon_button.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QSemaphore>
+#include <QSet>
 
 #include <SQLiteCpp/Database.h>
 
@@ -403,6 +406,52 @@ TEST_F(PosScreenTest, AScannerAddsByBarcodeOrSkuWithoutAClick) {
     cart()->rows().first()->minusButton()->click();
     ASSERT_TRUE(cartUnits(6));
     EXPECT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
+}
+
+TEST_F(PosScreenTest, SoundsConfirmAScanAnUnknownCodeAndASaleWhileSoundIsOn) {
+    insertProduct("p", "Tea", 10, 2, 3, "TEA-1");
+    QStringList played;
+    SoundService::instance().setPlayer([&](const QString& file) { played << QFileInfo(file).fileName(); });
+    openPage();
+    QLineEdit* field = screen->searchBar()->field();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
+    auto scan = [&](const QString& text) {
+        field->clear();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+    };
+    const QString scanned = QFileInfo(SoundService::file(SoundService::Cue::codeScanned)).fileName();
+    const QString unknown = QFileInfo(SoundService::file(SoundService::Cue::unknownCode)).fileName();
+    const QString sold = QFileInfo(SoundService::file(SoundService::Cue::saleCompleted)).fileName();
+    EXPECT_EQ(QSet<QString>({scanned, unknown, sold}).size(), 3);
+
+    scan(QStringLiteral("TEA-1"));
+    ASSERT_TRUE(cartUnits(1));
+    scan(QStringLiteral("NO-SUCH-CODE"));
+    EXPECT_EQ(played, QStringList({scanned, unknown}));
+
+    auto* dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 1; }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return played.size() == 3; }));
+    EXPECT_EQ(played.last(), sold);
+
+    // Silent with the setting off, whatever happens at the counter.
+    EffectiveSettingsValues quiet = EffectiveSettings::current();
+    quiet.soundEnabled = false;
+    EffectiveSettings::instance().set(quiet);
+    scan(QStringLiteral("TEA-1"));
+    ASSERT_TRUE(cartUnits(1));
+    scan(QStringLiteral("NO-SUCH-CODE"));
+    dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 2; }));
+    settle();
+    EXPECT_EQ(played.size(), 3);
+    SoundService::instance().setPlayer([](const QString&) {});
 }
 
 namespace {
