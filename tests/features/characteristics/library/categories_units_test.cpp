@@ -8,6 +8,7 @@
 #include "core/utils/screen_scale.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_input_field.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/report_sub_nav_chip.h"
 #include "features/category/data/datasources/category_local_datasource.h"
@@ -23,7 +24,9 @@
 #include "support/test_admin_lock.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace characteristics;
@@ -157,8 +160,11 @@ TEST_F(CategoriesUnitsTest, RenamingTrimsAndRefusesAnEmptyOrTakenName) {
         return TestEnv::lastMessage(window.get()) == trKey("categories.nameTaken", {{"name", "Beverages"}});
     }));
 
+    // Return in the one field submits, as the button does.
     dialog->nameField()->setText("  Snack bars ");
-    dialog->submitButton()->click();
+    QLineEdit* edit = dialog->nameField()->field()->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return openDialog<AddCategoryDialog>(0) == nullptr; }));
     EXPECT_EQ(db.scalar("SELECT name FROM categories WHERE id = 1"), "Snack bars");
     EXPECT_TRUE(TestEnv::waitUntil([&] {
@@ -174,7 +180,10 @@ TEST_F(CategoriesUnitsTest, AUnitIsRenamedWithItsSymbol) {
     ASSERT_NE(dialog, nullptr);
     dialog->nameField()->setText(" Kilo ");
     dialog->symbolField()->setText(" kg. ");
-    dialog->submitButton()->click();
+    // Return in the last field submits.
+    QLineEdit* symbol = dialog->symbolField()->field()->lineEdit();
+    ASSERT_NE(symbol, nullptr);
+    QTest::keyClick(symbol, Qt::Key_Return);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return openDialog<AddUnitDialog>(0) == nullptr; }));
     EXPECT_EQ(db.scalar("SELECT name || '/' || symbol FROM units WHERE id = 2"), "Kilo/kg.");
     EXPECT_TRUE(TestEnv::waitUntil([&] {

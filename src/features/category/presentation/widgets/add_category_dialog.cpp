@@ -22,6 +22,8 @@ AddCategoryDialog::AddCategoryDialog(std::shared_ptr<CategoryCubit> cubit, std::
     : NameFormDialog(textsFor(category.has_value()), parent), cubit_(std::move(cubit)), category_(std::move(category)) {
     CustomTextField::Options options;
     options.hint = trKey("categories.nameHint");
+    // One line: Return submits instead of breaking the name.
+    options.maxLines = 1;
     options.prefixIcon = new MaterialIconView(QStringLiteral("label_outline"), 18, &AppThemeColors::onSurfaceMuted);
     options.validator = [](const QString& value) -> std::optional<QString> {
         if (value.trimmed().isEmpty()) return trKey("categories.nameRequired");

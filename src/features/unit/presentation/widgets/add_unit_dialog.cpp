@@ -21,6 +21,8 @@ AddUnitDialog::AddUnitDialog(std::shared_ptr<UnitCubit> cubit, std::optional<Uni
     : NameFormDialog(textsFor(unit.has_value()), parent), cubit_(std::move(cubit)), unit_(std::move(unit)) {
     CustomTextField::Options nameOptions;
     nameOptions.hint = trKey("units.nameHint");
+    // One line: Return moves on and submits instead of breaking the name.
+    nameOptions.maxLines = 1;
     nameOptions.prefixIcon = new MaterialIconView(QStringLiteral("straighten"), 18, &AppThemeColors::onSurfaceMuted);
     nameOptions.validator = [](const QString& value) -> std::optional<QString> {
         if (value.trimmed().isEmpty()) return trKey("units.nameRequired");
@@ -29,6 +31,7 @@ AddUnitDialog::AddUnitDialog(std::shared_ptr<UnitCubit> cubit, std::optional<Uni
     auto* name = new CustomTextField(trKey("units.nameLabel"), nameOptions, card());
     CustomTextField::Options symbolOptions;
     symbolOptions.hint = trKey("units.symbolHint");
+    symbolOptions.maxLines = 1;
     symbolOptions.prefixIcon = new MaterialIconView(QStringLiteral("sell"), 18, &AppThemeColors::onSurfaceMuted);
     symbol_ = new CustomTextField(trKey("units.symbolLabel"), symbolOptions, card());
     if (unit_) {
