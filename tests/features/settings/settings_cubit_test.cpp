@@ -107,11 +107,16 @@ TEST_F(SettingsCubitTest, SaveWritesEverythingOnceAndOnlyWithChanges) {
 
     cubit->updateReceipt(state().settings.receipt.copyWith({.widthMm = 58}));
     cubit->updateCurrencyTax(state().settings.currencyTax.copyWith({.taxPercent = 10.5, .taxEnabled = true}));
+    // Held, so the first save is still writing while the second comes.
+    QSemaphore gate;
+    QFuture<void> busy = database.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     auto first = cubit->save();
     EXPECT_TRUE(state().isSaving);
     const int during = emissions;
     TestEnv::wait(cubit->save());  // ignored while the first runs
     EXPECT_EQ(emissions, during);
+    gate.release();
+    TestEnv::wait(busy);
     TestEnv::wait(std::move(first));
 
     EXPECT_FALSE(state().isSaving);
@@ -128,8 +133,13 @@ TEST_F(SettingsCubitTest, SaveWritesEverythingOnceAndOnlyWithChanges) {
 TEST_F(SettingsCubitTest, AnEditMadeWhileSavingStaysUnsaved) {
     start();
     cubit->updateGeneral(state().settings.general.copyWith({.timezone = QStringLiteral("UTC")}));
+    // Held, so the edit comes while the save is still writing.
+    QSemaphore gate;
+    QFuture<void> busy = database.service().run([&gate](SQLite::Database&) { gate.acquire(); });
     auto saving = cubit->save();
     cubit->updateNotifications(state().settings.notifications.copyWith({.soundEnabled = false}));
+    gate.release();
+    TestEnv::wait(busy);
     TestEnv::wait(std::move(saving));
 
     EXPECT_TRUE(state().hasUnsavedChanges);
