@@ -35,7 +35,7 @@ void registerDestinations() {
         case 4:
             return new StockEntryScreen(home);
         case 5:
-            return new pos::PosScreen();
+            return new pos::PosScreen(home);
         case 6:
             return new SalesHistory::SalesHistoryScreen(home);
         case 7:

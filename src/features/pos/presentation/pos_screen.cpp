@@ -4,6 +4,7 @@
 #include "core/dialogs/dialog_utils.h"
 #include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
+#include "core/navigation/home_cubit.h"
 #include "core/services/sound/sound_service.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon_button.h"
@@ -37,15 +38,16 @@
 
 namespace pos {
 
-PosScreen::PosScreen(QWidget* parent)
+PosScreen::PosScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
     : PosScreen(serviceLocator().get<ProductRepository>(), serviceLocator().get<PosRepository>(),
                 serviceLocator().get<SettingsRepository>(), parent,
                 serviceLocator().isRegistered<SettingsPreferencesService>() ? serviceLocator().get<SettingsPreferencesService>()
-                                                                            : nullptr) {}
+                                                                            : nullptr,
+                std::move(home)) {}
 
 PosScreen::PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosRepository> pos,
                      std::shared_ptr<SettingsRepository> settings, QWidget* parent,
-                     std::shared_ptr<SettingsPreferencesService> preferences)
+                     std::shared_ptr<SettingsPreferencesService> preferences, std::shared_ptr<HomeCubit> home)
     : QWidget(parent),
       products_(std::make_shared<ProductCubit>(std::move(products))),
       cubit_(std::make_shared<PosCubit>(pos, settings)),
@@ -54,6 +56,7 @@ PosScreen::PosScreen(std::shared_ptr<ProductRepository> products, std::shared_pt
       preferences_(std::move(preferences)) {
     products_->getProducts();
     build();
+    if (home) grid_->emptyState()->setAddProduct([home] { home->openProductsForCreate(); });
     connect(products_.get(), &CubitBase::stateChanged, this, [this] { renderProducts(); });
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { renderPos(); });
     connect(insight_.get(), &CubitBase::stateChanged, this,

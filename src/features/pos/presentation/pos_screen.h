@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppIconButton;
+class HomeCubit;
 class PosCubit;
 class PosRepository;
 class ProductCubit;
@@ -32,12 +33,14 @@ class SalesInsightCard;
 class PosScreen : public QWidget {
     Q_OBJECT
 public:
-    // The repositories from the service registry.
-    explicit PosScreen(QWidget* parent = nullptr);
+    // The repositories from the service registry. home, when given, is where an empty
+    // catalogue's "add a product" leads.
+    explicit PosScreen(std::shared_ptr<HomeCubit> home = nullptr, QWidget* parent = nullptr);
     // preferences: the receipt and store settings a receipt prints (defaults without).
     PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosRepository> pos,
               std::shared_ptr<SettingsRepository> settings, QWidget* parent = nullptr,
-              std::shared_ptr<SettingsPreferencesService> preferences = nullptr);
+              std::shared_ptr<SettingsPreferencesService> preferences = nullptr,
+              std::shared_ptr<HomeCubit> home = nullptr);
     ~PosScreen() override;
 
     std::shared_ptr<ProductCubit> productCubit() const { return products_; }

@@ -2,6 +2,7 @@
 
 #include "../pos_fixture.h"
 
+#include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
@@ -42,7 +43,7 @@ protected:
         layout->setSpacing(0);
         if (sidebar > 0) layout->addSpacing(sidebar);
         auto products = std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(database.shared()));
-        screen = new pos::PosScreen(products, repository, settings, window.get());
+        screen = new pos::PosScreen(products, repository, settings, window.get(), nullptr, home);
         layout->addWidget(screen);
         window->show();
         TestEnv::waitUntil([&] { return grid()->currentView() != static_cast<QWidget*>(nullptr) && loaded(); });
@@ -93,4 +94,6 @@ protected:
 
     std::unique_ptr<QWidget> window;
     pos::PosScreen* screen = nullptr;
+    // The shell the page leads to, when a test gives one.
+    std::shared_ptr<HomeCubit> home;
 };

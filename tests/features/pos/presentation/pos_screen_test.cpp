@@ -5,6 +5,7 @@
 #include "core/services/sound/sound_service.h"
 #include "core/state/effective_settings.h"
 #include "core/utils/currency_formatter.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
@@ -320,9 +321,18 @@ TEST_F(PosScreenTest, CompleteSaleWaitsForTheWriteToAnswer) {
 }
 
 TEST_F(PosScreenTest, EmptyStatesAndSearch) {
+    home = std::make_shared<HomeCubit>();
     openPage();
     EXPECT_EQ(grid()->currentView(), grid()->emptyState());
     EXPECT_EQ(grid()->emptyState()->message(), trKey("pos.product.noProductsAvailable"));
+    // An empty catalogue leads to adding its first product.
+    AppButton* add = grid()->emptyState()->addProductButton();
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->text(), trKey("pos.product.addFirstProduct"));
+    add->click();
+    EXPECT_EQ(home->state().index, HomeDestination::products);
+    EXPECT_EQ(home->state().action, PageAction::createProduct);
     EXPECT_FALSE(cart()->completeButton()->isEnabled());
     EXPECT_TRUE(cart()->emptyMessage()->isVisible());
     EXPECT_EQ(cart()->summary()->rowTexts().size(), 3);  // subtotal, discount, payable
@@ -334,6 +344,7 @@ TEST_F(PosScreenTest, EmptyStatesAndSearch) {
     settle();
     EXPECT_EQ(grid()->currentView(), grid()->emptyState());
     EXPECT_EQ(grid()->emptyState()->message(), trKey("pos.product.tryAnotherSearch"));
+    EXPECT_FALSE(grid()->emptyState()->addProductButton()->isVisible());  // the catalogue is not empty
     screen->searchBar()->field()->setText(QStringLiteral("tea-1"));
     settle();
     EXPECT_EQ(grid()->currentView(), grid()->tiles());

@@ -6,6 +6,7 @@
 #include "core/utils/currency_formatter.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_animation.h"
+#include "core/widgets/app_button.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 #include "features/pos/presentation/widgets/sales_insight_card.h"
 
@@ -312,7 +313,18 @@ EmptySearchState::EmptySearchState(QWidget* parent) : QWidget(parent) {
 }
 
 void EmptySearchState::setSearching(bool searching) {
+    searching_ = searching;
     message_->setText(trKey(searching ? "pos.product.tryAnotherSearch" : "pos.product.noProductsAvailable"));
+    if (add_) add_->setVisible(!searching);
+}
+
+void EmptySearchState::setAddProduct(std::function<void()> addProduct) {
+    if (add_ || !addProduct) return;
+    add_ = new PrimaryButton(trKey("pos.product.addFirstProduct"), std::move(addProduct), QStringLiteral("add"), this);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->addSpacing(8);
+    column->addWidget(add_, 0, Qt::AlignHCenter);
+    add_->setVisible(!searching_);
 }
 
 QString EmptySearchState::message() const { return message_->text(); }

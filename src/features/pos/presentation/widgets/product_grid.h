@@ -7,7 +7,10 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <functional>
+
 class AppAnimation;
+class AppButton;
 class QLabel;
 class QStackedWidget;
 
@@ -87,6 +90,9 @@ public:
     explicit EmptySearchState(QWidget* parent = nullptr);
     void setSearching(bool searching);
     QString message() const;
+    // Offered while the catalogue is empty, not while a search finds nothing.
+    void setAddProduct(std::function<void()> addProduct);
+    AppButton* addProductButton() const { return add_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,6 +100,8 @@ protected:
 private:
     QLabel* title_;
     QLabel* message_;
+    AppButton* add_ = nullptr;
+    bool searching_ = false;
 };
 
 // The product area: the insight card where it fits, then the catalogue's loading,
