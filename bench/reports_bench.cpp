@@ -194,7 +194,7 @@ const std::vector<Report>& reportList() {
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = LowStockLocalDataSource::queries();
              const SqlFragment w = q.where(f);
-             return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
+             return std::vector<SqlFragment>{q.summary(w), q.rows(w, page)};  // the summary counts the rows
          }},
         {"outOfStock", holderOf<OutOfStockCubit, OutOfStockRepository, OutOfStockLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {

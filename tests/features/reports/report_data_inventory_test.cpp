@@ -141,6 +141,7 @@ TEST_F(InventoryReportDataTest, LowAndOutOfStockWithTheLatestSupplier) {
 
     const LowStockData l = TestEnv::wait(low->fetch(filters(), 1));
     EXPECT_EQ(l.summary.lowStockCount, 2);
+    EXPECT_EQ(l.total, 2);  // read from the same count
     ASSERT_EQ(l.rows.size(), 2);
     EXPECT_EQ(l.rows[0].productName, QStringLiteral("Low Cola"));  // lowest stock first
     EXPECT_FALSE(l.rows[0].supplierName.has_value());

@@ -20,14 +20,11 @@ SqlFragment LowStockLocalDataSource::whereClause(const ReportFilterState& filter
 // The statements over the filter clause and how their answers read.
 namespace low_stock_sql {
 
+// The count is the report's figure and its number of rows alike: one pass over the
+// catalogue instead of two.
 SqlFragment summaryStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT COUNT(*) AS low_stock_count FROM products p %1 %2")
+    return {QStringLiteral("SELECT COUNT(*) AS low_stock_count, COUNT(*) AS total FROM products p %1 %2")
                 .arg(latestReceiptJoinFor(where), where.sql),
-            where.args};
-}
-
-SqlFragment countStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT COUNT(*) AS total FROM products p %1 %2").arg(latestReceiptJoinFor(where), where.sql),
             where.args};
 }
 
@@ -75,7 +72,7 @@ LowStockRow readRow(const QVariantMap& row) {
 const LowStockLocalDataSource::Queries& LowStockLocalDataSource::queries() {
     static const Queries all{&whereClause,
                              &low_stock_sql::summaryStatement,
-                             &low_stock_sql::countStatement,
+                             nullptr,
                              &low_stock_sql::rowsStatement,
                              &low_stock_sql::readSummary,
                              &low_stock_sql::readRow};

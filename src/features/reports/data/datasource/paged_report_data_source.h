@@ -16,7 +16,9 @@
 namespace reports {
 
 // A report read as three statements over one filter clause, in one call on the database
-// worker: its summary row, its number of rows ("total") and one page of rows.
+// worker: its summary row, its number of rows ("total") and one page of rows. A report
+// whose summary already counts its rows gives no count statement: the summary row's
+// "total" is read instead of counting them twice.
 template <typename Data>
 class PagedReportDataSource {
 public:
@@ -27,7 +29,7 @@ public:
     struct Queries {
         SqlFragment (*where)(const ReportFilterState& filters);
         SqlFragment (*summary)(const SqlFragment& where);
-        SqlFragment (*count)(const SqlFragment& where);
+        SqlFragment (*count)(const SqlFragment& where);  // nullptr: the summary's "total"
         SqlFragment (*rows)(const SqlFragment& where, int page);
         Summary (*readSummary)(const QVariantMap& row);
         Row (*readRow)(const QVariantMap& row);
@@ -38,10 +40,15 @@ public:
         return database_->run([queries = queries_, where, page](SQLite::Database& db) {
             Data data;
             const SqlFragment summary = queries.summary(where);
-            data.summary = queries.readSummary(ReportSql::queryRow(db, summary.sql, summary.args));
-            const SqlFragment count = queries.count(where);
-            data.total =
-                ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+            const QVariantMap summaryRow = ReportSql::queryRow(db, summary.sql, summary.args);
+            data.summary = queries.readSummary(summaryRow);
+            if (queries.count) {
+                const SqlFragment count = queries.count(where);
+                data.total =
+                    ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+            } else {
+                data.total = ReportSql::integerOrZero(summaryRow, QStringLiteral("total"));
+            }
             const SqlFragment rows = queries.rows(where, page);
             for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args))
                 data.rows.append(queries.readRow(row));
