@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -345,17 +346,21 @@ void registerAll() {
 }
 
 // The first load of each report on a connection that has run nothing yet, beside the floor
-// on a new connection of its own; which of the two goes first alternates, so that neither
-// always finds the file's pages already read.
+// on a new connection of its own: the median of five rounds, which of the two goes first
+// alternating each round, so that neither always finds the file's pages already read.
 void firstLoads() {
-    std::printf("\nfirst load on a new connection (ms)\n%-44s %10s %10s %7s  %s\n", "report/period", "app", "floor",
-                "ratio", "first");
-    bool appFirst = true;
+    constexpr int kRounds = 5;
+    std::printf("\nfirst load on a new connection (ms, median of %d rounds)\n%-44s %10s %10s %7s\n", kRounds,
+                "report/period", "app", "floor", "ratio");
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
     for (const Report& report : reportList()) {
         for (const Period& period : periods()) {
             const ReportDateRange range = period.range();
-            double app = 0;
-            double floorMs = 0;
+            std::vector<double> app;
+            std::vector<double> floorMs;
             const auto timeApp = [&] {
                 auto service = std::make_shared<DatabaseService>();
                 QCoro::waitFor(service->openFile(run().path));
@@ -363,7 +368,7 @@ void firstLoads() {
                 QElapsedTimer timer;
                 timer.start();
                 holder(Operation::load, range);
-                app = seconds(timer) * 1000;
+                app.push_back(seconds(timer) * 1000);
                 holder = {};
                 QCoro::waitFor(service->close());
             };
@@ -372,18 +377,21 @@ void firstLoads() {
                 QElapsedTimer timer;
                 timer.start();
                 runFloor(floor, report, Operation::load, range);
-                floorMs = seconds(timer) * 1000;
+                floorMs.push_back(seconds(timer) * 1000);
             };
-            if (appFirst) {
-                timeApp();
-                timeFloor();
-            } else {
-                timeFloor();
-                timeApp();
+            for (int round = 0; round < kRounds; ++round) {
+                if (round % 2 == 0) {
+                    timeApp();
+                    timeFloor();
+                } else {
+                    timeFloor();
+                    timeApp();
+                }
             }
-            std::printf("%-44s %10.1f %10.1f %7.2f  %s\n", (std::string(report.name) + "/" + period.name).c_str(), app,
-                        floorMs, app / floorMs, appFirst ? "app" : "floor");
-            appFirst = !appFirst;
+            const double a = median(app);
+            const double f = median(floorMs);
+            std::printf("%-44s %10.1f %10.1f %7.2f\n", (std::string(report.name) + "/" + period.name).c_str(), a, f,
+                        a / f);
         }
     }
     std::fflush(stdout);
