@@ -108,6 +108,56 @@ TEST_F(AddProductPage, RefusesWithoutCategoryUnitOrPriceAndStoresNothing) {
     EXPECT_EQ(rootNavigatorKey().currentPage(), page);
 }
 
+// A new shop has neither: the form says why they matter and adds the first ones where it
+// is, each chosen once saved.
+TEST_F(AddProductPage, AShopWithoutCategoriesOrUnitsAddsTheFirstOnesInTheForm) {
+    db.exec("DELETE FROM categories; DELETE FROM units");
+    route_.emplace(openAddProductPage(window_.get()));
+    auto* page = topPage<AddProductScreen>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(TestEnv::waitUntil([page] { return !page->cubit()->state().isLoading; }));
+    settle();
+    AddProductForm* form = page->form();
+    struct Case {
+        ProductEntityDropdown* picker;
+        const char* addKey;
+        const char* table;
+        const char* name;
+    };
+    for (const Case& c : {Case{form->basicInfo()->categoryPicker(), "productForm.addCategory", "categories", "Tea"},
+                          Case{form->basicInfo()->unitPicker(), "productForm.addUnit", "units", "Box"}}) {
+        ASSERT_TRUE(c.picker->showsNotice()) << c.table;
+        ASSERT_NE(c.picker->addButton(), nullptr) << c.table;
+        EXPECT_TRUE(c.picker->addButton()->isVisible()) << c.table;
+        EXPECT_EQ(c.picker->addButton()->text(), trKey(c.addKey));
+        c.picker->addButton()->click();
+        QLineEdit* name = nullptr;
+        ASSERT_TRUE(TestEnv::waitUntil([&] {
+            auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            name = focused && focused->window() != window_.get() ? focused : nullptr;
+            return name != nullptr;
+        })) << c.table;
+        QTest::keyClicks(name, QString::fromLatin1(c.name));
+        if (QString::fromLatin1(c.table) == QStringLiteral("units")) {
+            QTest::keyClick(name, Qt::Key_Return);  // on to the symbol
+            ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() != name; }));
+            auto* symbol = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(symbol, nullptr);
+            QTest::keyClicks(symbol, QStringLiteral("bx"));
+            QTest::keyClick(symbol, Qt::Key_Return);
+        } else {
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return c.picker->selectedId().has_value(); })) << c.table;
+        EXPECT_FALSE(c.picker->showsNotice());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT name FROM %1 WHERE id = %2")
+                                .arg(QString::fromLatin1(c.table))
+                                .arg(*c.picker->selectedId())
+                                .toStdString()),
+                  c.name);
+    }
+}
+
 // A refused save is never silent: the checklist shows what is missing, and the save names
 // the field, marks it, scrolls to it and gives it the focus.
 TEST_F(AddProductPage, SavingWithoutAUnitNamesMarksAndScrollsToTheUnit) {

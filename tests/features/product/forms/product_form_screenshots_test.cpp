@@ -126,4 +126,24 @@ TEST_F(ProductFormScreenshots, BothPagesInBothThemesAndLanguages) {
     }
 }
 
+// A new shop's first product: no category and no unit yet, each with its way to add one.
+TEST_F(ProductFormScreenshots, AShopWithoutCategoriesOrUnits) {
+    db.exec("DELETE FROM products; DELETE FROM categories; DELETE FROM units");
+    for (const bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale);
+            window_->setLayoutDirection(locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+            window_->resize(QSize(1280, 720));
+            auto route = openAddProductPage(window_.get());
+            auto* add = topPage<AddProductScreen>();
+            TestEnv::waitUntil([add] { return !add->cubit()->state().isLoading; });
+            shoot(QStringLiteral("add_product_new_shop_") + (dark ? QStringLiteral("dark_") : QStringLiteral("light_")) +
+                  locale);
+            rootNavigatorKey().pop();
+            TestEnv::wait(std::move(route));
+        }
+    }
+}
+
 }  // namespace

@@ -1,14 +1,22 @@
 #include "features/product/presentation/add_product/add_product_form.h"
 
+#include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
+#include "features/category/data/repositories/category_repository.h"
+#include "features/category/presentation/cubit/category_cubit.h"
+#include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/product/presentation/add_product/add_product_cubit.h"
+#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/presentation/cubit/unit_cubit.h"
+#include "features/unit/presentation/widgets/add_unit_dialog.h"
 #include "features/product/presentation/shared/product_form_utils.h"
 #include "core/state/effective_settings.h"
 #include "core/utils/currency_formatter.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -90,9 +98,11 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
     }
     basic.pickersRequired = true;
     basic.categoryEmptyNotice = trKey("productForm.noCategories");
-    basic.unitEmptyNotice = trKey("settings.inventory.noUnits");
+    basic.unitEmptyNotice = trKey("productForm.noUnits");
     auto* inventory = new ProductInventorySection(stock_, fields_.minStockField, this);
     buildEntryColumn(column, basic, inventory, std::nullopt);
+    basicInfo()->categoryPicker()->setAddAction(trKey("productForm.addCategory"), [this] { addCategory(); });
+    basicInfo()->unitPicker()->setAddAction(trKey("productForm.addUnit"), [this] { addUnit(); });
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(12);
     buttons->addStretch();
@@ -112,6 +122,34 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { onState(); });
     onState();
+}
+
+QCoro::Task<> AddProductForm::addCategory() {
+    QPointer<AddProductForm> self(this);
+    auto categories = std::make_shared<CategoryCubit>(serviceLocator().get<CategoryRepository>());
+    auto shown = AddCategoryDialog::show(this, categories, std::nullopt);
+    const std::optional<QString> name = co_await shown;
+    if (!self || !name) co_return;
+    auto cubit = cubit_;
+    auto reloading = cubit->loadInitialData();
+    co_await reloading;
+    if (!self) co_return;
+    for (const CategoryModel& category : cubit->state().categories)
+        if (category.name == *name) basicInfo()->categoryPicker()->choose(category.id);
+}
+
+QCoro::Task<> AddProductForm::addUnit() {
+    QPointer<AddProductForm> self(this);
+    auto units = std::make_shared<UnitCubit>(serviceLocator().get<UnitRepository>());
+    auto shown = AddUnitDialog::show(this, units, std::nullopt);
+    const std::optional<QString> name = co_await shown;
+    if (!self || !name) co_return;
+    auto cubit = cubit_;
+    auto reloading = cubit->loadInitialData();
+    co_await reloading;
+    if (!self) co_return;
+    for (const UnitModel& unit : cubit->state().units)
+        if (unit.name == *name) basicInfo()->unitPicker()->choose(unit.id);
 }
 
 double AddProductForm::stock() const { return parseNumberOrZero(stock_->text()); }

@@ -3,6 +3,8 @@
 #include "core/components/status_type.h"
 #include "features/product/presentation/shared/product_form_base.h"
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 
 class AddProductCubit;
@@ -49,6 +51,9 @@ protected:
 private:
     void onState();
     bool somethingEntered() const;
+    // A shop without categories or units adds its first ones here; the new one is chosen.
+    QCoro::Task<> addCategory();
+    QCoro::Task<> addUnit();
 
     std::shared_ptr<AddProductCubit> cubit_;
     // What the inventory settings fill in on a new product; not "something entered". The

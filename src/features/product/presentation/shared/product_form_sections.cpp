@@ -130,12 +130,14 @@ ProductEntityDropdown::ProductEntityDropdown(const QString& label, ChangeReport 
             return d;
         },
         this);
-    auto* noticeRow = new QHBoxLayout(notice);
-    noticeRow->setContentsMargins(12, 12, 12, 12);
+    // The text above, its add action (when given) below it, so neither is cut short.
+    auto* noticeColumn = new QVBoxLayout(notice);
+    noticeColumn->setContentsMargins(12, 12, 12, 12);
+    noticeColumn->setSpacing(10);
     auto* noticeText = new AppLabel(notice_.value_or(QString()), AppTextStyles::body(), notice);
     noticeText->setColor(&AppThemeColors::error);
-    noticeText->setMaxLines(2);
-    noticeRow->addWidget(noticeText);
+    noticeText->setMaxLines(3);
+    noticeColumn->addWidget(noticeText);
     noticeBox_ = notice;
     column->addWidget(noticeBox_);
     error_ = new AppLabel(QString(), AppTextStyles::bodySmall().withSize(12), this);
@@ -175,6 +177,12 @@ std::optional<qint64> ProductEntityDropdown::selectedId() const {
 }
 
 bool ProductEntityDropdown::showsNotice() const { return options_.isEmpty() && notice_.has_value(); }
+
+void ProductEntityDropdown::setAddAction(const QString& label, std::function<void()> add) {
+    if (add_ || !add) return;
+    add_ = new SecondaryButton(label, std::move(add), QStringLiteral("add"), noticeBox_);
+    static_cast<QVBoxLayout*>(noticeBox_->layout())->addWidget(add_, 0, Qt::AlignLeading);
+}
 
 bool ProductEntityDropdown::validate() {
     if (!required_ || selectedId()) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class AppButton;
 class AppLabel;
 class CustomTextField;
 class MaterialIconView;
@@ -89,6 +90,9 @@ public:
     QString label() const { return label_; }
     // Picks the entry with this id as the user does.
     void choose(qint64 id);
+    // Offered beside the empty notice: adding the first entry without leaving the form.
+    void setAddAction(const QString& label, std::function<void()> add);
+    AppButton* addButton() const { return add_; }
 
 private:
     ChangeReport onChanged_;
@@ -98,6 +102,7 @@ private:
     QList<ProductDropdownOption> options_;
     QComboBox* combo_;
     QWidget* noticeBox_;
+    AppButton* add_ = nullptr;
     AppLabel* error_;
     bool syncing_ = false;
 };
