@@ -1,6 +1,7 @@
 // While the administrator session is locked no revenue or profit figure is readable on any
 // destination; the one unlock reveals them all.
 #include "app/startup.h"
+#include "offline_start.h"
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
@@ -105,12 +106,7 @@ TEST(AdminLockWalk, EveryRevenueAndProfitFigureIsHiddenUntilTheUnlock) {
     TestEnv::wait(writeDemoDatabase(databasePath, options));
     const double today = completedRevenueToday(databasePath);
 
-    qputenv("AMBREL_BACKEND_URL", "https://ambrel-offline.invalid");
-    serviceLocator().reset();
-    DebugLogger::init();
-    TestEnv::wait(Startup::run({}));
-    qunsetenv("AMBREL_BACKEND_URL");
-    QMainWindow* window = Startup::mainWindow();
+    QMainWindow* window = startOffline();
     ASSERT_NE(window, nullptr);
     window->resize(1600, 900);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return window->findChild<HomeScreen*>() != nullptr; }));

@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "app/startup.h"
+#include "offline_start.h"
 #include "core/admin_auth/admin_auth_cubit.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
@@ -58,12 +59,7 @@ TEST(Screenshots, HomeShellDestinations) {
     options.productCount = 300;
     TestEnv::wait(writeDemoDatabase(databasePath, options));
 
-    qputenv("AMBREL_BACKEND_URL", "https://ambrel-offline.invalid");
-    serviceLocator().reset();
-    DebugLogger::init();
-    TestEnv::wait(Startup::run({}));
-    qunsetenv("AMBREL_BACKEND_URL");
-    QMainWindow* window = Startup::mainWindow();
+    QMainWindow* window = startOffline();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return window->findChild<HomeScreen*>() != nullptr; }));
     HomeScreen* home = window->findChild<HomeScreen*>();
@@ -148,12 +144,7 @@ TEST(Screenshots, FirstStartWelcomeAndEmptyPages) {
     qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
     const QString doneKey = QString::fromLatin1(settings::WelcomeDialog::kDoneKey);
     PreferenceStore::instance().remove(doneKey);
-    qputenv("AMBREL_BACKEND_URL", "https://ambrel-offline.invalid");
-    serviceLocator().reset();
-    DebugLogger::init();
-    TestEnv::wait(Startup::run({}));
-    qunsetenv("AMBREL_BACKEND_URL");
-    QMainWindow* window = Startup::mainWindow();
+    QMainWindow* window = startOffline();
     ASSERT_NE(window, nullptr);
     window->resize(1280, 720);
     auto openWelcome = [window] {

@@ -1,6 +1,7 @@
 // Settings saved on the settings page change what the other pages show, while they are open.
 #include "app/my_app.h"
 #include "app/startup.h"
+#include "offline_start.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
@@ -51,13 +52,8 @@ class SettingsEffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
-        qputenv("AMBREL_BACKEND_URL", "https://ambrel-offline.invalid");
         QFile::remove(BackendSessionStore::defaultPath());
-        serviceLocator().reset();
-        DebugLogger::init();
-        TestEnv::wait(Startup::run({}));
-        qunsetenv("AMBREL_BACKEND_URL");
-        root = qobject_cast<MyApp*>(Startup::mainWindow()->centralWidget());
+        root = qobject_cast<MyApp*>(startOffline()->centralWidget());
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(TestEnv::waitUntil([&] { return root->findChild<HomeScreen*>() != nullptr; }));
         ASSERT_TRUE(TestEnv::waitUntil(
