@@ -6,7 +6,8 @@
 //   <report>/<period>/<operation>/floor  the same statements through the C API
 // Periods: the last 30 days and the whole history; operations: a full load, a page change,
 // one search keystroke ("a", too short for the substring index) and a search of a code
-// ("0123", through the index), and for the profit report sorting by cost. The first load of each report on a new connection is timed
+// ("0123", through the index), for the profit report sorting by cost, and for the stock
+// movement report the figures of the one-letter search, which follow its page. The first load of each report on a new connection is timed
 // before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
 //   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of a new one
 #include "bench_floor.h"
@@ -63,7 +64,8 @@ public:
 
 // ---- the reports ---------------------------------------------------------------------------
 
-enum class Operation { load, page, search, codeSearch, costSort };
+// settle: waits, untimed, for what an operation left running (figures that follow a page).
+enum class Operation { load, page, search, codeSearch, costSort, searchFigures, settle };
 const char* operationName(Operation op) {
     switch (op) {
         case Operation::load: return "load";
@@ -71,6 +73,8 @@ const char* operationName(Operation op) {
         case Operation::search: return "search";
         case Operation::codeSearch: return "codeSearch";
         case Operation::costSort: return "costSort";
+        case Operation::searchFigures: return "searchFigures";
+        case Operation::settle: return "settle";
     }
     return "";
 }
@@ -98,6 +102,7 @@ struct Report {
     // Makes a holder over the service and answers the three operations, each run to its end.
     std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<DatabaseService>)> holder;
     // The statements the operation runs, in order.
+    // rowsOnly: the operation reads no figures (a page change, or a page shown before its figures).
     std::function<std::vector<SqlFragment>(const ReportFilterState&, int page, bool rowsOnly,
                                            const std::optional<QString>& sortKey)>
         statements;
@@ -107,7 +112,7 @@ QString searchText(Operation op) { return op == Operation::codeSearch ? QStringL
 
 ReportFilterState filtersFor(Operation op, const ReportDateRange& range) {
     ReportFilterState filters = ReportFilterState::initial(QDateTime::currentDateTime()).copyWith(range);
-    if (op == Operation::search || op == Operation::codeSearch)
+    if (op == Operation::search || op == Operation::codeSearch || op == Operation::searchFigures)
         filters = filters.copyWith(std::nullopt, searchText(op));
     return filters;
 }
@@ -136,6 +141,15 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
                 case Operation::page: QCoro::waitFor(cubit->changePage(2)); break;
                 case Operation::search:
                 case Operation::codeSearch: QCoro::waitFor(cubit->updateSearch(searchText(op))); break;
+                case Operation::searchFigures:
+                    QCoro::waitFor(cubit->updateSearch(searchText(op)));
+                    [[fallthrough]];
+                case Operation::settle:
+                    if constexpr (requires { cubit->state().data->figuresPending; }) {
+                        while (cubit->state().data && cubit->state().data->figuresPending)
+                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    }
+                    break;
                 case Operation::costSort:
                     // Each time the other direction: the whole history costed either way.
                     if constexpr (requires { cubit->changeSort(QString()); })
@@ -204,7 +218,7 @@ const std::vector<Report>& reportList() {
              return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
          }},
         {"stockMovement", holderOf<StockMovementCubit, StockMovementRepository, StockMovementLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
+         [](const ReportFilterState& f, int page, bool rowsOnly, const std::optional<QString>&) {
              using D = StockMovementLocalDataSource;
              const SqlFragment drop{D::dropStatement(), {}};
              const SqlFragment dropMatches{D::dropMatchesStatement(), {}};
@@ -218,8 +232,10 @@ const std::vector<Report>& reportList() {
              list.insert(list.end(), matches.begin(), matches.end());
              if (share) list.push_back(*share);
              list.push_back(plan.materialize);
+             // A search over the kept days shows its page before its figures.
+             const bool figuresAfter = rowsOnly && !f.searchQuery.trimmed().isEmpty() && plan.days;
              if (plan.days) {
-                 list.push_back(*plan.days);
+                 if (!figuresAfter) list.push_back(*plan.days);
              } else {
                  for (const QString& statement : {D::summaryStatement(), D::trendStatement(), D::countStatement()})
                      list.push_back(SqlFragment{statement, {}});
@@ -275,14 +291,20 @@ int firstValue(const SqlFragment& statement, const QList<SqlFragment>& before) {
 
 double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
-void runFloor(Floor& floor, const Report& report, Operation op, const ReportDateRange& range) {
+// Answers the seconds its statements took: finding them (some ask the file which plan the
+// data source would choose) is not the floor's work.
+double runFloor(Floor& floor, const Report& report, Operation op, const ReportDateRange& range) {
     // A page change of the sales report with unchanged filters reads only the count and the rows.
-    const bool rowsOnly = op == Operation::page && std::string(report.name) == "sales";
+    const bool rowsOnly = (op == Operation::page && std::string(report.name) == "sales") ||
+                          (op == Operation::search && std::string(report.name) == "stockMovement");
     const std::optional<QString> sortKey =
         op == Operation::costSort ? std::optional<QString>(QStringLiteral("cost")) : std::nullopt;
-    for (const SqlFragment& statement :
-         report.statements(filtersFor(op, range), op == Operation::page ? 2 : 1, rowsOnly, sortKey))
-        floor.run(statement);
+    const std::vector<SqlFragment> statements =
+        report.statements(filtersFor(op, range), op == Operation::page ? 2 : 1, rowsOnly, sortKey);
+    QElapsedTimer timer;
+    timer.start();
+    for (const SqlFragment& statement : statements) floor.run(statement);
+    return seconds(timer);
 }
 
 std::map<std::string, double> medians;
@@ -300,9 +322,10 @@ void registerAll() {
     for (const Report& report : reportList()) {
         for (const Period& period : periods()) {
             for (const Operation op : {Operation::load, Operation::page, Operation::search, Operation::codeSearch,
-                                       Operation::costSort}) {
-                // Sorting by cost is the profit report's own.
+                                       Operation::costSort, Operation::searchFigures}) {
+                // Sorting by cost is the profit report's own; figures after the page the stock movement's.
                 if (op == Operation::costSort && std::string(report.name) != "profit") continue;
+                if (op == Operation::searchFigures && std::string(report.name) != "stockMovement") continue;
                 const std::string base =
                     std::string(report.name) + "/" + period.name + "/" + operationName(op);
                 const bool whole = std::string(period.name) == "wholeHistory";
@@ -318,6 +341,8 @@ void registerAll() {
                                                      timer.start();
                                                      (*holder)(op, range);
                                                      state.SetIterationTime(seconds(timer));
+                                                     // nothing of this one runs beside the next, nor the floor
+                                                     (*holder)(Operation::settle, range);
                                                  }
                                              })
                     ->UseManualTime()
@@ -328,12 +353,8 @@ void registerAll() {
                 benchmark::RegisterBenchmark((base + "/floor").c_str(),
                                              [&report, &period, op](benchmark::State& state) {
                                                  const ReportDateRange range = period.range();
-                                                 for (auto _ : state) {
-                                                     QElapsedTimer timer;
-                                                     timer.start();
-                                                     runFloor(*run().floor, report, op, range);
-                                                     state.SetIterationTime(seconds(timer));
-                                                 }
+                                                 for (auto _ : state)
+                                                     state.SetIterationTime(runFloor(*run().floor, report, op, range));
                                              })
                     ->UseManualTime()
                     ->Iterations(1)
@@ -374,10 +395,7 @@ void firstLoads() {
             };
             const auto timeFloor = [&] {
                 Floor floor(run().path);
-                QElapsedTimer timer;
-                timer.start();
-                runFloor(floor, report, Operation::load, range);
-                floorMs.push_back(seconds(timer) * 1000);
+                floorMs.push_back(runFloor(floor, report, Operation::load, range) * 1000);
             };
             for (int round = 0; round < kRounds; ++round) {
                 if (round % 2 == 0) {

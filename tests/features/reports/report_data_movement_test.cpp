@@ -6,11 +6,14 @@
 #include "reports_data_fixture.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 using namespace reports;
@@ -39,6 +42,8 @@ protected:
             return SQLITE_DENY;
         return SQLITE_OK;
     }
+
+    void seedFiveDays();
 
     std::shared_ptr<StockMovementLocalDataSource> movement;
     std::shared_ptr<SupplierPurchasesLocalDataSource> purchases;
@@ -209,6 +214,146 @@ TEST_F(MovementReportDataTest, RangesCutAnywhereGiveTheFiguresAndPagesOfTheWhole
         }
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = 'stock_movement_scratch'"), "0");
+}
+
+// Five days of sales, receipts and adjustments over three products, of which "a" matches
+// two (most) and "GT" one.
+void MovementReportDataTest::seedFiveDays() {
+    addProduct("p3", "Milk", "MLK-3", 2, 1, 10);
+    for (int d = 1; d <= 5; ++d) {
+        const std::string day = "2025-03-0" + std::to_string(d);
+        addSale("S-" + day, day + " 10:00:00", 10, 0, 0, d == 3 ? "refunded" : "completed");
+        addSaleLine("S-" + day, "p1", d, 2);
+        addSaleLine("S-" + day, "p3", 2 * d, 1);
+        addSaleLine("S-" + day, "p2", 1, 1);
+        addReceipt("R-" + day, "s1", day + " 08:00:00");
+        addReceiptLine("R-" + day, d % 2 ? "p2" : "p3", 10 + d);
+        addReceiptLine("R-" + day, "p1", 20 + d);
+        addAdjustment("A-" + day, day + " 18:00:00");
+        addAdjustmentLine("A-" + day, "p3", -d);
+        addAdjustmentLine("A-" + day, "p2", d);
+    }
+}
+
+namespace {
+
+QStringList rowsOf(const StockMovementData& data) {
+    QStringList rows;
+    for (const StockMovementRow& row : data.rows)
+        rows << row.referenceId + QLatin1Char('|') + row.productSku + QLatin1Char('|') + QString::number(row.quantity);
+    return rows;
+}
+
+QStringList figuresOf(const StockMovementData& data) {
+    QStringList figures{QString::number(data.summary.totalInbound), QString::number(data.summary.totalOutbound),
+                        QString::number(data.summary.totalAdjustments), QString::number(data.total)};
+    for (const StockMovementTrendPoint& point : data.trend)
+        figures << QString::number(point.inbound) + QLatin1Char('/') + QString::number(point.outbound);
+    return figures;
+}
+
+}  // namespace
+
+// A search that most products match gives its page first and its figures after; together
+// they are what one fetch of everything answers. Other searches answer whole at once.
+TEST_F(MovementReportDataTest, AWideSearchGivesItsPageFirstAndTheSameFiguresAfter) {
+    seedFiveDays();
+    const ReportFilterState range = between("2025-03-01 06:00:00", "2025-03-05 23:59:59");
+    using Reading = StockMovementLocalDataSource::Reading;
+    const std::pair<const char*, bool> cases[] = {{"a", true}, {"GT", false}, {"", false}};
+    for (const auto& [search, pending] : cases) {
+        const ReportFilterState f = range.copyWith(std::nullopt, QString::fromLatin1(search));
+        for (int page : {1, 2}) {
+            SCOPED_TRACE(std::string("search \"") + search + "\", page " + std::to_string(page));
+            const StockMovementData all = TestEnv::wait(movement->fetch(f, page));
+            ASSERT_FALSE(all.figuresPending);
+            const StockMovementData first = TestEnv::wait(movement->fetch(f, page, std::nullopt, Reading::pageFirst));
+            EXPECT_EQ(first.figuresPending, pending);
+            EXPECT_EQ(rowsOf(first), rowsOf(all));
+            if (!pending) {
+                EXPECT_EQ(figuresOf(first), figuresOf(all));
+                continue;
+            }
+            EXPECT_EQ(figuresOf(first), QStringList({"0", "0", "0", "0"}));
+            const StockMovementData figures = TestEnv::wait(movement->fetchFigures(f));
+            EXPECT_EQ(figuresOf(figures), figuresOf(all));
+            EXPECT_TRUE(figures.rows.isEmpty());
+        }
+    }
+    EXPECT_NE(figuresOf(TestEnv::wait(movement->fetch(range.copyWith(std::nullopt, QStringLiteral("a")), 1))),
+              figuresOf(TestEnv::wait(movement->fetch(range, 1))));
+
+    // Figures replaced before the worker reached them are not read and leave nothing behind.
+    const ReportFilterState wide = range.copyWith(std::nullopt, QStringLiteral("a"));
+    EXPECT_ANY_THROW(TestEnv::wait(movement->fetchFigures(wide, std::make_shared<std::atomic<bool>>(true))));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
+    EXPECT_EQ(figuresOf(TestEnv::wait(movement->fetchFigures(wide))), figuresOf(TestEnv::wait(movement->fetch(wide, 1))));
+}
+
+// The figures of a wide search that a newer search replaced never show, whenever they answer.
+TEST_F(MovementReportDataTest, ANewerSearchDropsTheFiguresOfTheSearchBefore) {
+    seedFiveDays();
+    const ReportFilterState range = between("2025-03-01 06:00:00", "2025-03-05 23:59:59");
+    StockMovementCubit cubit(std::make_shared<StockMovementRepository>(movement), clock());
+    TestEnv::wait(cubit.updateDateRange(range.dateRange));
+    struct Seen {
+        QString search;
+        bool pending;
+        QStringList figures;
+    };
+    std::vector<Seen> seen;
+    bool answer = false;  // the next state is a load's answer (not a filter change)
+    QObject::connect(&cubit, &CubitBase::stateChanged, &cubit, [&] {
+        const auto& state = cubit.state();
+        if (state.status == ReportStatus::loading) answer = true;
+        const bool figures = !seen.empty() && seen.back().pending && seen.back().search == state.filters.searchQuery;
+        if (state.status == ReportStatus::loading || !state.data || !(std::exchange(answer, false) || figures)) return;
+        seen.push_back({state.filters.searchQuery, state.data->figuresPending, figuresOf(*state.data)});
+        // The next search starts the moment the first one's page shows, its figures on their way.
+        if (seen.size() == 1) cubit.updateSearch(QStringLiteral("l"));
+    });
+    cubit.updateSearch(QStringLiteral("a"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return !seen.empty() && seen.back().search == QStringLiteral("l") && !seen.back().pending;
+    }));
+    TestEnv::wait(db.service().run([](SQLite::Database&) { return true; }));  // whatever was queued has answered
+    QCoreApplication::processEvents();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].search, QStringLiteral("a"));
+    EXPECT_TRUE(seen[0].pending);
+    EXPECT_EQ(seen[1].search, QStringLiteral("l"));
+    EXPECT_TRUE(seen[1].pending);
+    EXPECT_EQ(seen[2].figures, figuresOf(TestEnv::wait(movement->fetch(cubit.state().filters, 1))));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
+}
+
+// Another page of the same wide search keeps the figures it has; a refresh adds them up again.
+TEST_F(MovementReportDataTest, AnotherPageOfAWideSearchKeepsItsFigures) {
+    seedFiveDays();
+    StockMovementCubit cubit(std::make_shared<StockMovementRepository>(movement), clock());
+    TestEnv::wait(cubit.updateDateRange(between("2025-03-01 06:00:00", "2025-03-05 23:59:59").dateRange));
+    const auto settled = [&cubit] {
+        return TestEnv::waitUntil([&cubit] {
+            return cubit.state().status != ReportStatus::loading && cubit.state().data && !cubit.state().data->figuresPending;
+        });
+    };
+    TestEnv::wait(cubit.updateSearch(QStringLiteral("a")));
+    ASSERT_TRUE(settled());
+    const QStringList figures = figuresOf(*cubit.state().data);
+    ASSERT_EQ(figures, figuresOf(TestEnv::wait(movement->fetch(cubit.state().filters, 2))));
+    ASSERT_GT(cubit.state().data->total, 20);  // a second page
+
+    TestEnv::wait(cubit.changePage(2));
+    EXPECT_FALSE(cubit.state().data->figuresPending);
+    EXPECT_EQ(figuresOf(*cubit.state().data), figures);
+    EXPECT_EQ(rowsOf(*cubit.state().data), rowsOf(TestEnv::wait(movement->fetch(cubit.state().filters, 2))));
+
+    addAdjustment("A-late", "2025-03-04 20:00:00");
+    addAdjustmentLine("A-late", "p1", 1);
+    TestEnv::wait(cubit.refresh());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(figuresOf(*cubit.state().data), figuresOf(TestEnv::wait(movement->fetch(cubit.state().filters, 2))));
+    EXPECT_NE(figuresOf(*cubit.state().data), figures);
 }
 
 TEST_F(MovementReportDataTest, AFailedPageLeavesNoScratchTableAndTheNextFetchWorks) {

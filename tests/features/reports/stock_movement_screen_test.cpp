@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 using namespace reports;
 
 namespace {
@@ -94,4 +96,49 @@ TEST_F(StockMovementScreenTest, AnEmptyPeriodShowsZeroCardsAndTheNoDataChart) {
     for (const auto& card : screen->summaryCards()->cards()) EXPECT_EQ(card.value, QStringLiteral("0"));
     EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::empty);
     EXPECT_EQ(screen->table()->body(), ReportDataTableBase::Body::empty);
+}
+
+// A search that most products match shows its page at once; the cards, the chart and the
+// pages follow with the figures.
+TEST_F(StockMovementScreenTest, AWideSearchShowsItsPageWhileItsFiguresAreAddedUp) {
+    seedShop();
+    StockMovementScreen* screen = open();
+    struct Seen {
+        bool pending = false;
+        QStringList cards;
+        bool paginationShown = false;
+        ReportChartCard::Body chart = ReportChartCard::Body::empty;
+        qsizetype rows = 0;
+    };
+    std::vector<Seen> seen;
+    bool answer = false;  // the next state is a load's answer (not a filter change)
+    QObject::connect(screen->cubit(), &CubitBase::stateChanged, screen, [&seen, &answer, screen] {
+        const auto& data = screen->cubit()->state().data;
+        if (screen->cubit()->state().status == ReportStatus::loading) answer = true;
+        const bool figures = !seen.empty() && seen.back().pending;
+        if (!data || screen->cubit()->state().status == ReportStatus::loading || !(std::exchange(answer, false) || figures))
+            return;
+        Seen s{data->figuresPending, {}, !screen->pagination()->isHidden(), screen->chartCard()->body(),
+               screen->table()->options().rows.size()};
+        for (const auto& card : screen->summaryCards()->cards()) s.cards << card.value;
+        seen.push_back(s);
+    });
+
+    screen->cubit()->updateSearch(QStringLiteral("1"));  // every product's code
+    ASSERT_TRUE(TestEnv::waitUntil([screen] {
+        const auto& state = screen->cubit()->state();
+        return state.status == ReportStatus::loaded && state.data && !state.data->figuresPending;
+    }));
+    ASSERT_EQ(seen.size(), 2u);
+    const QString ellipsis = QStringLiteral("\u2026");
+    EXPECT_TRUE(seen[0].pending);
+    EXPECT_EQ(seen[0].cards, QStringList({ellipsis, ellipsis, ellipsis}));
+    EXPECT_FALSE(seen[0].paginationShown);
+    EXPECT_EQ(seen[0].chart, ReportChartCard::Body::loading);
+    EXPECT_EQ(seen[0].rows, 6);
+    EXPECT_FALSE(seen[1].pending);
+    EXPECT_EQ(seen[1].cards, QStringList({QStringLiteral("8"), QStringLiteral("2"), QStringLiteral("7")}));
+    EXPECT_TRUE(seen[1].paginationShown);
+    EXPECT_EQ(seen[1].chart, ReportChartCard::Body::chart);
+    EXPECT_EQ(seen[1].rows, 6);
 }

@@ -6,9 +6,11 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace reports {
 
@@ -321,45 +323,105 @@ SqlFragment StockMovementLocalDataSource::rowsStatement(int page) {
             ReportSql::pageArgs(SqlFragment{}, page)};
 }
 
-QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page,
-                                                                std::optional<SearchPlan> search) {
-    const std::array<Plan, 3> searchPlans{plan(filters, page, true, SearchPlan::matchingProducts),
-                                          plan(filters, page, true, SearchPlan::leftOutByProduct),
-                                          plan(filters, page, true, SearchPlan::leftOutByTime)};
-    const Plan fromRows = plan(filters, page, false);
-    const QList<SqlFragment> matches = matchesStatements(filters);
-    const auto share = shareStatement(filters);
-    return database_->run([service = database_.get(), searchPlans, fromRows, matches, share, search,
-                           page](SQLite::Database& db) {
-        const bool usable = service->keptTotalsUsable();
-        const auto dropAll = [&db] {
-            ReportSql::execute(db, dropStatement());
-            ReportSql::execute(db, dropMatchesStatement());
-        };
-        SQLite::Transaction transaction(db);
-        dropAll();
-        StockMovementData data;
-        try {
-            if (usable)
-                for (const SqlFragment& statement : matches) ReportSql::execute(db, statement.sql, statement.args);
-            std::int64_t chosen = search ? static_cast<std::int64_t>(*search) : 0;
-            if (usable && !search && share)
-                chosen =
-                    ReportSql::integerOrZero(ReportSql::queryRow(db, share->sql, share->args), QStringLiteral("plan"));
-            const Plan& statements = !usable ? fromRows : searchPlans.at(std::clamp<std::int64_t>(chosen, 0, 2));
+namespace {
+
+enum class Part { everything, pageFirst, figures };
+
+// What one fetch may run, built on the calling thread.
+struct Plans {
+    bool searching = false;
+    std::array<StockMovementLocalDataSource::Plan, 3> bySearch;
+    StockMovementLocalDataSource::Plan fromRows;
+    QList<SqlFragment> matches;
+    std::optional<SqlFragment> share;
+};
+
+Plans plansFor(const ReportFilterState& filters, int page) {
+    using D = StockMovementLocalDataSource;
+    return {!filters.searchQuery.trimmed().isEmpty(),
+            {D::plan(filters, page, true, D::SearchPlan::matchingProducts),
+             D::plan(filters, page, true, D::SearchPlan::leftOutByProduct),
+             D::plan(filters, page, true, D::SearchPlan::leftOutByTime)},
+            D::plan(filters, page, false),
+            D::matchesStatements(filters),
+            D::shareStatement(filters)};
+}
+
+// Ends the connection's running statement once the flag is set, until destroyed.
+class StopWhenSet {
+public:
+    StopWhenSet(sqlite3* db, const std::atomic<bool>* stop) : db_(stop ? db : nullptr) {
+        if (db_) sqlite3_progress_handler(db_, 1000, &StopWhenSet::check, const_cast<std::atomic<bool>*>(stop));
+    }
+    ~StopWhenSet() {
+        if (db_) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    StopWhenSet(const StopWhenSet&) = delete;
+    StopWhenSet& operator=(const StopWhenSet&) = delete;
+
+private:
+    static int check(void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }
+    sqlite3* db_;
+};
+
+StockMovementData readLedger(SQLite::Database& db, bool usable, const Plans& plans,
+                             std::optional<StockMovementLocalDataSource::SearchPlan> search, int page, Part part,
+                             const std::atomic<bool>* stop) {
+    using D = StockMovementLocalDataSource;
+    const auto dropAll = [&db] {
+        ReportSql::execute(db, D::dropStatement());
+        ReportSql::execute(db, D::dropMatchesStatement());
+    };
+    SQLite::Transaction transaction(db);
+    dropAll();
+    StockMovementData data;
+    try {
+        // Figures replaced while they waited for the worker are not started at all.
+        if (stop && stop->load()) throw std::runtime_error("The figures were replaced by a newer search.");
+        const StopWhenSet stopping(db.getHandle(), stop);
+        if (usable)
+            for (const SqlFragment& statement : plans.matches) ReportSql::execute(db, statement.sql, statement.args);
+        std::int64_t chosen = search ? static_cast<std::int64_t>(*search) : 0;
+        if (usable && !search && plans.share)
+            chosen = ReportSql::integerOrZero(ReportSql::queryRow(db, plans.share->sql, plans.share->args),
+                                              QStringLiteral("plan"));
+        const D::Plan& statements = !usable ? plans.fromRows : plans.bySearch.at(std::clamp<std::int64_t>(chosen, 0, 2));
+        // Only a search over the kept days reads its figures past the products it leaves out.
+        const bool figuresLater = part == Part::pageFirst && plans.searching && statements.days;
+        if (part != Part::figures || !statements.days)
             ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);
-            if (statements.days)
-                readDayFigures(db, *statements.days, data);
-            else
-                readScratchFigures(db, data);
-            readPage(db, page, data);
-        } catch (...) {
-            dropAll();
-            throw;  // the transaction rolls back as it goes
-        }
+        if (figuresLater)
+            data.figuresPending = true;
+        else if (statements.days)
+            readDayFigures(db, *statements.days, data);
+        else
+            readScratchFigures(db, data);
+        if (part != Part::figures) readPage(db, page, data);
+    } catch (...) {
         dropAll();
-        transaction.commit();
-        return data;
+        throw;  // the transaction rolls back as it goes
+    }
+    dropAll();
+    transaction.commit();
+    return data;
+}
+
+}  // namespace
+
+QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page,
+                                                                std::optional<SearchPlan> search, Reading reading) {
+    const Part part = reading == Reading::pageFirst ? Part::pageFirst : Part::everything;
+    return database_->run([service = database_.get(), plans = plansFor(filters, page), search, page,
+                           part](SQLite::Database& db) {
+        return readLedger(db, service->keptTotalsUsable(), plans, search, page, part, nullptr);
+    });
+}
+
+QFuture<StockMovementData> StockMovementLocalDataSource::fetchFigures(ReportFilterState filters,
+                                                                       std::shared_ptr<const std::atomic<bool>> stop) {
+    return database_->run([service = database_.get(), plans = plansFor(filters, 1),
+                           stop = std::move(stop)](SQLite::Database& db) {
+        return readLedger(db, service->keptTotalsUsable(), plans, std::nullopt, 1, Part::figures, stop.get());
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFuture>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -26,9 +27,19 @@ public:
     // out, those read product by product or by time. shareStatement's "plan" tells which.
     enum class SearchPlan { matchingProducts = 0, leftOutByProduct = 1, leftOutByTime = 2 };
 
+    // What a fetch answers. pageFirst: when a search that most products match would read its
+    // figures past the products it leaves out (seconds on a long history), the answer holds
+    // the page alone and says its figures are pending; fetchFigures reads them.
+    enum class Reading { everything, pageFirst };
+
     // search: how to read a search, instead of asking the file (shareStatement).
     QFuture<StockMovementData> fetch(ReportFilterState filters, int page,
-                                     std::optional<SearchPlan> search = std::nullopt);
+                                     std::optional<SearchPlan> search = std::nullopt,
+                                     Reading reading = Reading::everything);
+    // The summary, trend and total alone (no rows). Once `stop` is set the statement running
+    // ends early and the future throws: the figures of a search that was replaced.
+    QFuture<StockMovementData> fetchFigures(ReportFilterState filters,
+                                            std::shared_ptr<const std::atomic<bool>> stop = nullptr);
 
     // What a fetch runs: it fills the temporary table, then reads the figures per day when
     // `days` is set, else the summary, trend and count statements, then the rows.

@@ -38,6 +38,8 @@ struct StockMovementData {
     QList<StockMovementTrendPoint> trend;  // oldest day first
     QList<StockMovementRow> rows;          // one page
     std::int64_t total = 0;
+    // The summary, trend and total are still being read (they are zero until then).
+    bool figuresPending = false;
 };
 
 }  // namespace reports

@@ -13,6 +13,13 @@ public:
     explicit StockMovementRepository(std::shared_ptr<StockMovementLocalDataSource> dataSource) : dataSource_(std::move(dataSource)) {}
 
     QFuture<StockMovementData> fetch(ReportFilterState filters, int page) { return dataSource_->fetch(filters, page); }
+    // The page before the figures where those would keep it waiting (figuresPending).
+    QFuture<StockMovementData> fetchPageFirst(ReportFilterState filters, int page) {
+        return dataSource_->fetch(filters, page, std::nullopt, StockMovementLocalDataSource::Reading::pageFirst);
+    }
+    QFuture<StockMovementData> fetchFigures(ReportFilterState filters, std::shared_ptr<const std::atomic<bool>> stop) {
+        return dataSource_->fetchFigures(filters, std::move(stop));
+    }
 
 private:
     std::shared_ptr<StockMovementLocalDataSource> dataSource_;

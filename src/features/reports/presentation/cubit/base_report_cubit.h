@@ -44,6 +44,7 @@ public:
         }
         const ReportStatus status = isEmptyResult(*result) ? ReportStatus::empty : ReportStatus::loaded;
         this->emit(this->state().copyWith(status, std::nullopt, std::move(result)));
+        if (*alive && isLatestLoad(mine)) answered();
     }
 
     QCoro::Task<> refresh() {
@@ -85,6 +86,10 @@ protected:
     // A new load replaces every earlier one.
     std::uint64_t beginLoad() { return ++loadSerial_; }
     bool isLatestLoad(std::uint64_t serial) const { return serial == loadSerial_; }
+    // The load running now (or the last one).
+    std::uint64_t latestLoad() const { return loadSerial_; }
+    // The latest load's answer has just become the state.
+    virtual void answered() {}
 
 private:
     static State initialState(const ReportClock& clock) {

@@ -61,12 +61,17 @@ void StockMovementScreen::render() {
     filterBar_->setDateRange(state.filters.dateRange);
 
     const StockMovementSummary summary = data ? data->summary : StockMovementSummary{};
+    // A wide search shows its page while its figures are still being added up.
+    const bool figuresPending = data && data->figuresPending;
+    const auto figure = [figuresPending](double value) {
+        return figuresPending ? QStringLiteral("\u2026") : ReportTexts::fixed(value, 0);
+    };
     cards_->setCards({
-        {trKey("reports.stockMovement.totalInboundLabel"), ReportTexts::fixed(summary.totalInbound, 0),
+        {trKey("reports.stockMovement.totalInboundLabel"), figure(summary.totalInbound),
          QStringLiteral("arrow_downward"), ThemeColor(&AppThemeColors::success), false},
-        {trKey("reports.stockMovement.totalOutboundLabel"), ReportTexts::fixed(summary.totalOutbound, 0),
+        {trKey("reports.stockMovement.totalOutboundLabel"), figure(summary.totalOutbound),
          QStringLiteral("arrow_upward"), ThemeColor(&AppThemeColors::error), false},
-        {trKey("reports.stockMovement.totalAdjustmentsLabel"), ReportTexts::fixed(summary.totalAdjustments, 0),
+        {trKey("reports.stockMovement.totalAdjustmentsLabel"), figure(summary.totalAdjustments),
          QStringLiteral("swap_horiz"), std::nullopt, false},
     });
 
@@ -77,7 +82,7 @@ void StockMovementScreen::render() {
     const bool noPoints = points.empty();
     chart_->setPoints(std::move(points));
     chartCard_->setTitle(trKey("reports.stockMovement.movementTrendChartTitle"));
-    chartCard_->setState(loading, noPoints);
+    chartCard_->setState(loading || figuresPending, noPoints);
 
     ReportDataTable<StockMovementRow>::Options table;
     table.title = trKey("reports.stockMovement.movementLedgerTitle");
@@ -102,6 +107,8 @@ void StockMovementScreen::render() {
     };
     table_->searchField()->setHint(trKey("reports.common.searchProductHint"));
     showReportPage(holder, table_, std::move(table), pagination_);
+    // The number of pages comes with the figures.
+    if (figuresPending) pagination_->setVisible(false);
 }
 
 }  // namespace reports
