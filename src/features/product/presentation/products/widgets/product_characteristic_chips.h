@@ -9,8 +9,6 @@
 
 #include <optional>
 
-class WrapLayout;
-
 // Up to maxChips of a product's characteristic values as small chips, required ones
 // first, made complete from data read beforehand: a card never shows and then grows its
 // chips. Nothing shows (and no space is taken) after a failed read or without values.
