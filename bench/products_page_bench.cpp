@@ -351,7 +351,7 @@ void BM_SearchKeystrokeToRepaint(benchmark::State& state) {
         QCoreApplication::sendEvent(edit, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(edit, &release);
-        // the cards first, then the chips' and pictures' own repaints as they land
+        // the new cards once their chips are read, then the pictures' own repaints as they land
         repaintUntilSettled(p);
         const double seconds = timer.nsecsElapsed() / 1e9;
         times.push_back(seconds * 1000);
