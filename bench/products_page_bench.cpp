@@ -28,10 +28,7 @@
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
-#include "features/product/presentation/products/widgets/product_card.h"
-#include "features/product/presentation/products/widgets/product_characteristic_chips.h"
 #include "features/product/presentation/products/widgets/product_filter_bar.h"
-#include "features/product/presentation/products/widgets/product_grid_card.h"
 #include "features/product/presentation/products/widgets/product_list_view.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
@@ -147,12 +144,10 @@ void showPage(Page& p) {
     p.window->show();
 }
 
-// Every shown card has its chips and its picture (or the decision that it has none).
+// The cards of the current state show (their chips are complete from the start), and
+// every shown picture is decoded (or known to be missing).
 bool cardsSettled(const Page& p) {
-    for (auto* card : p.window->findChildren<ProductCard*>())
-        if (card->isVisible() && !card->chips()->isLoaded()) return false;
-    for (auto* card : p.window->findChildren<ProductGridCard*>())
-        if (card->isVisible() && !card->chips()->isLoaded()) return false;
+    if (!p.screen->list()->showsCurrentState()) return false;
     for (auto* picture : p.window->findChildren<ThumbnailView*>())
         if (picture->isVisible() && !picture->isSettled()) return false;
     return true;
@@ -356,7 +351,7 @@ void BM_SearchKeystrokeToRepaint(benchmark::State& state) {
         QCoreApplication::sendEvent(edit, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(edit, &release);
-        // the cards first, then the chips' and pictures' own repaints as they land
+        // the new cards once their chips are read, then the pictures' own repaints as they land
         repaintUntilSettled(p);
         const double seconds = timer.nsecsElapsed() / 1e9;
         times.push_back(seconds * 1000);

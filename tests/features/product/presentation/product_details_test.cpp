@@ -15,6 +15,9 @@
 #include "support/scoped_settings.h"
 
 #include <QAbstractButton>
+#include <QChildEvent>
+#include <QMap>
+#include <QSemaphore>
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
@@ -83,9 +86,11 @@ TEST_F(ProductChips, RequiredFirstAtMostThreeAndOneCategoryLoad) {
     for (const char* c : {"c1", "c2", "c3", "c4"})
         db.exec(std::string("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) "
                             "VALUES ('p01") + c + "', 'p01', '" + c + "', 'v" + c + "')");
-    ProductCharacteristicChips first(1, "p01");
-    ProductCharacteristicChips second(1, "p03");
-    TestEnv::waitUntil([&] { return first.isLoaded() && second.isLoaded(); });
+    // two loads of one category, as two pages would make
+    const auto firstData = TestEnv::wait(ProductCharacteristicChips::load({product("p01", "SKU-01", "P01")}));
+    const auto secondData = TestEnv::wait(ProductCharacteristicChips::load({product("p03", "SKU-03", "P03")}));
+    ProductCharacteristicChips first(firstData, 1, "p01");
+    ProductCharacteristicChips second(secondData, 1, "p03");
     EXPECT_EQ(first.chipTexts(), (QStringList{"vc3", "vc1", "vc2"}));
     EXPECT_EQ(second.chipCount(), 0);
     EXPECT_TRUE(second.isHidden());
@@ -115,29 +120,70 @@ private:
     std::atomic<int> reads_ = 0;
 };
 
-TEST_F(ProductChips, APageAndEachKeystrokeReadTheShownValuesInOneQuery) {
-    seedProducts(25);
-    addCharacteristic("odd", "Odd", "text", 1);
-    addCharacteristic("even", "Even", "text", 2);
-    for (int i = 1; i <= 25; ++i) {
-        const std::string num = (i < 10 ? "0" : "") + std::to_string(i);
-        db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES ('v" +
-                num + "', 'p" + num + "', '" + (i % 2 ? "odd" : "even") + "', 'value " + num + "')");
+// 25 products, each with the value "value NN" of its category's one characteristic.
+class ProductCardChips : public ProductChips {
+protected:
+    void seedValues() {
+        seedProducts(25);
+        addCharacteristic("odd", "Odd", "text", 1);
+        addCharacteristic("even", "Even", "text", 2);
+        for (int i = 1; i <= 25; ++i) {
+            const std::string num = (i < 10 ? "0" : "") + std::to_string(i);
+            db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES ('v" +
+                    num + "', 'p" + num + "', '" + (i % 2 ? "odd" : "even") + "', 'value " + num + "')");
+        }
     }
-    ValueReadCounter counter(db.service());
-    auto settled = [&] {
+    QStringList chipsOf(const QString& name) const {
         for (ProductCard* row : list()->rows())
-            if (!row->chips()->isLoaded()) return false;
-        return true;
-    };
-    auto chipsOf = [&](const QString& name) {
-        for (ProductCard* row : list()->rows())
-            if (row->chips()->productId() == QString("p") + name.mid(1)) return row->chips()->chipTexts();
-        return QStringList{};
-    };
+            if (row->product().name == name) return row->chips()->chipTexts();
+        return {};
+    }
+    QStringList shownNames() const {
+        QStringList names;
+        for (ProductCard* row : list()->rows()) names << row->product().name;
+        return names;
+    }
+    void type(const QString& text) { screen->filterBar()->searchBar()->field()->setText(text); }
+};
 
+// Holds the database worker until it goes out of scope: reads queue up behind it.
+class WorkerHold {
+public:
+    explicit WorkerHold(DatabaseService& database) {
+        held_ = database.run([gate = gate_](SQLite::Database&) {
+            gate->acquire();
+            return true;
+        });
+    }
+    ~WorkerHold() {
+        gate_->release();
+        TestEnv::wait(held_);
+    }
+
+private:
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
+    QFuture<bool> held_;
+};
+
+// The rows put on the list, with the chips they had when they arrived.
+class NewRows : public QObject {
+public:
+    explicit NewRows(QWidget* listContent) { listContent->installEventFilter(this); }
+    QMap<QString, QStringList> chipsByName;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            if (auto* row = qobject_cast<ProductCard*>(static_cast<QChildEvent*>(event)->child()))
+                chipsByName.insert(row->product().name, row->chips()->chipTexts());
+        return false;
+    }
+};
+
+TEST_F(ProductCardChips, APageAndEachKeystrokeReadTheShownValuesInOneQuery) {
+    seedValues();
+    ValueReadCounter counter(db.service());
     openPage();
-    ASSERT_TRUE(TestEnv::waitUntil(settled));
     EXPECT_EQ(list()->rows().size(), 20);
     EXPECT_EQ(counter.reads(), 1);
     EXPECT_EQ(chipsOf("P25"), QStringList{"value 25"});
@@ -146,18 +192,70 @@ TEST_F(ProductChips, APageAndEachKeystrokeReadTheShownValuesInOneQuery) {
     struct Keystroke {
         const char* text;
         int rows;
+        int reads;
     };
-    // each brings cards that were not on screen: without the shared read, one query each
-    const Keystroke keystrokes[] = {{"p0", 9}, {"p1", 10}, {"p", 20}};
+    const Keystroke keystrokes[] = {
+        {"p0", 9, 1},   // P05..P01 are new: one read for all of them
+        {"p1", 10, 1},  // all new
+        {"p", 20, 1},   // P25..P20 and P09..P06 are new
+        {"p2", 6, 0},   // all on screen already
+    };
     int reads = counter.reads();
     for (const auto& key : keystrokes) {
-        screen->filterBar()->searchBar()->field()->setText(key.text);
-        ASSERT_TRUE(TestEnv::waitUntil(settled)) << key.text;
+        type(key.text);
+        waitForCards();
         EXPECT_EQ(list()->rows().size(), key.rows) << key.text;
-        EXPECT_EQ(counter.reads(), reads + 1) << key.text;
+        EXPECT_EQ(counter.reads(), reads + key.reads) << key.text;
         reads = counter.reads();
     }
-    EXPECT_EQ(chipsOf("P12"), QStringList{"value 12"});
+    EXPECT_EQ(chipsOf("P22"), QStringList{"value 22"});
+}
+
+TEST_F(ProductCardChips, NewRowsComeWithTheirChipsAndAReplacedReadIsDropped) {
+    seedValues();
+    openPage();
+    NewRows added(list()->rows().first()->parentWidget());
+    auto valuesOf = [](int from, int to) {
+        QMap<QString, QStringList> values;
+        for (int i = from; i <= to; ++i) {
+            const QString num = QString::number(i).rightJustified(2, QLatin1Char('0'));
+            values.insert("P" + num, {"value " + num});
+        }
+        return values;
+    };
+
+    type("p0");  // P09..P06 are on screen already
+    waitForCards();
+    EXPECT_EQ(added.chipsByName, valuesOf(1, 5));
+
+    added.chipsByName.clear();
+    const QStringList before = shownNames();
+    {
+        WorkerHold hold(db.service());
+        type("p1");
+        type("p2");  // before the read for "p1" answers
+        EXPECT_FALSE(list()->showsCurrentState());
+        EXPECT_EQ(shownNames(), before);
+    }
+    waitForCards();
+    EXPECT_EQ(shownNames(), (QStringList{"P25", "P24", "P23", "P22", "P21", "P20"}));
+    EXPECT_EQ(added.chipsByName, valuesOf(20, 25));
+}
+
+TEST_F(ProductCardChips, ValuesSavedWithAProductShowOnItsRow) {
+    seedValues();
+    openPage();
+    ASSERT_EQ(chipsOf("P25"), QStringList{"value 25"});
+    ProductModel edited = list()->rows().first()->product();
+    ProductCharacteristicValue value;
+    value.characteristicId = "odd";
+    value.textVal = QString("edited");
+    edited.characteristicValues = {value};
+    ASSERT_TRUE(TestEnv::wait(repository->updateProduct(edited, {"odd"})).isSuccess());
+    screen->productCubit()->getProducts();  // as the list does after the edit page saves
+    TestEnv::waitUntil([&] { return chipsOf("P25") == QStringList{"edited"}; });
+    EXPECT_EQ(chipsOf("P25"), QStringList{"edited"});
+    EXPECT_EQ(chipsOf("P24"), QStringList{"value 24"});
 }
 
 TEST_F(ProductChips, ThePickerFollowsTheListStateAndOffersEveryProduct) {

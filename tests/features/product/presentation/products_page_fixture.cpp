@@ -79,7 +79,7 @@ ProductScreen* ProductsPageFixture::openPage(QSize size, std::shared_ptr<HomeCub
     TestEnv::waitUntil([this] {
         const auto shown = list()->shown();
         return shown != ProductListView::Shown::loading && !std::holds_alternative<ProductLoading>(screen->productCubit()->state()) &&
-               !std::holds_alternative<ProductInitial>(screen->productCubit()->state());
+               !std::holds_alternative<ProductInitial>(screen->productCubit()->state()) && list()->showsCurrentState();
     });
     settle();
     return screen;
@@ -87,7 +87,12 @@ ProductScreen* ProductsPageFixture::openPage(QSize size, std::shared_ptr<HomeCub
 
 ProductListView* ProductsPageFixture::list() const { return screen->list(); }
 
+void ProductsPageFixture::waitForCards() const {
+    TestEnv::waitUntil([this] { return list()->showsCurrentState(); });
+}
+
 QStringList ProductsPageFixture::rowNames() const {
+    waitForCards();
     QStringList names;
     for (const ProductCard* row : list()->rows()) names << row->product().name;
     return names;

@@ -28,7 +28,9 @@ protected:
     // Opens the page in a shown window and waits for the list.
     ProductScreen* openPage(QSize size = QSize(1280, 720), std::shared_ptr<HomeCubit> home = {});
     ProductListView* list() const;
-    // Names on the shown rows, in order.
+    // Waits until the page shows the list's current state (new cards wait for their chips).
+    void waitForCards() const;
+    // Names on the rows of the list's current state, in order.
     QStringList rowNames() const;
     // Answers the administrator password dialog that the page opens: with the right
     // password, or by cancelling it.

@@ -100,6 +100,7 @@ protected:
         db.exec("UPDATE products SET image_url = '" + path.toStdString() + "' WHERE id IN ('p124', 'p122', 'p119')");
     }
     void waitForPictures() {
+        waitForCards();
         TestEnv::waitUntil([&] {
             for (auto* view : window->findChildren<ThumbnailView*>())
                 if (view->isVisible() && !view->isSettled()) return false;

@@ -57,15 +57,18 @@ TEST_F(ProductsPage, PagesTwentyFiveProductsAndKeepsThePageAcrossViews) {
     EXPECT_EQ(rowNames().first(), "P25");  // newest first
 
     list()->nextButton()->click();
+    waitForCards();
     EXPECT_EQ(list()->pagerText(), "Page 2 of 2");
     EXPECT_EQ(list()->rows().size(), 5);
     EXPECT_FALSE(list()->nextButton()->isEnabled());
 
     screen->filterBar()->viewToggle()->gridButton()->click();
+    waitForCards();
     EXPECT_EQ(list()->shown(), Shown::grid);
     EXPECT_EQ(list()->grid()->cards().size(), 5);
     EXPECT_EQ(list()->pagerText(), "Page 2 of 2");
     screen->filterBar()->viewToggle()->listButton()->click();
+    EXPECT_TRUE(list()->showsCurrentState());  // its rows are still there
     EXPECT_EQ(list()->shown(), Shown::list);
     EXPECT_EQ(list()->pagerText(), "Page 2 of 2");
 }
@@ -82,6 +85,7 @@ TEST_F(ProductsPage, CardsShowTheIconUntilTheirPictureIsDecodedAndForAMissingFil
     openPage();
     for (const Shown view : {Shown::list, Shown::grid}) {
         if (view == Shown::grid) screen->filterBar()->viewToggle()->gridButton()->click();
+        waitForCards();
         QMap<QString, ThumbnailView*> pictures;
         for (ThumbnailView* v : list()->findChildren<ThumbnailView*>())
             if (v->isVisible()) pictures.insert(QFileInfo(v->path().value_or(QStringLiteral("none"))).fileName(), v);
@@ -196,6 +200,7 @@ TEST_F(ProductsPage, GridColumnsFollowTheWidth) {
     seedProducts(8);
     openPage(QSize(1280, 720));
     screen->productCubit()->changeViewType(ProductViewType::grid);
+    waitForCards();
     settle();
     ProductGrid* grid = list()->grid();
     const int viewport = grid->viewport()->width();

@@ -10,8 +10,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-ProductCard::ProductCard(const ProductModel& product, std::function<void()> onDelete, std::function<void()> onEdit,
-                         std::function<void()> onView, QWidget* parent)
+ProductCard::ProductCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips,
+                         std::function<void()> onDelete, std::function<void()> onEdit, std::function<void()> onView,
+                         QWidget* parent)
     : ProductCardBase(product, parent) {
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
@@ -31,7 +32,7 @@ ProductCard::ProductCard(const ProductModel& product, std::function<void()> onDe
     details->addWidget(ProductCardParts::sku(product, 13, body));
     details->addWidget(ProductCardParts::category(product, body));
     details->addSpacing(6);
-    chips_ = new ProductCharacteristicChips(product.categoryId, product.id, 3, body);
+    chips_ = new ProductCharacteristicChips(chips, product.categoryId, product.id, 3, body);
     details->addWidget(chips_);
     row->addLayout(details, 1);
     row->addSpacing(16);

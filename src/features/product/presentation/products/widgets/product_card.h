@@ -9,6 +9,7 @@
 class ProductCard : public ProductCardBase {
     Q_OBJECT
 public:
-    ProductCard(const ProductModel& product, std::function<void()> onDelete, std::function<void()> onEdit,
-                std::function<void()> onView, QWidget* parent = nullptr);
+    ProductCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips,
+                std::function<void()> onDelete, std::function<void()> onEdit, std::function<void()> onView,
+                QWidget* parent = nullptr);
 };

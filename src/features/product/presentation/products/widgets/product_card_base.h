@@ -2,11 +2,11 @@
 
 #include "core/widgets/app_card.h"
 #include "features/product/data/models/product_model.h"
+#include "features/product/presentation/products/widgets/product_characteristic_chips.h"
 
 #include <QList>
 
 class AppIconButton;
-class ProductCharacteristicChips;
 
 // What a products list row and a grid cell share: the product they show, its view, edit
 // and delete buttons and its characteristic chips. Each lays them out its own way.

@@ -9,9 +9,7 @@
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QHash>
-#include <QPointer>
 #include <QPromise>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -55,48 +53,6 @@ ContextFuture categoryContext(qint64 categoryId) {
     return future;
 }
 
-// ---- the values of every chips view made in one turn of the event loop, in one query ----
-
-using ValuesFuture = QFuture<std::optional<ProductCharacteristicValuesById>>;
-using ValuesPromise = QPromise<std::optional<ProductCharacteristicValuesById>>;
-
-struct PendingValues {
-    QStringList productIds;
-    std::shared_ptr<ProductRepository> repository;
-    std::shared_ptr<ValuesPromise> promise;
-};
-
-PendingValues& pendingValues() {
-    static PendingValues pending;
-    return pending;
-}
-
-QCoro::Task<> runValuesLoad(PendingValues batch) {
-    std::optional<ProductCharacteristicValuesById> values;
-    try {
-        auto future = batch.repository->getProductsCharacteristicValues(batch.productIds);
-        const auto result = co_await future;
-        if (result.isSuccess()) values = result.data();
-    } catch (const std::exception&) {
-        values.reset();  // the chips of these products show nothing
-    }
-    batch.promise->addResult(values);
-    batch.promise->finish();
-}
-
-// A page builds its cards in one go; their chips then share one read instead of one each.
-ValuesFuture valuesOf(const QString& productId) {
-    PendingValues& pending = pendingValues();
-    if (!pending.promise) {
-        pending.repository = serviceLocator().get<ProductRepository>();
-        pending.promise = std::make_shared<ValuesPromise>();
-        pending.promise->start();
-        QTimer::singleShot(0, [] { runValuesLoad(std::exchange(pendingValues(), PendingValues{})); });
-    }
-    if (!pending.productIds.contains(productId)) pending.productIds << productId;
-    return pending.promise->future();
-}
-
 }  // namespace
 
 void ProductCharacteristicChips::resetCategoryCache() {
@@ -106,30 +62,38 @@ void ProductCharacteristicChips::resetCategoryCache() {
 
 int ProductCharacteristicChips::categoryLoadCount() { return loadCount(); }
 
-ProductCharacteristicChips::ProductCharacteristicChips(qint64 categoryId, QString productId, int maxChips,
-                                                       QWidget* parent)
-    : QWidget(parent), categoryId_(categoryId), productId_(std::move(productId)), maxChips_(maxChips) {
-    flow_ = new WrapLayout(this, 6, 4);
-    flow_->setContentsMargins(0, 0, 0, 0);
-    setVisible(false);
-    load();
+QCoro::Task<ProductCharacteristicChips::Data> ProductCharacteristicChips::load(QList<ProductModel> products) {
+    QStringList productIds;
+    QList<qint64> categoryIds;
+    for (const ProductModel& product : products) {
+        productIds << product.id;
+        if (!categoryIds.contains(product.categoryId)) categoryIds << product.categoryId;
+    }
+    // started before any wait, so that the values and a category's first read overlap
+    auto values = serviceLocator().get<ProductRepository>()->getProductsCharacteristicValues(productIds);
+    QList<ContextFuture> contexts;
+    for (qint64 categoryId : categoryIds) contexts << categoryContext(categoryId);
+
+    Data data;
+    for (qsizetype i = 0; i < categoryIds.size(); ++i) data.contexts.insert(categoryIds[i], co_await contexts[i]);
+    try {
+        const auto read = co_await values;
+        if (read.isSuccess()) data.values = read.data();
+    } catch (const std::exception&) {
+        // the chips of these products show nothing
+    }
+    co_return data;
 }
 
-QCoro::Task<> ProductCharacteristicChips::load() {
-    QPointer<ProductCharacteristicChips> self(this);
-    const QString productId = productId_;
-    auto valuesFuture = valuesOf(productId);
-    auto contextFuture = categoryContext(categoryId_);
-    const auto context = co_await contextFuture;
-    if (!self) co_return;
-    QList<ProductCharacteristicValue> values;
+ProductCharacteristicChips::ProductCharacteristicChips(const Data& data, qint64 categoryId, QString productId,
+                                                       int maxChips, QWidget* parent)
+    : QWidget(parent), productId_(std::move(productId)) {
+    auto* flow = new WrapLayout(this, 6, 4);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const auto context = data.contexts.value(categoryId);
     if (context) {
-        const auto read = co_await valuesFuture;
-        if (!self) co_return;
-        if (read) values = read->value(productId);
-    }
-    QList<CharacteristicDisplayValue> shown;
-    if (context) {
+        const QList<ProductCharacteristicValue> values = data.values.value(productId_);
+        QList<CharacteristicDisplayValue> shown;
         for (const auto& c : context->characteristics) {
             auto value = CharacteristicDisplayValue::resolve(c, context->optionsByCharacteristicId, values);
             if (!value.isEmpty) shown << value;
@@ -137,16 +101,13 @@ QCoro::Task<> ProductCharacteristicChips::load() {
         std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
             return a.characteristic.isRequired && !b.characteristic.isRequired;
         });
-        if (shown.size() > maxChips_) shown.resize(maxChips_);
+        if (shown.size() > maxChips) shown.resize(maxChips);
         for (const auto& value : shown) {
             QWidget* chip = value.buildValueWidget(context->optionsByCharacteristicId, 1, 10, this);
             chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-            flow_->addWidget(chip);
+            flow->addWidget(chip);
             texts_ << value.searchText;
         }
     }
-    chips_ = int(shown.size());
-    loaded_ = true;
-    setVisible(chips_ > 0);
-    Q_EMIT loaded();
+    setVisible(!texts_.isEmpty());
 }

@@ -1,23 +1,37 @@
 #pragma once
 
+#include "features/product/data/datasources/product_local_datasource.h"
+#include "features/product/domain/entities/characteristics_form_context.h"
+
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QWidget>
 
-class WrapLayout;
+#include <optional>
 
 // Up to maxChips of a product's characteristic values as small chips, required ones
-// first. The category's characteristics are read once per process and shared by every
-// chips view of that category; the values of all chips views made together (a page of
-// cards) are read in one query. Nothing
-// shows (and no space is taken) while loading, after a failure or without values.
+// first, made complete from data read beforehand: a card never shows and then grows its
+// chips. Nothing shows (and no space is taken) after a failed read or without values.
 class ProductCharacteristicChips : public QWidget {
     Q_OBJECT
 public:
-    ProductCharacteristicChips(qint64 categoryId, QString productId, int maxChips = 3, QWidget* parent = nullptr);
+    // What the chips of a set of products show.
+    struct Data {
+        // By category id; nullopt when the category could not be read.
+        QHash<qint64, std::optional<CharacteristicsFormContext>> contexts;
+        // Empty for every product when the values could not be read.
+        ProductCharacteristicValuesById values;
+    };
+
+    // The products' values in one query, and their categories' characteristics, which
+    // are read once per process and shared by every later load.
+    static QCoro::Task<Data> load(QList<ProductModel> products);
+
+    ProductCharacteristicChips(const Data& data, qint64 categoryId, QString productId, int maxChips = 3,
+                               QWidget* parent = nullptr);
 
     QString productId() const { return productId_; }
-    bool isLoaded() const { return loaded_; }
-    int chipCount() const { return chips_; }
+    int chipCount() const { return int(texts_.size()); }
     QStringList chipTexts() const { return texts_; }
 
     // Forgets every category's characteristics (tests run against fresh databases).
@@ -25,17 +39,7 @@ public:
     // How many category loads were started since the last reset.
     static int categoryLoadCount();
 
-Q_SIGNALS:
-    void loaded();
-
 private:
-    QCoro::Task<> load();
-
-    qint64 categoryId_;
     QString productId_;
-    int maxChips_;
-    WrapLayout* flow_;
-    bool loaded_ = false;
-    int chips_ = 0;
     QStringList texts_;
 };

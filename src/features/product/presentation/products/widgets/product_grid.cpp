@@ -34,7 +34,11 @@ int ProductGrid::columnsFor(int width) {
 
 qreal ProductGrid::aspectRatioFor(int columns) { return columns == 3 ? 1.1 : 0.8; }
 
-void ProductGrid::setProducts(const ProductList& products) {
+bool ProductGrid::hasCardFor(const ProductModel& product) const {
+    return byId_.contains(product.id) && keys_.value(product.id) == ProductCardParts::displayKey(product);
+}
+
+void ProductGrid::setProducts(const ProductList& products, const ProductCharacteristicChips::Data& chips) {
     QHash<QString, ProductGridCard*> keep;
     QHash<QString, QString> keys;
     QList<ProductGridCard*> order;
@@ -46,7 +50,7 @@ void ProductGrid::setProducts(const ProductList& products) {
         } else {
             const QString id = product.id;
             card = new ProductGridCard(
-                product, [this, id] { if (onDelete_) onDelete_(id); }, [this, id] { if (onEdit_) onEdit_(id); },
+                product, chips, [this, id] { if (onDelete_) onDelete_(id); }, [this, id] { if (onEdit_) onEdit_(id); },
                 [this, id] { if (onView_) onView_(id); }, content_);
         }
         keep.insert(product.id, card);

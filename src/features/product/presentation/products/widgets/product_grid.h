@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/product/data/models/product_list.h"
+#include "features/product/presentation/products/widgets/product_characteristic_chips.h"
 
 #include <QHash>
 #include <QScrollArea>
@@ -18,7 +19,10 @@ public:
 
     ProductGrid(IdAction onDelete, IdAction onEdit, IdAction onView, QWidget* parent = nullptr);
 
-    void setProducts(const ProductList& products);
+    // chips holds what the products without a card of their current state show.
+    void setProducts(const ProductList& products, const ProductCharacteristicChips::Data& chips);
+    // Whether the product's card shows it as it is now.
+    bool hasCardFor(const ProductModel& product) const;
 
     static int columnsFor(int width);
     static qreal aspectRatioFor(int columns);

@@ -10,8 +10,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-ProductGridCard::ProductGridCard(const ProductModel& product, std::function<void()> onDelete,
-                                 std::function<void()> onEdit, std::function<void()> onView, QWidget* parent)
+ProductGridCard::ProductGridCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips,
+                                 std::function<void()> onDelete, std::function<void()> onEdit,
+                                 std::function<void()> onView, QWidget* parent)
     : ProductCardBase(product, parent) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -35,7 +36,7 @@ ProductGridCard::ProductGridCard(const ProductModel& product, std::function<void
     statusRow->addWidget(ProductCardParts::stock(product, 12, body));
     column->addLayout(statusRow);
     column->addSpacing(6);
-    chips_ = new ProductCharacteristicChips(product.categoryId, product.id, 3, body);
+    chips_ = new ProductCharacteristicChips(chips, product.categoryId, product.id, 3, body);
     column->addWidget(chips_);
     column->addStretch(1);
     setChild(body);

@@ -8,6 +8,7 @@
 class ProductGridCard : public ProductCardBase {
     Q_OBJECT
 public:
-    ProductGridCard(const ProductModel& product, std::function<void()> onDelete, std::function<void()> onEdit,
-                    std::function<void()> onView, QWidget* parent = nullptr);
+    ProductGridCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips,
+                    std::function<void()> onDelete, std::function<void()> onEdit, std::function<void()> onView,
+                    QWidget* parent = nullptr);
 };

@@ -136,6 +136,8 @@ bool ProductListView::pagerVisible() const { return stack_->currentWidget() == c
 QString ProductListView::pagerText() const { return pagerLabel_->text(); }
 
 void ProductListView::render() {
+    const quint64 turn = ++renders_;
+    pending_ = false;
     const ProductState& state = cubit_->state();
     if (std::holds_alternative<ProductLoading>(state)) {
         stack_->setCurrentWidget(loading_);
@@ -154,23 +156,52 @@ void ProductListView::render() {
                                                                            : notFound_);
         return;
     }
-    page_ = success->pagedProducts();
-    if (success->viewType == ProductViewType::grid) {
-        grid_->setProducts(page_);
+    const bool grid = success->viewType == ProductViewType::grid;
+    QList<ProductModel> lacking;
+    for (const ProductModel& product : success->pagedProducts())
+        if (!(grid ? grid_->hasCardFor(product) : hasRowFor(product))) lacking << product;
+    if (lacking.isEmpty()) {
+        showPage(*success, {});
+        return;
+    }
+    pending_ = true;
+    showWhenChipsAreIn(turn, std::move(lacking));
+}
+
+// New cards are made with their chips complete, so a page lays out and paints once.
+QCoro::Task<> ProductListView::showWhenChipsAreIn(quint64 turn, QList<ProductModel> lacking) {
+    QPointer<ProductListView> self(this);
+    auto loading = ProductCharacteristicChips::load(std::move(lacking));
+    const ProductCharacteristicChips::Data chips = co_await loading;
+    if (!self || turn != renders_) co_return;  // a later state took over
+    const auto* success = std::get_if<ProductSuccess>(&cubit_->state());
+    if (!success) co_return;
+    pending_ = false;
+    showPage(*success, chips);
+}
+
+void ProductListView::showPage(const ProductSuccess& state, const ProductCharacteristicChips::Data& chips) {
+    page_ = state.pagedProducts();
+    if (state.viewType == ProductViewType::grid) {
+        grid_->setProducts(page_, chips);
         views_->setCurrentWidget(grid_);
     } else {
-        setRows(page_);
+        setRows(page_, chips);
         views_->setCurrentWidget(listArea_);
     }
-    const int pages = success->totalPages();
+    const int pages = state.totalPages();
     pager_->setVisible(pages > 1);
-    pagerLabel_->setText(trKey("documents.pageOf", {{QStringLiteral("page"), success->page + 1}, {QStringLiteral("count"), pages}}));
-    previous_->setEnabled(success->page > 0);
-    next_->setEnabled(success->page < pages - 1);
+    pagerLabel_->setText(trKey("documents.pageOf", {{QStringLiteral("page"), state.page + 1}, {QStringLiteral("count"), pages}}));
+    previous_->setEnabled(state.page > 0);
+    next_->setEnabled(state.page < pages - 1);
     stack_->setCurrentWidget(content_);
 }
 
-void ProductListView::setRows(const ProductList& products) {
+bool ProductListView::hasRowFor(const ProductModel& product) const {
+    return rowsById_.contains(product.id) && rowKeys_.value(product.id) == ProductCardParts::displayKey(product);
+}
+
+void ProductListView::setRows(const ProductList& products, const ProductCharacteristicChips::Data& chips) {
     QHash<QString, ProductCard*> keep;
     QHash<QString, QString> keys;
     QList<ProductCard*> order;
@@ -182,7 +213,7 @@ void ProductListView::setRows(const ProductList& products) {
         } else {
             const QString id = product.id;
             row = new ProductCard(
-                product, [this, id] { confirmDelete(id); }, [this, id] { editProduct(id); },
+                product, chips, [this, id] { confirmDelete(id); }, [this, id] { editProduct(id); },
                 [this, id] { viewProduct(id); });
         }
         keep.insert(product.id, row);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/product/data/models/product_list.h"
+#include "features/product/presentation/products/widgets/product_characteristic_chips.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -15,6 +16,7 @@ class EmptyStateView;
 class ProductCard;
 class ProductCubit;
 class ProductGrid;
+struct ProductSuccess;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -29,6 +31,9 @@ public:
     // What is showing (tests).
     enum class Shown { notFound, loading, failure, list, grid, noProductsYet };
     Shown shown() const;
+    // False while the chips of a new page's cards are read; what showed before stays
+    // until they are in.
+    bool showsCurrentState() const { return !pending_; }
     QList<ProductCard*> rows() const { return rowOrder_; }
     ProductGrid* grid() const { return grid_; }
     bool pagerVisible() const;
@@ -49,7 +54,10 @@ Q_SIGNALS:
 
 private:
     void render();
-    void setRows(const ProductList& products);
+    QCoro::Task<> showWhenChipsAreIn(quint64 turn, QList<ProductModel> lacking);
+    void showPage(const ProductSuccess& state, const ProductCharacteristicChips::Data& chips);
+    bool hasRowFor(const ProductModel& product) const;
+    void setRows(const ProductList& products, const ProductCharacteristicChips::Data& chips);
     std::optional<ProductModel> findOnPage(const QString& id) const;
 
     std::shared_ptr<ProductCubit> cubit_;
@@ -73,4 +81,6 @@ private:
     QHash<QString, QString> rowKeys_;
     QList<ProductCard*> rowOrder_;
     ProductList page_;
+    quint64 renders_ = 0;
+    bool pending_ = false;
 };
