@@ -46,6 +46,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <SQLiteCpp/Database.h>
@@ -76,7 +77,11 @@ void drain(int ms) {
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Sleeps between events as the application's own loop does: a spinning wait would take a
+    // pinned processor from the database worker and the picture decoders.
+    QTimer wake;  // so that the time limit is looked at without other events
+    wake.start(100);
+    while (!done() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 
@@ -153,14 +158,19 @@ bool cardsSettled(const Page& p) {
     return true;
 }
 
+// Lays out and paints what changed, as the window's next frame would (a forced repaint of
+// the whole window would also paint what the change left alone).
+void paintChanges() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 // Repaints until nothing the last change started is still on its way.
 void repaintUntilSettled(const Page& p) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    p.window->repaint();
+    paintChanges();
     while (!cardsSettled(p)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        p.window->repaint();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paintChanges();
     }
 }
 

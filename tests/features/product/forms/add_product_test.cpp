@@ -116,8 +116,13 @@ TEST_F(AddProductPage, AShopWithoutCategoriesOrUnitsAddsTheFirstOnesInTheForm) {
     auto* page = topPage<AddProductScreen>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(TestEnv::waitUntil([page] { return !page->cubit()->state().isLoading; }));
-    settle();
     AddProductForm* form = page->form();
+    // The pickers fill (and lay out their notices) after the form's own load.
+    ASSERT_TRUE(TestEnv::waitUntil([form] {
+        for (ProductEntityDropdown* picker : {form->basicInfo()->categoryPicker(), form->basicInfo()->unitPicker()})
+            if (!picker->showsNotice() || !picker->addButton() || !picker->addButton()->isVisible()) return false;
+        return true;
+    }));
     struct Case {
         ProductEntityDropdown* picker;
         const char* addKey;
