@@ -2,8 +2,8 @@
 // 300,000 receipt lines), each beside a floor measured in the same process on the same file:
 // the very statements and arguments its data source runs, through the SQLite C API on a
 // connection of its own with the application's cache settings.
-//   <report>/<period>/<operation>/app    the state holder's operation until its state settles
-//   <report>/<period>/<operation>/floor  the same statements through the C API
+//   <report>/<period>/<operation>  the state holder's operation until its state settles,
+//                                  alternating with the same statements through the C API
 // Periods: the last 30 days and the whole history; operations: a full load, a page change,
 // one search keystroke ("a", too short for the substring index) and a search of a code
 // ("0123", through the index), for the profit report sorting by cost, and for the stock
@@ -307,16 +307,13 @@ double runFloor(Floor& floor, const Report& report, Operation op, const ReportDa
     return seconds(timer);
 }
 
-std::map<std::string, double> medians;
+// Each operation's median app and floor times (ms), by "<report>/<period>/<operation>".
+std::map<std::string, std::pair<double, double>> medians;
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<benchmark::BenchmarkReporter::Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 void registerAll() {
     for (const Report& report : reportList()) {
@@ -331,35 +328,43 @@ void registerAll() {
                 const bool whole = std::string(period.name) == "wholeHistory";
                 const int repetitions = whole ? 3 : 5;
                 auto holder = std::make_shared<std::function<void(Operation, ReportDateRange)>>();
-                benchmark::RegisterBenchmark((base + "/app").c_str(),
-                                             [&report, &period, op, holder](benchmark::State& state) {
-                                                 if (!*holder) *holder = report.holder(run().service);
-                                                 const ReportDateRange range = period.range();
-                                                 (*holder)(Operation::load, range);  // the period in place
-                                                 for (auto _ : state) {
-                                                     QElapsedTimer timer;
-                                                     timer.start();
-                                                     (*holder)(op, range);
-                                                     state.SetIterationTime(seconds(timer));
-                                                     // nothing of this one runs beside the next, nor the floor
-                                                     (*holder)(Operation::settle, range);
-                                                 }
-                                             })
+                // App and floor alternate which goes first, so that neither always finds the
+                // pages the other just read.
+                benchmark::RegisterBenchmark(base.c_str(), [&report, &period, op, holder, base](benchmark::State& state) {
+                    if (!*holder) *holder = report.holder(run().service);
+                    const ReportDateRange range = period.range();
+                    (*holder)(Operation::load, range);  // the period in place
+                    std::vector<double> app;
+                    std::vector<double> floor;
+                    const auto timeApp = [&] {
+                        QElapsedTimer timer;
+                        timer.start();
+                        (*holder)(op, range);
+                        app.push_back(seconds(timer));
+                        // nothing of this one runs beside the floor or the next one
+                        (*holder)(Operation::settle, range);
+                    };
+                    const auto timeFloor = [&] { floor.push_back(runFloor(*run().floor, report, op, range)); };
+                    int round = 0;
+                    for (auto _ : state) {
+                        if (round++ % 2 == 0) {
+                            timeApp();
+                            timeFloor();
+                        } else {
+                            timeFloor();
+                            timeApp();
+                        }
+                        state.SetIterationTime(app.back());
+                    }
+                    const double a = median(app) * 1000;
+                    const double f = median(floor) * 1000;
+                    state.counters["app_ms"] = a;
+                    state.counters["floor_ms"] = f;
+                    state.counters["x_floor"] = a / f;
+                    medians[base] = {a, f};
+                })
                     ->UseManualTime()
-                    ->Iterations(1)
-                    ->Repetitions(repetitions)
-                    ->ReportAggregatesOnly(true)
-                    ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark((base + "/floor").c_str(),
-                                             [&report, &period, op](benchmark::State& state) {
-                                                 const ReportDateRange range = period.range();
-                                                 for (auto _ : state)
-                                                     state.SetIterationTime(runFloor(*run().floor, report, op, range));
-                                             })
-                    ->UseManualTime()
-                    ->Iterations(1)
-                    ->Repetitions(repetitions)
-                    ->ReportAggregatesOnly(true)
+                    ->Iterations(repetitions)
                     ->Unit(benchmark::kMillisecond);
             }
         }
@@ -373,10 +378,6 @@ void firstLoads() {
     constexpr int kRounds = 5;
     std::printf("\nfirst load on a new connection (ms, median of %d rounds)\n%-44s %10s %10s %7s\n", kRounds,
                 "report/period", "app", "floor", "ratio");
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
     for (const Report& report : reportList()) {
         for (const Period& period : periods()) {
             const ReportDateRange range = period.range();
@@ -416,15 +417,11 @@ void firstLoads() {
 }
 
 void printRatios() {
-    std::printf("\nmedians (ms)\n%-52s %10s %10s %7s\n", "report/period/operation", "app", "floor", "ratio");
-    for (const auto& [name, app] : medians) {
-        const auto cut = name.rfind("/app");
-        if (cut == std::string::npos || cut + 4 != name.size()) continue;
-        const std::string base = name.substr(0, cut);
-        const auto floor = medians.find(base + "/floor");
-        if (floor == medians.end()) continue;
-        std::printf("%-52s %10.1f %10.1f %7.2f\n", base.c_str(), app, floor->second, app / floor->second);
-    }
+    std::printf("\nmedians (ms), app and floor alternating\n%-52s %10s %10s %7s\n", "report/period/operation", "app", "floor",
+                "ratio");
+    for (const auto& [name, figures] : medians)
+        std::printf("%-52s %10.1f %10.1f %7.2f\n", name.c_str(), figures.first, figures.second,
+                    figures.first / figures.second);
 }
 
 }  // namespace
@@ -440,8 +437,7 @@ int main(int argc, char** argv) {
         QCoro::waitFor(run().service->openFile(run().path));
         run().floor = std::make_unique<Floor>(run().path);
         registerAll();
-        MedianReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::RunSpecifiedBenchmarks();
         printRatios();
         run().floor.reset();
         QCoro::waitFor(run().service->close());
