@@ -117,12 +117,6 @@ TEST_F(AddProductPage, AShopWithoutCategoriesOrUnitsAddsTheFirstOnesInTheForm) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(TestEnv::waitUntil([page] { return !page->cubit()->state().isLoading; }));
     AddProductForm* form = page->form();
-    // The pickers fill (and lay out their notices) after the form's own load.
-    ASSERT_TRUE(TestEnv::waitUntil([form] {
-        for (ProductEntityDropdown* picker : {form->basicInfo()->categoryPicker(), form->basicInfo()->unitPicker()})
-            if (!picker->showsNotice() || !picker->addButton() || !picker->addButton()->isVisible()) return false;
-        return true;
-    }));
     struct Case {
         ProductEntityDropdown* picker;
         const char* addKey;
@@ -131,9 +125,11 @@ TEST_F(AddProductPage, AShopWithoutCategoriesOrUnitsAddsTheFirstOnesInTheForm) {
     };
     for (const Case& c : {Case{form->basicInfo()->categoryPicker(), "productForm.addCategory", "categories", "Tea"},
                           Case{form->basicInfo()->unitPicker(), "productForm.addUnit", "units", "Box"}}) {
-        ASSERT_TRUE(c.picker->showsNotice()) << c.table;
-        ASSERT_NE(c.picker->addButton(), nullptr) << c.table;
-        EXPECT_TRUE(c.picker->addButton()->isVisible()) << c.table;
+        // The pickers fill (and lay out their notices) after the form's own load, and fill
+        // again once a first category is added.
+        ASSERT_TRUE(TestEnv::waitUntil([&c] {
+            return c.picker->showsNotice() && c.picker->addButton() && c.picker->addButton()->isVisible();
+        })) << c.table;
         EXPECT_EQ(c.picker->addButton()->text(), trKey(c.addKey));
         c.picker->addButton()->click();
         QLineEdit* name = nullptr;
