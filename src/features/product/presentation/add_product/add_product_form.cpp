@@ -126,30 +126,37 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
 
 QCoro::Task<> AddProductForm::addCategory() {
     QPointer<AddProductForm> self(this);
-    auto categories = std::make_shared<CategoryCubit>(serviceLocator().get<CategoryRepository>());
-    auto shown = AddCategoryDialog::show(this, categories, std::nullopt);
+    auto shown = AddCategoryDialog::show(
+        this, std::make_shared<CategoryCubit>(serviceLocator().get<CategoryRepository>()), std::nullopt);
     const std::optional<QString> name = co_await shown;
     if (!self || !name) co_return;
-    auto cubit = cubit_;
-    auto reloading = cubit->loadInitialData();
-    co_await reloading;
-    if (!self) co_return;
-    for (const CategoryModel& category : cubit->state().categories)
-        if (category.name == *name) basicInfo()->categoryPicker()->choose(category.id);
+    auto choosing = chooseAdded(true, *name);
+    co_await choosing;
 }
 
 QCoro::Task<> AddProductForm::addUnit() {
     QPointer<AddProductForm> self(this);
-    auto units = std::make_shared<UnitCubit>(serviceLocator().get<UnitRepository>());
-    auto shown = AddUnitDialog::show(this, units, std::nullopt);
+    auto shown = AddUnitDialog::show(this, std::make_shared<UnitCubit>(serviceLocator().get<UnitRepository>()),
+                                     std::nullopt);
     const std::optional<QString> name = co_await shown;
     if (!self || !name) co_return;
+    auto choosing = chooseAdded(false, *name);
+    co_await choosing;
+}
+
+QCoro::Task<> AddProductForm::chooseAdded(bool category, QString name) {
+    QPointer<AddProductForm> self(this);
     auto cubit = cubit_;
     auto reloading = cubit->loadInitialData();
     co_await reloading;
     if (!self) co_return;
-    for (const UnitModel& unit : cubit->state().units)
-        if (unit.name == *name) basicInfo()->unitPicker()->choose(unit.id);
+    const auto idNamed = [&name](const auto& entries) -> std::optional<qint64> {
+        for (const auto& entry : entries)
+            if (entry.name == name) return entry.id;
+        return std::nullopt;
+    };
+    const std::optional<qint64> id = category ? idNamed(cubit->state().categories) : idNamed(cubit->state().units);
+    if (id) (category ? basicInfo()->categoryPicker() : basicInfo()->unitPicker())->choose(*id);
 }
 
 double AddProductForm::stock() const { return parseNumberOrZero(stock_->text()); }

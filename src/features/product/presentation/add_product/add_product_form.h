@@ -4,6 +4,7 @@
 #include "features/product/presentation/shared/product_form_base.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <memory>
 
@@ -54,6 +55,8 @@ private:
     // A shop without categories or units adds its first ones here; the new one is chosen.
     QCoro::Task<> addCategory();
     QCoro::Task<> addUnit();
+    // Reloads the pickers and chooses the category (or unit) just added under that name.
+    QCoro::Task<> chooseAdded(bool category, QString name);
 
     std::shared_ptr<AddProductCubit> cubit_;
     // What the inventory settings fill in on a new product; not "something entered". The
