@@ -114,11 +114,92 @@ TEST(ProductList, WindowsShareTheirProducts) {
         EXPECT_EQ(ids, c.ids);
         EXPECT_EQ(c.list.size(), c.ids.size());
     }
-    EXPECT_EQ(&picked[0], &all[4]);
+    EXPECT_EQ(picked.storage(), all.storage());
+    EXPECT_EQ(picked.row(0).index(), 4u);
     EXPECT_TRUE(all.isWholeStorage());
     EXPECT_FALSE(picked.isWholeStorage());
     EXPECT_TRUE(picked.isSameList(ProductList(picked)));
     EXPECT_FALSE(picked.isSameList(picked.mid(0, 2)));
     EXPECT_THROW(picked.at(3), std::out_of_range);
     EXPECT_TRUE(ProductList().isEmpty());
+}
+
+namespace {
+bool sameProduct(const ProductModel& a, const ProductModel& b) {
+    return a.id == b.id && a.id.isNull() == b.id.isNull() && a.name == b.name && a.sku == b.sku &&
+           a.sku.isNull() == b.sku.isNull() && a.barcode == b.barcode && a.imageUrl == b.imageUrl &&
+           a.note == b.note && a.createdAt == b.createdAt && a.updatedAt == b.updatedAt &&
+           a.categoryId == b.categoryId && a.unitId == b.unitId && a.costPrice == b.costPrice &&
+           a.sellingPrice == b.sellingPrice && a.minStock == b.minStock && a.currentStock == b.currentStock &&
+           a.categoryName == b.categoryName && a.unitName == b.unitName && a.status == b.status &&
+           a.statusLabel == b.statusLabel && a.characteristicValues.size() == b.characteristicValues.size();
+}
+}  // namespace
+
+// The compact store gives back every product as it was put in: absent and empty texts, any
+// script, a text larger than a block, rows spread over many blocks, what a form adds.
+TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
+    std::vector<ProductModel> products;
+    ProductModel full{.id = QString::fromUtf8("p-\u00e9"), .barcode = QString("4006381333931"), .categoryId = 3,
+                      .unitId = 4, .costPrice = 1.25, .sellingPrice = 2.5, .minStock = 5,
+                      .imageUrl = QString("/pictures/tea.png"), .note = QString::fromUtf8("ملاحظة"),
+                      .createdAt = QString("2025-01-02 09:00:00.000"), .updatedAt = QString("2025-01-03 10:00:00.000"),
+                      .currentStock = 7, .sku = QString("T-1"), .name = QString::fromUtf8("شاي أخضر 🍵"),
+                      .categoryName = QString("Drinks"), .unitName = std::nullopt};
+    full.status = ProductModel::stockStatusOf(full.currentStock, full.minStock);
+    products.push_back(full);
+    ProductModel empty{.id = QString("e"), .barcode = QString(""), .imageUrl = QString(""), .sku = QString(""),
+                       .name = QString(""), .categoryName = QString("")};
+    empty.status = ProductModel::stockStatusOf(0, 0);
+    products.push_back(empty);
+    ProductModel bare{.id = QString("b"), .name = QString("Bare")};  // no SKU, no optional text
+    bare.status = ProductModel::stockStatusOf(0, 0);
+    products.push_back(bare);
+    ProductModel fromForm = full;  // as the add form hands it over
+    fromForm.id = QString("f");
+    fromForm.status = StatusType::lowStock;
+    fromForm.statusLabel = QString("Low");
+    fromForm.characteristicValues = {ProductCharacteristicValue{.characteristicId = QString("c1")}};
+    products.push_back(fromForm);
+    ProductModel huge = bare;  // larger than one block of texts
+    huge.id = QString("h");
+    huge.note = QString(300 * 1024, QLatin1Char('n'));
+    products.push_back(huge);
+    for (int i = 0; i < 20000; ++i) {
+        ProductModel p = full;
+        p.id = QStringLiteral("row-%1").arg(i);
+        p.name = QStringLiteral("Product %1 ").arg(i) + QString(i % 40, QChar(0x0634));
+        p.categoryName = QStringLiteral("Category %1").arg(i % 7);
+        p.currentStock = i % 3;
+        p.status = ProductModel::stockStatusOf(p.currentStock, p.minStock);
+        products.push_back(p);
+    }
+
+    const ProductList list(products);
+    ASSERT_EQ(list.size(), static_cast<qsizetype>(products.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        ASSERT_TRUE(sameProduct(list[i], products[static_cast<std::size_t>(i)])) << i;
+    EXPECT_EQ(list[3].characteristicValues.first().characteristicId, QString("c1"));
+    EXPECT_FALSE(list[1].barcode->isNull());
+    EXPECT_TRUE(list[2].sku.isNull());
+
+    // Rows read in place agree with the products they stand for.
+    const ProductRow row = list.row(0);
+    EXPECT_EQ(row.nameView(), full.name);
+    EXPECT_EQ(row.barcodeView(), std::optional<QStringView>(u"4006381333931"));
+    EXPECT_FALSE(list.row(2).barcodeView());
+    EXPECT_EQ(row.categoryName(), full.categoryName);
+    EXPECT_EQ(row.currentStock(), 7);
+
+    // A text taken out outlives its list, and changing it leaves the list's own alone.
+    QString name = list[0].name;
+    QString note;
+    {
+        const ProductList other(products);
+        note = other[4].note.value();
+    }
+    EXPECT_EQ(note.size(), 300 * 1024);
+    name.append(QStringLiteral(" more"));
+    EXPECT_EQ(list[0].name, full.name);
+    EXPECT_EQ(list[1].name, QString(""));
 }

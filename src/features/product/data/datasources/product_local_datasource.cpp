@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUuid>
 
 #include <SQLiteCpp/Column.h>
@@ -98,50 +97,43 @@ public:
             if (index_[c] < 0) throw std::runtime_error(std::string("Missing column ") + names[c]);
     }
 
-    // Fills a default-constructed product in place: moving a 400-byte record into the list
-    // costs as much as reading it.
-    void readInto(ProductModel& p) {
+    // Adds the statement's current row to the store.
+    void readInto(ProductStore::Builder& store) {
         // One locked call per column: the value accessors below need no connection lock.
         std::array<sqlite3_value*, ColumnCount> v{};
         for (int c = 0; c < ColumnCount; ++c) v[c] = sqlite3_column_value(statement_, index_[c]);
-        // The row's own texts share one block: one allocation per product instead of one per text.
-        std::array<QString*, 8> slots{};
-        std::array<sqlite3_value*, 8> values{};
-        int count = 0;
-        const auto wanted = [&](sqlite3_value* value, QString& into) {
-            values[count] = value;
-            slots[count++] = &into;
-        };
         requireText(v[Id]);
         requireText(v[Name]);
-        wanted(v[Id], p.id);
-        wanted(v[Name], p.name);
-        // The column allows NULL (a row written by another program); the entity's absent SKU is empty.
-        if (isText(v[Sku])) wanted(v[Sku], p.sku);
-        if (isText(v[Barcode])) wanted(v[Barcode], p.barcode.emplace());
-        if (isText(v[ImageUrl])) wanted(v[ImageUrl], p.imageUrl.emplace());
-        if (isText(v[Note])) wanted(v[Note], p.note.emplace());
-        if (isText(v[CreatedAt])) wanted(v[CreatedAt], p.createdAt.emplace());
-        if (isText(v[UpdatedAt])) wanted(v[UpdatedAt], p.updatedAt.emplace());
-        packTexts(values.data(), slots.data(), count);
-        p.categoryId = integer(v[CategoryId]);
-        p.unitId = integer(v[UnitId]);
-        p.costPrice = number(v[CostPrice]);
-        p.sellingPrice = number(v[SellingPrice]);
-        p.minStock = number(v[MinStock]);
-        p.currentStock = number(v[CurrentStock]);
-        // The joined names follow from the ids within one read: share one text per id.
-        p.categoryName = joinedName(categoryNames_, p.categoryId, v[CategoryName]);
-        p.unitName = joinedName(unitNames_, p.unitId, v[UnitName]);
-        p.status = ProductModel::stockStatusOf(p.currentStock, p.minStock);
+        static constexpr std::array<Column, ProductStore::TextCount> kTexts{Id, Name, Sku, Barcode,
+                                                                            ImageUrl, Note, CreatedAt, UpdatedAt};
+        std::array<const char*, ProductStore::TextCount> texts{};
+        std::array<int, ProductStore::TextCount> bytes{};
+        for (int t = 0; t < ProductStore::TextCount; ++t) {
+            sqlite3_value* value = v[kTexts[t]];
+            // A NULL SKU (a row written by another program) is the entity's empty SKU.
+            if (!isText(value)) continue;
+            texts[t] = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            bytes[t] = sqlite3_value_bytes(value);
+        }
+        ProductStore::Builder::Numbers numbers;
+        numbers.categoryId = integer(v[CategoryId]);
+        numbers.unitId = integer(v[UnitId]);
+        numbers.costPrice = number(v[CostPrice]);
+        numbers.sellingPrice = number(v[SellingPrice]);
+        numbers.minStock = number(v[MinStock]);
+        numbers.currentStock = number(v[CurrentStock]);
+        // The joined names follow from the ids within one read: one text per id.
+        const std::uint32_t category = joinedName(store, categoryNames_, numbers.categoryId, v[CategoryName]);
+        const std::uint32_t unit = joinedName(store, unitNames_, numbers.unitId, v[UnitName]);
+        store.add(texts, bytes, numbers, category, unit);
     }
 
 private:
-    static std::optional<QString> joinedName(QHash<qint64, std::optional<QString>>& names, qint64 id,
-                                             sqlite3_value* value) {
+    static std::uint32_t joinedName(ProductStore::Builder& store, QHash<qint64, std::uint32_t>& names, qint64 id,
+                                    sqlite3_value* value) {
         const auto it = names.constFind(id);
         if (it != names.constEnd()) return *it;
-        return *names.insert(id, optionalText(value));
+        return *names.insert(id, store.addName(optionalText(value)));
     }
     static QString rawText(sqlite3_value* value) {
         const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value));
@@ -158,35 +150,8 @@ private:
         if (type != SQLITE_TEXT) throw std::runtime_error("products row: a text column holds another type");
         return true;
     }
-    // Decodes the texts into one shared block, each closed by a null as QString expects, and
-    // points every slot into it. A string that is changed later is copied out first (the
-    // block is shared) unless it is the block's last holder, which owns it whole.
-    void packTexts(sqlite3_value* const* values, QString* const* slots, int count) {
-        qsizetype bound = 0;
-        for (int i = 0; i < count; ++i) bound += sqlite3_value_bytes(values[i]) + 1;
-        scratch_.resize(static_cast<std::size_t>(bound));
-        std::array<qsizetype, 9> starts{};
-        QChar* out = reinterpret_cast<QChar*>(scratch_.data());
-        for (int i = 0; i < count; ++i) {
-            starts[i] = out - reinterpret_cast<QChar*>(scratch_.data());
-            const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
-            out = decoder_.appendToBuffer(out, QByteArrayView(utf8, sqlite3_value_bytes(values[i])));
-            *out++ = QChar(u'\0');
-        }
-        const qsizetype used = out - reinterpret_cast<QChar*>(scratch_.data());
-        starts[count] = used;
-        auto [header, block] = QTypedArrayData<char16_t>::allocate(used);
-        if (!header) throw std::bad_alloc();
-        std::memcpy(block, scratch_.data(), static_cast<std::size_t>(used) * sizeof(char16_t));
-        for (int i = 0; i < count; ++i) {
-            if (i > 0) header->ref();
-            *slots[i] = QString(QString::DataPointer(header, block + starts[i], starts[i + 1] - starts[i] - 1));
-        }
-    }
     static std::optional<QString> optionalText(sqlite3_value* value) {
-        const int type = sqlite3_value_type(value);
-        if (type == SQLITE_NULL) return std::nullopt;
-        if (type != SQLITE_TEXT) throw std::runtime_error("products row: a text column holds another type");
+        if (!isText(value)) return std::nullopt;
         return rawText(value);
     }
     static double number(sqlite3_value* value) {
@@ -203,45 +168,26 @@ private:
 
     sqlite3_stmt* statement_;
     std::array<int, ColumnCount> index_{};
-    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
-    std::vector<char16_t> scratch_;
-    QHash<qint64, std::optional<QString>> categoryNames_;
-    QHash<qint64, std::optional<QString>> unitNames_;
+    QHash<qint64, std::uint32_t> categoryNames_;
+    QHash<qint64, std::uint32_t> unitNames_;
 };
 
 // Rows arrive in the table's order, which is nearly always the order they were created in.
 // Sorting here instead of in SQL spares a sorter that would hold a second copy of every row
 // while the list is built: newest first, rows of one time newest row first, no time last.
-void newestFirst(std::vector<ProductModel>& products) {
-    static const QString none;
-    const auto createdAt = [&](std::uint32_t i) -> const QString& {
-        return products[i].createdAt ? *products[i].createdAt : none;
-    };
-    std::vector<std::uint32_t> order(products.size());
-    std::iota(order.begin(), order.end(), 0u);
+void newestFirst(ProductStore::Builder& products) {
+    const ProductStore& store = products.store();
     const auto older = [&](std::uint32_t a, std::uint32_t b) {
-        const QString& x = createdAt(a);
-        const QString& y = createdAt(b);
+        const bool hasA = store.has(a, ProductStore::CreatedAt);
         // No time sorts before any time, as NULL does in SQL.
-        if (products[a].createdAt.has_value() != products[b].createdAt.has_value()) return !products[a].createdAt;
-        return x < y;
+        if (hasA != store.has(b, ProductStore::CreatedAt)) return !hasA;
+        return store.view(a, ProductStore::CreatedAt) < store.view(b, ProductStore::CreatedAt);
     };
+    std::vector<std::uint32_t> order(store.size());
+    std::iota(order.begin(), order.end(), 0u);
     if (!std::is_sorted(order.begin(), order.end(), older)) std::stable_sort(order.begin(), order.end(), older);
     std::reverse(order.begin(), order.end());
-    // Moves each product once into its place, following the cycles of the order.
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start) continue;
-        ProductModel held = std::move(products[start]);
-        std::size_t at = start;
-        while (order[at] != start) {
-            const std::size_t from = order[at];
-            products[at] = std::move(products[from]);
-            order[at] = static_cast<std::uint32_t>(at);
-            at = from;
-        }
-        products[at] = std::move(held);
-        order[at] = static_cast<std::uint32_t>(at);
-    }
+    products.reorder(order);
 }
 
 ProductList readProducts(SQLite::Database& db) {
@@ -252,14 +198,12 @@ ProductList readProducts(SQLite::Database& db) {
     if (prepared != SQLITE_OK) throw SQLite::Exception(handle, prepared);
 
     ProductRowReader reader(statement.get());
-    std::vector<ProductModel> products;
-    // Growing a vector of 100,000 products copies it over and over and faults in fresh pages.
-    products.reserve(static_cast<std::size_t>(db.execAndGet("SELECT COUNT(*) FROM products").getInt64()));
+    ProductStore::Builder products(static_cast<std::size_t>(db.execAndGet("SELECT COUNT(*) FROM products").getInt64()));
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) reader.readInto(products.emplace_back());
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) reader.readInto(products);
     if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
     newestFirst(products);
-    return ProductList(std::move(products));
+    return ProductList(std::make_shared<const ProductStore>(products.take()), nullptr);
 }
 
 // ---- characteristic values ----

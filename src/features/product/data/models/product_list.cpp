@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 ProductList::ProductList(std::vector<ProductModel> products)
-    : storage_(std::make_shared<const Storage>(std::move(products))),
+    : storage_(ProductStore::fromModels(products)),
       size_(static_cast<qsizetype>(storage_->size())) {}
 
 ProductList::ProductList(std::shared_ptr<const Storage> storage, std::shared_ptr<const Order> order)
@@ -13,14 +13,14 @@ ProductList::ProductList(std::shared_ptr<const Storage> storage, std::shared_ptr
     size_ = static_cast<qsizetype>(order_ ? order_->size() : storage_->size());
 }
 
-const ProductModel& ProductList::at(qsizetype i) const {
+ProductModel ProductList::at(qsizetype i) const {
     if (i < 0 || i >= size_) throw std::out_of_range("ProductList::at: index out of range");
     return (*this)[i];
 }
 
 ProductList::const_iterator ProductList::begin() const {
     if (!storage_) return {};
-    return const_iterator(storage_->data(), order_ ? order_->data() : nullptr, 0) + offset_;
+    return const_iterator(storage_.get(), order_ ? order_->data() : nullptr, 0) + offset_;
 }
 
 ProductList ProductList::mid(qsizetype from, qsizetype count) const {
@@ -32,7 +32,12 @@ ProductList ProductList::mid(qsizetype from, qsizetype count) const {
     return window;
 }
 
-std::vector<ProductModel> ProductList::toVector() const { return {begin(), end()}; }
+std::vector<ProductModel> ProductList::toVector() const {
+    std::vector<ProductModel> products;
+    products.reserve(static_cast<std::size_t>(size_));
+    for (qsizetype i = 0; i < size_; ++i) products.push_back((*this)[i]);
+    return products;
+}
 
 bool ProductList::isSameList(const ProductList& other) const {
     return storage_ == other.storage_ && order_ == other.order_ && offset_ == other.offset_ && size_ == other.size_;

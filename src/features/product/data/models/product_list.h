@@ -1,34 +1,42 @@
 #pragma once
 
-#include "features/product/data/models/product_model.h"
+#include "features/product/data/models/product_store.h"
 
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <vector>
 
-// An immutable list of products that is cheap to copy. A list is a window over shared
-// storage, optionally through an order of storage indexes, so filtered, sorted and paged
-// lists share the products of the list they came from instead of copying them.
+// An immutable list of products that is cheap to copy. A list is a window over a shared
+// store, optionally through an order of store indexes, so filtered, sorted and paged lists
+// share the products of the list they came from instead of copying them. Entries come out
+// as ProductModel values made on the spot (for a page of cards, a form); a pass over many
+// products reads them in place through row().
 class ProductList {
 public:
-    using Storage = std::vector<ProductModel>;
+    using Storage = ProductStore;
     using Order = std::vector<std::uint32_t>;
 
     class const_iterator {
     public:
+        // Entries are values: `->` needs somewhere to keep one.
+        struct Arrow {
+            ProductModel product;
+            const ProductModel* operator->() const { return &product; }
+        };
         using iterator_category = std::random_access_iterator_tag;
         using value_type = ProductModel;
         using difference_type = std::ptrdiff_t;
-        using pointer = const ProductModel*;
-        using reference = const ProductModel&;
+        using pointer = Arrow;
+        using reference = ProductModel;
 
         const_iterator() = default;
-        const_iterator(const ProductModel* base, const std::uint32_t* order, difference_type pos)
+        const_iterator(const ProductStore* base, const std::uint32_t* order, difference_type pos)
             : base_(base), order_(order), pos_(pos) {}
 
-        reference operator*() const { return base_[order_ ? order_[pos_] : pos_]; }
-        pointer operator->() const { return &**this; }
+        reference operator*() const { return base_->model(index()); }
+        pointer operator->() const { return Arrow{**this}; }
+        ProductRow row() const { return base_->row(index()); }
         reference operator[](difference_type n) const { return *(*this + n); }
         const_iterator& operator++() { ++pos_; return *this; }
         const_iterator operator++(int) { auto copy = *this; ++pos_; return copy; }
@@ -44,7 +52,9 @@ public:
         friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.pos_ <=> b.pos_; }
 
     private:
-        const ProductModel* base_ = nullptr;
+        std::size_t index() const { return static_cast<std::size_t>(order_ ? order_[pos_] : pos_); }
+
+        const ProductStore* base_ = nullptr;
         const std::uint32_t* order_ = nullptr;
         difference_type pos_ = 0;
     };
@@ -57,12 +67,11 @@ public:
 
     qsizetype size() const { return size_; }
     bool isEmpty() const { return size_ == 0; }
-    const ProductModel& operator[](qsizetype i) const {
-        const qsizetype at = offset_ + i;
-        return (*storage_)[order_ ? (*order_)[static_cast<std::size_t>(at)] : static_cast<std::size_t>(at)];
-    }
-    const ProductModel& at(qsizetype i) const;  // throws std::out_of_range
-    const ProductModel& first() const { return (*this)[0]; }
+    ProductModel operator[](qsizetype i) const { return storage_->model(storageIndex(i)); }
+    ProductModel at(qsizetype i) const;  // throws std::out_of_range
+    ProductModel first() const { return (*this)[0]; }
+    // Entry i read in place; valid while this list (or another holding its store) lives.
+    ProductRow row(qsizetype i) const { return storage_->row(storageIndex(i)); }
 
     const_iterator begin() const;
     const_iterator end() const { return begin() + size_; }
@@ -83,6 +92,11 @@ public:
     bool isWholeStorage() const;
 
 private:
+    std::size_t storageIndex(qsizetype i) const {
+        const auto at = static_cast<std::size_t>(offset_ + i);
+        return order_ ? (*order_)[at] : at;
+    }
+
     std::shared_ptr<const Storage> storage_;
     std::shared_ptr<const Order> order_;
     qsizetype offset_ = 0;

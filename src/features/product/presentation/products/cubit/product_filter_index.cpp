@@ -9,19 +9,19 @@ namespace {
 constexpr char kFieldBreak = '\x01';
 constexpr char kProductBreak = '\0';
 
-const QString& createdAtOf(const ProductModel& product) {
-    static const QString none;
-    return product.createdAt ? *product.createdAt : none;
+// Empty when the product has no time, which sorts first as NULL does.
+QStringView createdAtOf(const ProductStore& products, std::uint32_t i) {
+    return products.view(i, ProductStore::CreatedAt);
 }
 
-bool isAscii(const QString& text) {
+bool isAscii(QStringView text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80) return false;
     return true;
 }
 
 // Appends the lower-cased UTF-8 form of text.
-void appendLower(std::string& out, const QString& text) {
+void appendLower(std::string& out, QStringView text) {
     if (isAscii(text)) {
         for (QChar c : text) {
             const char ch = static_cast<char>(c.unicode());
@@ -29,7 +29,7 @@ void appendLower(std::string& out, const QString& text) {
         }
         return;
     }
-    out += text.toLower().toStdString();
+    out += text.toString().toLower().toStdString();
 }
 
 }  // namespace
@@ -53,14 +53,14 @@ void ProductFilterIndex::ensureSearchTexts() {
     const auto& products = *storage_;
     offsets_.reserve(products.size() + 1);
     searchText_.reserve(products.size() * 48);
-    for (const ProductModel& p : products) {
+    for (std::size_t i = 0; i < products.size(); ++i) {
         offsets_.push_back(searchText_.size());
-        appendLower(searchText_, p.name);
+        appendLower(searchText_, products.view(i, ProductStore::Name));
         searchText_ += kFieldBreak;
-        appendLower(searchText_, p.sku);
-        if (p.barcode) {
+        appendLower(searchText_, products.view(i, ProductStore::Sku));
+        if (products.has(i, ProductStore::Barcode)) {
             searchText_ += kFieldBreak;
-            appendLower(searchText_, *p.barcode);
+            appendLower(searchText_, products.view(i, ProductStore::Barcode));
         }
         searchText_ += kProductBreak;
     }
@@ -77,9 +77,9 @@ std::vector<std::uint8_t> ProductFilterIndex::matches(const QString& needle) {
     if (crossesBreaks) {
         // Never typed in practice; test each field on its own so no match spans two.
         for (std::size_t i = 0; i < products.size(); ++i) {
-            const ProductModel& p = products[i];
-            hit[i] = lowerText(p.name).contains(needle) || lowerText(p.sku).contains(needle) ||
-                     (p.barcode && lowerText(*p.barcode).contains(needle));
+            const ProductRow p = products.row(i);
+            hit[i] = lowerText(p.name()).contains(needle) || lowerText(p.sku()).contains(needle) ||
+                     (p.barcode() && lowerText(*p.barcode()).contains(needle));
         }
         return hit;
     }
@@ -105,7 +105,8 @@ const std::vector<QString>& ProductFilterIndex::lowerKeys(ProductSortField field
     auto& keys = field == ProductSortField::name ? lowerNames_ : lowerSkus_;
     if (keys.empty() && !storage_->empty()) {
         keys.reserve(storage_->size());
-        for (const ProductModel& p : *storage_) keys.push_back(lowerText(field == ProductSortField::name ? p.name : p.sku));
+        const auto text = field == ProductSortField::name ? ProductStore::Name : ProductStore::Sku;
+        for (std::size_t i = 0; i < storage_->size(); ++i) keys.push_back(lowerText(storage_->text(i, text)));
     }
     return keys;
 }
@@ -126,29 +127,29 @@ const ProductList::Order& ProductFilterIndex::ascendingOrder(ProductSortField fi
     }
     case ProductSortField::stock:
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return products[a].currentStock < products[b].currentStock;
+            return products.currentStock(a) < products.currentStock(b);
         });
         break;
     case ProductSortField::costPrice:
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return products[a].costPrice < products[b].costPrice;
+            return products.costPrice(a) < products.costPrice(b);
         });
         break;
     case ProductSortField::sellingPrice:
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return products[a].sellingPrice < products[b].sellingPrice;
+            return products.sellingPrice(a) < products.sellingPrice(b);
         });
         break;
     case ProductSortField::createdAt: {
         // The database hands the list over newest first, so this is usually one pass.
-        const auto newerFirst = [&](const ProductModel& a, const ProductModel& b) {
-            return createdAtOf(a) > createdAtOf(b);
+        const auto newerFirst = [&](std::uint32_t a, std::uint32_t b) {
+            return createdAtOf(products, a) > createdAtOf(products, b);
         };
-        if (std::is_sorted(products.begin(), products.end(), newerFirst)) {
+        if (std::is_sorted(order.begin(), order.end(), newerFirst)) {
             std::reverse(order.begin(), order.end());
         } else {
             std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-                return createdAtOf(products[a]) < createdAtOf(products[b]);
+                return createdAtOf(products, a) < createdAtOf(products, b);
             });
         }
         break;
@@ -165,9 +166,8 @@ ProductList ProductFilterIndex::filter(std::optional<qint64> categoryId, std::op
     const std::vector<std::uint8_t> found = search ? matches(*search) : std::vector<std::uint8_t>{};
 
     const auto passes = [&](std::uint32_t i) {
-        const ProductModel& p = products[i];
-        if (categoryId && p.categoryId != *categoryId) return false;
-        if (unitId && p.unitId != *unitId) return false;
+        if (categoryId && products.categoryId(i) != *categoryId) return false;
+        if (unitId && products.unitId(i) != *unitId) return false;
         return !search || found[i] != 0;
     };
 

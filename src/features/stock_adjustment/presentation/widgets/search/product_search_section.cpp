@@ -12,8 +12,8 @@
 
 namespace StockAdjustment {
 
-QString ProductSearchSection::searchText(const ProductModel& product) {
-    return product.name + QLatin1Char(' ') + product.sku + QLatin1Char(' ') + product.barcode.value_or(QString());
+QString ProductSearchSection::searchText(const ProductRow& product) {
+    return product.name() + QLatin1Char(' ') + product.sku() + QLatin1Char(' ') + product.barcode().value_or(QString());
 }
 
 ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit> cubit,
@@ -26,12 +26,12 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
     searchHost_ = new QWidget(this);
     auto* stack = new QStackedLayout(searchHost_);
     SearchSelectDropdown<ProductChoice>::Options options;
-    options.itemLabel = [](const ProductChoice& c) { return c.product->name; };
-    options.itemSubtitle = [](const ProductChoice& c) { return c.product->sku; };
-    options.itemTrailing = [](const ProductChoice& c) { return quantityText(c.product->currentStock); };
-    options.itemSearchText = [](const ProductChoice& c) { return searchText(*c.product); };
+    options.itemLabel = [](const ProductChoice& c) { return c.product.name(); };
+    options.itemSubtitle = [](const ProductChoice& c) { return c.product.sku(); };
+    options.itemTrailing = [](const ProductChoice& c) { return quantityText(c.product.currentStock()); };
+    options.itemSearchText = [](const ProductChoice& c) { return searchText(c.product); };
     options.itemCodes = [](const ProductChoice& c) {
-        return QStringList{c.product->barcode.value_or(QString()), c.product->sku};
+        return QStringList{c.product.barcode().value_or(QString()), c.product.sku()};
     };
     options.icon = QStringLiteral("inventory_2");
     options.hintText = trKey("stockAdjustments.form.searchHint");
@@ -39,7 +39,7 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
     options.maxViewWidth = 420;
     options.maxViewHeight = 360;
     options.onChanged = [this](const std::optional<ProductChoice>& choice) {
-        if (choice) cubit_->addProduct(StockAdjustmentItemModel::fromProduct(*choice->product));
+        if (choice) cubit_->addProduct(StockAdjustmentItemModel::fromProduct(choice->product.toModel()));
     };
     search_ = new SearchSelectDropdown<ProductChoice>(std::move(options), searchHost_);
     notFound_ = new AppAnimation(AppAnimation::Kind::notFound, searchHost_);
@@ -76,7 +76,7 @@ void ProductSearchSection::renderProducts() {
     shown_ = success->allProducts;
     std::vector<ProductChoice> choices;
     choices.reserve(shown_.size());
-    for (const ProductModel& product : shown_) choices.push_back(ProductChoice{&product});
+    for (qsizetype i = 0; i < shown_.size(); ++i) choices.push_back(ProductChoice{shown_.row(i)});
     search_->setItems(std::move(choices));
     stack->setCurrentWidget(search_);
 }

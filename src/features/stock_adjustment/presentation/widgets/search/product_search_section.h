@@ -18,8 +18,8 @@ class StockAdjustmentCubit;
 
 // A product of the loaded list, offered in the search; its line is built when chosen.
 struct ProductChoice {
-    const ProductModel* product = nullptr;
-    bool operator==(const ProductChoice& other) const { return product->id == other.product->id; }
+    ProductRow product;
+    bool operator==(const ProductChoice& other) const { return product.id() == other.product.id(); }
 };
 
 // Finds a product and adds it as a line; holds the reason drop-down. Side by side from
@@ -39,7 +39,7 @@ public:
     bool isStacked() const;
 
     // Name, SKU and barcode, blank-separated: what the search matches.
-    static QString searchText(const ProductModel& product);
+    static QString searchText(const ProductRow& product);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -49,7 +49,7 @@ private:
 
     std::shared_ptr<StockAdjustmentCubit> cubit_;
     std::shared_ptr<ProductCubit> products_;
-    ProductList shown_;  // keeps the products the choices point at
+    ProductList shown_;  // keeps the products the choices read
     QBoxLayout* layout_;
     QWidget* searchHost_;
     SearchSelectDropdown<ProductChoice>* search_;

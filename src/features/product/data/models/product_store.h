@@ -1,0 +1,166 @@
+#pragma once
+
+#include "features/product/data/models/product_model.h"
+
+#include <QString>
+#include <QStringDecoder>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class ProductStore;
+class ProductStoreBuilder;
+
+// One product of a store, read in place. Texts come out sharing the store's memory, so
+// reading a name costs no allocation; the store must outlive the row.
+class ProductRow {
+public:
+    ProductRow() = default;
+    ProductRow(const ProductStore* store, std::uint32_t index) : store_(store), index_(index) {}
+
+    QString id() const;
+    QString name() const;
+    QString sku() const;
+    std::optional<QString> barcode() const;
+    std::optional<QString> imageUrl() const;
+    std::optional<QString> createdAt() const;
+    QStringView nameView() const;
+    QStringView skuView() const;
+    std::optional<QStringView> barcodeView() const;
+    qint64 categoryId() const;
+    qint64 unitId() const;
+    double costPrice() const;
+    double sellingPrice() const;
+    double minStock() const;
+    double currentStock() const;
+    const std::optional<QString>& categoryName() const;
+    const std::optional<QString>& unitName() const;
+    ProductModel toModel() const;
+
+    const ProductStore* store() const { return store_; }
+    std::uint32_t index() const { return index_; }
+
+private:
+    const ProductStore* store_ = nullptr;
+    std::uint32_t index_ = 0;
+};
+
+// A catalogue held compactly: a fixed record per product with its numbers, and the texts
+// of every product in large shared UTF-16 blocks, category and unit names once each.
+// About a third of what a list of ProductModel costs. Built once, then only read.
+class ProductStore {
+public:
+    enum Text : std::uint8_t { Id, Name, Sku, Barcode, ImageUrl, Note, CreatedAt, UpdatedAt, TextCount };
+
+private:
+    struct Record {
+        qint64 categoryId = 0;
+        qint64 unitId = 0;
+        double costPrice = 0;
+        double sellingPrice = 0;
+        double minStock = 0;
+        double currentStock = 0;
+        std::uint32_t chunk = 0;
+        std::uint32_t start = 0;  // of the row's texts in its block
+        // Where each text ends, from start; texts are laid out in order, each closed by a null.
+        std::array<std::uint32_t, TextCount> ends{};
+        std::uint32_t categoryName = 0;
+        std::uint32_t unitName = 0;
+        std::uint8_t present = 0;  // one bit per text
+    };
+public:
+    using Builder = ProductStoreBuilder;
+
+    ProductStore() = default;
+    ProductStore(const ProductStore&) = delete;
+    ProductStore& operator=(const ProductStore&) = delete;
+    ProductStore(ProductStore&&) = default;
+    ProductStore& operator=(ProductStore&&) = default;
+
+    // A store of these products in this order; nothing of them is lost.
+    static std::shared_ptr<const ProductStore> fromModels(const std::vector<ProductModel>& products);
+
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    ProductRow row(std::size_t i) const { return {this, static_cast<std::uint32_t>(i)}; }
+    ProductModel model(std::size_t i) const;
+
+    // Empty for an absent text.
+    QStringView view(std::size_t i, Text text) const;
+    bool has(std::size_t i, Text text) const { return (rows_[i].present >> text) & 1u; }
+    // Shares the store's block; a null QString for an absent text.
+    QString text(std::size_t i, Text text) const;
+    std::optional<QString> optionalText(std::size_t i, Text text) const;
+
+    qint64 categoryId(std::size_t i) const { return rows_[i].categoryId; }
+    qint64 unitId(std::size_t i) const { return rows_[i].unitId; }
+    double costPrice(std::size_t i) const { return rows_[i].costPrice; }
+    double sellingPrice(std::size_t i) const { return rows_[i].sellingPrice; }
+    double minStock(std::size_t i) const { return rows_[i].minStock; }
+    double currentStock(std::size_t i) const { return rows_[i].currentStock; }
+    const std::optional<QString>& categoryName(std::size_t i) const { return names_[rows_[i].categoryName]; }
+    const std::optional<QString>& unitName(std::size_t i) const { return names_[rows_[i].unitName]; }
+
+private:
+    // What a form may put on a product beside its stored columns; rare in a store.
+    struct Extra {
+        StatusType status = StatusType::inStock;
+        std::optional<QString> statusLabel;
+        QList<ProductCharacteristicValue> characteristicValues;
+    };
+
+    std::uint32_t textStart(const Record& r, Text text) const { return text == 0 ? 0 : r.ends[text - 1] + 1; }
+
+    std::vector<Record> rows_;
+    struct Chunk {
+        QString owner;  // holds the block
+        QTypedArrayData<char16_t>* header = nullptr;
+        char16_t* base = nullptr;
+    };
+    std::vector<Chunk> chunks_;
+    std::vector<std::optional<QString>> names_{std::nullopt};  // 0: none
+    std::unordered_map<std::uint32_t, Extra> extras_;
+
+    friend class ProductStoreBuilder;
+};
+
+// Fills a store row by row. Texts are handed over as UTF-8; a null pointer is absent.
+class ProductStoreBuilder {
+public:
+    struct Numbers {
+        qint64 categoryId = 0;
+        qint64 unitId = 0;
+        double costPrice = 0;
+        double sellingPrice = 0;
+        double minStock = 0;
+        double currentStock = 0;
+    };
+
+    explicit ProductStoreBuilder(std::size_t expectedRows = 0);
+    // The index of a category or unit name for add(); the same index for the same call
+    // is the caller's to keep.
+    std::uint32_t addName(std::optional<QString> name);
+    void add(const std::array<const char*, ProductStore::TextCount>& utf8, const std::array<int, ProductStore::TextCount>& bytes,
+             const Numbers& numbers, std::uint32_t categoryName, std::uint32_t unitName);
+    // Reorders the rows added so far: row k becomes the row that was at order[k].
+    void reorder(const std::vector<std::uint32_t>& order);
+    const ProductStore& store() const { return store_; }
+    ProductStore take() { return std::move(store_); }
+
+private:
+    friend class ProductStore;
+    using Record = ProductStore::Record;
+    using Text = ProductStore::Text;
+    char16_t* reserveChars(qsizetype bound, std::uint32_t& chunk);
+    void commit(Record& r, const char16_t* first, const char16_t* end, const Numbers& numbers,
+                std::uint32_t categoryName, std::uint32_t unitName);
+
+    ProductStore store_;
+    qsizetype used_ = 0;  // in the last block
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+};
