@@ -151,6 +151,9 @@ TEST_F(ProductDatasourceTest, ARowOfTheWrongShapeFailsTheWholeList) {
     const auto result = TestEnv::wait(repository->getProducts());
     ASSERT_TRUE(result.isFailure());
     EXPECT_EQ(result.error().message, "Could not find products");
+    // The list reads with a small cache; a read that fails gives the connection its own back.
+    const auto cacheSize = db.service().run([](SQLite::Database& c) { return c.execAndGet("PRAGMA cache_size").getInt(); });
+    EXPECT_EQ(cacheSize.result(), -DatabaseService::kCacheKiB);
 }
 
 // The schema allows a product without a SKU (NULL): it lists with an empty one, beside the rest.

@@ -190,12 +190,28 @@ void newestFirst(ProductStore::Builder& products) {
     products.reorder(order);
 }
 
+constexpr int kScanCacheKiB = 512;
+
 ProductList readProducts(SQLite::Database& db) {
     sqlite3* handle = db.getHandle();
     sqlite3_stmt* raw = nullptr;
     const int prepared = sqlite3_prepare_v2(handle, kSelectProducts, -1, &raw, nullptr);
     std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
     if (prepared != SQLITE_OK) throw SQLite::Exception(handle, prepared);
+
+    // The scan reads each page once: filling the connection's cache with them only adds to
+    // the memory the list itself needs. The cache is back to its size when the read ends.
+    db.exec("PRAGMA cache_size = -" + std::to_string(kScanCacheKiB));
+    struct RestoreCache {
+        SQLite::Database& db;
+        ~RestoreCache() {
+            try {
+                db.exec("PRAGMA cache_size = -" + std::to_string(DatabaseService::kCacheKiB));
+            } catch (const std::exception&) {
+                // only the cache's size: reads go on as before
+            }
+        }
+    } restore{db};
 
     ProductRowReader reader(statement.get());
     ProductStore::Builder products(static_cast<std::size_t>(db.execAndGet("SELECT COUNT(*) FROM products").getInt64()));

@@ -203,8 +203,22 @@ void ProductStoreBuilder::add(const std::array<const char*, ProductStore::TextCo
 
 void ProductStoreBuilder::reorder(const std::vector<std::uint32_t>& order) {
     if (!store_.extras_.empty()) throw std::logic_error("ProductStoreBuilder::reorder: rows with extras");
-    std::vector<Record> rows;
-    rows.reserve(order.size());
-    for (std::uint32_t from : order) rows.push_back(store_.rows_[from]);
-    store_.rows_ = std::move(rows);
+    if (order.size() != store_.rows_.size()) throw std::logic_error("ProductStoreBuilder::reorder: not every row");
+    // In place, following the cycles of the order: a second array of records would double
+    // what the list costs while it is built.
+    std::vector<bool> placed(order.size(), false);
+    auto& rows = store_.rows_;
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        const Record held = rows[start];
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            rows[at] = rows[from];
+            placed[at] = true;
+            at = from;
+        }
+        rows[at] = held;
+        placed[at] = true;
+    }
 }
