@@ -36,7 +36,6 @@ public:
 
         reference operator*() const { return base_->model(index()); }
         pointer operator->() const { return Arrow{**this}; }
-        ProductRow row() const { return base_->row(index()); }
         reference operator[](difference_type n) const { return *(*this + n); }
         const_iterator& operator++() { ++pos_; return *this; }
         const_iterator operator++(int) { auto copy = *this; ++pos_; return copy; }

@@ -19,22 +19,13 @@ QString ProductRow::id() const { return store_->text(index_, ProductStore::Id); 
 QString ProductRow::name() const { return store_->text(index_, ProductStore::Name); }
 QString ProductRow::sku() const { return store_->text(index_, ProductStore::Sku); }
 std::optional<QString> ProductRow::barcode() const { return store_->optionalText(index_, ProductStore::Barcode); }
-std::optional<QString> ProductRow::imageUrl() const { return store_->optionalText(index_, ProductStore::ImageUrl); }
-std::optional<QString> ProductRow::createdAt() const { return store_->optionalText(index_, ProductStore::CreatedAt); }
 QStringView ProductRow::nameView() const { return store_->view(index_, ProductStore::Name); }
-QStringView ProductRow::skuView() const { return store_->view(index_, ProductStore::Sku); }
 std::optional<QStringView> ProductRow::barcodeView() const {
     if (!store_->has(index_, ProductStore::Barcode)) return std::nullopt;
     return store_->view(index_, ProductStore::Barcode);
 }
-qint64 ProductRow::categoryId() const { return store_->categoryId(index_); }
-qint64 ProductRow::unitId() const { return store_->unitId(index_); }
-double ProductRow::costPrice() const { return store_->costPrice(index_); }
-double ProductRow::sellingPrice() const { return store_->sellingPrice(index_); }
-double ProductRow::minStock() const { return store_->minStock(index_); }
 double ProductRow::currentStock() const { return store_->currentStock(index_); }
 const std::optional<QString>& ProductRow::categoryName() const { return store_->categoryName(index_); }
-const std::optional<QString>& ProductRow::unitName() const { return store_->unitName(index_); }
 ProductModel ProductRow::toModel() const { return store_->model(index_); }
 
 // ---- ProductStore ----

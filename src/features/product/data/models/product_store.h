@@ -27,22 +27,12 @@ public:
     QString name() const;
     QString sku() const;
     std::optional<QString> barcode() const;
-    std::optional<QString> imageUrl() const;
-    std::optional<QString> createdAt() const;
     QStringView nameView() const;
-    QStringView skuView() const;
     std::optional<QStringView> barcodeView() const;
-    qint64 categoryId() const;
-    qint64 unitId() const;
-    double costPrice() const;
-    double sellingPrice() const;
-    double minStock() const;
     double currentStock() const;
     const std::optional<QString>& categoryName() const;
-    const std::optional<QString>& unitName() const;
     ProductModel toModel() const;
 
-    const ProductStore* store() const { return store_; }
     std::uint32_t index() const { return index_; }
 
 private:
@@ -52,7 +42,7 @@ private:
 
 // A catalogue held compactly: a fixed record per product with its numbers, and the texts
 // of every product in large shared UTF-16 blocks, category and unit names once each.
-// About a third of what a list of ProductModel costs. Built once, then only read.
+// About half of what a list of ProductModel costs. Built once, then only read.
 class ProductStore {
 public:
     enum Text : std::uint8_t { Id, Name, Sku, Barcode, ImageUrl, Note, CreatedAt, UpdatedAt, TextCount };
