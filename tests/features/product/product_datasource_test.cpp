@@ -176,8 +176,8 @@ TEST_F(ProductDatasourceTest, ARowsTextsReadBackWholeAndChangeOnTheirOwn) {
             "image_url, note, created_at, updated_at) VALUES ('p-\u00e9', 'شاي أخضر 🍵', '', NULL, 1, 1, 1, 2, '', "
             "'ملاحظة', '2025-01-02 09:00:00.000', '2025-01-03 10:00:00.000')");
     db.exec("INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, image_url, "
-            "note, created_at) VALUES ('b', 'Rice', 'R1', '4006381333931', 1, 1, 1, 2, NULL, NULL, "
-            "'2025-01-01 09:00:00.000')");
+            "note, created_at, updated_at) VALUES ('b', 'Rice', 'R1', '4006381333931', 1, 1, 1, 2, NULL, NULL, "
+            "'2025-01-01 09:00:00.000', '٢٠٢٥-٠١-٠٢')");
     const auto result = TestEnv::wait(repository->getProducts());
     ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
     ASSERT_EQ(result.data().size(), 2);
@@ -201,6 +201,8 @@ TEST_F(ProductDatasourceTest, ARowsTextsReadBackWholeAndChangeOnTheirOwn) {
         {"second barcode", second.barcode, QString("4006381333931")},
         {"second note", second.note, std::nullopt},
         {"second image", second.imageUrl, std::nullopt},
+        {"second created", second.createdAt, QString("2025-01-01 09:00:00.000")},
+        {"second updated", second.updatedAt, QString::fromUtf8("٢٠٢٥-٠١-٠٢")},
     };
     for (const Text& text : texts) {
         EXPECT_EQ(text.got, text.expected) << text.what;

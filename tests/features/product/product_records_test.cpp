@@ -1,6 +1,7 @@
 #include "core/localization/localization.h"
 #include "core/components/status_type.h"
 #include "features/product/data/models/product_list.h"
+#include "features/product/presentation/products/cubit/product_filter_index.h"
 #include "features/product/domain/entities/product_ref.h"
 #include "features/product/domain/entities/supplier_ref.h"
 
@@ -161,6 +162,15 @@ TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
     fromForm.statusLabel = QString("Low");
     fromForm.characteristicValues = {ProductCharacteristicValue{.characteristicId = QString("c1")}};
     products.push_back(fromForm);
+    ProductModel oneTime = bare;  // one time only, of an odd length
+    oneTime.id = QString("t");
+    oneTime.createdAt = QString("2025-01-02 09:00:00.0001");
+    products.push_back(oneTime);
+    ProductModel wideTime = bare;  // a time written by another program in another script
+    wideTime.id = QString("w");
+    wideTime.createdAt = QString::fromUtf8("٢٠٢٥-٠١-٠٢");
+    wideTime.updatedAt = QString("2025-01-03 10:00:00.000");
+    products.push_back(wideTime);
     ProductModel huge = bare;  // larger than one block of texts
     huge.id = QString("h");
     huge.note = QString(300 * 1024, QLatin1Char('n'));
@@ -183,6 +193,13 @@ TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
     EXPECT_FALSE(list[1].barcode->isNull());
     EXPECT_TRUE(list[2].sku.isNull());
 
+    // Sorting by the time added orders times kept as bytes and as UTF-16 alike, as QString does.
+    ProductFilterIndex index(list.storage());
+    const ProductList byTime = index.filter(std::nullopt, std::nullopt, std::nullopt, ProductSortField::createdAt, true);
+    ASSERT_EQ(byTime.size(), list.size());
+    for (qsizetype i = 1; i < byTime.size(); ++i)
+        ASSERT_LE(byTime[i - 1].createdAt.value_or(QString()), byTime[i].createdAt.value_or(QString())) << i;
+
     // Rows read in place agree with the products they stand for.
     const ProductRow row = list.row(0);
     EXPECT_EQ(row.nameView(), full.name);
@@ -196,10 +213,16 @@ TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
     QString note;
     {
         const ProductList other(products);
-        note = other[4].note.value();
+        note = other[6].note.value();
     }
     EXPECT_EQ(note.size(), 300 * 1024);
     name.append(QStringLiteral(" more"));
     EXPECT_EQ(list[0].name, full.name);
+    // A copy that grows costs about its own row, not the memory of the rows around it.
+    for (qsizetype i : {qsizetype(100), qsizetype(15000)}) {
+        QString grown = list[i].barcode.value();
+        grown += QLatin1Char('!');
+        EXPECT_LT(grown.data_ptr().constAllocatedCapacity(), 1024) << i;
+    }
     EXPECT_EQ(list[1].name, QString(""));
 }

@@ -104,8 +104,18 @@ public:
         for (int c = 0; c < ColumnCount; ++c) v[c] = sqlite3_column_value(statement_, index_[c]);
         requireText(v[Id]);
         requireText(v[Name]);
-        static constexpr std::array<Column, ProductStore::TextCount> kTexts{Id, Name, Sku, Barcode,
-                                                                            ImageUrl, Note, CreatedAt, UpdatedAt};
+        static constexpr std::array<Column, ProductStore::TextCount> kTexts = [] {
+            std::array<Column, ProductStore::TextCount> columns{};
+            columns[ProductStore::Name] = Name;
+            columns[ProductStore::Sku] = Sku;
+            columns[ProductStore::Barcode] = Barcode;
+            columns[ProductStore::Id] = Id;
+            columns[ProductStore::ImageUrl] = ImageUrl;
+            columns[ProductStore::Note] = Note;
+            columns[ProductStore::CreatedAt] = CreatedAt;
+            columns[ProductStore::UpdatedAt] = UpdatedAt;
+            return columns;
+        }();
         std::array<const char*, ProductStore::TextCount> texts{};
         std::array<int, ProductStore::TextCount> bytes{};
         for (int t = 0; t < ProductStore::TextCount; ++t) {
@@ -181,7 +191,8 @@ void newestFirst(ProductStore::Builder& products) {
         const bool hasA = store.has(a, ProductStore::CreatedAt);
         // No time sorts before any time, as NULL does in SQL.
         if (hasA != store.has(b, ProductStore::CreatedAt)) return !hasA;
-        return store.view(a, ProductStore::CreatedAt) < store.view(b, ProductStore::CreatedAt);
+        return QAnyStringView::compare(store.timeView(a, ProductStore::CreatedAt),
+                                       store.timeView(b, ProductStore::CreatedAt)) < 0;
     };
     std::vector<std::uint32_t> order(store.size());
     std::iota(order.begin(), order.end(), 0u);

@@ -6,12 +6,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-
-namespace {
-// Blocks of 256 KiB: few enough allocations, and a text kept after its list is gone holds
-// no more than that.
-constexpr qsizetype kChunkChars = 128 * 1024;
-}  // namespace
+#include <utility>
 
 // ---- ProductRow ----
 
@@ -30,21 +25,55 @@ ProductModel ProductRow::toModel() const { return store_->model(index_); }
 
 // ---- ProductStore ----
 
+ProductStore::~ProductStore() { release(); }
+
+ProductStore::ProductStore(ProductStore&& other) noexcept
+    : rows_(std::exchange(other.rows_, {})),
+      names_(std::move(other.names_)),
+      extras_(std::move(other.extras_)),
+      longEnds_(std::move(other.longEnds_)) {}
+
+ProductStore& ProductStore::operator=(ProductStore&& other) noexcept {
+    if (this != &other) {
+        release();
+        rows_ = std::exchange(other.rows_, {});
+        names_ = std::move(other.names_);
+        extras_ = std::move(other.extras_);
+        longEnds_ = std::move(other.longEnds_);
+    }
+    return *this;
+}
+
+void ProductStore::release() {
+    for (Record& r : rows_)
+        if (r.block && !r.block->deref()) QTypedArrayData<char16_t>::deallocate(r.block);
+    rows_.clear();
+}
+
 QStringView ProductStore::view(std::size_t i, Text text) const {
+    Q_ASSERT(text < CreatedAt);
     const Record& r = rows_[i];
     const std::uint32_t from = textStart(r, text);
-    return QStringView(chunks_[r.chunk].base + r.start + from, static_cast<qsizetype>(r.ends[text] - from));
+    return QStringView(blockData(r.block) + from, static_cast<qsizetype>(end(r, text) - from));
+}
+
+QAnyStringView ProductStore::timeView(std::size_t i, Text text) const {
+    Q_ASSERT(text == CreatedAt || text == UpdatedAt);
+    const Record& r = rows_[i];
+    const std::uint32_t from = textStart(r, text);
+    if (r.narrowTimes) return QLatin1StringView(narrowTimes(r) + from, static_cast<qsizetype>(end(r, text) - from));
+    return QStringView(blockData(r.block) + from, static_cast<qsizetype>(end(r, text) - from));
 }
 
 QString ProductStore::text(std::size_t i, Text text) const {
     const Record& r = rows_[i];
     if (!((r.present >> text) & 1u)) return QString();
-    const Chunk& chunk = chunks_[r.chunk];
     const std::uint32_t from = textStart(r, text);
+    if (r.narrowTimes && text >= CreatedAt)
+        return QString::fromLatin1(narrowTimes(r) + from, static_cast<qsizetype>(end(r, text) - from));
     // A string that is changed later is copied out first: the block is shared.
-    chunk.header->ref();
-    return QString(
-        QString::DataPointer(chunk.header, chunk.base + r.start + from, static_cast<qsizetype>(r.ends[text] - from)));
+    r.block->ref();
+    return QString(QString::DataPointer(r.block, blockData(r.block) + from, static_cast<qsizetype>(end(r, text) - from)));
 }
 
 std::optional<QString> ProductStore::optionalText(std::size_t i, Text text) const {
@@ -94,10 +123,10 @@ std::shared_ptr<const ProductStore> ProductStore::fromModels(const std::vector<P
     };
     for (const ProductModel& p : products) {
         const std::array<const QString*, TextCount> texts{
-            &p.id,
             &p.name,
             &p.sku,
             p.barcode ? &*p.barcode : nullptr,
+            &p.id,
             p.imageUrl ? &*p.imageUrl : nullptr,
             p.note ? &*p.note : nullptr,
             p.createdAt ? &*p.createdAt : nullptr,
@@ -107,9 +136,27 @@ std::shared_ptr<const ProductStore> ProductStore::fromModels(const std::vector<P
         for (const QString* t : texts)
             if (t) bound += t->size();
         Record r;
-        char16_t* const first = builder.reserveChars(bound, r.chunk);
+        Ends ends{};
+        char16_t* const first = builder.scratch(bound);
         char16_t* out = first;
+        const auto ascii = [](const QString* t) {
+            return !t || std::all_of(t->cbegin(), t->cend(), [](QChar c) { return c.unicode() < 0x80; });
+        };
+        r.narrowTimes = ascii(texts[CreatedAt]) && ascii(texts[UpdatedAt]);
         for (int t = 0; t < TextCount; ++t) {
+            if (r.narrowTimes && t >= CreatedAt) {
+                char* const times = reinterpret_cast<char*>(out);
+                qsizetype at = 0;
+                for (int k = CreatedAt; k <= UpdatedAt; ++k) {
+                    if (texts[k]) {
+                        for (QChar c : *texts[k]) times[at++] = static_cast<char>(c.unicode());
+                        r.present |= std::uint8_t(1u << k);
+                    }
+                    ends[k] = static_cast<std::uint32_t>(at);
+                }
+                out += (at + 1) / 2;
+                break;
+            }
             if (texts[t]) {
                 // Not utf16(): it would turn a null text into an empty one.
                 if (!texts[t]->isEmpty())
@@ -118,10 +165,10 @@ std::shared_ptr<const ProductStore> ProductStore::fromModels(const std::vector<P
                 // SKU is never absent in a product: empty stands for none.
                 if (t != Sku || !texts[t]->isNull()) r.present |= std::uint8_t(1u << t);
             }
-            r.ends[t] = static_cast<std::uint32_t>(out - first);
+            ends[t] = static_cast<std::uint32_t>(out - first);
             *out++ = u'\0';
         }
-        builder.commit(r, first, out, Builder::Numbers{p.categoryId, p.unitId, p.costPrice, p.sellingPrice,
+        builder.commit(r, out - first, ends, Builder::Numbers{p.categoryId, p.unitId, p.costPrice, p.sellingPrice,
                                                        p.minStock, p.currentStock},
                        nameIndex(p.categoryName), nameIndex(p.unitName));
         const bool derived = p.status == ProductModel::stockStatusOf(p.currentStock, p.minStock);
@@ -141,23 +188,23 @@ std::uint32_t ProductStoreBuilder::addName(std::optional<QString> name) {
     return static_cast<std::uint32_t>(store_.names_.size() - 1);
 }
 
-char16_t* ProductStoreBuilder::reserveChars(qsizetype bound, std::uint32_t& chunk) {
-    if (store_.chunks_.empty() || used_ + bound > store_.chunks_.back().owner.size()) {
-        ProductStore::Chunk fresh;
-        fresh.owner = QString(std::max(kChunkChars, bound), Qt::Uninitialized);
-        fresh.header = fresh.owner.data_ptr().d_ptr();
-        fresh.base = reinterpret_cast<char16_t*>(fresh.owner.data());
-        if (!fresh.header) throw std::bad_alloc();
-        store_.chunks_.push_back(std::move(fresh));
-        used_ = 0;
-    }
-    chunk = static_cast<std::uint32_t>(store_.chunks_.size() - 1);
-    return store_.chunks_.back().base + used_;
+char16_t* ProductStoreBuilder::scratch(qsizetype bound) {
+    if (scratch_.size() < static_cast<std::size_t>(bound)) scratch_.resize(static_cast<std::size_t>(bound));
+    return scratch_.data();
 }
 
-void ProductStoreBuilder::commit(Record& r, const char16_t* first, const char16_t* end, const Numbers& numbers,
-                                   std::uint32_t categoryName, std::uint32_t unitName) {
-    r.start = static_cast<std::uint32_t>(first - store_.chunks_[r.chunk].base);
+void ProductStoreBuilder::commit(Record& r, qsizetype used, const ProductStore::Ends& ends, const Numbers& numbers,
+                                 std::uint32_t categoryName, std::uint32_t unitName) {
+    auto [block, data] = QTypedArrayData<char16_t>::allocate(used);
+    if (!block) throw std::bad_alloc();
+    std::memcpy(data, scratch_.data(), static_cast<std::size_t>(used) * sizeof(char16_t));
+    r.block = block;
+    r.longRow = std::any_of(ends.begin(), ends.end(), [](std::uint32_t e) { return e > 0xFFFF; });
+    if (r.longRow) {
+        store_.longEnds_.emplace(block, ends);
+    } else {
+        for (std::size_t t = 0; t < ends.size(); ++t) r.ends[t] = static_cast<std::uint16_t>(ends[t]);
+    }
     r.categoryId = numbers.categoryId;
     r.unitId = numbers.unitId;
     r.costPrice = numbers.costPrice;
@@ -166,8 +213,12 @@ void ProductStoreBuilder::commit(Record& r, const char16_t* first, const char16_
     r.currentStock = numbers.currentStock;
     r.categoryName = categoryName;
     r.unitName = unitName;
-    used_ += end - first;
-    store_.rows_.push_back(r);
+    try {
+        store_.rows_.push_back(r);
+    } catch (...) {
+        QTypedArrayData<char16_t>::deallocate(block);
+        throw;
+    }
 }
 
 void ProductStoreBuilder::add(const std::array<const char*, ProductStore::TextCount>& utf8,
@@ -178,18 +229,37 @@ void ProductStoreBuilder::add(const std::array<const char*, ProductStore::TextCo
     for (int t = 0; t < ProductStore::TextCount; ++t)
         if (utf8[t]) bound += bytes[t];
     Record r;
-    char16_t* const first = reserveChars(bound, r.chunk);
+    ProductStore::Ends ends{};
+    char16_t* const first = scratch(bound);
     char16_t* out = first;
+    const auto ascii = [&](int t) {
+        return !utf8[t] || std::all_of(utf8[t], utf8[t] + bytes[t], [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    r.narrowTimes = ascii(ProductStore::CreatedAt) && ascii(ProductStore::UpdatedAt);
     for (int t = 0; t < ProductStore::TextCount; ++t) {
+        if (r.narrowTimes && t >= ProductStore::CreatedAt) {
+            char* const times = reinterpret_cast<char*>(out);
+            qsizetype at = 0;
+            for (int k = ProductStore::CreatedAt; k <= ProductStore::UpdatedAt; ++k) {
+                if (utf8[k]) {
+                    std::memcpy(times + at, utf8[k], static_cast<std::size_t>(bytes[k]));
+                    at += bytes[k];
+                    r.present |= std::uint8_t(1u << k);
+                }
+                ends[k] = static_cast<std::uint32_t>(at);
+            }
+            out += (at + 1) / 2;
+            break;
+        }
         if (utf8[t]) {
             out = reinterpret_cast<char16_t*>(
                 decoder_.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(utf8[t], bytes[t])));
             r.present |= std::uint8_t(1u << t);
         }
-        r.ends[t] = static_cast<std::uint32_t>(out - first);
+        ends[t] = static_cast<std::uint32_t>(out - first);
         *out++ = u'\0';
     }
-    commit(r, first, out, numbers, categoryName, unitName);
+    commit(r, out - first, ends, numbers, categoryName, unitName);
 }
 
 void ProductStoreBuilder::reorder(const std::vector<std::uint32_t>& order) {

@@ -2,6 +2,7 @@
 
 #include "features/product/data/models/product_model.h"
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
@@ -40,12 +41,17 @@ private:
     std::uint32_t index_ = 0;
 };
 
-// A catalogue held compactly: a fixed record per product with its numbers, and the texts
-// of every product in large shared UTF-16 blocks, category and unit names once each.
-// About half of what a list of ProductModel costs. Built once, then only read.
+// A catalogue held compactly: a fixed record per product with its numbers and one block
+// holding all its texts, category and unit names once each. About half of what a list of
+// ProductModel costs. Built once, then only read.
+//
+// A text handed out shares its row's block, and a copy of it that grows keeps the texts
+// laid out before it as room: one block per row keeps that to a few hundred bytes, where a
+// block shared by many rows would cost its whole size on each such copy.
 class ProductStore {
 public:
-    enum Text : std::uint8_t { Id, Name, Sku, Barcode, ImageUrl, Note, CreatedAt, UpdatedAt, TextCount };
+    // In the order they lie in a row's block: the name, the text most often added to, first.
+    enum Text : std::uint8_t { Name, Sku, Barcode, Id, ImageUrl, Note, CreatedAt, UpdatedAt, TextCount };
 
 private:
     struct Record {
@@ -55,22 +61,28 @@ private:
         double sellingPrice = 0;
         double minStock = 0;
         double currentStock = 0;
-        std::uint32_t chunk = 0;
-        std::uint32_t start = 0;  // of the row's texts in its block
-        // Where each text ends, from start; texts are laid out in order, each closed by a null.
-        std::array<std::uint32_t, TextCount> ends{};
+        QTypedArrayData<char16_t>* block = nullptr;  // one reference held by the store
+        // Where each text ends in the block; texts are laid out in order, each closed by a null.
+        // A row whose texts pass 65,535 characters keeps its ends in longEnds_ instead.
+        std::array<std::uint16_t, TextCount> ends{};
         std::uint32_t categoryName = 0;
         std::uint32_t unitName = 0;
         std::uint8_t present = 0;  // one bit per text
+        // The two times, nearly always plain ASCII, lie after the other texts as one byte a
+        // character, without nulls; their ends count bytes from there.
+        bool narrowTimes = false;
+        bool longRow = false;
     };
+    using Ends = std::array<std::uint32_t, TextCount>;
 public:
     using Builder = ProductStoreBuilder;
 
     ProductStore() = default;
+    ~ProductStore();
     ProductStore(const ProductStore&) = delete;
     ProductStore& operator=(const ProductStore&) = delete;
-    ProductStore(ProductStore&&) = default;
-    ProductStore& operator=(ProductStore&&) = default;
+    ProductStore(ProductStore&& other) noexcept;
+    ProductStore& operator=(ProductStore&& other) noexcept;
 
     // A store of these products in this order; nothing of them is lost.
     static std::shared_ptr<const ProductStore> fromModels(const std::vector<ProductModel>& products);
@@ -80,8 +92,10 @@ public:
     ProductRow row(std::size_t i) const { return {this, static_cast<std::uint32_t>(i)}; }
     ProductModel model(std::size_t i) const;
 
-    // Empty for an absent text.
+    // Empty for an absent text. Not for the two times, which have timeView().
     QStringView view(std::size_t i, Text text) const;
+    // CreatedAt or UpdatedAt; empty when absent.
+    QAnyStringView timeView(std::size_t i, Text text) const;
     bool has(std::size_t i, Text text) const { return (rows_[i].present >> text) & 1u; }
     // Shares the store's block; a null QString for an absent text.
     QString text(std::size_t i, Text text) const;
@@ -104,17 +118,25 @@ private:
         QList<ProductCharacteristicValue> characteristicValues;
     };
 
-    std::uint32_t textStart(const Record& r, Text text) const { return text == 0 ? 0 : r.ends[text - 1] + 1; }
+    std::uint32_t end(const Record& r, int text) const {
+        return r.longRow ? longEnds_.find(r.block)->second[static_cast<std::size_t>(text)] : r.ends[text];
+    }
+    std::uint32_t textStart(const Record& r, Text text) const {
+        if (r.narrowTimes && text >= CreatedAt) return text == CreatedAt ? 0 : end(r, CreatedAt);
+        return text == 0 ? 0 : end(r, text - 1) + 1;
+    }
+    static char16_t* blockData(QTypedArrayData<char16_t>* block) {
+        return QTypedArrayData<char16_t>::dataStart(block, alignof(QTypedArrayData<char16_t>::AlignmentDummy));
+    }
+    const char* narrowTimes(const Record& r) const {
+        return reinterpret_cast<const char*>(blockData(r.block) + end(r, Note) + 1);
+    }
+    void release();
 
     std::vector<Record> rows_;
-    struct Chunk {
-        QString owner;  // holds the block
-        QTypedArrayData<char16_t>* header = nullptr;
-        char16_t* base = nullptr;
-    };
-    std::vector<Chunk> chunks_;
     std::vector<std::optional<QString>> names_{std::nullopt};  // 0: none
     std::unordered_map<std::uint32_t, Extra> extras_;
+    std::unordered_map<const void*, Ends> longEnds_;  // by block
 
     friend class ProductStoreBuilder;
 };
@@ -146,11 +168,12 @@ private:
     friend class ProductStore;
     using Record = ProductStore::Record;
     using Text = ProductStore::Text;
-    char16_t* reserveChars(qsizetype bound, std::uint32_t& chunk);
-    void commit(Record& r, const char16_t* first, const char16_t* end, const Numbers& numbers,
+    // Room for a row's texts before they get their own block.
+    char16_t* scratch(qsizetype bound);
+    void commit(Record& r, qsizetype used, const ProductStore::Ends& ends, const Numbers& numbers,
                 std::uint32_t categoryName, std::uint32_t unitName);
 
     ProductStore store_;
-    qsizetype used_ = 0;  // in the last block
+    std::vector<char16_t> scratch_;
     QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };

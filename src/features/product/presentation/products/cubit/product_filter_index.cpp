@@ -10,8 +10,8 @@ constexpr char kFieldBreak = '\x01';
 constexpr char kProductBreak = '\0';
 
 // Empty when the product has no time, which sorts first as NULL does.
-QStringView createdAtOf(const ProductStore& products, std::uint32_t i) {
-    return products.view(i, ProductStore::CreatedAt);
+QAnyStringView createdAtOf(const ProductStore& products, std::uint32_t i) {
+    return products.timeView(i, ProductStore::CreatedAt);
 }
 
 bool isAscii(QStringView text) {
@@ -143,13 +143,13 @@ const ProductList::Order& ProductFilterIndex::ascendingOrder(ProductSortField fi
     case ProductSortField::createdAt: {
         // The database hands the list over newest first, so this is usually one pass.
         const auto newerFirst = [&](std::uint32_t a, std::uint32_t b) {
-            return createdAtOf(products, a) > createdAtOf(products, b);
+            return QAnyStringView::compare(createdAtOf(products, a), createdAtOf(products, b)) > 0;
         };
         if (std::is_sorted(order.begin(), order.end(), newerFirst)) {
             std::reverse(order.begin(), order.end());
         } else {
             std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-                return createdAtOf(products, a) < createdAtOf(products, b);
+                return QAnyStringView::compare(createdAtOf(products, a), createdAtOf(products, b)) < 0;
             });
         }
         break;
