@@ -195,7 +195,8 @@ TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
 
     // Sorting by the time added orders times kept as bytes and as UTF-16 alike, as QString does.
     ProductFilterIndex index(list.storage());
-    const ProductList byTime = index.filter(std::nullopt, std::nullopt, std::nullopt, ProductSortField::createdAt, true);
+    const ProductList byTime =
+        index.filter(std::nullopt, std::nullopt, std::nullopt, ProductSortField::createdAt, true);
     ASSERT_EQ(byTime.size(), list.size());
     for (qsizetype i = 1; i < byTime.size(); ++i)
         ASSERT_LE(byTime[i - 1].createdAt.value_or(QString()), byTime[i].createdAt.value_or(QString())) << i;

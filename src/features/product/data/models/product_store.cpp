@@ -8,6 +8,27 @@
 #include <stdexcept>
 #include <utility>
 
+namespace {
+
+// Lays the two times out after the other texts, one byte a character, without nulls.
+// copy(text, to) writes one and answers its length, or -1 when the product has none.
+template <typename Copy>
+void packTimes(std::uint8_t& present, ProductStore::Ends& ends, char16_t*& out, Copy copy) {
+    char* const times = reinterpret_cast<char*>(out);
+    qsizetype at = 0;
+    for (int k = ProductStore::CreatedAt; k <= ProductStore::UpdatedAt; ++k) {
+        const qsizetype length = copy(k, times + at);
+        if (length >= 0) {
+            at += length;
+            present |= std::uint8_t(1u << k);
+        }
+        ends[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(at);
+    }
+    out += (at + 1) / 2;
+}
+
+}  // namespace
+
 // ---- ProductRow ----
 
 QString ProductRow::id() const { return store_->text(index_, ProductStore::Id); }
@@ -73,7 +94,8 @@ QString ProductStore::text(std::size_t i, Text text) const {
         return QString::fromLatin1(narrowTimes(r) + from, static_cast<qsizetype>(end(r, text) - from));
     // A string that is changed later is copied out first: the block is shared.
     r.block->ref();
-    return QString(QString::DataPointer(r.block, blockData(r.block) + from, static_cast<qsizetype>(end(r, text) - from)));
+    const auto length = static_cast<qsizetype>(end(r, text) - from);
+    return QString(QString::DataPointer(r.block, blockData(r.block) + from, length));
 }
 
 std::optional<QString> ProductStore::optionalText(std::size_t i, Text text) const {
@@ -92,15 +114,15 @@ ProductModel ProductStore::model(std::size_t i) const {
     p.note = optionalText(i, Note);
     p.createdAt = optionalText(i, CreatedAt);
     p.updatedAt = optionalText(i, UpdatedAt);
-    p.categoryId = r.categoryId;
-    p.unitId = r.unitId;
-    p.costPrice = r.costPrice;
-    p.sellingPrice = r.sellingPrice;
-    p.minStock = r.minStock;
-    p.currentStock = r.currentStock;
+    p.categoryId = r.numbers.categoryId;
+    p.unitId = r.numbers.unitId;
+    p.costPrice = r.numbers.costPrice;
+    p.sellingPrice = r.numbers.sellingPrice;
+    p.minStock = r.numbers.minStock;
+    p.currentStock = r.numbers.currentStock;
     p.categoryName = names_[r.categoryName];
     p.unitName = names_[r.unitName];
-    p.status = ProductModel::stockStatusOf(r.currentStock, r.minStock);
+    p.status = ProductModel::stockStatusOf(r.numbers.currentStock, r.numbers.minStock);
     if (!extras_.empty()) {
         const auto it = extras_.find(static_cast<std::uint32_t>(i));
         if (it != extras_.end()) {
@@ -145,22 +167,18 @@ std::shared_ptr<const ProductStore> ProductStore::fromModels(const std::vector<P
         r.narrowTimes = ascii(texts[CreatedAt]) && ascii(texts[UpdatedAt]);
         for (int t = 0; t < TextCount; ++t) {
             if (r.narrowTimes && t >= CreatedAt) {
-                char* const times = reinterpret_cast<char*>(out);
-                qsizetype at = 0;
-                for (int k = CreatedAt; k <= UpdatedAt; ++k) {
-                    if (texts[k]) {
-                        for (QChar c : *texts[k]) times[at++] = static_cast<char>(c.unicode());
-                        r.present |= std::uint8_t(1u << k);
-                    }
-                    ends[k] = static_cast<std::uint32_t>(at);
-                }
-                out += (at + 1) / 2;
+                packTimes(r.present, ends, out, [&](int k, char* to) -> qsizetype {
+                    if (!texts[k]) return -1;
+                    for (QChar c : *texts[k]) *to++ = static_cast<char>(c.unicode());
+                    return texts[k]->size();
+                });
                 break;
             }
             if (texts[t]) {
                 // Not utf16(): it would turn a null text into an empty one.
                 if (!texts[t]->isEmpty())
-                    std::memcpy(out, texts[t]->constData(), static_cast<std::size_t>(texts[t]->size()) * sizeof(char16_t));
+                    std::memcpy(out, texts[t]->constData(),
+                                static_cast<std::size_t>(texts[t]->size()) * sizeof(char16_t));
                 out += texts[t]->size();
                 // SKU is never absent in a product: empty stands for none.
                 if (t != Sku || !texts[t]->isNull()) r.present |= std::uint8_t(1u << t);
@@ -205,12 +223,7 @@ void ProductStoreBuilder::commit(Record& r, qsizetype used, const ProductStore::
     } else {
         for (std::size_t t = 0; t < ends.size(); ++t) r.ends[t] = static_cast<std::uint16_t>(ends[t]);
     }
-    r.categoryId = numbers.categoryId;
-    r.unitId = numbers.unitId;
-    r.costPrice = numbers.costPrice;
-    r.sellingPrice = numbers.sellingPrice;
-    r.minStock = numbers.minStock;
-    r.currentStock = numbers.currentStock;
+    r.numbers = numbers;
     r.categoryName = categoryName;
     r.unitName = unitName;
     try {
@@ -223,7 +236,7 @@ void ProductStoreBuilder::commit(Record& r, qsizetype used, const ProductStore::
 
 void ProductStoreBuilder::add(const std::array<const char*, ProductStore::TextCount>& utf8,
                               const std::array<int, ProductStore::TextCount>& bytes,
-                                const Numbers& numbers, std::uint32_t categoryName, std::uint32_t unitName) {
+                              const Numbers& numbers, std::uint32_t categoryName, std::uint32_t unitName) {
     // A UTF-8 text never takes more UTF-16 units than it has bytes.
     qsizetype bound = ProductStore::TextCount;
     for (int t = 0; t < ProductStore::TextCount; ++t)
@@ -233,22 +246,17 @@ void ProductStoreBuilder::add(const std::array<const char*, ProductStore::TextCo
     char16_t* const first = scratch(bound);
     char16_t* out = first;
     const auto ascii = [&](int t) {
-        return !utf8[t] || std::all_of(utf8[t], utf8[t] + bytes[t], [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        return !utf8[t] ||
+               std::all_of(utf8[t], utf8[t] + bytes[t], [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     };
     r.narrowTimes = ascii(ProductStore::CreatedAt) && ascii(ProductStore::UpdatedAt);
     for (int t = 0; t < ProductStore::TextCount; ++t) {
         if (r.narrowTimes && t >= ProductStore::CreatedAt) {
-            char* const times = reinterpret_cast<char*>(out);
-            qsizetype at = 0;
-            for (int k = ProductStore::CreatedAt; k <= ProductStore::UpdatedAt; ++k) {
-                if (utf8[k]) {
-                    std::memcpy(times + at, utf8[k], static_cast<std::size_t>(bytes[k]));
-                    at += bytes[k];
-                    r.present |= std::uint8_t(1u << k);
-                }
-                ends[k] = static_cast<std::uint32_t>(at);
-            }
-            out += (at + 1) / 2;
+            packTimes(r.present, ends, out, [&](int k, char* to) -> qsizetype {
+                if (!utf8[k]) return -1;
+                std::memcpy(to, utf8[k], static_cast<std::size_t>(bytes[k]));
+                return bytes[k];
+            });
             break;
         }
         if (utf8[t]) {

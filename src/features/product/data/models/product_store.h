@@ -52,15 +52,18 @@ class ProductStore {
 public:
     // In the order they lie in a row's block: the name, the text most often added to, first.
     enum Text : std::uint8_t { Name, Sku, Barcode, Id, ImageUrl, Note, CreatedAt, UpdatedAt, TextCount };
-
-private:
-    struct Record {
+    struct Numbers {
         qint64 categoryId = 0;
         qint64 unitId = 0;
         double costPrice = 0;
         double sellingPrice = 0;
         double minStock = 0;
         double currentStock = 0;
+    };
+
+private:
+    struct Record {
+        Numbers numbers;
         QTypedArrayData<char16_t>* block = nullptr;  // one reference held by the store
         // Where each text ends in the block; texts are laid out in order, each closed by a null.
         // A row whose texts pass 65,535 characters keeps its ends in longEnds_ instead.
@@ -73,8 +76,10 @@ private:
         bool narrowTimes = false;
         bool longRow = false;
     };
-    using Ends = std::array<std::uint32_t, TextCount>;
+
 public:
+    // Where each text of a row ends, as the builder lays them out.
+    using Ends = std::array<std::uint32_t, TextCount>;
     using Builder = ProductStoreBuilder;
 
     ProductStore() = default;
@@ -101,12 +106,12 @@ public:
     QString text(std::size_t i, Text text) const;
     std::optional<QString> optionalText(std::size_t i, Text text) const;
 
-    qint64 categoryId(std::size_t i) const { return rows_[i].categoryId; }
-    qint64 unitId(std::size_t i) const { return rows_[i].unitId; }
-    double costPrice(std::size_t i) const { return rows_[i].costPrice; }
-    double sellingPrice(std::size_t i) const { return rows_[i].sellingPrice; }
-    double minStock(std::size_t i) const { return rows_[i].minStock; }
-    double currentStock(std::size_t i) const { return rows_[i].currentStock; }
+    qint64 categoryId(std::size_t i) const { return rows_[i].numbers.categoryId; }
+    qint64 unitId(std::size_t i) const { return rows_[i].numbers.unitId; }
+    double costPrice(std::size_t i) const { return rows_[i].numbers.costPrice; }
+    double sellingPrice(std::size_t i) const { return rows_[i].numbers.sellingPrice; }
+    double minStock(std::size_t i) const { return rows_[i].numbers.minStock; }
+    double currentStock(std::size_t i) const { return rows_[i].numbers.currentStock; }
     const std::optional<QString>& categoryName(std::size_t i) const { return names_[rows_[i].categoryName]; }
     const std::optional<QString>& unitName(std::size_t i) const { return names_[rows_[i].unitName]; }
 
@@ -144,20 +149,14 @@ private:
 // Fills a store row by row. Texts are handed over as UTF-8; a null pointer is absent.
 class ProductStoreBuilder {
 public:
-    struct Numbers {
-        qint64 categoryId = 0;
-        qint64 unitId = 0;
-        double costPrice = 0;
-        double sellingPrice = 0;
-        double minStock = 0;
-        double currentStock = 0;
-    };
+    using Numbers = ProductStore::Numbers;
 
     explicit ProductStoreBuilder(std::size_t expectedRows = 0);
     // The index of a category or unit name for add(); the same index for the same call
     // is the caller's to keep.
     std::uint32_t addName(std::optional<QString> name);
-    void add(const std::array<const char*, ProductStore::TextCount>& utf8, const std::array<int, ProductStore::TextCount>& bytes,
+    void add(const std::array<const char*, ProductStore::TextCount>& utf8,
+             const std::array<int, ProductStore::TextCount>& bytes,
              const Numbers& numbers, std::uint32_t categoryName, std::uint32_t unitName);
     // Reorders the rows added so far: row k becomes the row that was at order[k].
     void reorder(const std::vector<std::uint32_t>& order);
