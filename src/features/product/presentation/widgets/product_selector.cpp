@@ -65,9 +65,15 @@ void ProductSelector::render() {
         stack_->setCurrentWidget(failure_);
     } else if (const auto* success = std::get_if<ProductSuccess>(&state)) {
         std::vector<ProductRefHandle> refs;
-        refs.reserve(size_t(success->allProducts.size()));
-        for (const ProductModel& product : success->allProducts)
-            refs.push_back(std::make_shared<const ProductRef>(ProductRef::fromProductModel(product)));
+        const ProductList& all = success->allProducts;
+        refs.reserve(size_t(all.size()));
+        // Read in place: a whole product made and dropped for each entry costs the window's
+        // thread tens of milliseconds on a large catalogue.
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const ProductRow product = all.row(i);
+            refs.push_back(std::make_shared<const ProductRef>(
+                ProductRef{product.id(), product.name(), product.sku(), product.barcode()}));
+        }
         if (!dropdown_) {
             dropdown_ = new ProductDropdown(value_, std::move(refs), onChanged_, this);
             stack_->addWidget(dropdown_);

@@ -373,9 +373,10 @@ void NewStockEntryScreen::fillRestockCost(EntryLineRow* row) {
         const auto* loaded = std::get_if<ProductSuccess>(&products->state());
         if (!loaded) return false;
         if (!row->costField()->text().isEmpty()) return true;
-        for (const ProductModel& product : loaded->allProducts)
-            if (productId && product.id == *productId) {
-                row->setCost(product.costPrice);
+        const ProductList& all = loaded->allProducts;
+        for (qsizetype i = 0; productId && i < all.size(); ++i)
+            if (all.row(i).id() == *productId) {  // in place: only the match is made whole
+                row->setCost(all[i].costPrice);
                 break;
             }
         return true;
