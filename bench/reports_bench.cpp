@@ -40,6 +40,7 @@
 
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -47,6 +48,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace reports;
@@ -372,10 +374,13 @@ void registerAll() {
 }
 
 // The first load of each report on a connection that has run nothing yet, beside the floor
-// on a new connection of its own: the median of five rounds, which of the two goes first
-// alternating each round, so that neither always finds the file's pages already read.
+// on a new connection of its own: the median of nine rounds, which of the two goes first
+// alternating each round, so that neither always finds the file's pages already read. Both
+// start with the freed memory handed back (malloc_trim), so each faults in its page cache
+// and working memory as a new process does, instead of one of them reusing what the round
+// before left.
 void firstLoads() {
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 9;
     std::printf("\nfirst load on a new connection (ms, median of %d rounds)\n%-44s %10s %10s %7s\n", kRounds,
                 "report/period", "app", "floor", "ratio");
     for (const Report& report : reportList()) {
@@ -387,6 +392,7 @@ void firstLoads() {
                 auto service = std::make_shared<DatabaseService>();
                 QCoro::waitFor(service->openFile(run().path));
                 auto holder = report.holder(service);
+                malloc_trim(0);
                 QElapsedTimer timer;
                 timer.start();
                 holder(Operation::load, range);
@@ -394,9 +400,14 @@ void firstLoads() {
                 holder = {};
                 QCoro::waitFor(service->close());
             };
+            // On a thread of its own, as the application's connection is: the main thread's
+            // heap keeps the memory earlier rounds freed, which a first load would not find.
             const auto timeFloor = [&] {
-                Floor floor(run().path);
-                floorMs.push_back(runFloor(floor, report, Operation::load, range) * 1000);
+                std::thread([&] {
+                    Floor floor(run().path);
+                    malloc_trim(0);
+                    floorMs.push_back(runFloor(floor, report, Operation::load, range) * 1000);
+                }).join();
             };
             for (int round = 0; round < kRounds; ++round) {
                 if (round % 2 == 0) {
