@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 using namespace reports;
 
@@ -288,6 +289,33 @@ TEST_F(MovementReportDataTest, AWideSearchGivesItsPageFirstAndTheSameFiguresAfte
     EXPECT_ANY_THROW(TestEnv::wait(movement->fetchFigures(wide, std::make_shared<std::atomic<bool>>(true))));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
     EXPECT_EQ(figuresOf(TestEnv::wait(movement->fetchFigures(wide))), figuresOf(TestEnv::wait(movement->fetch(wide, 1))));
+}
+
+// The figures that follow a wide search's page count the products the search matches when
+// they are read: a product renamed in between, here or by another program, counts as renamed.
+TEST_F(MovementReportDataTest, TheFiguresAfterAPageCountTheProductsAsTheyAreThen) {
+    seedFiveDays();
+    const ReportFilterState wide =
+        between("2025-03-01 06:00:00", "2025-03-05 23:59:59").copyWith(std::nullopt, QStringLiteral("a"));
+    using Reading = StockMovementLocalDataSource::Reading;
+    const std::function<void()> renames[] = {
+        [this] { db.exec("UPDATE products SET name = 'Green Tee' WHERE id = 'p1'"); },
+        [this] {
+            SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("UPDATE products SET name = 'Green Tee' WHERE id = 'p1'");
+        },
+    };
+    for (const auto& rename : renames) {
+        db.exec("UPDATE products SET name = 'Green Tea' WHERE id = 'p1'");
+        ASSERT_TRUE(TestEnv::wait(movement->fetch(wide, 1, std::nullopt, Reading::pageFirst)).figuresPending);
+        const QStringList before = figuresOf(TestEnv::wait(movement->fetch(wide, 1)));
+        ASSERT_TRUE(TestEnv::wait(movement->fetch(wide, 1, std::nullopt, Reading::pageFirst)).figuresPending);
+        rename();
+        const QStringList figures = figuresOf(TestEnv::wait(movement->fetchFigures(wide)));
+        EXPECT_EQ(figures, figuresOf(TestEnv::wait(movement->fetch(wide, 1))));
+        EXPECT_NE(figures, before);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
+    }
 }
 
 // The figures of a wide search that a newer search replaced never show, whenever they answer.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace reports {
@@ -231,7 +232,7 @@ void readPage(SQLite::Database& db, int page, StockMovementData& data) {
 }  // namespace
 
 StockMovementLocalDataSource::StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database)
-    : database_(std::move(database)) {}
+    : database_(std::move(database)), kept_(std::make_shared<KeptMatches>()) {}
 
 SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool byTime,
                                                       bool fromMatches) {
@@ -364,22 +365,44 @@ private:
     sqlite3* db_;
 };
 
-StockMovementData readLedger(SQLite::Database& db, bool usable, const Plans& plans,
+// Where the connection stood when a page left its search's matching products for the figures
+// that follow it.
+std::pair<std::int64_t, int> standing(SQLite::Database& db) {
+    return {static_cast<std::int64_t>(sqlite3_total_changes64(db.getHandle())),
+            db.execAndGet("PRAGMA data_version").getInt()};
+}
+
+bool matchesTableExists(SQLite::Database& db) {
+    return db.execAndGet(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name = '%1'")
+                             .arg(kMatches)
+                             .toStdString())
+               .getInt() > 0;
+}
+
+StockMovementData readLedger(SQLite::Database& db, bool usable, const Plans& plans, const QString& query,
                              std::optional<StockMovementLocalDataSource::SearchPlan> search, int page, Part part,
-                             const std::atomic<bool>* stop) {
+                             const std::atomic<bool>* stop, StockMovementLocalDataSource::KeptMatches& kept) {
     using D = StockMovementLocalDataSource;
-    const auto dropAll = [&db] {
+    const auto dropAll = [&db, &kept] {
         ReportSql::execute(db, D::dropStatement());
         ReportSql::execute(db, D::dropMatchesStatement());
+        kept = {};
     };
+    // The figures that follow a page read the products its search matched, unless anything
+    // was written since (the products' names, or a product added).
+    const bool reuse = part == Part::figures && usable && !plans.matches.isEmpty() && kept.query == query &&
+                       kept.standing == standing(db) && matchesTableExists(db);
     SQLite::Transaction transaction(db);
-    dropAll();
+    if (reuse)
+        ReportSql::execute(db, D::dropStatement());
+    else
+        dropAll();
     StockMovementData data;
     try {
         // Figures replaced while they waited for the worker are not started at all.
         if (stop && stop->load()) throw std::runtime_error("The figures were replaced by a newer search.");
         const StopWhenSet stopping(db.getHandle(), stop);
-        if (usable)
+        if (usable && !reuse)
             for (const SqlFragment& statement : plans.matches) ReportSql::execute(db, statement.sql, statement.args);
         std::int64_t chosen = search ? static_cast<std::int64_t>(*search) : 0;
         if (usable && !search && plans.share)
@@ -401,6 +424,13 @@ StockMovementData readLedger(SQLite::Database& db, bool usable, const Plans& pla
         dropAll();
         throw;  // the transaction rolls back as it goes
     }
+    if (data.figuresPending && !plans.matches.isEmpty()) {
+        // Kept for the figures, which the page's holder asks for next; any other fetch drops them.
+        ReportSql::execute(db, D::dropStatement());
+        transaction.commit();
+        kept = {query, standing(db)};
+        return data;
+    }
     dropAll();
     transaction.commit();
     return data;
@@ -411,17 +441,18 @@ StockMovementData readLedger(SQLite::Database& db, bool usable, const Plans& pla
 QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page,
                                                                 std::optional<SearchPlan> search, Reading reading) {
     const Part part = reading == Reading::pageFirst ? Part::pageFirst : Part::everything;
-    return database_->run([service = database_.get(), plans = plansFor(filters, page), search, page,
-                           part](SQLite::Database& db) {
-        return readLedger(db, service->keptTotalsUsable(), plans, search, page, part, nullptr);
+    return database_->run([service = database_.get(), kept = kept_, plans = plansFor(filters, page),
+                           query = filters.searchQuery, search, page, part](SQLite::Database& db) {
+        return readLedger(db, service->keptTotalsUsable(), plans, query, search, page, part, nullptr, *kept);
     });
 }
 
 QFuture<StockMovementData> StockMovementLocalDataSource::fetchFigures(ReportFilterState filters,
                                                                        std::shared_ptr<const std::atomic<bool>> stop) {
-    return database_->run([service = database_.get(), plans = plansFor(filters, 1),
-                           stop = std::move(stop)](SQLite::Database& db) {
-        return readLedger(db, service->keptTotalsUsable(), plans, std::nullopt, 1, Part::figures, stop.get());
+    return database_->run([service = database_.get(), kept = kept_, plans = plansFor(filters, 1),
+                           query = filters.searchQuery, stop = std::move(stop)](SQLite::Database& db) {
+        return readLedger(db, service->keptTotalsUsable(), plans, query, std::nullopt, 1, Part::figures, stop.get(),
+                          *kept);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QFuture>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -70,8 +71,16 @@ public:
     static QString countStatement();
     static SqlFragment rowsStatement(int page);
 
+    // The search whose matching products a page left in their table for its figures, and
+    // where the connection stood then (total changes, data version). Read on the worker only.
+    struct KeptMatches {
+        QString query;
+        std::pair<std::int64_t, int> standing{-1, -1};
+    };
+
 private:
     std::shared_ptr<DatabaseService> database_;
+    std::shared_ptr<KeptMatches> kept_;
 };
 
 }  // namespace reports
