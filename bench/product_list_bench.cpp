@@ -329,8 +329,34 @@ void BM_SearchKeystroke(benchmark::State& state) {
     state.counters["median_ms"] = median(times) * 1e3;
 }
 
+// A product added from the form goes in front of the catalogue on the window's thread.
+void BM_AddProduct(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    ProductCubit cubit(newRepository(databaseServiceWith(products)));
+    QCoro::waitFor(cubit.getProducts());
+    if (!std::holds_alternative<ProductSuccess>(cubit.state())) {
+        state.SkipWithError("the list did not load");
+        return;
+    }
+    ProductModel added = std::get<ProductSuccess>(cubit.state()).allProducts[0];
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        added.id = QStringLiteral("added-%1").arg(++n);
+        QElapsedTimer timer;
+        timer.start();
+        cubit.updateProducts(added);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+    }
+    state.counters["median_ms"] = median(times) * 1e3;
+    state.counters["products"] = static_cast<double>(std::get<ProductSuccess>(cubit.state()).allProducts.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_AddProduct)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ProductListLoad)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_ProductListRevisit)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_FirstLoadFreshProcess)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);

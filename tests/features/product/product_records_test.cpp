@@ -135,11 +135,10 @@ bool sameProduct(const ProductModel& a, const ProductModel& b) {
            a.categoryName == b.categoryName && a.unitName == b.unitName && a.status == b.status &&
            a.statusLabel == b.statusLabel && a.characteristicValues.size() == b.characteristicValues.size();
 }
-}  // namespace
 
-// The compact store gives back every product as it was put in: absent and empty texts, any
-// script, a text larger than a block, rows spread over many blocks, what a form adds.
-TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
+// Absent and empty texts, any script, a text larger than a block, rows spread over many
+// blocks, what a form adds; 20,007 products in all.
+std::vector<ProductModel> edgeProducts() {
     std::vector<ProductModel> products;
     ProductModel full{.id = QString::fromUtf8("p-\u00e9"), .barcode = QString("4006381333931"), .categoryId = 3,
                       .unitId = 4, .costPrice = 1.25, .sellingPrice = 2.5, .minStock = 5,
@@ -185,6 +184,15 @@ TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
         products.push_back(p);
     }
 
+    return products;
+}
+}  // namespace
+
+// The compact store gives back every product as it was put in: absent and empty texts, any
+// script, a text larger than a block, rows spread over many blocks, what a form adds.
+TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
+    const std::vector<ProductModel> products = edgeProducts();
+    const ProductModel& full = products[0];
     const ProductList list(products);
     ASSERT_EQ(list.size(), static_cast<qsizetype>(products.size()));
     for (qsizetype i = 0; i < list.size(); ++i)
@@ -226,4 +234,53 @@ TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
         EXPECT_LT(grown.data_ptr().constAllocatedCapacity(), 1024) << i;
     }
     EXPECT_EQ(list[1].name, QString(""));
+}
+
+// A product added from the form goes in front of any window of a list (the whole list, a
+// filtered order, a page of it); the new list reads back as one built from the products
+// themselves, sharing the texts of the list it came from, which may go first.
+TEST(ProductList, AProductInFrontOfAnyWindowKeepsEveryProductWhole) {
+    const std::vector<ProductModel> products = edgeProducts();
+    ProductModel added = products[3];  // status, label and characteristic values of its own
+    added.id = QString("added");
+    added.categoryName = QString("A category no row has");
+    added.unitName = QString("Drinks");  // a name the list already holds, as a unit
+    added.note = QString(70 * 1024, QLatin1Char('x'));  // past the short ends of a row
+
+    auto base = std::make_unique<ProductList>(products);
+    const auto order = std::make_shared<const ProductList::Order>(ProductList::Order{6, 3, 0, 20006, 1});
+    struct Case {
+        const char* name;
+        ProductList window;
+    };
+    const Case cases[] = {
+        {"whole", *base},
+        {"ordered", ProductList(base->storage(), order)},
+        {"page of an order", ProductList(base->storage(), order).mid(1, 3)},
+        {"page of the whole", base->mid(20000, 20)},
+    };
+    std::vector<ProductList> fronts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProductList front = c.window.withFront(added);
+        ASSERT_EQ(front.size(), c.window.size() + 1);
+        EXPECT_TRUE(sameProduct(front[0], added));
+        EXPECT_EQ(front[0].characteristicValues.first().characteristicId, QString("c1"));
+        for (qsizetype i = 0; i < c.window.size(); ++i) ASSERT_TRUE(sameProduct(front[i + 1], c.window[i])) << i;
+        EXPECT_EQ(front.row(1).nameView().data(), c.window.row(0).nameView().data());  // shared, not copied
+        fronts.push_back(front);
+    }
+    EXPECT_EQ(base->size(), static_cast<qsizetype>(products.size()));  // the list it came from is unchanged
+
+    // Lists made from it outlive it, and each other.
+    base.reset();
+    const ProductList again = fronts[1].withFront(products[1]);
+    fronts.clear();
+    const std::size_t picked[] = {1, 6, 3, 0, 20006, 1};
+    ASSERT_EQ(again.size(), 7);
+    EXPECT_TRUE(sameProduct(again[0], products[1]));
+    EXPECT_TRUE(sameProduct(again[1], added));
+    for (qsizetype i = 2; i < again.size(); ++i)
+        EXPECT_TRUE(sameProduct(again[i], products[picked[i - 1]])) << i;
+    EXPECT_TRUE(ProductList().withFront(added).size() == 1);
 }

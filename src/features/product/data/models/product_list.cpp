@@ -13,6 +13,13 @@ ProductList::ProductList(std::shared_ptr<const Storage> storage, std::shared_ptr
     size_ = static_cast<qsizetype>(order_ ? order_->size() : storage_->size());
 }
 
+ProductList ProductList::withFront(const ProductModel& product) const {
+    const ProductStore empty;
+    return ProductList(ProductStore::withFront(product, storage_ ? *storage_ : empty, order_ ? order_->data() : nullptr,
+                                               static_cast<std::size_t>(offset_), static_cast<std::size_t>(size_)),
+                       nullptr);
+}
+
 ProductModel ProductList::at(qsizetype i) const {
     if (i < 0 || i >= size_) throw std::out_of_range("ProductList::at: index out of range");
     return (*this)[i];

@@ -79,6 +79,8 @@ public:
     ProductList mid(qsizetype from, qsizetype count) const;
     // A copy of the products (for callers that need to change them).
     std::vector<ProductModel> toVector() const;
+    // A new list of `product` followed by these entries, which it shares rather than copies.
+    ProductList withFront(const ProductModel& product) const;
 
     // True when both lists are the same window over the same storage and order: the
     // shared-list identity that states rely on.

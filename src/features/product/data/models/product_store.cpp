@@ -134,7 +134,48 @@ ProductModel ProductStore::model(std::size_t i) const {
     return p;
 }
 
+std::shared_ptr<const ProductStore> ProductStore::withFront(const ProductModel& product, const ProductStore& base,
+                                                            const std::uint32_t* order, std::size_t from,
+                                                            std::size_t count) {
+    ProductStore front = build({product});
+    auto store = std::make_shared<ProductStore>();
+    store->rows_.reserve(count + 1);
+    store->names_ = base.names_;
+    const auto nameIndex = [&](std::uint32_t i) -> std::uint32_t {
+        if (i == 0) return 0;
+        const auto& names = store->names_;
+        const auto found = std::find(names.begin() + 1, names.end(), front.names_[i]);
+        if (found != names.end()) return static_cast<std::uint32_t>(found - names.begin());
+        store->names_.push_back(front.names_[i]);
+        return static_cast<std::uint32_t>(names.size() - 1);
+    };
+    Record first = front.rows_.front();
+    first.categoryName = nameIndex(first.categoryName);
+    first.unitName = nameIndex(first.unitName);
+    // The block moves over with its one reference.
+    store->rows_.push_back(first);
+    front.rows_.front().block = nullptr;
+    store->longEnds_ = std::move(front.longEnds_);
+    if (const auto it = front.extras_.find(0); it != front.extras_.end()) store->extras_.emplace(0, it->second);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t at = order ? order[from + k] : from + k;
+        const Record& r = base.rows_[at];
+        r.block->ref();
+        store->rows_.push_back(r);
+        if (r.longRow) store->longEnds_.emplace(r.block, base.longEnds_.find(r.block)->second);
+        if (!base.extras_.empty()) {
+            const auto it = base.extras_.find(static_cast<std::uint32_t>(at));
+            if (it != base.extras_.end()) store->extras_.emplace(static_cast<std::uint32_t>(k + 1), it->second);
+        }
+    }
+    return store;
+}
+
 std::shared_ptr<const ProductStore> ProductStore::fromModels(const std::vector<ProductModel>& products) {
+    return std::make_shared<const ProductStore>(build(products));
+}
+
+ProductStore ProductStore::build(const std::vector<ProductModel>& products) {
     Builder builder(products.size());
     QHash<QString, std::uint32_t> names;
     const auto nameIndex = [&](const std::optional<QString>& name) -> std::uint32_t {
@@ -194,7 +235,7 @@ std::shared_ptr<const ProductStore> ProductStore::fromModels(const std::vector<P
             builder.store_.extras_.emplace(static_cast<std::uint32_t>(builder.store_.rows_.size() - 1),
                                            Extra{p.status, p.statusLabel, p.characteristicValues});
     }
-    return std::make_shared<const ProductStore>(builder.take());
+    return builder.take();
 }
 
 // ---- ProductStore::Builder ----

@@ -91,6 +91,12 @@ public:
 
     // A store of these products in this order; nothing of them is lost.
     static std::shared_ptr<const ProductStore> fromModels(const std::vector<ProductModel>& products);
+    // `product`, then `count` rows of `base`: row k + 1 is base's row order[from + k]
+    // (from + k when order is null). The rows share base's texts, so this costs a record a
+    // product, not its texts.
+    static std::shared_ptr<const ProductStore> withFront(const ProductModel& product, const ProductStore& base,
+                                                         const std::uint32_t* order, std::size_t from,
+                                                         std::size_t count);
 
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
@@ -137,6 +143,7 @@ private:
         return reinterpret_cast<const char*>(blockData(r.block) + end(r, Note) + 1);
     }
     void release();
+    static ProductStore build(const std::vector<ProductModel>& products);
 
     std::vector<Record> rows_;
     std::vector<std::optional<QString>> names_{std::nullopt};  // 0: none

@@ -80,11 +80,7 @@ QCoro::Task<> ProductCubit::getProducts() {
 void ProductCubit::updateProducts(const std::optional<ProductModel>& product) {
     const ProductSuccess* current = success();
     if (!current || !product) return;
-    std::vector<ProductModel> all;
-    all.reserve(static_cast<std::size_t>(current->allProducts.size()) + 1);
-    all.push_back(*product);
-    all.insert(all.end(), current->allProducts.begin(), current->allProducts.end());
-    const ProductList allProducts(std::move(all));
+    const ProductList allProducts = current->allProducts.withFront(*product);
     const ProductList products =
         applyFilters(allProducts, current->selectedCategoryId, current->selectedUnitId, current->searchQuery);
     emit(current->copyWith({.products = products, .allProducts = allProducts}));
