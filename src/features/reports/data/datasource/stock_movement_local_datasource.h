@@ -10,13 +10,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DatabaseService;
 
 namespace reports {
 
 // Sale, receipt and adjustment lines as one signed ledger. The filtered ledger is built once
-// per fetch into a temporary table inside one transaction and dropped again, also on failure.
+// per fetch into a temporary table inside one transaction and dropped again, also on failure;
+// a page whose figures follow leaves only its search's matching products for them.
 // Without a search, or with one that most products match, the ledger holds only the first
 // movements of each kind up to the page, and the figures come from the totals kept per day.
 class StockMovementLocalDataSource {
