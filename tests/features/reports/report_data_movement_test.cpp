@@ -316,6 +316,13 @@ TEST_F(MovementReportDataTest, TheFiguresAfterAPageCountTheProductsAsTheyAreThen
         EXPECT_NE(figures, before);
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
     }
+
+    // Figures that never come (the report was closed) leave nothing behind either.
+    db.exec("UPDATE products SET name = 'Green Tea' WHERE id = 'p1'");
+    ASSERT_TRUE(TestEnv::wait(movement->fetch(wide, 1, std::nullopt, Reading::pageFirst)).figuresPending);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "1");
+    movement.reset();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
 }
 
 // The figures of a wide search that a newer search replaced never show, whenever they answer.

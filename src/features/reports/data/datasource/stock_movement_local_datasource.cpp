@@ -234,6 +234,20 @@ void readPage(SQLite::Database& db, int page, StockMovementData& data) {
 StockMovementLocalDataSource::StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)), kept_(std::make_shared<KeptMatches>()) {}
 
+StockMovementLocalDataSource::~StockMovementLocalDataSource() {
+    // A page may have left its search's matching products for figures that never came.
+    if (!database_) return;
+    database_->run([kept = kept_](SQLite::Database& db) {
+        if (kept->query.isEmpty()) return;
+        *kept = {};
+        try {
+            ReportSql::execute(db, dropMatchesStatement());
+        } catch (const std::exception&) {
+            // a closed or replaced connection holds no such table
+        }
+    });
+}
+
 SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool byTime,
                                                       bool fromMatches) {
     return ReportQueryHelpers::combine({
@@ -366,9 +380,9 @@ private:
 };
 
 // Where the connection stood when a page left its search's matching products for the figures
-// that follow it.
-std::pair<std::int64_t, int> standing(SQLite::Database& db) {
-    return {static_cast<std::int64_t>(sqlite3_total_changes64(db.getHandle())),
+// that follow it: which connection, and what it and other programs had written.
+StockMovementLocalDataSource::KeptMatches::Standing standing(const DatabaseService& service, SQLite::Database& db) {
+    return {service.connectionSerial(), static_cast<std::int64_t>(sqlite3_total_changes64(db.getHandle())),
             db.execAndGet("PRAGMA data_version").getInt()};
 }
 
@@ -379,10 +393,12 @@ bool matchesTableExists(SQLite::Database& db) {
                .getInt() > 0;
 }
 
-StockMovementData readLedger(SQLite::Database& db, bool usable, const Plans& plans, const QString& query,
+StockMovementData readLedger(SQLite::Database& db, const DatabaseService& service, const Plans& plans,
+                             const QString& query,
                              std::optional<StockMovementLocalDataSource::SearchPlan> search, int page, Part part,
                              const std::atomic<bool>* stop, StockMovementLocalDataSource::KeptMatches& kept) {
     using D = StockMovementLocalDataSource;
+    const bool usable = service.keptTotalsUsable();
     const auto dropAll = [&db, &kept] {
         ReportSql::execute(db, D::dropStatement());
         ReportSql::execute(db, D::dropMatchesStatement());
@@ -391,7 +407,7 @@ StockMovementData readLedger(SQLite::Database& db, bool usable, const Plans& pla
     // The figures that follow a page read the products its search matched, unless anything
     // was written since (the products' names, or a product added).
     const bool reuse = part == Part::figures && usable && !plans.matches.isEmpty() && kept.query == query &&
-                       kept.standing == standing(db) && matchesTableExists(db);
+                       kept.standing == standing(service, db) && matchesTableExists(db);
     SQLite::Transaction transaction(db);
     if (reuse)
         ReportSql::execute(db, D::dropStatement());
@@ -428,7 +444,7 @@ StockMovementData readLedger(SQLite::Database& db, bool usable, const Plans& pla
         // Kept for the figures, which the page's holder asks for next; any other fetch drops them.
         ReportSql::execute(db, D::dropStatement());
         transaction.commit();
-        kept = {query, standing(db)};
+        kept = {query, standing(service, db)};
         return data;
     }
     dropAll();
@@ -443,7 +459,7 @@ QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState
     const Part part = reading == Reading::pageFirst ? Part::pageFirst : Part::everything;
     return database_->run([service = database_.get(), kept = kept_, plans = plansFor(filters, page),
                            query = filters.searchQuery, search, page, part](SQLite::Database& db) {
-        return readLedger(db, service->keptTotalsUsable(), plans, query, search, page, part, nullptr, *kept);
+        return readLedger(db, *service, plans, query, search, page, part, nullptr, *kept);
     });
 }
 
@@ -451,8 +467,7 @@ QFuture<StockMovementData> StockMovementLocalDataSource::fetchFigures(ReportFilt
                                                                        std::shared_ptr<const std::atomic<bool>> stop) {
     return database_->run([service = database_.get(), kept = kept_, plans = plansFor(filters, 1),
                            query = filters.searchQuery, stop = std::move(stop)](SQLite::Database& db) {
-        return readLedger(db, service->keptTotalsUsable(), plans, query, std::nullopt, 1, Part::figures, stop.get(),
-                          *kept);
+        return readLedger(db, *service, plans, query, std::nullopt, 1, Part::figures, stop.get(), *kept);
     });
 }
 

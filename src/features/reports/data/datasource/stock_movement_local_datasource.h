@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
+#include <tuple>
 
 class DatabaseService;
 
@@ -24,6 +24,9 @@ namespace reports {
 class StockMovementLocalDataSource {
 public:
     explicit StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database);
+    ~StockMovementLocalDataSource();
+    StockMovementLocalDataSource(const StockMovementLocalDataSource&) = delete;
+    StockMovementLocalDataSource& operator=(const StockMovementLocalDataSource&) = delete;
 
     // How a search over a range with whole days is read: the movements of the products it
     // matches, or (when most products match) the kept totals less the products it leaves
@@ -74,10 +77,12 @@ public:
     static SqlFragment rowsStatement(int page);
 
     // The search whose matching products a page left in their table for its figures, and
-    // where the connection stood then (total changes, data version). Read on the worker only.
+    // where the connection stood then (its serial, total changes, data version). Read on the
+    // worker only.
     struct KeptMatches {
+        using Standing = std::tuple<std::uint64_t, std::int64_t, int>;
         QString query;
-        std::pair<std::int64_t, int> standing{-1, -1};
+        Standing standing{0, -1, -1};
     };
 
 private:
