@@ -292,14 +292,20 @@ void BM_FirstLoadFreshProcess(benchmark::State& state) {
     state.counters["floor_peak_MiB"] = median(floorPeaks);
 }
 
+// A holder with the catalogue of this many products loaded; null (and the benchmark skipped)
+// when it did not load.
+std::unique_ptr<ProductCubit> loadedCubit(benchmark::State& state) {
+    auto cubit = std::make_unique<ProductCubit>(newRepository(databaseServiceWith(static_cast<int>(state.range(0)))));
+    QCoro::waitFor(cubit->getProducts());
+    if (std::holds_alternative<ProductSuccess>(cubit->state())) return cubit;
+    state.SkipWithError("the list did not load");
+    return nullptr;
+}
+
 void BM_SearchKeystroke(benchmark::State& state) {
-    const int products = static_cast<int>(state.range(0));
-    ProductCubit cubit(newRepository(databaseServiceWith(products)));
-    QCoro::waitFor(cubit.getProducts());
-    if (!std::holds_alternative<ProductSuccess>(cubit.state())) {
-        state.SkipWithError("the list did not load");
-        return;
-    }
+    const auto loaded = loadedCubit(state);
+    if (!loaded) return;
+    ProductCubit& cubit = *loaded;
 
     // Someone typing "green tea", then deleting it again.
     QStringList keystrokes;
@@ -331,13 +337,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
 
 // A product added from the form goes in front of the catalogue on the window's thread.
 void BM_AddProduct(benchmark::State& state) {
-    const int products = static_cast<int>(state.range(0));
-    ProductCubit cubit(newRepository(databaseServiceWith(products)));
-    QCoro::waitFor(cubit.getProducts());
-    if (!std::holds_alternative<ProductSuccess>(cubit.state())) {
-        state.SkipWithError("the list did not load");
-        return;
-    }
+    const auto loaded = loadedCubit(state);
+    if (!loaded) return;
+    ProductCubit& cubit = *loaded;
     ProductModel added = std::get<ProductSuccess>(cubit.state()).allProducts[0];
     std::vector<double> times;
     int n = 0;
