@@ -4,6 +4,7 @@
 //                             beside sqlite3_open_v2 and a schema-version read (x_floor)
 //   BM_WorkerRoundTrip        one small statement through the worker and back, beside the
 //                             same statement prepared and stepped on this thread (x_floor)
+#include "bench_floor.h"
 #include "core/database/database_service.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -152,6 +154,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("peak memory of this process: %.1f MiB\n", BenchFloor::ownPeakMiB());
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Completing a ten-line sale through the point of sale's repository, against the same
 // writes in one transaction straight through the SQLite C API on the same file.
+#include "bench_floor.h"
 #include "core/database/database_service.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/repositories/pos_repository.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("peak memory of this process: %.1f MiB\n", BenchFloor::ownPeakMiB());
     benchmark::Shutdown();
     return 0;
 }

@@ -450,6 +450,7 @@ int main(int argc, char** argv) {
         registerAll();
         benchmark::RunSpecifiedBenchmarks();
         printRatios();
+        std::printf("peak memory of this process: %.1f MiB\n", BenchFloor::ownPeakMiB());
         run().floor.reset();
         QCoro::waitFor(run().service->close());
         run().service.reset();
