@@ -31,10 +31,13 @@
 namespace {
 
 // Fixed colours: the field and its view look the same in both themes.
-const QColor kBorder = QColor::fromRgba(0xFFC3C5D9);
-const QColor kMuted = QColor::fromRgba(0xFF737688);
-const QColor kText = QColor::fromRgba(0xFF131B2E);
-const QColor kBrand = QColor::fromRgba(0xFF0041C8);
+// The theme's, read when painted or built (the view is built at each opening), so the field
+// and its view follow a switch to the dark theme like the other inputs.
+QColor fieldFill() { return AppTheme::current().inputs.fill; }
+QColor borderColor() { return AppTheme::current().inputs.border; }
+QColor mutedColor() { return AppTheme::current().inputs.labelAndHint; }
+QColor textColor() { return AppTheme::colors().onSurface; }
+QColor brandColor() { return AppTheme::colors().primary; }
 constexpr int kFieldHeight = 46;
 constexpr int kShadow = 10;
 
@@ -78,16 +81,16 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const bool selected = owner_->isSelected(item);
-        if (selected) painter->fillRect(r, withOpacity(kBrand, 0.06));
+        if (selected) painter->fillRect(r, withOpacity(brandColor(), 0.06));
         if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
-            painter->fillRect(r, withOpacity(kText, option.state & QStyle::State_Selected ? 0.08 : 0.04));
+            painter->fillRect(r, withOpacity(textColor(), option.state & QStyle::State_Selected ? 0.08 : 0.04));
 
         // leading badge
         const QRectF badge(r.left() + 16, r.top() + (r.height() - 32) / 2.0, 32, 32);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(withOpacity(kBrand, 0.10));
+        painter->setBrush(withOpacity(brandColor(), 0.10));
         painter->drawEllipse(visual(badge));
-        MaterialIcons::paint(*painter, visual(badge), owner_->texts().icon, kBrand, 16);
+        MaterialIcons::paint(*painter, visual(badge), owner_->texts().icon, brandColor(), 16);
 
         // trailing
         const QString trailing = owner_->itemTrailing(item);
@@ -98,12 +101,12 @@ public:
             const qreal w = QFontMetricsF(mono.font).horizontalAdvance(trailing);
             const QRectF t(right - w, r.top(), w + 1, r.height());
             painter->setFont(mono.font);
-            painter->setPen(kText);
+            painter->setPen(textColor());
             painter->drawText(visual(t), Qt::AlignCenter, trailing);
             right -= w + 16;
         } else if (selected) {
             const QRectF check(right - 18, r.top() + (r.height() - 18) / 2.0, 18, 18);
-            MaterialIcons::paint(*painter, visual(check), QStringLiteral("check"), kBrand, 18);
+            MaterialIcons::paint(*painter, visual(check), QStringLiteral("check"), brandColor(), 18);
             right -= 18 + 16;
         }
 
@@ -118,13 +121,13 @@ public:
         qreal y = r.top() + (r.height() - block) / 2.0;
         const Qt::Alignment align = QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter;
         painter->setFont(title.font);
-        painter->setPen(kText);
+        painter->setPen(textColor());
         painter->drawText(visual(QRectF(left, y, width, line)), align,
                           QFontMetricsF(title.font).elidedText(owner_->itemLabel(item), Qt::ElideRight, width));
         if (!subtitle.isEmpty()) {
             y += line;
             painter->setFont(sub.font);
-            painter->setPen(kMuted);
+            painter->setPen(mutedColor());
             painter->drawText(visual(QRectF(left, y, width, line)), align,
                               QFontMetricsF(sub.font).elidedText(subtitle, Qt::ElideRight, width));
         }
@@ -153,7 +156,7 @@ public:
         head->setContentsMargins(8, 4, 12, 4);
         head->setSpacing(4);
         const bool rtl = owner_->layoutDirection() == Qt::RightToLeft;
-        auto* back = new AppIconButton(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), 20, kMuted, this);
+        auto* back = new AppIconButton(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), 20, mutedColor(), this);
         back->setToolTip(QString());
         connect(back, &QAbstractButton::clicked, this, [this] { close(); });
         head->addWidget(back);
@@ -164,9 +167,10 @@ public:
         input_->setFont(AppTextStyles::body().font);
         input_->setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         input_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 8px 4px;"
-                                             " color: #131b2e; selection-background-color: #0041c8; selection-color: white; }"));
+                                             " color: %1; selection-background-color: %2; selection-color: %3; }")
+                                  .arg(textColor().name(), brandColor().name(), AppTheme::colors().onPrimary.name()));
         QPalette p = input_->palette();
-        p.setColor(QPalette::PlaceholderText, kMuted);
+        p.setColor(QPalette::PlaceholderText, mutedColor());
         input_->setPalette(p);
         input_->installEventFilter(this);
         head->addWidget(input_, 1);
@@ -174,7 +178,7 @@ public:
 
         auto* divider = new QWidget(this);
         divider->setFixedHeight(1);
-        divider->setStyleSheet(QStringLiteral("background: #c3c5d9;"));
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(borderColor().name()));
         outer->addWidget(divider);
 
         list_ = new QListView(this);
@@ -187,9 +191,10 @@ public:
             "QListView { background: transparent; border: none; outline: none; }"
             "QListView::item, QListView::item:hover, QListView::item:selected { background: transparent; }"
             "QScrollBar:vertical { background: transparent; width: 8px; }"
-            "QScrollBar::handle:vertical { background: #c3c5d9; border-radius: 4px; min-height: 32px; }"
+            "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                                 .arg(AppTheme::current().scrollBars.thumb.name()));
         list_->viewport()->setAutoFillBackground(false);
         model_ = new ResultsModel(this);
         delegate_ = new RowDelegate(owner_, this);
@@ -202,9 +207,9 @@ public:
         auto* emptyRow = new QHBoxLayout(empty_);
         emptyRow->setContentsMargins(16, 16, 16, 16);
         emptyRow->setSpacing(8);
-        emptyRow->addWidget(new MaterialIconView(QStringLiteral("search_off"), 20, kMuted, empty_), 0, Qt::AlignTop);
+        emptyRow->addWidget(new MaterialIconView(QStringLiteral("search_off"), 20, mutedColor(), empty_), 0, Qt::AlignTop);
         emptyLabel_ = new AppLabel(owner_->texts().emptyResultsText, AppTextStyles::bodySmall(), empty_);
-        emptyLabel_->setColor(kMuted);
+        emptyLabel_->setColor(mutedColor());
         emptyLabel_->setMaxLines(2);
         emptyRow->addWidget(emptyLabel_, 1);
         outer->addWidget(empty_);
@@ -264,8 +269,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         BoxDecoration d;
-        d.fill = Qt::white;
-        d.border = kBorder;
+        d.fill = fieldFill();
+        d.border = borderColor();
         d.radii = CornerRadii::all(8);
         d.shadows = {BoxShadow{QColor(0, 0, 0, 45), QPointF(0, 3), 10}};
         paintBoxDecoration(painter, QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow), d);
@@ -329,7 +334,7 @@ SearchSelectDropdownBase::SearchSelectDropdownBase(Texts texts, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* clear = new AppIconButton(QStringLiteral("close"), 16, kMuted, this);
+    auto* clear = new AppIconButton(QStringLiteral("close"), 16, mutedColor(), this);
     clear->setPadding(0);
     clear->setToolTip(trKey("common.clear"));
     clear->hide();
@@ -515,19 +520,19 @@ void SearchSelectDropdownBase::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     BoxDecoration d;
-    d.fill = Qt::white;
-    d.border = kBorder;
+    d.fill = fieldFill();
+    d.border = borderColor();
     d.radii = CornerRadii::all(8);
     paintBoxDecoration(painter, box, d);
     if (pressed_ || underMouse() || hasFocus()) {
-        painter.fillPath(roundedRectPath(box, d.radii), withOpacity(kText, pressed_ ? 0.10 : 0.04));
+        painter.fillPath(roundedRectPath(box, d.radii), withOpacity(textColor(), pressed_ ? 0.10 : 0.04));
     }
     const Qt::LayoutDirection dir = layoutDirection();
     auto visual = [&](const QRectF& logical) { return QRectF(QStyle::visualRect(dir, rect(), logical.toAlignedRect())); };
     const qreal mid = height() / 2.0;
-    MaterialIcons::paint(painter, visual(QRectF(12, mid - 10, 20, 20)), texts_.icon, kMuted, 20);
+    MaterialIcons::paint(painter, visual(QRectF(12, mid - 10, 20, 20)), texts_.icon, mutedColor(), 20);
     const qreal chevronLeft = width() - 12 - 4 - 20;
-    MaterialIcons::paint(painter, visual(QRectF(chevronLeft, mid - 10, 20, 20)), QStringLiteral("expand_more"), kMuted,
+    MaterialIcons::paint(painter, visual(QRectF(chevronLeft, mid - 10, 20, 20)), QStringLiteral("expand_more"), mutedColor(),
                          20);
     qreal textRight = chevronLeft - 4;
     if (clearButtonVisible()) textRight -= 16 + 4;
@@ -537,7 +542,7 @@ void SearchSelectDropdownBase::paintEvent(QPaintEvent*) {
     painter.setFont(style.font);
     painter.setLayoutDirection(dir);
     const bool empty = text_.isEmpty();
-    painter.setPen(empty ? kMuted : kText);
+    painter.setPen(empty ? mutedColor() : textColor());
     const QString shown =
         QFontMetricsF(style.font).elidedText(empty ? texts_.hintText : text_, Qt::ElideRight, textRect.width());
     painter.drawText(visual(textRect), QStyle::visualAlignment(dir, Qt::AlignLeft) | Qt::AlignVCenter, shown);
