@@ -210,7 +210,7 @@ const std::vector<Report>& reportList() {
         {"lowStock", holderOf<LowStockCubit, LowStockRepository, LowStockLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = LowStockLocalDataSource::queries();
-             const SqlFragment w = q.where(f);
+             const SqlFragment w = q.where(f, true);
              return std::vector<SqlFragment>{q.summary(w), q.rows(w, page)};  // the summary counts the rows
          }},
         {"outOfStock", holderOf<OutOfStockCubit, OutOfStockRepository, OutOfStockLocalDataSource>(),
@@ -251,7 +251,7 @@ const std::vector<Report>& reportList() {
          holderOf<SupplierPurchasesCubit, SupplierPurchasesRepository, SupplierPurchasesLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = SupplierPurchasesLocalDataSource::queries();
-             const SqlFragment w = q.where(f);
+             const SqlFragment w = q.where(f, true);
              return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
          }},
         {"stockAdjustmentHistory",
@@ -259,7 +259,7 @@ const std::vector<Report>& reportList() {
                   ReportsStockAdjustmentHistoryLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = ReportsStockAdjustmentHistoryLocalDataSource::queries();
-             const SqlFragment w = q.where(f);
+             const SqlFragment w = q.where(f, true);
              return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
          }},
     };

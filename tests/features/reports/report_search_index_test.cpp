@@ -1,3 +1,6 @@
+#include "features/reports/data/datasource/inventory_valuation_local_datasource.h"
+#include "features/reports/data/datasource/low_stock_local_datasource.h"
+#include "features/reports/data/datasource/out_of_stock_local_datasource.h"
 #include "features/reports/data/datasource/profit_report_local_datasource.h"
 #include "features/reports/data/datasource/report_sql.h"
 #include "features/reports/data/datasource/sales_report_local_datasource.h"
@@ -27,8 +30,8 @@ Rows rowsOf(SQLite::Database& c, const QList<SqlFragment>& statements) {
     return all;
 }
 
-// What the sales, profit and stock movement reports show for one search, every page of
-// each, through the substring index (indexed) or through LIKE alone.
+// What the sales, profit, stock movement and stock reports show for one search, every page
+// of each, through the substring index (indexed) or through LIKE alone.
 Rows searchResults(SQLite::Database& c, const ReportFilterState& f, bool indexed) {
     const SqlFragment sales = SalesReportLocalDataSource::whereClause(f, indexed);
     using S = SalesReportLocalDataSource;
@@ -47,6 +50,18 @@ Rows searchResults(SQLite::Database& c, const ReportFilterState& f, bool indexed
     all += rowsOf(c, {{M::summaryStatement(), {}}, {M::countStatement(), {}}});
     for (int page = 1; page <= 7; ++page) all += rowsOf(c, {M::rowsStatement(page)});
     ReportSql::execute(c, M::dropStatement());
+    using V = InventoryValuationLocalDataSource;
+    const SqlFragment valued = V::whereClause(f, indexed);
+    all += rowsOf(c, {V::summaryStatement(valued), V::breakdownStatement(valued), V::countStatement(valued)});
+    const auto& low = LowStockLocalDataSource::queries();
+    const SqlFragment lowWhere = low.where(f, indexed);
+    all += rowsOf(c, {low.summary(lowWhere)});
+    using O = OutOfStockLocalDataSource;
+    const SqlFragment out = O::whereClause(f, indexed);
+    all += rowsOf(c, {O::summaryStatement(out), O::countStatement(out)});
+    for (int page = 1; page <= 2; ++page)
+        all += rowsOf(c, {V::rowsStatement(valued, page, true, std::nullopt), low.rows(lowWhere, page),
+                          O::rowsStatement(out, page, indexed)});
     return all;
 }
 
@@ -70,7 +85,7 @@ QString searchFigures(SQLite::Database& c, const ReportFilterState& f, bool less
 }
 
 // Products and sales whose texts mix cases, scripts and the LIKE wildcards, each product
-// sold, received and adjusted. No two sales have the same total or cost, and every amount
+// sold, received and adjusted, and in stock, low or out. No two sales have the same total or cost, and every amount
 // is a sum of halves of halves, so that the orders and sums cannot depend on the order the
 // rows were read in.
 class ReportSearchIndexTest : public ReportsDataFixture {
@@ -86,7 +101,8 @@ protected:
             const std::string product = "p" + std::to_string(i);
             const std::string sku = i % 4 == 0 ? "" : (i % 3 == 0 ? "T_" : "SKU-") + std::to_string(i);
             addProduct(product, std::string(names[i % names.size()]) + " " + std::to_string(i),
-                       sku.empty() ? std::nullopt : std::optional<std::string>(sku), 1, 1 + i / 8.0, 10);
+                       sku.empty() ? std::nullopt : std::optional<std::string>(sku), 1, 1 + i / 8.0,
+                       i % 3 == 0 ? 0 : 10 + i, i % 3 == 1 ? 20 : 0);
             addReceiptLine("r", product, 5);
             addAdjustmentLine("adj", product, -1);
         }

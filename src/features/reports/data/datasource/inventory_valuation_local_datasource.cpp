@@ -36,9 +36,9 @@ StockStatus statusOf(double stock, double minStock) {
 InventoryValuationLocalDataSource::InventoryValuationLocalDataSource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment InventoryValuationLocalDataSource::whereClause(const ReportFilterState& filters) {
+SqlFragment InventoryValuationLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
-        ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), filters.searchQuery),
+        ReportQueryHelpers::productTextSearch(filters.searchQuery, indexed),
         categoryWhere(filters.extraValue(ReportExtraKeys::categoryId)),
     });
 }
@@ -77,8 +77,9 @@ SqlFragment InventoryValuationLocalDataSource::rowsStatement(const SqlFragment& 
 QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportFilterState filters, int page,
                                                                           bool ascending,
                                                                           std::optional<QString> sortKey) {
-    const SqlFragment where = whereClause(filters);
-    return database_->run([where, page, ascending, sortKey](SQLite::Database& db) {
+    return database_->run([service = database_.get(), filters = std::move(filters), page, ascending,
+                           sortKey](SQLite::Database& db) {
+        const SqlFragment where = whereClause(filters, service->keptTotalsUsable());
         InventoryValuationData data;
         const SqlFragment summary = summaryStatement(where);
         const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);

@@ -24,7 +24,7 @@ public:
     // (category id as text, name) of every category, by name.
     QFuture<ReportOptions> fetchCategoryOptions();
 
-    static SqlFragment whereClause(const ReportFilterState& filters);
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
     static SqlFragment summaryStatement(const SqlFragment& where);
     static SqlFragment breakdownStatement(const SqlFragment& where);
     static SqlFragment countStatement(const SqlFragment& where);

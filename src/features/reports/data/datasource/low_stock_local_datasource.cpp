@@ -9,10 +9,10 @@
 
 namespace reports {
 
-SqlFragment LowStockLocalDataSource::whereClause(const ReportFilterState& filters) {
+SqlFragment LowStockLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
         SqlFragment{QStringLiteral("p.current_stock > 0 AND p.current_stock <= p.min_stock"), {}},
-        ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), filters.searchQuery),
+        ReportQueryHelpers::productTextSearch(filters.searchQuery, indexed),
         supplierWhere(filters.extraValue(ReportExtraKeys::supplierId)),
     });
 }

@@ -15,7 +15,7 @@ class LowStockLocalDataSource : public PagedReportDataSource<LowStockData> {
 public:
     explicit LowStockLocalDataSource(std::shared_ptr<DatabaseService> database);
 
-    static SqlFragment whereClause(const ReportFilterState& filters);
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
     // The statements fetch() runs and how their answers read.
     static const Queries& queries();
 

@@ -13,10 +13,10 @@ namespace reports {
 OutOfStockLocalDataSource::OutOfStockLocalDataSource(std::shared_ptr<DatabaseService> database, ReportClock clock)
     : database_(std::move(database)), clock_(std::move(clock)) {}
 
-SqlFragment OutOfStockLocalDataSource::whereClause(const ReportFilterState& filters) {
+SqlFragment OutOfStockLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
         SqlFragment{QStringLiteral("p.current_stock = 0"), {}},
-        ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), filters.searchQuery),
+        ReportQueryHelpers::productTextSearch(filters.searchQuery, indexed),
         supplierWhere(filters.extraValue(ReportExtraKeys::supplierId)),
     });
 }
@@ -58,8 +58,9 @@ SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, i
 }
 
 QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filters, int page) {
-    const SqlFragment where = whereClause(filters);
-    return database_->run([service = database_.get(), where, page, clock = clock_](SQLite::Database& db) {
+    return database_->run([service = database_.get(), filters = std::move(filters), page,
+                           clock = clock_](SQLite::Database& db) {
+        const SqlFragment where = whereClause(filters, service->keptTotalsUsable());
         OutOfStockData data;
         const SqlFragment summary = summaryStatement(where);
         data.summary.outOfStockCount = ReportSql::integerOrZero(ReportSql::queryRow(db, summary.sql, summary.args),

@@ -22,7 +22,7 @@ public:
     QFuture<OutOfStockData> fetch(ReportFilterState filters, int page);
     QFuture<ReportOptions> fetchSupplierOptions();
 
-    static SqlFragment whereClause(const ReportFilterState& filters);
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
     static SqlFragment summaryStatement(const SqlFragment& where);
     static SqlFragment countStatement(const SqlFragment& where);
     // keptTotals false: each product's last sale from its sale lines, as when the kept

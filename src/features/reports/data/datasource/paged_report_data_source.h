@@ -27,7 +27,8 @@ public:
 
     // A report's statements and how their answers read.
     struct Queries {
-        SqlFragment (*where)(const ReportFilterState& filters);
+        // indexed: the file's search indexes may be read.
+        SqlFragment (*where)(const ReportFilterState& filters, bool indexed);
         SqlFragment (*summary)(const SqlFragment& where);
         SqlFragment (*count)(const SqlFragment& where);  // nullptr: the summary's "total"
         SqlFragment (*rows)(const SqlFragment& where, int page);
@@ -36,8 +37,9 @@ public:
     };
 
     QFuture<Data> fetch(ReportFilterState filters, int page) {
-        const SqlFragment where = queries_.where(filters);
-        return database_->run([queries = queries_, where, page](SQLite::Database& db) {
+        return database_->run([service = database_.get(), queries = queries_, filters = std::move(filters),
+                               page](SQLite::Database& db) {
+            const SqlFragment where = queries.where(filters, service->keptTotalsUsable());
             Data data;
             const SqlFragment summary = queries.summary(where);
             const QVariantMap summaryRow = ReportSql::queryRow(db, summary.sql, summary.args);

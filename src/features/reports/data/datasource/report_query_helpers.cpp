@@ -36,6 +36,12 @@ std::optional<SqlFragment> indexedSearch(const QString& rowid, const QString& in
                        QVariantList{QLatin1Char('"') + phrase + QLatin1Char('"')} + search->args};
 }
 
+std::optional<SqlFragment> productTextSearch(const QString& query, bool indexed) {
+    const auto like = productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), query);
+    if (!indexed) return like;
+    return indexedSearch(QStringLiteral("p.rowid"), QStringLiteral("product_search"), like, query);
+}
+
 std::optional<SqlFragment> saleIdSearch(const QString& query, bool indexed) {
     const auto like = likeWhere(QStringLiteral("s.id"), query);
     if (!indexed) return like;

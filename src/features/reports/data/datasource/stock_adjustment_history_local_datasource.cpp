@@ -61,7 +61,8 @@ StockAdjustmentHistoryRow readRow(const QVariantMap& row) {
 
 const ReportsStockAdjustmentHistoryLocalDataSource::Queries&
 ReportsStockAdjustmentHistoryLocalDataSource::queries() {
-    static const Queries all{&whereClause,
+    // Its search reads adjustment ids, which no index holds.
+    static const Queries all{[](const ReportFilterState& filters, bool) { return whereClause(filters); },
                              &adjustments_sql::summaryStatement,
                              &adjustments_sql::countStatement,
                              &adjustments_sql::rowsStatement,

@@ -42,15 +42,6 @@ const QString kSums = QStringLiteral(
     "COALESCE(SUM(CASE WHEN movement_type = 'sale' THEN -quantity ELSE 0 END), 0) AS %2, "
     "COALESCE(SUM(CASE WHEN movement_type = 'adjustment' THEN ABS(quantity) ELSE 0 END), 0) AS %3");
 
-// The products whose name or code matches, as a condition on p.
-std::optional<SqlFragment> matchingProducts(const QString& query, bool indexed) {
-    auto matching = ReportQueryHelpers::productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), query);
-    if (indexed)
-        matching = ReportQueryHelpers::indexedSearch(QStringLiteral("p.rowid"), QStringLiteral("product_search"),
-                                                     matching, query);
-    return matching;
-}
-
 enum class Side { matching, leftOut };
 
 // The products a search matches, found once per fetch: every arm of the ledger and every
@@ -65,7 +56,7 @@ const QString kMatches = QStringLiteral("stock_movement_matches");
 // are those of the fetch's table rather than found again.
 std::optional<SqlFragment> productSearch(const QString& query, bool indexed, Side side = Side::matching,
                                          bool byTime = false, bool fromMatches = false) {
-    auto matching = matchingProducts(query, indexed);
+    auto matching = ReportQueryHelpers::productTextSearch(query, indexed);
     if (!matching) return std::nullopt;
     const SqlFragment inner = fromMatches ? SqlFragment{QStringLiteral("SELECT id FROM %1").arg(kMatches), {}}
                                           : SqlFragment{QStringLiteral("SELECT p.id FROM products p WHERE %1")
@@ -259,7 +250,7 @@ SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& f
 }
 
 QList<SqlFragment> StockMovementLocalDataSource::matchesStatements(const ReportFilterState& filters) {
-    const auto matching = matchingProducts(filters.searchQuery, true);
+    const auto matching = ReportQueryHelpers::productTextSearch(filters.searchQuery, true);
     if (!matching) return {};
     return {{QStringLiteral("CREATE TEMP TABLE %1 (id TEXT PRIMARY KEY) WITHOUT ROWID").arg(kMatches), {}},
             {QStringLiteral("INSERT INTO %1 SELECT p.id FROM products p WHERE %2").arg(kMatches, matching->sql),
@@ -271,7 +262,7 @@ QString StockMovementLocalDataSource::dropMatchesStatement() {
 }
 
 std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const ReportFilterState& filters) {
-    const auto matching = matchingProducts(filters.searchQuery, true);
+    const auto matching = ReportQueryHelpers::productTextSearch(filters.searchQuery, true);
     const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
     if (!matching || !whole) return std::nullopt;
     // The products left out are read by time when the range holds fewer movements than

@@ -70,7 +70,8 @@ SupplierPurchasesRow readRow(const QVariantMap& row) {
 }  // namespace purchases_sql
 
 const SupplierPurchasesLocalDataSource::Queries& SupplierPurchasesLocalDataSource::queries() {
-    static const Queries all{&whereClause,
+    // Its search reads company names, which no index holds.
+    static const Queries all{[](const ReportFilterState& filters, bool) { return whereClause(filters); },
                              &purchases_sql::summaryStatement,
                              &purchases_sql::countStatement,
                              &purchases_sql::rowsStatement,
