@@ -21,36 +21,23 @@ bool isNumber(const QVariant& value) {
     return isInteger(value) || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
-std::optional<QString> optionalText(const QVariantMap& row, const QString& key) {
-    const QVariant value = row.value(key);
+std::optional<QString> optionalTextValue(const QVariant& value, const QString& key) {
     if (isAbsent(value)) return std::nullopt;
     if (value.typeId() != QMetaType::QString) fail(key, "is not a text");
     return value.toString();
 }
 
-QString requiredText(const QVariantMap& row, const QString& key) {
-    const auto text = optionalText(row, key);
-    if (!text) fail(key, "is missing");
-    return *text;
-}
-
-std::optional<double> optionalNumber(const QVariantMap& row, const QString& key) {
-    const QVariant value = row.value(key);
+std::optional<double> optionalNumberValue(const QVariant& value, const QString& key) {
     if (isAbsent(value)) return std::nullopt;
     if (!isNumber(value)) fail(key, "is not a number");
     return value.toDouble();
 }
 
-double requiredNumber(const QVariantMap& row, const QString& key) {
-    const auto number = optionalNumber(row, key);
-    if (!number) fail(key, "is missing");
-    return *number;
-}
-
-QDateTime requiredTime(const QVariantMap& row, const QString& key) {
-    QString text = requiredText(row, key);
-    if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+QDateTime requiredTimeValue(const QVariant& value, const QString& key) {
+    auto text = optionalTextValue(value, key);
+    if (!text) fail(key, "is missing");
+    if (text->size() > 10 && text->at(10) == QLatin1Char(' ')) (*text)[10] = QLatin1Char('T');
+    const QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);
     if (!time.isValid()) fail(key, "is not an ISO 8601 date and time");
     return time;
 }

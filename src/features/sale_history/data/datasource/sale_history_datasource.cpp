@@ -144,15 +144,16 @@ SalesSummaryModel readSummary(SQLite::Database& db, const SaleHistoryDatasource:
 }
 
 // The sales a statement selects with their lines; each sale's row also goes to onRow.
+// The rows are read in place: a page is mostly the cost of making its sales.
 QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::Statement& sales,
-                           const std::function<void(const QVariantMap&)>& onRow = {}) {
+                           const std::function<void(const SqlRow::Columns&)>& onRow = {}) {
     SQLite::Statement query(db, sales.sql.toStdString());
     bindAll(query, sales.args);
     QList<SaleModel> list;
     QHash<QString, qsizetype> positions;
     QStringList ids;
+    const SqlRow::Columns row(query);
     while (query.executeStep()) {
-        const QVariantMap row = SqlRow::toMap(query);
         const QString saleId = StrictRow::requiredText(row, QStringLiteral("sale_id"));
         positions.insert(saleId, list.size());
         ids << saleId;
@@ -163,10 +164,10 @@ QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::St
     const SaleHistoryDatasource::Statement lines = SaleHistoryDatasource::linesStatement(ids);
     SQLite::Statement lineQuery(db, lines.sql.toStdString());
     bindAll(lineQuery, lines.args);
+    const SqlRow::Columns line(lineQuery);
     while (lineQuery.executeStep()) {
-        const QVariantMap row = SqlRow::toMap(lineQuery);
-        const QString saleId = StrictRow::requiredText(row, QStringLiteral("sale_id"));
-        list[positions.value(saleId)].items.append(SaleItemModel::fromMap(row));
+        const QString saleId = StrictRow::requiredText(line, QStringLiteral("sale_id"));
+        list[positions.value(saleId)].items.append(SaleItemModel::fromMap(line));
     }
     return list;
 }
@@ -363,7 +364,7 @@ QFuture<ApiResult<SaleHistoryDatasource::ExportBatch>> SaleHistoryDatasource::ge
                             .arg(batch.sql);
             batch.args << qint64(size);
             ExportBatch answer;
-            answer.sales = readSales(db, batch, [&answer](const QVariantMap& row) {
+            answer.sales = readSales(db, batch, [&answer](const SqlRow::Columns& row) {
                 answer.last = ExportPosition{row.value(QStringLiteral("created_at")).toString(),
                                              row.value(QStringLiteral("export_row")).toLongLong()};
             });

@@ -14,5 +14,7 @@ struct SaleItemModel {
 
     // One line of the history's joined query, with the product as sold (a product row
     // that is gone reads as "Deleted product"). Throws std::runtime_error on a bad row.
-    static SaleItemModel fromMap(const QVariantMap& row);
+    // Row: a QVariantMap or SqlRow::Columns.
+    template <typename Row>
+    static SaleItemModel fromMap(const Row& row);
 };

@@ -1,5 +1,6 @@
 #include "features/sale_history/data/models/sale_model.h"
 
+#include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 
 #include <stdexcept>
@@ -32,7 +33,8 @@ int SaleModel::totalQuantity() const {
     return total;
 }
 
-SaleModel SaleModel::fromMap(const QVariantMap& row, const QString& saleId) {
+template <typename Row>
+SaleModel SaleModel::fromMap(const Row& row, const QString& saleId) {
     SaleModel sale;
     sale.saleId = saleId;
     sale.cashierName = optionalText(row, QStringLiteral("cashier_name")).value_or(QStringLiteral("Admin"));
@@ -51,7 +53,8 @@ SaleModel SaleModel::fromMap(const QVariantMap& row, const QString& saleId) {
     return sale;
 }
 
-SaleItemModel SaleItemModel::fromMap(const QVariantMap& row) {
+template <typename Row>
+SaleItemModel SaleItemModel::fromMap(const Row& row) {
     const QString itemId = requiredText(row, QStringLiteral("sale_item_id"));
     const double quantity = requiredNumber(row, QStringLiteral("quantity"));
     const double sellingPrice = requiredNumber(row, QStringLiteral("selling_price"));
@@ -68,3 +71,8 @@ SaleItemModel SaleItemModel::fromMap(const QVariantMap& row) {
     product.barcode = optionalText(row, QStringLiteral("barcode"));
     return SaleItemModel{itemId, std::move(product), static_cast<int>(quantity), sellingPrice};
 }
+
+template SaleModel SaleModel::fromMap(const QVariantMap&, const QString&);
+template SaleModel SaleModel::fromMap(const SqlRow::Columns&, const QString&);
+template SaleItemModel SaleItemModel::fromMap(const QVariantMap&);
+template SaleItemModel SaleItemModel::fromMap(const SqlRow::Columns&);

@@ -32,8 +32,9 @@ struct SaleModel {
     int totalQuantity() const;
 
     // The sale columns of a joined history row; items are appended by the caller.
-    // Throws std::runtime_error on a bad row.
-    static SaleModel fromMap(const QVariantMap& row, const QString& saleId);
+    // Throws std::runtime_error on a bad row. Row: a QVariantMap or SqlRow::Columns.
+    template <typename Row>
+    static SaleModel fromMap(const Row& row, const QString& saleId);
 };
 
 namespace SaleEnums {

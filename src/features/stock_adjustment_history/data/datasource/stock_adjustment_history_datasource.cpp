@@ -77,9 +77,8 @@ QFuture<ApiResult<AdjustmentList>> StockAdjustmentHistoryDatasource::getAdjustme
                     adjustment.products = getAdjustmentProducts(db, id);
                     adjustment.id = id;
                     adjustment.createdAt =
-                        StrictRow::requiredTime({{QStringLiteral("created_at"),
-                                                  requiredText(headers.getColumn("created_at"), "created_at")}},
-                                                QStringLiteral("created_at"))
+                        StrictRow::requiredTimeValue(requiredText(headers.getColumn("created_at"), "created_at"),
+                                                     QStringLiteral("created_at"))
                             .toLocalTime();
                     const QString reason = requiredText(headers.getColumn("reason"), "reason");
                     const auto knownReason = adjustmentReasonFromName(reason);
