@@ -9,6 +9,7 @@
 // Each prints the peak resident memory of its processes.
 #include "bench_floor.h"
 #include "core/database/database_service.h"
+#include "core/utils/stored_time.h"
 #include "features/dashboard/data/datasource/dashboard_datasource.h"
 #include "features/dashboard/data/datasource/dashboard_queries.h"
 #include "features/dashboard/data/repository/dashboard_repository.h"
@@ -271,6 +272,7 @@ BENCHMARK(BM_QueryShares)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeSystemTimeZoneOnce();  // as the application starts
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(QDir::temp().filePath(QStringLiteral("ambrel_dashboard_bench_log.txt"))));

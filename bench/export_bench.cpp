@@ -10,6 +10,7 @@
 
 #include "core/database/database_service.h"
 #include "core/documents/report_export_service.h"
+#include "core/utils/stored_time.h"
 #include "features/sale_history/data/datasource/sale_history_datasource.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 #include "features/sale_history/presentation/widgets/sales_export.h"
@@ -125,6 +126,7 @@ Measured inChild(const QString& mode, const QString& path, const QString& format
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeSystemTimeZoneOnce();  // as the application starts
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));

@@ -2,6 +2,7 @@
 // writes in one transaction straight through the SQLite C API on the same file.
 #include "bench_floor.h"
 #include "core/database/database_service.h"
+#include "core/utils/stored_time.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/repositories/pos_repository.h"
 
@@ -204,6 +205,7 @@ BENCHMARK(BM_CompleteTenLineSale)->UseManualTime()->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeSystemTimeZoneOnce();  // as the application starts
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

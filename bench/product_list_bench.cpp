@@ -15,6 +15,7 @@
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/stored_time.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/cubit/product_cubit.h"
@@ -365,6 +366,7 @@ BENCHMARK(BM_FirstLoadFreshProcess)->Arg(10000)->Arg(100000)->Arg(300000)->UseMa
 BENCHMARK(BM_SearchKeystroke)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char** argv) {
+    takeSystemTimeZoneOnce();  // as the application starts
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));

@@ -17,6 +17,7 @@
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_cubit.h"
+#include "core/utils/stored_time.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/thumbnail_view.h"
 #include "features/category/data/datasources/category_local_datasource.h"
@@ -381,6 +382,7 @@ BENCHMARK(BM_ProductsPageFirstOpen)->Arg(10000)->Arg(100000)->Arg(300000)->UseMa
 BENCHMARK(BM_SearchKeystrokeToRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(80);
 
 int main(int argc, char** argv) {
+    takeSystemTimeZoneOnce();  // as the application starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))

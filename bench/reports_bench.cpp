@@ -14,6 +14,7 @@
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/stored_time.h"
 #include "features/reports/data/datasource/inventory_valuation_local_datasource.h"
 #include "features/reports/data/datasource/low_stock_local_datasource.h"
 #include "features/reports/data/datasource/out_of_stock_local_datasource.h"
@@ -438,6 +439,7 @@ void printRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeSystemTimeZoneOnce();  // as the application starts
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {

@@ -17,6 +17,7 @@
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/stored_time.h"
 #include "features/sale_history/data/datasource/sale_history_datasource.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
@@ -298,6 +299,7 @@ void printPeakMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeSystemTimeZoneOnce();  // as the application starts
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));

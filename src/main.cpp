@@ -6,6 +6,7 @@
 #include "core/networking/backend_client.h"
 #include "core/startup/instance_lock.h"
 #include "core/storage/app_paths_service.h"
+#include "core/utils/stored_time.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -38,6 +39,7 @@ QCoro::Task<> startGuarded(QStringList arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeSystemTimeZoneOnce();
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setApplicationVersion(QStringLiteral(AMBREL_VERSION));
 

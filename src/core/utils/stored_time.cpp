@@ -1,5 +1,7 @@
 #include "core/utils/stored_time.h"
 
+#include <QFileInfo>
+
 #include <chrono>
 
 // The ISO text cut at the first "." with a blank for the "T".
@@ -18,4 +20,10 @@ QString localTimeNow(QChar separator) {
     const int microPart = static_cast<int>(micros % 1000);
     if (microPart != 0) text += QStringLiteral("%1").arg(microPart, 3, 10, QLatin1Char('0'));
     return text;
+}
+
+void takeSystemTimeZoneOnce() {
+    // The zone the C library and Qt read when TZ is unset, named so that it is read once.
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime"))) return;
+    qputenv("TZ", ":/etc/localtime");
 }

@@ -10,3 +10,9 @@ QString storedLocalTime(const QDateTime& time);
 // microseconds' three digits unless they are 000; `separator` stands between the date
 // and the time.
 QString localTimeNow(QChar separator = QLatin1Char(' '));
+
+// Takes the system's time zone once for the rest of the process. Unless TZ names a zone,
+// the C library looks at /etc/localtime again at every conversion of a local time, one
+// file system call each, and a page of stored rows converts one per row. A zone changed
+// while the program runs then shows after a restart. Call before any thread starts.
+void takeSystemTimeZoneOnce();
