@@ -89,15 +89,15 @@ QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportF
         data.summary.outOfStockCount = ReportSql::integerOrZero(s, QStringLiteral("out_of_stock_count"));
 
         const SqlFragment breakdown = breakdownStatement(where);
-        for (const QVariantMap& row : ReportSql::queryRows(db, breakdown.sql, breakdown.args)) {
+        ReportSql::forEachRow(db, breakdown.sql, breakdown.args, [&](const SqlRow::Columns& row) {
             data.breakdown.append(CategoryValueSlice{StrictRow::requiredText(row, QStringLiteral("category_name")),
                                                      ReportSql::numberOrZero(row, QStringLiteral("value"))});
-        }
+        });
 
         const SqlFragment count = countStatement(where);
         data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
         const SqlFragment rows = rowsStatement(where, page, ascending, sortKey);
-        for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
+        ReportSql::forEachRow(db, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
             InventoryValuationRow r;
             r.sku = ReportSql::textOrEmpty(row, QStringLiteral("sku"));
             r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
@@ -107,7 +107,7 @@ QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportF
             r.value = ReportSql::numberOrZero(row, QStringLiteral("value"));
             r.status = statusOf(r.currentStock, ReportSql::numberOrZero(row, QStringLiteral("min_stock")));
             data.rows.append(r);
-        }
+        });
         return data;
     });
 }
@@ -115,11 +115,11 @@ QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportF
 QFuture<ReportOptions> InventoryValuationLocalDataSource::fetchCategoryOptions() {
     return database_->run([](SQLite::Database& db) {
         ReportOptions options;
-        for (const QVariantMap& row :
-             ReportSql::queryRows(db, QStringLiteral("SELECT id AS id, name AS name FROM categories ORDER BY name ASC"))) {
+        const QString categories = QStringLiteral("SELECT id AS id, name AS name FROM categories ORDER BY name ASC");
+        ReportSql::forEachRow(db, categories, {}, [&options](const SqlRow::Columns& row) {
             options.append(ReportOption{row.value(QStringLiteral("id")).toString(),
                                         StrictRow::requiredText(row, QStringLiteral("name"))});
-        }
+        });
         return options;
     });
 }

@@ -55,7 +55,7 @@ LowStockSummary readSummary(const QVariantMap& row) {
     return summary;
 }
 
-LowStockRow readRow(const QVariantMap& row) {
+LowStockRow readRow(const SqlRow::Columns& row) {
     LowStockRow r;
     StrictRow::optionalText(row, QStringLiteral("sku"));
     r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
@@ -87,11 +87,12 @@ QFuture<ReportOptions> LowStockLocalDataSource::fetchSupplierOptions() { return 
 QFuture<ReportOptions> fetchSupplierOptionsFrom(DatabaseService& database) {
     return database.run([](SQLite::Database& db) {
         ReportOptions options;
-        for (const QVariantMap& row : ReportSql::queryRows(
-                 db, QStringLiteral("SELECT id AS id, company_name AS name FROM suppliers ORDER BY company_name ASC"))) {
+        const QString suppliers =
+            QStringLiteral("SELECT id AS id, company_name AS name FROM suppliers ORDER BY company_name ASC");
+        ReportSql::forEachRow(db, suppliers, {}, [&options](const SqlRow::Columns& row) {
             options.append(ReportOption{row.value(QStringLiteral("id")).toString(),
                                         StrictRow::requiredText(row, QStringLiteral("name"))});
-        }
+        });
         return options;
     });
 }

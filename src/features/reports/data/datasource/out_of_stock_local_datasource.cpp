@@ -68,9 +68,8 @@ QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filte
         const SqlFragment count = countStatement(where);
         data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
         const SqlFragment rows = rowsStatement(where, page, service->keptTotalsUsable());
-        const QList<QVariantMap> found = ReportSql::queryRows(db, rows.sql, rows.args);
         const QDateTime now = reportNow(clock);
-        for (const QVariantMap& row : found) {
+        ReportSql::forEachRow(db, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
             OutOfStockRow r;
             r.lastSale = ReportSql::optionalTime(row, QStringLiteral("last_sale"));
             r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
@@ -78,7 +77,7 @@ QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filte
             r.supplierName = StrictRow::optionalText(row, QStringLiteral("supplier_name"));
             if (r.lastSale) r.daysOut = r.lastSale->msecsTo(now) / (24LL * 60 * 60 * 1000);
             data.rows.append(r);
-        }
+        });
         return data;
     });
 }

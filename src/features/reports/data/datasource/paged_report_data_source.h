@@ -33,7 +33,7 @@ public:
         SqlFragment (*count)(const SqlFragment& where);  // nullptr: the summary's "total"
         SqlFragment (*rows)(const SqlFragment& where, int page);
         Summary (*readSummary)(const QVariantMap& row);
-        Row (*readRow)(const QVariantMap& row);
+        Row (*readRow)(const SqlRow::Columns& row);
     };
 
     QFuture<Data> fetch(ReportFilterState filters, int page) {
@@ -52,8 +52,8 @@ public:
                 data.total = ReportSql::integerOrZero(summaryRow, QStringLiteral("total"));
             }
             const SqlFragment rows = queries.rows(where, page);
-            for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args))
-                data.rows.append(queries.readRow(row));
+            ReportSql::forEachRow(db, rows.sql, rows.args,
+                                  [&](const SqlRow::Columns& row) { data.rows.append(queries.readRow(row)); });
             return data;
         });
     }

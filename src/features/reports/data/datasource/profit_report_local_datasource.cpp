@@ -129,7 +129,7 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
         data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
         const SqlFragment rows =
             rowsStatement(filters, page, ascending, sortKey, usable, usable && ReportSql::answersYes(db, wide));
-        for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
+        ReportSql::forEachRow(db, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
             ProfitReportRow r;
             r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
             r.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
@@ -137,7 +137,7 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
             r.profit = r.revenue - r.cost;
             r.marginPercent = margin(r.profit, r.revenue);
             data.rows.append(r);
-        }
+        });
         return data;
     });
 }

@@ -24,6 +24,14 @@ QList<QVariantMap> queryRows(SQLite::Database& db, const QString& sql, const QVa
     return rows;
 }
 
+void forEachRow(SQLite::Database& db, const QString& sql, const QVariantList& args,
+                const std::function<void(const SqlRow::Columns&)>& onRow) {
+    SQLite::Statement query(db, sql.toStdString());
+    bindAll(query, args);
+    const SqlRow::Columns row(query);
+    while (query.executeStep()) onRow(row);
+}
+
 QVariantMap queryRow(SQLite::Database& db, const QString& sql, const QVariantList& args) {
     SQLite::Statement query(db, sql.toStdString());
     bindAll(query, args);
@@ -48,25 +56,6 @@ QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t 
     QVariantList args = where.args;
     args << QVariant::fromValue<qint64>(pageSize) << QVariant::fromValue<qint64>((page - 1) * pageSize);
     return args;
-}
-
-double numberOrZero(const QVariantMap& row, const QString& key) {
-    return StrictRow::optionalNumber(row, key).value_or(0.0);
-}
-
-std::int64_t integerOrZero(const QVariantMap& row, const QString& key) {
-    const QVariant value = row.value(key);
-    if (StrictRow::isInteger(value)) return value.toLongLong();
-    return static_cast<std::int64_t>(numberOrZero(row, key));
-}
-
-QString textOrEmpty(const QVariantMap& row, const QString& key) {
-    return StrictRow::optionalText(row, key).value_or(QString());
-}
-
-std::optional<QDateTime> optionalTime(const QVariantMap& row, const QString& key) {
-    if (StrictRow::isAbsent(row.value(key))) return std::nullopt;
-    return StrictRow::requiredTime(row, key);
 }
 
 }  // namespace reports::ReportSql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/sql_row.h"
+#include "core/utils/strict_row.h"
 #include "features/reports/data/datasource/report_query_helpers.h"
 
 #include <QDateTime>
@@ -8,6 +10,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace SQLite {
@@ -21,8 +24,12 @@ namespace reports::ReportSql {
 
 constexpr int kPageSize = 20;
 
-// All rows of a statement, its arguments bound in order.
+// All rows of a statement as maps, its arguments bound in order.
 QList<QVariantMap> queryRows(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
+// Every row of a statement, its arguments bound in order, read in place by onRow: what a
+// fetch reads, without a map for every row.
+void forEachRow(SQLite::Database& db, const QString& sql, const QVariantList& args,
+                const std::function<void(const SqlRow::Columns&)>& onRow);
 // The first row, or an empty map when there is none.
 QVariantMap queryRow(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
 void execute(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
@@ -32,10 +39,30 @@ bool answersYes(SQLite::Database& db, const std::optional<SqlFragment>& statemen
 // The arguments of a page: LIMIT pageSize OFFSET (page - 1) * pageSize after the filter's.
 QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t pageSize = kPageSize);
 
-double numberOrZero(const QVariantMap& row, const QString& key);
+// Readers of a row: a QVariantMap or SqlRow::Columns.
+template <typename Row>
+double numberOrZero(const Row& row, const QString& key) {
+    return StrictRow::optionalNumber(row, key).value_or(0.0);
+}
+
 // Truncated toward zero.
-std::int64_t integerOrZero(const QVariantMap& row, const QString& key);
-QString textOrEmpty(const QVariantMap& row, const QString& key);
-std::optional<QDateTime> optionalTime(const QVariantMap& row, const QString& key);
+template <typename Row>
+std::int64_t integerOrZero(const Row& row, const QString& key) {
+    const QVariant value = row.value(key);
+    if (StrictRow::isInteger(value)) return value.toLongLong();
+    return static_cast<std::int64_t>(StrictRow::optionalNumberValue(value, key).value_or(0.0));
+}
+
+template <typename Row>
+QString textOrEmpty(const Row& row, const QString& key) {
+    return StrictRow::optionalText(row, key).value_or(QString());
+}
+
+template <typename Row>
+std::optional<QDateTime> optionalTime(const Row& row, const QString& key) {
+    const QVariant value = row.value(key);
+    if (StrictRow::isAbsent(value)) return std::nullopt;
+    return StrictRow::requiredTimeValue(value, key);
+}
 
 }  // namespace reports::ReportSql

@@ -18,7 +18,7 @@ QString sortColumn(const std::optional<QString>& key) {
     return QStringLiteral("s.created_at");
 }
 
-SalesReportRow readRow(const QVariantMap& row) {
+SalesReportRow readRow(const SqlRow::Columns& row) {
     SalesReportRow r;
     r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
     r.createdAt = StrictRow::requiredTime(row, QStringLiteral("created_at"));
@@ -36,7 +36,7 @@ SalesReportRow readRow(const QVariantMap& row) {
 void readSummaryAndTrend(SQLite::Database& db, const SqlFragment& statement, SalesReportData& data) {
     SalesReportSummary summary;
     double costs = 0;
-    for (const QVariantMap& row : ReportSql::queryRows(db, statement.sql, statement.args)) {
+    ReportSql::forEachRow(db, statement.sql, statement.args, [&](const SqlRow::Columns& row) {
         const QDate day = QDate::fromString(StrictRow::requiredText(row, QStringLiteral("day")), Qt::ISODate);
         const double revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue")) -
                                ReportSql::numberOrZero(row, QStringLiteral("discount"));
@@ -46,7 +46,7 @@ void readSummaryAndTrend(SQLite::Database& db, const SqlFragment& statement, Sal
         summary.revenue += revenue;
         summary.taxCollected += ReportSql::numberOrZero(row, QStringLiteral("tax"));
         costs += cost;
-    }
+    });
     summary.grossProfit = summary.revenue - costs;
     summary.averageOrderValue = summary.orders == 0 ? 0.0 : summary.revenue / static_cast<double>(summary.orders);
     data.summary = summary;
@@ -60,7 +60,8 @@ SalesReportRows readRows(SQLite::Database& db, const SqlFragment& where, int pag
         result.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
     }
     const SqlFragment rows = SalesReportLocalDataSource::rowsStatement(where, page, pageSize, ascending, sortKey);
-    for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) result.rows.append(readRow(row));
+    ReportSql::forEachRow(db, rows.sql, rows.args,
+                          [&result](const SqlRow::Columns& row) { result.rows.append(readRow(row)); });
     return result;
 }
 

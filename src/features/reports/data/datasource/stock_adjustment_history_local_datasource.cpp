@@ -45,7 +45,7 @@ StockAdjustmentHistorySummary readSummary(const QVariantMap& s) {
     return summary;
 }
 
-StockAdjustmentHistoryRow readRow(const QVariantMap& row) {
+StockAdjustmentHistoryRow readRow(const SqlRow::Columns& row) {
     StockAdjustmentHistoryRow r;
     r.adjustmentId = StrictRow::requiredText(row, QStringLiteral("adjustment_id"));
     r.reason = ReportSql::textOrEmpty(row, QStringLiteral("reason"));

@@ -179,12 +179,12 @@ void readScratchFigures(SQLite::Database& db, StockMovementData& data) {
     data.summary.totalOutbound = ReportSql::numberOrZero(s, QStringLiteral("total_outbound"));
     data.summary.totalAdjustments = ReportSql::numberOrZero(s, QStringLiteral("total_adjustments"));
 
-    for (const QVariantMap& row : ReportSql::queryRows(db, StockMovementLocalDataSource::trendStatement())) {
+    ReportSql::forEachRow(db, StockMovementLocalDataSource::trendStatement(), {}, [&](const SqlRow::Columns& row) {
         StrictRow::requiredText(row, QStringLiteral("day"));
         StrictRow::optionalNumber(row, QStringLiteral("adjustments"));
         data.trend.append(StockMovementTrendPoint{ReportSql::numberOrZero(row, QStringLiteral("inbound")),
                                                   ReportSql::numberOrZero(row, QStringLiteral("outbound"))});
-    }
+    });
 
     data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, StockMovementLocalDataSource::countStatement()),
                                           QStringLiteral("total"));
@@ -192,7 +192,7 @@ void readScratchFigures(SQLite::Database& db, StockMovementData& data) {
 
 // The summary and the count are the sums of the days.
 void readDayFigures(SQLite::Database& db, const SqlFragment& days, StockMovementData& data) {
-    for (const QVariantMap& row : ReportSql::queryRows(db, days.sql, days.args)) {
+    ReportSql::forEachRow(db, days.sql, days.args, [&](const SqlRow::Columns& row) {
         StrictRow::requiredText(row, QStringLiteral("day"));
         const StockMovementTrendPoint point{ReportSql::numberOrZero(row, QStringLiteral("inbound")),
                                             ReportSql::numberOrZero(row, QStringLiteral("outbound"))};
@@ -201,12 +201,12 @@ void readDayFigures(SQLite::Database& db, const SqlFragment& days, StockMovement
         data.summary.totalOutbound += point.outbound;
         data.summary.totalAdjustments += ReportSql::numberOrZero(row, QStringLiteral("adjustments"));
         data.total += ReportSql::integerOrZero(row, QStringLiteral("lines"));
-    }
+    });
 }
 
 void readPage(SQLite::Database& db, int page, StockMovementData& data) {
     const SqlFragment rows = StockMovementLocalDataSource::rowsStatement(page);
-    for (const QVariantMap& row : ReportSql::queryRows(db, rows.sql, rows.args)) {
+    ReportSql::forEachRow(db, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
         StockMovementRow r;
         r.movementType = typeOf(StrictRow::requiredText(row, QStringLiteral("movement_type")));
         r.movementDate = StrictRow::requiredTime(row, QStringLiteral("movement_date"));
@@ -217,7 +217,7 @@ void readPage(SQLite::Database& db, int page, StockMovementData& data) {
         r.createdBy = ReportSql::textOrEmpty(row, QStringLiteral("created_by"));
         r.reason = StrictRow::optionalText(row, QStringLiteral("reason"));
         data.rows.append(r);
-    }
+    });
 }
 
 }  // namespace

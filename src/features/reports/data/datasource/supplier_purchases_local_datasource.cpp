@@ -56,7 +56,7 @@ SupplierPurchasesSummary readSummary(const QVariantMap& s) {
     return summary;
 }
 
-SupplierPurchasesRow readRow(const QVariantMap& row) {
+SupplierPurchasesRow readRow(const SqlRow::Columns& row) {
     SupplierPurchasesRow r;
     StrictRow::requiredText(row, QStringLiteral("supplier_id"));
     r.supplierName = StrictRow::requiredText(row, QStringLiteral("supplier_name"));
