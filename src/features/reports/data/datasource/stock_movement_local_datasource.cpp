@@ -26,6 +26,13 @@ const QString kSaleArm = QStringLiteral(
     "'sale' AS movement_type, -si.quantity AS quantity, s.id AS reference_id, s.cashier_name AS created_by, "
     "NULL AS reason, s.status AS sale_status, 0 AS arm, si.rowid AS seq FROM sale_items si "
     "JOIN sales s ON s.id = si.sale_id");
+// The sale lines for figures alone, product by product: the sale's time and status from its
+// kept profit row, a table a fraction of the sales' size found in one lookup by its id.
+const QString kSaleFiguresArm = QStringLiteral(
+    "SELECT s.created_at AS movement_date, si.product_id AS product_id, "
+    "'sale' AS movement_type, -si.quantity AS quantity, s.id AS reference_id, NULL AS created_by, "
+    "NULL AS reason, s.status AS sale_status, 0 AS arm, si.rowid AS seq FROM sale_items si "
+    "JOIN sale_profit_figures s ON s.id = si.sale_id");
 const QString kPurchaseArm = QStringLiteral(
     "SELECT se.receipt_date AS movement_date, sei.product_id AS product_id, "
     "'purchase' AS movement_type, sei.quantity AS quantity, se.id AS reference_id, se.received_by AS created_by, "
@@ -90,16 +97,16 @@ SqlFragment dateWhere(const QString& from, const QString& fromOp, const QString&
 // The ledger's movements matching `where`, each kind filtered on its own: SQLite leaves a
 // condition holding a subquery (the search) outside a compound, which would read every
 // movement of the range.
-SqlFragment filteredLedger(const SqlFragment& where) {
+SqlFragment filteredLedger(const SqlFragment& where, const QString& saleArm = kSaleArm) {
     QList<SqlFragment> arms;
-    for (const QString& arm : {kSaleArm, kPurchaseArm, kAdjustmentArm})
+    for (const QString& arm : {saleArm, kPurchaseArm, kAdjustmentArm})
         arms.append({QStringLiteral("SELECT * FROM (%1) %2").arg(arm, where.sql), where.args});
     return ReportQueryHelpers::unionAll(arms);
 }
 
 // The live figures of the ledger's movements matching `where`, grouped by day.
-SqlFragment liveDays(const SqlFragment& where) {
-    const SqlFragment ledger = filteredLedger(where);
+SqlFragment liveDays(const SqlFragment& where, const QString& saleArm = kSaleArm) {
+    const SqlFragment ledger = filteredLedger(where, saleArm);
     return {QStringLiteral("SELECT strftime('%Y-%m-%d', movement_date) AS day, %1, COUNT(*) AS lines FROM (%2) "
                            "GROUP BY day")
                 .arg(kSums.arg(QStringLiteral("inbound"), QStringLiteral("outbound"), QStringLiteral("adjustments")),
@@ -139,9 +146,13 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
             {dateWhere(whole.end, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters), search})),
     };
     if (search) {
-        const SqlFragment leftOut = liveDays(ReportQueryHelpers::combine(
-            {dateWhere(whole.first, QStringLiteral(">="), whole.end, QStringLiteral("<")), statusWhere(filters),
-             productSearch(filters.searchQuery, true, Side::leftOut, leftOutByTime, true)}));
+        // Read by time, the sales' time index finds the range; product by product, the kept
+        // profit rows give each line's time and status sooner.
+        const SqlFragment leftOut = liveDays(
+            ReportQueryHelpers::combine({dateWhere(whole.first, QStringLiteral(">="), whole.end, QStringLiteral("<")),
+                                         statusWhere(filters),
+                                         productSearch(filters.searchQuery, true, Side::leftOut, leftOutByTime, true)}),
+            leftOutByTime ? kSaleArm : kSaleFiguresArm);
         parts.append({QStringLiteral("SELECT day, -inbound, -outbound, -adjustments, -lines FROM (%1)").arg(leftOut.sql),
                       leftOut.args});
     }
