@@ -85,7 +85,8 @@ TEST(ProductRef, IsBuiltFromRowsAndProducts) {
     EXPECT_THROW(ProductRef::fromMap({{"product_id", "p"}}), std::runtime_error);
     EXPECT_THROW(ProductRef::fromMap({{"product_name", 5}}), std::runtime_error);
 
-    const ProductRef fromProduct = ProductRef::fromProductModel(ProductModel{.id = "p9", .sku = "S9", .name = "Rice"});
+    const ProductList catalogue(std::vector{ProductModel{.id = "p9", .sku = "S9", .name = "Rice"}});
+    const ProductRef fromProduct = ProductRef::fromProductRow(catalogue.row(0));
     EXPECT_EQ(fromProduct.productId, QString("p9"));
     EXPECT_EQ(fromProduct.sku, QString("S9"));
 

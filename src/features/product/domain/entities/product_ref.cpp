@@ -1,7 +1,7 @@
 #include "features/product/domain/entities/product_ref.h"
 
 #include "core/utils/strict_row.h"
-#include "features/product/data/models/product_model.h"
+#include "features/product/data/models/product_store.h"
 
 #include <stdexcept>
 
@@ -13,6 +13,6 @@ ProductRef ProductRef::fromMap(const QVariantMap& row) {
     return ProductRef{optionalText(row, QStringLiteral("product_id")), *name, optionalText(row, QStringLiteral("sku"))};
 }
 
-ProductRef ProductRef::fromProductModel(const ProductModel& product) {
-    return ProductRef{product.id, product.name, product.sku, product.barcode};
+ProductRef ProductRef::fromProductRow(const ProductRow& product) {
+    return ProductRef{product.id(), product.name(), product.sku(), product.barcode()};
 }

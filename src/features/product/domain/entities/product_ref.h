@@ -5,7 +5,7 @@
 
 #include <optional>
 
-struct ProductModel;
+class ProductRow;
 
 // A reference to one product, carried by receipt lines, the product picker and restock
 // requests. It has no value equality on purpose: references built anew for the same
@@ -19,5 +19,6 @@ struct ProductRef {
     // Keys "product_id" (text or null), "product_name" (text), "sku" (text or null).
     // Throws std::runtime_error for a missing name or a value of another kind.
     static ProductRef fromMap(const QVariantMap& row);
-    static ProductRef fromProductModel(const ProductModel& product);
+    // A catalogue product, read in place.
+    static ProductRef fromProductRow(const ProductRow& product);
 };

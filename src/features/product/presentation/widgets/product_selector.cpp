@@ -69,11 +69,8 @@ void ProductSelector::render() {
         refs.reserve(size_t(all.size()));
         // Read in place: a whole product made and dropped for each entry costs the window's
         // thread tens of milliseconds on a large catalogue.
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            const ProductRow product = all.row(i);
-            refs.push_back(std::make_shared<const ProductRef>(
-                ProductRef{product.id(), product.name(), product.sku(), product.barcode()}));
-        }
+        for (qsizetype i = 0; i < all.size(); ++i)
+            refs.push_back(std::make_shared<const ProductRef>(ProductRef::fromProductRow(all.row(i))));
         if (!dropdown_) {
             dropdown_ = new ProductDropdown(value_, std::move(refs), onChanged_, this);
             stack_->addWidget(dropdown_);
