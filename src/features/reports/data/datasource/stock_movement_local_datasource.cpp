@@ -21,18 +21,18 @@ namespace {
 // the rest of the ledger on a long history, and only the shown page needs them. Every line
 // table refuses the deletion of a product it names, so no line lacks its product. arm and
 // seq (the line's rowid) order movements of equal time.
-const QString kSaleArm = QStringLiteral(
-    "SELECT s.created_at AS movement_date, si.product_id AS product_id, "
-    "'sale' AS movement_type, -si.quantity AS quantity, s.id AS reference_id, s.cashier_name AS created_by, "
-    "NULL AS reason, s.status AS sale_status, 0 AS arm, si.rowid AS seq FROM sale_items si "
-    "JOIN sales s ON s.id = si.sale_id");
-// The sale lines for figures alone, product by product: the sale's time and status from its
-// kept profit row, a table a fraction of the sales' size found in one lookup by its id.
-const QString kSaleFiguresArm = QStringLiteral(
-    "SELECT s.created_at AS movement_date, si.product_id AS product_id, "
-    "'sale' AS movement_type, -si.quantity AS quantity, s.id AS reference_id, NULL AS created_by, "
-    "NULL AS reason, s.status AS sale_status, 0 AS arm, si.rowid AS seq FROM sale_items si "
-    "JOIN sale_profit_figures s ON s.id = si.sale_id");
+// The sale lines with their sale's time and status from `sales` (as s): the sales, or for
+// figures alone (no cashier), their kept profit rows, a table a fraction of the sales' size
+// found in one lookup by the sale's id.
+QString saleArm(const QString& sales, const QString& cashier) {
+    return QStringLiteral("SELECT s.created_at AS movement_date, si.product_id AS product_id, "
+                          "'sale' AS movement_type, -si.quantity AS quantity, s.id AS reference_id, %2 AS created_by, "
+                          "NULL AS reason, s.status AS sale_status, 0 AS arm, si.rowid AS seq FROM sale_items si "
+                          "JOIN %1 s ON s.id = si.sale_id")
+        .arg(sales, cashier);
+}
+const QString kSaleArm = saleArm(QStringLiteral("sales"), QStringLiteral("s.cashier_name"));
+const QString kSaleFiguresArm = saleArm(QStringLiteral("sale_profit_figures"), QStringLiteral("NULL"));
 const QString kPurchaseArm = QStringLiteral(
     "SELECT se.receipt_date AS movement_date, sei.product_id AS product_id, "
     "'purchase' AS movement_type, sei.quantity AS quantity, se.id AS reference_id, se.received_by AS created_by, "
