@@ -1,3 +1,4 @@
+#include "core/utils/sql_row.h"
 #include "features/reports/data/datasource/inventory_valuation_local_datasource.h"
 #include "features/reports/data/datasource/low_stock_local_datasource.h"
 #include "features/reports/data/datasource/out_of_stock_local_datasource.h"
@@ -9,6 +10,7 @@
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QStringList>
 
@@ -23,10 +25,19 @@ using Rows = QList<QVariantMap>;
 
 const QString kTotal = QStringLiteral("total");
 
+// The rows a statement gives, as maps.
+Rows queryRows(SQLite::Database& c, const QString& sql, const QVariantList& args = {}) {
+    SQLite::Statement query(c, sql.toStdString());
+    for (int i = 0; i < args.size(); ++i) SqlRow::bind(query, i + 1, args[i]);
+    Rows rows;
+    while (query.executeStep()) rows.append(SqlRow::toMap(query));
+    return rows;
+}
+
 // The rows every statement gives, in order.
 Rows rowsOf(SQLite::Database& c, const QList<SqlFragment>& statements) {
     Rows all;
-    for (const SqlFragment& statement : statements) all += ReportSql::queryRows(c, statement.sql, statement.args);
+    for (const SqlFragment& statement : statements) all += queryRows(c, statement.sql, statement.args);
     return all;
 }
 
@@ -181,12 +192,12 @@ StockMovementData fromWholeLedger(SQLite::Database& c, const ReportFilterState& 
     d.summary = {ReportSql::numberOrZero(s, QStringLiteral("total_inbound")),
                  ReportSql::numberOrZero(s, QStringLiteral("total_outbound")),
                  ReportSql::numberOrZero(s, QStringLiteral("total_adjustments"))};
-    for (const QVariantMap& row : ReportSql::queryRows(c, M::trendStatement()))
+    for (const QVariantMap& row : queryRows(c, M::trendStatement()))
         d.trend.append({ReportSql::numberOrZero(row, QStringLiteral("inbound")),
                         ReportSql::numberOrZero(row, QStringLiteral("outbound"))});
     d.total = ReportSql::integerOrZero(ReportSql::queryRow(c, M::countStatement()), kTotal);
     const SqlFragment rows = M::rowsStatement(page);
-    for (const QVariantMap& row : ReportSql::queryRows(c, rows.sql, rows.args)) {
+    for (const QVariantMap& row : queryRows(c, rows.sql, rows.args)) {
         StockMovementRow r;
         r.movementDate = ReportSql::optionalTime(row, QStringLiteral("movement_date")).value_or(QDateTime());
         r.referenceId = ReportSql::textOrEmpty(row, QStringLiteral("reference_id"));

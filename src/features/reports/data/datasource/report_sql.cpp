@@ -16,14 +16,6 @@ void bindAll(SQLite::Statement& query, const QVariantList& args) {
 
 }  // namespace
 
-QList<QVariantMap> queryRows(SQLite::Database& db, const QString& sql, const QVariantList& args) {
-    SQLite::Statement query(db, sql.toStdString());
-    bindAll(query, args);
-    QList<QVariantMap> rows;
-    while (query.executeStep()) rows.append(SqlRow::toMap(query));
-    return rows;
-}
-
 void forEachRow(SQLite::Database& db, const QString& sql, const QVariantList& args,
                 const std::function<void(const SqlRow::Columns&)>& onRow) {
     SQLite::Statement query(db, sql.toStdString());

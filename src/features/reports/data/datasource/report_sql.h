@@ -24,10 +24,8 @@ namespace reports::ReportSql {
 
 constexpr int kPageSize = 20;
 
-// All rows of a statement as maps, its arguments bound in order.
-QList<QVariantMap> queryRows(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
-// Every row of a statement, its arguments bound in order, read in place by onRow: what a
-// fetch reads, without a map for every row.
+// Every row of a statement, its arguments bound in order, read in place by onRow (no map
+// for every row).
 void forEachRow(SQLite::Database& db, const QString& sql, const QVariantList& args,
                 const std::function<void(const SqlRow::Columns&)>& onRow);
 // The first row, or an empty map when there is none.
