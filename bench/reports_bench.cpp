@@ -5,10 +5,11 @@
 //   <report>/<period>/<operation>  the state holder's operation until its state settles,
 //                                  alternating with the same statements through the C API
 // Periods: the last 30 days and the whole history; operations: a full load, a page change,
-// one search keystroke ("a", too short for the substring index) and a search of a code
-// ("0123", through the index), for the profit report sorting by cost, and for the stock
-// movement report the figures of the one-letter search, which follow its page. The first load of each report on a new connection is timed
-// before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
+// one search keystroke ("a", too short for the substring index), a search of a code ("0123",
+// through the index) and a two-letter search a third of the products match ("er"), for the
+// profit report sorting by cost, and for the stock movement report the figures of the two
+// searches, which follow their page. The first load of each report on a new connection is
+// timed before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
 //   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of a new one
 #include "bench_floor.h"
 #include "demo_data.h"
@@ -68,13 +69,17 @@ public:
 // ---- the reports ---------------------------------------------------------------------------
 
 // settle: waits, untimed, for what an operation left running (figures that follow a page).
-enum class Operation { load, page, search, codeSearch, costSort, searchFigures, settle };
+// partSearch: a search about a third of the products match ("er"), between the one-letter
+// search nearly every product matches and the product code few do.
+enum class Operation { load, page, search, codeSearch, partSearch, costSort, searchFigures, partSearchFigures, settle };
 const char* operationName(Operation op) {
     switch (op) {
         case Operation::load: return "load";
         case Operation::page: return "page";
         case Operation::search: return "search";
         case Operation::codeSearch: return "codeSearch";
+        case Operation::partSearch: return "partSearch";
+        case Operation::partSearchFigures: return "partSearchFigures";
         case Operation::costSort: return "costSort";
         case Operation::searchFigures: return "searchFigures";
         case Operation::settle: return "settle";
@@ -111,11 +116,16 @@ struct Report {
         statements;
 };
 
-QString searchText(Operation op) { return op == Operation::codeSearch ? QStringLiteral("0123") : QStringLiteral("a"); }
+QString searchText(Operation op) {
+    if (op == Operation::codeSearch) return QStringLiteral("0123");
+    if (op == Operation::partSearch || op == Operation::partSearchFigures) return QStringLiteral("er");
+    return QStringLiteral("a");
+}
 
 ReportFilterState filtersFor(Operation op, const ReportDateRange& range) {
     ReportFilterState filters = ReportFilterState::initial(QDateTime::currentDateTime()).copyWith(range);
-    if (op == Operation::search || op == Operation::codeSearch || op == Operation::searchFigures)
+    if (op == Operation::search || op == Operation::codeSearch || op == Operation::searchFigures ||
+        op == Operation::partSearch || op == Operation::partSearchFigures)
         filters = filters.copyWith(std::nullopt, searchText(op));
     return filters;
 }
@@ -143,8 +153,10 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
                     break;
                 case Operation::page: QCoro::waitFor(cubit->changePage(2)); break;
                 case Operation::search:
-                case Operation::codeSearch: QCoro::waitFor(cubit->updateSearch(searchText(op))); break;
+                case Operation::codeSearch:
+                case Operation::partSearch: QCoro::waitFor(cubit->updateSearch(searchText(op))); break;
                 case Operation::searchFigures:
+                case Operation::partSearchFigures:
                     QCoro::waitFor(cubit->updateSearch(searchText(op)));
                     [[fallthrough]];
                 case Operation::settle:
@@ -299,7 +311,8 @@ double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.ns
 double runFloor(Floor& floor, const Report& report, Operation op, const ReportDateRange& range) {
     // A page change of the sales report with unchanged filters reads only the count and the rows.
     const bool rowsOnly = (op == Operation::page && std::string(report.name) == "sales") ||
-                          (op == Operation::search && std::string(report.name) == "stockMovement");
+                          ((op == Operation::search || op == Operation::partSearch) &&
+                           std::string(report.name) == "stockMovement");
     const std::optional<QString> sortKey =
         op == Operation::costSort ? std::optional<QString>(QStringLiteral("cost")) : std::nullopt;
     const std::vector<SqlFragment> statements =
@@ -322,10 +335,13 @@ void registerAll() {
     for (const Report& report : reportList()) {
         for (const Period& period : periods()) {
             for (const Operation op : {Operation::load, Operation::page, Operation::search, Operation::codeSearch,
-                                       Operation::costSort, Operation::searchFigures}) {
+                                       Operation::partSearch, Operation::costSort, Operation::searchFigures,
+                                       Operation::partSearchFigures}) {
                 // Sorting by cost is the profit report's own; figures after the page the stock movement's.
                 if (op == Operation::costSort && std::string(report.name) != "profit") continue;
-                if (op == Operation::searchFigures && std::string(report.name) != "stockMovement") continue;
+                if ((op == Operation::searchFigures || op == Operation::partSearchFigures) &&
+                    std::string(report.name) != "stockMovement")
+                    continue;
                 const std::string base =
                     std::string(report.name) + "/" + period.name + "/" + operationName(op);
                 const bool whole = std::string(period.name) == "wholeHistory";

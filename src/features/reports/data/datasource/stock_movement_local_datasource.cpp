@@ -51,6 +51,28 @@ const QString kSums = QStringLiteral(
 
 enum class Side { matching, leftOut };
 
+// A search read product by product names the table of the lines it reads as this; each
+// kind of movement puts its own in its place.
+const QString kLines = QStringLiteral("{lines}");
+
+struct Arm {
+    const QString& sql;
+    const char* lines;
+};
+
+// The ledger's kinds with `saleArm` for the sales; `where` as each kind reads it.
+QList<SqlFragment> eachArm(const SqlFragment& where, const QString& saleArm,
+                           QString (*make)(const QString& arm, const QString& where)) {
+    QList<SqlFragment> arms;
+    for (const Arm& arm : {Arm{saleArm, "sale_items"}, Arm{kPurchaseArm, "stock_entry_items"},
+                           Arm{kAdjustmentArm, "stock_adjustment_items"}}) {
+        QString own = where.sql;
+        own.replace(kLines, QLatin1String(arm.lines));
+        arms.append({make(arm.sql, own), where.args});
+    }
+    return arms;
+}
+
 // The products a search matches, found once per fetch: every arm of the ledger and every
 // part of the figures tests its lines against them, and matching a product's texts costs
 // far more than a lookup here.
@@ -74,7 +96,10 @@ std::optional<SqlFragment> productSearch(const QString& query, bool indexed, Sid
     const QString products =
         side == Side::leftOut ? QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN (%1)").arg(inner.sql)
                               : inner.sql;
-    return SqlFragment{QStringLiteral("%1product_id IN (%2)").arg(byTime ? QStringLiteral("+") : QString(), products),
+    if (byTime) return SqlFragment{QStringLiteral("+product_id IN (%1)").arg(products), inner.args};
+    // The lines' row numbers first, then the lines in that order: each page of the table is
+    // read once, where in the product index's order nearly every line cost a page of its own.
+    return SqlFragment{QStringLiteral("seq IN (SELECT rowid FROM %1 WHERE product_id IN (%2))").arg(kLines, products),
                        inner.args};
 }
 
@@ -98,10 +123,9 @@ SqlFragment dateWhere(const QString& from, const QString& fromOp, const QString&
 // condition holding a subquery (the search) outside a compound, which would read every
 // movement of the range.
 SqlFragment filteredLedger(const SqlFragment& where, const QString& saleArm = kSaleArm) {
-    QList<SqlFragment> arms;
-    for (const QString& arm : {saleArm, kPurchaseArm, kAdjustmentArm})
-        arms.append({QStringLiteral("SELECT * FROM (%1) %2").arg(arm, where.sql), where.args});
-    return ReportQueryHelpers::unionAll(arms);
+    return ReportQueryHelpers::unionAll(eachArm(where, saleArm, [](const QString& arm, const QString& own) {
+        return QStringLiteral("SELECT * FROM (%1) %2").arg(arm, own);
+    }));
 }
 
 // The live figures of the ledger's movements matching `where`, grouped by day.
@@ -168,12 +192,11 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
 // The first `count` movements of each kind in the page's order: the page of the whole
 // ledger is among them.
 SqlFragment materializeFirst(const SqlFragment& where, int count) {
-    QList<SqlFragment> arms;
-    for (const QString& arm : {kSaleArm, kPurchaseArm, kAdjustmentArm}) {
-        arms.append({QStringLiteral("SELECT * FROM (SELECT * FROM (%1) %2 ORDER BY movement_date DESC, seq LIMIT ?)")
-                         .arg(arm, where.sql),
-                     where.args + QVariantList{QVariant::fromValue<qint64>(count)}});
-    }
+    QList<SqlFragment> arms = eachArm(where, kSaleArm, [](const QString& arm, const QString& own) {
+        return QStringLiteral("SELECT * FROM (SELECT * FROM (%1) %2 ORDER BY movement_date DESC, seq LIMIT ?)")
+            .arg(arm, own);
+    });
+    for (SqlFragment& arm : arms) arm.args.append(QVariant::fromValue<qint64>(count));
     const SqlFragment all = ReportQueryHelpers::unionAll(arms);
     return {QStringLiteral("CREATE TEMP TABLE stock_movement_scratch AS ") + all.sql, all.args};
 }
