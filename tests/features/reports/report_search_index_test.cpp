@@ -234,7 +234,8 @@ TEST_F(ReportSearchIndexTest, StockMovementSearchesOfManyOrFewProductsMatchTheWh
                 // As the file chooses, then each way in turn.
                 for (const std::optional<Plan> plan : {std::optional<Plan>(), std::optional(Plan::matchingProducts),
                                                        std::optional(Plan::leftOutByProduct),
-                                                       std::optional(Plan::leftOutByTime)}) {
+                                                       std::optional(Plan::leftOutByTime),
+                                                       std::optional(Plan::matchingAfterPage)}) {
                     const StockMovementData got = TestEnv::wait(source.fetch(f, page, plan));
                     EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString())
                         << "plan " << (plan ? static_cast<int>(*plan) : -1);

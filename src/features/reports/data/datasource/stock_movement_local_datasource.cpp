@@ -189,6 +189,18 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
             days.args};
 }
 
+// Per day over the whole range: the movements of the products the search matches, read
+// product by product (for a search many match, whose page is quicker read by time).
+SqlFragment matchingDays(const ReportFilterState& filters) {
+    const SqlFragment days = liveDays(
+        ReportQueryHelpers::combine(
+            {ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
+                                                filters.dateRange.endIso()),
+             productSearch(filters.searchQuery, true, Side::matching, false, true), statusWhere(filters)}),
+        kSaleFiguresArm);
+    return {QStringLiteral("SELECT * FROM (%1) ORDER BY day ASC").arg(days.sql), days.args};
+}
+
 // The first `count` movements of each kind in the page's order: the page of the whole
 // ledger is among them.
 SqlFragment materializeFirst(const SqlFragment& where, int count) {
@@ -299,13 +311,22 @@ std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const Re
     const auto matching = ReportQueryHelpers::productTextSearch(filters.searchQuery, true);
     const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
     if (!matching || !whole) return std::nullopt;
-    // The products left out are read by time when the range holds fewer movements than
-    // about eight times their share of all movements: a movement found by product costs a
-    // lookup of its document for the time.
+    // A search few products match (or whose products have few movements: some 20,000, a
+    // tenth of a second) reads all their movements at once. Otherwise the page is read by
+    // time, and the figures from the side of the search with fewer products (those it
+    // matches, or the kept totals less those it leaves out), read by time when the range
+    // holds fewer movements than about eight times that side's share of all movements: a
+    // movement found by product costs a lookup of its document for the time. Where that
+    // side holds more than a sixteenth of the products, its lines share the table's pages,
+    // and read product by product they cost about twice a movement read by time.
     return SqlFragment{
         QStringLiteral(
-            "SELECT CASE WHEN m.matching * 2 <= m.total THEN 0 "
-            "WHEN r.range_lines < 8.0 * (m.total - m.matching) * r.all_lines / MAX(m.total, 1) THEN 2 ELSE 1 END "
+            "SELECT CASE WHEN m.matching * 16 <= m.total THEN 0 "
+            "WHEN m.matching * 2 <= m.total THEN "
+            "CASE WHEN 1.0 * m.matching * r.all_lines / MAX(m.total, 1) <= 20000 THEN 0 "
+            "WHEN r.range_lines < 2.0 * m.matching * r.all_lines / MAX(m.total, 1) THEN 2 ELSE 3 END "
+            "WHEN r.range_lines < (CASE WHEN (m.total - m.matching) * 16 <= m.total THEN 8.0 ELSE 2.0 END) "
+            "* (m.total - m.matching) * r.all_lines / MAX(m.total, 1) THEN 2 ELSE 1 END "
             "AS plan FROM (SELECT (SELECT COUNT(*) FROM %1) AS matching, "
             "(SELECT COUNT(*) FROM products) AS total) m, "
             "(SELECT (SELECT TOTAL(lines) FROM sales_day_totals WHERE day >= ? AND day < ?) + "
@@ -323,8 +344,9 @@ StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const Repo
     const bool searching = !filters.searchQuery.trimmed().isEmpty();
     if (!fromKeptDays || (searching && search == SearchPlan::matchingProducts) || !whole)
         return {materializeStatement(whereClause(filters, fromKeptDays, false, fromKeptDays)), std::nullopt};
-    return {materializeFirst(whereClause(filters, true, true, true), page * ReportSql::kPageSize),
-            keptDays(filters, *whole, search == SearchPlan::leftOutByTime)};
+    SqlFragment first = materializeFirst(whereClause(filters, true, true, true), page * ReportSql::kPageSize);
+    if (searching && search == SearchPlan::matchingAfterPage) return {std::move(first), matchingDays(filters)};
+    return {std::move(first), keptDays(filters, *whole, search == SearchPlan::leftOutByTime)};
 }
 
 SqlFragment StockMovementLocalDataSource::materializeStatement(const SqlFragment& where) {
@@ -370,7 +392,7 @@ enum class Part { everything, pageFirst, figures };
 // What one fetch may run, built on the calling thread.
 struct Plans {
     bool searching = false;
-    std::array<StockMovementLocalDataSource::Plan, 3> bySearch;
+    std::array<StockMovementLocalDataSource::Plan, 4> bySearch;
     StockMovementLocalDataSource::Plan fromRows;
     QList<SqlFragment> matches;
     std::optional<SqlFragment> share;
@@ -381,7 +403,8 @@ Plans plansFor(const ReportFilterState& filters, int page) {
     return {!filters.searchQuery.trimmed().isEmpty(),
             {D::plan(filters, page, true, D::SearchPlan::matchingProducts),
              D::plan(filters, page, true, D::SearchPlan::leftOutByProduct),
-             D::plan(filters, page, true, D::SearchPlan::leftOutByTime)},
+             D::plan(filters, page, true, D::SearchPlan::leftOutByTime),
+             D::plan(filters, page, true, D::SearchPlan::matchingAfterPage)},
             D::plan(filters, page, false),
             D::matchesStatements(filters),
             D::shareStatement(filters)};
@@ -449,7 +472,7 @@ StockMovementData readLedger(SQLite::Database& db, const DatabaseService& servic
         if (usable && !search && plans.share)
             chosen = ReportSql::integerOrZero(ReportSql::queryRow(db, plans.share->sql, plans.share->args),
                                               QStringLiteral("plan"));
-        const D::Plan& statements = !usable ? plans.fromRows : plans.bySearch.at(std::clamp<std::int64_t>(chosen, 0, 2));
+        const D::Plan& statements = !usable ? plans.fromRows : plans.bySearch.at(std::clamp<std::int64_t>(chosen, 0, 3));
         // Only a search over the kept days reads its figures past the products it leaves out.
         const bool figuresLater = part == Part::pageFirst && plans.searching && statements.days;
         if (part != Part::figures || !statements.days)

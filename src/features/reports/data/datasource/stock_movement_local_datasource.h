@@ -19,8 +19,9 @@ namespace reports {
 // Sale, receipt and adjustment lines as one signed ledger. The filtered ledger is built once
 // per fetch into a temporary table inside one transaction and dropped again, also on failure;
 // a page whose figures follow leaves only its search's matching products for them.
-// Without a search, or with one that most products match, the ledger holds only the first
-// movements of each kind up to the page, and the figures come from the totals kept per day.
+// Without a search, or with one that many products match, the ledger holds only the first
+// movements of each kind up to the page, and the figures come from the totals kept per day
+// (or from the matching products' movements).
 class StockMovementLocalDataSource {
 public:
     explicit StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database);
@@ -29,13 +30,15 @@ public:
     StockMovementLocalDataSource& operator=(const StockMovementLocalDataSource&) = delete;
 
     // How a search over a range with whole days is read: the movements of the products it
-    // matches, or (when most products match) the kept totals less the products it leaves
-    // out, those read product by product or by time. shareStatement's "plan" tells which.
-    enum class SearchPlan { matchingProducts = 0, leftOutByProduct = 1, leftOutByTime = 2 };
+    // matches, or (when many products match) the page by time and the figures after it: the
+    // kept totals less the products it leaves out, those read product by product or by
+    // time, or the movements of the products it matches read product by product.
+    // shareStatement's "plan" tells which.
+    enum class SearchPlan { matchingProducts = 0, leftOutByProduct = 1, leftOutByTime = 2, matchingAfterPage = 3 };
 
-    // What a fetch answers. pageFirst: when a search that most products match would read its
-    // figures past the products it leaves out (seconds on a long history), the answer holds
-    // the page alone and says its figures are pending; fetchFigures reads them.
+    // What a fetch answers. pageFirst: when a search that many products match reads its
+    // figures after its page (seconds on a long history), the answer holds the page alone
+    // and says its figures are pending; fetchFigures reads them.
     enum class Reading { everything, pageFirst };
 
     // search: how to read a search, instead of asking the file (shareStatement).
