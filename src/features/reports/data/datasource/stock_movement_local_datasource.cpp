@@ -473,7 +473,7 @@ StockMovementData readLedger(SQLite::Database& db, const DatabaseService& servic
             chosen = ReportSql::integerOrZero(ReportSql::queryRow(db, plans.share->sql, plans.share->args),
                                               QStringLiteral("plan"));
         const D::Plan& statements = !usable ? plans.fromRows : plans.bySearch.at(std::clamp<std::int64_t>(chosen, 0, 3));
-        // Only a search over the kept days reads its figures past the products it leaves out.
+        // Only a search whose page is read by time reads its figures after it.
         const bool figuresLater = part == Part::pageFirst && plans.searching && statements.days;
         if (part != Part::figures || !statements.days)
             ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);
