@@ -9,10 +9,11 @@
 //   range/<filter>      choosing a date filter; payment/<method> choosing a payment method
 //   sort/<column>/<dir> sorting this month's sales
 //   search/<range>      typing "a" (a letter nearly every product name holds)
+//   partSearch/<range>  typing "er" (two letters a third of the product names hold)
 // Before the runs, two new processes each load the first page, one on an empty shop and one
 // on the demo file, and print their peak resident memory (getrusage).
 //   AMBREL_SALES_HISTORY_BENCH_DB  the demo file (default: one written to the temporary folder)
-// Pin the run to two processors of equal speed: taskset -c 2,3 build/bench/bench/sales_history_bench
+// Pin the run to one processor, as the README says: taskset -c 4 build/bench/bench/sales_history_bench
 #include "bench_floor.h"
 #include "demo_data.h"
 
@@ -172,18 +173,21 @@ std::vector<Case> cases() {
             list.push_back(sort);
         }
     }
-    for (const auto& entry : {std::pair{"thisMonth", DateRangeFilter::thisMonth},
-                              std::pair{"wholeHistory", DateRangeFilter::custom}}) {
-        const char* name = entry.first;
-        const DateRangeFilter range = entry.second;
-        const ActiveFilters base = kDefaultFilters.copyWith({.dateRangeFilter = range});
-        list.push_back({std::string("search/") + name,
-                        [range](SalesHistoryCubit& c) {
-                            loadDefault(c);
-                            if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
-                        },
-                        [](SalesHistoryCubit& c) { QCoro::waitFor(c.search(QStringLiteral("a"))); },
-                        base.copyWith({.searchQuery = QStringLiteral("a")})});
+    for (const auto& search : {std::pair{"search/", "a"}, std::pair{"partSearch/", "er"}}) {
+        for (const auto& entry : {std::pair{"thisMonth", DateRangeFilter::thisMonth},
+                                  std::pair{"wholeHistory", DateRangeFilter::custom}}) {
+            const char* name = entry.first;
+            const DateRangeFilter range = entry.second;
+            const QString text = QString::fromLatin1(search.second);
+            const ActiveFilters base = kDefaultFilters.copyWith({.dateRangeFilter = range});
+            list.push_back({std::string(search.first) + name,
+                            [range](SalesHistoryCubit& c) {
+                                loadDefault(c);
+                                if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
+                            },
+                            [text](SalesHistoryCubit& c) { QCoro::waitFor(c.search(text)); },
+                            base.copyWith({.searchQuery = text})});
+        }
     }
     return list;
 }

@@ -73,18 +73,38 @@ void addPayment(Statement& where, const SalesPageQuery& query) {
     }
 }
 
-// Whether the sale s matches the search.
-Statement searchCondition(const QString& search) {
+// Whether the sale s matches the search: its number, or the name of one of its lines'
+// products ("Deleted product" for a product no longer there). Each line's product is read
+// and matched; or, where `manyLines` holds (a condition the statement computes once), the
+// products whose names match are found once and a line costs a lookup among them.
+Statement searchCondition(const QString& search, const Statement* manyLines = nullptr) {
     const QString pattern = containsPattern(search);
-    return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products np "
-                           "ON np.id = n.product_id WHERE n.sale_id = s.id AND IFNULL(np.name, 'Deleted product') "
-                           "LIKE ? ESCAPE '\\'))"),
-            {pattern, pattern}};
+    const QString byLine = QStringLiteral(
+        "EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products np ON np.id = n.product_id WHERE n.sale_id = s.id "
+        "AND IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\')");
+    if (!manyLines) return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR %1)").arg(byLine), {pattern, pattern}};
+    const QString byProducts = QStringLiteral(
+        "EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND (n.product_id IN (SELECT np.id FROM products "
+        "np WHERE IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\') OR ('Deleted product' LIKE ? ESCAPE '\\' "
+        "AND NOT EXISTS (SELECT 1 FROM products q WHERE q.id = n.product_id))))");
+    return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR CASE WHEN %1 THEN %2 ELSE %3 END)")
+                .arg(manyLines->sql, byProducts, byLine),
+            QVariantList{pattern} + manyLines->args + QVariantList{pattern, pattern, pattern}};
+}
+
+// More sale lines in the query's days (from their kept rows) than there are products:
+// matching every product once then costs less than reading each line's product.
+Statement manyLines(const SalesPageQuery& query) {
+    Statement lines{QStringLiteral("(SELECT TOTAL(k.lines) FROM sales_day_totals k WHERE 1"), {}};
+    if (query.from) addCondition(lines, QStringLiteral("k.day >= ?"), {query.from->left(10)});
+    if (query.to) addCondition(lines, QStringLiteral("k.day <= ?"), {query.to->left(10)});
+    lines.sql += QStringLiteral(") > (SELECT COUNT(*) FROM products)");
+    return lines;
 }
 
 // The filters as a WHERE clause over sales s. withLines also keeps out a sale without lines,
 // which a caller that counts the lines anyway can test itself.
-Statement whereOf(const SalesPageQuery& query, bool withLines) {
+Statement whereOf(const SalesPageQuery& query, bool withLines, const Statement* manyLines = nullptr) {
     Statement where{withLines ? QStringLiteral("WHERE EXISTS (SELECT 1 FROM sale_items e WHERE e.sale_id = s.id)")
                               : QStringLiteral("WHERE 1"),
                     {}};
@@ -92,7 +112,7 @@ Statement whereOf(const SalesPageQuery& query, bool withLines) {
     if (query.to) addCondition(where, QStringLiteral("s.created_at <= ?"), {*query.to});
     addPayment(where, query);
     if (!query.searchQuery.isEmpty()) {
-        const Statement search = searchCondition(query.searchQuery);
+        const Statement search = searchCondition(query.searchQuery, manyLines);
         addCondition(where, search.sql, search.args);
     }
     return where;
@@ -255,7 +275,8 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const S
             if (whole->first) addCondition(leftOut, QStringLiteral("s.created_at >= ?"), {*whole->first});
             if (whole->end) addCondition(leftOut, QStringLiteral("s.created_at < ?"), {*whole->end});
             addPayment(leftOut, query);
-            const Statement search = searchCondition(query.searchQuery);
+            const Statement lines = manyLines(query);
+            const Statement search = searchCondition(query.searchQuery, &lines);
             addCondition(leftOut, QStringLiteral("NOT ") + search.sql, search.args);
             const Statement less = liveSummary(leftOut);
             parts << Statement{QStringLiteral("SELECT -sales, -orders, -revenue, -items, -quantity, -refunded, "
@@ -274,8 +295,11 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const S
         all.sql += QLatin1Char(')');
         return all;
     }
+    if (kept) {
+        const Statement lines = manyLines(query);
+        return liveSummary(whereOf(query, false, &lines));
+    }
     const Statement where = whereOf(query, false);
-    if (kept) return liveSummary(where);
     return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("s.lines", "s.quantity")) +
                 QStringLiteral("FROM (SELECT s.status, s.subtotal, s.discount_amount, "
                                "(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id) AS lines, "
