@@ -75,21 +75,21 @@ void addPayment(Statement& where, const SalesPageQuery& query) {
 
 // Whether the sale s matches the search: its number, or the name of one of its lines'
 // products ("Deleted product" for a product no longer there). Each line's product is read
-// and matched; or, where `manyLines` holds (a condition the statement computes once), the
-// products whose names match are found once and a line costs a lookup among them.
-Statement searchCondition(const QString& search, const Statement* manyLines = nullptr) {
+// and matched; or, where `byProductsWhen` holds (a condition the statement computes
+// once), the products whose names match are found once and a line costs a lookup among them.
+Statement searchCondition(const QString& search, const Statement* byProductsWhen = nullptr) {
     const QString pattern = containsPattern(search);
     const QString byLine = QStringLiteral(
         "EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products np ON np.id = n.product_id WHERE n.sale_id = s.id "
         "AND IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\')");
-    if (!manyLines) return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR %1)").arg(byLine), {pattern, pattern}};
+    if (!byProductsWhen) return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR %1)").arg(byLine), {pattern, pattern}};
     const QString byProducts = QStringLiteral(
         "EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND (n.product_id IN (SELECT np.id FROM products "
         "np WHERE IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\') OR ('Deleted product' LIKE ? ESCAPE '\\' "
         "AND NOT EXISTS (SELECT 1 FROM products q WHERE q.id = n.product_id))))");
     return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR CASE WHEN %1 THEN %2 ELSE %3 END)")
-                .arg(manyLines->sql, byProducts, byLine),
-            QVariantList{pattern} + manyLines->args + QVariantList{pattern, pattern, pattern}};
+                .arg(byProductsWhen->sql, byProducts, byLine),
+            QVariantList{pattern} + byProductsWhen->args + QVariantList{pattern, pattern, pattern}};
 }
 
 // More sale lines in the query's days (from their kept rows) than there are products:
@@ -104,7 +104,7 @@ Statement manyLines(const SalesPageQuery& query) {
 
 // The filters as a WHERE clause over sales s. withLines also keeps out a sale without lines,
 // which a caller that counts the lines anyway can test itself.
-Statement whereOf(const SalesPageQuery& query, bool withLines, const Statement* manyLines = nullptr) {
+Statement whereOf(const SalesPageQuery& query, bool withLines, const Statement* byProductsWhen = nullptr) {
     Statement where{withLines ? QStringLiteral("WHERE EXISTS (SELECT 1 FROM sale_items e WHERE e.sale_id = s.id)")
                               : QStringLiteral("WHERE 1"),
                     {}};
@@ -112,7 +112,7 @@ Statement whereOf(const SalesPageQuery& query, bool withLines, const Statement* 
     if (query.to) addCondition(where, QStringLiteral("s.created_at <= ?"), {*query.to});
     addPayment(where, query);
     if (!query.searchQuery.isEmpty()) {
-        const Statement search = searchCondition(query.searchQuery, manyLines);
+        const Statement search = searchCondition(query.searchQuery, byProductsWhen);
         addCondition(where, search.sql, search.args);
     }
     return where;
