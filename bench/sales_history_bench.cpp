@@ -61,7 +61,7 @@ class Floor : public BenchFloor::Connection {
 public:
     using BenchFloor::Connection::Connection;
 
-    // What getSalesPage runs: the summary when asked (with a search, after the choice of
+    // What getSalesPage runs: the summary when asked (with a search, after the choices of
     // how to read it), the page, then the page's lines.
     void page(const SalesPageQuery& query, bool withSummary) {
         if (withSummary) {
@@ -71,7 +71,13 @@ public:
                 run(*share, &most);
                 mostMatch = !most.isEmpty() && most.front() == QStringLiteral("1");
             }
-            run(SaleHistoryDatasource::summaryStatement(query, true, mostMatch));
+            auto reading = SaleHistoryDatasource::SearchReading::byLine;
+            if (const auto choice = SaleHistoryDatasource::readingStatement(query)) {
+                QStringList answer;
+                run(*choice, &answer);
+                if (!answer.isEmpty()) reading = static_cast<SaleHistoryDatasource::SearchReading>(answer.front().toInt());
+            }
+            run(SaleHistoryDatasource::summaryStatement(query, true, mostMatch, reading));
         }
         QStringList ids;
         run(SaleHistoryDatasource::pageStatement(query), &ids);

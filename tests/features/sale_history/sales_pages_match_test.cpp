@@ -304,15 +304,24 @@ TEST_F(SalesPagesMatch, EveryFilterRangeAndPayment) {
 
 // However the figures are read: the kept day rows with the part days from the sales, the
 // kept rows less the sales a search leaves out (as when most of the newest sales match),
-// the sales with their kept line figures, or the sales' own lines.
+// the sales with their kept line figures, or the sales' own lines; and a search's lines
+// tested one by one, against the products it matches, or through those products' sales.
 TEST_F(SalesPagesMatch, EveryWayOfReadingTheFiguresGivesTheSame) {
     generate();
+    using Reading = SaleHistoryDatasource::SearchReading;
     struct Way {
         const char* what;
         bool kept;
         bool mostMatch;
+        Reading reading = Reading::byLine;
     };
-    const Way ways[] = {{"kept, few match", true, false}, {"kept, most match", true, true}, {"from the lines", false, false}};
+    const Way ways[] = {{"kept, few match", true, false},
+                        {"kept, few match, by the matching products", true, false, Reading::byProducts},
+                        {"kept, few match, by their sales", true, false, Reading::bySales},
+                        {"kept, most match", true, true},
+                        {"kept, most match, by the matching products", true, true, Reading::byProducts},
+                        {"kept, most match, by their sales", true, true, Reading::bySales},
+                        {"from the lines", false, false}};
     const QString searches[] = {QString(), "a", "TEA", "s-10", "deleted PRODUCT", "_", "zzz"};
     for (const QDateTime& now : {kNow, kNowWithMs})
         for (const QString& search : searches)
@@ -334,7 +343,7 @@ TEST_F(SalesPagesMatch, EveryWayOfReadingTheFiguresGivesTheSame) {
                                          .arg(now.toString(Qt::ISODateWithMs))
                                          .toStdString());
                         const SalesSummaryModel got =
-                            figuresOf(SaleHistoryDatasource::summaryStatement(query, way.kept, way.mostMatch));
+                            figuresOf(SaleHistoryDatasource::summaryStatement(query, way.kept, way.mostMatch, way.reading));
                         EXPECT_EQ(got.allSales, expected.allSales);
                         EXPECT_EQ(got.totalOrders, expected.totalOrders);
                         EXPECT_NEAR(got.totalRevenue, expected.totalRevenue, 1e-9);

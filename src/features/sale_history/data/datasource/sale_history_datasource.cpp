@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <functional>
 
 #include <SQLiteCpp/Statement.h>
@@ -74,37 +75,38 @@ void addPayment(Statement& where, const SalesPageQuery& query) {
 }
 
 // Whether the sale s matches the search: its number, or the name of one of its lines'
-// products ("Deleted product" for a product no longer there). Each line's product is read
-// and matched; or, where `byProductsWhen` holds (a condition the statement computes
-// once), the products whose names match are found once and a line costs a lookup among them.
-Statement searchCondition(const QString& search, const Statement* byProductsWhen = nullptr) {
+// products ("Deleted product" for a product no longer there).
+Statement searchCondition(const QString& search, SaleHistoryDatasource::SearchReading reading) {
+    using Reading = SaleHistoryDatasource::SearchReading;
     const QString pattern = containsPattern(search);
-    const QString byLine = QStringLiteral(
-        "EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products np ON np.id = n.product_id WHERE n.sale_id = s.id "
-        "AND IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\')");
-    if (!byProductsWhen) return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR %1)").arg(byLine), {pattern, pattern}};
-    const QString byProducts = QStringLiteral(
-        "EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND (n.product_id IN (SELECT np.id FROM products "
-        "np WHERE IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\') OR ('Deleted product' LIKE ? ESCAPE '\\' "
-        "AND NOT EXISTS (SELECT 1 FROM products q WHERE q.id = n.product_id))))");
-    return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR CASE WHEN %1 THEN %2 ELSE %3 END)")
-                .arg(byProductsWhen->sql, byProducts, byLine),
-            QVariantList{pattern} + byProductsWhen->args + QVariantList{pattern, pattern, pattern}};
-}
-
-// More sale lines in the query's days (from their kept rows) than there are products:
-// matching every product once then costs less than reading each line's product.
-Statement manyLines(const SalesPageQuery& query) {
-    Statement lines{QStringLiteral("(SELECT TOTAL(k.lines) FROM sales_day_totals k WHERE 1"), {}};
-    if (query.from) addCondition(lines, QStringLiteral("k.day >= ?"), {query.from->left(10)});
-    if (query.to) addCondition(lines, QStringLiteral("k.day <= ?"), {query.to->left(10)});
-    lines.sql += QStringLiteral(") > (SELECT COUNT(*) FROM products)");
-    return lines;
+    const QString named =
+        QStringLiteral("SELECT np.id FROM products np WHERE IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\'");
+    const QString gone = QStringLiteral("NOT EXISTS (SELECT 1 FROM products q WHERE q.id = n.product_id)");
+    switch (reading) {
+        case Reading::byLine:
+            return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products "
+                                   "np ON np.id = n.product_id WHERE n.sale_id = s.id AND IFNULL(np.name, "
+                                   "'Deleted product') LIKE ? ESCAPE '\\'))"),
+                    {pattern, pattern}};
+        case Reading::byProducts:
+            return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = "
+                                   "s.id AND (n.product_id IN (%1) OR ('Deleted product' LIKE ? ESCAPE '\\' AND %2))))")
+                        .arg(named, gone),
+                    {pattern, pattern, pattern}};
+        case Reading::bySales:
+            break;
+    }
+    return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR s.id IN (SELECT n.sale_id FROM sale_items n WHERE n.rowid IN "
+                           "(SELECT rowid FROM sale_items WHERE product_id IN (%1))) OR ('Deleted product' LIKE ? "
+                           "ESCAPE '\\' AND EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND %2)))")
+                .arg(named, gone),
+            {pattern, pattern, pattern}};
 }
 
 // The filters as a WHERE clause over sales s. withLines also keeps out a sale without lines,
 // which a caller that counts the lines anyway can test itself.
-Statement whereOf(const SalesPageQuery& query, bool withLines, const Statement* byProductsWhen = nullptr) {
+Statement whereOf(const SalesPageQuery& query, bool withLines,
+                  SaleHistoryDatasource::SearchReading reading = SaleHistoryDatasource::SearchReading::byLine) {
     Statement where{withLines ? QStringLiteral("WHERE EXISTS (SELECT 1 FROM sale_items e WHERE e.sale_id = s.id)")
                               : QStringLiteral("WHERE 1"),
                     {}};
@@ -112,7 +114,7 @@ Statement whereOf(const SalesPageQuery& query, bool withLines, const Statement* 
     if (query.to) addCondition(where, QStringLiteral("s.created_at <= ?"), {*query.to});
     addPayment(where, query);
     if (!query.searchQuery.isEmpty()) {
-        const Statement search = searchCondition(query.searchQuery, byProductsWhen);
+        const Statement search = searchCondition(query.searchQuery, reading);
         addCondition(where, search.sql, search.args);
     }
     return where;
@@ -223,7 +225,7 @@ Statement liveBetween(const SalesPageQuery& query, const QString& from, const ch
                     {from, to}};
     addPayment(where, query);
     if (search && !query.searchQuery.isEmpty()) {
-        const Statement matching = searchCondition(query.searchQuery);
+        const Statement matching = searchCondition(query.searchQuery, SaleHistoryDatasource::SearchReading::byLine);
         addCondition(where, matching.sql, matching.args);
     }
     return liveSummary(where);
@@ -254,15 +256,32 @@ std::optional<SaleHistoryDatasource::Statement> SaleHistoryDatasource::shareStat
     if (!kept || query.searchQuery.isEmpty() || !wholeDays(query)) return std::nullopt;
     // Either way gives the same figures at another cost, so the newest sales are sample
     // enough; testing every sale would cost what the choice saves.
-    const Statement search = searchCondition(query.searchQuery);
+    const Statement search = searchCondition(query.searchQuery, SearchReading::byLine);
     return Statement{QStringLiteral("SELECT (SELECT COUNT(*) FROM sales s WHERE %1 AND %2) * 2 > "
                                     "(SELECT COUNT(*) FROM sales s WHERE %1) AS most")
                          .arg(QStringLiteral("s.rowid > (SELECT MAX(rowid) FROM sales) - 2000"), search.sql),
                      search.args};
 }
 
+std::optional<SaleHistoryDatasource::Statement> SaleHistoryDatasource::readingStatement(const SalesPageQuery& query,
+                                                                                        bool kept) {
+    if (!kept || query.searchQuery.isEmpty()) return std::nullopt;
+    // Matching every product costs a pass over the products; it pays where the range holds
+    // more lines than that. The sales holding the matching products' lines are then found
+    // through the product index when those products are at most half of them.
+    Statement lines{QStringLiteral("(SELECT TOTAL(k.lines) FROM sales_day_totals k WHERE 1"), {}};
+    if (query.from) addCondition(lines, QStringLiteral("k.day >= ?"), {query.from->left(10)});
+    if (query.to) addCondition(lines, QStringLiteral("k.day <= ?"), {query.to->left(10)});
+    return Statement{QStringLiteral("SELECT CASE WHEN %1) <= (SELECT COUNT(*) FROM products) THEN 0 "
+                                    "WHEN (SELECT COUNT(*) FROM products np WHERE IFNULL(np.name, 'Deleted product') "
+                                    "LIKE ? ESCAPE '\\') * 2 <= (SELECT COUNT(*) FROM products) THEN 2 ELSE 1 END "
+                                    "AS reading")
+                         .arg(lines.sql),
+                     lines.args + QVariantList{containsPattern(query.searchQuery)}};
+}
+
 SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query, bool kept,
-                                                                         bool mostMatch) {
+                                                                         bool mostMatch, SearchReading reading) {
     const auto whole = kept ? wholeDays(query) : std::nullopt;
     if (whole && (query.searchQuery.isEmpty() || mostMatch)) {
         // The whole days from their kept rows, less the sales a search leaves out; the part
@@ -275,8 +294,7 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const S
             if (whole->first) addCondition(leftOut, QStringLiteral("s.created_at >= ?"), {*whole->first});
             if (whole->end) addCondition(leftOut, QStringLiteral("s.created_at < ?"), {*whole->end});
             addPayment(leftOut, query);
-            const Statement lines = manyLines(query);
-            const Statement search = searchCondition(query.searchQuery, &lines);
+            const Statement search = searchCondition(query.searchQuery, reading);
             addCondition(leftOut, QStringLiteral("NOT ") + search.sql, search.args);
             const Statement less = liveSummary(leftOut);
             parts << Statement{QStringLiteral("SELECT -sales, -orders, -revenue, -items, -quantity, -refunded, "
@@ -295,10 +313,7 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const S
         all.sql += QLatin1Char(')');
         return all;
     }
-    if (kept) {
-        const Statement lines = manyLines(query);
-        return liveSummary(whereOf(query, false, &lines));
-    }
+    if (kept) return liveSummary(whereOf(query, false, reading));
     const Statement where = whereOf(query, false);
     return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("s.lines", "s.quantity")) +
                 QStringLiteral("FROM (SELECT s.status, s.subtotal, s.discount_amount, "
@@ -349,7 +364,14 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPage
                     bindAll(answer, share->args);
                     mostMatch = answer.executeStep() && answer.getColumn(0).getInt() != 0;
                 }
-                page.summary = readSummary(db, summaryStatement(query, kept, mostMatch));
+                SearchReading reading = SearchReading::byLine;
+                if (const auto choice = readingStatement(query, kept)) {
+                    SQLite::Statement answer(db, choice->sql.toStdString());
+                    bindAll(answer, choice->args);
+                    if (answer.executeStep())
+                        reading = static_cast<SearchReading>(std::clamp(answer.getColumn(0).getInt(), 0, 2));
+                }
+                page.summary = readSummary(db, summaryStatement(query, kept, mostMatch, reading));
                 page.totalSales = page.summary.allSales;
             }
             page.sales = readSales(db, pageStatement(query, kept));

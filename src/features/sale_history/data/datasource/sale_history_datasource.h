@@ -53,13 +53,20 @@ public:
     };
     // The statements getSalesPage runs, in order (the benchmark's floor runs them too):
     // with the summary, for a search over whole days, whether most of the newest sales match
-    // ("most", 0 or 1), then the summary; the page's sales, then their lines. kept: read the
+    // ("most", 0 or 1), for a search how to read it, then the summary; the page's sales, then their lines. kept: read the
     // kept day rows and line figures (false when the kept totals cannot be read). The summary
     // reads whole days from the kept day rows, with a search only when most sales match
     // (then less the sales it leaves out); both ways give the same figures.
     static std::optional<Statement> shareStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
+    // How the summary tests a sale's lines against a search: each line's product read and
+    // matched; each line looked up among the products whose names match, found once; or the
+    // sales holding those products' lines found through the product index. All give the
+    // same figures. readingStatement ("reading", one of these) chooses for a search over the
+    // kept rows: line by line when the range holds fewer lines than there are products.
+    enum class SearchReading { byLine = 0, byProducts = 1, bySales = 2 };
+    static std::optional<Statement> readingStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
     static Statement summaryStatement(const SalesHistory::SalesPageQuery& query, bool kept = true,
-                                      bool mostMatch = false);
+                                      bool mostMatch = false, SearchReading reading = SearchReading::byLine);
     static Statement pageStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
     static Statement linesStatement(const QStringList& saleIds);
 
