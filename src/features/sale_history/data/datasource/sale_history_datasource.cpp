@@ -82,6 +82,7 @@ Statement searchCondition(const QString& search, SaleHistoryDatasource::SearchRe
     const QString named =
         QStringLiteral("SELECT np.id FROM products np WHERE IFNULL(np.name, 'Deleted product') LIKE ? ESCAPE '\\'");
     const QString gone = QStringLiteral("NOT EXISTS (SELECT 1 FROM products q WHERE q.id = n.product_id)");
+    QString lines;
     switch (reading) {
         case Reading::byLine:
             return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products "
@@ -89,18 +90,18 @@ Statement searchCondition(const QString& search, SaleHistoryDatasource::SearchRe
                                    "'Deleted product') LIKE ? ESCAPE '\\'))"),
                     {pattern, pattern}};
         case Reading::byProducts:
-            return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = "
-                                   "s.id AND (n.product_id IN (%1) OR ('Deleted product' LIKE ? ESCAPE '\\' AND %2))))")
-                        .arg(named, gone),
-                    {pattern, pattern, pattern}};
+            lines = QStringLiteral("EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND (n.product_id IN "
+                                   "(%1) OR ('Deleted product' LIKE ? ESCAPE '\\' AND %2)))")
+                        .arg(named, gone);
+            break;
         case Reading::bySales:
+            lines = QStringLiteral("s.id IN (SELECT n.sale_id FROM sale_items n WHERE n.rowid IN (SELECT rowid FROM "
+                                   "sale_items WHERE product_id IN (%1))) OR ('Deleted product' LIKE ? ESCAPE '\\' "
+                                   "AND EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND %2))")
+                        .arg(named, gone);
             break;
     }
-    return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR s.id IN (SELECT n.sale_id FROM sale_items n WHERE n.rowid IN "
-                           "(SELECT rowid FROM sale_items WHERE product_id IN (%1))) OR ('Deleted product' LIKE ? "
-                           "ESCAPE '\\' AND EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND %2)))")
-                .arg(named, gone),
-            {pattern, pattern, pattern}};
+    return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR %1)").arg(lines), {pattern, pattern, pattern}};
 }
 
 // The filters as a WHERE clause over sales s. withLines also keeps out a sale without lines,
@@ -144,6 +145,13 @@ std::optional<WholeDays> wholeDays(const SalesPageQuery& query) {
 
 void bindAll(SQLite::Statement& statement, const QVariantList& args) {
     for (int i = 0; i < args.size(); ++i) SqlRow::bind(statement, i + 1, args[i]);
+}
+
+// The first column of a statement's first row as a number; `otherwise` when it has no row.
+int firstInteger(SQLite::Database& db, const SaleHistoryDatasource::Statement& statement, int otherwise) {
+    SQLite::Statement query(db, statement.sql.toStdString());
+    bindAll(query, statement.args);
+    return query.executeStep() ? query.getColumn(0).getInt() : otherwise;
 }
 
 SalesSummaryModel readSummary(SQLite::Database& db, const SaleHistoryDatasource::Statement& statement) {
@@ -358,19 +366,11 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPage
             const bool kept = service->keptTotalsUsable();
             SalesPageModel page;
             if (withSummary) {
-                bool mostMatch = false;
-                if (const auto share = shareStatement(query, kept)) {
-                    SQLite::Statement answer(db, share->sql.toStdString());
-                    bindAll(answer, share->args);
-                    mostMatch = answer.executeStep() && answer.getColumn(0).getInt() != 0;
-                }
-                SearchReading reading = SearchReading::byLine;
-                if (const auto choice = readingStatement(query, kept)) {
-                    SQLite::Statement answer(db, choice->sql.toStdString());
-                    bindAll(answer, choice->args);
-                    if (answer.executeStep())
-                        reading = static_cast<SearchReading>(std::clamp(answer.getColumn(0).getInt(), 0, 2));
-                }
+                const auto share = shareStatement(query, kept);
+                const bool mostMatch = share && firstInteger(db, *share, 0) != 0;
+                const auto choice = readingStatement(query, kept);
+                const auto reading = static_cast<SearchReading>(
+                    choice ? std::clamp(firstInteger(db, *choice, 0), 0, 2) : int(SearchReading::byLine));
                 page.summary = readSummary(db, summaryStatement(query, kept, mostMatch, reading));
                 page.totalSales = page.summary.allSales;
             }
