@@ -3,6 +3,8 @@
 #include "core/database/schema.h"
 #include "core/database/schema_upgrade.h"
 
+#include <QCryptographicHash>
+
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -147,10 +149,11 @@ bool tableExists(SQLite::Database& db, const char* name) {
     return query.executeStep();
 }
 
-Differences differences(SQLite::Database& db) {
+namespace {
+
+Differences compare(int storedVersion, const Objects& stored) {
     Differences found;
-    found.storedVersion = storedVersion(db);
-    const Objects stored = keptObjects(db);
+    found.storedVersion = storedVersion;
     const Objects& expected = expectedObjects();
     for (const auto& [name, object] : expected) {
         const auto at = stored.find(name);
@@ -164,12 +167,68 @@ Differences differences(SQLite::Database& db) {
     return found;
 }
 
+// The scratch database that gives this build's set costs more than the rest of an open, so
+// a file keeps the fingerprint of what was last found equal to it: this build's statements,
+// the file's set and stored version. While those are unchanged, the comparison stands.
+constexpr const char* kCheckedTable = "kept_totals_checked";
+
+std::string fingerprint(int storedVersion, const Objects& stored) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&hash](const std::string& text) {
+        hash.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+        hash.addData(QByteArrayView("\0", 1));
+    };
+    add(std::to_string(kVersion));
+    add(std::to_string(storedVersion));
+    for (const char* statement : Schema::createStatements()) add(statement);
+    for (const char* statement : statements()) add(statement);
+    for (const auto& [name, object] : stored) {
+        add(name);
+        add(object.type);
+        add(object.sql);
+    }
+    return hash.result().toHex().toStdString();
+}
+
+std::string checkedFingerprint(SQLite::Database& db) {
+    if (!tableExists(db, kCheckedTable)) return {};
+    SQLite::Statement query(db, std::string("SELECT fingerprint FROM ") + kCheckedTable);
+    return query.executeStep() ? query.getColumn(0).getString() : std::string();
+}
+
+// Only spares the next open a comparison: a file that cannot be written is compared again.
+void recordChecked(SQLite::Database& db, const std::string& seen) {
+    try {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kCheckedTable + " (fingerprint TEXT NOT NULL)");
+        db.exec(std::string("DELETE FROM ") + kCheckedTable);
+        SQLite::Statement insert(db, std::string("INSERT INTO ") + kCheckedTable + " (fingerprint) VALUES (?)");
+        insert.bind(1, seen);
+        insert.exec();
+        transaction.commit();
+    } catch (const std::exception&) {
+        // compared again at the next open
+    }
+}
+
+}  // namespace
+
+Differences differences(SQLite::Database& db) { return compare(storedVersion(db), keptObjects(db)); }
+
 bool ensure(SQLite::Database& db) {
     try {
         if (!tableExists(db, "sale_items")) return false;
-        const Differences found = differences(db);
-        if (found.none()) return true;
-        const Filled filled = rebuild(db, keptObjects(db));
+        const int version = storedVersion(db);
+        const Objects stored = keptObjects(db);
+        const std::string seen = fingerprint(version, stored);
+        if (checkedFingerprint(db) == seen) return true;
+        const Differences found = compare(version, stored);
+        if (found.none()) {
+            recordChecked(db, seen);
+            return true;
+        }
+        const Filled filled = rebuild(db, stored);
+        recordChecked(db, fingerprint(kVersion, keptObjects(db)));
         SchemaUpgrade::logAndWait(QStringLiteral("DatabaseService: kept totals rebuilt at version %1 (%2)")
                                       .arg(kVersion)
                                       .arg(found.describe()));

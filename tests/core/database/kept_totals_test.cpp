@@ -130,14 +130,18 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
 }
 
 // A set that matches is not refilled at each open: a damaged total stays as it is, and the
-// consistency check names it.
+// consistency check names it. The mark of the last comparison, left by another build, only
+// costs a comparison, after which the file holds this build's.
 TEST(KeptTotals, AMatchingSetIsLeftAloneAndTheCheckFindsADamagedTotal) {
     TestDatabase db;
     seed(db);
-    OlderFile::write(db, "UPDATE product_sales_totals SET revenue = 99 WHERE product_id = 'tea'");
+    const std::string checked = db.scalar("SELECT fingerprint FROM kept_totals_checked");
+    OlderFile::write(db, "UPDATE product_sales_totals SET revenue = 99 WHERE product_id = 'tea';"
+                         "UPDATE kept_totals_checked SET fingerprint = 'another build'");
     DebugLogger::init();
     TestEnv::wait(db.service().reopen());
     EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("kept totals rebuilt")));
+    EXPECT_EQ(db.scalar("SELECT fingerprint FROM kept_totals_checked"), checked);
     EXPECT_TRUE(usable(db));
     EXPECT_EQ(findings(db),
               QStringList{QStringLiteral("product_sales_totals [product_id=tea]: revenue kept as 99, the rows give 10")});
