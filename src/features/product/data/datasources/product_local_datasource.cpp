@@ -191,8 +191,8 @@ void newestFirst(ProductStore::Builder& products) {
         const bool hasA = store.has(a, ProductStore::CreatedAt);
         // No time sorts before any time, as NULL does in SQL.
         if (hasA != store.has(b, ProductStore::CreatedAt)) return !hasA;
-        return QAnyStringView::compare(store.timeView(a, ProductStore::CreatedAt),
-                                       store.timeView(b, ProductStore::CreatedAt)) < 0;
+        return QAnyStringView::compare(store.view(a, ProductStore::CreatedAt),
+                                       store.view(b, ProductStore::CreatedAt)) < 0;
     };
     std::vector<std::uint32_t> order(store.size());
     std::iota(order.begin(), order.end(), 0u);

@@ -8,26 +8,91 @@
 #include <stdexcept>
 #include <utility>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace {
 
-// Lays the two times out after the other texts, one byte a character, without nulls.
-// copy(text, to) writes one and answers its length, or -1 when the product has none.
-template <typename Copy>
-void packTimes(std::uint8_t& present, ProductStore::Ends& ends, char16_t*& out, Copy copy) {
-    char* const times = reinterpret_cast<char*>(out);
-    qsizetype at = 0;
-    for (int k = ProductStore::CreatedAt; k <= ProductStore::UpdatedAt; ++k) {
-        const qsizetype length = copy(k, times + at);
-        if (length >= 0) {
-            at += length;
-            present |= std::uint8_t(1u << k);
-        }
-        ends[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(at);
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::uint8_t bit(int text) { return std::uint8_t(1u << text); }
+
+// A list of 100,000 products is filled once and at once: taken in 4 KiB pages, its memory
+// costs a fault a page, several times what reading the rows costs; huge pages spare that.
+// Only advice: without it the pages are small.
+void adviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t bytes) {
+#ifdef Q_OS_LINUX
+    const auto from = (reinterpret_cast<std::uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kHugePage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+void* allocateLarge(std::size_t bytes) {
+#ifdef Q_OS_LINUX
+    if (bytes >= kHugePage) {
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        adviseHugePages(memory, bytes);
+        return memory;
     }
-    out += (at + 1) / 2;
+#endif
+    return ::operator new(bytes);
+}
+
+void freeLarge(void* memory, [[maybe_unused]] std::size_t bytes) noexcept {
+#ifdef Q_OS_LINUX
+    if (bytes >= kHugePage) {
+        munmap(memory, bytes);
+        return;
+    }
+#endif
+    ::operator delete(memory);
+}
+
+bool isAscii(const char* text, int bytes) {
+    return std::all_of(text, text + bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isAscii(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 }  // namespace
+
+// ASCII texts of many rows, packed end to end; a chunk is given back only with them all.
+class ProductStore::Chunks {
+public:
+    explicit Chunks(std::size_t firstSize) : next_(std::max<std::size_t>(firstSize, 1024)) {}
+    Chunks(const Chunks&) = delete;
+    Chunks& operator=(const Chunks&) = delete;
+    ~Chunks() {
+        for (const Chunk& c : list_) freeLarge(c.data, c.size);
+    }
+
+    // At least `bytes` free bytes; take() says how many of them were used.
+    char* room(std::size_t bytes) {
+        if (list_.empty() || list_.back().size - used_ < bytes) {
+            const std::size_t size = std::max(next_, bytes);
+            list_.reserve(list_.size() + 1);
+            list_.push_back({static_cast<char*>(allocateLarge(size)), size});
+            used_ = 0;
+            next_ = std::min<std::size_t>(size * 2, std::size_t(64) << 20);
+        }
+        return list_.back().data + used_;
+    }
+    void take(std::size_t bytes) { used_ += bytes; }
+
+private:
+    struct Chunk {
+        char* data;
+        std::size_t size;
+    };
+    std::vector<Chunk> list_;
+    std::size_t used_ = 0;
+    std::size_t next_;
+};
 
 // ---- ProductRow ----
 
@@ -35,8 +100,9 @@ QString ProductRow::id() const { return store_->text(index_, ProductStore::Id); 
 QString ProductRow::name() const { return store_->text(index_, ProductStore::Name); }
 QString ProductRow::sku() const { return store_->text(index_, ProductStore::Sku); }
 std::optional<QString> ProductRow::barcode() const { return store_->optionalText(index_, ProductStore::Barcode); }
-QStringView ProductRow::nameView() const { return store_->view(index_, ProductStore::Name); }
-std::optional<QStringView> ProductRow::barcodeView() const {
+QAnyStringView ProductRow::idView() const { return store_->view(index_, ProductStore::Id); }
+QAnyStringView ProductRow::nameView() const { return store_->view(index_, ProductStore::Name); }
+std::optional<QAnyStringView> ProductRow::barcodeView() const {
     if (!store_->has(index_, ProductStore::Barcode)) return std::nullopt;
     return store_->view(index_, ProductStore::Barcode);
 }
@@ -50,6 +116,7 @@ ProductStore::~ProductStore() { release(); }
 
 ProductStore::ProductStore(ProductStore&& other) noexcept
     : rows_(std::exchange(other.rows_, {})),
+      chunks_(std::move(other.chunks_)),
       names_(std::move(other.names_)),
       extras_(std::move(other.extras_)),
       longEnds_(std::move(other.longEnds_)) {}
@@ -58,6 +125,7 @@ ProductStore& ProductStore::operator=(ProductStore&& other) noexcept {
     if (this != &other) {
         release();
         rows_ = std::exchange(other.rows_, {});
+        chunks_ = std::move(other.chunks_);
         names_ = std::move(other.names_);
         extras_ = std::move(other.extras_);
         longEnds_ = std::move(other.longEnds_);
@@ -71,30 +139,24 @@ void ProductStore::release() {
     rows_.clear();
 }
 
-QStringView ProductStore::view(std::size_t i, Text text) const {
-    Q_ASSERT(text < CreatedAt);
+QAnyStringView ProductStore::view(std::size_t i, Text text) const {
     const Record& r = rows_[i];
     const std::uint32_t from = textStart(r, text);
-    return QStringView(blockData(r.block) + from, static_cast<qsizetype>(end(r, text) - from));
-}
-
-QAnyStringView ProductStore::timeView(std::size_t i, Text text) const {
-    Q_ASSERT(text == CreatedAt || text == UpdatedAt);
-    const Record& r = rows_[i];
-    const std::uint32_t from = textStart(r, text);
-    if (r.narrowTimes) return QLatin1StringView(narrowTimes(r) + from, static_cast<qsizetype>(end(r, text) - from));
-    return QStringView(blockData(r.block) + from, static_cast<qsizetype>(end(r, text) - from));
+    const auto length = static_cast<qsizetype>(end(r, text) - from);
+    if ((r.wide >> text) & 1u) return QStringView(blockData(r.block) + from, length);
+    if (length == 0) return QLatin1StringView("");
+    return QLatin1StringView(r.narrow + from, length);
 }
 
 QString ProductStore::text(std::size_t i, Text text) const {
     const Record& r = rows_[i];
     if (!((r.present >> text) & 1u)) return QString();
     const std::uint32_t from = textStart(r, text);
-    if (r.narrowTimes && text >= CreatedAt)
-        return QString::fromLatin1(narrowTimes(r) + from, static_cast<qsizetype>(end(r, text) - from));
+    const auto length = static_cast<qsizetype>(end(r, text) - from);
+    if (!((r.wide >> text) & 1u))
+        return length == 0 ? QStringLiteral("") : QString::fromLatin1(r.narrow + from, length);
     // A string that is changed later is copied out first: the block is shared.
     r.block->ref();
-    const auto length = static_cast<qsizetype>(end(r, text) - from);
     return QString(QString::DataPointer(r.block, blockData(r.block) + from, length));
 }
 
@@ -156,13 +218,15 @@ std::shared_ptr<const ProductStore> ProductStore::withFront(const ProductModel& 
     store->rows_.push_back(first);
     front.rows_.front().block = nullptr;
     store->longEnds_ = std::move(front.longEnds_);
+    store->chunks_ = base.chunks_;
+    store->chunks_.insert(store->chunks_.end(), front.chunks_.begin(), front.chunks_.end());
     if (const auto it = front.extras_.find(0); it != front.extras_.end()) store->extras_.emplace(0, it->second);
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t at = order ? order[from + k] : from + k;
         const Record& r = base.rows_[at];
-        r.block->ref();
+        if (r.block) r.block->ref();
         store->rows_.push_back(r);
-        if (r.longRow) store->longEnds_.emplace(r.block, base.longEnds_.find(r.block)->second);
+        if (r.longRow) store->longEnds_.emplace(rowKey(r), base.longEnds_.find(rowKey(r))->second);
         if (!base.extras_.empty()) {
             const auto it = base.extras_.find(static_cast<std::uint32_t>(at));
             if (it != base.extras_.end()) store->extras_.emplace(static_cast<std::uint32_t>(k + 1), it->second);
@@ -185,9 +249,10 @@ ProductStore ProductStore::build(const std::vector<ProductModel>& products) {
         return *names.insert(*name, builder.addName(name));
     };
     for (const ProductModel& p : products) {
+        // SKU is never absent in a product: empty stands for none.
         const std::array<const QString*, TextCount> texts{
             &p.name,
-            &p.sku,
+            p.sku.isNull() ? nullptr : &p.sku,
             p.barcode ? &*p.barcode : nullptr,
             &p.id,
             p.imageUrl ? &*p.imageUrl : nullptr,
@@ -198,38 +263,21 @@ ProductStore ProductStore::build(const std::vector<ProductModel>& products) {
         qsizetype bound = TextCount;
         for (const QString* t : texts)
             if (t) bound += t->size();
-        Record r;
-        Ends ends{};
-        char16_t* const first = builder.scratch(bound);
-        char16_t* out = first;
-        const auto ascii = [](const QString* t) {
-            return !t || std::all_of(t->cbegin(), t->cend(), [](QChar c) { return c.unicode() < 0x80; });
-        };
-        r.narrowTimes = ascii(texts[CreatedAt]) && ascii(texts[UpdatedAt]);
-        for (int t = 0; t < TextCount; ++t) {
-            if (r.narrowTimes && t >= CreatedAt) {
-                packTimes(r.present, ends, out, [&](int k, char* to) -> qsizetype {
-                    if (!texts[k]) return -1;
-                    for (QChar c : *texts[k]) *to++ = static_cast<char>(c.unicode());
-                    return texts[k]->size();
-                });
-                break;
-            }
-            if (texts[t]) {
-                // Not utf16(): it would turn a null text into an empty one.
-                if (!texts[t]->isEmpty())
-                    std::memcpy(out, texts[t]->constData(),
-                                static_cast<std::size_t>(texts[t]->size()) * sizeof(char16_t));
-                out += texts[t]->size();
-                // SKU is never absent in a product: empty stands for none.
-                if (t != Sku || !texts[t]->isNull()) r.present |= std::uint8_t(1u << t);
-            }
-            ends[t] = static_cast<std::uint32_t>(out - first);
-            *out++ = u'\0';
-        }
-        builder.commit(r, out - first, ends, Builder::Numbers{p.categoryId, p.unitId, p.costPrice, p.sellingPrice,
-                                                       p.minStock, p.currentStock},
-                       nameIndex(p.categoryName), nameIndex(p.unitName));
+        builder.addRow(
+            bound,
+            [&](int t, char16_t*& wide, char*& narrow) {
+                const QString* text = texts[static_cast<std::size_t>(t)];
+                if (!text) return Builder::Absent;
+                if (isAscii(*text)) {
+                    for (QChar c : *text) *narrow++ = static_cast<char>(c.unicode());
+                    return Builder::Narrow;
+                }
+                std::memcpy(wide, text->constData(), static_cast<std::size_t>(text->size()) * sizeof(char16_t));
+                wide += text->size();
+                return Builder::Wide;
+            },
+            Builder::Numbers{p.categoryId, p.unitId, p.costPrice, p.sellingPrice, p.minStock, p.currentStock},
+            nameIndex(p.categoryName), nameIndex(p.unitName));
         const bool derived = p.status == ProductModel::stockStatusOf(p.currentStock, p.minStock);
         if (!derived || p.statusLabel || !p.characteristicValues.isEmpty())
             builder.store_.extras_.emplace(static_cast<std::uint32_t>(builder.store_.rows_.size() - 1),
@@ -240,37 +288,65 @@ ProductStore ProductStore::build(const std::vector<ProductModel>& products) {
 
 // ---- ProductStore::Builder ----
 
-ProductStoreBuilder::ProductStoreBuilder(std::size_t expectedRows) { store_.rows_.reserve(expectedRows); }
+// A chunk's first size: about what a row of a typical shop's ASCII texts takes. What lies
+// past the rows is never touched, so costs no memory.
+ProductStoreBuilder::ProductStoreBuilder(std::size_t expectedRows)
+    : chunks_(std::make_shared<ProductStore::Chunks>(expectedRows * 192)) {
+    store_.rows_.reserve(expectedRows);
+    adviseHugePages(store_.rows_.data(), store_.rows_.capacity() * sizeof(Record));
+    store_.chunks_.push_back(chunks_);
+}
+
+ProductStoreBuilder::~ProductStoreBuilder() = default;
 
 std::uint32_t ProductStoreBuilder::addName(std::optional<QString> name) {
     store_.names_.push_back(std::move(name));
     return static_cast<std::uint32_t>(store_.names_.size() - 1);
 }
 
-char16_t* ProductStoreBuilder::scratch(qsizetype bound) {
-    if (scratch_.size() < static_cast<std::size_t>(bound)) scratch_.resize(static_cast<std::size_t>(bound));
-    return scratch_.data();
-}
-
-void ProductStoreBuilder::commit(Record& r, qsizetype used, const ProductStore::Ends& ends, const Numbers& numbers,
-                                 std::uint32_t categoryName, std::uint32_t unitName) {
-    auto [block, data] = QTypedArrayData<char16_t>::allocate(used);
-    if (!block) throw std::bad_alloc();
-    std::memcpy(data, scratch_.data(), static_cast<std::size_t>(used) * sizeof(char16_t));
-    r.block = block;
-    r.longRow = std::any_of(ends.begin(), ends.end(), [](std::uint32_t e) { return e > 0xFFFF; });
-    if (r.longRow) {
-        store_.longEnds_.emplace(block, ends);
-    } else {
-        for (std::size_t t = 0; t < ends.size(); ++t) r.ends[t] = static_cast<std::uint16_t>(ends[t]);
+template <typename Copy>
+void ProductStoreBuilder::addRow(qsizetype bound, Copy copy, const Numbers& numbers, std::uint32_t categoryName,
+                                 std::uint32_t unitName) {
+    if (wide_.size() < static_cast<std::size_t>(bound)) wide_.resize(static_cast<std::size_t>(bound));
+    char16_t* const wideStart = wide_.data();
+    char* const narrowStart = chunks_->room(static_cast<std::size_t>(bound));
+    char16_t* wide = wideStart;
+    char* narrow = narrowStart;
+    Record r;
+    ProductStore::Ends ends{};
+    for (int t = 0; t < ProductStore::TextCount; ++t) {
+        const Kind kind = copy(t, wide, narrow);
+        if (kind != Absent) r.present |= bit(t);
+        if (kind == Wide) {
+            r.wide |= bit(t);
+            ends[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(wide - wideStart);
+            *wide++ = u'\0';
+        } else {
+            ends[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(narrow - narrowStart);
+        }
     }
+    if (narrow != narrowStart) {
+        r.narrow = narrowStart;
+        chunks_->take(static_cast<std::size_t>(narrow - narrowStart));
+    }
+    if (wide != wideStart) {
+        const qsizetype used = wide - wideStart;
+        auto [block, data] = QTypedArrayData<char16_t>::allocate(used);
+        if (!block) throw std::bad_alloc();
+        std::memcpy(data, wideStart, static_cast<std::size_t>(used) * sizeof(char16_t));
+        r.block = block;
+    }
+    r.longRow = std::any_of(ends.begin(), ends.end(), [](std::uint32_t e) { return e > 0xFFFF; });
+    if (!r.longRow)
+        for (std::size_t t = 0; t < ends.size(); ++t) r.ends[t] = static_cast<std::uint16_t>(ends[t]);
     r.numbers = numbers;
     r.categoryName = categoryName;
     r.unitName = unitName;
     try {
+        if (r.longRow) store_.longEnds_.emplace(ProductStore::rowKey(r), ends);
         store_.rows_.push_back(r);
     } catch (...) {
-        QTypedArrayData<char16_t>::deallocate(block);
+        if (r.block) QTypedArrayData<char16_t>::deallocate(r.block);
         throw;
     }
 }
@@ -282,33 +358,22 @@ void ProductStoreBuilder::add(const std::array<const char*, ProductStore::TextCo
     qsizetype bound = ProductStore::TextCount;
     for (int t = 0; t < ProductStore::TextCount; ++t)
         if (utf8[t]) bound += bytes[t];
-    Record r;
-    ProductStore::Ends ends{};
-    char16_t* const first = scratch(bound);
-    char16_t* out = first;
-    const auto ascii = [&](int t) {
-        return !utf8[t] ||
-               std::all_of(utf8[t], utf8[t] + bytes[t], [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    };
-    r.narrowTimes = ascii(ProductStore::CreatedAt) && ascii(ProductStore::UpdatedAt);
-    for (int t = 0; t < ProductStore::TextCount; ++t) {
-        if (r.narrowTimes && t >= ProductStore::CreatedAt) {
-            packTimes(r.present, ends, out, [&](int k, char* to) -> qsizetype {
-                if (!utf8[k]) return -1;
-                std::memcpy(to, utf8[k], static_cast<std::size_t>(bytes[k]));
-                return bytes[k];
-            });
-            break;
-        }
-        if (utf8[t]) {
-            out = reinterpret_cast<char16_t*>(
-                decoder_.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(utf8[t], bytes[t])));
-            r.present |= std::uint8_t(1u << t);
-        }
-        ends[t] = static_cast<std::uint32_t>(out - first);
-        *out++ = u'\0';
-    }
-    commit(r, out - first, ends, numbers, categoryName, unitName);
+    addRow(
+        bound,
+        [&](int t, char16_t*& wide, char*& narrow) {
+            const char* text = utf8[static_cast<std::size_t>(t)];
+            const int size = bytes[static_cast<std::size_t>(t)];
+            if (!text) return Absent;
+            if (isAscii(text, size)) {
+                std::memcpy(narrow, text, static_cast<std::size_t>(size));
+                narrow += size;
+                return Narrow;
+            }
+            wide = reinterpret_cast<char16_t*>(
+                decoder_.appendToBuffer(reinterpret_cast<QChar*>(wide), QByteArrayView(text, size)));
+            return Wide;
+        },
+        numbers, categoryName, unitName);
 }
 
 void ProductStoreBuilder::reorder(const std::vector<std::uint32_t>& order) {

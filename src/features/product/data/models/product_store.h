@@ -17,8 +17,7 @@
 class ProductStore;
 class ProductStoreBuilder;
 
-// One product of a store, read in place. Texts come out sharing the store's memory, so
-// reading a name costs no allocation; the store must outlive the row.
+// One product of a store, read in place. The store must outlive the row.
 class ProductRow {
 public:
     ProductRow() = default;
@@ -28,8 +27,9 @@ public:
     QString name() const;
     QString sku() const;
     std::optional<QString> barcode() const;
-    QStringView nameView() const;
-    std::optional<QStringView> barcodeView() const;
+    QAnyStringView idView() const;
+    QAnyStringView nameView() const;
+    std::optional<QAnyStringView> barcodeView() const;
     double currentStock() const;
     const std::optional<QString>& categoryName() const;
     ProductModel toModel() const;
@@ -41,16 +41,17 @@ private:
     std::uint32_t index_ = 0;
 };
 
-// A catalogue held compactly: a fixed record per product with its numbers and one block
-// holding all its texts, category and unit names once each. About half of what a list of
-// ProductModel costs. Built once, then only read.
+// A catalogue held compactly: a fixed record per product with its numbers, and its texts
+// where they cost least. Plain ASCII texts (ids, codes, times, most names) lie one byte a
+// character, end to end, in a few large chunks of the store; any other text lies in a
+// block of the row's own as UTF-16, which a QString taken from it shares. Category and
+// unit names are held once each. Built once, then only read.
 //
-// A text handed out shares its row's block, and a copy of it that grows keeps the texts
-// laid out before it as room: one block per row keeps that to a few hundred bytes, where a
-// block shared by many rows would cost its whole size on each such copy.
+// A shared text whose copy grows keeps the texts laid out before it as room: one block per
+// row keeps that to a few hundred bytes, where a block shared by many rows would cost its
+// whole size on each such copy. ASCII texts are copied out, so they can share chunks.
 class ProductStore {
 public:
-    // In the order they lie in a row's block: the name, the text most often added to, first.
     enum Text : std::uint8_t { Name, Sku, Barcode, Id, ImageUrl, Note, CreatedAt, UpdatedAt, TextCount };
     struct Numbers {
         qint64 categoryId = 0;
@@ -64,18 +65,20 @@ public:
 private:
     struct Record {
         Numbers numbers;
-        QTypedArrayData<char16_t>* block = nullptr;  // one reference held by the store
-        // Where each text ends in the block; texts are laid out in order, each closed by a null.
-        // A row whose texts pass 65,535 characters keeps its ends in longEnds_ instead.
+        // The texts outside ASCII, each closed by a null; one reference held by the store.
+        QTypedArrayData<char16_t>* block = nullptr;
+        // The ASCII texts, one byte a character, in one of the store's chunks.
+        const char* narrow = nullptr;
+        // Where each text ends in its part (the block or the narrow bytes). A row whose
+        // texts pass 65,535 characters keeps its ends in longEnds_ instead.
         std::array<std::uint16_t, TextCount> ends{};
         std::uint32_t categoryName = 0;
         std::uint32_t unitName = 0;
         std::uint8_t present = 0;  // one bit per text
-        // The two times, nearly always plain ASCII, lie after the other texts as one byte a
-        // character, without nulls; their ends count bytes from there.
-        bool narrowTimes = false;
+        std::uint8_t wide = 0;     // one bit per text kept in the block
         bool longRow = false;
     };
+    class Chunks;
 
 public:
     // Where each text of a row ends, as the builder lays them out.
@@ -103,12 +106,10 @@ public:
     ProductRow row(std::size_t i) const { return {this, static_cast<std::uint32_t>(i)}; }
     ProductModel model(std::size_t i) const;
 
-    // Empty for an absent text. Not for the two times, which have timeView().
-    QStringView view(std::size_t i, Text text) const;
-    // CreatedAt or UpdatedAt; empty when absent.
-    QAnyStringView timeView(std::size_t i, Text text) const;
+    // Empty for an absent text.
+    QAnyStringView view(std::size_t i, Text text) const;
     bool has(std::size_t i, Text text) const { return (rows_[i].present >> text) & 1u; }
-    // Shares the store's block; a null QString for an absent text.
+    // A null QString for an absent text.
     QString text(std::size_t i, Text text) const;
     std::optional<QString> optionalText(std::size_t i, Text text) const;
 
@@ -129,26 +130,30 @@ private:
         QList<ProductCharacteristicValue> characteristicValues;
     };
 
+    // A long row's ends are found by what is its own alone: its block, or else its bytes.
+    static const void* rowKey(const Record& r) { return r.block ? static_cast<const void*>(r.block) : r.narrow; }
     std::uint32_t end(const Record& r, int text) const {
-        return r.longRow ? longEnds_.find(r.block)->second[static_cast<std::size_t>(text)] : r.ends[text];
+        return r.longRow ? longEnds_.find(rowKey(r))->second[static_cast<std::size_t>(text)] : r.ends[text];
     }
-    std::uint32_t textStart(const Record& r, Text text) const {
-        if (r.narrowTimes && text >= CreatedAt) return text == CreatedAt ? 0 : end(r, CreatedAt);
-        return text == 0 ? 0 : end(r, text - 1) + 1;
+    // Wide texts are closed by a null, ASCII ones lie end to end.
+    std::uint32_t textStart(const Record& r, int text) const {
+        const unsigned part = (r.wide >> text) & 1u;
+        for (int k = text - 1; k >= 0; --k)
+            if (((r.wide >> k) & 1u) == part) return end(r, k) + part;
+        return 0;
     }
     static char16_t* blockData(QTypedArrayData<char16_t>* block) {
         return QTypedArrayData<char16_t>::dataStart(block, alignof(QTypedArrayData<char16_t>::AlignmentDummy));
-    }
-    const char* narrowTimes(const Record& r) const {
-        return reinterpret_cast<const char*>(blockData(r.block) + end(r, Note) + 1);
     }
     void release();
     static ProductStore build(const std::vector<ProductModel>& products);
 
     std::vector<Record> rows_;
+    // Every chunk a row's ASCII texts may lie in, this store's own and those it shares.
+    std::vector<std::shared_ptr<const Chunks>> chunks_;
     std::vector<std::optional<QString>> names_{std::nullopt};  // 0: none
     std::unordered_map<std::uint32_t, Extra> extras_;
-    std::unordered_map<const void*, Ends> longEnds_;  // by block
+    std::unordered_map<const void*, Ends> longEnds_;  // by rowKey
 
     friend class ProductStoreBuilder;
 };
@@ -159,6 +164,7 @@ public:
     using Numbers = ProductStore::Numbers;
 
     explicit ProductStoreBuilder(std::size_t expectedRows = 0);
+    ~ProductStoreBuilder();
     // The index of a category or unit name for add(); the same index for the same call
     // is the caller's to keep.
     std::uint32_t addName(std::optional<QString> name);
@@ -174,12 +180,16 @@ private:
     friend class ProductStore;
     using Record = ProductStore::Record;
     using Text = ProductStore::Text;
-    // Room for a row's texts before they get their own block.
-    char16_t* scratch(qsizetype bound);
-    void commit(Record& r, qsizetype used, const ProductStore::Ends& ends, const Numbers& numbers,
-                std::uint32_t categoryName, std::uint32_t unitName);
+    enum Kind { Absent, Narrow, Wide };
+    // Lays out a row from texts that copy(t, wide, narrow) writes: it appends text t to one
+    // of the two and answers which, or writes nothing for an absent one.
+    template <typename Copy>
+    void addRow(qsizetype bound, Copy copy, const Numbers& numbers, std::uint32_t categoryName,
+                std::uint32_t unitName);
 
     ProductStore store_;
-    std::vector<char16_t> scratch_;
+    std::shared_ptr<ProductStore::Chunks> chunks_;
+    std::vector<char16_t> wide_;
+    std::vector<char> narrow_;
     QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };

@@ -375,7 +375,7 @@ void NewStockEntryScreen::fillRestockCost(EntryLineRow* row) {
         if (!row->costField()->text().isEmpty()) return true;
         const ProductList& all = loaded->allProducts;
         for (qsizetype i = 0; productId && i < all.size(); ++i)
-            if (all.row(i).id() == *productId) {  // in place: only the match is made whole
+            if (all.row(i).idView() == *productId) {  // in place: only the match is made whole
                 row->setCost(all[i].costPrice);
                 break;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr char kProductBreak = '\0';
 
 // Empty when the product has no time, which sorts first as NULL does.
 QAnyStringView createdAtOf(const ProductStore& products, std::uint32_t i) {
-    return products.timeView(i, ProductStore::CreatedAt);
+    return products.view(i, ProductStore::CreatedAt);
 }
 
 bool isAscii(QStringView text) {
@@ -21,6 +22,11 @@ bool isAscii(QStringView text) {
 }
 
 // Appends the lower-cased UTF-8 form of text.
+void appendLower(std::string& out, QLatin1StringView text) {
+    // A store keeps only ASCII texts one byte a character.
+    for (char ch : text) out += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
 void appendLower(std::string& out, QStringView text) {
     if (isAscii(text)) {
         for (QChar c : text) {
@@ -30,6 +36,15 @@ void appendLower(std::string& out, QStringView text) {
         return;
     }
     out += text.toString().toLower().toStdString();
+}
+
+void appendLower(std::string& out, QAnyStringView text) {
+    text.visit([&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
+            out += QString::fromUtf8(view).toLower().toStdString();
+        else
+            appendLower(out, view);
+    });
 }
 
 }  // namespace
@@ -106,7 +121,20 @@ const std::vector<QString>& ProductFilterIndex::lowerKeys(ProductSortField field
     if (keys.empty() && !storage_->empty()) {
         keys.reserve(storage_->size());
         const auto text = field == ProductSortField::name ? ProductStore::Name : ProductStore::Sku;
-        for (std::size_t i = 0; i < storage_->size(); ++i) keys.push_back(lowerText(storage_->text(i, text)));
+        for (std::size_t i = 0; i < storage_->size(); ++i) {
+            storage_->view(i, text).visit([&](auto view) {
+                if constexpr (std::is_same_v<decltype(view), QLatin1StringView>) {
+                    // ASCII, lower-cased as it is copied
+                    QString lower(view.size(), Qt::Uninitialized);
+                    QChar* out = lower.data();
+                    for (char ch : view)
+                        *out++ = QLatin1Char(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+                    keys.push_back(std::move(lower));
+                } else {
+                    keys.push_back(lowerText(view.toString()));
+                }
+            });
+        }
     }
     return keys;
 }
