@@ -8,8 +8,10 @@
 //   laterPage           page 5 of that view
 //   range/<filter>      choosing a date filter; payment/<method> choosing a payment method
 //   sort/<column>/<dir> sorting this month's sales
-//   search/<range>      typing "a" (a letter nearly every product name holds)
-//   partSearch/<range>  typing "er" (two letters a third of the product names hold)
+//   search/<range>      typing "a" (a letter nearly every product name holds): its page
+//   partSearch/<range>  typing "er" (two letters a third of the product names hold): its page
+//   searchFigures/<range>, partSearchFigures/<range>  the same until its count and figures,
+//                       which follow the page, are in (floor: the page's and the figures' statements)
 // Before the runs, two new processes each load the first page, one on an empty shop and one
 // on the demo file, and print their peak resident memory (getrusage).
 //   AMBREL_SALES_HISTORY_BENCH_DB  the demo file (default: one written to the temporary folder)
@@ -126,6 +128,11 @@ void settled(SalesHistoryCubit& cubit) {
 
 void loadDefault(SalesHistoryCubit& cubit) { QCoro::waitFor(cubit.loadSales()); }
 
+// Until no answer is awaited: a search's figures come after its page.
+void untilAnswered(SalesHistoryCubit& cubit) {
+    while (cubit.isReading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 std::vector<Case> cases() {
     std::vector<Case> list;
     list.push_back({"firstPage", [](SalesHistoryCubit&) {}, loadDefault, kDefaultFilters});
@@ -179,20 +186,28 @@ std::vector<Case> cases() {
             list.push_back(sort);
         }
     }
-    for (const auto& search : {std::pair{"search/", "a"}, std::pair{"partSearch/", "er"}}) {
+    for (const auto& search : {std::pair{"search", "a"}, std::pair{"partSearch", "er"}}) {
         for (const auto& entry : {std::pair{"thisMonth", DateRangeFilter::thisMonth},
                                   std::pair{"wholeHistory", DateRangeFilter::custom}}) {
             const char* name = entry.first;
             const DateRangeFilter range = entry.second;
             const QString text = QString::fromLatin1(search.second);
             const ActiveFilters base = kDefaultFilters.copyWith({.dateRangeFilter = range});
-            list.push_back({std::string(search.first) + name,
-                            [range](SalesHistoryCubit& c) {
-                                loadDefault(c);
-                                if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
-                            },
-                            [text](SalesHistoryCubit& c) { QCoro::waitFor(c.search(text)); },
-                            base.copyWith({.searchQuery = text})});
+            for (const bool figures : {false, true}) {
+                Case c{std::string(search.first) + (figures ? "Figures/" : "/") + name,
+                       [range](SalesHistoryCubit& c) {
+                           loadDefault(c);
+                           if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
+                       },
+                       [text, figures](SalesHistoryCubit& c) {
+                           QCoro::waitFor(c.search(text));
+                           if (figures) untilAnswered(c);
+                       },
+                       base.copyWith({.searchQuery = text})};
+                // The page alone, then the page and its figures, against the same statements.
+                c.withSummary = figures;
+                list.push_back(c);
+            }
         }
     }
     return list;
@@ -224,6 +239,7 @@ void runCase(benchmark::State& state, const Case& c) {
             timer.start();
             c.change(cubit);
             app = timer.nsecsElapsed() / 1e9;
+            untilAnswered(cubit);  // figures still on their way would run beside the floor
             settled(cubit);
         };
         const auto timeFloor = [&] {

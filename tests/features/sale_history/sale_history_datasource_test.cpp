@@ -86,4 +86,20 @@ TEST_F(SaleHistoryData, AnUnreadableRowFailsItsPageWithItsText) {
     EXPECT_FALSE(result.error().retryable);
 }
 
+// Figures asked for after a page and stopped before their turn fail, so no caller can take
+// them for the figures of newer filters.
+TEST_F(SaleHistoryData, FiguresAfterThePageStopWhenAskedTo) {
+    addSale("s1", "2026-03-01 12:30:00", 5);
+    addSale("s2", "2026-03-02 12:30:00", 7);
+    SalesHistory::SalesPageQuery query;
+    query.searchQuery = QStringLiteral("s");
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const auto figures = TestEnv::wait(repository->getSalesFigures(query, stop));
+    ASSERT_TRUE(figures.isSuccess()) << figures.error().message.toStdString();
+    EXPECT_EQ(figures.data().totalSales, 2);
+    EXPECT_EQ(figures.data().summary.totalRevenue, 12);
+    stop->store(true);
+    EXPECT_TRUE(TestEnv::wait(repository->getSalesFigures(query, stop)).isFailure());
+}
+
 }  // namespace

@@ -28,6 +28,8 @@ protected:
         return state ? *state : none;
     }
     void load() { TestEnv::wait(cubit().loadSales()); }
+    // Until a search's count and figures, which follow its page, are in.
+    void settle() { EXPECT_TRUE(TestEnv::waitUntil([&] { return !cubit().isReading(); })); }
     // n sales this month, one a day apart; sale i totals i.
     void seedThisMonth(int n) {
         for (int i = 1; i <= n; ++i)
@@ -140,6 +142,7 @@ TEST_F(SalesHistoryState, FiltersClearTheSelectionAndPageWhileSortAndPagingKeepI
     TestEnv::wait(cubit().search("k c"));  // a blank inside a product name
     EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"choc"}));
     TestEnv::wait(cubit().search("s11"));  // part of a sale id, any case
+    settle();
     EXPECT_EQ(loaded().totalSales, 6);
 
     TestEnv::wait(cubit().resetFilters());
@@ -213,14 +216,52 @@ TEST_F(SalesHistoryState, QuickChangesShowOnlyTheLatestAnswer) {
     TestEnv::wait(std::move(second));
     TestEnv::wait(std::move(page));
     TestEnv::wait(std::move(sort));
-    EXPECT_FALSE(cubit().isReading());
-    ASSERT_EQ(shown.size(), 2);  // the selection, then the one answer of the latest change
-    EXPECT_EQ(shown.last().filters.searchQuery, "S11");
-    EXPECT_EQ(shown.last().sortColumn, SortColumn::totalAmount);
-    EXPECT_EQ(shown.last().currentPage, 1);
+    settle();
+    // The selection, then the one answer of the latest change: its page, then its figures.
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[1].figuresPending);
+    EXPECT_EQ(shown[1].totalSales, 0);
+    EXPECT_FALSE(shown.last().figuresPending);
+    for (const SalesHistoryLoaded& state : {shown[1], shown[2]}) {
+        EXPECT_EQ(state.filters.searchQuery, "S11");
+        EXPECT_EQ(state.sortColumn, SortColumn::totalAmount);
+        EXPECT_EQ(state.currentPage, 1);
+        EXPECT_EQ(ids(state.pagedSales()).first(), "S110");
+        EXPECT_FALSE(state.selectedSale);  // a search drops it, though a sort came after
+    }
     EXPECT_EQ(shown.last().totalSales, 10);
-    EXPECT_EQ(ids(shown.last().pagedSales()).first(), "S110");
-    EXPECT_FALSE(shown.last().selectedSale);  // a search drops it, though a sort came after
+}
+
+// A search's figures follow its page and stay through a sort; new filters drop them, so the
+// figures shown are always those of the filters shown.
+TEST_F(SalesHistoryState, ASearchsFiguresFollowItsPageAndNewFiltersDropThem) {
+    seedThisMonth(25);
+    load();
+    QList<SalesHistoryLoaded> shown;
+    QObject::connect(&cubit(), &CubitBase::stateChanged, [&] {
+        if (const auto* state = std::get_if<SalesHistoryLoaded>(&cubit().state())) shown.append(*state);
+    });
+    TestEnv::wait(cubit().search("S12"));
+    settle();
+    TestEnv::wait(cubit().sortBy(SortColumn::totalAmount));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].figuresPending);
+    EXPECT_EQ(ids(shown[0].pagedSales()).first(), "S125");
+    for (const SalesHistoryLoaded& state : {shown[1], shown[2]}) {
+        EXPECT_FALSE(state.figuresPending);
+        EXPECT_EQ(state.totalSales, 6);  // S120 to S125
+        EXPECT_EQ(state.summary.totalRevenue, 20 + 21 + 22 + 23 + 24 + 25);
+    }
+    EXPECT_EQ(ids(shown[2].pagedSales()).first(), "S120");
+
+    shown.clear();
+    TestEnv::wait(cubit().search("S11"));  // its figures are asked for behind this answer
+    TestEnv::wait(cubit().resetFilters());
+    settle();
+    for (const SalesHistoryLoaded& state : shown)
+        EXPECT_TRUE(state.filters.searchQuery.isEmpty() || state.figuresPending) << state.totalSales;
+    EXPECT_EQ(loaded().totalSales, 25);
+    EXPECT_FALSE(loaded().figuresPending);
 }
 
 TEST_F(SalesHistoryState, DateFiltersKeepSalesOnTheirBounds) {

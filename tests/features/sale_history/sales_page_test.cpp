@@ -4,6 +4,7 @@
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include "core/dialogs/app_confirm_dialog.h"
@@ -109,6 +110,40 @@ TEST_F(SalesPage, PagesSortsAndShowsTheRangeInTheFooter) {
     waitForPage();
     EXPECT_EQ(loaded().sortDirection, SortDirection::ascending);
     EXPECT_EQ(table()->rows().first()->saleId(), "S101");
+}
+
+// A search shows its page while its count and figures are still read: the cards wait with an
+// ellipsis, the footer and the export until the count is in.
+TEST_F(SalesPage, ASearchShowsItsPageBeforeItsFigures) {
+    seedThisMonth(23);
+    openPage();
+    // Held once the page is shown, so the figures, asked for right after, wait behind it.
+    QSemaphore gate;
+    bool holding = false;
+    QFuture<void> held;
+    QObject::connect(screen->cubit().get(), &CubitBase::stateChanged, screen, [&] {
+        const auto* state = std::get_if<SalesHistoryLoaded>(&screen->cubit()->state());
+        if (!state || !state->figuresPending || holding) return;
+        holding = true;
+        held = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
+    });
+    screen->cubit()->search(QStringLiteral("S1"));  // every sale
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return holding; }));
+    settle();
+    ASSERT_NE(loadedBody(), nullptr);
+    EXPECT_EQ(table()->rows().size(), 10);
+    EXPECT_EQ(table()->footer(), nullptr);
+    EXPECT_EQ(loadedBody()->summary()->values().at(1), QStringLiteral("\u2026"));
+    EXPECT_FALSE(screen->header()->exportButton()->isEnabled());
+
+    gate.release();
+    TestEnv::wait(held);
+    waitForPage();
+    EXPECT_EQ(loadedBody()->summary()->values().at(1), "23");
+    ASSERT_NE(table()->footer(), nullptr);
+    EXPECT_EQ(table()->footer()->rangeLabel()->text(),
+              trKey("sales.showingResults", {{"start", 1}, {"end", 10}, {"total", 23}}));
+    EXPECT_TRUE(screen->header()->exportButton()->isEnabled());
 }
 
 TEST_F(SalesPage, TheTableScrollsSidewaysOnlyWhenNarrowerThan900) {

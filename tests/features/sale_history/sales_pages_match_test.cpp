@@ -234,6 +234,17 @@ protected:
         EXPECT_NEAR(first.summary.avgOrderValue, figures.avgOrderValue, 1e-9) << where;
         EXPECT_EQ(first.summary.refundedOrders, figures.refundedOrders) << where;
         EXPECT_EQ(first.summary.cancelledOrders, figures.cancelledOrders) << where;
+        if (!filters.searchQuery.isEmpty()) {
+            // A search's figures, read after its page, are the same.
+            const auto later = TestEnv::wait(
+                repository->getSalesFigures(pageQuery(filters, column, direction, 1, now), nullptr));
+            ASSERT_TRUE(later.isSuccess()) << where;
+            EXPECT_EQ(later.data().totalSales, first.totalSales) << where;
+            EXPECT_EQ(later.data().summary.totalItems, figures.totalItems) << where;
+            EXPECT_NEAR(later.data().summary.totalRevenue, figures.totalRevenue, 1e-9) << where;
+            EXPECT_EQ(later.data().summary.refundedOrders, figures.refundedOrders) << where;
+            EXPECT_TRUE(later.data().sales.isEmpty()) << where;
+        }
         const int pages = std::max<int>(1, int((expected.size() + 9) / 10));
         for (int number = 1; number <= pages + 1; ++number) {  // and the empty page past the end
             const QList<SaleModel> got = number == 1 ? first.sales : page(filters, column, direction, number, now, false).sales;

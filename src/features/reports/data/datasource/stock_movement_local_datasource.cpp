@@ -1,6 +1,7 @@
 #include "features/reports/data/datasource/stock_movement_local_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/database/stop_when_set.h"
 #include "core/utils/strict_row.h"
 #include "features/reports/data/datasource/report_sql.h"
 
@@ -410,22 +411,6 @@ Plans plansFor(const ReportFilterState& filters, int page) {
             D::shareStatement(filters)};
 }
 
-// Ends the connection's running statement once the flag is set, until destroyed.
-class StopWhenSet {
-public:
-    StopWhenSet(sqlite3* db, const std::atomic<bool>* stop) : db_(stop ? db : nullptr) {
-        if (db_) sqlite3_progress_handler(db_, 1000, &StopWhenSet::check, const_cast<std::atomic<bool>*>(stop));
-    }
-    ~StopWhenSet() {
-        if (db_) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    }
-    StopWhenSet(const StopWhenSet&) = delete;
-    StopWhenSet& operator=(const StopWhenSet&) = delete;
-
-private:
-    static int check(void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }
-    sqlite3* db_;
-};
 
 // Where the connection stood when a page left its search's matching products for the figures
 // that follow it: which connection, and what it and other programs had written.

@@ -1,6 +1,7 @@
 #include "features/sale_history/data/datasource/sale_history_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/database/stop_when_set.h"
 #include "features/sale_history/data/datasource/sale_refund.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/sql_row.h"
@@ -359,22 +360,46 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::linesStatement(const QSt
     return lines;
 }
 
+namespace {
+
+// The count and figures of every sale the query keeps.
+void readFigures(SQLite::Database& db, const SalesPageQuery& query, bool kept, SalesPageModel& page) {
+    const auto share = SaleHistoryDatasource::shareStatement(query, kept);
+    const bool mostMatch = share && firstInteger(db, *share, 0) != 0;
+    const auto choice = SaleHistoryDatasource::readingStatement(query, kept);
+    const auto reading = static_cast<SaleHistoryDatasource::SearchReading>(
+        choice ? std::clamp(firstInteger(db, *choice, 0), 0, 2)
+               : int(SaleHistoryDatasource::SearchReading::byLine));
+    page.summary = readSummary(db, SaleHistoryDatasource::summaryStatement(query, kept, mostMatch, reading));
+    page.totalSales = page.summary.allSales;
+}
+
+}  // namespace
+
 QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPageQuery query, bool withSummary) {
     return database_->run([service = database_.get(), query = std::move(query),
                            withSummary](SQLite::Database& db) -> ApiResult<SalesPageModel> {
         try {
             const bool kept = service->keptTotalsUsable();
             SalesPageModel page;
-            if (withSummary) {
-                const auto share = shareStatement(query, kept);
-                const bool mostMatch = share && firstInteger(db, *share, 0) != 0;
-                const auto choice = readingStatement(query, kept);
-                const auto reading = static_cast<SearchReading>(
-                    choice ? std::clamp(firstInteger(db, *choice, 0), 0, 2) : int(SearchReading::byLine));
-                page.summary = readSummary(db, summaryStatement(query, kept, mostMatch, reading));
-                page.totalSales = page.summary.allSales;
-            }
+            if (withSummary) readFigures(db, query, kept, page);
             page.sales = readSales(db, pageStatement(query, kept));
+            return Success<SalesPageModel>{std::move(page)};
+        } catch (const std::exception& e) {
+            return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesFigures(SalesPageQuery query,
+                                                                          std::shared_ptr<const std::atomic<bool>> stop) {
+    return database_->run([service = database_.get(), query = std::move(query),
+                           stop = std::move(stop)](SQLite::Database& db) -> ApiResult<SalesPageModel> {
+        try {
+            if (stop && stop->load()) return ApiResult<SalesPageModel>::failure(QStringLiteral("interrupted"));
+            const StopWhenSet stopping(db.getHandle(), stop.get());
+            SalesPageModel page;
+            readFigures(db, query, service->keptTotalsUsable(), page);
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,10 @@ public:
     // on the page fails the call with its error's text.
     QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesPage(SalesHistory::SalesPageQuery query,
                                                                    bool withSummary);
+    // Only the count and figures getSalesPage would give with its summary (no sales). Once
+    // `stop` is set, a reading under way ends and the call fails.
+    QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesFigures(SalesHistory::SalesPageQuery query,
+                                                                      std::shared_ptr<const std::atomic<bool>> stop);
 
     // Marks a completed sale refunded and puts its lines back on stock, in one transaction.
     // A sale already refunded, or not completed, fails with SaleRefund's fixed sentence.

@@ -11,6 +11,10 @@ public:
 
     QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesPage(SalesHistory::SalesPageQuery query,
                                                                    bool withSummary);
+    QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesFigures(SalesHistory::SalesPageQuery query,
+                                                                      std::shared_ptr<const std::atomic<bool>> stop) {
+        return datasource_->getSalesFigures(std::move(query), std::move(stop));
+    }
     QFuture<ApiResult<bool>> refundSale(QString saleId);
 
     QFuture<ApiResult<SaleHistoryDatasource::ExportBatch>> getExportBatch(

@@ -57,6 +57,13 @@ SalesHistoryCubit::SalesHistoryCubit(std::shared_ptr<SaleHistoryRepository> repo
     if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
 }
 
+SalesHistoryCubit::~SalesHistoryCubit() { stopFigures(); }
+
+void SalesHistoryCubit::stopFigures() {
+    if (figuresStop_) figuresStop_->store(true);
+    figuresStop_.reset();
+}
+
 std::optional<SalesPageQuery> SalesHistoryCubit::exportQuery() const {
     const SalesHistoryLoaded* state = loaded();
     if (!state) return std::nullopt;
@@ -99,9 +106,13 @@ QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
     const SalesHistoryLoaded* before = loaded();
     // Sorting and paging keep the count and figures of filters already counted.
     const bool withSummary = change != Change::order || !before || !(before->filters == view.filters);
+    // A search's figures can take a second over a long history; its page, a few milliseconds.
+    const bool figuresLater = withSummary && !view.filters.searchQuery.isEmpty();
+    const SalesPageQuery query = pageQuery(view.filters, view.column, view.direction, view.page, clock_());
+    // Figures of other filters would only hold this page up on the database's thread.
+    if (withSummary) stopFigures();
     ++reading_;
-    auto future = settled(repository->getSalesPage(
-        pageQuery(view.filters, view.column, view.direction, view.page, clock_()), withSummary));
+    auto future = settled(repository->getSalesPage(query, withSummary && !figuresLater));
     auto result = co_await future;
     if (!*alive) co_return;
     --reading_;
@@ -117,11 +128,38 @@ QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
     next.pageSales = std::move(page.sales);
     next.totalSales = withSummary || !current ? page.totalSales : current->totalSales;
     next.summary = withSummary || !current ? page.summary : current->summary;
+    next.figuresPending = figuresLater || (!withSummary && current && current->figuresPending);
     next.filters = view.filters;
     next.sortColumn = view.column;
     next.sortDirection = view.direction;
     next.currentPage = view.page;
     if (change != Change::load && view.keepSelection && current) next.selectedSale = current->selectedSale;
+    emit(std::move(next));
+    if (figuresLater) {
+        figuresStop_ = std::make_shared<std::atomic<bool>>(false);
+        completeFigures(view.filters, query, figuresStop_);
+    }
+}
+
+QCoro::Task<> SalesHistoryCubit::completeFigures(ActiveFilters filters, SalesPageQuery query,
+                                                 std::shared_ptr<std::atomic<bool>> stop) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    ++reading_;
+    auto future = settled(repository->getSalesFigures(std::move(query), stop));
+    auto result = co_await future;
+    if (!*alive) co_return;
+    --reading_;
+    const SalesHistoryLoaded* current = loaded();
+    if (stop->load() || !current || !current->figuresPending || !(current->filters == filters)) co_return;
+    if (result.isFailure()) {
+        emit(SalesHistoryError{result.error().message});
+        co_return;
+    }
+    SalesHistoryLoaded next = *current;
+    next.totalSales = result.data().totalSales;
+    next.summary = result.data().summary;
+    next.figuresPending = false;
     emit(std::move(next));
 }
 

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,8 +26,10 @@ SalesPageQuery pageQuery(const ActiveFilters& filters, SortColumn column, SortDi
 
 // The sales history page's state. Every search, filter, sort and page change asks the
 // database for the one page in view; a change of the filters also for their count and
-// figures. The page on screen stays until the answer comes; when changes come faster than
-// the answers, only the latest one's answer is shown. Every operation except loadSales and
+// figures. A search's count and figures, which over a long history take far longer than
+// its page, follow the page in a later state; new filters stop them. The page on screen
+// stays until the answer comes; when changes come faster than the answers, only the latest
+// one's answer is shown. Every operation except loadSales and
 // refresh is ignored unless the sales are loaded.
 class SalesHistoryCubit : public Cubit<SalesHistoryState> {
 public:
@@ -35,6 +38,7 @@ public:
     // clock answers the local time the date filters measure from (tests fix it).
     explicit SalesHistoryCubit(std::shared_ptr<SaleHistoryRepository> repository, Clock clock = {},
                                QObject* parent = nullptr);
+    ~SalesHistoryCubit() override;
 
     // From the default filters and sort.
     QCoro::Task<> loadSales();
@@ -56,7 +60,7 @@ public:
     void selectSale(const SaleModel& sale);
     void clearSelection();
 
-    // Whether an answer of the database is awaited.
+    // Whether an answer of the database is awaited (a search's figures included).
     bool isReading() const { return reading_ > 0; }
 
     // What an export of the sales on view reads: every sale the loaded filters keep at
@@ -82,12 +86,15 @@ private:
     std::optional<View> wanted() const;
     QCoro::Task<> show(View view, Change change);
     QCoro::Task<> applyFilters(ActiveFilters filters);
+    QCoro::Task<> completeFigures(ActiveFilters filters, SalesPageQuery query, std::shared_ptr<std::atomic<bool>> stop);
+    void stopFigures();
 
     std::shared_ptr<SaleHistoryRepository> repository_;
     Clock clock_;
     std::optional<View> pending_;  // the view of the latest request, until its answer
     std::uint64_t serial_ = 0;
     int reading_ = 0;
+    std::shared_ptr<std::atomic<bool>> figuresStop_;
 };
 
 }  // namespace SalesHistory

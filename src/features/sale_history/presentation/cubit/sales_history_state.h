@@ -45,7 +45,8 @@ struct SalesHistoryError {
 
 struct SalesHistoryLoadedChanges;
 
-// One page of the sales that pass the filters, with the count and figures of all of them.
+// One page of the sales that pass the filters, with the count and figures of all of them
+// (a search's may follow the page).
 // The list is implicitly shared and never changes once emitted.
 struct SalesHistoryLoaded {
     static constexpr int kPageSize = 10;
@@ -54,6 +55,8 @@ struct SalesHistoryLoaded {
     QList<SaleModel> pageSales;  // the current page, in the current order
     int totalSales = 0;          // every sale that passes the filters
     SalesSummaryModel summary{};
+    // The count and figures of a search are still being read (zero until then).
+    bool figuresPending = false;
     ActiveFilters filters{};
     std::optional<SaleModel> selectedSale{};
     SortColumn sortColumn = SortColumn::dateTime;

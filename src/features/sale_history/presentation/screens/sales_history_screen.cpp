@@ -80,7 +80,8 @@ void SalesHistoryScreen::replaceBody(QWidget* next) {
 void SalesHistoryScreen::render() {
     const SalesHistoryState& state = cubit_->state();
     if (const auto* loaded = std::get_if<SalesHistoryLoaded>(&state)) {
-        if (loaded->totalSales > 0) {
+        // Until a search's sales are counted, its first page says whether any pass.
+        if (loaded->figuresPending ? !loaded->pageSales.isEmpty() : loaded->totalSales > 0) {
             if (auto* body = qobject_cast<SaleLoadedBody*>(body_)) {
                 body->setState(*loaded);
             } else {

@@ -29,7 +29,17 @@ SalePageHeader::SalePageHeader(std::shared_ptr<SalesHistoryCubit> cubit, QWidget
     refresh_ = new PrimaryButton(trKey("sales.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
     header_ = new PageHeader(trKey("sales.pageTitle"), trKey("sales.pageSubtitle"), {export_, refresh_}, nullptr, this);
     layout->addWidget(header_);
+    connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { updateExport(); });
+    updateExport();
 }
+
+bool SalePageHeader::countPending() const {
+    const auto* loaded = std::get_if<SalesHistoryLoaded>(&cubit_->state());
+    return loaded && loaded->figuresPending;
+}
+
+// An export says how many sales it writes: not before they are counted.
+void SalePageHeader::updateExport() { export_->setEnabled(!exporting_ && !countPending()); }
 
 QCoro::Task<> SalePageHeader::exportSales(SalesExportFormat format) {
     QPointer<SalePageHeader> self(this);
@@ -39,7 +49,7 @@ QCoro::Task<> SalePageHeader::exportSales(SalesExportFormat format) {
     if (!self || !unlocked) co_return;
     const std::optional<SalesPageQuery> query = cubit_->exportQuery();
     const auto* loaded = std::get_if<SalesHistoryLoaded>(&cubit_->state());
-    if (!query || !loaded) co_return;
+    if (!query || !loaded || loaded->figuresPending) co_return;
     exporting_ = true;
     export_->setEnabled(false);
     QString failure;
@@ -53,7 +63,7 @@ QCoro::Task<> SalePageHeader::exportSales(SalesExportFormat format) {
     if (!failure.isEmpty()) DebugLogger::log(QStringLiteral("Sales history export failed: ") + failure);
     if (!self) co_return;
     exporting_ = false;
-    export_->setEnabled(true);
+    updateExport();
     if (!failure.isEmpty()) {
         AppSnackBar::showError(this, trKey("documents.exportFailed", {{QStringLiteral("error"), failure}}), 4000);
     }

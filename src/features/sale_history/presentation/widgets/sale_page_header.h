@@ -33,6 +33,9 @@ public:
     void setExportBatchSize(int size) { batchSize_ = size; }
 
 private:
+    bool countPending() const;
+    void updateExport();
+
     std::shared_ptr<SalesHistoryCubit> cubit_;
     PageHeader* header_;
     AppButton* export_;

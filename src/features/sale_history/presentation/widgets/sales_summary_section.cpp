@@ -94,9 +94,10 @@ SalesSummarySection::SalesSummarySection(const SalesSummaryModel& summary, QWidg
     area_->setFixedHeight(strip->sizeHint().height() + 12);  // room for the sideways scroll bar
 }
 
-void SalesSummarySection::setSummary(const SalesSummaryModel& summary) {
+void SalesSummarySection::setSummary(const SalesSummaryModel& summary, bool pending) {
     const QList<SummaryCardData> data = cards(summary);
-    for (int i = 0; i < data.size() && i < values_.size(); ++i) values_[i]->setText(data[i].value);
+    for (int i = 0; i < data.size() && i < values_.size(); ++i)
+        values_[i]->setText(pending ? QStringLiteral("\u2026") : data[i].value);
 }
 
 QStringList SalesSummarySection::values() const {

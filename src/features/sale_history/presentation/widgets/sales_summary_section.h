@@ -27,7 +27,8 @@ class SalesSummarySection : public QWidget {
 public:
     explicit SalesSummarySection(const SalesSummaryModel& summary, QWidget* parent = nullptr);
 
-    void setSummary(const SalesSummaryModel& summary);
+    // Pending: the figures are still being read, and show as an ellipsis.
+    void setSummary(const SalesSummaryModel& summary, bool pending = false);
     static QList<SummaryCardData> cards(const SalesSummaryModel& summary);
     // The values shown, in card order (tests).
     QStringList values() const;

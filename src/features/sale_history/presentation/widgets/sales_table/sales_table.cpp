@@ -85,6 +85,8 @@ void SalesTable::setData(const Data& data) {
     rowsArea_->setWidget(list);
     makeScrollAreaTransparent(rowsArea_);
     column_->addWidget(rowsArea_, 1);
+    footer_ = nullptr;
+    if (data.countPending) return;
     column_->addWidget(horizontalDivider(sideways_->widget()));
     footer_ = new SaleTableFooter(data.totalSales, data.currentPage, data.totalPages, data.pageSize,
                                   [cubit](int page) { cubit->goToPage(page); }, sideways_->widget());

@@ -34,6 +34,7 @@ public:
         int currentPage = 1;
         int totalPages = 1;
         int pageSize = SalesHistoryLoaded::kPageSize;
+        bool countPending = false;  // no footer until the sales are counted
     };
 
     SalesTable(std::shared_ptr<SalesHistoryCubit> cubit, QWidget* parent = nullptr);
@@ -43,6 +44,7 @@ public:
 
     SaleTableHeader* header() const { return header_; }
     QList<SaleRow*> rows() const { return rows_; }
+    // Null while the count is pending.
     SaleTableFooter* footer() const { return footer_; }
     QScrollBar* horizontalScrollBar() const;
     QScrollArea* rowsArea() const { return rowsArea_; }

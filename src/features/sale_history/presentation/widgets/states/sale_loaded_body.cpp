@@ -27,6 +27,7 @@ SalesTable::Data tableData(const SalesHistoryLoaded& state) {
     data.currentPage = state.currentPage;
     data.totalPages = state.totalPages();
     data.pageSize = state.pageSize;
+    data.countPending = state.figuresPending;
     return data;
 }
 
@@ -43,6 +44,7 @@ SaleLoadedBody::SaleLoadedBody(const SalesHistoryLoaded& state, std::shared_ptr<
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     summary_ = new SalesSummarySection(state.summary, main_);
+    summary_->setSummary(state.summary, state.figuresPending);
     column->addWidget(summary_);
     bar_ = new SalesFiltersBar(cubit_, state.filters, main_);
     column->addWidget(bar_);
@@ -64,7 +66,7 @@ SaleDetailsPanel* SaleLoadedBody::panel() const { return panel_.data(); }
 
 void SaleLoadedBody::setState(const SalesHistoryLoaded& state) {
     state_ = state;
-    summary_->setSummary(state.summary);
+    summary_->setSummary(state.summary, state.figuresPending);
     bar_->setFilters(state.filters);
     table_->setData(tableData(state));
     if (wide_) {
