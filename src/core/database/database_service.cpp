@@ -28,7 +28,22 @@ DatabaseService::DatabaseService(int busyTimeoutMs)
 DatabaseService::~DatabaseService() {
     // Queued work finishes first; the idle connection may then be closed from here.
     worker_->waitForDone();
+    statements_.clear();
     db_.reset();
+}
+
+SQLite::Statement& DatabaseService::preparedStatement(const std::string& sql) {
+    SQLite::Database& db = connection();
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        // The texts come from a few fixed builders; a bound keeps a long session's set small.
+        if (statements_.size() >= 64) statements_.clear();
+        it = statements_.emplace(sql, std::make_unique<SQLite::Statement>(db, sql)).first;
+    }
+    SQLite::Statement& statement = *it->second;
+    statement.tryReset();  // a failed last use reports its error here, which is no longer news
+    statement.clearBindings();
+    return statement;
 }
 
 SQLite::Database& DatabaseService::connection() {
@@ -69,6 +84,7 @@ QCoro::Task<> DatabaseService::close() {
         closed_ = true;
         keptTotalsUsable_ = false;
         try {
+            statements_.clear();
             db_.reset();
         } catch (...) {
             // closing never fails
@@ -112,6 +128,7 @@ void DatabaseService::openOnWorker(const QString& path) {
     db->exec("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
     const bool usable = KeptTotals::ensure(*db);
     SchemaUpgrade::logDiagnostics(*db);
+    statements_.clear();
     db_ = std::move(db);
     keptTotalsUsable_ = usable;
     closed_ = false;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 std::vector<std::string> names(TestDatabase& db, const std::string& type) {
@@ -122,6 +124,44 @@ TEST(DatabaseService, CloseAndReopenServeLaterStatementsOnTheNewConnection) {
     EXPECT_THROW(db.exec("SELECT 1"), std::runtime_error);
     TestEnv::wait(db.service().reopen());
     EXPECT_EQ(db.count("units"), 1);
+}
+
+namespace {
+// How many of the process's open files are this one (Linux: /proc/self/fd).
+int openHandles(const QString& path) {
+    int count = 0;
+    const std::filesystem::path target = std::filesystem::canonical(path.toStdString());
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd"))
+        if (std::filesystem::read_symlink(fd.path(), error) == target) ++count;
+    return count;
+}
+}  // namespace
+
+// A kept statement answers each use with that use's values, also part-read before; and one
+// kept when the file is closed or opened again leaves no handle on it.
+TEST(DatabaseService, KeptStatementsAreFreshAtEachUseAndGoWithTheirConnection) {
+    TestDatabase db;
+    db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc'), ('Box', 'bx')");
+    DatabaseService& service = db.service();
+    const auto nameOf = [&service](const std::string& symbol) {
+        return TestEnv::wait(service.run([&service, symbol](SQLite::Database&) {
+            SQLite::Statement& query = service.preparedStatement("SELECT name FROM units WHERE symbol = ?");
+            query.bind(1, symbol);
+            return query.executeStep() ? query.getColumn(0).getString() : std::string("none");
+        }));
+    };
+    EXPECT_EQ(nameOf("pc"), "Piece");
+    EXPECT_EQ(nameOf("bx"), "Box");
+    EXPECT_EQ(nameOf("kg"), "none");
+    ASSERT_GT(openHandles(db.path()), 0);
+    TestEnv::wait(service.close());
+    EXPECT_EQ(openHandles(db.path()), 0);
+    TestEnv::wait(service.reopen());
+    EXPECT_EQ(nameOf("pc"), "Piece");
+    TestEnv::wait(service.reopen());
+    EXPECT_EQ(openHandles(db.path()), 1);
+    EXPECT_EQ(nameOf("bx"), "Box");
 }
 
 TEST(DatabaseService, FailingWorkReachesTheCallerAndLaterWorkStillRuns) {

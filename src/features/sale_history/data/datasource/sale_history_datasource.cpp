@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -148,18 +149,39 @@ void bindAll(SQLite::Statement& statement, const QVariantList& args) {
     for (int i = 0; i < args.size(); ++i) SqlRow::bind(statement, i + 1, args[i]);
 }
 
+// A statement with its arguments bound: the service's kept one for this SQL when given,
+// else one of its own. A kept one is reset when this goes, so a part-read one cannot hold
+// its read open.
+class BoundStatement {
+public:
+    BoundStatement(SQLite::Database& db, DatabaseService* prepared, const SaleHistoryDatasource::Statement& statement)
+        : query_(prepared ? &prepared->preparedStatement(statement.sql.toStdString())
+                          : &own_.emplace(db, statement.sql.toStdString())) {
+        bindAll(*query_, statement.args);
+    }
+    ~BoundStatement() { query_->tryReset(); }
+    BoundStatement(const BoundStatement&) = delete;
+    BoundStatement& operator=(const BoundStatement&) = delete;
+    SQLite::Statement& operator*() { return *query_; }
+    SQLite::Statement* operator->() { return query_; }
+
+private:
+    std::optional<SQLite::Statement> own_;
+    SQLite::Statement* query_;
+};
+
 // The first column of a statement's first row as a number; `otherwise` when it has no row.
-int firstInteger(SQLite::Database& db, const SaleHistoryDatasource::Statement& statement, int otherwise) {
-    SQLite::Statement query(db, statement.sql.toStdString());
-    bindAll(query, statement.args);
-    return query.executeStep() ? query.getColumn(0).getInt() : otherwise;
+int firstInteger(SQLite::Database& db, DatabaseService* prepared, const SaleHistoryDatasource::Statement& statement,
+                 int otherwise) {
+    BoundStatement query(db, prepared, statement);
+    return query->executeStep() ? query->getColumn(0).getInt() : otherwise;
 }
 
-SalesSummaryModel readSummary(SQLite::Database& db, const SaleHistoryDatasource::Statement& statement) {
-    SQLite::Statement query(db, statement.sql.toStdString());
-    bindAll(query, statement.args);
-    if (!query.executeStep()) return kZeroSummary;
-    const QVariantMap row = SqlRow::toMap(query);
+SalesSummaryModel readSummary(SQLite::Database& db, DatabaseService* prepared,
+                              const SaleHistoryDatasource::Statement& statement) {
+    BoundStatement query(db, prepared, statement);
+    if (!query->executeStep()) return kZeroSummary;
+    const QVariantMap row = SqlRow::toMap(*query);
     const auto count = [&row](const char* key) { return static_cast<int>(row.value(QLatin1String(key)).toDouble()); };
     SalesSummaryModel summary;
     summary.allSales = count("sales");
@@ -176,15 +198,17 @@ SalesSummaryModel readSummary(SQLite::Database& db, const SaleHistoryDatasource:
 
 // The sales a statement selects with their lines; each sale's row also goes to onRow.
 // The rows are read in place: a page is mostly the cost of making its sales.
+// prepared: the service whose connection db is, to reuse the statements a page repeats
+// (their preparing costs about what a page's reading does); none prepares them anew.
 QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::Statement& sales,
+                           DatabaseService* prepared = nullptr,
                            const std::function<void(const SqlRow::Columns&)>& onRow = {}) {
-    SQLite::Statement query(db, sales.sql.toStdString());
-    bindAll(query, sales.args);
+    BoundStatement query(db, prepared, sales);
     QList<SaleModel> list;
     QHash<QString, qsizetype> positions;
     QStringList ids;
-    const SqlRow::Columns row(query);
-    while (query.executeStep()) {
+    const SqlRow::Columns row(*query);
+    while (query->executeStep()) {
         const QString saleId = StrictRow::requiredText(row, QStringLiteral("sale_id"));
         positions.insert(saleId, list.size());
         ids << saleId;
@@ -193,10 +217,9 @@ QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::St
     }
     if (ids.isEmpty()) return list;
     const SaleHistoryDatasource::Statement lines = SaleHistoryDatasource::linesStatement(ids);
-    SQLite::Statement lineQuery(db, lines.sql.toStdString());
-    bindAll(lineQuery, lines.args);
-    const SqlRow::Columns line(lineQuery);
-    while (lineQuery.executeStep()) {
+    BoundStatement lineQuery(db, prepared, lines);
+    const SqlRow::Columns line(*lineQuery);
+    while (lineQuery->executeStep()) {
         const QString saleId = StrictRow::requiredText(line, QStringLiteral("sale_id"));
         list[positions.value(saleId)].items.append(SaleItemModel::fromMap(line));
     }
@@ -363,14 +386,16 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::linesStatement(const QSt
 namespace {
 
 // The count and figures of every sale the query keeps.
-void readFigures(SQLite::Database& db, const SalesPageQuery& query, bool kept, SalesPageModel& page) {
+void readFigures(SQLite::Database& db, DatabaseService* prepared, const SalesPageQuery& query, bool kept,
+                 SalesPageModel& page) {
     const auto share = SaleHistoryDatasource::shareStatement(query, kept);
-    const bool mostMatch = share && firstInteger(db, *share, 0) != 0;
+    const bool mostMatch = share && firstInteger(db, prepared, *share, 0) != 0;
     const auto choice = SaleHistoryDatasource::readingStatement(query, kept);
     const auto reading = static_cast<SaleHistoryDatasource::SearchReading>(
-        choice ? std::clamp(firstInteger(db, *choice, 0), 0, 2)
+        choice ? std::clamp(firstInteger(db, prepared, *choice, 0), 0, 2)
                : int(SaleHistoryDatasource::SearchReading::byLine));
-    page.summary = readSummary(db, SaleHistoryDatasource::summaryStatement(query, kept, mostMatch, reading));
+    page.summary =
+        readSummary(db, prepared, SaleHistoryDatasource::summaryStatement(query, kept, mostMatch, reading));
     page.totalSales = page.summary.allSales;
 }
 
@@ -382,8 +407,8 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPage
         try {
             const bool kept = service->keptTotalsUsable();
             SalesPageModel page;
-            if (withSummary) readFigures(db, query, kept, page);
-            page.sales = readSales(db, pageStatement(query, kept));
+            if (withSummary) readFigures(db, service, query, kept, page);
+            page.sales = readSales(db, pageStatement(query, kept), service);
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
@@ -399,7 +424,7 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesFigures(SalesP
             if (stop && stop->load()) return ApiResult<SalesPageModel>::failure(QStringLiteral("interrupted"));
             const StopWhenSet stopping(db.getHandle(), stop.get());
             SalesPageModel page;
-            readFigures(db, query, service->keptTotalsUsable(), page);
+            readFigures(db, service, query, service->keptTotalsUsable(), page);
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
@@ -435,7 +460,7 @@ QFuture<ApiResult<SaleHistoryDatasource::ExportBatch>> SaleHistoryDatasource::ge
                             .arg(batch.sql);
             batch.args << qint64(size);
             ExportBatch answer;
-            answer.sales = readSales(db, batch, [&answer](const SqlRow::Columns& row) {
+            answer.sales = readSales(db, batch, nullptr, [&answer](const SqlRow::Columns& row) {
                 answer.last = ExportPosition{row.value(QStringLiteral("created_at")).toString(),
                                              row.value(QStringLiteral("export_row")).toLongLong()};
             });
