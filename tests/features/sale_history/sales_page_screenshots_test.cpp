@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QSemaphore>
 
 using namespace SalesHistory;
 
@@ -89,6 +90,31 @@ TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
         save("sales_dialog", dark, locale);
         if (auto* dialog = window->findChild<SaleDetailsDialog*>()) dialog->reject();
         settle(50);
+    });
+}
+
+// A search's page while its count and figures are still being read.
+TEST_F(SalesPageScreenshots, ASearchBeforeItsFigures) {
+    seed();
+    each([&](bool dark, const QString& locale) {
+        open(1500);
+        // Held once the page is shown, so the figures asked for right after wait behind it.
+        QSemaphore gate;
+        bool holding = false;
+        QFuture<void> held;
+        QObject::connect(screen->cubit().get(), &CubitBase::stateChanged, screen, [&] {
+            const auto* state = std::get_if<SalesHistoryLoaded>(&screen->cubit()->state());
+            if (!state || !state->figuresPending || holding) return;
+            holding = true;
+            held = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
+        });
+        screen->cubit()->search(QStringLiteral("S-2026"));
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return holding; }));
+        settle(200);
+        save("sales_search_counting", dark, locale);
+        gate.release();
+        TestEnv::wait(held);
+        waitForPage();
     });
 }
 
