@@ -28,6 +28,12 @@ protected:
         return state ? *state : none;
     }
     void load() { TestEnv::wait(cubit().loadSales()); }
+    // Every loaded state from now on, as emitted.
+    void recordLoaded(QList<SalesHistoryLoaded>& shown) {
+        QObject::connect(&cubit(), &CubitBase::stateChanged, [this, &shown] {
+            if (const auto* state = std::get_if<SalesHistoryLoaded>(&cubit().state())) shown.append(*state);
+        });
+    }
     // Until a search's count and figures, which follow its page, are in.
     void settle() { EXPECT_TRUE(TestEnv::waitUntil([&] { return !cubit().isReading(); })); }
     // n sales this month, one a day apart; sale i totals i.
@@ -203,9 +209,7 @@ TEST_F(SalesHistoryState, QuickChangesShowOnlyTheLatestAnswer) {
     seedThisMonth(25);
     load();
     QList<SalesHistoryLoaded> shown;
-    QObject::connect(&cubit(), &CubitBase::stateChanged, [&] {
-        if (const auto* state = std::get_if<SalesHistoryLoaded>(&cubit().state())) shown.append(*state);
-    });
+    recordLoaded(shown);
     cubit().selectSale(loaded().pagedSales().first());
     auto first = cubit().search("S10");
     auto second = cubit().search("S11");
@@ -238,9 +242,7 @@ TEST_F(SalesHistoryState, ASearchsFiguresFollowItsPageAndNewFiltersDropThem) {
     seedThisMonth(25);
     load();
     QList<SalesHistoryLoaded> shown;
-    QObject::connect(&cubit(), &CubitBase::stateChanged, [&] {
-        if (const auto* state = std::get_if<SalesHistoryLoaded>(&cubit().state())) shown.append(*state);
-    });
+    recordLoaded(shown);
     TestEnv::wait(cubit().search("S12"));
     settle();
     TestEnv::wait(cubit().sortBy(SortColumn::totalAmount));

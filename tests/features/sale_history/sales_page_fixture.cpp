@@ -57,6 +57,26 @@ SalesHistoryScreen* SalesPageFixture::openPage(int bodyWidth, std::shared_ptr<Ho
     return screen;
 }
 
+bool SalesPageFixture::searchHoldingFigures(const QString& text) {
+    bool holding = false;
+    const QMetaObject::Connection hold = QObject::connect(screen->cubit().get(), &CubitBase::stateChanged, screen, [&] {
+        const auto* state = std::get_if<SalesHistoryLoaded>(&screen->cubit()->state());
+        if (!state || !state->figuresPending || holding) return;
+        holding = true;
+        figuresHeld_ = db.service().run([this](SQLite::Database&) { figuresGate_.acquire(); });
+    });
+    screen->cubit()->search(text);
+    TestEnv::waitUntil([&] { return holding; });
+    QObject::disconnect(hold);
+    return holding;
+}
+
+void SalesPageFixture::releaseFigures() {
+    figuresGate_.release();
+    TestEnv::wait(figuresHeld_);
+    waitForPage();
+}
+
 void SalesPageFixture::waitForPage() {
     TestEnv::waitUntil([this] { return !screen->cubit()->isReading(); });
     settle();

@@ -9,6 +9,8 @@
 
 #include "support/test_env.h"
 
+#include <QFuture>
+#include <QSemaphore>
 #include <QWidget>
 
 #include <memory>
@@ -33,6 +35,11 @@ protected:
     SalesHistory::SaleLoadedBody* loadedBody() const;
     // Waits until the page has the database's answer to its latest change, and shows it.
     void waitForPage();
+    // Searches, and waits until the search's page is shown with its figures still held back:
+    // the database's thread is held as the page shows, so the figures asked for right after
+    // it wait until releaseFigures(). False when no such page came.
+    [[nodiscard]] bool searchHoldingFigures(const QString& text);
+    void releaseFigures();
     // Answers the administrator password dialog: with the right password, or by cancelling.
     bool answerAdminPassword(bool give = true);
     // The text of the snack bar on screen, if any.
@@ -42,6 +49,10 @@ protected:
     TestAdminLock adminLock;
     std::unique_ptr<QWidget> window;
     SalesHistory::SalesHistoryScreen* screen = nullptr;
+
+private:
+    QSemaphore figuresGate_;
+    QFuture<void> figuresHeld_;
 };
 
 using TestEnv::settle;

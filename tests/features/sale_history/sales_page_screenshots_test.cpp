@@ -12,7 +12,6 @@
 #include "support/test_env.h"
 
 #include <QApplication>
-#include <QSemaphore>
 
 using namespace SalesHistory;
 
@@ -98,23 +97,10 @@ TEST_F(SalesPageScreenshots, ASearchBeforeItsFigures) {
     seed();
     each([&](bool dark, const QString& locale) {
         open(1500);
-        // Held once the page is shown, so the figures asked for right after wait behind it.
-        QSemaphore gate;
-        bool holding = false;
-        QFuture<void> held;
-        QObject::connect(screen->cubit().get(), &CubitBase::stateChanged, screen, [&] {
-            const auto* state = std::get_if<SalesHistoryLoaded>(&screen->cubit()->state());
-            if (!state || !state->figuresPending || holding) return;
-            holding = true;
-            held = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
-        });
-        screen->cubit()->search(QStringLiteral("S-2026"));
-        ASSERT_TRUE(TestEnv::waitUntil([&] { return holding; }));
+        ASSERT_TRUE(searchHoldingFigures(QStringLiteral("S-2026")));
         settle(200);
         save("sales_search_counting", dark, locale);
-        gate.release();
-        TestEnv::wait(held);
-        waitForPage();
+        releaseFigures();
     });
 }
 

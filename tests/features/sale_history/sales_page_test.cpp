@@ -4,7 +4,6 @@
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 
 #include <QFileInfo>
-#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include "core/dialogs/app_confirm_dialog.h"
@@ -117,18 +116,7 @@ TEST_F(SalesPage, PagesSortsAndShowsTheRangeInTheFooter) {
 TEST_F(SalesPage, ASearchShowsItsPageBeforeItsFigures) {
     seedThisMonth(23);
     openPage();
-    // Held once the page is shown, so the figures, asked for right after, wait behind it.
-    QSemaphore gate;
-    bool holding = false;
-    QFuture<void> held;
-    QObject::connect(screen->cubit().get(), &CubitBase::stateChanged, screen, [&] {
-        const auto* state = std::get_if<SalesHistoryLoaded>(&screen->cubit()->state());
-        if (!state || !state->figuresPending || holding) return;
-        holding = true;
-        held = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
-    });
-    screen->cubit()->search(QStringLiteral("S1"));  // every sale
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return holding; }));
+    ASSERT_TRUE(searchHoldingFigures(QStringLiteral("S1")));  // every sale
     settle();
     ASSERT_NE(loadedBody(), nullptr);
     EXPECT_EQ(table()->rows().size(), 10);
@@ -136,9 +124,7 @@ TEST_F(SalesPage, ASearchShowsItsPageBeforeItsFigures) {
     EXPECT_EQ(loadedBody()->summary()->values().at(1), QStringLiteral("\u2026"));
     EXPECT_FALSE(screen->header()->exportButton()->isEnabled());
 
-    gate.release();
-    TestEnv::wait(held);
-    waitForPage();
+    releaseFigures();
     EXPECT_EQ(loadedBody()->summary()->values().at(1), "23");
     ASSERT_NE(table()->footer(), nullptr);
     EXPECT_EQ(table()->footer()->rangeLabel()->text(),

@@ -15,6 +15,9 @@ QAnyStringView createdAtOf(const ProductStore& products, std::uint32_t i) {
     return products.view(i, ProductStore::CreatedAt);
 }
 
+// A to Z lower-cased, all else as it is: enough for an ASCII text, and needs no locale.
+constexpr char16_t lowerAscii(char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u - u'A' + u'a') : u; }
+
 bool isAscii(QStringView text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80) return false;
@@ -24,15 +27,12 @@ bool isAscii(QStringView text) {
 // Appends the lower-cased UTF-8 form of text.
 void appendLower(std::string& out, QLatin1StringView text) {
     // A store keeps only ASCII texts one byte a character.
-    for (char ch : text) out += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    for (char ch : text) out += static_cast<char>(lowerAscii(static_cast<unsigned char>(ch)));
 }
 
 void appendLower(std::string& out, QStringView text) {
     if (isAscii(text)) {
-        for (QChar c : text) {
-            const char ch = static_cast<char>(c.unicode());
-            out += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-        }
+        for (QChar c : text) out += static_cast<char>(lowerAscii(c.unicode()));
         return;
     }
     out += text.toString().toLower().toStdString();
@@ -53,10 +53,7 @@ QString ProductFilterIndex::lowerText(const QString& text) {
     if (!isAscii(text)) return text.toLower();
     QString lower(text.size(), Qt::Uninitialized);
     QChar* out = lower.data();
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u - u'A' + u'a') : u);
-    }
+    for (QChar c : text) *out++ = QChar(lowerAscii(c.unicode()));
     return lower;
 }
 
@@ -127,8 +124,7 @@ const std::vector<QString>& ProductFilterIndex::lowerKeys(ProductSortField field
                     // ASCII, lower-cased as it is copied
                     QString lower(view.size(), Qt::Uninitialized);
                     QChar* out = lower.data();
-                    for (char ch : view)
-                        *out++ = QLatin1Char(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+                    for (char ch : view) *out++ = QChar(lowerAscii(static_cast<unsigned char>(ch)));
                     keys.push_back(std::move(lower));
                 } else {
                     keys.push_back(lowerText(view.toString()));
