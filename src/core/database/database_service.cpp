@@ -32,17 +32,17 @@ DatabaseService::~DatabaseService() {
     db_.reset();
 }
 
-SQLite::Statement& DatabaseService::preparedStatement(const std::string& sql) {
+std::shared_ptr<SQLite::Statement> DatabaseService::preparedStatement(const std::string& sql) {
     SQLite::Database& db = connection();
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         // The texts come from a few fixed builders; a bound keeps a long session's set small.
         if (statements_.size() >= 64) statements_.clear();
-        it = statements_.emplace(sql, std::make_unique<SQLite::Statement>(db, sql)).first;
+        it = statements_.emplace(sql, std::make_shared<SQLite::Statement>(db, sql)).first;
     }
-    SQLite::Statement& statement = *it->second;
-    statement.tryReset();  // a failed last use reports its error here, which is no longer news
-    statement.clearBindings();
+    std::shared_ptr<SQLite::Statement> statement = it->second;
+    statement->tryReset();  // a failed last use reports its error here, which is no longer news
+    statement->clearBindings();
     return statement;
 }
 

@@ -85,8 +85,9 @@ public:
     // A prepared statement of this SQL kept for the connection's life, reset and unbound:
     // for the reads a page repeats at each change, which cost about as much to prepare as
     // to run. Inside run() only; read each to its end (or drop it unread) before asking for
-    // the same SQL again.
-    SQLite::Statement& preparedStatement(const std::string& sql);
+    // the same SQL again. Shared, so that one still being read outlives the cache dropping
+    // it for a new text.
+    std::shared_ptr<SQLite::Statement> preparedStatement(const std::string& sql);
 
     // Memory kept for pages and sorting. The file's pages stay in the system's cache
     // anyway, so a larger cache only raises the process's peak: a list that scans the
@@ -100,7 +101,7 @@ private:
     std::unique_ptr<QThreadPool> worker_;
     std::unique_ptr<SQLite::Database> db_;  // touched on the worker only
     // Of db_, so they go before it does; touched on the worker only.
-    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
+    std::unordered_map<std::string, std::shared_ptr<SQLite::Statement>> statements_;
     QString path_;
     bool closed_ = false;
     std::uint64_t serial_ = 0;  // touched on the worker only

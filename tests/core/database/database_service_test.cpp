@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -146,9 +148,9 @@ TEST(DatabaseService, KeptStatementsAreFreshAtEachUseAndGoWithTheirConnection) {
     DatabaseService& service = db.service();
     const auto nameOf = [&service](const std::string& symbol) {
         return TestEnv::wait(service.run([&service, symbol](SQLite::Database&) {
-            SQLite::Statement& query = service.preparedStatement("SELECT name FROM units WHERE symbol = ?");
-            query.bind(1, symbol);
-            return query.executeStep() ? query.getColumn(0).getString() : std::string("none");
+            const auto query = service.preparedStatement("SELECT name FROM units WHERE symbol = ?");
+            query->bind(1, symbol);
+            return query->executeStep() ? query->getColumn(0).getString() : std::string("none");
         }));
     };
     EXPECT_EQ(nameOf("pc"), "Piece");
@@ -162,6 +164,28 @@ TEST(DatabaseService, KeptStatementsAreFreshAtEachUseAndGoWithTheirConnection) {
     TestEnv::wait(service.reopen());
     EXPECT_EQ(openHandles(db.path()), 1);
     EXPECT_EQ(nameOf("bx"), "Box");
+}
+
+// A page reads its sales, then asks for their lines while the sales' statement is still
+// held: when that new text fills the cache and it drops every kept statement, the one
+// still held must stay usable until its reader lets go.
+TEST(DatabaseService, AKeptStatementStillHeldOutlivesTheCacheDroppingIt) {
+    TestDatabase db;
+    db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc'), ('Box', 'bx')");
+    DatabaseService& service = db.service();
+    const auto names = TestEnv::wait(service.run([&service](SQLite::Database&) {
+        const auto held = service.preparedStatement("SELECT name FROM units ORDER BY name");
+        std::vector<std::string> read;
+        if (held->executeStep()) read.push_back(held->getColumn(0).getString());
+        for (int i = 0; i < 80; ++i) {
+            const auto other = service.preparedStatement("SELECT " + std::to_string(i));
+            other->executeStep();
+        }
+        while (held->executeStep()) read.push_back(held->getColumn(0).getString());
+        return read;
+    }));
+    EXPECT_EQ(names, (std::vector<std::string>{"Box", "Piece"}));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM units"), "2");
 }
 
 TEST(DatabaseService, FailingWorkReachesTheCallerAndLaterWorkStillRuns) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <SQLiteCpp/Statement.h>
@@ -155,19 +156,18 @@ void bindAll(SQLite::Statement& statement, const QVariantList& args) {
 class BoundStatement {
 public:
     BoundStatement(SQLite::Database& db, DatabaseService* prepared, const SaleHistoryDatasource::Statement& statement)
-        : query_(prepared ? &prepared->preparedStatement(statement.sql.toStdString())
-                          : &own_.emplace(db, statement.sql.toStdString())) {
+        : query_(prepared ? prepared->preparedStatement(statement.sql.toStdString())
+                          : std::make_shared<SQLite::Statement>(db, statement.sql.toStdString())) {
         bindAll(*query_, statement.args);
     }
     ~BoundStatement() { query_->tryReset(); }
     BoundStatement(const BoundStatement&) = delete;
     BoundStatement& operator=(const BoundStatement&) = delete;
     SQLite::Statement& operator*() { return *query_; }
-    SQLite::Statement* operator->() { return query_; }
+    SQLite::Statement* operator->() { return query_.get(); }
 
 private:
-    std::optional<SQLite::Statement> own_;
-    SQLite::Statement* query_;
+    std::shared_ptr<SQLite::Statement> query_;
 };
 
 // The first column of a statement's first row as a number; `otherwise` when it has no row.
