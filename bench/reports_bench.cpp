@@ -345,10 +345,12 @@ void registerAll() {
                 const std::string base =
                     std::string(report.name) + "/" + period.name + "/" + operationName(op);
                 const bool whole = std::string(period.name) == "wholeHistory";
-                const int repetitions = whole ? 3 : 5;
+                // A product code answers in a millisecond or two, where a few rounds give no steady median.
+                const int repetitions = op == Operation::codeSearch ? 21 : whole ? 3 : 5;
                 auto holder = std::make_shared<std::function<void(Operation, ReportDateRange)>>();
-                // App and floor alternate which goes first, so that neither always finds the
-                // pages the other just read.
+                // App and floor take turns, each run right after the other's, so that both
+                // find the processor's caches holding the other's pages: run back to back, the
+                // second of two alike ran a quarter faster.
                 benchmark::RegisterBenchmark(base.c_str(), [&report, &period, op, holder, base](benchmark::State& state) {
                     if (!*holder) *holder = report.holder(run().service);
                     const ReportDateRange range = period.range();
@@ -364,15 +366,11 @@ void registerAll() {
                         (*holder)(Operation::settle, range);
                     };
                     const auto timeFloor = [&] { floor.push_back(runFloor(*run().floor, report, op, range)); };
-                    int round = 0;
+                    timeFloor();  // untimed: the first of the app's runs follows one too
+                    floor.clear();
                     for (auto _ : state) {
-                        if (round++ % 2 == 0) {
-                            timeApp();
-                            timeFloor();
-                        } else {
-                            timeFloor();
-                            timeApp();
-                        }
+                        timeApp();
+                        timeFloor();
                         state.SetIterationTime(app.back());
                     }
                     const double a = median(app) * 1000;
