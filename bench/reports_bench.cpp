@@ -344,9 +344,6 @@ void registerAll() {
                     continue;
                 const std::string base =
                     std::string(report.name) + "/" + period.name + "/" + operationName(op);
-                const bool whole = std::string(period.name) == "wholeHistory";
-                // A product code answers in a millisecond or two, where a few rounds give no steady median.
-                const int repetitions = op == Operation::codeSearch ? 21 : whole ? 3 : 5;
                 auto holder = std::make_shared<std::function<void(Operation, ReportDateRange)>>();
                 // App and floor take turns, each run right after the other's, so that both
                 // find the processor's caches holding the other's pages: run back to back, the
@@ -368,10 +365,16 @@ void registerAll() {
                     const auto timeFloor = [&] { floor.push_back(runFloor(*run().floor, report, op, range)); };
                     timeFloor();  // untimed: the first of the app's runs follows one too
                     floor.clear();
+                    // Rounds until 21, or at least 3 once the app has taken a second: a
+                    // millisecond's median needs many, a search of seconds a few.
                     for (auto _ : state) {
-                        timeApp();
-                        timeFloor();
-                        state.SetIterationTime(app.back());
+                        double spent = 0;
+                        while (app.size() < 3 || (app.size() < 21 && spent < 1.0)) {
+                            timeApp();
+                            timeFloor();
+                            spent += app.back();
+                        }
+                        state.SetIterationTime(median(app));
                     }
                     const double a = median(app) * 1000;
                     const double f = median(floor) * 1000;
@@ -381,7 +384,7 @@ void registerAll() {
                     medians[base] = {a, f};
                 })
                     ->UseManualTime()
-                    ->Iterations(repetitions)
+                    ->Iterations(1)
                     ->Unit(benchmark::kMillisecond);
             }
         }

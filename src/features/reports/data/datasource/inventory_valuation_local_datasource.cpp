@@ -78,26 +78,27 @@ QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportF
                                                                           bool ascending,
                                                                           std::optional<QString> sortKey) {
     return database_->run([service = database_.get(), filters = std::move(filters), page, ascending,
-                           sortKey](SQLite::Database& db) {
+                           sortKey](SQLite::Database&) {
         const SqlFragment where = whereClause(filters, service->keptTotalsUsable());
         InventoryValuationData data;
         const SqlFragment summary = summaryStatement(where);
-        const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
+        const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
         data.summary.totalValue = ReportSql::numberOrZero(s, QStringLiteral("total_value"));
         data.summary.activeSkus = ReportSql::integerOrZero(s, QStringLiteral("active_skus"));
         data.summary.lowStockCount = ReportSql::integerOrZero(s, QStringLiteral("low_stock_count"));
         data.summary.outOfStockCount = ReportSql::integerOrZero(s, QStringLiteral("out_of_stock_count"));
 
         const SqlFragment breakdown = breakdownStatement(where);
-        ReportSql::forEachRow(db, breakdown.sql, breakdown.args, [&](const SqlRow::Columns& row) {
+        ReportSql::forEachRow(*service, breakdown.sql, breakdown.args, [&](const SqlRow::Columns& row) {
             data.breakdown.append(CategoryValueSlice{StrictRow::requiredText(row, QStringLiteral("category_name")),
                                                      ReportSql::numberOrZero(row, QStringLiteral("value"))});
         });
 
         const SqlFragment count = countStatement(where);
-        data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+        data.total =
+            ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
         const SqlFragment rows = rowsStatement(where, page, ascending, sortKey);
-        ReportSql::forEachRow(db, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
+        ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
             InventoryValuationRow r;
             r.sku = ReportSql::textOrEmpty(row, QStringLiteral("sku"));
             r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));

@@ -59,17 +59,18 @@ SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, i
 
 QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filters, int page) {
     return database_->run([service = database_.get(), filters = std::move(filters), page,
-                           clock = clock_](SQLite::Database& db) {
+                           clock = clock_](SQLite::Database&) {
         const SqlFragment where = whereClause(filters, service->keptTotalsUsable());
         OutOfStockData data;
         const SqlFragment summary = summaryStatement(where);
-        data.summary.outOfStockCount = ReportSql::integerOrZero(ReportSql::queryRow(db, summary.sql, summary.args),
-                                                                QStringLiteral("out_of_stock_count"));
+        data.summary.outOfStockCount = ReportSql::integerOrZero(
+            ReportSql::queryRow(*service, summary.sql, summary.args), QStringLiteral("out_of_stock_count"));
         const SqlFragment count = countStatement(where);
-        data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+        data.total =
+            ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
         const SqlFragment rows = rowsStatement(where, page, service->keptTotalsUsable());
         const QDateTime now = reportNow(clock);
-        ReportSql::forEachRow(db, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
+        ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
             OutOfStockRow r;
             r.lastSale = ReportSql::optionalTime(row, QStringLiteral("last_sale"));
             r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));

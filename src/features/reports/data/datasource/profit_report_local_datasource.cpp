@@ -114,11 +114,11 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
     const auto share = shareStatement(filters);
     const auto wide = wideRangeStatement(filters);
     return database_->run([service = database_.get(), filters, kept, keptMost, fromSales, share, wide, page,
-                           ascending, sortKey](SQLite::Database& db) {
+                           ascending, sortKey](SQLite::Database&) {
         ProfitReportData data;
         const bool usable = service->keptTotalsUsable();
-        const SqlFragment& summary = !usable ? fromSales : ReportSql::answersYes(db, share) ? keptMost : kept;
-        const QVariantMap s = ReportSql::queryRow(db, summary.sql, summary.args);
+        const SqlFragment& summary = !usable ? fromSales : ReportSql::answersYes(*service, share) ? keptMost : kept;
+        const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
         data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue")) -
                                ReportSql::numberOrZero(s, QStringLiteral("discount"));
         data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));
@@ -128,8 +128,8 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
         // The summary counts the sales the count statement would.
         data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
         const SqlFragment rows =
-            rowsStatement(filters, page, ascending, sortKey, usable, usable && ReportSql::answersYes(db, wide));
-        ReportSql::forEachRow(db, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
+            rowsStatement(filters, page, ascending, sortKey, usable, usable && ReportSql::answersYes(*service, wide));
+        ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
             ProfitReportRow r;
             r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
             r.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));

@@ -1,5 +1,6 @@
 #include "features/reports/data/datasource/report_sql.h"
 
+#include "core/database/bound_statement.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 
@@ -10,38 +11,54 @@ namespace reports::ReportSql {
 
 namespace {
 
-void bindAll(SQLite::Statement& query, const QVariantList& args) {
-    for (int i = 0; i < args.size(); ++i) SqlRow::bind(query, i + 1, args[i]);
+void eachRow(BoundStatement& query, const std::function<void(const SqlRow::Columns&)>& onRow) {
+    const SqlRow::Columns row(*query);
+    while (query->executeStep()) onRow(row);
 }
+
+QVariantMap firstRow(BoundStatement& query) {
+    if (!query->executeStep()) return {};
+    return SqlRow::toMap(*query);
+}
+
+bool isYes(const QVariantMap& row) { return !row.isEmpty() && integerOrZero(row, row.firstKey()) != 0; }
 
 }  // namespace
 
 void forEachRow(SQLite::Database& db, const QString& sql, const QVariantList& args,
                 const std::function<void(const SqlRow::Columns&)>& onRow) {
-    SQLite::Statement query(db, sql.toStdString());
-    bindAll(query, args);
-    const SqlRow::Columns row(query);
-    while (query.executeStep()) onRow(row);
+    BoundStatement query(db, nullptr, sql, args);
+    eachRow(query, onRow);
+}
+
+void forEachRow(DatabaseService& kept, const QString& sql, const QVariantList& args,
+                const std::function<void(const SqlRow::Columns&)>& onRow) {
+    BoundStatement query(kept, sql, args);
+    eachRow(query, onRow);
 }
 
 QVariantMap queryRow(SQLite::Database& db, const QString& sql, const QVariantList& args) {
-    SQLite::Statement query(db, sql.toStdString());
-    bindAll(query, args);
-    if (!query.executeStep()) return {};
-    return SqlRow::toMap(query);
+    BoundStatement query(db, nullptr, sql, args);
+    return firstRow(query);
+}
+
+QVariantMap queryRow(DatabaseService& kept, const QString& sql, const QVariantList& args) {
+    BoundStatement query(kept, sql, args);
+    return firstRow(query);
 }
 
 void execute(SQLite::Database& db, const QString& sql, const QVariantList& args) {
-    SQLite::Statement query(db, sql.toStdString());
-    bindAll(query, args);
-    while (query.executeStep()) {
+    BoundStatement query(db, nullptr, sql, args);
+    while (query->executeStep()) {
     }
 }
 
 bool answersYes(SQLite::Database& db, const std::optional<SqlFragment>& statement) {
-    if (!statement) return false;
-    const QVariantMap row = queryRow(db, statement->sql, statement->args);
-    return !row.isEmpty() && integerOrZero(row, row.firstKey()) != 0;
+    return statement && isYes(queryRow(db, statement->sql, statement->args));
+}
+
+bool answersYes(DatabaseService& kept, const std::optional<SqlFragment>& statement) {
+    return statement && isYes(queryRow(kept, statement->sql, statement->args));
 }
 
 QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t pageSize) {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class DatabaseService;
+
 namespace SQLite {
 class Database;
 class Statement;
@@ -33,6 +35,14 @@ QVariantMap queryRow(SQLite::Database& db, const QString& sql, const QVariantLis
 void execute(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
 // Whether the statement's first value is true; false when there is no statement.
 bool answersYes(SQLite::Database& db, const std::optional<SqlFragment>& statement);
+
+// The same through the service's kept statement for each text (inside its run() only): a
+// report runs the same few texts at every change of its filters or page, and for a quick
+// search preparing them cost about what reading them did.
+void forEachRow(DatabaseService& kept, const QString& sql, const QVariantList& args,
+                const std::function<void(const SqlRow::Columns&)>& onRow);
+QVariantMap queryRow(DatabaseService& kept, const QString& sql, const QVariantList& args = {});
+bool answersYes(DatabaseService& kept, const std::optional<SqlFragment>& statement);
 
 // The arguments of a page: LIMIT pageSize OFFSET (page - 1) * pageSize after the filter's.
 QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t pageSize = kPageSize);

@@ -33,10 +33,10 @@ SalesReportRow readRow(const SqlRow::Columns& row) {
 }
 
 // The summary is the sum of the days. Revenue is net of discount, before tax.
-void readSummaryAndTrend(SQLite::Database& db, const SqlFragment& statement, SalesReportData& data) {
+void readSummaryAndTrend(DatabaseService& kept, const SqlFragment& statement, SalesReportData& data) {
     SalesReportSummary summary;
     double costs = 0;
-    ReportSql::forEachRow(db, statement.sql, statement.args, [&](const SqlRow::Columns& row) {
+    ReportSql::forEachRow(kept, statement.sql, statement.args, [&](const SqlRow::Columns& row) {
         const QDate day = QDate::fromString(StrictRow::requiredText(row, QStringLiteral("day")), Qt::ISODate);
         const double revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue")) -
                                ReportSql::numberOrZero(row, QStringLiteral("discount"));
@@ -52,15 +52,16 @@ void readSummaryAndTrend(SQLite::Database& db, const SqlFragment& statement, Sal
     data.summary = summary;
 }
 
-SalesReportRows readRows(SQLite::Database& db, const SqlFragment& where, int page, int pageSize, bool ascending,
+SalesReportRows readRows(DatabaseService& kept, const SqlFragment& where, int page, int pageSize, bool ascending,
                          const std::optional<QString>& sortKey, bool withTotal) {
     SalesReportRows result;
     if (withTotal) {
         const SqlFragment count = SalesReportLocalDataSource::countStatement(where);
-        result.total = ReportSql::integerOrZero(ReportSql::queryRow(db, count.sql, count.args), QStringLiteral("total"));
+        result.total =
+            ReportSql::integerOrZero(ReportSql::queryRow(kept, count.sql, count.args), QStringLiteral("total"));
     }
     const SqlFragment rows = SalesReportLocalDataSource::rowsStatement(where, page, pageSize, ascending, sortKey);
-    ReportSql::forEachRow(db, rows.sql, rows.args,
+    ReportSql::forEachRow(kept, rows.sql, rows.args,
                           [&result](const SqlRow::Columns& row) { result.rows.append(readRow(row)); });
     return result;
 }
@@ -128,13 +129,15 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
     const auto share = shareStatement(filters);
     const bool countedOnly = filters.extraValue(ReportExtraKeys::saleStatus) == QString(SalesFigures::kCountedStatus);
     return database_->run([service = database_.get(), indexed, plain, kept, keptMost, fromSales, share, page,
-                           ascending, sortKey, countedOnly](SQLite::Database& db) {
+                           ascending, sortKey, countedOnly](SQLite::Database&) {
         SalesReportData data;
         const bool usable = service->keptTotalsUsable();
-        readSummaryAndTrend(db, !usable ? fromSales : ReportSql::answersYes(db, share) ? keptMost : kept, data);
+        const SqlFragment& days = !usable ? fromSales : ReportSql::answersYes(*service, share) ? keptMost : kept;
+        readSummaryAndTrend(*service, days, data);
         // Filtered to the counted status, the days count the sales the count statement would.
         const SqlFragment& where = usable ? indexed : plain;
-        const SalesReportRows rows = readRows(db, where, page, ReportSql::kPageSize, ascending, sortKey, !countedOnly);
+        const SalesReportRows rows =
+            readRows(*service, where, page, ReportSql::kPageSize, ascending, sortKey, !countedOnly);
         data.total = countedOnly ? data.summary.orders : rows.total;
         data.rows = rows.rows;
         return data;
@@ -145,8 +148,8 @@ QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState
                                                                 std::optional<QString> sortKey) {
     const SqlFragment indexed = whereClause(filters);
     const SqlFragment plain = whereClause(filters, false);
-    return database_->run([service = database_.get(), indexed, plain, page, ascending, sortKey](SQLite::Database& db) {
-        return readRows(db, service->keptTotalsUsable() ? indexed : plain, page, ReportSql::kPageSize, ascending,
+    return database_->run([service = database_.get(), indexed, plain, page, ascending, sortKey](SQLite::Database&) {
+        return readRows(*service, service->keptTotalsUsable() ? indexed : plain, page, ReportSql::kPageSize, ascending,
                         sortKey, true);
     });
 }
@@ -155,9 +158,9 @@ QFuture<QList<SalesReportRow>> SalesReportLocalDataSource::fetchAllRows(ReportFi
                                                                          std::optional<QString> sortKey) {
     const SqlFragment indexed = whereClause(filters);
     const SqlFragment plain = whereClause(filters, false);
-    return database_->run([service = database_.get(), indexed, plain, ascending, sortKey](SQLite::Database& db) {
+    return database_->run([service = database_.get(), indexed, plain, ascending, sortKey](SQLite::Database&) {
         const SqlFragment& where = service->keptTotalsUsable() ? indexed : plain;
-        return readRows(db, where, 1, 1'000'000, ascending, sortKey, false).rows;
+        return readRows(*service, where, 1, 1'000'000, ascending, sortKey, false).rows;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "features/sale_history/data/datasource/sale_history_datasource.h"
 
+#include "core/database/bound_statement.h"
 #include "core/database/database_service.h"
 #include "core/database/stop_when_set.h"
 #include "features/sale_history/data/datasource/sale_refund.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <SQLiteCpp/Statement.h>
@@ -146,40 +146,16 @@ std::optional<WholeDays> wholeDays(const SalesPageQuery& query) {
     return days;
 }
 
-void bindAll(SQLite::Statement& statement, const QVariantList& args) {
-    for (int i = 0; i < args.size(); ++i) SqlRow::bind(statement, i + 1, args[i]);
-}
-
-// A statement with its arguments bound: the service's kept one for this SQL when given,
-// else one of its own. A kept one is reset when this goes, so a part-read one cannot hold
-// its read open.
-class BoundStatement {
-public:
-    BoundStatement(SQLite::Database& db, DatabaseService* prepared, const SaleHistoryDatasource::Statement& statement)
-        : query_(prepared ? prepared->preparedStatement(statement.sql.toStdString())
-                          : std::make_shared<SQLite::Statement>(db, statement.sql.toStdString())) {
-        bindAll(*query_, statement.args);
-    }
-    ~BoundStatement() { query_->tryReset(); }
-    BoundStatement(const BoundStatement&) = delete;
-    BoundStatement& operator=(const BoundStatement&) = delete;
-    SQLite::Statement& operator*() { return *query_; }
-    SQLite::Statement* operator->() { return query_.get(); }
-
-private:
-    std::shared_ptr<SQLite::Statement> query_;
-};
-
 // The first column of a statement's first row as a number; `otherwise` when it has no row.
 int firstInteger(SQLite::Database& db, DatabaseService* prepared, const SaleHistoryDatasource::Statement& statement,
                  int otherwise) {
-    BoundStatement query(db, prepared, statement);
+    BoundStatement query(db, prepared, statement.sql, statement.args);
     return query->executeStep() ? query->getColumn(0).getInt() : otherwise;
 }
 
 SalesSummaryModel readSummary(SQLite::Database& db, DatabaseService* prepared,
                               const SaleHistoryDatasource::Statement& statement) {
-    BoundStatement query(db, prepared, statement);
+    BoundStatement query(db, prepared, statement.sql, statement.args);
     if (!query->executeStep()) return kZeroSummary;
     const QVariantMap row = SqlRow::toMap(*query);
     const auto count = [&row](const char* key) { return static_cast<int>(row.value(QLatin1String(key)).toDouble()); };
@@ -203,7 +179,7 @@ SalesSummaryModel readSummary(SQLite::Database& db, DatabaseService* prepared,
 QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::Statement& sales,
                            DatabaseService* prepared = nullptr,
                            const std::function<void(const SqlRow::Columns&)>& onRow = {}) {
-    BoundStatement query(db, prepared, sales);
+    BoundStatement query(db, prepared, sales.sql, sales.args);
     QList<SaleModel> list;
     QHash<QString, qsizetype> positions;
     QStringList ids;
@@ -217,7 +193,7 @@ QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::St
     }
     if (ids.isEmpty()) return list;
     const SaleHistoryDatasource::Statement lines = SaleHistoryDatasource::linesStatement(ids);
-    BoundStatement lineQuery(db, prepared, lines);
+    BoundStatement lineQuery(db, prepared, lines.sql, lines.args);
     const SqlRow::Columns line(*lineQuery);
     while (lineQuery->executeStep()) {
         const QString saleId = StrictRow::requiredText(line, QStringLiteral("sale_id"));
