@@ -411,7 +411,6 @@ Plans plansFor(const ReportFilterState& filters, int page) {
             D::shareStatement(filters)};
 }
 
-
 // Where the connection stood when a page left its search's matching products for the figures
 // that follow it: which connection, and what it and other programs had written.
 StockMovementLocalDataSource::KeptMatches::Standing standing(const DatabaseService& service, SQLite::Database& db) {

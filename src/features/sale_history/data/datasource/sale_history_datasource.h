@@ -58,10 +58,11 @@ public:
     };
     // The statements getSalesPage runs, in order (the benchmark's floor runs them too):
     // with the summary, for a search over whole days, whether most of the newest sales match
-    // ("most", 0 or 1), for a search how to read it, then the summary; the page's sales, then their lines. kept: read the
-    // kept day rows and line figures (false when the kept totals cannot be read). The summary
-    // reads whole days from the kept day rows, with a search only when most sales match
-    // (then less the sales it leaves out); both ways give the same figures.
+    // ("most", 0 or 1), for a search how to read it, then the summary; the page's sales,
+    // then their lines. kept: read the kept day rows and line figures (false when the kept
+    // totals cannot be read). The summary reads whole days from the kept day rows, with a
+    // search only when most sales match (then less the sales it leaves out); both ways give
+    // the same figures.
     static std::optional<Statement> shareStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
     // How the summary tests a sale's lines against a search: each line's product read and
     // matched; each line looked up among the products whose names match, found once; or the

@@ -24,15 +24,32 @@ bool isAscii(QStringView text) {
     return true;
 }
 
+char16_t unitOf(QChar c) { return c.unicode(); }
+char16_t unitOf(char c) { return static_cast<unsigned char>(c); }
+
+// An ASCII text (UTF-16 or one byte a character), lower-cased.
+template <typename Ascii>
+QString lowerAsciiText(const Ascii& text) {
+    QString lower(text.size(), Qt::Uninitialized);
+    QChar* out = lower.data();
+    for (const auto c : text) *out++ = QChar(lowerAscii(unitOf(c)));
+    return lower;
+}
+
+template <typename Ascii>
+void appendLowerAscii(std::string& out, const Ascii& text) {
+    for (const auto c : text) out += static_cast<char>(lowerAscii(unitOf(c)));
+}
+
 // Appends the lower-cased UTF-8 form of text.
 void appendLower(std::string& out, QLatin1StringView text) {
     // A store keeps only ASCII texts one byte a character.
-    for (char ch : text) out += static_cast<char>(lowerAscii(static_cast<unsigned char>(ch)));
+    appendLowerAscii(out, text);
 }
 
 void appendLower(std::string& out, QStringView text) {
     if (isAscii(text)) {
-        for (QChar c : text) out += static_cast<char>(lowerAscii(c.unicode()));
+        appendLowerAscii(out, text);
         return;
     }
     out += text.toString().toLower().toStdString();
@@ -50,11 +67,7 @@ void appendLower(std::string& out, QAnyStringView text) {
 }  // namespace
 
 QString ProductFilterIndex::lowerText(const QString& text) {
-    if (!isAscii(text)) return text.toLower();
-    QString lower(text.size(), Qt::Uninitialized);
-    QChar* out = lower.data();
-    for (QChar c : text) *out++ = QChar(lowerAscii(c.unicode()));
-    return lower;
+    return isAscii(text) ? lowerAsciiText(text) : text.toLower();
 }
 
 ProductFilterIndex::ProductFilterIndex(std::shared_ptr<const ProductList::Storage> storage)
@@ -120,15 +133,10 @@ const std::vector<QString>& ProductFilterIndex::lowerKeys(ProductSortField field
         const auto text = field == ProductSortField::name ? ProductStore::Name : ProductStore::Sku;
         for (std::size_t i = 0; i < storage_->size(); ++i) {
             storage_->view(i, text).visit([&](auto view) {
-                if constexpr (std::is_same_v<decltype(view), QLatin1StringView>) {
-                    // ASCII, lower-cased as it is copied
-                    QString lower(view.size(), Qt::Uninitialized);
-                    QChar* out = lower.data();
-                    for (char ch : view) *out++ = QChar(lowerAscii(static_cast<unsigned char>(ch)));
-                    keys.push_back(std::move(lower));
-                } else {
+                if constexpr (std::is_same_v<decltype(view), QLatin1StringView>)
+                    keys.push_back(lowerAsciiText(view));  // lower-cased as it is copied
+                else
                     keys.push_back(lowerText(view.toString()));
-                }
             });
         }
     }
