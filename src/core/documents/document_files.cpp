@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -56,6 +58,19 @@ void openFolder(const QString& path) {
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+QString defaultFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QFileInfo folder(documents);
+    if (!documents.isEmpty() && folder.isDir() && folder.isWritable()) return documents;
+    return QDir::homePath();
+}
+
+QString safeFileName(const QString& text) {
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|.\\x{0000}-\\x{001F}]"));
+    QString name = QString(text).replace(unsafe, QStringLiteral("-")).simplified();
+    return name.isEmpty() ? QStringLiteral("document") : name;
 }
 
 void showSaved(QWidget* context, const QString& path) {

@@ -37,6 +37,14 @@ void openFolder(const QString& path);
 // Replaces the file manager while set (tests); an empty function restores it.
 void setFolderOpener(std::function<void(const QString& folder)> opener);
 
+// The folder a document is proposed in: the user's documents folder when it exists and
+// takes files, else the home folder.
+QString defaultFolder();
+// text as a file's name without its extension: the characters no file name may hold, and
+// the dots a print dialog would take for an extension, become "-" (a period's
+// "10/12/2026" gives "10-12-2026").
+QString safeFileName(const QString& text);
+
 // How long the saved message stays, long enough to reach its button.
 inline constexpr int kSavedMessageMs = 8000;
 

@@ -11,11 +11,13 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -55,6 +57,58 @@ struct Block {
     std::function<void(QPainter&, double y)> paint;
 };
 
+// A text laid out once, in the width it is given, and painted where it is told. Its height
+// and first baseline come from the fonts its letters are drawn in (an Arabic word falls
+// back to a taller face than the Latin one), so nothing is cut off and rows of both
+// scripts share a baseline.
+class Paragraph {
+public:
+    // align: the visual side, never mirrored again.
+    Paragraph(const QString& text, const QFont& font, double width, Qt::Alignment align, bool wrap, bool rtl)
+        : layout_(std::make_shared<QTextLayout>(text, font)) {
+        QTextOption option(align | Qt::AlignAbsolute);
+        option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        layout_->setTextOption(option);
+        layout_->setCacheEnabled(true);
+        layout_->beginLayout();
+        double y = 0;
+        for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            if (y == 0) ascent_ = line.ascent();
+            y += line.height();
+        }
+        layout_->endLayout();
+        height_ = std::max(y, QFontMetricsF(font).height());
+        if (ascent_ == 0) ascent_ = QFontMetricsF(font).ascent();
+    }
+
+    double height() const { return height_; }
+    double ascent() const { return ascent_; }
+    void draw(QPainter& painter, QPointF topLeft) const { layout_->draw(&painter, topLeft); }
+
+private:
+    std::shared_ptr<QTextLayout> layout_;
+    double height_ = 0;
+    double ascent_ = 0;
+};
+
+double naturalWidth(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double width = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
+        width = std::max(width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return width;
+}
+
 class Layout {
 public:
     Layout(const Paper& paper, bool rtl) : paper_(paper), rtl_(rtl), width_(paper.pageWidth - 2 * paper.margin) {}
@@ -62,54 +116,48 @@ public:
     double width() const { return width_; }
     const std::vector<Block>& blocks() const { return blocks_; }
 
-    QTextOption option(Qt::Alignment horizontal, bool wrap) const {
-        QTextOption option(horizontal | Qt::AlignTop);
-        option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-        return option;
-    }
+    // The visual sides where a row's label and amount go.
     Qt::Alignment start() const { return rtl_ ? Qt::AlignRight : Qt::AlignLeft; }
     Qt::Alignment end() const { return rtl_ ? Qt::AlignLeft : Qt::AlignRight; }
     double left() const { return paper_.margin; }
 
-    static double textHeight(const QFont& font, double width, const QString& text) {
-        return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
-    }
-
     void text(const QString& text, const QFont& font, bool centred = true) {
         if (text.trimmed().isEmpty()) return;
-        const double h = textHeight(font, width_, text);
-        const QTextOption option = this->option(centred ? Qt::AlignHCenter : start(), true);
+        const Paragraph paragraph(text, font, width_, centred ? Qt::AlignHCenter : start(), true, rtl_);
         const double x = left();
-        const double w = width_;
-        blocks_.push_back({h + 2, [=](QPainter& p, double y) {
-                               p.setFont(font);
-                               p.drawText(QRectF(x, y, w, h), text, option);
+        blocks_.push_back({paragraph.height() + 2, [=](QPainter& p, double y) {
+                               p.setPen(Qt::black);
+                               paragraph.draw(p, QPointF(x, y));
                            }});
     }
 
-    // A label at the start and an amount at the end on one line; when both do not fit, the
-    // amount goes under the label, so nothing overlaps on a narrow roll.
+    // A label at the start and an amount at the end on one line, on one baseline; when both
+    // do not fit, the amount goes under the label, so nothing overlaps on a narrow roll.
     void row(const QString& label, const QString& amount, const QFont& font) {
-        const QFontMetricsF metrics(font);
-        const double amountWidth = metrics.horizontalAdvance(amount) + 1;
         const double gap = 6;
-        const double line = metrics.height();
-        const bool oneLine = metrics.horizontalAdvance(label) + 1 + gap + amountWidth <= width_;
+        const double natural = naturalWidth(font, amount) + 1;
+        const double amountWidth = std::min(natural, width_);
+        const bool oneLine = naturalWidth(font, label) + 1 + gap + amountWidth <= width_;
         const double labelWidth = oneLine ? width_ - amountWidth - gap : width_;
-        const double labelHeight = std::max(textHeight(font, labelWidth, label), line);
-        const double h = oneLine ? labelHeight : labelHeight + line;
-        const QTextOption labelOption = option(start(), true);
-        const QTextOption amountOption = option(end(), false);
+        const Paragraph labelText(label, font, labelWidth, start(), true, rtl_);
+        // Only a value wider than the roll wraps.
+        const Paragraph amountText(amount, font, amountWidth, end(), natural > width_, rtl_);
         const double x = left();
         const double w = width_;
-        const bool rtl = rtl_;
+        const double labelX = rtl_ ? x + w - labelWidth : x;
+        const double amountX = rtl_ ? x : x + w - amountWidth;
+        double labelTop = 0;
+        double amountTop = labelText.height();
+        if (oneLine) {
+            const double baseline = std::max(labelText.ascent(), amountText.ascent());
+            labelTop = baseline - labelText.ascent();
+            amountTop = baseline - amountText.ascent();
+        }
+        const double h = std::max(labelTop + labelText.height(), amountTop + amountText.height());
         blocks_.push_back({h + 2, [=](QPainter& p, double y) {
-                               p.setFont(font);
-                               const double labelX = rtl ? x + w - labelWidth : x;
-                               p.drawText(QRectF(labelX, y, labelWidth, labelHeight), label, labelOption);
-                               const double amountY = oneLine ? y : y + labelHeight;
-                               p.drawText(QRectF(x, amountY, w, line), amount, amountOption);
+                               p.setPen(Qt::black);
+                               labelText.draw(p, QPointF(labelX, y + labelTop));
+                               amountText.draw(p, QPointF(amountX, y + amountTop));
                            }});
     }
 
@@ -130,16 +178,16 @@ public:
 
     // A framed word across the receipt: it cannot be missed or cut off.
     void stamp(const QString& word, const QFont& font) {
-        const double h = QFontMetricsF(font).height() + 8;
+        const Paragraph text(word, font, width_, Qt::AlignHCenter, false, rtl_);
+        const double h = text.height() + 8;
         const double x = left();
         const double w = width_;
-        const QTextOption option = this->option(Qt::AlignHCenter, false);
         blocks_.push_back({h + 4, [=](QPainter& p, double y) {
                                p.setPen(QPen(Qt::black, 1.5));
                                p.setBrush(Qt::NoBrush);
                                p.drawRect(QRectF(x + 1, y + 1, w - 2, h));
-                               p.setFont(font);
-                               p.drawText(QRectF(x, y + 5, w, h - 6), word, option);
+                               p.setPen(Qt::black);
+                               text.draw(p, QPointF(x, y + 5));
                            }});
     }
 
@@ -243,6 +291,7 @@ namespace ReceiptPapers {
 ReceiptPaper fromWidthMm(int widthMm) {
     if (widthMm == 58) return ReceiptPaper::roll58;
     if (widthMm == 112) return ReceiptPaper::roll112;
+    if (widthMm == kA4WidthMm) return ReceiptPaper::a4;
     return ReceiptPaper::roll80;
 }
 

@@ -14,8 +14,10 @@ class QPagedPaintDevice;
 enum class ReceiptPaper { roll58, roll80, roll112, a4 };
 
 namespace ReceiptPapers {
-// 58, 80 and 112 give the rolls; anything else the 80 mm roll, the settings' default.
+// 58, 80 and 112 give the rolls and 210, A4's width, the sheets; anything else the 80 mm
+// roll, the settings' default.
 ReceiptPaper fromWidthMm(int widthMm);
+inline constexpr int kA4WidthMm = 210;
 }  // namespace ReceiptPapers
 
 // One printed receipt's content, already chosen by the settings (empty texts are left out).

@@ -1,7 +1,10 @@
 #include "core/documents/receipt_printer.h"
 
+#include "core/documents/document_files.h"
 #include "core/documents/pdf_typed_text.h"
+#include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/widgets/app_snack_bar.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -11,7 +14,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 #include <exception>
 #include <memory>
@@ -26,57 +28,74 @@ DialogOverride& dialogOverride() {
 }
 
 void preparePrinter(QPrinter& printer, const ReceiptData& receipt, ReceiptPaper paper, bool rtl) {
-    printer.setDocName(receipt.invoiceNumber);
+    printer.setDocName(Documents::safeFileName(QStringLiteral("receipt-") + receipt.invoiceNumber));
     printer.setFullPage(true);
     const QSizeF size = ReceiptDocument::pageSizeMm(receipt, paper, rtl);
     printer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 }
 
-Outcome failed(const char* where, const std::exception& e) {
+Result failed(const char* where, const std::exception& e) {
     DebugLogger::log(QStringLiteral("ReceiptPrinter.%1 failed: %2").arg(QLatin1String(where), QString::fromUtf8(e.what())));
-    return Outcome::failed;
+    return {Outcome::failed, {}};
 }
 
 }  // namespace
 
 void setDialogOverride(DialogOverride override) { dialogOverride() = std::move(override); }
 
-QCoro::Task<Outcome> print(QWidget* parent, ReceiptData receipt, ReceiptPaper paper) {
+QCoro::Task<Result> print(QWidget* parent, ReceiptData receipt, ReceiptPaper paper) {
     const bool rtl = parent ? parent->layoutDirection() == Qt::RightToLeft : false;
     try {
         if (dialogOverride()) {
             const std::optional<QString> path = dialogOverride()();
-            if (!path) co_return Outcome::cancelled;
+            if (!path) co_return Result{};
             ReceiptDocument::writePdf(receipt, paper, *path, rtl);
-            co_return Outcome::printed;
+            co_return Result{Outcome::printed, *path};
         }
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         preparePrinter(*printer, receipt, paper, rtl);
         if (QPrinterInfo::availablePrinters().isEmpty()) {
-            // Nothing to print on: the dialog opens on its PDF file.
+            // Nothing to print on: the dialog opens on its PDF file, in a folder that takes it.
             printer->setOutputFormat(QPrinter::PdfFormat);
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            printer->setOutputFileName(QDir(folder).filePath(QStringLiteral("receipt-%1.pdf").arg(receipt.invoiceNumber)));
+            printer->setOutputFileName(QDir(Documents::defaultFolder()).filePath(printer->docName() + QStringLiteral(".pdf")));
         }
         QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
+        dialog->setObjectName(QStringLiteral("ReceiptPrintDialog"));
         dialog->setWindowTitle(receipt.invoiceNumber);
         dialog->open();
         const int code = co_await qCoro(dialog.data(), &QDialog::finished);
         if (dialog) dialog->deleteLater();
-        if (code != QDialog::Accepted) co_return Outcome::cancelled;
+        if (code != QDialog::Accepted) co_return Result{};
         // The receipt keeps its own paper whatever the dialog chose.
         preparePrinter(*printer, receipt, paper, rtl);
         ReceiptDocument::render(*printer, receipt, paper, rtl);
-        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-            PdfTypedText::restore(printer->outputFileName());
-        co_return Outcome::printed;
+        Result result{Outcome::printed, {}};
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+            result.file = printer->outputFileName();
+            PdfTypedText::restore(result.file);
+        }
+        co_return result;
     } catch (const std::exception& e) {
         co_return failed("print", e);
     }
 }
 
-QCoro::Task<Outcome> printWithoutAsking(QWidget* parent, ReceiptData receipt, ReceiptPaper paper) {
+void announce(QWidget* context, const Result& result) {
+    if (!context) return;
+    switch (result.outcome) {
+    case Outcome::printed:
+        if (result.file.isEmpty())
+            AppSnackBar::showSuccess(context, trKey("receipt.printed"));
+        else
+            Documents::showSaved(context, result.file);
+        return;
+    case Outcome::failed: AppSnackBar::showError(context, trKey("receipt.printFailed")); return;
+    case Outcome::cancelled: return;
+    }
+}
+
+QCoro::Task<Result> printWithoutAsking(QWidget* parent, ReceiptData receipt, ReceiptPaper paper) {
     const bool rtl = parent ? parent->layoutDirection() == Qt::RightToLeft : false;
     if (dialogOverride() || QPrinterInfo::defaultPrinter().isNull()) {
         auto asking = print(parent, std::move(receipt), paper);
@@ -86,7 +105,7 @@ QCoro::Task<Outcome> printWithoutAsking(QWidget* parent, ReceiptData receipt, Re
         QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         preparePrinter(printer, receipt, paper, rtl);
         ReceiptDocument::render(printer, receipt, paper, rtl);
-        co_return Outcome::printed;
+        co_return Result{Outcome::printed, {}};
     } catch (const std::exception& e) {
         co_return failed("printWithoutAsking", e);
     }

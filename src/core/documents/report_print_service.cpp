@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QtConcurrent/QtConcurrentRun>
@@ -629,13 +631,21 @@ QCoro::Task<bool> ReportPrintService::printReport(QWidget* parent, PrintableRepo
             const std::optional<QString> path = dialogOverride()();
             if (!path) co_return false;
             writePdf(report, *path, generatedAt, rtl);
+            if (context) Documents::showSaved(context, *path);
             co_return true;
         }
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setDocName(report.documentName());
+        // The job's name is also the file name the dialog proposes: a period's "/" would
+        // make it a path into folders that do not exist.
+        printer->setDocName(Documents::safeFileName(report.documentName()));
         printer->setPageSize(QPageSize(QPageSize::A4));
         printer->setFullPage(true);
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QDir(Documents::defaultFolder()).filePath(printer->docName() + QStringLiteral(".pdf")));
+        }
         QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), context);
+        dialog->setObjectName(QStringLiteral("ReportPrintDialog"));
         dialog->open();
         const int code = co_await qCoro(dialog.data(), &QDialog::finished);
         if (dialog) dialog->deleteLater();
@@ -643,6 +653,11 @@ QCoro::Task<bool> ReportPrintService::printReport(QWidget* parent, PrintableRepo
         if (!printer->isValid()) throw PrintingNotAvailableException(QStringLiteral("no printer is available"));
         // The job receives the A4 layout whatever paper the dialog chose.
         render(*printer, report, generatedAt, rtl);
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+            const QString file = printer->outputFileName();
+            PdfTypedText::restore(file);
+            if (context) Documents::showSaved(context, file);
+        }
         co_return true;
     } catch (const PrintingNotAvailableException& e) {
         if (e.message().startsWith(QLatin1String("Printing is not available"))) throw;

@@ -2,6 +2,7 @@
 
 #include "core/documents/receipt_document.h"
 #include "core/documents/receipt_printer.h"
+#include "core/state/effective_settings.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
 #include "support/test_env.h"
@@ -9,10 +10,14 @@
 #include "support/tool_output.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -169,15 +174,95 @@ TEST_F(ReceiptDocumentTest, WhatIsNotGivenIsNotPrinted) {
 TEST_F(ReceiptDocumentTest, ThePrinterWritesThePdfTheDialogChoseAndACancelWritesNothing) {
     const QString path = dir.filePath(QStringLiteral("chosen.pdf"));
     ReceiptPrinter::setDialogOverride([path] { return std::optional<QString>(path); });
-    EXPECT_EQ(TestEnv::wait(ReceiptPrinter::print(nullptr, sample(), ReceiptPaper::roll58)),
-              ReceiptPrinter::Outcome::printed);
+    const ReceiptPrinter::Result printed = TestEnv::wait(ReceiptPrinter::print(nullptr, sample(), ReceiptPaper::roll58));
+    EXPECT_EQ(printed.outcome, ReceiptPrinter::Outcome::printed);
+    EXPECT_EQ(printed.file, path);
     EXPECT_TRUE(textOf(path).contains(QStringLiteral("Corner Shop")));
     QFile::remove(path);
     ReceiptPrinter::setDialogOverride([] { return std::optional<QString>(); });
-    EXPECT_EQ(TestEnv::wait(ReceiptPrinter::printWithoutAsking(nullptr, sample(), ReceiptPaper::a4)),
+    EXPECT_EQ(TestEnv::wait(ReceiptPrinter::printWithoutAsking(nullptr, sample(), ReceiptPaper::a4)).outcome,
               ReceiptPrinter::Outcome::cancelled);
     EXPECT_FALSE(QFile::exists(path));
     ReceiptPrinter::setDialogOverride({});
+}
+
+// A word of a written page as pdftotext -bbox gives it (an Arabic word comes letter by letter).
+struct PlacedWord {
+    QString text;
+    QRectF box;
+    bool arabic() const { return text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}\\x{FB50}-\\x{FEFF}]"))); }
+    // The baseline, from the share of the box above it in the word's font, which the PDF
+    // writer took from the same font metrics.
+    double baseline() const {
+        QFont font;
+        font.setFamily(arabic() ? QStringLiteral("Noto Sans Arabic") : QStringLiteral("Noto Sans"));
+        font.setPixelSize(100);
+        const QFontMetricsF metrics(font);
+        return box.top() + box.height() * metrics.ascent() / (metrics.ascent() + metrics.descent());
+    }
+};
+
+std::vector<PlacedWord> placedWords(const QString& pdf) {
+    const QString xml = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<PlacedWord> words;
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.push_back({normal(m.captured(5)), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
+TEST_F(ReceiptDocumentTest, ArabicLabelsSitAtTheStartOfTheirRowOnTheValuesBaseline) {
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    const ScopedSettings settings;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.currencyCode = QStringLiteral("SAR");
+    values.currencySymbol = QStringLiteral("ر.س");
+    EffectiveSettings::instance().set(values);
+    ReceiptData receipt = sample();
+    receipt.invoiceNumber = QStringLiteral("C3FA13B0");
+    const struct {
+        PaperCase paper;
+        double marginPt;
+    } papers[] = {{kPapers[0], 3 * 72 / 25.4}, {kPapers[1], 4 * 72 / 25.4}, {kPapers[2], 20 * 72 / 25.4}};
+    for (const auto& c : papers) {
+        SCOPED_TRACE(c.paper.name);
+        const QString pdf = write(receipt, c.paper.paper, true, c.paper.name);
+        const std::vector<PlacedWord> words = placedWords(pdf);
+        const double pageWidth = c.paper.widthMm * 72 / 25.4;
+        // Each value and the Arabic letters of the label on its line.
+        for (const QString& value : {QStringLiteral("C3FA13B0"), QStringLiteral("04/03/2026"), QStringLiteral("Mona")}) {
+            SCOPED_TRACE(value.toStdString());
+            const auto found = std::find_if(words.begin(), words.end(), [&](const PlacedWord& w) { return w.text == value; });
+            ASSERT_NE(found, words.end());
+            const PlacedWord& shown = *found;
+            QRectF label;
+            double labelBaseline = 0;
+            for (const PlacedWord& w : words) {
+                const double middle = w.box.center().y();
+                if (!w.arabic() || middle < shown.box.top() || middle > shown.box.bottom()) continue;
+                label = label.isNull() ? w.box : label.united(w.box);
+                labelBaseline = w.baseline();
+            }
+            ASSERT_FALSE(label.isNull()) << "no label beside the value";
+            // The label starts the row at the right margin, the value ends it at the left,
+            // and neither covers the other.
+            EXPECT_NEAR(label.right(), pageWidth - c.marginPt, 2.0);
+            EXPECT_NEAR(shown.box.left(), c.marginPt, 2.0);
+            EXPECT_GT(label.left(), shown.box.right());
+            EXPECT_NEAR(labelBaseline, shown.baseline(), 0.6);
+        }
+        // Nothing is drawn through a clip that could cut a glyph (the currency's top).
+        const QString svg = dir.filePath(QStringLiteral("page.svg"));
+        runTool(QStringLiteral("pdftocairo"), {QStringLiteral("-svg"), pdf, svg});
+        QFile file(svg);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("<clipPath"));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // PDF on each paper and read back with the poppler tools.
 
 #include "core/storage/preference_store.h"
+#include "features/pos/data/models/sale_number.h"
 #include "features/pos/data/receipt/sale_receipt.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "core/localization/localization.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +96,29 @@ TEST_F(SaleReceiptTest, NoLogoIsPrintedWhenItIsSwitchedOffUnsetOrUnreadable) {
         EXPECT_EQ(imageCount(pdf), 0) << n;
         EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("TX-556")));
     }
+}
+
+TEST_F(SaleReceiptTest, AReceiptOnTheNarrowRollPrintsTheSalesShortNumberWhole) {
+    EXPECT_EQ(pos::saleNumber(QStringLiteral("c3fa13b0-9d2e-4c1a-8f00-0123456789ab")), QStringLiteral("C3FA13B0"));
+    EXPECT_EQ(pos::saleNumber(QStringLiteral("S101")), QStringLiteral("S101"));
+    storeSettings(false, std::nullopt);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+        const ReceiptData receipt = pos::receiptOf(sale(), setup);
+        EXPECT_EQ(receipt.invoiceNumber, QStringLiteral("6F1C2B9E"));
+        const QString pdf = dir.filePath(QStringLiteral("58-%1.pdf").arg(QLatin1String(locale)));
+        ReceiptDocument::writePdf(receipt, ReceiptPaper::roll58, pdf, QLatin1String(locale) == QLatin1String("ar"));
+        // One line holds the label and the whole number.
+        const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [](const QString& l) { return l.contains(QStringLiteral("6F1C2B9E")); });
+        ASSERT_NE(line, lines.end()) << text.toStdString();
+        EXPECT_FALSE(line->contains(QStringLiteral("6f1c2b9e-0000")));
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace

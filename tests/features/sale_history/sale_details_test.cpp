@@ -6,8 +6,10 @@
 #include "core/widgets/app_label.h"
 #include "features/sale_history/presentation/widgets/cards/sale_general_info_card.h"
 #include "features/sale_history/presentation/widgets/cards/sale_items_card.h"
+#include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 #include "features/sale_history/presentation/widgets/details/sale_items_table.h"
 #include "features/sale_history/presentation/widgets/payment_summary_card.h"
+#include "features/sale_history/presentation/widgets/sale_details_dialog.h"
 #include "features/sale_history/presentation/widgets/sale_header_chips.h"
 #include "features/sale_history/presentation/widgets/sales_table/sale_row.h"
 
@@ -52,6 +54,20 @@ TEST(SaleDetails, InformationRowsShowTheNoteOnlyWhenThereIsOne) {
     SaleGeneralInfoCard card(sampleSale());
     card.findChildren<DesktopDetailFieldRow*>().first()->copy();
     EXPECT_EQ(QApplication::clipboard()->text(), "S-001");
+}
+
+TEST(SaleDetails, TheDialogAndThePanelAreTitledWithTheReceiptsNumber) {
+    SaleModel sale = sampleSale();
+    sale.saleId = QStringLiteral("c3fa13b0-9d2e-4c1a-8f00-0123456789ab");
+    const RefundSale refund = [](QString) -> QCoro::Task<ApiResult<bool>> { co_return ApiResult<bool>(Success<bool>{true}); };
+    SaleDetailsDialog dialog(sale, refund);
+    EXPECT_EQ(dialog.shell()->titleLabel()->text(), QStringLiteral("C3FA13B0"));
+    SaleDetailsPanel panel(sale, [] {}, refund);
+    EXPECT_EQ(panel.shell()->titleLabel()->text(), QStringLiteral("C3FA13B0"));
+    // The full id stays in the information card, to copy.
+    SaleGeneralInfoCard card(sale);
+    card.findChildren<DesktopDetailFieldRow*>().first()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), sale.saleId);
 }
 
 TEST(SaleDetails, PaymentSummaryRows) {

@@ -3,6 +3,7 @@
 #include "core/documents/report_export_service.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -368,7 +369,8 @@ TEST_F(SalesPage, PrintReceiptPrintsTheStoredSaleAndMarksARefundedOne) {
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
     loadedBody()->panel()->printButton()->click();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("receipt.printed"); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) ==
+                                               trKey("documents.savedTo", {{"path", QDir::toNativeSeparators(pdf)}}); }));
     ReceiptPrinter::setDialogOverride({});
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

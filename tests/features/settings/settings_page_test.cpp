@@ -1,5 +1,6 @@
 #include "core/admin_auth/admin_new_password_dialog.h"
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/documents/receipt_document.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
@@ -354,6 +355,18 @@ TEST_F(SettingsPageTest, TheReceiptPreviewFollowsTheReceiptSection) {
     typeInto(receipt->header(), QStringLiteral("Corner Shop"));
     EXPECT_EQ(state().settings.receipt.header, QStringLiteral("Corner Shop"));
     EXPECT_EQ(preview->header()->text(), QStringLiteral("Corner Shop"));
+}
+
+TEST_F(SettingsPageTest, TheReceiptPaperOffersTheRollsAndA4Sheets) {
+    openPage();
+    SettingsDropdown* width = page->receipt()->width();
+    QStringList offered;
+    for (int i = 0; i < width->combo()->count(); ++i) offered << width->combo()->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("58 mm"), QStringLiteral("80 mm"), QStringLiteral("112 mm"),
+                                    trKey("settings.receipt.widthA4")}));
+    width->choose(3);
+    EXPECT_EQ(state().settings.receipt.widthMm, 210);
+    EXPECT_EQ(ReceiptPapers::fromWidthMm(state().settings.receipt.widthMm), ReceiptPaper::a4);
 }
 
 TEST_F(SettingsPageTest, TheSessionTimeoutIsRoundedAndClamped) {

@@ -244,10 +244,9 @@ QCoro::Task<> PosScreen::_printReceipt(bool withoutAsking) {
     QWidget* parent = completed_ ? static_cast<QWidget*>(completed_.data()) : window();
     auto printing = withoutAsking ? ReceiptPrinter::printWithoutAsking(parent, receipt, setup.paper())
                                   : ReceiptPrinter::print(parent, receipt, setup.paper());
-    const ReceiptPrinter::Outcome outcome = co_await printing;
+    const ReceiptPrinter::Result printed = co_await printing;
     if (!self) co_return;
-    if (outcome == ReceiptPrinter::Outcome::printed) AppSnackBar::showSuccess(this, trKey("receipt.printed"));
-    if (outcome == ReceiptPrinter::Outcome::failed) AppSnackBar::showError(this, trKey("receipt.printFailed"));
+    ReceiptPrinter::announce(this, printed);
 }
 
 void PosScreen::showCompleted(CompletedSalePtr sale) {

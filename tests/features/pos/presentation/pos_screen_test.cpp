@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -519,7 +520,8 @@ TEST_F(PosScreenTest, ACashSaleShowsTheChangeAndPrintsItsReceipt) {
     ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
     done->printButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(pdf) && QFileInfo(pdf).size() > 0; }));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("receipt.printed"); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) ==
+                                               trKey("documents.savedTo", {{"path", QDir::toNativeSeparators(pdf)}}); }));
     ReceiptPrinter::setDialogOverride({});
     const QString text = pdfText(pdf);
     for (const QString& expected : {QStringLiteral("Corner Shop"), QStringLiteral("Mineral Water 1.5 L"),

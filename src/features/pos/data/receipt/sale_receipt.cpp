@@ -4,6 +4,7 @@
 #include "core/localization/localization.h"
 #include "core/state/settled.h"
 #include "core/utils/picture_files.h"
+#include "features/pos/data/models/sale_number.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
@@ -58,7 +59,7 @@ ReceiptSale ReceiptSale::of(const CompletedSale& sale) {
     return out;
 }
 
-QCoro::Task<ReceiptPrinter::Outcome> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale) {
+QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale) {
     QPointer<QWidget> context(parent);
     ServiceLocator& locator = serviceLocator();
     if (locator.isRegistered<PosRepository>()) {
@@ -72,7 +73,7 @@ QCoro::Task<ReceiptPrinter::Outcome> printStoredSaleReceipt(QWidget* parent, Rec
         locator.isRegistered<SettingsPreferencesService>() ? locator.get<SettingsPreferencesService>() : nullptr;
     auto loading = loadReceiptSetup(business, preferences);
     const ReceiptSetup setup = co_await loading;
-    if (!context) co_return ReceiptPrinter::Outcome::cancelled;
+    if (!context) co_return ReceiptPrinter::Result{};
     auto printing = ReceiptPrinter::print(context, receiptOf(sale, setup), setup.paper());
     co_return co_await printing;
 }
@@ -95,7 +96,7 @@ ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
     r.taxNumber = setup.store.taxNumber;
     r.header = setup.receipt.header;
     r.footer = setup.receipt.footer;
-    r.invoiceNumber = sale.id;
+    r.invoiceNumber = saleNumber(sale.id);
     r.time = sale.time;
     if (setup.receipt.showCashier) r.cashier = sale.cashier;
     r.lines = sale.lines;

@@ -45,7 +45,7 @@ struct ReceiptSale {
 
 // Prints a stored sale's receipt with the registry's settings, its stored payment parts
 // read first (the sale's own payment method is kept). Never throws.
-QCoro::Task<ReceiptPrinter::Outcome> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale);
+QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale);
 
 // The receipt's content as the settings choose it: the logo, tax and cashier only when on.
 ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup);

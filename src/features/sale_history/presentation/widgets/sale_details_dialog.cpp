@@ -4,6 +4,7 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
+#include "features/pos/data/models/sale_number.h"
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 #include "features/sale_history/presentation/widgets/sale_detail_content.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
@@ -16,7 +17,7 @@ DetailContent dialogContent(const SaleModel& sale) {
     DetailContent content;
     content.icon = QStringLiteral("receipt_long");
     content.entityLabel = trKey("sales.detailsTitle");
-    content.title = sale.saleId;
+    content.title = pos::saleNumber(sale.saleId);
     content.headerChips = SaleDetailContent::headerChips(sale);
     content.sections = SaleDetailContent::sections(sale);
     auto* print = new TextActionButton(QStringLiteral("print"), trKey("sales.printReceipt"),

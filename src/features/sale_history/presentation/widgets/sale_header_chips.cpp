@@ -4,6 +4,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "features/pos/data/models/sale_number.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include <QFontMetrics>
@@ -48,7 +49,7 @@ void SaleStatusPill::paintEvent(QPaintEvent*) {
 }
 
 QList<QWidget*> SaleHeaderChips::build(const SaleModel& sale) {
-    return {new DetailHeaderChip(QStringLiteral("receipt"), sale.saleId),
+    return {new DetailHeaderChip(QStringLiteral("receipt"), pos::saleNumber(sale.saleId)),
             new DetailHeaderChip(QStringLiteral("calendar_today"), formatSaleDate(sale.createdAt)),
             new DetailHeaderChip(QStringLiteral("person"), sale.cashierName), new SaleStatusPill(sale.status)};
 }

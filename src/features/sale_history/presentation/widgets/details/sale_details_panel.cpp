@@ -1,6 +1,7 @@
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 
 #include "core/localization/localization.h"
+#include "features/pos/data/models/sale_number.h"
 #include "features/pos/data/receipt/sale_receipt.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
@@ -17,7 +18,7 @@ DetailContent panelContent(const SaleModel& sale, QAbstractButton* print, QAbstr
     DetailContent content;
     content.icon = QStringLiteral("receipt_long");
     content.entityLabel = trKey("sales.detailsTitle");
-    content.title = sale.saleId;
+    content.title = pos::saleNumber(sale.saleId);
     content.headerChips = SaleDetailContent::headerChips(sale);
     content.sections = SaleDetailContent::sections(sale);
     content.footerActions << print << remove;
@@ -40,10 +41,9 @@ QCoro::Task<> printSaleReceipt(QWidget* context, SaleModel sale) {
     receipt.payment.method = sale.paymentMethod;
     receipt.refunded = sale.status == SaleStatus::refunded;
     auto printing = pos::printStoredSaleReceipt(context ? context->window() : nullptr, std::move(receipt));
-    const ReceiptPrinter::Outcome outcome = co_await printing;
+    const ReceiptPrinter::Result printed = co_await printing;
     if (!guard) co_return;
-    if (outcome == ReceiptPrinter::Outcome::printed) AppSnackBar::showSuccess(guard, trKey("receipt.printed"));
-    if (outcome == ReceiptPrinter::Outcome::failed) AppSnackBar::showError(guard, trKey("receipt.printFailed"));
+    ReceiptPrinter::announce(guard, printed);
 }
 
 SaleDetailsPanel::SaleDetailsPanel(const SaleModel& sale, std::function<void()> onClose, RefundSale refund,

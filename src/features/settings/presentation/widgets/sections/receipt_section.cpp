@@ -1,5 +1,6 @@
 #include "features/settings/presentation/widgets/sections/receipt_section.h"
 
+#include "core/documents/receipt_document.h"
 #include "core/localization/localization.h"
 #include "features/settings/presentation/widgets/cards/receipt_preview_card.h"
 #include "features/settings/presentation/widgets/cards/settings_card.h"
@@ -17,8 +18,12 @@ ReceiptSection::ReceiptSection(ReceiptSettings receipt, std::function<void(Recei
     width_ = new SettingsDropdown(SettingsDropdown::Options{
         .label = trKey("settings.receipt.width"),
         .value = QVariant(receipt_.widthMm),
-        .items = {QVariant(58), QVariant(80), QVariant(112)},
-        .itemLabel = [](const QVariant& v) { return QString::number(v.toInt()) + QStringLiteral(" mm"); },
+        .items = {QVariant(58), QVariant(80), QVariant(112), QVariant(ReceiptPapers::kA4WidthMm)},
+        .itemLabel =
+            [](const QVariant& v) {
+                if (v.toInt() == ReceiptPapers::kA4WidthMm) return trKey("settings.receipt.widthA4");
+                return QString::number(v.toInt()) + QStringLiteral(" mm");
+            },
         .onChanged = [this](const QVariant& v) { change(receipt_.copyWith({.widthMm = v.toInt()})); },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
