@@ -2,6 +2,8 @@
 
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/documents/report_export_service.h"
+#include "core/documents/report_print_service.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/home_cubit.h"
@@ -21,7 +23,12 @@
 #include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
 #include "support/test_env.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -328,6 +335,42 @@ TEST_F(ReceiptsPage, SidePanelFrom1200AndADialogBelow) {
     dialog->reject();
     TestEnv::waitUntil([&] { return !screen->cubit()->state().selectedEntry.has_value(); });
     EXPECT_FALSE(screen->cubit()->state().selectedEntry.has_value());
+}
+
+TEST_F(ReceiptsPage, TheDetailsDialogPrintsAndSavesTheReceivingNote) {
+    seed();
+    open(1100);
+    ASSERT_FALSE(screen->isWideLayout());
+    const StockEntryModel entry = screen->cubit()->state().entries.first();
+    screen->cubit()->selectEntry(entry);
+    auto* dialog = visibleDialog<StockEntryDetailsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->printButton()->isVisible());
+    ASSERT_TRUE(dialog->printButton()->isEnabled());
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    ReportPrintService::setDialogOverride([printed] { return std::optional<QString>(printed); });
+    ReportExportService::setLocationChooser([saved](const QString&, const QString&) { return std::optional<QString>(saved); });
+    // Both entries of the button's menu, as a click on them chooses.
+    const QList<QAction*> entries = dialog->printMenu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    for (QAction* action : entries) action->trigger();
+    const bool written = TestEnv::waitUntil([&] { return QFileInfo(printed).size() > 0 && QFileInfo(saved).size() > 0; });
+    ReportPrintService::setDialogOverride({});
+    ReportExportService::setLocationChooser({});
+    ASSERT_TRUE(written);
+    for (const QString& pdf : {printed, saved}) {
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        reader.waitForFinished(60000);
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(trKey("documents.receivingNote.title"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(entry.id)) << text.toStdString();
+    }
+    // Printing leaves the dialog where it was.
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
 }
 
 TEST_F(ReceiptsPage, FiguresOnlyWhenTheColumnIsWiderThan1000) {

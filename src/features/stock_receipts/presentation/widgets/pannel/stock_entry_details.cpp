@@ -24,6 +24,13 @@ DetailContent contentFor(const StockEntryModel& entry) {
     return content;
 }
 
+QCoro::Task<> deliverNote(QWidget* context, StockEntryModel entry, Documents::PaperChoice choice) {
+    auto delivering = Documents::deliver(context, StockReceiptDocuments::receivingNote(entry),
+                                         StockReceiptDocuments::fileName(entry), choice,
+                                         QStringLiteral("Receiving note"));
+    co_await delivering;
+}
+
 }  // namespace
 
 StockEntryDetailsPanel::StockEntryDetailsPanel(const StockEntryModel& entry, std::shared_ptr<StockEntryCubit> cubit,
@@ -51,9 +58,7 @@ StockEntryDetailsPanel::StockEntryDetailsPanel(const StockEntryModel& entry, std
 }
 
 QCoro::Task<> StockEntryDetailsPanel::printNote(Documents::PaperChoice choice) {
-    auto delivering = Documents::deliver(this, StockReceiptDocuments::receivingNote(entry_),
-                                         StockReceiptDocuments::fileName(entry_), choice,
-                                         QStringLiteral("Receiving note"));
+    auto delivering = deliverNote(this, entry_, choice);
     co_await delivering;
 }
 
@@ -89,13 +94,16 @@ StockEntryDetailsDialog::StockEntryDetailsDialog(const StockEntryModel& entry, s
           [&] {
               DetailContent content = contentFor(entry);
               buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
+              buttons.print = new SecondaryButton(trKey("stockReceipts.print"), {}, QStringLiteral("print"));
               buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
               buttons.close = new PrimaryButton(trKey("common.close"));
-              content.footerActions << buttons.edit << buttons.remove << buttons.close;
+              content.footerActions << buttons.edit << buttons.print << buttons.remove << buttons.close;
               return content;
           }(),
           StockEntryDetailContent::semanticLabel(entry), parent),
-      edit_(buttons.edit), delete_(buttons.remove) {
+      entry_(entry), edit_(buttons.edit), print_(buttons.print), delete_(buttons.remove) {
+    printMenu_ = Documents::paperMenu(print_, [this](Documents::PaperChoice choice) { printNote(choice); });
+    print_->setOnPressed([this] { Documents::popUnder(printMenu_, print_); });
     edit_->setOnPressed([this, onEdit = std::move(onEdit)] {
         accept();
         if (onEdit) onEdit();
@@ -105,6 +113,11 @@ StockEntryDetailsDialog::StockEntryDetailsDialog(const StockEntryModel& entry, s
         if (onDelete) onDelete();
     });
     buttons.close->setOnPressed([this] { reject(); });
+}
+
+QCoro::Task<> StockEntryDetailsDialog::printNote(Documents::PaperChoice choice) {
+    auto delivering = deliverNote(this, entry_, choice);
+    co_await delivering;
 }
 
 QCoro::Task<> StockEntryDetailsDialog::show(QWidget* context, StockEntryModel entry, std::function<void()> onEdit,

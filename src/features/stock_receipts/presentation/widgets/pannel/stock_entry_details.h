@@ -56,17 +56,25 @@ public:
     static QCoro::Task<> show(QWidget* context, StockEntryModel entry, std::function<void()> onEdit,
                               std::function<void()> onDelete);
     AppButton* editButton() const { return edit_; }
+    AppButton* printButton() const { return print_; }
     AppButton* deleteButton() const { return delete_; }
+    QMenu* printMenu() const { return printMenu_; }
+    // Prints the receipt's receiving note, or saves it as a PDF; the dialog stays open.
+    QCoro::Task<> printNote(Documents::PaperChoice choice);
 
 private:
     struct Buttons {
         AppButton* edit = nullptr;
+        AppButton* print = nullptr;
         AppButton* remove = nullptr;
         AppButton* close = nullptr;
     };
     StockEntryDetailsDialog(const StockEntryModel& entry, std::function<void()> onEdit, std::function<void()> onDelete,
                             QWidget* parent, Buttons buttons);
 
+    StockEntryModel entry_;
     AppButton* edit_;
+    AppButton* print_;
     AppButton* delete_;
+    QMenu* printMenu_ = nullptr;
 };
