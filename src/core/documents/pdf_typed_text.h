@@ -17,4 +17,8 @@ bool restore(const QString& path);
 // Not the interface's Inter: its contextual forms of ":" and "-" between digits leave no
 // text behind in the PDF, so dates and invoice numbers could not be searched or copied.
 QFont documentFont(int pixelSize, bool bold = false);
+
+// The width of a text on one line as a layout draws it: an Arabic word comes from its
+// fallback face in joined forms, which the primary font's metrics measure short.
+double drawnWidth(const QFont& font, const QString& text);
 }

@@ -94,21 +94,6 @@ private:
     double ascent_ = 0;
 };
 
-double naturalWidth(const QFont& font, const QString& text) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double width = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(1e6);
-        width = std::max(width, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return width;
-}
-
 class Layout {
 public:
     Layout(const Paper& paper, bool rtl) : paper_(paper), rtl_(rtl), width_(paper.pageWidth - 2 * paper.margin) {}
@@ -135,9 +120,9 @@ public:
     // do not fit, the amount goes under the label, so nothing overlaps on a narrow roll.
     void row(const QString& label, const QString& amount, const QFont& font) {
         const double gap = 6;
-        const double natural = naturalWidth(font, amount) + 1;
+        const double natural = PdfTypedText::drawnWidth(font, amount) + 1;
         const double amountWidth = std::min(natural, width_);
-        const bool oneLine = naturalWidth(font, label) + 1 + gap + amountWidth <= width_;
+        const bool oneLine = PdfTypedText::drawnWidth(font, label) + 1 + gap + amountWidth <= width_;
         const double labelWidth = oneLine ? width_ - amountWidth - gap : width_;
         const Paragraph labelText(label, font, labelWidth, start(), true, rtl_);
         // Only a value wider than the roll wraps.

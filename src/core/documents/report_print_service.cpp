@@ -3,6 +3,7 @@
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/documents/document_files.h"
+#include "core/documents/document_texts.h"
 #include "core/documents/pdf_typed_text.h"
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
@@ -85,7 +86,11 @@ void drawText(QPainter& p, const QRectF& rect, const QString& text, Qt::Alignmen
     p.drawText(rect, text, textOption(text, align, wrap));
 }
 
-double textWidth(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+// The width of a text on one line as it is drawn; an Arabic one is laid out to be measured.
+double textWidth(const QFont& font, const QString& text) {
+    const bool latin = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x0590; });
+    return latin ? QFontMetricsF(font).horizontalAdvance(text) : PdfTypedText::drawnWidth(font, text);
+}
 
 using Op = std::function<void(QPainter&)>;
 
@@ -331,8 +336,22 @@ void layoutSignatures(PageLayout& layout, const PrintableSignatures& signatures)
     layout.advance(height);
 }
 
+// Stored values are laid out as the words they read as.
 ColumnKind kindAt(const PrintableTable& table, int column) {
-    return column < static_cast<int>(table.kinds.size()) ? table.kinds[column] : ColumnKind::text;
+    const ColumnKind kind = column < static_cast<int>(table.kinds.size()) ? table.kinds[column] : ColumnKind::text;
+    return kind == ColumnKind::value ? ColumnKind::text : kind;
+}
+
+// The table as the reader reads it: stored values in the reader's language.
+PrintableTable readerTable(const PrintableTable& table) {
+    PrintableTable shown = table;
+    for (int c = 0; c < static_cast<int>(table.kinds.size()); ++c) {
+        if (table.kinds[c] != ColumnKind::value) continue;
+        for (QStringList& row : shown.rows) {
+            if (c < row.size()) row[c] = Documents::valueText(row[c]);
+        }
+    }
+    return shown;
 }
 
 // Widths that fit the content: every column takes what its widest text needs; when that is
@@ -363,10 +382,12 @@ std::vector<double> columnWidths(const PrintableTable& table, const QFont& headF
         const double header = textWidth(headFont, table.headers[c]);
         need[c] = std::max(widest, header) + 2 * padX + 1;
         switch (kindAt(table, c)) {
-            case ColumnKind::number: least[c] = std::max(widest, headerWord) + 2 * padX + 1; break;
+            case ColumnKind::number:
+            case ColumnKind::date: least[c] = std::max(widest, headerWord) + 2 * padX + 1; break;
             case ColumnKind::id: least[c] = std::min(std::max(widest, headerWord), 90.0) + 2 * padX + 1; break;
             // words stay whole unless one is very long
             case ColumnKind::text:
+            case ColumnKind::value:
                 least[c] = std::max({headerWord, std::min(longestWord, 80.0), 30.0}) + 2 * padX + 1;
                 break;
         }
@@ -381,7 +402,19 @@ std::vector<double> columnWidths(const PrintableTable& table, const QFont& headF
     }
     const double floor = std::accumulate(least.begin(), least.end(), 0.0);
     if (floor >= kContentWidth) {
-        for (int c = 0; c < columns; ++c) widths[c] = least[c] * kContentWidth / floor;
+        // Figures and dates keep the width of their longest value and header word; the
+        // columns that wrap or shorten anywhere share what is left.
+        double kept = 0;
+        for (int c = 0; c < columns; ++c) {
+            const ColumnKind kind = kindAt(table, c);
+            if (kind == ColumnKind::number || kind == ColumnKind::date) kept += least[c];
+        }
+        const double share = floor > kept && kept < kContentWidth ? (kContentWidth - kept) / (floor - kept) : 0;
+        for (int c = 0; c < columns; ++c) {
+            const ColumnKind kind = kindAt(table, c);
+            const bool keeps = kind == ColumnKind::number || kind == ColumnKind::date;
+            widths[c] = share > 0 ? (keeps ? least[c] : least[c] * share) : least[c] * kContentWidth / floor;
+        }
         return widths;
     }
     // Each column gives up the same share of what it could give.
@@ -390,7 +423,8 @@ std::vector<double> columnWidths(const PrintableTable& table, const QFont& headF
     return widths;
 }
 
-void layoutTable(PageLayout& layout, const PrintableTable& table) {
+void layoutTable(PageLayout& layout, const PrintableTable& given) {
+    const PrintableTable table = readerTable(given);
     constexpr double padX = 4;
     constexpr double padY = 3;
     const QFont titleFont = documentFont(12, true);
@@ -422,7 +456,9 @@ void layoutTable(PageLayout& layout, const PrintableTable& table) {
             const QString text = cellText(texts, c, header);
             Qt::Alignment align = layout.start();
             if (header) align = Qt::AlignHCenter;
-            else if (kindAt(table, c) == ColumnKind::number) align = layout.end();
+            // Figures are written left to right in either language: at the right their decimal
+            // points line up, in a right-to-left table too.
+            else if (kindAt(table, c) == ColumnKind::number) align = Qt::AlignRight;
             align |= Qt::AlignVCenter;
             const bool wrap = wraps(c, header);
             layout.add([=](QPainter& p) {
@@ -501,7 +537,17 @@ QCoro::Task<QString> storedStoreName() {
     }
 }
 
-QCoro::Task<PrintableReport> withStoreDetails(PrintableReport report) {
+
+}  // namespace
+
+PrintingNotAvailableException::PrintingNotAvailableException(QString message)
+    : message_(std::move(message)), what_(text().toStdString()) {}
+
+QString PrintableReport::documentName() const {
+    return period.isEmpty() ? title : title + QStringLiteral(" ") + period;
+}
+
+QCoro::Task<PrintableReport> ReportPrintService::withStoreDetails(PrintableReport report) {
     if (report.storeName.isEmpty()) {
         auto reading = storedStoreName();
         report.storeName = co_await std::move(reading);
@@ -517,15 +563,6 @@ QCoro::Task<PrintableReport> withStoreDetails(PrintableReport report) {
         report.logo = co_await reading;
     }
     co_return report;
-}
-
-}  // namespace
-
-PrintingNotAvailableException::PrintingNotAvailableException(QString message)
-    : message_(std::move(message)), what_(text().toStdString()) {}
-
-QString PrintableReport::documentName() const {
-    return period.isEmpty() ? title : title + QStringLiteral(" ") + period;
 }
 
 void ReportPrintService::setDialogOverride(DialogOverride override) { dialogOverride() = std::move(override); }

@@ -81,8 +81,9 @@ private:
 // Lays a printable document out on A4 pages (32 pt side and 28 pt top and bottom margins):
 // a header with the store's logo, name and details, the print time, the title and the period on every page,
 // the body flowing over as many pages as it needs with table headers repeated, and the
-// translated "Page n of m". Table columns take the width their texts need: numbers stay on
-// one line at the end of their cell, ids are shortened with an ellipsis, text wraps.
+// translated "Page n of m". Table columns take the width their headers' words and their
+// texts need: numbers stay on one line at the right of their cell (in a right-to-left page
+// too, so their decimal points line up), ids are shortened with an ellipsis, text wraps.
 // Right-to-left documents mirror the page, and each text runs in its own direction.
 class ReportPrintService {
 public:
@@ -102,6 +103,10 @@ public:
     // Paints the document on a device set up for A4 by the caller; answers the page count.
     static int render(QPagedPaintDevice& device, const PrintableReport& report, const QDateTime& generatedAt,
                       bool rightToLeft);
+
+    // The report with its empty store details filled from the settings (the store's name
+    // from the database), as printing and exporting fill them.
+    static QCoro::Task<PrintableReport> withStoreDetails(PrintableReport report);
 
     // "YYYY-MM-DD HH:MM", 24-hour clock.
     static QString formatDateTime(const QDateTime& time);

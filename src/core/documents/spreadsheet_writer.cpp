@@ -1,7 +1,10 @@
 #include "core/documents/spreadsheet_writer.h"
 
+#include "core/documents/document_texts.h"
 #include "core/documents/report_export_service.h"
+#include "core/localization/localization.h"
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -18,12 +21,19 @@ const QRegularExpression& numberPattern() {
     return pattern;
 }
 
+// A date column's texts that become dates: a day, optionally with the time of day.
+const QRegularExpression& datePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    return pattern;
+}
+
 void failEncoding() { throw ReportExportError(ReportExportService::excelEncodeFailure); }
 
 }  // namespace
 
 XlsxStreamWriter::XlsxStreamWriter(const QString& path, long long sheetRowLimit)
-    : limit_(std::max<long long>(2, sheetRowLimit)) {
+    : limit_(std::max<long long>(2, sheetRowLimit)), rightToLeft_(Localization::instance().isRightToLeft()) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray file = QFile::encodeName(path);
@@ -58,11 +68,13 @@ void XlsxStreamWriter::startSheet(Sheet& sheet, const QString& name) {
     const QByteArray utf8 = name.toUtf8();
     sheet.current = workbook_add_worksheet(workbook_, utf8.constData());
     if (!sheet.current) failEncoding();
+    if (rightToLeft_) worksheet_right_to_left(sheet.current);
     ++sheetCount_;
     sheet.row = 0;
     for (int c = 0; c < sheet.headers.size(); ++c) {
-        const bool text = c >= static_cast<int>(sheet.kinds.size()) || sheet.kinds[c] == ColumnKind::text;
-        const double width = std::clamp(sheet.headers[c].size() + 4.0, text ? 14.0 : 11.0, 50.0);
+        const ColumnKind kind = c < static_cast<int>(sheet.kinds.size()) ? sheet.kinds[c] : ColumnKind::text;
+        const double least = kind == ColumnKind::date ? 17.0 : kind == ColumnKind::number ? 11.0 : 14.0;
+        const double width = std::clamp(sheet.headers[c].size() + 4.0, least, 50.0);
         worksheet_set_column(sheet.current, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
         const QByteArray header = sheet.headers[c].toUtf8();
         worksheet_write_string(sheet.current, 0, static_cast<lxw_col_t>(c), header.constData(), headerFormat_);
@@ -86,6 +98,36 @@ lxw_format* XlsxStreamWriter::numberFormat(int decimals, bool percent) {
     return format;
 }
 
+lxw_format* XlsxStreamWriter::dateFormat(bool withTime, bool withSeconds) {
+    const int key = (withTime ? 1 : 0) + (withSeconds ? 1 : 0);
+    if (const auto found = dateFormats_.find(key); found != dateFormats_.end()) return found->second;
+    const char* pattern = withSeconds ? "yyyy-mm-dd hh:mm:ss" : withTime ? "yyyy-mm-dd hh:mm" : "yyyy-mm-dd";
+    lxw_format* format = workbook_add_format(workbook_);
+    format_set_num_format(format, pattern);
+    dateFormats_.emplace(key, format);
+    return format;
+}
+
+bool XlsxStreamWriter::writeDate(lxw_worksheet* sheet, unsigned row, unsigned short col, const QString& text) {
+    const QRegularExpressionMatch m = datePattern().match(text);
+    if (!m.hasMatch()) return false;
+    lxw_datetime when{};
+    when.year = m.captured(1).toInt();
+    when.month = m.captured(2).toInt();
+    when.day = m.captured(3).toInt();
+    const bool withTime = m.hasCaptured(4);
+    const bool withSeconds = m.hasCaptured(6);
+    when.hour = withTime ? m.captured(4).toInt() : 0;
+    when.min = withTime ? m.captured(5).toInt() : 0;
+    when.sec = withSeconds ? m.captured(6).toInt() : 0;
+    // Excel's calendar starts in 1900; anything it cannot hold stays text.
+    if (!QDate(when.year, when.month, when.day).isValid() || when.year < 1900 || when.hour > 23 || when.min > 59 ||
+        when.sec > 59) {
+        return false;
+    }
+    return worksheet_write_datetime(sheet, row, col, &when, dateFormat(withTime, withSeconds)) == LXW_NO_ERROR;
+}
+
 void XlsxStreamWriter::appendRow(int index, const QStringList& cells) {
     if (sheets_.empty()) addSheet(QStringLiteral("Sheet1"), {});
     Sheet& sheet = sheets_.at(std::clamp(index, 0, static_cast<int>(sheets_.size()) - 1));
@@ -100,7 +142,14 @@ void XlsxStreamWriter::appendRow(int index, const QStringList& cells) {
         const QString& text = cells[c];
         const auto col = static_cast<lxw_col_t>(c);
         if (text.isEmpty()) continue;
-        if (c < static_cast<int>(kinds.size()) && kinds[c] == ColumnKind::number) {
+        const ColumnKind kind = c < static_cast<int>(kinds.size()) ? kinds[c] : ColumnKind::text;
+        if (kind == ColumnKind::date && writeDate(target, r, col, text)) continue;
+        if (kind == ColumnKind::value) {
+            const QByteArray utf8 = Documents::valueText(text).toUtf8();
+            worksheet_write_string(target, r, col, utf8.constData(), nullptr);
+            continue;
+        }
+        if (kind == ColumnKind::number) {
             const QRegularExpressionMatch m = numberPattern().match(text);
             bool ok = false;
             const double value = m.hasMatch() ? QString(m.captured(1) + m.captured(2)).toDouble(&ok) : 0.0;

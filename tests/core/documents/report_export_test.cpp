@@ -2,10 +2,12 @@
 
 #include "core/documents/document_files.h"
 #include "core/documents/report_export_service.h"
+#include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/widgets/app_snack_bar.h"
 #include "support/test_env.h"
 #include "support/tool_output.h"
+#include "support/xlsx_cells.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -296,4 +298,41 @@ TEST_F(ReportExport, MoneyTakesTheSettingsDecimalsIntoTextAndCellFormat) {
         EXPECT_TRUE(styles.contains(c.format) || sheet.contains(c.format)) << c.decimals << styles.toStdString();
     }
     EffectiveSettings::instance().set(EffectiveSettingsValues{});
+}
+
+// A date column's days and times become date cells (what a spreadsheet cannot hold as a
+// date stays text), a value column reads in the reader's language, and an Arabic workbook
+// reads right to left.
+TEST_F(ReportExport, DatesAreDateCellsValuesAreTranslatedAndArabicSheetsRunRightToLeft) {
+    struct English {
+        ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } back;
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        const QString path = dir.filePath(QStringLiteral("dates_%1.xlsx").arg(QLatin1String(locale)));
+        XlsxStreamWriter writer(path);
+        writer.addSheet("Sales", {"When", "Method"}, {ColumnKind::date, ColumnKind::value});
+        const struct {
+            const char* when;
+            const char* method;
+        } rows[] = {{"2026-12-03 10:00", "cash"}, {"2026-12-03", "card"}, {"2026-12-03 10:00:30", "mixed"},
+                    {"-", "unheard-of"},         {"2026-02-30", "cash"}, {"1899-12-31", "cash"}};
+        for (const auto& row : rows) writer.appendRow({QString::fromLatin1(row.when), QString::fromLatin1(row.method)});
+        writer.close();
+        const XlsxSheet sheet = readXlsxSheet(path);
+        EXPECT_EQ(sheet.rightToLeft, QLatin1String(locale) == QLatin1String("ar"));
+        EXPECT_TRUE(sheet.isDate("A2"));
+        EXPECT_DOUBLE_EQ(sheet.at("A2").value, 46359 + 10.0 / 24);
+        EXPECT_EQ(sheet.at("A2").format, "yyyy-mm-dd hh:mm");
+        EXPECT_TRUE(sheet.isDate("A3"));
+        EXPECT_DOUBLE_EQ(sheet.at("A3").value, 46359);
+        EXPECT_EQ(sheet.at("A3").format, "yyyy-mm-dd");
+        EXPECT_TRUE(sheet.isDate("A4"));
+        for (const char* text : {"A5", "A6", "A7"}) EXPECT_FALSE(sheet.at(text).number) << text;
+        EXPECT_EQ(sheet.text("A5"), "-");
+        EXPECT_EQ(sheet.text("B2"), trKey("documents.values.cash"));
+        EXPECT_EQ(sheet.text("B3"), trKey("documents.values.card"));
+        EXPECT_EQ(sheet.text("B5"), "unheard-of");
+    }
 }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 namespace {
 
 QString pageText(const QString& pdf, int page) {
@@ -208,4 +212,76 @@ TEST(ReportPrint, UnwritableTargetIsNotAvailable) {
 TEST(ReportPrint, ExceptionText) {
     const PrintingNotAvailableException e(QStringLiteral("no printer"));
     EXPECT_STREQ(e.what(), "PrintingNotAvailableException: no printer");
+}
+
+namespace {
+
+struct PrintedWord {
+    QString text;
+    QRectF box;
+};
+
+std::vector<PrintedWord> printedWords(const QString& pdf) {
+    const QString xml = runTool("pdftotext", {"-bbox", pdf, "-"});
+    static const QRegularExpression word(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    std::vector<PrintedWord> words;
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+}  // namespace
+
+// An Arabic sales log: every header keeps its words whole however narrow its numbers make
+// the column, and the amounts stand at the right of their cells, decimal points in a line.
+TEST(ReportPrint, ArabicHeadersStayWholeAndAmountsLineUpAtTheRight) {
+    PrintableReport r;
+    r.title = QStringLiteral("تقرير المبيعات");
+    auto table = std::make_shared<PrintableTable>();
+    table->headers = {"رقم الفاتورة",   "التاريخ والوقت", "الكاشير",   "طريقة الدفع", "المجموع الفرعي",
+                      "الخصم", "الضريبة", "الإجمالي الكلي", "الحالة"};
+    table->kinds = {ColumnKind::id,     ColumnKind::date,   ColumnKind::text,   ColumnKind::value, ColumnKind::number,
+                    ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::value};
+    for (int i = 0; i < 12; ++i) {
+        const bool large = i % 4 == 0;
+        table->rows.push_back({QStringLiteral("c3fa13b0-9d2e-4c1a-8f00-0123456789%1").arg(i, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("2026-12-10 09:%1").arg(i, 2, 10, QLatin1Char('0')), "مدير",
+                               i % 3 ? "cash" : "card", large ? "1295.00" : "19.00", "0.00",
+                               large ? "194.25" : "2.85", large ? "1489.25" : "21.85", "completed"});
+    }
+    r.sections = {table};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ar.pdf");
+    ASSERT_EQ(ReportPrintService::writePdf(r, pdf, kGenerated, true), 1);
+    const std::vector<PrintedWord> words = printedWords(pdf);
+
+    // The tax column: where its figures stand; its header's letters above them, on one line.
+    QRectF figures;
+    double firstFigure = 1e9;
+    std::vector<double> rightEdges;
+    for (const PrintedWord& w : words) {
+        if (w.text != "194.25" && w.text != "2.85") continue;
+        figures = figures.isNull() ? w.box : figures.united(w.box);
+        firstFigure = std::min(firstFigure, w.box.top());
+        rightEdges.push_back(w.box.right());
+    }
+    ASSERT_FALSE(figures.isNull());
+    std::set<int> headerLines;
+    for (const PrintedWord& w : words) {
+        const QPointF centre = w.box.center();
+        // Above the first figure, below the page's own header.
+        if (centre.y() >= firstFigure || centre.y() < firstFigure - 50) continue;
+        if (centre.x() < figures.left() - 4 || centre.x() > figures.right() + 4) continue;
+        if (!w.text.contains(QRegularExpression("[\\x{0600}-\\x{06FF}\\x{FE70}-\\x{FEFF}]"))) continue;
+        headerLines.insert(qRound(w.box.top()));
+    }
+    EXPECT_EQ(headerLines.size(), 1u) << "the tax header broke over lines";
+    const auto [lowest, highest] = std::minmax_element(rightEdges.begin(), rightEdges.end());
+    EXPECT_LT(*highest - *lowest, 0.5) << "figures not aligned at the right";
+    // The words of the translated values are there, not the stored names.
+    EXPECT_TRUE(std::none_of(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "cash"; }));
 }
