@@ -10,6 +10,7 @@
 #include "support/test_admin_lock.h"
 #include "support/test_env.h"
 #include "support/tool_output.h"
+#include "support/xlsx_cells.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,8 @@ TEST_F(DashboardExport, WorkbookHasOneSheetPerBlockWithNumericCells) {
     EXPECT_TRUE(sales.contains(">S-100<"));
     const QString receipts = runTool("unzip", {"-p", path, "xl/worksheets/sheet6.xml"});
     EXPECT_TRUE(receipts.contains(">Nile Traders<"));
+    // The sales' and the receipts' times are date cells.
+    for (int sheet : {5, 6}) EXPECT_TRUE(readXlsxSheet(path, sheet).isDate("B2")) << sheet;
 }
 
 // The button asks the password first; only a granted one offers the formats.

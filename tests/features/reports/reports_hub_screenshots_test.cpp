@@ -3,11 +3,14 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "features/reports/presentation/screens/inventory_reports_screen.h"
+#include "features/reports/presentation/screens/inventory_valuation_screen.h"
 #include "features/reports/presentation/screens/operations_reports_screen.h"
 #include "features/reports/presentation/screens/reports_screen.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QMenu>
 
 using namespace reports;
 
@@ -60,6 +63,24 @@ TEST_F(ReportsHubScreenshots, InventoryAndOperationsScreens) {
                     EXPECT_TRUE(window->grab().save(QDir(out).filePath(name))) << name.toStdString();
                 }
             }
+        }
+    }
+    // The export button's choices, open over the valuation.
+    window->resize(1280, 720);
+    page->selectTab(ReportsScreen::inventory);
+    page->inventoryReports()->selectPage(InventoryReportsScreen::valuation);
+    InventoryValuationScreen* valuation = page->inventoryReports()->valuationScreen();
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark, false);
+        for (const char* locale : {"en", "ar"}) {
+            Localization::instance().setLocale(QString::fromLatin1(locale));
+            pumpEvents(150);
+            valuation->exportButton()->click();
+            QMenu* menu = valuation->exportMenu();
+            ASSERT_TRUE(TestEnv::waitUntil([menu] { return menu->isVisible(); }));
+            EXPECT_TRUE(Screenshots::save(window.get(), out, QStringLiteral("reports_export_menu"), dark,
+                                          QString::fromLatin1(locale), QSize(1280, 720)));
+            menu->hide();
         }
     }
     AppTheme::apply(false, false);

@@ -16,6 +16,7 @@
 #include "features/reports/presentation/widgets/report_pagination_bar.h"
 #include "features/reports/presentation/widgets/report_summary_cards.h"
 #include "support/test_env.h"
+#include "support/xlsx_cells.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -255,11 +256,17 @@ TEST_F(SalesReportScreenTest, AllExcelHoldsEveryMatchingSaleInOneSheet) {
     EXPECT_EQ(sheet.count("<row "), 46);
     auto cells = QRegularExpression("<c [^>]*>").globalMatch(sheet);
     int strings = 0, others = 0;
-    // Written row by row, the texts are inline strings; the four amounts are numbers.
+    // Written row by row, the texts are inline strings; the time and the four amounts are numbers.
     while (cells.hasNext()) (cells.next().captured().contains("t=\"inlineStr\"") ? strings : others)++;
-    EXPECT_EQ(strings, 9 + 45 * 5);
-    EXPECT_EQ(others, 45 * 4);
+    EXPECT_EQ(strings, 9 + 45 * 4);
+    EXPECT_EQ(others, 45 * 5);
     EXPECT_TRUE(sheet.contains("<dimension ref=\"A1:I46\"/>")) << sheet.left(400).toStdString();
+    // The time is a date cell; the method and status read as words, as on screen.
+    const XlsxSheet cellsRead = readXlsxSheet(path);
+    EXPECT_FALSE(cellsRead.rightToLeft);
+    EXPECT_TRUE(cellsRead.isDate("B2"));
+    EXPECT_EQ(cellsRead.text("D2"), trKey("documents.values.cash"));
+    EXPECT_EQ(cellsRead.text("I2"), trKey("documents.values.completed"));
 }
 
 TEST_F(SalesReportScreenTest, ExportIntoAnUnwritablePlaceShowsTheErrorAndLeavesNoFile) {

@@ -28,6 +28,7 @@
 #include "features/stock_adjustment_history/presentation/widgets/table/history_table.h"
 #include "features/stock_adjustment_history/presentation/widgets/table/pagination_widget.h"
 #include "support/test_env.h"
+#include "support/xlsx_cells.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,6 +310,22 @@ TEST_F(HistoryPageTest, ExportAsksThePasswordAndWritesOneRowPerLine) {
     EXPECT_TRUE(rows[1].contains(",damaged,completed,")) << rows[1].toStdString();
     EXPECT_TRUE(rows[1].endsWith(",-3,-30.00")) << rows[1].toStdString();
     EXPECT_TRUE(rows[2].endsWith(",+2,")) << rows[2].toStdString();
+
+    // The workbook: the time a date cell, the reason and status as words.
+    auto workbook = view()->header()->exportHistory(Documents::TableFormat::excel);
+    ASSERT_TRUE(answerAdminPassword(QString::fromLatin1(kAdminPassword)));
+    QString xlsx;
+    TestEnv::waitUntil([&] {
+        for (const QString& name : QDir(out.path()).entryList(QDir::Files))
+            if (name.endsWith(".xlsx")) xlsx = out.filePath(name);
+        return !xlsx.isEmpty();
+    });
+    ASSERT_FALSE(xlsx.isEmpty());
+    const XlsxSheet sheet = readXlsxSheet(xlsx);
+    EXPECT_EQ(sheet.text("A2"), "adj-1");
+    EXPECT_TRUE(sheet.isDate("B2"));
+    EXPECT_EQ(sheet.text("C2"), trKey("documents.values.damaged"));
+    EXPECT_EQ(sheet.text("D2"), trKey("documents.values.completed"));
     ReportExportService::setLocationChooser({});
 }
 

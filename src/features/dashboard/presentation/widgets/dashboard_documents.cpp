@@ -103,7 +103,7 @@ ExportSheet salesSheet(const DashboardState& state) {
     sheet.headers = {trKey("dashboard.recentSales.colSaleId"), trKey("dashboard.recentSales.colDate"),
                      trKey("dashboard.recentSales.colCashier"), trKey("dashboard.recentSales.colAmount"),
                      trKey("dashboard.recentSales.colStatus")};
-    sheet.kinds = {ColumnKind::id, ColumnKind::text, ColumnKind::text, ColumnKind::number, ColumnKind::text};
+    sheet.kinds = {ColumnKind::id, ColumnKind::date, ColumnKind::text, ColumnKind::number, ColumnKind::text};
     for (const RecentSaleRef& s : state.recentSales) {
         sheet.rows.push_back({s.saleId, ReportPrintService::formatDateTime(s.createdAt), s.cashierName,
                               money(s.totalAmount), saleStatusText(s.status)});
@@ -117,7 +117,7 @@ ExportSheet receiptsSheet(const DashboardState& state) {
     sheet.headers = {trKey("dashboard.stockEntries.colReceiptId"), trKey("dashboard.recentSales.colDate"),
                      trKey("dashboard.stockEntries.colSupplier"), trKey("dashboard.stockEntries.colTotalCost"),
                      trKey("dashboard.stockEntries.colStatus")};
-    sheet.kinds = {ColumnKind::id, ColumnKind::text, ColumnKind::text, ColumnKind::number, ColumnKind::text};
+    sheet.kinds = {ColumnKind::id, ColumnKind::date, ColumnKind::text, ColumnKind::number, ColumnKind::text};
     for (const RecentStockEntryRef& e : state.recentStockEntries) {
         sheet.rows.push_back({e.stockEntryId, ReportPrintService::formatDateTime(e.receiptDate),
                               e.supplier.companyName.value_or(QString()), money(e.totalCost),

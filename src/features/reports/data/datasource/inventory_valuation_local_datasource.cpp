@@ -31,6 +31,18 @@ StockStatus statusOf(double stock, double minStock) {
     return StockStatus::healthy;
 }
 
+InventoryValuationRow valuationRow(const SqlRow::Columns& row) {
+    InventoryValuationRow r;
+    r.sku = ReportSql::textOrEmpty(row, QStringLiteral("sku"));
+    r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
+    StrictRow::requiredText(row, QStringLiteral("category_name"));
+    r.currentStock = ReportSql::numberOrZero(row, QStringLiteral("current_stock"));
+    r.costPrice = ReportSql::numberOrZero(row, QStringLiteral("cost_price"));
+    r.value = ReportSql::numberOrZero(row, QStringLiteral("value"));
+    r.status = statusOf(r.currentStock, ReportSql::numberOrZero(row, QStringLiteral("min_stock")));
+    return r;
+}
+
 }  // namespace
 
 InventoryValuationLocalDataSource::InventoryValuationLocalDataSource(std::shared_ptr<DatabaseService> database)
@@ -98,18 +110,21 @@ QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportF
         data.total =
             ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
         const SqlFragment rows = rowsStatement(where, page, ascending, sortKey);
-        ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
-            InventoryValuationRow r;
-            r.sku = ReportSql::textOrEmpty(row, QStringLiteral("sku"));
-            r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
-            StrictRow::requiredText(row, QStringLiteral("category_name"));
-            r.currentStock = ReportSql::numberOrZero(row, QStringLiteral("current_stock"));
-            r.costPrice = ReportSql::numberOrZero(row, QStringLiteral("cost_price"));
-            r.value = ReportSql::numberOrZero(row, QStringLiteral("value"));
-            r.status = statusOf(r.currentStock, ReportSql::numberOrZero(row, QStringLiteral("min_stock")));
-            data.rows.append(r);
-        });
+        ReportSql::forEachRow(*service, rows.sql, rows.args,
+                              [&](const SqlRow::Columns& row) { data.rows.append(valuationRow(row)); });
         return data;
+    });
+}
+
+QFuture<void> InventoryValuationLocalDataSource::forEachRow(ReportFilterState filters, bool ascending,
+                                                            std::optional<QString> sortKey,
+                                                            std::function<void(const InventoryValuationRow&)> onRow) {
+    return database_->run([service = database_.get(), filters = std::move(filters), ascending, sortKey,
+                           onRow = std::move(onRow)](SQLite::Database&) {
+        const SqlFragment where = whereClause(filters, service->keptTotalsUsable());
+        const SqlFragment rows = ReportSql::everyRow(rowsStatement(where, 1, ascending, sortKey));
+        ReportSql::forEachRow(*service, rows.sql, rows.args,
+                              [&](const SqlRow::Columns& row) { onRow(valuationRow(row)); });
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFuture>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,9 @@ public:
 
     QFuture<InventoryValuationData> fetch(ReportFilterState filters, int page, bool ascending,
                                           std::optional<QString> sortKey);
+    // Every row the filters keep in the sort order, each handed to onRow on the worker.
+    QFuture<void> forEachRow(ReportFilterState filters, bool ascending, std::optional<QString> sortKey,
+                             std::function<void(const InventoryValuationRow&)> onRow);
     // (category id as text, name) of every category, by name.
     QFuture<ReportOptions> fetchCategoryOptions();
 

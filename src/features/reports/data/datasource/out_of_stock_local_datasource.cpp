@@ -10,6 +10,20 @@
 
 namespace reports {
 
+namespace {
+
+OutOfStockRow outOfStockRow(const SqlRow::Columns& row, const QDateTime& now) {
+    OutOfStockRow r;
+    r.lastSale = ReportSql::optionalTime(row, QStringLiteral("last_sale"));
+    r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
+    r.categoryName = StrictRow::requiredText(row, QStringLiteral("category_name"));
+    r.supplierName = StrictRow::optionalText(row, QStringLiteral("supplier_name"));
+    if (r.lastSale) r.daysOut = r.lastSale->msecsTo(now) / (24LL * 60 * 60 * 1000);
+    return r;
+}
+
+}  // namespace
+
 OutOfStockLocalDataSource::OutOfStockLocalDataSource(std::shared_ptr<DatabaseService> database, ReportClock clock)
     : database_(std::move(database)), clock_(std::move(clock)) {}
 
@@ -70,16 +84,21 @@ QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filte
             ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
         const SqlFragment rows = rowsStatement(where, page, service->keptTotalsUsable());
         const QDateTime now = reportNow(clock);
-        ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
-            OutOfStockRow r;
-            r.lastSale = ReportSql::optionalTime(row, QStringLiteral("last_sale"));
-            r.productName = StrictRow::requiredText(row, QStringLiteral("product_name"));
-            r.categoryName = StrictRow::requiredText(row, QStringLiteral("category_name"));
-            r.supplierName = StrictRow::optionalText(row, QStringLiteral("supplier_name"));
-            if (r.lastSale) r.daysOut = r.lastSale->msecsTo(now) / (24LL * 60 * 60 * 1000);
-            data.rows.append(r);
-        });
+        ReportSql::forEachRow(*service, rows.sql, rows.args,
+                              [&](const SqlRow::Columns& row) { data.rows.append(outOfStockRow(row, now)); });
         return data;
+    });
+}
+
+QFuture<void> OutOfStockLocalDataSource::forEachRow(ReportFilterState filters,
+                                                    std::function<void(const OutOfStockRow&)> onRow) {
+    return database_->run([service = database_.get(), filters = std::move(filters), clock = clock_,
+                           onRow = std::move(onRow)](SQLite::Database&) {
+        const bool kept = service->keptTotalsUsable();
+        const SqlFragment rows = ReportSql::everyRow(rowsStatement(whereClause(filters, kept), 1, kept));
+        const QDateTime now = reportNow(clock);
+        ReportSql::forEachRow(*service, rows.sql, rows.args,
+                              [&](const SqlRow::Columns& row) { onRow(outOfStockRow(row, now)); });
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <QFuture>
 
+#include <functional>
 #include <memory>
 
 class DatabaseService;
@@ -20,6 +21,8 @@ public:
     explicit OutOfStockLocalDataSource(std::shared_ptr<DatabaseService> database, ReportClock clock = {});
 
     QFuture<OutOfStockData> fetch(ReportFilterState filters, int page);
+    // Every row the filters keep, in the page's order, each handed to onRow on the worker.
+    QFuture<void> forEachRow(ReportFilterState filters, std::function<void(const OutOfStockRow&)> onRow);
     QFuture<ReportOptions> fetchSupplierOptions();
 
     static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);

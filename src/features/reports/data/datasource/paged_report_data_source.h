@@ -10,6 +10,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -55,6 +56,18 @@ public:
             ReportSql::forEachRow(*service, rows.sql, rows.args,
                                   [&](const SqlRow::Columns& row) { data.rows.append(queries.readRow(row)); });
             return data;
+        });
+    }
+
+    // Every row the filters keep, in the page's order, each handed to onRow on the database
+    // worker as it is read (an export writes it on, so the rows are never held at once).
+    QFuture<void> forEachRow(ReportFilterState filters, std::function<void(const Row&)> onRow) {
+        return database_->run([service = database_.get(), queries = queries_, filters = std::move(filters),
+                               onRow = std::move(onRow)](SQLite::Database&) {
+            const SqlFragment where = queries.where(filters, service->keptTotalsUsable());
+            const SqlFragment rows = ReportSql::everyRow(queries.rows(where, 1));
+            ReportSql::forEachRow(*service, rows.sql, rows.args,
+                                  [&](const SqlRow::Columns& row) { onRow(queries.readRow(row)); });
         });
     }
 

@@ -7,6 +7,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <stdexcept>
+
 namespace reports::ReportSql {
 
 namespace {
@@ -65,6 +67,15 @@ QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t 
     QVariantList args = where.args;
     args << QVariant::fromValue<qint64>(pageSize) << QVariant::fromValue<qint64>((page - 1) * pageSize);
     return args;
+}
+
+SqlFragment everyRow(SqlFragment page) {
+    const qsizetype n = page.args.size();
+    if (n < 2) throw std::logic_error("A page's statement ends with its LIMIT and OFFSET.");
+    // A negative LIMIT is none.
+    page.args[n - 2] = QVariant::fromValue<qint64>(-1);
+    page.args[n - 1] = QVariant::fromValue<qint64>(0);
+    return page;
 }
 
 }  // namespace reports::ReportSql

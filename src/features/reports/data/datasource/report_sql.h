@@ -46,6 +46,9 @@ bool answersYes(DatabaseService& kept, const std::optional<SqlFragment>& stateme
 
 // The arguments of a page: LIMIT pageSize OFFSET (page - 1) * pageSize after the filter's.
 QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t pageSize = kPageSize);
+// A page's statement (its arguments ending as pageArgs makes them) with the limit lifted:
+// every row, in the page's order.
+SqlFragment everyRow(SqlFragment page);
 
 // Readers of a row: a QVariantMap or SqlRow::Columns.
 template <typename Row>

@@ -251,20 +251,23 @@ void readDayFigures(SQLite::Database& db, const SqlFragment& days, StockMovement
     });
 }
 
+StockMovementRow movementRow(const SqlRow::Columns& row) {
+    StockMovementRow r;
+    r.movementType = typeOf(StrictRow::requiredText(row, QStringLiteral("movement_type")));
+    r.movementDate = StrictRow::requiredTime(row, QStringLiteral("movement_date"));
+    r.productSku = ReportSql::textOrEmpty(row, QStringLiteral("product_sku"));
+    StrictRow::requiredText(row, QStringLiteral("product_name"));
+    r.quantity = ReportSql::numberOrZero(row, QStringLiteral("quantity"));
+    r.referenceId = StrictRow::requiredText(row, QStringLiteral("reference_id"));
+    r.createdBy = ReportSql::textOrEmpty(row, QStringLiteral("created_by"));
+    r.reason = StrictRow::optionalText(row, QStringLiteral("reason"));
+    return r;
+}
+
 void readPage(SQLite::Database& db, int page, StockMovementData& data) {
     const SqlFragment rows = StockMovementLocalDataSource::rowsStatement(page);
-    ReportSql::forEachRow(db, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
-        StockMovementRow r;
-        r.movementType = typeOf(StrictRow::requiredText(row, QStringLiteral("movement_type")));
-        r.movementDate = StrictRow::requiredTime(row, QStringLiteral("movement_date"));
-        r.productSku = ReportSql::textOrEmpty(row, QStringLiteral("product_sku"));
-        StrictRow::requiredText(row, QStringLiteral("product_name"));
-        r.quantity = ReportSql::numberOrZero(row, QStringLiteral("quantity"));
-        r.referenceId = StrictRow::requiredText(row, QStringLiteral("reference_id"));
-        r.createdBy = ReportSql::textOrEmpty(row, QStringLiteral("created_by"));
-        r.reason = StrictRow::optionalText(row, QStringLiteral("reason"));
-        data.rows.append(r);
-    });
+    ReportSql::forEachRow(db, rows.sql, rows.args,
+                          [&](const SqlRow::Columns& row) { data.rows.append(movementRow(row)); });
 }
 
 }  // namespace
@@ -492,6 +495,35 @@ QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState
     return database_->run([service = database_.get(), kept = kept_, plans = plansFor(filters, page),
                            query = filters.searchQuery, search, page, part](SQLite::Database& db) {
         return readLedger(db, *service, plans, query, search, page, part, nullptr, *kept);
+    });
+}
+
+QFuture<void> StockMovementLocalDataSource::forEachRow(ReportFilterState filters,
+                                                      std::function<void(const StockMovementRow&)> onRow) {
+    // The whole filtered ledger, through the search index when the kept set can be read.
+    const SqlFragment indexed = materializeStatement(whereClause(filters, true, false, false));
+    const SqlFragment plain = materializeStatement(whereClause(filters, false, false, false));
+    return database_->run([service = database_.get(), kept = kept_, indexed, plain,
+                           onRow = std::move(onRow)](SQLite::Database& db) {
+        const auto dropAll = [&db, &kept] {
+            ReportSql::execute(db, dropStatement());
+            ReportSql::execute(db, dropMatchesStatement());
+            *kept = {};
+        };
+        SQLite::Transaction transaction(db);
+        dropAll();
+        try {
+            const SqlFragment& ledger = service->keptTotalsUsable() ? indexed : plain;
+            ReportSql::execute(db, ledger.sql, ledger.args);
+            const SqlFragment rows = ReportSql::everyRow(rowsStatement(1));
+            ReportSql::forEachRow(db, rows.sql, rows.args,
+                                  [&](const SqlRow::Columns& row) { onRow(movementRow(row)); });
+        } catch (...) {
+            dropAll();
+            throw;  // the transaction rolls back as it goes
+        }
+        dropAll();
+        transaction.commit();
     });
 }
 

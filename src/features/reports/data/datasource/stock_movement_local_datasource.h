@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -49,6 +50,10 @@ public:
     // ends early and the future throws: the figures of a search that was replaced.
     QFuture<StockMovementData> fetchFigures(ReportFilterState filters,
                                             std::shared_ptr<const std::atomic<bool>> stop = nullptr);
+
+    // Every movement the filters keep, newest first as the pages list them, each handed to
+    // onRow on the worker; the whole ledger is built for it and dropped again.
+    QFuture<void> forEachRow(ReportFilterState filters, std::function<void(const StockMovementRow&)> onRow);
 
     // What a fetch runs: it fills the temporary table, then reads the figures per day when
     // `days` is set, else the summary, trend and count statements, then the rows.

@@ -2,6 +2,7 @@
 
 #include "features/reports/data/datasource/low_stock_local_datasource.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,10 @@ public:
     explicit LowStockRepository(std::shared_ptr<LowStockLocalDataSource> dataSource) : dataSource_(std::move(dataSource)) {}
 
     QFuture<LowStockData> fetch(ReportFilterState filters, int page) { return dataSource_->fetch(filters, page); }
+    // Every row the filters keep, each handed to onRow on the database worker.
+    QFuture<void> forEachRow(ReportFilterState filters, std::function<void(const LowStockRow&)> onRow) {
+        return dataSource_->forEachRow(std::move(filters), std::move(onRow));
+    }
     QFuture<ReportOptions> fetchSupplierOptions() { return dataSource_->fetchSupplierOptions(); }
 
 private:

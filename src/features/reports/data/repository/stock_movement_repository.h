@@ -2,6 +2,7 @@
 
 #include "features/reports/data/datasource/stock_movement_local_datasource.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,10 @@ public:
     explicit StockMovementRepository(std::shared_ptr<StockMovementLocalDataSource> dataSource) : dataSource_(std::move(dataSource)) {}
 
     QFuture<StockMovementData> fetch(ReportFilterState filters, int page) { return dataSource_->fetch(filters, page); }
+    // Every row the filters keep, each handed to onRow on the database worker.
+    QFuture<void> forEachRow(ReportFilterState filters, std::function<void(const StockMovementRow&)> onRow) {
+        return dataSource_->forEachRow(std::move(filters), std::move(onRow));
+    }
     // The page before the figures where those would keep it waiting (figuresPending).
     QFuture<StockMovementData> fetchPageFirst(ReportFilterState filters, int page) {
         return dataSource_->fetch(filters, page, std::nullopt, StockMovementLocalDataSource::Reading::pageFirst);

@@ -13,6 +13,13 @@ public:
 
     QCoro::Task<> changeSort(QString key);
     QCoro::Task<InventoryValuationData> fetchData(ReportFilterState filters) override;
+    // Every row of the report as filtered and sorted now, for an export.
+    ReportRowStream<InventoryValuationRow> everyRow() const {
+        return [repository = repository_, filters = state().filters, ascending = ascending(),
+                sortKey = sortKey()](std::function<void(const InventoryValuationRow&)> onRow) {
+            return repository->forEachRow(filters, ascending, sortKey, std::move(onRow));
+        };
+    }
     // True when the page has no rows, whatever the total.
     bool isEmptyResult(const InventoryValuationData& data) const override { return data.rows.isEmpty(); }
 

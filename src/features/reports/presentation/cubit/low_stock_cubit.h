@@ -12,6 +12,12 @@ public:
     explicit LowStockCubit(std::shared_ptr<LowStockRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
 
     QCoro::Task<LowStockData> fetchData(ReportFilterState filters) override;
+    // Every row of the report as filtered now, for an export.
+    ReportRowStream<LowStockRow> everyRow() const {
+        return [repository = repository_, filters = state().filters](std::function<void(const LowStockRow&)> onRow) {
+            return repository->forEachRow(filters, std::move(onRow));
+        };
+    }
     // True when the page has no rows, whatever the total.
     bool isEmptyResult(const LowStockData& data) const override { return data.rows.isEmpty(); }
 

@@ -12,6 +12,12 @@ public:
     explicit OutOfStockCubit(std::shared_ptr<OutOfStockRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
 
     QCoro::Task<OutOfStockData> fetchData(ReportFilterState filters) override;
+    // Every row of the report as filtered now, for an export.
+    ReportRowStream<OutOfStockRow> everyRow() const {
+        return [repository = repository_, filters = state().filters](std::function<void(const OutOfStockRow&)> onRow) {
+            return repository->forEachRow(filters, std::move(onRow));
+        };
+    }
     // True when the page has no rows, whatever the total.
     bool isEmptyResult(const OutOfStockData& data) const override { return data.rows.isEmpty(); }
 

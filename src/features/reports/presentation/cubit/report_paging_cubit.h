@@ -2,9 +2,17 @@
 
 #include "features/reports/presentation/cubit/base_report_cubit.h"
 
+#include <QFuture>
+
+#include <functional>
 #include <optional>
 
 namespace reports {
+
+// What an export reads: every row a holder's filters keep, each handed to onRow on the
+// database worker; the filters (and sort) are those of the moment it was made.
+template <typename Row>
+using ReportRowStream = std::function<QFuture<void>(std::function<void(const Row&)>)>;
 
 // Paging and sorting shared by the eight report holders. Each holder states which filter
 // changes keep its page and which extra key its filter always writes.

@@ -12,6 +12,12 @@ public:
     explicit StockAdjustmentHistoryCubit(std::shared_ptr<ReportsStockAdjustmentHistoryRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
 
     QCoro::Task<StockAdjustmentHistoryData> fetchData(ReportFilterState filters) override;
+    // Every row of the report as filtered now, for an export.
+    ReportRowStream<StockAdjustmentHistoryRow> everyRow() const {
+        return [repository = repository_, filters = state().filters](std::function<void(const StockAdjustmentHistoryRow&)> onRow) {
+            return repository->forEachRow(filters, std::move(onRow));
+        };
+    }
     // True when the page has no rows, whatever the total.
     bool isEmptyResult(const StockAdjustmentHistoryData& data) const override { return data.rows.isEmpty(); }
 

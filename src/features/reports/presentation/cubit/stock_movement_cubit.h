@@ -20,6 +20,12 @@ public:
     // Another page of the same search keeps the figures already added up.
     QCoro::Task<> changePage(int page) override;
     QCoro::Task<StockMovementData> fetchData(ReportFilterState filters) override;
+    // Every row of the report as filtered now, for an export.
+    ReportRowStream<StockMovementRow> everyRow() const {
+        return [repository = repository_, filters = state().filters](std::function<void(const StockMovementRow&)> onRow) {
+            return repository->forEachRow(filters, std::move(onRow));
+        };
+    }
     // True when the page has no rows, whatever the total.
     bool isEmptyResult(const StockMovementData& data) const override { return data.rows.isEmpty(); }
 

@@ -12,6 +12,12 @@ public:
     explicit SupplierPurchasesCubit(std::shared_ptr<SupplierPurchasesRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
 
     QCoro::Task<SupplierPurchasesData> fetchData(ReportFilterState filters) override;
+    // Every row of the report as filtered now, for an export.
+    ReportRowStream<SupplierPurchasesRow> everyRow() const {
+        return [repository = repository_, filters = state().filters](std::function<void(const SupplierPurchasesRow&)> onRow) {
+            return repository->forEachRow(filters, std::move(onRow));
+        };
+    }
     // True when the page has no rows, whatever the total.
     bool isEmptyResult(const SupplierPurchasesData& data) const override { return data.rows.isEmpty(); }
 

@@ -63,7 +63,10 @@ const ReportCsvLayout<InventoryValuationRow>& inventoryValuation() {
                                fixed(r.costPrice, 2),
                                fixed(r.value, 2),
                                stockStatusName(r.status)};
-        }};
+        },
+        {ColumnKind::text, ColumnKind::text, ColumnKind::number, ColumnKind::number, ColumnKind::number,
+         ColumnKind::value},
+        QStringLiteral("reports.inventoryValuation.title")};
     return layout;
 }
 
@@ -80,7 +83,10 @@ const ReportCsvLayout<LowStockRow>& lowStock() {
                                fixed(r.minStock, 0),
                                textOrDash(r.supplierName),
                                dateOrDash(r.lastEntryDate)};
-        }};
+        },
+        {ColumnKind::text, ColumnKind::text, ColumnKind::number, ColumnKind::number, ColumnKind::text,
+         ColumnKind::date},
+        QStringLiteral("reports.lowStock.title")};
     return layout;
 }
 
@@ -96,7 +102,9 @@ const ReportCsvLayout<OutOfStockRow>& outOfStock() {
                                textOrDash(r.supplierName),
                                r.lastSale ? date(*r.lastSale) : trKey("reports.common.neverLabel"),
                                r.daysOut ? wholeNumber(*r.daysOut) : QStringLiteral("-")};
-        }};
+        },
+        {ColumnKind::text, ColumnKind::text, ColumnKind::text, ColumnKind::date, ColumnKind::number},
+        QStringLiteral("reports.outOfStock.title")};
     return layout;
 }
 
@@ -111,7 +119,10 @@ const ReportCsvLayout<StockMovementRow>& stockMovement() {
             return QStringList{dateTime(r.movementDate), r.productSku,   movementTypeName(r.movementType),
                                signedQuantity(r.quantity), r.referenceId, r.createdBy,
                                textOrDash(r.reason)};
-        }};
+        },
+        {ColumnKind::date, ColumnKind::id, ColumnKind::value, ColumnKind::number, ColumnKind::id, ColumnKind::text,
+         ColumnKind::value},
+        QStringLiteral("reports.stockMovement.title")};
     return layout;
 }
 
@@ -124,7 +135,9 @@ const ReportCsvLayout<SupplierPurchasesRow>& supplierPurchases() {
         [](const SupplierPurchasesRow& r) {
             return QStringList{r.supplierName, wholeNumber(r.orders), wholeNumber(r.items), fixed(r.totalCost, 2),
                                dateOrDash(r.lastPurchase)};
-        }};
+        },
+        {ColumnKind::text, ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::date},
+        QStringLiteral("reports.supplierPurchases.title")};
     return layout;
 }
 
@@ -138,7 +151,10 @@ const ReportCsvLayout<StockAdjustmentHistoryRow>& stockAdjustmentHistory() {
         [](const StockAdjustmentHistoryRow& r) {
             return QStringList{r.adjustmentId,          r.reason,    wholeNumber(r.items), fixed(r.valueImpact, 2),
                                r.createdBy,             r.status,    date(r.createdAt)};
-        }};
+        },
+        {ColumnKind::id, ColumnKind::value, ColumnKind::number, ColumnKind::number, ColumnKind::text,
+         ColumnKind::value, ColumnKind::date},
+        QStringLiteral("reports.stockAdjustmentHistory.title")};
     return layout;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/documents/spreadsheet_writer.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace reports {
 
@@ -15,13 +18,16 @@ struct StockMovementRow;
 struct SupplierPurchasesRow;
 struct StockAdjustmentHistoryRow;
 
-// What one report writes to its CSV file: the suggested base name, the header keys (each
-// translated when the file is written) and the texts of one row, in file order.
+// What one report writes to its CSV file or workbook: the suggested base name, the header
+// keys (each translated when the file is written), the texts of one row in file order, how
+// a workbook keeps each column and the translation key of its sheet's name.
 template <typename Row>
 struct ReportCsvLayout {
     QString baseName;
     QStringList headerKeys;
     std::function<QStringList(const Row&)> row;
+    std::vector<ColumnKind> kinds;
+    QString sheetKey;
 
     QStringList headers() const;
     QList<QStringList> rows(const QList<Row>& rows) const {

@@ -1,7 +1,6 @@
 #include "features/reports/presentation/screens/sales_report_screen.h"
 
 #include "core/admin_auth/admin_password_dialog.h"
-#include "core/documents/document_texts.h"
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
 #include "core/localization/localization.h"
@@ -137,8 +136,8 @@ QStringList SalesReportScreen::rowToExport(const SalesReportRow& row) {
 }
 
 std::vector<ColumnKind> SalesReportScreen::exportKinds() {
-    return {ColumnKind::id,     ColumnKind::text,   ColumnKind::text,   ColumnKind::text, ColumnKind::number,
-            ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::text};
+    return {ColumnKind::id,     ColumnKind::date,   ColumnKind::text,   ColumnKind::value, ColumnKind::number,
+            ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::value};
 }
 
 QString SalesReportScreen::exportName(const QString& base, const ReportDateRange& range) {
@@ -168,13 +167,9 @@ PrintableReport SalesReportScreen::printable(const SalesReportData& data, const 
     table->title = trKey("reports.sales.transactionLogCurrentPageTitle");
     table->headers = exportHeaders();
     table->kinds = exportKinds();
-    for (const SalesReportRow& row : data.rows) {
-        QStringList texts = rowToExport(row);
-        // Paper speaks the reader's language; the files keep the stored values.
-        texts[3] = Documents::valueText(row.paymentMethod);
-        texts[8] = Documents::valueText(row.status);
-        table->rows.push_back(std::move(texts));
-    }
+    // Paper and workbooks show the stored values in the reader's language (the kinds say
+    // which); CSV keeps them as stored.
+    for (const SalesReportRow& row : data.rows) table->rows.push_back(rowToExport(row));
     report.sections = {cards, table};
     return report;
 }

@@ -48,7 +48,8 @@ public:
     static std::optional<QString> sortKeyAt(int column);
     static QStringList exportHeaders();
     static QStringList rowToExport(const SalesReportRow& row);
-    // How each exported column is kept: the amounts as numbers, the invoice as an id.
+    // How each exported column is kept: the amounts as numbers, the invoice as an id, the
+    // time as a date, the payment method and status as stored values.
     static std::vector<ColumnKind> exportKinds();
     // The file name of an export: the base and the period's first and last days.
     static QString exportName(const QString& base, const ReportDateRange& range);

@@ -56,7 +56,7 @@ ExportSheet historySheet(const std::vector<const AdjustmentModel*>& adjustments)
                      trKey("documents.adjustment.reason"),  trKey("documents.adjustment.status"),
                      trKey("documents.adjustment.product"), trKey("documents.adjustment.sku"),
                      trKey("documents.adjustment.change"),  trKey("documents.adjustment.valueChange")};
-    sheet.kinds = {ColumnKind::id,   ColumnKind::text, ColumnKind::text,   ColumnKind::text,
+    sheet.kinds = {ColumnKind::id,   ColumnKind::date, ColumnKind::value,  ColumnKind::value,
                    ColumnKind::text, ColumnKind::id,   ColumnKind::number, ColumnKind::number};
     for (const AdjustmentModel* a : adjustments) {
         bool first = true;
