@@ -5,11 +5,15 @@
 
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 #include "features/sale_history/presentation/widgets/sales_export.h"
+#include "support/xlsx_cells.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
@@ -98,11 +102,78 @@ TEST_F(SalesExportTest, WorkbookHasASheetOfSalesAndOneOfLines) {
     EXPECT_EQ(sales.count("<row "), 3);
     EXPECT_EQ(lines.count("<row "), 4);
     EXPECT_TRUE(sales.contains("S-2"));
-    EXPECT_TRUE(sales.contains("card"));
     EXPECT_TRUE(lines.contains("Green tea, large"));
+    // The method and status read as words and the time is a date, as in a spreadsheet.
+    const XlsxSheet read = readXlsxSheet(path);
+    EXPECT_FALSE(read.rightToLeft);
+    EXPECT_EQ(read.text("A2"), "S-2");
+    EXPECT_TRUE(read.isDate("B2"));
+    EXPECT_DOUBLE_EQ(read.at("B2").value, 46359 + 10.0 / 24);  // 3 December 2026, 10:00
+    EXPECT_EQ(read.text("D2"), trKey("documents.values.card"));
+    EXPECT_EQ(read.text("E2"), trKey("documents.values.completed"));
     // quantity, unit price, line total and cost are numbers
     EXPECT_TRUE(lines.contains(QRegularExpression("<c r=\"F\\d\" s=\"\\d+\"><v>10</v>"))) << lines.toStdString();
     EXPECT_TRUE(sales.contains(QRegularExpression("<c r=\"K\\d\" s=\"\\d+\"><v>11</v>"))) << sales.toStdString();
+}
+
+// In Arabic the workbook reads right to left with the stored values in Arabic; the CSV keeps
+// them as stored, for the programs that read it.
+TEST_F(SalesExportTest, AnArabicWorkbookIsRightToLeftAndTheCsvKeepsTheStoredValues) {
+    addSale("S-1", "2026-12-02 10:00:00", 11, {{"p1", 1, 1}}, "'card'");
+    struct English {
+        ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } back;
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    ASSERT_TRUE(exportAll(SalesExportFormat::excel, 10, everything()));
+    for (int sheetNumber : {1, 2}) {
+        EXPECT_TRUE(readXlsxSheet(out.filePath(suggested), sheetNumber).rightToLeft) << sheetNumber;
+    }
+    const XlsxSheet sales = readXlsxSheet(out.filePath(suggested));
+    EXPECT_EQ(sales.text("A1"), trKey("documents.sales.invoice"));
+    EXPECT_EQ(sales.text("D2"), QStringLiteral("بطاقة"));
+    EXPECT_EQ(sales.text("E2"), QStringLiteral("مكتمل"));
+    EXPECT_TRUE(sales.isDate("B2"));
+    ASSERT_TRUE(exportAll(SalesExportFormat::csv, 10, everything()));
+    const QStringList rows = readText(out.filePath(suggested)).split("\r\n");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].startsWith("S-1,2026-12-02 10:00,")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].contains(",card,completed,")) << rows[1].toStdString();
+}
+
+// The PDF of the history: the figures and every selected sale, by its receipt's number, as the
+// sales report prints them, across batches and pages.
+TEST_F(SalesExportTest, PdfPrintsTheFiguresAndEverySelectedSale) {
+    for (int i = 0; i < 60; ++i) {
+        addSale(QStringLiteral("c3fa13%1-0000-4000-8000-000000000000").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+                stamp(QDateTime(QDate(2026, 12, 2), QTime(9, 0)).addSecs(i * 60)), 10 + i);
+    }
+    SalesSummaryModel summary;
+    summary.totalRevenue = 2370;
+    summary.totalOrders = 60;
+    QWidget parent;
+    parent.show();
+    const bool written = TestEnv::wait(SalesExport::run(&parent, repository, everything(), 60, SalesExportFormat::pdf,
+                                                        std::make_pair(QDate(2026, 12, 1), QDate(2026, 12, 15)), 7,
+                                                        summary));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(suggested, "sales_2026-12-01_2026-12-15.pdf");
+    const QString pdf = out.filePath(suggested);
+    QProcess reader;
+    reader.start("pdftotext", {pdf, "-"});
+    reader.waitForFinished(60000);
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(trKey("sales.pageTitle"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(CurrencyFormatter::format(2370))) << text.toStdString();
+    for (int i = 0; i < 60; ++i) {
+        const QString number = QStringLiteral("C3FA13%1").arg(i, 2, 10, QLatin1Char('0'));
+        EXPECT_TRUE(text.contains(number)) << number.toStdString();
+    }
+    EXPECT_TRUE(text.contains(trKey("documents.values.cash"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("0000-4000"));
+    reader.start("pdfinfo", {pdf});
+    reader.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(reader.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+[2-9]")));
+    EXPECT_EQ(filesLeft(), QStringList({suggested}));
 }
 
 TEST_F(SalesExportTest, FiltersAndSearchChooseTheRows) {
@@ -163,4 +234,25 @@ TEST_F(SalesExportTest, ThePageExportsWhatItsFiltersSelect) {
     EXPECT_FALSE(csv.contains("last-year"));
     EXPECT_TRUE(suggested.startsWith("sales_")) << suggested.toStdString();
     EXPECT_TRUE(snackText().startsWith(trKey("documents.savedTo", {{"path", ""}}))) << snackText().toStdString();
+}
+
+TEST_F(SalesExportTest, ThePageOffersItsHistoryAsAPdfWithItsFigures) {
+    seedThisMonth(3);
+    openPage();
+    const QList<QAction*> entries = screen->header()->exportMenu()->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[2]->text(), trKey("documents.asPdf"));
+    const auto* loaded = std::get_if<SalesHistoryLoaded>(&screen->cubit()->state());
+    ASSERT_NE(loaded, nullptr);
+    const QString revenue = CurrencyFormatter::format(loaded->summary.totalRevenue);
+    entries[2]->trigger();
+    ASSERT_TRUE(answerAdminPassword(true));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->header()->isExporting() && !suggested.isEmpty(); }));
+    ASSERT_TRUE(suggested.endsWith(".pdf")) << suggested.toStdString();
+    QProcess reader;
+    reader.start("pdftotext", {out.filePath(suggested), "-"});
+    reader.waitForFinished(60000);
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(revenue)) << revenue.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(trKey("sales.summaryRevenueLabel").toUpper())) << text.toStdString();
 }

@@ -6,12 +6,15 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
+#include "core/widgets/app_button.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"
+#include "features/sale_history/presentation/widgets/sale_page_header.h"
 #include "features/sale_history/presentation/widgets/states/sale_loaded_body.h"
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QMenu>
 
 using namespace SalesHistory;
 
@@ -78,6 +81,11 @@ TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
     each([&](bool dark, const QString& locale) {
         open(1500);
         save("sales_loaded", dark, locale);
+        screen->header()->exportButton()->click();
+        QMenu* menu = screen->header()->exportMenu();
+        ASSERT_TRUE(TestEnv::waitUntil([menu] { return menu->isVisible(); }));
+        save("sales_export_menu", dark, locale);
+        menu->hide();
         screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).pagedSales().first());
         settle(200);
         save("sales_panel", dark, locale);

@@ -26,6 +26,8 @@ SalePageHeader::SalePageHeader(std::shared_ptr<SalesHistoryCubit> cubit, QWidget
             [this] { exportSales(SalesExportFormat::csv); });
     connect(exportMenu_->addAction(trKey("documents.asExcel")), &QAction::triggered, this,
             [this] { exportSales(SalesExportFormat::excel); });
+    connect(exportMenu_->addAction(trKey("documents.asPdf")), &QAction::triggered, this,
+            [this] { exportSales(SalesExportFormat::pdf); });
     refresh_ = new PrimaryButton(trKey("sales.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
     header_ = new PageHeader(trKey("sales.pageTitle"), trKey("sales.pageSubtitle"), {export_, refresh_}, nullptr, this);
     layout->addWidget(header_);
@@ -55,7 +57,7 @@ QCoro::Task<> SalePageHeader::exportSales(SalesExportFormat format) {
     QString failure;
     try {
         auto exporting = SalesExport::run(this, cubit_->repository(), *query, loaded->totalSales, format,
-                                          cubit_->exportDays(), batchSize_);
+                                          cubit_->exportDays(), batchSize_, loaded->summary);
         co_await exporting;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());

@@ -15,7 +15,7 @@ namespace SalesHistory {
 
 class SalesHistoryCubit;
 
-// Title, subtitle, export (CSV or Excel of every sale the filters keep, behind the
+// Title, subtitle, export (CSV, Excel or PDF of every sale the filters keep, behind the
 // password) and refresh.
 class SalePageHeader : public QWidget {
     Q_OBJECT

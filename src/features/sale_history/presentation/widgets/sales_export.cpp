@@ -5,7 +5,9 @@
 #include "core/documents/report_print_service.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_snack_bar.h"
+#include "features/pos/data/models/sale_number.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
+#include "features/sale_history/presentation/widgets/sales_summary_section.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -26,10 +28,19 @@ QString statusName(SaleStatus status) {
     return QStringLiteral("completed");
 }
 
-// The open file of a running export; used by one worker call at a time.
+// The open file of a running export; used by one worker call at a time. A PDF is laid out
+// once every sale is in: its page count is printed on each page.
 class Sink {
 public:
-    Sink(SalesExportFormat format, const QString& path) {
+    Sink(SalesExportFormat format, const QString& path, PrintableReport paper, bool rightToLeft)
+        : path_(path), rightToLeft_(rightToLeft) {
+        if (format == SalesExportFormat::pdf) {
+            paper_ = std::move(paper);
+            table_ = std::make_shared<PrintableTable>();
+            table_->headers = SalesExport::printHeaders();
+            table_->kinds = SalesExport::printKinds();
+            return;
+        }
         if (format == SalesExportFormat::csv) {
             csv_ = std::make_unique<CsvStreamWriter>(path);
             csv_->appendRow(SalesExport::saleHeaders());
@@ -42,6 +53,10 @@ public:
 
     void write(const QList<SaleModel>& sales) {
         for (const SaleModel& sale : sales) {
+            if (table_) {
+                table_->rows.push_back(SalesExport::printRow(sale));
+                continue;
+            }
             if (csv_) {
                 csv_->appendRow(SalesExport::saleRow(sale));
                 continue;
@@ -54,9 +69,21 @@ public:
     void close() {
         if (csv_) csv_->close();
         if (xlsx_) xlsx_->close();
+        if (table_) {
+            paper_.sections.push_back(table_);
+            try {
+                ReportPrintService::writePdf(paper_, path_, QDateTime::currentDateTime(), rightToLeft_);
+            } catch (const PrintingNotAvailableException& e) {
+                throw ReportExportError(e.message().toStdString());
+            }
+        }
     }
 
 private:
+    QString path_;
+    bool rightToLeft_ = false;
+    PrintableReport paper_;
+    std::shared_ptr<PrintableTable> table_;
     std::unique_ptr<CsvStreamWriter> csv_;
     std::unique_ptr<XlsxStreamWriter> xlsx_;
     int sales_ = 0;
@@ -91,8 +118,8 @@ QStringList SalesExport::saleHeaders() {
 }
 
 std::vector<ColumnKind> SalesExport::saleKinds() {
-    return {ColumnKind::id,     ColumnKind::text,   ColumnKind::text,   ColumnKind::text,
-            ColumnKind::text,   ColumnKind::number, ColumnKind::number, ColumnKind::number,
+    return {ColumnKind::id,     ColumnKind::date,   ColumnKind::text,   ColumnKind::value,
+            ColumnKind::value,  ColumnKind::number, ColumnKind::number, ColumnKind::number,
             ColumnKind::number, ColumnKind::number, ColumnKind::number};
 }
 
@@ -131,21 +158,64 @@ QStringList SalesExport::lineRow(const SaleModel& sale, const SaleItemModel& lin
             ReportExportService::money(line.product.costPrice)};
 }
 
+QStringList SalesExport::printHeaders() {
+    return {trKey("documents.sales.invoice"), trKey("documents.sales.dateTime"), trKey("documents.sales.cashier"),
+            trKey("documents.sales.payment"), trKey("documents.sales.subtotal"), trKey("documents.sales.discount"),
+            trKey("documents.sales.tax"),     trKey("documents.sales.total"),    trKey("documents.sales.status")};
+}
+
+std::vector<ColumnKind> SalesExport::printKinds() {
+    return {ColumnKind::id,     ColumnKind::date,   ColumnKind::text,   ColumnKind::value, ColumnKind::number,
+            ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::value};
+}
+
+QStringList SalesExport::printRow(const SaleModel& sale) {
+    return {pos::saleNumber(sale.saleId),
+            ReportPrintService::formatDateTime(sale.createdAt),
+            sale.cashierName,
+            PaymentMethods::name(sale.paymentMethod),
+            ReportExportService::money(sale.subtotal),
+            ReportExportService::money(sale.discountAmount),
+            ReportExportService::money(sale.taxAmount),
+            ReportExportService::money(sale.totalAmount),
+            statusName(sale.status)};
+}
+
 QCoro::Task<bool> SalesExport::run(QWidget* parent, std::shared_ptr<SaleHistoryRepository> repository,
                                    SalesPageQuery query, int expectedSales, SalesExportFormat format,
-                                   std::optional<std::pair<QDate, QDate>> days, int batchSize) {
+                                   std::optional<std::pair<QDate, QDate>> days, int batchSize,
+                                   SalesSummaryModel summary) {
     QPointer<QWidget> context(parent);
     // Whether the page that asked is still there (an export without one runs to its end).
     const auto present = [context, headless = parent == nullptr] { return headless || !context.isNull(); };
-    const QString extension = format == SalesExportFormat::csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    const QString extension = format == SalesExportFormat::csv   ? QStringLiteral("csv")
+                              : format == SalesExportFormat::pdf ? QStringLiteral("pdf")
+                                                                 : QStringLiteral("xlsx");
     auto asking = ReportExportService::chooseLocation(parent, fileName(days), extension);
     const std::optional<QString> path = co_await std::move(asking);
     if (!path || !present()) co_return false;
 
+    // Paper carries the store's header, the period and the figures above the sales.
+    PrintableReport paper;
+    const bool rightToLeft = parent ? parent->layoutDirection() == Qt::RightToLeft : false;
+    if (format == SalesExportFormat::pdf) {
+        paper.title = trKey("sales.pageTitle");
+        if (days) paper.period = ReportPrintService::formatPeriod(days->first, days->second);
+        auto cards = std::make_shared<PrintableSummaryCards>();
+        for (const SummaryCardData& card : SalesSummarySection::cards(summary))
+            cards->cards.emplace_back(card.label, card.value);
+        paper.sections.push_back(cards);
+        auto naming = ReportPrintService::withStoreDetails(std::move(paper));
+        paper = co_await std::move(naming);
+        if (!present()) co_return false;
+    }
+
     auto file = std::make_shared<AtomicDocumentFile>(*path);
     std::shared_ptr<Sink> sink;
     {
-        auto opening = offThread([&sink, format, part = file->partPath()] { sink = std::make_shared<Sink>(format, part); });
+        auto opening = offThread([&sink, format, part = file->partPath(), &paper, rightToLeft] {
+            sink = std::make_shared<Sink>(format, part, std::move(paper), rightToLeft);
+        });
         const QString error = co_await opening;
         if (!error.isEmpty()) throw ReportExportError(error.toStdString());
     }

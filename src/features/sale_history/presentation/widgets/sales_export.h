@@ -2,6 +2,7 @@
 
 #include "core/documents/spreadsheet_writer.h"
 #include "features/sale_history/data/models/sale_model.h"
+#include "features/sale_history/data/models/sale_summary_model.h"
 #include "features/sale_history/data/models/sales_page_query.h"
 
 #include <QCoro/QCoroTask>
@@ -17,12 +18,13 @@ class SaleHistoryRepository;
 
 namespace SalesHistory {
 
-enum class SalesExportFormat { csv, excel };
+enum class SalesExportFormat { csv, excel, pdf };
 
-// Writes every sale a query selects to a file the user places: CSV of the sales, or a
-// workbook of the sales and a second sheet of their lines. The sales are read and written
-// a batch at a time, so the whole history is never held at once; a progress dialog shows
-// how far it got, and cancelling it leaves no file.
+// Writes every sale a query selects to a file the user places: CSV of the sales, a
+// workbook of the sales and a second sheet of their lines, or an A4 PDF of the figures and
+// the sales as the sales report prints them. The sales are read a batch at a time (CSV and
+// workbook rows go to the file as they come, so the whole history is never held at once);
+// a progress dialog shows how far it got, and cancelling it leaves no file.
 class SalesExport {
 public:
     static constexpr int kBatchSize = 2000;
@@ -31,7 +33,8 @@ public:
     // during the writing. Throws ReportExportError when reading or writing fails.
     static QCoro::Task<bool> run(QWidget* parent, std::shared_ptr<SaleHistoryRepository> repository,
                                  SalesPageQuery query, int expectedSales, SalesExportFormat format,
-                                 std::optional<std::pair<QDate, QDate>> days, int batchSize = kBatchSize);
+                                 std::optional<std::pair<QDate, QDate>> days, int batchSize = kBatchSize,
+                                 SalesSummaryModel summary = {});
 
     // "sales_<first day>_<last day>", or "sales_all" without bounds.
     static QString fileName(const std::optional<std::pair<QDate, QDate>>& days);
@@ -41,6 +44,11 @@ public:
     static QStringList lineHeaders();
     static std::vector<ColumnKind> lineKinds();
     static QStringList lineRow(const SaleModel& sale, const SaleItemModel& line);
+    // The printed history: its columns (those of the printed sales report, the sale by its
+    // receipt's number) and one sale's row.
+    static QStringList printHeaders();
+    static std::vector<ColumnKind> printKinds();
+    static QStringList printRow(const SaleModel& sale);
 };
 
 }  // namespace SalesHistory
