@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QPointer>
+#include <QVariant>
 
 namespace {
 
