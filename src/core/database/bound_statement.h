@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/database/database_service.h"
-#include "core/utils/sql_row.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -9,30 +8,37 @@
 #include <QVariantList>
 
 #include <memory>
-#include <utility>
 
-// A statement with its arguments bound: the service's kept one for this SQL when given (for
-// the reads a page repeats, whose preparing costs about what their reading does), else one
-// of its own. A kept one is reset when this goes, so a part-read one holds no read open.
-// Inside DatabaseService::run() only.
+// A statement with its arguments bound, used on the database worker and reset when this
+// goes, so a part-read one holds no read open. Neither copied nor moved: it lives inside the
+// run() that made it.
+//
+// Made from the connection, it is a statement of its own, prepared for this one use. Made
+// from the service, it is the connection's cached statement of that SQL (for the reads a
+// page repeats at each change, whose preparing costs about what their reading does). One
+// reader at a time holds a cached statement: asking for the same SQL while another
+// BoundStatement still holds it gives a statement of its own instead, so two readers never
+// step one statement. Asking the service outside its own run() throws std::logic_error.
 class BoundStatement {
 public:
-    BoundStatement(SQLite::Database& db, DatabaseService* kept, const QString& sql, const QVariantList& args)
-        : BoundStatement(kept ? kept->preparedStatement(sql.toStdString())
-                              : std::make_shared<SQLite::Statement>(db, sql.toStdString()),
-                         args) {}
-    BoundStatement(DatabaseService& kept, const QString& sql, const QVariantList& args)
-        : BoundStatement(kept.preparedStatement(sql.toStdString()), args) {}
-    ~BoundStatement() { query_->tryReset(); }
+    BoundStatement(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
+    BoundStatement(DatabaseService& service, const QString& sql, const QVariantList& args = {});
+    // TRANSITIONAL until the reports' statements are moved over: cached when service is given.
+    BoundStatement(SQLite::Database& db, DatabaseService* service, const QString& sql, const QVariantList& args)
+        : query_(service ? service->cachedStatement(sql.toStdString())
+                         : std::make_shared<SQLite::Statement>(db, sql.toStdString())) {
+        bind(args);
+    }
+    ~BoundStatement();
     BoundStatement(const BoundStatement&) = delete;
     BoundStatement& operator=(const BoundStatement&) = delete;
+
     SQLite::Statement& operator*() const { return *query_; }
     SQLite::Statement* operator->() const { return query_.get(); }
 
 private:
-    BoundStatement(std::shared_ptr<SQLite::Statement> query, const QVariantList& args) : query_(std::move(query)) {
-        for (int i = 0; i < args.size(); ++i) SqlRow::bind(*query_, i + 1, args[i]);
-    }
+    void bind(const QVariantList& args);
 
+    // Shared with the cache when cached: one the cache drops while it is read lives on here.
     std::shared_ptr<SQLite::Statement> query_;
 };

@@ -32,9 +32,22 @@ DatabaseService::~DatabaseService() {
     db_.reset();
 }
 
-std::shared_ptr<SQLite::Statement> DatabaseService::preparedStatement(const std::string& sql) {
+namespace {
+// The service whose run() the calling thread is inside, if any.
+thread_local const DatabaseService* tRunning = nullptr;
+}  // namespace
+
+DatabaseService::Running::Running(const DatabaseService& service) : outer_(tRunning) { tRunning = &service; }
+
+DatabaseService::Running::~Running() { tRunning = outer_; }
+
+std::shared_ptr<SQLite::Statement> DatabaseService::cachedStatement(const std::string& sql) {
+    if (tRunning != this) throw std::logic_error("DatabaseService: a cached statement asked for outside its run().");
     SQLite::Database& db = connection();
     auto it = statements_.find(sql);
+    // Held by a reader still (the cache's is the other reference): stepping it here would
+    // move that reader's rows on.
+    if (it != statements_.end() && it->second.use_count() > 1) return std::make_shared<SQLite::Statement>(db, sql);
     if (it == statements_.end()) {
         // The texts come from a few fixed builders; a bound keeps a long session's set small.
         if (statements_.size() >= 64) statements_.clear();

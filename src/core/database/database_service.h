@@ -17,6 +17,7 @@
 #include <type_traits>
 
 class AppPathsService;
+class BoundStatement;
 
 // A file whose schema version this build does not know: written by a newer build, or
 // damaged (a negative version). It is refused before anything is written to it.
@@ -35,7 +36,8 @@ private:
 
 // Owns the one SQLite connection and the one worker thread it is used on.
 // Data sources never keep the connection: every call goes through run(), so a restore's
-// reopen() reaches all of them at once.
+// reopen() reaches all of them at once. Inside run(), BoundStatement (bound_statement.h)
+// takes a statement from the connection's statement cache.
 class DatabaseService {
 public:
     static constexpr int kSchemaVersion = 6;
@@ -69,7 +71,10 @@ public:
     // exception; a write of several rows holds a SQLite::Transaction inside one fn.
     template <typename Fn>
     auto run(Fn fn) -> QFuture<std::invoke_result_t<Fn, SQLite::Database&>> {
-        return runOn(worker_.get(), [this, fn = std::move(fn)]() mutable { return fn(connection()); });
+        return runOn(worker_.get(), [this, fn = std::move(fn)]() mutable {
+            const Running running(*this);
+            return fn(connection());
+        });
     }
 
     // Which connection run() hands out: a new number at every open. Read it on the worker
@@ -82,25 +87,35 @@ public:
     // then answer from the rows, and the next open tries again. Read it inside run().
     bool keptTotalsUsable() const { return keptTotalsUsable_; }
 
-    // A prepared statement of this SQL kept for the connection's life, reset and unbound:
-    // for the reads a page repeats at each change, which cost about as much to prepare as
-    // to run. Inside run() only; read each to its end (or drop it unread) before asking for
-    // the same SQL again. Shared, so that one still being read outlives the cache dropping
-    // it for a new text.
-    std::shared_ptr<SQLite::Statement> preparedStatement(const std::string& sql);
-
     // Memory kept for pages and sorting. The file's pages stay in the system's cache
     // anyway, so a larger cache only raises the process's peak: a list that scans the
     // products fills whatever it is given.
     static constexpr int kCacheKiB = 8 * 1024;
 
 private:
+    // Marks the worker as inside this service's run() while it lives.
+    class Running {
+    public:
+        explicit Running(const DatabaseService& service);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        const DatabaseService* outer_;
+    };
+
+    // The statement cache, reached through BoundStatement (see there): the cached statement
+    // of this SQL, reset and unbound, or one of its own while a reader still holds that.
+    friend class BoundStatement;
+    std::shared_ptr<SQLite::Statement> cachedStatement(const std::string& sql);
+
     SQLite::Database& connection();
     void openOnWorker(const QString& path);
 
     std::unique_ptr<QThreadPool> worker_;
     std::unique_ptr<SQLite::Database> db_;  // touched on the worker only
-    // Of db_, so they go before it does; touched on the worker only.
+    // The statement cache, of db_, so it goes before db_ does; touched on the worker only.
     std::unordered_map<std::string, std::shared_ptr<SQLite::Statement>> statements_;
     QString path_;
     bool closed_ = false;

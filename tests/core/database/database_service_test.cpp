@@ -1,3 +1,4 @@
+#include "core/database/bound_statement.h"
 #include "core/database/database_service.h"
 #include "core/database/kept_totals.h"
 #include "core/logger/debug_logger.h"
@@ -140,52 +141,116 @@ int openHandles(const QString& path) {
 }
 }  // namespace
 
-// A kept statement answers each use with that use's values, also part-read before; and one
-// kept when the file is closed or opened again leaves no handle on it.
-TEST(DatabaseService, KeptStatementsAreFreshAtEachUseAndGoWithTheirConnection) {
+// A cached statement answers each use with that use's values, also part-read before; and one
+// cached when the file is closed or opened again leaves no handle on it.
+TEST(DatabaseService, CachedStatementsAreFreshAtEachUseAndGoWithTheirConnection) {
     TestDatabase db;
     db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc'), ('Box', 'bx')");
     DatabaseService& service = db.service();
-    const auto nameOf = [&service](const std::string& symbol) {
+    const auto nameOf = [&service](const QString& symbol) {
         return TestEnv::wait(service.run([&service, symbol](SQLite::Database&) {
-            const auto query = service.preparedStatement("SELECT name FROM units WHERE symbol = ?");
-            query->bind(1, symbol);
+            const BoundStatement query(service, QStringLiteral("SELECT name FROM units WHERE symbol = ?"), {symbol});
             return query->executeStep() ? query->getColumn(0).getString() : std::string("none");
         }));
     };
-    EXPECT_EQ(nameOf("pc"), "Piece");
-    EXPECT_EQ(nameOf("bx"), "Box");
-    EXPECT_EQ(nameOf("kg"), "none");
+    EXPECT_EQ(nameOf(QStringLiteral("pc")), "Piece");
+    EXPECT_EQ(nameOf(QStringLiteral("bx")), "Box");
+    EXPECT_EQ(nameOf(QStringLiteral("kg")), "none");
     ASSERT_GT(openHandles(db.path()), 0);
     TestEnv::wait(service.close());
     EXPECT_EQ(openHandles(db.path()), 0);
     TestEnv::wait(service.reopen());
-    EXPECT_EQ(nameOf("pc"), "Piece");
+    EXPECT_EQ(nameOf(QStringLiteral("pc")), "Piece");
     TestEnv::wait(service.reopen());
     EXPECT_EQ(openHandles(db.path()), 1);
-    EXPECT_EQ(nameOf("bx"), "Box");
+    EXPECT_EQ(nameOf(QStringLiteral("bx")), "Box");
 }
 
+namespace {
+std::vector<std::string> readRest(const BoundStatement& query) {
+    std::vector<std::string> read;
+    while (query->executeStep()) read.push_back(query->getColumn(0).getString());
+    return read;
+}
+}  // namespace
+
 // A page reads its sales, then asks for their lines while the sales' statement is still
-// held: when that new text fills the cache and it drops every kept statement, the one
+// held: when that new text fills the cache and it drops every cached statement, the one
 // still held must stay usable until its reader lets go.
-TEST(DatabaseService, AKeptStatementStillHeldOutlivesTheCacheDroppingIt) {
+TEST(DatabaseService, ACachedStatementStillHeldOutlivesTheCacheDroppingIt) {
     TestDatabase db;
     db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc'), ('Box', 'bx')");
     DatabaseService& service = db.service();
     const auto names = TestEnv::wait(service.run([&service](SQLite::Database&) {
-        const auto held = service.preparedStatement("SELECT name FROM units ORDER BY name");
+        const BoundStatement held(service, QStringLiteral("SELECT name FROM units ORDER BY name"));
         std::vector<std::string> read;
         if (held->executeStep()) read.push_back(held->getColumn(0).getString());
         for (int i = 0; i < 80; ++i) {
-            const auto other = service.preparedStatement("SELECT " + std::to_string(i));
+            const BoundStatement other(service, QStringLiteral("SELECT %1").arg(i));
             other->executeStep();
         }
-        while (held->executeStep()) read.push_back(held->getColumn(0).getString());
+        for (const std::string& name : readRest(held)) read.push_back(name);
         return read;
     }));
     EXPECT_EQ(names, (std::vector<std::string>{"Box", "Piece"}));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM units"), "2");
+}
+
+// Two readers of one SQL at once (a statement read while the same text is asked for again)
+// each read their own rows: the second gets a statement of its own, and once both let go the
+// cached one serves again.
+TEST(DatabaseService, OneReaderAtATimeHoldsACachedStatement) {
+    TestDatabase db;
+    db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc'), ('Box', 'bx'), ('Gram', 'g')");
+    DatabaseService& service = db.service();
+    struct Read {
+        std::vector<std::string> first, second;
+        bool secondWasOwn = false;
+        bool cachedAgain = false;
+    };
+    const Read read = TestEnv::wait(service.run([&service](SQLite::Database&) {
+        const QString sql = QStringLiteral("SELECT name FROM units WHERE symbol <> ? ORDER BY name");
+        Read r;
+        const SQLite::Statement* cached = nullptr;
+        {
+            const BoundStatement first(service, sql, {QStringLiteral("g")});
+            cached = &*first;
+            if (first->executeStep()) r.first.push_back(first->getColumn(0).getString());
+            {
+                const BoundStatement second(service, sql, {QStringLiteral("pc")});
+                r.secondWasOwn = &*second != cached;
+                r.second = readRest(second);
+            }
+            for (const std::string& name : readRest(first)) r.first.push_back(name);
+        }
+        const BoundStatement again(service, sql, {QStringLiteral("bx")});
+        r.cachedAgain = &*again == cached;
+        return r;
+    }));
+    EXPECT_EQ(read.first, (std::vector<std::string>{"Box", "Piece"}));
+    EXPECT_EQ(read.second, (std::vector<std::string>{"Box", "Gram"}));
+    EXPECT_TRUE(read.secondWasOwn);
+    EXPECT_TRUE(read.cachedAgain);
+}
+
+// The cache is the worker's, inside the service's own run(): asked for from elsewhere it
+// refuses, while a statement of its own serves any connection.
+TEST(DatabaseService, ACachedStatementIsRefusedOutsideItsServicesRun) {
+    TestDatabase db;
+    TestDatabase other;
+    DatabaseService& service = db.service();
+    const QString sql = QStringLiteral("SELECT 1");
+    EXPECT_THROW((void)BoundStatement(service, sql), std::logic_error);
+    EXPECT_THROW(TestEnv::wait(other.service().run([&service, sql](SQLite::Database&) {
+                     const BoundStatement query(service, sql);
+                     return 0;
+                 })),
+                 std::logic_error);
+    EXPECT_EQ(TestEnv::wait(other.service().run([sql](SQLite::Database& c) {
+                  const BoundStatement query(c, sql);
+                  return query->executeStep() ? query->getColumn(0).getInt() : 0;
+              })),
+              1);
 }
 
 TEST(DatabaseService, FailingWorkReachesTheCallerAndLaterWorkStillRuns) {

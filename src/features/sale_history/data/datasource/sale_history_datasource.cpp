@@ -147,15 +147,13 @@ std::optional<WholeDays> wholeDays(const SalesPageQuery& query) {
 }
 
 // The first column of a statement's first row as a number; `otherwise` when it has no row.
-int firstInteger(SQLite::Database& db, DatabaseService* prepared, const SaleHistoryDatasource::Statement& statement,
-                 int otherwise) {
-    BoundStatement query(db, prepared, statement.sql, statement.args);
+int firstInteger(DatabaseService& service, const SaleHistoryDatasource::Statement& statement, int otherwise) {
+    BoundStatement query(service, statement.sql, statement.args);
     return query->executeStep() ? query->getColumn(0).getInt() : otherwise;
 }
 
-SalesSummaryModel readSummary(SQLite::Database& db, DatabaseService* prepared,
-                              const SaleHistoryDatasource::Statement& statement) {
-    BoundStatement query(db, prepared, statement.sql, statement.args);
+SalesSummaryModel readSummary(DatabaseService& service, const SaleHistoryDatasource::Statement& statement) {
+    BoundStatement query(service, statement.sql, statement.args);
     if (!query->executeStep()) return kZeroSummary;
     const QVariantMap row = SqlRow::toMap(*query);
     const auto count = [&row](const char* key) { return static_cast<int>(row.value(QLatin1String(key)).toDouble()); };
@@ -173,13 +171,13 @@ SalesSummaryModel readSummary(SQLite::Database& db, DatabaseService* prepared,
 }
 
 // The sales a statement selects with their lines; each sale's row also goes to onRow.
-// The rows are read in place: a page is mostly the cost of making its sales.
-// prepared: the service whose connection db is, to reuse the statements a page repeats
-// (their preparing costs about what a page's reading does); none prepares them anew.
-QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::Statement& sales,
-                           DatabaseService* prepared = nullptr,
+// The rows are read in place: a page is mostly the cost of making its sales. `on` gives the
+// statements (see BoundStatement): the service its cached ones, for a page, whose preparing
+// costs about what its reading does; the connection statements of their own.
+template <typename On>
+QList<SaleModel> readSales(On& on, const SaleHistoryDatasource::Statement& sales,
                            const std::function<void(const SqlRow::Columns&)>& onRow = {}) {
-    BoundStatement query(db, prepared, sales.sql, sales.args);
+    const BoundStatement query(on, sales.sql, sales.args);
     QList<SaleModel> list;
     QHash<QString, qsizetype> positions;
     QStringList ids;
@@ -193,7 +191,7 @@ QList<SaleModel> readSales(SQLite::Database& db, const SaleHistoryDatasource::St
     }
     if (ids.isEmpty()) return list;
     const SaleHistoryDatasource::Statement lines = SaleHistoryDatasource::linesStatement(ids);
-    BoundStatement lineQuery(db, prepared, lines.sql, lines.args);
+    const BoundStatement lineQuery(on, lines.sql, lines.args);
     const SqlRow::Columns line(*lineQuery);
     while (lineQuery->executeStep()) {
         const QString saleId = StrictRow::requiredText(line, QStringLiteral("sale_id"));
@@ -362,16 +360,14 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::linesStatement(const QSt
 namespace {
 
 // The count and figures of every sale the query keeps.
-void readFigures(SQLite::Database& db, DatabaseService* prepared, const SalesPageQuery& query, bool kept,
-                 SalesPageModel& page) {
+void readFigures(DatabaseService& service, const SalesPageQuery& query, bool kept, SalesPageModel& page) {
     const auto share = SaleHistoryDatasource::shareStatement(query, kept);
-    const bool mostMatch = share && firstInteger(db, prepared, *share, 0) != 0;
+    const bool mostMatch = share && firstInteger(service, *share, 0) != 0;
     const auto choice = SaleHistoryDatasource::readingStatement(query, kept);
     const auto reading = static_cast<SaleHistoryDatasource::SearchReading>(
-        choice ? std::clamp(firstInteger(db, prepared, *choice, 0), 0, 2)
+        choice ? std::clamp(firstInteger(service, *choice, 0), 0, 2)
                : int(SaleHistoryDatasource::SearchReading::byLine));
-    page.summary =
-        readSummary(db, prepared, SaleHistoryDatasource::summaryStatement(query, kept, mostMatch, reading));
+    page.summary = readSummary(service, SaleHistoryDatasource::summaryStatement(query, kept, mostMatch, reading));
     page.totalSales = page.summary.allSales;
 }
 
@@ -379,12 +375,12 @@ void readFigures(SQLite::Database& db, DatabaseService* prepared, const SalesPag
 
 QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPageQuery query, bool withSummary) {
     return database_->run([service = database_.get(), query = std::move(query),
-                           withSummary](SQLite::Database& db) -> ApiResult<SalesPageModel> {
+                           withSummary](SQLite::Database&) -> ApiResult<SalesPageModel> {
         try {
             const bool kept = service->keptTotalsUsable();
             SalesPageModel page;
-            if (withSummary) readFigures(db, service, query, kept, page);
-            page.sales = readSales(db, pageStatement(query, kept), service);
+            if (withSummary) readFigures(*service, query, kept, page);
+            page.sales = readSales(*service, pageStatement(query, kept));
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
@@ -400,7 +396,7 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesFigures(SalesP
             if (stop && stop->load()) return ApiResult<SalesPageModel>::failure(QStringLiteral("interrupted"));
             const StopWhenSet stopping(db.getHandle(), stop.get());
             SalesPageModel page;
-            readFigures(db, service, query, service->keptTotalsUsable(), page);
+            readFigures(*service, query, service->keptTotalsUsable(), page);
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
@@ -436,7 +432,7 @@ QFuture<ApiResult<SaleHistoryDatasource::ExportBatch>> SaleHistoryDatasource::ge
                             .arg(batch.sql);
             batch.args << qint64(size);
             ExportBatch answer;
-            answer.sales = readSales(db, batch, nullptr, [&answer](const SqlRow::Columns& row) {
+            answer.sales = readSales(db, batch, [&answer](const SqlRow::Columns& row) {
                 answer.last = ExportPosition{row.value(QStringLiteral("created_at")).toString(),
                                              row.value(QStringLiteral("export_row")).toLongLong()};
             });
