@@ -66,7 +66,8 @@ Objects keptObjects(SQLite::Database& db) {
     return objects;
 }
 
-// This build's set as SQLite stores it, from a scratch database in memory.
+// This build's set as SQLite stores it, from a scratch database in memory: only to name what
+// differs once a rebuild is decided, and for the consistency check.
 const Objects& expectedObjects() {
     static const Objects objects = [] {
         SQLite::Database scratch(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -127,6 +128,8 @@ Filled rebuild(SQLite::Database& db, const Objects& stored) {
     db.exec("CREATE TABLE IF NOT EXISTS kept_totals_version (version INTEGER NOT NULL)");
     db.exec("DELETE FROM kept_totals_version");
     db.exec("INSERT INTO kept_totals_version (version) VALUES (" + std::to_string(kVersion) + ")");
+    // Where an earlier build kept the mark of its last comparison.
+    db.exec("DROP TABLE IF EXISTS kept_totals_checked");
     transaction.commit();
     return filled;
 }
@@ -167,22 +170,15 @@ Differences compare(int storedVersion, const Objects& stored) {
     return found;
 }
 
-// The scratch database that gives this build's set costs more than the rest of an open, so
-// a file keeps the fingerprint of what was last found equal to it: this build's statements,
-// the file's set and stored version. While those are unchanged, the comparison stands.
-constexpr const char* kCheckedTable = "kept_totals_checked";
+}  // namespace
 
-std::string fingerprint(int storedVersion, const Objects& stored) {
+std::string fingerprint(SQLite::Database& db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const auto add = [&hash](const std::string& text) {
         hash.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
         hash.addData(QByteArrayView("\0", 1));
     };
-    add(std::to_string(kVersion));
-    add(std::to_string(storedVersion));
-    for (const char* statement : Schema::createStatements()) add(statement);
-    for (const char* statement : statements()) add(statement);
-    for (const auto& [name, object] : stored) {
+    for (const auto& [name, object] : keptObjects(db)) {
         add(name);
         add(object.type);
         add(object.sql);
@@ -190,45 +186,17 @@ std::string fingerprint(int storedVersion, const Objects& stored) {
     return hash.result().toHex().toStdString();
 }
 
-std::string checkedFingerprint(SQLite::Database& db) {
-    if (!tableExists(db, kCheckedTable)) return {};
-    SQLite::Statement query(db, std::string("SELECT fingerprint FROM ") + kCheckedTable);
-    return query.executeStep() ? query.getColumn(0).getString() : std::string();
-}
-
-// Only spares the next open a comparison: a file that cannot be written is compared again.
-void recordChecked(SQLite::Database& db, const std::string& seen) {
-    try {
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kCheckedTable + " (fingerprint TEXT NOT NULL)");
-        db.exec(std::string("DELETE FROM ") + kCheckedTable);
-        SQLite::Statement insert(db, std::string("INSERT INTO ") + kCheckedTable + " (fingerprint) VALUES (?)");
-        insert.bind(1, seen);
-        insert.exec();
-        transaction.commit();
-    } catch (const std::exception&) {
-        // compared again at the next open
-    }
-}
-
-}  // namespace
+bool current(SQLite::Database& db) { return storedVersion(db) == kVersion && fingerprint(db) == kFingerprint; }
 
 Differences differences(SQLite::Database& db) { return compare(storedVersion(db), keptObjects(db)); }
 
 bool ensure(SQLite::Database& db) {
     try {
         if (!tableExists(db, "sale_items")) return false;
-        const int version = storedVersion(db);
+        if (current(db)) return true;
         const Objects stored = keptObjects(db);
-        const std::string seen = fingerprint(version, stored);
-        if (checkedFingerprint(db) == seen) return true;
-        const Differences found = compare(version, stored);
-        if (found.none()) {
-            recordChecked(db, seen);
-            return true;
-        }
+        const Differences found = compare(storedVersion(db), stored);
         const Filled filled = rebuild(db, stored);
-        recordChecked(db, fingerprint(kVersion, keptObjects(db)));
         SchemaUpgrade::logAndWait(QStringLiteral("DatabaseService: kept totals rebuilt at version %1 (%2)")
                                       .arg(kVersion)
                                       .arg(found.describe()));

@@ -4,18 +4,45 @@
 
 #include <QStringList>
 
+#include <string>
+
 // The kept totals (product_sales_totals, sale_line_figures, sale_profit_figures, sales_day_totals, sales_day_uncosted,
 // stock_day_totals, catalogue_totals), their indexes (and the index of the sale lines without
 // a cost at sale), the search indexes (sale_search, product_search) and the triggers that keep
-// them, taken as one set whose version is stored in the file's own table
-// kept_totals_version. user_version is left to the schema, so backups still restore across
-// builds. Runs on the database worker.
+// them, taken as one set. Runs on the database worker.
+//
+// Whether a file's set is current is decided here alone, by two marks; readers only ask
+// DatabaseService::keptTotalsUsable():
+//  - the version, kVersion, stored in the file's table kept_totals_version when the set was
+//    last filled. It stands for how the set is filled, which nothing in the file shows:
+//    raise it when a fill statement or the order of the rebuild changes.
+//  - the fingerprint, a SHA-256 of the set's definitions as SQLite stores them (each table,
+//    index and trigger of the set by name, and any trigger that names one of its tables),
+//    taken from the file at each open. It changes with any definition this build changes, and
+//    with whatever another build, an upgrade or a hand left of the set: an object missing,
+//    changed, or extra (an old trigger under another name would still add to the totals).
+// Both as this build's: the set is current and the open writes nothing. Else the whole set is
+// dropped and rebuilt from the rows in one transaction.
+//
+// This build's fingerprint is written down in kFingerprint rather than taken at each start
+// from a scratch database holding this build's set: that cost 13 ms before any screen could
+// read. A test builds that database and fails, naming the new value, when a definition of the
+// set changes and kFingerprint does not. Only a rebuild's log and the consistency check still
+// build it, to name what differs.
+//
+// user_version is left to the schema, so backups still restore across builds.
 namespace KeptTotals {
 
-// Raise it whenever a statement of the set or the way it is filled changes.
 constexpr int kVersion = 7;
+constexpr const char* kFingerprint = "a0e067c933c4728deff6a3fd97d913069cb8d858cd1222b15e625e38c3b10547";
 
-// What differs between the file's set and this build's.
+// The fingerprint of the set the file holds.
+std::string fingerprint(SQLite::Database& db);
+
+// Whether the file's set is this build's: the stored version and the fingerprint agree.
+bool current(SQLite::Database& db);
+
+// What differs between the file's set and this build's, by name.
 struct Differences {
     int storedVersion = 0;  // 0: none stored
     QStringList missing;    // expected, not in the file
@@ -29,8 +56,8 @@ struct Differences {
 
 Differences differences(SQLite::Database& db);
 
-// When the set differs from this build's, drops it and rebuilds it all from the rows in
-// one transaction, and logs what was rebuilt. Answers whether the totals can be read: false
+// When the set is not current, drops it and rebuilds it all from the rows in one
+// transaction, and logs what was rebuilt. Answers whether the totals can be read: false
 // when the rebuild failed (another program holds the file for writing, a read-only file;
 // logged, and the next open retries) or the file has no sale lines table. Never throws.
 bool ensure(SQLite::Database& db);

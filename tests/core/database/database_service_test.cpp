@@ -40,7 +40,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         "sale_payments", "product_sales_totals", "sale_line_figures", "sale_profit_figures", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "catalogue_totals", "sale_search",
         "sale_search_data", "sale_search_idx", "sale_search_content", "sale_search_docsize", "sale_search_config",
         "product_search", "product_search_data", "product_search_idx", "product_search_content",
-        "product_search_docsize", "product_search_config", "kept_totals_version", "kept_totals_checked"};
+        "product_search_docsize", "product_search_config", "kept_totals_version"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
     // backup history, seventeen, sale payments, then the sale totals', the uncosted lines' and

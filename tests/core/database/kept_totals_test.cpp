@@ -8,6 +8,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -112,6 +114,7 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
         EXPECT_TRUE(usable(db));
         EXPECT_EQ(findings(db), QStringList());
         EXPECT_TRUE(TestEnv::wait(db.service().run([](SQLite::Database& raw) { return KeptTotals::differences(raw).none(); })));
+        EXPECT_TRUE(TestEnv::wait(db.service().run([](SQLite::Database& raw) { return KeptTotals::current(raw); })));
 
         db.exec("INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method) VALUES "
                 "('s3', 4, 4, '2026-03-02 12:00:00', 'cash');"
@@ -129,22 +132,47 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
     }
 }
 
-// A set that matches is not refilled at each open: a damaged total stays as it is, and the
-// consistency check names it. The mark of the last comparison, left by another build, only
-// costs a comparison, after which the file holds this build's.
+namespace {
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}  // namespace
+
+// A set that matches is not refilled at each open, and deciding so writes nothing to the
+// file: a damaged total stays as it is, and the consistency check names it. The mark an
+// earlier build kept of its last comparison decides nothing.
 TEST(KeptTotals, AMatchingSetIsLeftAloneAndTheCheckFindsADamagedTotal) {
     TestDatabase db;
     seed(db);
-    const std::string checked = db.scalar("SELECT fingerprint FROM kept_totals_checked");
     OlderFile::write(db, "UPDATE product_sales_totals SET revenue = 99 WHERE product_id = 'tea';"
-                         "UPDATE kept_totals_checked SET fingerprint = 'another build'");
+                         "CREATE TABLE kept_totals_checked (fingerprint TEXT NOT NULL);"
+                         "INSERT INTO kept_totals_checked VALUES ('another build')");
+    const QByteArray before = fileBytes(db.path());
     DebugLogger::init();
     TestEnv::wait(db.service().reopen());
+    TestEnv::wait(db.service().close());
+    EXPECT_TRUE(fileBytes(db.path()) == before);
+    TestEnv::wait(db.service().reopen());
     EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("kept totals rebuilt")));
-    EXPECT_EQ(db.scalar("SELECT fingerprint FROM kept_totals_checked"), checked);
     EXPECT_TRUE(usable(db));
     EXPECT_EQ(findings(db),
               QStringList{QStringLiteral("product_sales_totals [product_id=tea]: revenue kept as 99, the rows give 10")});
+}
+
+// kFingerprint is the fingerprint of the set this build makes. When a definition of the set
+// changes, this names the value to write there (and kVersion is raised when the way the set is
+// filled changed too); left stale, every open would rebuild the whole set.
+TEST(KeptTotals, TheFingerprintIsThatOfTheSetThisBuildMakes) {
+    TestDatabase db;
+    const std::string made =
+        TestEnv::wait(db.service().run([](SQLite::Database& c) { return KeptTotals::fingerprint(c); }));
+    EXPECT_EQ(made, KeptTotals::kFingerprint) << "KeptTotals::kFingerprint is now \"" << made << "\"";
+    EXPECT_TRUE(TestEnv::wait(db.service().run([](SQLite::Database& c) { return KeptTotals::current(c); })));
+    seed(db);
+    DebugLogger::init();
+    TestEnv::wait(db.service().reopen());
+    EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("kept totals rebuilt")));
 }
 
 TEST(ConsistencyCheck, NamesEachKindOfDamage) {
