@@ -1,6 +1,7 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/database/raw_rows.h"
 #include "core/utils/stored_numbers.h"
 
 #include <nlohmann/json.hpp>
@@ -10,7 +11,6 @@
 #include <QUuid>
 
 #include <SQLiteCpp/Column.h>
-#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -69,41 +68,21 @@ void bindOptional(SQLite::Statement& statement, int index, const std::optional<T
     }
 }
 
-// ---- reading the list: straight from the prepared statement, by column index ----
-
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
+// ---- reading the list: straight from the statement, by column index ----
 
 class ProductRowReader {
 public:
-    enum Column {
-        Id, Name, Sku, Barcode, CategoryId, UnitId, CostPrice, SellingPrice, MinStock, ImageUrl, Note,
-        CreatedAt, UpdatedAt, CurrentStock, CategoryName, UnitName, ColumnCount
-    };
+    explicit ProductRowReader(SQLite::Database& db)
+        : rows_(db, kSelectProducts,
+                {"id", "name", "sku", "barcode", "category_id", "unit_id", "cost_price", "selling_price", "min_stock",
+                 "image_url", "note", "created_at", "updated_at", "current_stock", "category_name", "unit_name"},
+                "products row") {}
 
-    explicit ProductRowReader(sqlite3_stmt* statement) : statement_(statement) {
-        static const std::array<const char*, ColumnCount> names{
-            "id", "name", "sku", "barcode", "category_id", "unit_id", "cost_price", "selling_price", "min_stock",
-            "image_url", "note", "created_at", "updated_at", "current_stock", "category_name", "unit_name"};
-        index_.fill(-1);
-        const int count = sqlite3_column_count(statement);
-        for (int i = 0; i < count; ++i) {
-            const char* columnName = sqlite3_column_name(statement, i);
-            for (int c = 0; c < ColumnCount; ++c)
-                if (index_[c] < 0 && std::strcmp(columnName, names[c]) == 0) index_[c] = i;
-        }
-        for (int c = 0; c < ColumnCount; ++c)
-            if (index_[c] < 0) throw std::runtime_error(std::string("Missing column ") + names[c]);
-    }
-
-    // Adds the statement's current row to the store.
-    void readInto(ProductStore::Builder& store) {
-        // One locked call per column: the value accessors below need no connection lock.
-        std::array<sqlite3_value*, ColumnCount> v{};
-        for (int c = 0; c < ColumnCount; ++c) v[c] = sqlite3_column_value(statement_, index_[c]);
-        requireText(v[Id]);
-        requireText(v[Name]);
+    // Adds the next row to the store; false after the last.
+    bool readInto(ProductStore::Builder& store) {
+        if (!rows_.next()) return false;
+        (void)rows_.utf8(Id);
+        (void)rows_.utf8(Name);
         static constexpr std::array<Column, ProductStore::TextCount> kTexts = [] {
             std::array<Column, ProductStore::TextCount> columns{};
             columns[ProductStore::Name] = Name;
@@ -119,65 +98,41 @@ public:
         std::array<const char*, ProductStore::TextCount> texts{};
         std::array<int, ProductStore::TextCount> bytes{};
         for (int t = 0; t < ProductStore::TextCount; ++t) {
-            sqlite3_value* value = v[kTexts[t]];
             // A NULL SKU (a row written by another program) is the entity's empty SKU.
-            if (!isText(value)) continue;
-            texts[t] = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            bytes[t] = sqlite3_value_bytes(value);
+            if (!rows_.isText(kTexts[t])) continue;
+            const std::string_view text = rows_.utf8(kTexts[t]);
+            texts[t] = text.data();
+            bytes[t] = static_cast<int>(text.size());
         }
         ProductStore::Builder::Numbers numbers;
-        numbers.categoryId = integer(v[CategoryId]);
-        numbers.unitId = integer(v[UnitId]);
-        numbers.costPrice = number(v[CostPrice]);
-        numbers.sellingPrice = number(v[SellingPrice]);
-        numbers.minStock = number(v[MinStock]);
-        numbers.currentStock = number(v[CurrentStock]);
+        numbers.categoryId = rows_.integer(CategoryId);
+        numbers.unitId = rows_.integer(UnitId);
+        numbers.costPrice = rows_.number(CostPrice);
+        numbers.sellingPrice = rows_.number(SellingPrice);
+        numbers.minStock = rows_.number(MinStock);
+        numbers.currentStock = rows_.number(CurrentStock);
         // The joined names follow from the ids within one read: one text per id.
-        const std::uint32_t category = joinedName(store, categoryNames_, numbers.categoryId, v[CategoryName]);
-        const std::uint32_t unit = joinedName(store, unitNames_, numbers.unitId, v[UnitName]);
+        const std::uint32_t category = joinedName(store, categoryNames_, numbers.categoryId, CategoryName);
+        const std::uint32_t unit = joinedName(store, unitNames_, numbers.unitId, UnitName);
         store.add(texts, bytes, numbers, category, unit);
+        return true;
     }
 
 private:
-    static std::uint32_t joinedName(ProductStore::Builder& store, QHash<qint64, std::uint32_t>& names, qint64 id,
-                                    sqlite3_value* value) {
+    // In the order of the names given to rows_.
+    enum Column {
+        Id, Name, Sku, Barcode, CategoryId, UnitId, CostPrice, SellingPrice, MinStock, ImageUrl, Note,
+        CreatedAt, UpdatedAt, CurrentStock, CategoryName, UnitName
+    };
+
+    std::uint32_t joinedName(ProductStore::Builder& store, QHash<qint64, std::uint32_t>& names, qint64 id,
+                             Column column) const {
         const auto it = names.constFind(id);
         if (it != names.constEnd()) return *it;
-        return *names.insert(id, store.addName(optionalText(value)));
-    }
-    static QString rawText(sqlite3_value* value) {
-        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        return QString::fromUtf8(utf8, sqlite3_value_bytes(value));
-    }
-    static void requireText(sqlite3_value* value) {
-        if (sqlite3_value_type(value) != SQLITE_TEXT)
-            throw std::runtime_error("products row: a text column holds another type");
-    }
-    // False for NULL; throws for a value that is neither NULL nor text.
-    static bool isText(sqlite3_value* value) {
-        const int type = sqlite3_value_type(value);
-        if (type == SQLITE_NULL) return false;
-        if (type != SQLITE_TEXT) throw std::runtime_error("products row: a text column holds another type");
-        return true;
-    }
-    static std::optional<QString> optionalText(sqlite3_value* value) {
-        if (!isText(value)) return std::nullopt;
-        return rawText(value);
-    }
-    static double number(sqlite3_value* value) {
-        const int type = sqlite3_value_type(value);
-        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
-            throw std::runtime_error("products row: a number column holds another type");
-        return sqlite3_value_double(value);
-    }
-    static qint64 integer(sqlite3_value* value) {
-        if (sqlite3_value_type(value) != SQLITE_INTEGER)
-            throw std::runtime_error("products row: an integer column holds another type");
-        return sqlite3_value_int64(value);
+        return *names.insert(id, store.addName(rows_.optionalText(column)));
     }
 
-    sqlite3_stmt* statement_;
-    std::array<int, ColumnCount> index_{};
+    RawRows rows_;
     QHash<qint64, std::uint32_t> categoryNames_;
     QHash<qint64, std::uint32_t> unitNames_;
 };
@@ -204,12 +159,6 @@ void newestFirst(ProductStore::Builder& products) {
 constexpr int kScanCacheKiB = 512;
 
 ProductList readProducts(SQLite::Database& db) {
-    sqlite3* handle = db.getHandle();
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(handle, kSelectProducts, -1, &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
-    if (prepared != SQLITE_OK) throw SQLite::Exception(handle, prepared);
-
     // The scan reads each page once: filling the connection's cache with them only adds to
     // the memory the list itself needs. The cache is back to its size when the read ends.
     db.exec("PRAGMA cache_size = -" + std::to_string(kScanCacheKiB));
@@ -224,11 +173,10 @@ ProductList readProducts(SQLite::Database& db) {
         }
     } restore{db};
 
-    ProductRowReader reader(statement.get());
+    ProductRowReader reader(db);
     ProductStore::Builder products(static_cast<std::size_t>(db.execAndGet("SELECT COUNT(*) FROM products").getInt64()));
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) reader.readInto(products);
-    if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
+    while (reader.readInto(products)) {
+    }
     newestFirst(products);
     return ProductList(std::make_shared<const ProductStore>(products.take()), nullptr);
 }
