@@ -232,7 +232,7 @@ TEST(ProductList, KeepsEveryProductWholeInItsCompactStore) {
     for (qsizetype i : {qsizetype(100), qsizetype(15000)}) {
         QString grown = list[i].barcode.value();
         grown += QLatin1Char('!');
-        EXPECT_LT(grown.data_ptr().constAllocatedCapacity(), 1024) << i;
+        EXPECT_LT(grown.capacity(), 1024) << i;
     }
     EXPECT_EQ(list[1].name, QString(""));
 }

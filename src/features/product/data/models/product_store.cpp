@@ -61,7 +61,7 @@ bool isAscii(const QString& text) {
 
 }  // namespace
 
-// ASCII texts of many rows, packed end to end; a chunk is given back only with them all.
+// Texts of many rows, packed end to end; a chunk is given back only with them all.
 class ProductStore::Chunks {
 public:
     explicit Chunks(std::size_t firstSize) : next_(std::max<std::size_t>(firstSize, 1024)) {}
@@ -112,38 +112,11 @@ ProductModel ProductRow::toModel() const { return store_->model(index_); }
 
 // ---- ProductStore ----
 
-ProductStore::~ProductStore() { release(); }
-
-ProductStore::ProductStore(ProductStore&& other) noexcept
-    : rows_(std::exchange(other.rows_, {})),
-      chunks_(std::move(other.chunks_)),
-      names_(std::move(other.names_)),
-      extras_(std::move(other.extras_)),
-      longEnds_(std::move(other.longEnds_)) {}
-
-ProductStore& ProductStore::operator=(ProductStore&& other) noexcept {
-    if (this != &other) {
-        release();
-        rows_ = std::exchange(other.rows_, {});
-        chunks_ = std::move(other.chunks_);
-        names_ = std::move(other.names_);
-        extras_ = std::move(other.extras_);
-        longEnds_ = std::move(other.longEnds_);
-    }
-    return *this;
-}
-
-void ProductStore::release() {
-    for (Record& r : rows_)
-        if (r.block && !r.block->deref()) QTypedArrayData<char16_t>::deallocate(r.block);
-    rows_.clear();
-}
-
 QAnyStringView ProductStore::view(std::size_t i, Text text) const {
     const Record& r = rows_[i];
     const std::uint32_t from = textStart(r, text);
     const auto length = static_cast<qsizetype>(end(r, text) - from);
-    if ((r.wide >> text) & 1u) return QStringView(blockData(r.block) + from, length);
+    if ((r.wideTexts >> text) & 1u) return QStringView(r.wide + from, length);
     if (length == 0) return QLatin1StringView("");
     return QLatin1StringView(r.narrow + from, length);
 }
@@ -153,11 +126,8 @@ QString ProductStore::text(std::size_t i, Text text) const {
     if (!((r.present >> text) & 1u)) return QString();
     const std::uint32_t from = textStart(r, text);
     const auto length = static_cast<qsizetype>(end(r, text) - from);
-    if (!((r.wide >> text) & 1u))
-        return length == 0 ? QStringLiteral("") : QString::fromLatin1(r.narrow + from, length);
-    // A string that is changed later is copied out first: the block is shared.
-    r.block->ref();
-    return QString(QString::DataPointer(r.block, blockData(r.block) + from, length));
+    if ((r.wideTexts >> text) & 1u) return QString(reinterpret_cast<const QChar*>(r.wide + from), length);
+    return length == 0 ? QStringLiteral("") : QString::fromLatin1(r.narrow + from, length);
 }
 
 std::optional<QString> ProductStore::optionalText(std::size_t i, Text text) const {
@@ -214,9 +184,7 @@ std::shared_ptr<const ProductStore> ProductStore::withFront(const ProductModel& 
     Record first = front.rows_.front();
     first.categoryName = nameIndex(first.categoryName);
     first.unitName = nameIndex(first.unitName);
-    // The block moves over with its one reference.
     store->rows_.push_back(first);
-    front.rows_.front().block = nullptr;
     store->longEnds_ = std::move(front.longEnds_);
     store->chunks_ = base.chunks_;
     store->chunks_.insert(store->chunks_.end(), front.chunks_.begin(), front.chunks_.end());
@@ -224,7 +192,6 @@ std::shared_ptr<const ProductStore> ProductStore::withFront(const ProductModel& 
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t at = order ? order[from + k] : from + k;
         const Record& r = base.rows_[at];
-        if (r.block) r.block->ref();
         store->rows_.push_back(r);
         if (r.longRow) store->longEnds_.emplace(rowKey(r), base.longEnds_.find(rowKey(r))->second);
         if (!base.extras_.empty()) {
@@ -272,7 +239,7 @@ ProductStore ProductStore::build(const std::vector<ProductModel>& products) {
                     for (QChar c : *text) *narrow++ = static_cast<char>(c.unicode());
                     return Builder::Narrow;
                 }
-                std::memcpy(wide, text->constData(), static_cast<std::size_t>(text->size()) * sizeof(char16_t));
+                std::memcpy(wide, text->utf16(), static_cast<std::size_t>(text->size()) * sizeof(char16_t));
                 wide += text->size();
                 return Builder::Wide;
             },
@@ -288,13 +255,15 @@ ProductStore ProductStore::build(const std::vector<ProductModel>& products) {
 
 // ---- ProductStore::Builder ----
 
-// A chunk's first size: about what a row of a typical shop's ASCII texts takes. What lies
-// past the rows is never touched, so costs no memory.
+// A chunk's first size: about what a row of a typical shop's ASCII texts takes, and a name
+// outside ASCII. What lies past the rows is never touched, so costs no memory.
 ProductStoreBuilder::ProductStoreBuilder(std::size_t expectedRows)
-    : chunks_(std::make_shared<ProductStore::Chunks>(expectedRows * 192)) {
+    : narrow_(std::make_shared<ProductStore::Chunks>(expectedRows * 192)),
+      wide_(std::make_shared<ProductStore::Chunks>(expectedRows * 64)) {
     store_.rows_.reserve(expectedRows);
     adviseHugePages(store_.rows_.data(), store_.rows_.capacity() * sizeof(Record));
-    store_.chunks_.push_back(chunks_);
+    store_.chunks_.push_back(narrow_);
+    store_.chunks_.push_back(wide_);
 }
 
 ProductStoreBuilder::~ProductStoreBuilder() = default;
@@ -307,9 +276,9 @@ std::uint32_t ProductStoreBuilder::addName(std::optional<QString> name) {
 template <typename Copy>
 void ProductStoreBuilder::addRow(qsizetype bound, Copy copy, const Numbers& numbers, std::uint32_t categoryName,
                                  std::uint32_t unitName) {
-    if (wide_.size() < static_cast<std::size_t>(bound)) wide_.resize(static_cast<std::size_t>(bound));
-    char16_t* const wideStart = wide_.data();
-    char* const narrowStart = chunks_->room(static_cast<std::size_t>(bound));
+    char16_t* const wideStart =
+        reinterpret_cast<char16_t*>(wide_->room(static_cast<std::size_t>(bound) * sizeof(char16_t)));
+    char* const narrowStart = narrow_->room(static_cast<std::size_t>(bound));
     char16_t* wide = wideStart;
     char* narrow = narrowStart;
     Record r;
@@ -318,23 +287,19 @@ void ProductStoreBuilder::addRow(qsizetype bound, Copy copy, const Numbers& numb
         const Kind kind = copy(t, wide, narrow);
         if (kind != Absent) r.present |= bit(t);
         if (kind == Wide) {
-            r.wide |= bit(t);
+            r.wideTexts |= bit(t);
             ends[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(wide - wideStart);
-            *wide++ = u'\0';
         } else {
             ends[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(narrow - narrowStart);
         }
     }
     if (narrow != narrowStart) {
         r.narrow = narrowStart;
-        chunks_->take(static_cast<std::size_t>(narrow - narrowStart));
+        narrow_->take(static_cast<std::size_t>(narrow - narrowStart));
     }
     if (wide != wideStart) {
-        const qsizetype used = wide - wideStart;
-        auto [block, data] = QTypedArrayData<char16_t>::allocate(used);
-        if (!block) throw std::bad_alloc();
-        std::memcpy(data, wideStart, static_cast<std::size_t>(used) * sizeof(char16_t));
-        r.block = block;
+        r.wide = wideStart;
+        wide_->take(static_cast<std::size_t>(wide - wideStart) * sizeof(char16_t));
     }
     r.longRow = std::any_of(ends.begin(), ends.end(), [](std::uint32_t e) { return e > 0xFFFF; });
     if (!r.longRow)
@@ -342,13 +307,8 @@ void ProductStoreBuilder::addRow(qsizetype bound, Copy copy, const Numbers& numb
     r.numbers = numbers;
     r.categoryName = categoryName;
     r.unitName = unitName;
-    try {
-        if (r.longRow) store_.longEnds_.emplace(ProductStore::rowKey(r), ends);
-        store_.rows_.push_back(r);
-    } catch (...) {
-        if (r.block) QTypedArrayData<char16_t>::deallocate(r.block);
-        throw;
-    }
+    if (r.longRow) store_.longEnds_.emplace(ProductStore::rowKey(r), ends);
+    store_.rows_.push_back(r);
 }
 
 void ProductStoreBuilder::add(const std::array<const char*, ProductStore::TextCount>& utf8,

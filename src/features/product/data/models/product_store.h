@@ -43,13 +43,12 @@ private:
 
 // A catalogue held compactly: a fixed record per product with its numbers, and its texts
 // where they cost least. Plain ASCII texts (ids, codes, times, most names) lie one byte a
-// character, end to end, in a few large chunks of the store; any other text lies in a
-// block of the row's own as UTF-16, which a QString taken from it shares. Category and
-// unit names are held once each. Built once, then only read.
+// character, any other text as UTF-16, each kind end to end in a few large chunks of the
+// store that stores made from it share. Category and unit names are held once each. Built
+// once, then only read.
 //
-// A shared text whose copy grows keeps the texts laid out before it as room: one block per
-// row keeps that to a few hundred bytes, where a block shared by many rows would cost its
-// whole size on each such copy. ASCII texts are copied out, so they can share chunks.
+// A text is read in place as a view, or copied out as a QString: a QString sharing a chunk
+// would keep the whole chunk alive, and one that grows would copy it.
 class ProductStore {
 public:
     enum Text : std::uint8_t { Name, Sku, Barcode, Id, ImageUrl, Note, CreatedAt, UpdatedAt, TextCount };
@@ -65,17 +64,17 @@ public:
 private:
     struct Record {
         Numbers numbers;
-        // The texts outside ASCII, each closed by a null; one reference held by the store.
-        QTypedArrayData<char16_t>* block = nullptr;
+        // The texts outside ASCII, as UTF-16, in one of the store's chunks.
+        const char16_t* wide = nullptr;
         // The ASCII texts, one byte a character, in one of the store's chunks.
         const char* narrow = nullptr;
-        // Where each text ends in its part (the block or the narrow bytes). A row whose
-        // texts pass 65,535 characters keeps its ends in longEnds_ instead.
+        // Where each text ends in its part (the wide or the narrow ones). A row whose texts
+        // pass 65,535 characters keeps its ends in longEnds_ instead.
         std::array<std::uint16_t, TextCount> ends{};
         std::uint32_t categoryName = 0;
         std::uint32_t unitName = 0;
         std::uint8_t present = 0;  // one bit per text
-        std::uint8_t wide = 0;     // one bit per text kept in the block
+        std::uint8_t wideTexts = 0;  // one bit per text kept as UTF-16
         bool longRow = false;
     };
     class Chunks;
@@ -86,11 +85,10 @@ public:
     using Builder = ProductStoreBuilder;
 
     ProductStore() = default;
-    ~ProductStore();
     ProductStore(const ProductStore&) = delete;
     ProductStore& operator=(const ProductStore&) = delete;
-    ProductStore(ProductStore&& other) noexcept;
-    ProductStore& operator=(ProductStore&& other) noexcept;
+    ProductStore(ProductStore&& other) noexcept = default;
+    ProductStore& operator=(ProductStore&& other) noexcept = default;
 
     // A store of these products in this order; nothing of them is lost.
     static std::shared_ptr<const ProductStore> fromModels(const std::vector<ProductModel>& products);
@@ -130,26 +128,23 @@ private:
         QList<ProductCharacteristicValue> characteristicValues;
     };
 
-    // A long row's ends are found by what is its own alone: its block, or else its bytes.
-    static const void* rowKey(const Record& r) { return r.block ? static_cast<const void*>(r.block) : r.narrow; }
+    // A long row's ends are found by what is its own alone: its wide texts, or else its bytes.
+    static const void* rowKey(const Record& r) { return r.wide ? static_cast<const void*>(r.wide) : r.narrow; }
     std::uint32_t end(const Record& r, int text) const {
         return r.longRow ? longEnds_.find(rowKey(r))->second[static_cast<std::size_t>(text)] : r.ends[text];
     }
-    // Wide texts are closed by a null, ASCII ones lie end to end.
+    // The texts of each part lie end to end: a text starts where the one before it in its
+    // part ends.
     std::uint32_t textStart(const Record& r, int text) const {
-        const unsigned part = (r.wide >> text) & 1u;
+        const unsigned part = (r.wideTexts >> text) & 1u;
         for (int k = text - 1; k >= 0; --k)
-            if (((r.wide >> k) & 1u) == part) return end(r, k) + part;
+            if (((r.wideTexts >> k) & 1u) == part) return end(r, k);
         return 0;
     }
-    static char16_t* blockData(QTypedArrayData<char16_t>* block) {
-        return QTypedArrayData<char16_t>::dataStart(block, alignof(QTypedArrayData<char16_t>::AlignmentDummy));
-    }
-    void release();
     static ProductStore build(const std::vector<ProductModel>& products);
 
     std::vector<Record> rows_;
-    // Every chunk a row's ASCII texts may lie in, this store's own and those it shares.
+    // Every chunk a row's texts may lie in, this store's own and those it shares.
     std::vector<std::shared_ptr<const Chunks>> chunks_;
     std::vector<std::optional<QString>> names_{std::nullopt};  // 0: none
     std::unordered_map<std::uint32_t, Extra> extras_;
@@ -188,8 +183,7 @@ private:
                 std::uint32_t unitName);
 
     ProductStore store_;
-    std::shared_ptr<ProductStore::Chunks> chunks_;
-    std::vector<char16_t> wide_;
-    std::vector<char> narrow_;
+    std::shared_ptr<ProductStore::Chunks> narrow_;
+    std::shared_ptr<ProductStore::Chunks> wide_;
     QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
