@@ -23,12 +23,6 @@ class BoundStatement {
 public:
     BoundStatement(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
     BoundStatement(DatabaseService& service, const QString& sql, const QVariantList& args = {});
-    // TRANSITIONAL until the reports' statements are moved over: cached when service is given.
-    BoundStatement(SQLite::Database& db, DatabaseService* service, const QString& sql, const QVariantList& args)
-        : query_(service ? service->cachedStatement(sql.toStdString())
-                         : std::make_shared<SQLite::Statement>(db, sql.toStdString())) {
-        bind(args);
-    }
     ~BoundStatement();
     BoundStatement(const BoundStatement&) = delete;
     BoundStatement& operator=(const BoundStatement&) = delete;

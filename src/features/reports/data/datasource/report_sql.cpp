@@ -1,6 +1,5 @@
 #include "features/reports/data/datasource/report_sql.h"
 
-#include "core/database/bound_statement.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 
@@ -11,57 +10,22 @@
 
 namespace reports::ReportSql {
 
-namespace {
-
-void eachRow(BoundStatement& query, const std::function<void(const SqlRow::Columns&)>& onRow) {
+void readEach(const BoundStatement& query, const std::function<void(const SqlRow::Columns&)>& onRow) {
     const SqlRow::Columns row(*query);
     while (query->executeStep()) onRow(row);
 }
 
-QVariantMap firstRow(BoundStatement& query) {
+QVariantMap firstRow(const BoundStatement& query) {
     if (!query->executeStep()) return {};
     return SqlRow::toMap(*query);
 }
 
-bool isYes(const QVariantMap& row) { return !row.isEmpty() && integerOrZero(row, row.firstKey()) != 0; }
-
-}  // namespace
-
-void forEachRow(SQLite::Database& db, const QString& sql, const QVariantList& args,
-                const std::function<void(const SqlRow::Columns&)>& onRow) {
-    BoundStatement query(db, nullptr, sql, args);
-    eachRow(query, onRow);
-}
-
-void forEachRow(DatabaseService& kept, const QString& sql, const QVariantList& args,
-                const std::function<void(const SqlRow::Columns&)>& onRow) {
-    BoundStatement query(kept, sql, args);
-    eachRow(query, onRow);
-}
-
-QVariantMap queryRow(SQLite::Database& db, const QString& sql, const QVariantList& args) {
-    BoundStatement query(db, nullptr, sql, args);
-    return firstRow(query);
-}
-
-QVariantMap queryRow(DatabaseService& kept, const QString& sql, const QVariantList& args) {
-    BoundStatement query(kept, sql, args);
-    return firstRow(query);
-}
-
-void execute(SQLite::Database& db, const QString& sql, const QVariantList& args) {
-    BoundStatement query(db, nullptr, sql, args);
+void runToEnd(const BoundStatement& query) {
     while (query->executeStep()) {
     }
 }
 
-bool answersYes(SQLite::Database& db, const std::optional<SqlFragment>& statement) {
-    return statement && isYes(queryRow(db, statement->sql, statement->args));
-}
-
-bool answersYes(DatabaseService& kept, const std::optional<SqlFragment>& statement) {
-    return statement && isYes(queryRow(kept, statement->sql, statement->args));
-}
+bool isYes(const QVariantMap& row) { return !row.isEmpty() && integerOrZero(row, row.firstKey()) != 0; }
 
 QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t pageSize) {
     QVariantList args = where.args;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/bound_statement.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 #include "features/reports/data/datasource/report_query_helpers.h"
@@ -13,36 +14,46 @@
 #include <functional>
 #include <optional>
 
-class DatabaseService;
-
-namespace SQLite {
-class Database;
-class Statement;
-}  // namespace SQLite
-
 // Running the reports' statements on the worker and reading their rows strictly: a value of
 // the wrong kind throws, which fails the whole fetch with the error's text.
+//
+// Each takes its statement from `on`, as BoundStatement does: the DatabaseService (inside its
+// run()) gives the connection's cached statement of the text, for the texts a report runs at
+// every change of its filters or page (for a quick search preparing them cost about what
+// reading them did); the connection gives a statement of its own.
 namespace reports::ReportSql {
 
 constexpr int kPageSize = 20;
 
+void readEach(const BoundStatement& query, const std::function<void(const SqlRow::Columns&)>& onRow);
+QVariantMap firstRow(const BoundStatement& query);
+void runToEnd(const BoundStatement& query);
+bool isYes(const QVariantMap& row);
+
 // Every row of a statement, its arguments bound in order, read in place by onRow (no map
 // for every row).
-void forEachRow(SQLite::Database& db, const QString& sql, const QVariantList& args,
-                const std::function<void(const SqlRow::Columns&)>& onRow);
-// The first row, or an empty map when there is none.
-QVariantMap queryRow(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
-void execute(SQLite::Database& db, const QString& sql, const QVariantList& args = {});
-// Whether the statement's first value is true; false when there is no statement.
-bool answersYes(SQLite::Database& db, const std::optional<SqlFragment>& statement);
+template <typename On>
+void forEachRow(On& on, const QString& sql, const QVariantList& args,
+                const std::function<void(const SqlRow::Columns&)>& onRow) {
+    readEach(BoundStatement(on, sql, args), onRow);
+}
 
-// The same through the service's kept statement for each text (inside its run() only): a
-// report runs the same few texts at every change of its filters or page, and for a quick
-// search preparing them cost about what reading them did.
-void forEachRow(DatabaseService& kept, const QString& sql, const QVariantList& args,
-                const std::function<void(const SqlRow::Columns&)>& onRow);
-QVariantMap queryRow(DatabaseService& kept, const QString& sql, const QVariantList& args = {});
-bool answersYes(DatabaseService& kept, const std::optional<SqlFragment>& statement);
+// The first row, or an empty map when there is none.
+template <typename On>
+QVariantMap queryRow(On& on, const QString& sql, const QVariantList& args = {}) {
+    return firstRow(BoundStatement(on, sql, args));
+}
+
+template <typename On>
+void execute(On& on, const QString& sql, const QVariantList& args = {}) {
+    runToEnd(BoundStatement(on, sql, args));
+}
+
+// Whether the statement's first value is true; false when there is no statement.
+template <typename On>
+bool answersYes(On& on, const std::optional<SqlFragment>& statement) {
+    return statement && isYes(queryRow(on, statement->sql, statement->args));
+}
 
 // The arguments of a page: LIMIT pageSize OFFSET (page - 1) * pageSize after the filter's.
 QVariantList pageArgs(const SqlFragment& where, std::int64_t page, std::int64_t pageSize = kPageSize);

@@ -33,10 +33,10 @@ SalesReportRow readRow(const SqlRow::Columns& row) {
 }
 
 // The summary is the sum of the days. Revenue is net of discount, before tax.
-void readSummaryAndTrend(DatabaseService& kept, const SqlFragment& statement, SalesReportData& data) {
+void readSummaryAndTrend(DatabaseService& service, const SqlFragment& statement, SalesReportData& data) {
     SalesReportSummary summary;
     double costs = 0;
-    ReportSql::forEachRow(kept, statement.sql, statement.args, [&](const SqlRow::Columns& row) {
+    ReportSql::forEachRow(service, statement.sql, statement.args, [&](const SqlRow::Columns& row) {
         const QDate day = QDate::fromString(StrictRow::requiredText(row, QStringLiteral("day")), Qt::ISODate);
         const double revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue")) -
                                ReportSql::numberOrZero(row, QStringLiteral("discount"));
@@ -52,16 +52,16 @@ void readSummaryAndTrend(DatabaseService& kept, const SqlFragment& statement, Sa
     data.summary = summary;
 }
 
-SalesReportRows readRows(DatabaseService& kept, const SqlFragment& where, int page, int pageSize, bool ascending,
+SalesReportRows readRows(DatabaseService& service, const SqlFragment& where, int page, int pageSize, bool ascending,
                          const std::optional<QString>& sortKey, bool withTotal) {
     SalesReportRows result;
     if (withTotal) {
         const SqlFragment count = SalesReportLocalDataSource::countStatement(where);
         result.total =
-            ReportSql::integerOrZero(ReportSql::queryRow(kept, count.sql, count.args), QStringLiteral("total"));
+            ReportSql::integerOrZero(ReportSql::queryRow(service, count.sql, count.args), QStringLiteral("total"));
     }
     const SqlFragment rows = SalesReportLocalDataSource::rowsStatement(where, page, pageSize, ascending, sortKey);
-    ReportSql::forEachRow(kept, rows.sql, rows.args,
+    ReportSql::forEachRow(service, rows.sql, rows.args,
                           [&result](const SqlRow::Columns& row) { result.rows.append(readRow(row)); });
     return result;
 }
