@@ -161,8 +161,8 @@ QStringList findings(SQLite::Database& db) {
         }
     }
     if (!KeptTotals::tableExists(db, "sale_items")) return out;
-    const KeptTotals::Differences differences = KeptTotals::differences(db);
-    if (!differences.none()) out << QStringLiteral("kept totals differ from this build's: ") + differences.describe();
+    if (!KeptTotals::current(db))
+        out << QStringLiteral("kept totals differ from this build's: ") + KeptTotals::differences(db).describe();
     for (const char* table : Schema::keptTotalsTables()) {
         try {
             compareTable(db, table, out);

@@ -26,9 +26,10 @@
 //
 // This build's fingerprint is written down in kFingerprint rather than taken at each start
 // from a scratch database holding this build's set: that cost 13 ms before any screen could
-// read. A test builds that database and fails, naming the new value, when a definition of the
-// set changes and kFingerprint does not. Only a rebuild's log and the consistency check still
-// build it, to name what differs.
+// read. A test takes it from a new file, whose set is this build's, and names the new value
+// when a definition of the set changes and kFingerprint does not (every open would otherwise
+// rebuild). Only a rebuild's log and the consistency check still make the scratch database,
+// to name what differs.
 //
 // user_version is left to the schema, so backups still restore across builds.
 namespace KeptTotals {
