@@ -84,15 +84,16 @@ QString Localization::resolveStartLocale(const std::optional<QString>& saved, co
 void Localization::init() {
     const QString start =
         resolveStartLocale(PreferenceStore::instance().getString(kLocaleKey), QLocale::system().name());
-    locale_.clear();
+    {
+        QWriteLocker write(&lock_);
+        locale_.clear();
+    }
     setLocale(start);
 }
 
 void Localization::setLocale(const QString& code) {
     const QString next = supportedLocales().contains(code) ? code : fallbackLocale();
-    strings_ = loadFile(QDir(translationsDir()).filePath(next + QStringLiteral(".json")));
-    const bool changed = next != locale_;
-    locale_ = next;
+    const bool changed = use(next, loadFile(QDir(translationsDir()).filePath(next + QStringLiteral(".json"))));
     PreferenceStore::instance().setString(kLocaleKey, next);
     QLocale::setDefault(displayLocale());
     if (changed) loadQtTranslations(next, displayLocale());
@@ -102,13 +103,35 @@ void Localization::setLocale(const QString& code) {
 }
 
 void Localization::loadWithoutSaving(const QString& code) {
-    locale_ = supportedLocales().contains(code) ? code : fallbackLocale();
-    strings_ = loadFile(QDir(translationsDir()).filePath(locale_ + QStringLiteral(".json")));
+    const QString next = supportedLocales().contains(code) ? code : fallbackLocale();
+    use(next, loadFile(QDir(translationsDir()).filePath(next + QStringLiteral(".json"))));
+}
+
+bool Localization::use(const QString& code, QHash<QString, QString> strings) {
+    QWriteLocker write(&lock_);
+    strings_ = std::move(strings);
+    const bool changed = code != locale_;
+    locale_ = code;
+    return changed;
+}
+
+QString Localization::locale() const {
+    QReadLocker read(&lock_);
+    return locale_;
+}
+
+bool Localization::hasKey(const QString& key) const {
+    QReadLocker read(&lock_);
+    return strings_.contains(key);
 }
 
 QString Localization::translate(const QString& key, const QVariantMap& args) const {
-    auto it = strings_.constFind(key);
-    QString text = it == strings_.constEnd() ? key : *it;
+    QString text;
+    {
+        QReadLocker read(&lock_);
+        const auto it = strings_.constFind(key);
+        text = it == strings_.constEnd() ? key : *it;
+    }
     for (auto arg = args.constBegin(); arg != args.constEnd(); ++arg)
         text.replace(QLatin1Char('{') + arg.key() + QLatin1Char('}'), arg.value().toString());
     return text;

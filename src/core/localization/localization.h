@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -10,6 +11,8 @@
 
 // Dotted translation keys from assets/translations/<locale>.json with {name} placeholders.
 // A key missing from the current file is shown as the key itself; English is not consulted.
+// The texts may be read from any thread (exports write translated files off the window's
+// thread) while the window's thread changes the language.
 class Localization : public QObject {
     Q_OBJECT
 public:
@@ -25,11 +28,11 @@ public:
     // Loads the file for this process alone: nothing saved, the layout left as it is
     // (texts of a run that shows no window).
     void loadWithoutSaving(const QString& code);
-    QString locale() const { return locale_; }
-    bool isRightToLeft() const { return locale_ == QLatin1String("ar"); }
+    QString locale() const;
+    bool isRightToLeft() const { return locale() == QLatin1String("ar"); }
 
     QString translate(const QString& key, const QVariantMap& args = {}) const;
-    bool hasKey(const QString& key) const { return strings_.contains(key); }
+    bool hasKey(const QString& key) const;
 
     // Where the JSON files are; in the assets folder unless a test says otherwise.
     void setTranslationsDir(const QString& dir) { dir_ = dir; }
@@ -44,6 +47,10 @@ Q_SIGNALS:
     void localeChanged(const QString& code);
 
 private:
+    // Puts a language's texts in place; answers whether the language changed.
+    bool use(const QString& code, QHash<QString, QString> strings);
+
+    mutable QReadWriteLock lock_;  // over locale_ and strings_
     QString locale_ = fallbackLocale();
     QString dir_;
     QHash<QString, QString> strings_;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 QString translations(const char* locale) {
     return QStringLiteral(AMBREL_SOURCE_DIR "/assets/translations/") + QLatin1String(locale) + QStringLiteral(".json");
@@ -58,4 +61,28 @@ TEST(Localization, ArabicTurnsTheLayoutRightToLeftAndPlaceholdersFill) {
     EXPECT_EQ(trKey("app.startupFailed", {{QStringLiteral("error"), 42}, {QStringLiteral("path"), QStringLiteral("/x")}}),
               QStringLiteral("Ambrel could not start:\n42\n\nDetails are in /x"));
     EXPECT_EQ(trKey("no.such.key"), QStringLiteral("no.such.key"));
+}
+
+// An export translates on a worker while the window's thread may change the language.
+TEST(Localization, TextsReadOnAWorkerWhileTheLanguageChangesAreWhole) {
+    Localization& l10n = Localization::instance();
+    const QString before = l10n.locale();
+    const QStringList whole{QStringLiteral("OK"), QStringLiteral("موافق")};
+    std::atomic<bool> stop = false;
+    std::atomic<int> reads = 0;
+    std::atomic<int> broken = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            if (!whole.contains(trKey("common.ok")) || !l10n.hasKey(QStringLiteral("common.ok"))) ++broken;
+            ++reads;
+        }
+    });
+    while (reads == 0) std::this_thread::yield();
+    for (int i = 0; i < 40; ++i) l10n.loadWithoutSaving(i % 2 ? QStringLiteral("en") : QStringLiteral("ar"));
+    const int seen = reads;
+    while (reads < seen + 1) std::this_thread::yield();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(broken, 0);
+    l10n.loadWithoutSaving(before);
 }
