@@ -90,7 +90,7 @@ TEST_F(DashboardPage, EmptyDatabaseShowsZerosFlatChartsAndNoInsights) {
     // No sales yesterday: no rise or fall to show, and no alarm without low stock.
     EXPECT_EQ(revenue->subtitleLabel()->text(), trKey("dashboard.summary.noSalesYesterday"));
     EXPECT_EQ(revenue->subtitleLabel()->effectiveColor(), AppTheme::colors().onSurfaceVariant);
-    EXPECT_EQ(revenue->valueLabel()->text(), QStringLiteral("E£ 0"));
+    EXPECT_EQ(revenue->valueLabel()->text(), QStringLiteral("E£ 0.00"));
     InventoryValueCard* value = find<InventoryValueCard>();
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->trendLabel()->text(), trKey("dashboard.summary.noSalesYesterday"));
@@ -128,15 +128,50 @@ TEST_F(DashboardPage, RevenueChangeLineFollowsTheTwoRevenues) {
     openPage(1280);
     unlock();
     AppLabel* line = revenueCard()->subtitleLabel();
-    EXPECT_TRUE(line->text().startsWith(QStringLiteral("▼ -50% vs E£ 100")));
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("▼ -50% vs E£ 100.00")));
     EXPECT_EQ(line->effectiveColor(), AppTheme::colors().error);
 }
 
-TEST_F(DashboardPage, NumbersAndMoneyFormats) {
-    EXPECT_EQ(moneyText(1234.6), QStringLiteral("E£ 1,235"));
-    EXPECT_EQ(moneyText(1234.4), QStringLiteral("E£ 1,234"));
-    EXPECT_EQ(moneyText(-1), QStringLiteral("E£ -1"));
-    EXPECT_EQ(groupedCount(1234), QStringLiteral("1,234"));
+TEST_F(DashboardPage, CountsAreGrouped) { EXPECT_EQ(groupedCount(1234), QStringLiteral("1,234")); }
+
+// Every money figure carries the settings' decimals, as every other page shows them.
+TEST_F(DashboardPage, MoneyFiguresKeepTheSettingsDecimals) {
+    addProduct("p1", "Tea", 10, "0", 2.125);
+    addSale("t", at(0), {{"p1", 1, 20.75}});
+    addSale("y", at(1), {{"p1", 1, 1229.25}});
+    struct Case {
+        int decimals;
+        QStringList shown;  // today, yesterday and the stock's value (10 × 2.125)
+        QString rounded;
+    };
+    const QString sar = QStringLiteral("ر.س") + QChar(0x200E);
+    for (const Case& c : {Case{2, {"E£ 20.75", "E£ 1,229.25", "E£ 21.25"}, "E£ 21"},
+                          Case{3, {"E£ 20.750", "E£ 1,229.250", "E£ 21.250"}, "E£ 21"},
+                          Case{0, {"E£ 21", "E£ 1,229", "E£ 21"}, "E£ 20.75"}}) {
+        SCOPED_TRACE(c.decimals);
+        EffectiveSettingsValues settings;
+        settings.decimalPlaces = c.decimals;
+        EffectiveSettings::instance().set(settings);
+        openPage(1280);
+        unlock();
+        QStringList texts;
+        for (AppLabel* label : all<AppLabel>()) texts << label->text();
+        const QString page = texts.join(QLatin1Char('\n'));
+        for (const QString& figure : c.shown) EXPECT_TRUE(page.contains(figure)) << figure.toStdString();
+        EXPECT_EQ(revenueCard()->valueLabel()->text(), c.shown[0]);
+        // The card and the recent sale's total.
+        EXPECT_GE(texts.count(c.shown[0]), 2) << page.toStdString();
+        EXPECT_FALSE(texts.contains(c.rounded));
+    }
+    // A right-to-left symbol, as a Saudi shop writes it.
+    EffectiveSettingsValues riyal;
+    riyal.currencySymbol = QStringLiteral("ر.س");
+    riyal.currencyCode = QStringLiteral("SAR");
+    EffectiveSettings::instance().set(riyal);
+    openPage(1280);
+    unlock();
+    EXPECT_EQ(revenueCard()->valueLabel()->text(), sar + QStringLiteral(" 20.75"));
+    EffectiveSettings::instance().set({});
 }
 
 TEST_F(DashboardPage, LayoutSwitchesAtAThousand) {

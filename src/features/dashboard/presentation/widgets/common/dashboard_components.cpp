@@ -5,7 +5,6 @@
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
-#include "core/utils/currency_formatter.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -23,10 +22,6 @@ namespace Dashboard {
 QString groupedCount(long long count) {
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
     return english.toString(count);
-}
-
-QString moneyText(double amount) {
-    return CurrencyFormatter::withCurrency(groupedCount(std::llround(amount)));
 }
 
 namespace DashboardText {

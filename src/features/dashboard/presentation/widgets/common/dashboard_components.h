@@ -13,9 +13,6 @@ class QVariantAnimation;
 
 namespace Dashboard {
 
-// Money as the dashboard shows it: a whole number with comma thousands ("1,235"), a blank
-// and the currency text.
-QString moneyText(double amount);
 // Counts with comma thousands ("1,234").
 QString groupedCount(long long count);
 

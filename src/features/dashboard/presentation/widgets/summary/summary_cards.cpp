@@ -109,12 +109,12 @@ SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& 
                                      : change.up        ? &AppThemeColors::success
                                                         : &AppThemeColors::error);
 
-        SummaryCardContent revenue{trKey("dashboard.summary.todaysRevenue"), moneyText(s.todayRevenue), "payments",
+        SummaryCardContent revenue{trKey("dashboard.summary.todaysRevenue"), CurrencyFormatter::format(s.todayRevenue), "payments",
                                 ThemeColor(&AppThemeColors::primary), tints.primaryTint,
                                 !change.comparable ? change.text
                                                    : change.text + QLatin1Char(' ') +
                                                          trKey("dashboard.summary.vsYesterday",
-                                                               {{QStringLiteral("amount"), moneyText(s.yesterdayRevenue)}})};
+                                                               {{QStringLiteral("amount"), CurrencyFormatter::format(s.yesterdayRevenue)}})};
         revenue.subtitleColor = changeColor;
         revenue.valueMasked = revenue.subtitleMasked = true;
 
@@ -122,7 +122,7 @@ SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& 
                                trPlural("dashboard.summary.ordersValue", s.todayOrders),
                                "receipt", ThemeColor(&AppThemeColors::success), tints.successTint,
                                trKey("dashboard.summary.avgOrderValue",
-                                     {{QStringLiteral("amount"), moneyText(s.averageOrderValue)}})};
+                                     {{QStringLiteral("amount"), CurrencyFormatter::format(s.averageOrderValue)}})};
         orders.subtitleMasked = true;
 
         SummaryCardContent products{trKey("dashboard.summary.totalProducts"),
@@ -159,7 +159,7 @@ InventoryValueCard::InventoryValueCard(const DashboardSummary& summary, QWidget*
     label->setColor(ThemeColor(tints.valueCardAccent));
     column->addWidget(label);
 
-    auto* value = new AppLabel(moneyText(summary.inventoryValue), DashboardText::headlineMedium());
+    auto* value = new AppLabel(CurrencyFormatter::format(summary.inventoryValue), DashboardText::headlineMedium());
     value->setColor(ThemeColor(QColor(Qt::white)));
     AppTextStyle maskStyle = DashboardText::headlineMedium();
     maskStyle.color = withOpacity(Qt::white, 0.7);

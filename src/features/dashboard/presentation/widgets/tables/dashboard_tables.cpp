@@ -5,6 +5,7 @@
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/currency_formatter.h"
 #include "core/utils/date_time_format.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -87,7 +88,7 @@ AppLabel* cellText(const QString& text, const AppTextStyle& style, Qt::Alignment
 }
 
 QWidget* maskedMoney(double amount, const AppTextStyle& style, bool tooltip = false) {
-    AppLabel* value = cellText(moneyText(amount), style, Qt::AlignTrailing, ThemeColor(&AppThemeColors::onSurface), tooltip);
+    AppLabel* value = cellText(CurrencyFormatter::format(amount), style, Qt::AlignTrailing, ThemeColor(&AppThemeColors::onSurface), tooltip);
     AppTextStyle mask = style;
     mask.color = AppTheme::colors().onSurfaceVariant;
     auto* cell = new QWidget;
