@@ -21,6 +21,7 @@
 #include "features/stock_receipts/presentation/widgets/stock_entry_filter_bar.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
+#include "features/stock_receipts/presentation/widgets/supplier_dropdown.h"
 #include "support/test_env.h"
 
 #include <QAction>
@@ -309,6 +310,19 @@ TEST_F(ReceiptsPage, NumberInputsTakeDigitsOnly) {
     EXPECT_EQ(page->lines()[0].quantity, 125);
     page->cancel();
     settle();
+}
+
+TEST_F(ReceiptsPage, ASupplierWithoutPhoneOrEmailCanBeChosenInTheFilter) {
+    db.exec("INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('s3', 'Walk-in Seller', NULL, "
+            "NULL, NULL)");
+    open();
+    SupplierDropdown* picker = screen->filterBar()->supplierPicker();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return picker->shown() != SupplierDropdown::Shown::loading; }));
+    ASSERT_EQ(picker->shown(), SupplierDropdown::Shown::picker);
+    QStringList names;
+    for (int i = 0; i < picker->picker()->itemCount(); ++i) names << picker->picker()->itemLabel(i);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Delta Farms", "Nile Foods", "Walk-in Seller"}));
 }
 
 TEST_F(ReceiptsPage, SidePanelFrom1200AndADialogBelow) {

@@ -22,10 +22,30 @@ TEST_F(SupplierDatasource, ListsNewestFirstAndRefusesWhatTheTableRefuses) {
     EXPECT_EQ(db.count("suppliers"), 2);
 
     // one bad row fails the whole read with the reader's text
-    db.exec("INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('9', 'Bad', NULL, 'b@x.com', 'A')");
+    db.exec("INSERT INTO suppliers (id, company_name, phone, email, address, created_at) VALUES ('9', 'Bad', '09', "
+            "'b@x.com', 'A', 'yesterday')");
     const auto broken = TestEnv::wait(datasource->getSuppliers());
     ASSERT_FALSE(broken.isSuccess());
-    EXPECT_TRUE(broken.error().message.contains("phone")) << broken.error().message.toStdString();
+    EXPECT_TRUE(broken.error().message.contains("created_at")) << broken.error().message.toStdString();
+}
+
+TEST_F(SupplierDatasource, ContactsTheTableLeavesOutReadAsEmptyAndAreWrittenBackAsNull) {
+    db.exec("INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('1', 'Phoneless', NULL, 'p@x.com', "
+            "'A'), ('2', 'Mailless', '02', NULL, NULL)");
+    const auto list = TestEnv::wait(datasource->getSuppliers());
+    ASSERT_TRUE(list.isSuccess()) << list.error().message.toStdString();
+    ASSERT_EQ(list.data().size(), 2);
+    QStringList contacts;
+    for (const SupplierModel& s : list.data()) contacts << s.phone + '|' + s.email + '|' + s.address;
+    contacts.sort();
+    EXPECT_EQ(contacts, (QStringList{"02||", "|p@x.com|A"}));
+
+    // a second supplier without a phone or email is not refused by the unique columns
+    ASSERT_TRUE(TestEnv::wait(datasource->addSupplier(supplier("3", "Bare", "", ""))).isSuccess());
+    const SupplierModel edited = supplier("1", "Phoneless Ltd", "", "p@x.com");
+    ASSERT_TRUE(TestEnv::wait(datasource->updateSupplier(edited)).isSuccess());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM suppliers WHERE phone IS NULL"), "2");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM suppliers WHERE email IS NULL"), "2");
 }
 
 TEST_F(SupplierDatasource, UpdateKeepsCreationAndUnknownIdsChangeNothing) {
@@ -87,6 +107,14 @@ TEST_F(SuppliersHolder, DuplicatesAreRefusedWithoutTouchingTheDatabase) {
                                      QDateTime::currentDateTime())));
     EXPECT_EQ(cubit->state().errorMessage, trKey("suppliers.duplicatePhone"));
     EXPECT_EQ(db.scalar("SELECT phone FROM suppliers WHERE id = '1'"), "0100");
+
+    // no phone or e-mail is nobody's duplicate
+    db.exec("INSERT INTO suppliers (id, company_name, phone, email) VALUES ('4', 'Bare', NULL, NULL)");
+    cubit->loadSuppliers();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return cubit->state().suppliers.size() == 3; }));
+    EXPECT_TRUE(add(supplier("5", "Walk-in", "", "walkin@x.com")));
+    EXPECT_TRUE(add(supplier("6", "Cash", "0600", "")));
+    EXPECT_EQ(db.count("suppliers"), 5);
 }
 
 TEST_F(SuppliersHolder, WritesKeepTheListsAndTheSearchInStep) {

@@ -42,7 +42,14 @@ TEST(SupplierRecords, JsonRoundTripKeepsKeyOrderAndLocalIsoTimes) {
 
     row.remove(QStringLiteral("note"));
     EXPECT_FALSE(SupplierModel::fromJson(row).note.has_value());
-    row.insert(QStringLiteral("phone"), QVariant());
+    for (const char* key : {"phone", "email", "address"}) {
+        QVariantMap without = row;
+        without.insert(QString::fromLatin1(key), QVariant());
+        const SupplierModel read = SupplierModel::fromJson(without);
+        EXPECT_TRUE(read.toJson()[key].is_null()) << key;
+    }
+    EXPECT_EQ(SupplierModel::fromJson(row).phone, "0100");
+    row.insert(QStringLiteral("company_name"), QVariant());
     EXPECT_THROW(SupplierModel::fromJson(row), std::runtime_error);
 }
 

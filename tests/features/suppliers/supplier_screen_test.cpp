@@ -169,6 +169,32 @@ TEST_F(SupplierPage, NarrowShowsDetailsInADialogWhoseEditOpensTheForm) {
     EXPECT_FALSE(screen->cubit()->state().selectedSupplier.has_value());
 }
 
+TEST_F(SupplierPage, ASupplierWithoutPhoneEmailOrAddressIsListedAndOpens) {
+    db.exec("INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('3', 'Walk-in Seller', NULL, "
+            "NULL, NULL)");
+    open(1280);
+    ASSERT_EQ(screen->cubit()->state().status, SuppliersStatus::success) << screen->cubit()->state().errorMessage.value_or("").toStdString();
+    ASSERT_NE(tile("Walk-in Seller"), nullptr);
+    EXPECT_EQ(list()->tiles().size(), 3);
+    click(tile("Walk-in Seller"));
+    ASSERT_NE(screen->detailCard(), nullptr);
+    const auto chips = SupplierDetailContent::headerChips(*screen->cubit()->state().selectedSupplier);
+    EXPECT_EQ(chips.size(), 1);  // the id only: no empty phone or e-mail chips
+    qDeleteAll(chips);
+
+    // editing asks for the contacts the form requires, then stores them
+    click(tile("Walk-in Seller")->editButton());
+    auto* form = visibleDialog<SupplierFormDialog>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->phoneField()->text(), QString());
+    form->phoneField()->setText(QStringLiteral("0300"));
+    form->emailField()->setText(QStringLiteral("walk@in.eg"));
+    form->addressField()->setText(QStringLiteral("Giza"));
+    save(form);
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] { return db.scalar("SELECT phone || '|' || email FROM suppliers WHERE id = '3'") == "0300|walk@in.eg"; }));
+}
+
 TEST_F(SupplierPage, PhoneColumnOnlyWiderThan550) {
     open();
     auto cubit = screen->cubit();

@@ -16,22 +16,31 @@ SupplierModel SupplierModel::fromJson(const QVariantMap& row) {
     SupplierModel supplier;
     supplier.id = requiredText(row, QStringLiteral("id"));
     supplier.companyName = requiredText(row, QStringLiteral("company_name"));
-    supplier.phone = requiredText(row, QStringLiteral("phone"));
-    supplier.email = requiredText(row, QStringLiteral("email"));
-    supplier.address = requiredText(row, QStringLiteral("address"));
+    supplier.phone = optionalText(row, QStringLiteral("phone")).value_or(QString());
+    supplier.email = optionalText(row, QStringLiteral("email")).value_or(QString());
+    supplier.address = optionalText(row, QStringLiteral("address")).value_or(QString());
     supplier.note = optionalText(row, QStringLiteral("note"));
     supplier.createdAt = requiredTime(row, QStringLiteral("created_at"));
     supplier.updatedAt = requiredTime(row, QStringLiteral("updated_at"));
     return supplier;
 }
 
+namespace {
+
+// Phone and email are unique in the table: two suppliers without one must both be NULL, not "".
+nlohmann::ordered_json textOrNull(const QString& text) {
+    return text.isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text.toStdString());
+}
+
+}  // namespace
+
 nlohmann::ordered_json SupplierModel::toJson() const {
     nlohmann::ordered_json json;
     json["id"] = id.toStdString();
     json["company_name"] = companyName.toStdString();
-    json["phone"] = phone.toStdString();
-    json["email"] = email.toStdString();
-    json["address"] = address.toStdString();
+    json["phone"] = textOrNull(phone);
+    json["email"] = textOrNull(email);
+    json["address"] = textOrNull(address);
     json["note"] = note ? nlohmann::ordered_json(note->toStdString()) : nlohmann::ordered_json(nullptr);
     json["created_at"] = supplierTimeText(createdAt).toStdString();
     json["updated_at"] = supplierTimeText(updatedAt).toStdString();

@@ -22,10 +22,12 @@ struct SupplierModel {
     QDateTime createdAt;
     QDateTime updatedAt;
 
-    // Keys "id", "company_name", "phone", "email", "address" (text), "note" (text or null),
-    // "created_at", "updated_at" (ISO 8601). Throws std::runtime_error for a bad row.
+    // Keys "id", "company_name" (text), "phone", "email", "address", "note" (text or null; a null
+    // phone, email or address reads as empty), "created_at", "updated_at" (ISO 8601). Throws
+    // std::runtime_error for a bad row.
     static SupplierModel fromJson(const QVariantMap& row);
-    // The eight columns in table order; times as local "YYYY-MM-DDTHH:MM:SS.mmm".
+    // The eight columns in table order; an empty phone, email or address as null; times as local
+    // "YYYY-MM-DDTHH:MM:SS.mmm".
     nlohmann::ordered_json toJson() const;
     // A missing note keeps the stored one.
     SupplierModel copyWith(QString companyName, QString phone, QString email, QString address,

@@ -60,7 +60,9 @@ bool SuppliersCubit::isDuplicate(const SupplierModel& supplier, const std::optio
     const QString phone = supplier.phone.trimmed();
     for (const SupplierModel& other : state().suppliers) {
         if (excludeId && other.id == *excludeId) continue;
-        if (other.email.trimmed().toLower() == email || other.phone.trimmed() == phone) return true;
+        if ((!email.isEmpty() && other.email.trimmed().toLower() == email) ||
+            (!phone.isEmpty() && other.phone.trimmed() == phone))
+            return true;
     }
     return false;
 }
@@ -69,7 +71,7 @@ QString SuppliersCubit::duplicateMessage(const SupplierModel& supplier, const st
     const QString email = supplier.email.trimmed().toLower();
     for (const SupplierModel& other : state().suppliers) {
         if (excludeId && other.id == *excludeId) continue;
-        if (other.email.trimmed().toLower() == email) return trKey("suppliers.duplicateEmail");
+        if (!email.isEmpty() && other.email.trimmed().toLower() == email) return trKey("suppliers.duplicateEmail");
     }
     return trKey("suppliers.duplicatePhone");
 }

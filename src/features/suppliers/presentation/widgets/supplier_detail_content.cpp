@@ -29,9 +29,15 @@ DetailContent contentFor(const SupplierModel& supplier) {
 }  // namespace
 
 QList<QWidget*> SupplierDetailContent::headerChips(const SupplierModel& supplier) {
-    return {new DetailHeaderChip(QStringLiteral("badge"), trKey("suppliers.idLabel", {{QStringLiteral("id"), supplier.id}})),
-            new DetailHeaderChip(QStringLiteral("phone"), supplier.phone),
-            new DetailHeaderChip(QStringLiteral("email"), supplier.email)};
+    QList<QWidget*> chips{
+        new DetailHeaderChip(QStringLiteral("badge"), trKey("suppliers.idLabel", {{QStringLiteral("id"), supplier.id}}))};
+    if (!supplier.phone.isEmpty()) chips << new DetailHeaderChip(QStringLiteral("phone"), supplier.phone);
+    if (!supplier.email.isEmpty()) chips << new DetailHeaderChip(QStringLiteral("email"), supplier.email);
+    return chips;
+}
+
+QString SupplierDetailContent::valueText(const QString& value) {
+    return value.isEmpty() ? QStringLiteral("\u2014") : value;
 }
 
 QList<QWidget*> SupplierDetailContent::sections(const SupplierModel& supplier) {
@@ -52,11 +58,11 @@ QString SupplierDetailContent::semanticLabel(const SupplierModel& supplier) {
 SupplierGeneralInfoCard::SupplierGeneralInfoCard(const SupplierModel& supplier, QWidget* parent)
     : DesktopDetailCard(QStringLiteral("info_outline"), QStringLiteral("Contact Information"),
                         {new DesktopDetailFieldRow(QStringLiteral("Company Name"), supplier.companyName),
-                         new DesktopDetailFieldRow(QStringLiteral("Phone"), supplier.phone,
-                                                   DesktopDetailFieldRow::Options{true, true, false, std::nullopt}),
-                         new DesktopDetailFieldRow(QStringLiteral("Email"), supplier.email,
-                                                   DesktopDetailFieldRow::Options{false, true, false, std::nullopt}),
-                         new DesktopDetailFieldRow(QStringLiteral("Address"), supplier.address)},
+                         new DesktopDetailFieldRow(QStringLiteral("Phone"), SupplierDetailContent::valueText(supplier.phone),
+                                                   DesktopDetailFieldRow::Options{true, !supplier.phone.isEmpty(), false, std::nullopt}),
+                         new DesktopDetailFieldRow(QStringLiteral("Email"), SupplierDetailContent::valueText(supplier.email),
+                                                   DesktopDetailFieldRow::Options{false, !supplier.email.isEmpty(), false, std::nullopt}),
+                         new DesktopDetailFieldRow(QStringLiteral("Address"), SupplierDetailContent::valueText(supplier.address))},
                         parent) {}
 
 SupplierMetaCard::SupplierMetaCard(const QString& created, const QString& updated, QWidget* parent)

@@ -17,6 +17,8 @@ public:
     static QList<QWidget*> sections(const SupplierModel& supplier);
     // "MMM d, yyyy" in the current language.
     static QString formatDate(const QDateTime& time);
+    // An empty contact as a dash.
+    static QString valueText(const QString& value);
     static QString semanticLabel(const SupplierModel& supplier);
 };
 
