@@ -35,6 +35,7 @@ protected:
                                        base.addSecs(i * 60));
             s.address = QStringLiteral("%1 Corniche Street, Alexandria").arg(i * 12);
             if (i % 2) s.note = QStringLiteral("Delivers on Sunday and Wednesday mornings; call ahead.");
+            if (i == 5) s.phone = s.email = QString();  // the one whose details are shown
             store(s);
         }
     }

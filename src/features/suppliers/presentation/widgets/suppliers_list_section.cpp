@@ -133,6 +133,7 @@ SupplierListTile::SupplierListTile(const SupplierModel& supplier, std::shared_pt
     email->setColor(&AppThemeColors::onSurfaceMuted);
     texts->addWidget(name);
     texts->addWidget(email);
+    email->setVisible(!supplier_.email.isEmpty());  // the name alone stays centred
     row->addLayout(texts, kNameStretch);
     // a left-to-right mark keeps "+20 ..." in order inside right-to-left text
     phone_ = new AppLabel(QChar(0x200E) + supplier_.phone, AppTextStyles::mono(), box_);
