@@ -170,6 +170,7 @@ struct FaultRule {
     int status = 0;  // > 0: answer this error instead
     std::string code;
     std::string message;
+    std::optional<std::string> retryAfter;
 };
 
 // Closes this server's end of the connection from remotePort at once, so that the client
@@ -503,6 +504,7 @@ struct BackendTestServer::State {
             return false;
         }
         if (fault.status > 0) {
+            if (fault.retryAfter) res.set_header("Retry-After", *fault.retryAfter);
             if (req.path.rfind("/auth/", 0) == 0) {
                 authFailure(req, res, fault.status, fault.code, fault.message);
             } else {
@@ -982,13 +984,14 @@ QString BackendTestServer::url() const { return QStringLiteral("http://127.0.0.1
 
 void BackendTestServer::setFault(Fault fault, const std::string& pathPrefix, const std::string& method) {
     std::lock_guard lock(state_->mutex);
-    state_->putFault(FaultRule{method, pathPrefix, fault, 0, {}, {}});
+    state_->putFault(FaultRule{method, pathPrefix, fault, 0, {}, {}, {}});
 }
 
 void BackendTestServer::failRequest(const std::string& method, const std::string& pathPrefix, int status,
-                                    const std::string& code, const std::string& message) {
+                                    const std::string& code, const std::string& message,
+                                    std::optional<std::string> retryAfter) {
     std::lock_guard lock(state_->mutex);
-    state_->putFault(FaultRule{method, pathPrefix, Fault::none, status, code, message});
+    state_->putFault(FaultRule{method, pathPrefix, Fault::none, status, code, message, std::move(retryAfter)});
 }
 
 void BackendTestServer::clearFaults() {

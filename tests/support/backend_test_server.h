@@ -68,10 +68,11 @@ public:
     // from a broader fault.
     void setFault(Fault fault, const std::string& pathPrefix = {}, const std::string& method = {});
     // Answers those requests with the service's error: the auth service's body for
-    // "/auth/...", the REST interface's ("code", "message", "details", "hint") otherwise.
-    // Removed like a fault, with setFault(Fault::none, pathPrefix, method).
+    // "/auth/...", the REST interface's ("code", "message", "details", "hint") otherwise,
+    // with a "Retry-After" header of retryAfter when given. Removed like a fault, with
+    // setFault(Fault::none, pathPrefix, method).
     void failRequest(const std::string& method, const std::string& pathPrefix, int status, const std::string& code,
-                     const std::string& message);
+                     const std::string& message, std::optional<std::string> retryAfter = std::nullopt);
     void clearFaults();
     void setSlowDelay(std::chrono::milliseconds delay);
 

@@ -7,6 +7,8 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,6 +17,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -55,6 +58,51 @@ std::optional<QString> textOf(const Json& json, const char* key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
+// A request body that cannot be rewound once any of it was read. Qt sends a request again
+// on a new connection when the old one closes before the answer; for a request that is not
+// safe to repeat the body refuses the rewind, and Qt reports the failure instead.
+class SendOnceBody final : public QIODevice {
+public:
+    explicit SendOnceBody(QByteArray data) : data_(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return data_.size(); }
+    bool reset() override { return !read_ && QIODevice::reset(); }
+    bool seek(qint64 position) override { return (!read_ || position == pos()) && QIODevice::seek(position); }
+
+protected:
+    qint64 readData(char* into, qint64 most) override {
+        const qint64 count = std::min(most, static_cast<qint64>(data_.size()) - pos());
+        if (count <= 0) return 0;
+        std::memcpy(into, data_.constData() + pos(), static_cast<std::size_t>(count));
+        read_ = true;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    bool read_ = false;
+};
+
+bool safeToRepeat(const QByteArray& method) {
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "PUT" || method == "DELETE";
+}
+
+// "Retry-After" as seconds or as an HTTP date; none when missing, unreadable or already past.
+std::optional<std::chrono::seconds> retryAfterOf(const QByteArray& header) {
+    const QByteArray text = header.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    bool number = false;
+    const qlonglong seconds = text.toLongLong(&number);
+    if (number) return seconds > 0 ? std::optional(std::chrono::seconds(seconds)) : std::nullopt;
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    if (!at.isValid()) return std::nullopt;
+    const qint64 left = QDateTime::currentDateTimeUtc().secsTo(at);
+    return left > 0 ? std::optional(std::chrono::seconds(left)) : std::nullopt;
+}
+
 AuthError authErrorFrom(const HttpResponse& response) {
     const Json body = Json::parse(response.body.toStdString(), nullptr, false);
     std::optional<QString> code = textOf(body, "error_code");
@@ -69,7 +117,9 @@ AuthError authErrorFrom(const HttpResponse& response) {
         }
     }
     if (message.isEmpty()) message = QStringLiteral("The auth service answered HTTP %1").arg(response.status);
-    return AuthError(message, response.status, code);
+    AuthError error(message, response.status, code);
+    error.setRetryAfter(response.retryAfter);
+    return error;
 }
 
 }  // namespace
@@ -134,7 +184,15 @@ QCoro::Task<HttpResponse> BackendClient::send(HttpRequest request) {
         networkRequest.setRawHeader("Content-Type", "application/json");
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
-    QPointer<QNetworkReply> reply = network_->sendCustomRequest(networkRequest, request.method, request.body);
+    QPointer<QNetworkReply> reply;
+    if (!request.body.isEmpty() && !safeToRepeat(request.method)) {
+        auto* body = new SendOnceBody(request.body);
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+        reply = network_->sendCustomRequest(networkRequest, request.method, body);
+        body->setParent(reply.data());
+    } else {
+        reply = network_->sendCustomRequest(networkRequest, request.method, request.body);
+    }
     inflight_.push_back(reply);
     // A precise timer of our own: a coarse one may give up 5 % early. The abort is queued so
     // that this coroutine never resumes inside the timer's own signal.
@@ -167,7 +225,7 @@ QCoro::Task<HttpResponse> BackendClient::send(HttpRequest request) {
         reply->deleteLater();
         throw BackendTransportError(QStringLiteral("Network error: ") + reason, false);
     }
-    HttpResponse response{status.toInt(), reply->readAll()};
+    HttpResponse response{status.toInt(), reply->readAll(), retryAfterOf(reply->rawHeader("Retry-After"))};
     reply->deleteLater();
     co_return response;
 }
@@ -326,13 +384,14 @@ QCoro::Task<Json> BackendClient::authRequest(QByteArray method, QString path, Qu
     try {
         response = co_await send(std::move(request));
     } catch (const BackendTransportError& error) {
-        throw AuthError(error.text(), 0, std::nullopt, true);
+        throw AuthError(error.text(), 0, std::nullopt, error.kind());
     }
     if (!response.isSuccess()) throw authErrorFrom(response);
     if (response.body.trimmed().isEmpty()) co_return Json(nullptr);
     Json answer = Json::parse(response.body.toStdString(), nullptr, false);
     if (answer.is_discarded())
-        throw AuthError(QStringLiteral("Malformed answer from the auth service"), response.status);
+        throw AuthError(QStringLiteral("Malformed answer from the auth service"), response.status, std::nullopt,
+                        BackendFailureKind::badAnswer);
     co_return answer;
 }
 
@@ -348,7 +407,7 @@ AuthResponse BackendClient::acceptSession(const Json& answer, std::optional<Auth
             response.user = BackendUser::fromJson(answer);
         }
     } catch (const BackendError& error) {
-        throw AuthError(error.text());
+        throw AuthError(error.text(), 200, std::nullopt, BackendFailureKind::badAnswer);
     }
     if (response.session) {
         store_->setSession(response.session);
@@ -443,7 +502,9 @@ QCoro::Task<AuthResponse> BackendClient::exchangeCodeForSession(QString authCode
     store_->setCodeVerifier(std::nullopt);
     AuthResponse response =
         acceptSession(answer, pending->passwordRecovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn);
-    if (!response.session) throw AuthError(QStringLiteral("The auth service answered without a session"), 200);
+    if (!response.session)
+        throw AuthError(QStringLiteral("The auth service answered without a session"), 200, std::nullopt,
+                        BackendFailureKind::badAnswer);
     co_return response;
 }
 
@@ -485,7 +546,7 @@ QCoro::Task<BackendUser> BackendClient::updateUser(Json attributes, std::chrono:
     try {
         user = BackendUser::fromJson(answer);
     } catch (const BackendError& error) {
-        throw AuthError(error.text(), 200);
+        throw AuthError(error.text(), 200, std::nullopt, BackendFailureKind::badAnswer);
     }
     if (auto session = store_->session()) {
         session->user = user;

@@ -32,6 +32,8 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 0;
     QByteArray body;
+    // The wait the service asked for with "Retry-After", when it gave one.
+    std::optional<std::chrono::seconds> retryAfter;
     bool isSuccess() const { return status >= 200 && status < 300; }
 };
 
@@ -42,7 +44,11 @@ struct HttpResponse {
 // Every call has a time-out and throws on failure: AuthError for the authentication
 // service (also when the request could not be sent), RestError for an error answer of the
 // REST interface, BackendTransportError when a REST request got no answer, BackendError
-// for a malformed answer. Callers are data sources, which turn these into Failures.
+// for a malformed answer; each names its BackendFailureKind. Callers are data sources,
+// which turn these into Failures.
+//
+// A request that is not safe to repeat (POST, PATCH) goes out once: when its connection
+// closes without an answer the call fails, and whether to try again is the user's choice.
 class BackendClient : public QObject, public std::enable_shared_from_this<BackendClient> {
     Q_OBJECT
 public:
@@ -117,7 +123,7 @@ public:
     QCoro::Task<QString> bearerToken(std::chrono::milliseconds timeout = kDefaultTimeout);
 
     // One HTTP exchange with the "apikey" header added. Throws BackendTransportError
-    // without an answer or after the request's time-out.
+    // without an answer or after the request's time-out. Sends a POST or PATCH at most once.
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
     QUrl endpoint(const QString& path) const;

@@ -32,7 +32,9 @@ RestError restErrorFrom(const HttpResponse& response) {
     };
     QString message = text("message");
     if (message.isEmpty()) message = QStringLiteral("The backend answered HTTP %1").arg(response.status);
-    return RestError(message, text("code"), response.status, text("details"), text("hint"));
+    RestError error(message, text("code"), response.status, text("details"), text("hint"));
+    error.setRetryAfter(response.retryAfter);
+    return error;
 }
 
 RestError multipleRows(std::size_t count) {

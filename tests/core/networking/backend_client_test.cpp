@@ -6,6 +6,7 @@
 #include "support/backend_test_server.h"
 #include "support/test_env.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -320,6 +321,84 @@ TEST_F(BackendClientTest, TransportFailuresAreRetryableAuthErrors) {
     const auto refused = waitForError<AuthError>(unreachable->signInWithPassword("ann@shop.test", "secret-1"));
     EXPECT_TRUE(refused.retryable());
     EXPECT_TRUE(refused.message().toLower().contains(QStringLiteral("network"))) << refused.message().toStdString();
+}
+
+QCoro::Task<> signInOnce(std::shared_ptr<BackendClient> client, std::chrono::milliseconds timeout) {
+    co_await client->signInWithPassword(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1"), timeout);
+}
+QCoro::Task<> signUpOnce(std::shared_ptr<BackendClient> client, std::chrono::milliseconds timeout) {
+    co_await client->signUp(QStringLiteral("new@shop.test"), QStringLiteral("secret-1"), std::nullopt, std::nullopt,
+                            timeout);
+}
+QCoro::Task<> recoverOnce(std::shared_ptr<BackendClient> client, std::chrono::milliseconds timeout) {
+    co_await client->resetPasswordForEmail(QStringLiteral("ann@shop.test"), std::nullopt, timeout);
+}
+QCoro::Task<> insertOnce(std::shared_ptr<BackendClient> client, std::chrono::milliseconds timeout) {
+    Json row{{"name", "Corner"}};
+    co_await client->from(QStringLiteral("stores")).timeout(timeout).insert(std::move(row));
+}
+
+// Every way the service can fail, for each call that is not safe to repeat: the call names
+// the kind of failure, with the wait a rate limit asks for, and the server saw it once,
+// also when the connection closed after the request was read.
+TEST_F(BackendClientTest, UnsafeCallsGoOutOnceAndNameHowTheyFailed) {
+    server.addUser("ann@shop.test", "secret-1");
+    server.setSlowDelay(5s);  // far past the short deadline, and frees the server's thread soon
+    using Fault = BackendTestServer::Fault;
+    struct Call {
+        const char* path;
+        QCoro::Task<> (*run)(std::shared_ptr<BackendClient>, std::chrono::milliseconds);
+    };
+    const Call calls[] = {{"/auth/v1/token", &signInOnce},
+                          {"/auth/v1/signup", &signUpOnce},
+                          {"/auth/v1/recover", &recoverOnce},
+                          {"/rest/v1/stores", &insertOnce}};
+    struct Case {
+        std::optional<Fault> fault;  // none: a 429 with Retry-After
+        BackendFailureKind kind;
+    };
+    const Case cases[] = {{Fault::serverError, BackendFailureKind::serverError},
+                          {Fault::malformed, BackendFailureKind::badAnswer},
+                          {Fault::slow, BackendFailureKind::timeout},
+                          {Fault::dropped, BackendFailureKind::noConnection},
+                          {std::nullopt, BackendFailureKind::rateLimited}};
+    for (const Call& call : calls) {
+        for (const Case& c : cases) {
+            const std::string label = std::string(call.path) + " " + BackendFailureKinds::name(c.kind).toStdString();
+            server.clearFaults();
+            server.clearRequests();
+            if (c.fault)
+                server.setFault(*c.fault, call.path, "POST");
+            else
+                server.failRequest("POST", call.path, 429, "over_request_rate_limit", "Too many requests", "7");
+            // Only a call meant to time out gets a short deadline: a busy machine may be slow.
+            const auto timeout =
+                c.kind == BackendFailureKind::timeout ? 300ms : std::chrono::milliseconds(TestEnv::kHungTestMs);
+            std::optional<BackendError> failure;
+            try {
+                TestEnv::wait(call.run(client, timeout));
+            } catch (const BackendError& error) {
+                failure = error;
+            }
+            ASSERT_TRUE(failure) << label;
+            EXPECT_EQ(BackendFailureKinds::name(failure->kind()), BackendFailureKinds::name(c.kind))
+                << label << ": " << failure->what();
+            EXPECT_EQ(failure->retryAfter(),
+                      c.kind == BackendFailureKind::rateLimited ? std::optional(7s) : std::nullopt)
+                << label;
+            EXPECT_EQ(server.requestsTo("POST", call.path).size(), 1u) << label;
+        }
+    }
+    EXPECT_FALSE(client->currentSession());
+
+    // A date in Retry-After is a wait too.
+    server.clearFaults();
+    const QString later = QDateTime::currentDateTimeUtc().addSecs(120).toString(Qt::RFC2822Date);
+    server.failRequest("POST", "/auth/v1/recover", 429, "over_email_send_rate_limit", "Slow down", later.toStdString());
+    const auto dated = waitForError<AuthError>(client->resetPasswordForEmail("ann@shop.test", std::nullopt));
+    ASSERT_TRUE(dated.retryAfter()) << later.toStdString();
+    EXPECT_GT(dated.retryAfter()->count(), 60);
+    EXPECT_LE(dated.retryAfter()->count(), 120);
 }
 
 TEST_F(BackendClientTest, TheProcessWideClientAnnouncesItsInitialSession) {

@@ -31,8 +31,7 @@ TEST_F(AuthFixture, SignInEndsWithTheStateOfTheBackendsEvent) {
     makeCubit();
 
     TestEnv::wait(cubit->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("wrong-1")));
-    EXPECT_EQ(std::get<auth::AuthError>(cubit->state()).message,
-              QStringLiteral("Incorrect email or password. Please try again."));
+    EXPECT_EQ(std::get<auth::AuthError>(cubit->state()).message, QStringLiteral("auth.errors.incorrectCredentials"));
 
     states.clear();
     TestEnv::wait(cubit->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1")));
@@ -87,8 +86,7 @@ TEST_F(AuthFixture, OperationsEmitTheirResultStates) {
     EXPECT_EQ(std::get<auth::EmailVerificationRequired>(cubit->state()).email, QStringLiteral("new@shop.test"));
 
     TestEnv::wait(cubit->resendVerification(QStringLiteral("new@shop.test")));
-    EXPECT_EQ(std::get<auth::AuthError>(cubit->state()).message,
-              QStringLiteral("Too many attempts. Please wait a moment and try again."));
+    EXPECT_EQ(std::get<auth::AuthError>(cubit->state()).message, QStringLiteral("auth.errors.rateLimited"));
     server.advanceClock(61s);
     states.clear();
     TestEnv::wait(cubit->resendVerification(QStringLiteral("new@shop.test")));
@@ -127,8 +125,7 @@ TEST_F(AuthFixture, SignOutClearsTheCachedOrganisationOnlyWhenItSucceeds) {
     TestEnv::wait(cubit->logout());
     settle();
     EXPECT_EQ(states, (std::vector<QString>{"AuthLoading", "AuthError"}));
-    EXPECT_EQ(std::get<auth::AuthError>(cubit->state()).message,
-              QStringLiteral("Network error. Please check your connection and try again."));
+    EXPECT_EQ(std::get<auth::AuthError>(cubit->state()).message, QStringLiteral("auth.errors.noConnection"));
     EXPECT_TRUE(cached());
     TestEnv::wait(cubit->checkSession());
     EXPECT_TRUE(auth::holds<auth::Unauthenticated>(cubit->state()));

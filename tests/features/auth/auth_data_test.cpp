@@ -27,16 +27,18 @@ TEST_F(AuthFixture, SignInPassesTheValuesOnAndMapsRefusals) {
 
     const auto wrong = TestEnv::wait(repository->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("wrong-1")));
     ASSERT_TRUE(wrong.isFailure());
-    EXPECT_EQ(wrong.error().message, QStringLiteral("Incorrect email or password. Please try again."));
+    EXPECT_EQ(wrong.error().message, QStringLiteral("auth.errors.incorrectCredentials"));
     EXPECT_FALSE(wrong.error().retryable);
 
     server.addUser("new@shop.test", "secret-1", false);
-    EXPECT_EQ(TestEnv::wait(repository->signIn(QStringLiteral("new@shop.test"), QStringLiteral("secret-1"))).error().message,
-              QStringLiteral("Please verify your email before signing in."));
+    EXPECT_EQ(
+        TestEnv::wait(repository->signIn(QStringLiteral("new@shop.test"), QStringLiteral("secret-1"))).error().message,
+        QStringLiteral("auth.errors.emailNotConfirmed"));
 
     server.setFault(BackendTestServer::Fault::dropped, "/auth/v1/token");
-    EXPECT_EQ(TestEnv::wait(repository->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1"))).error().message,
-              QStringLiteral("Network error. Please check your connection and try again."));
+    EXPECT_EQ(
+        TestEnv::wait(repository->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1"))).error().message,
+        QStringLiteral("auth.errors.noConnection"));
 }
 
 TEST_F(AuthFixture, SignUpSendsTheTrimmedNameOnlyWhenThereIsOneAndTheCallbackLink) {
@@ -57,7 +59,7 @@ TEST_F(AuthFixture, SignUpSendsTheTrimmedNameOnlyWhenThereIsOneAndTheCallbackLin
     EXPECT_TRUE(QString::fromStdString(server.lastEmail("b@shop.test")->link).startsWith(QStringLiteral("corvanedesk://auth?code=")));
 
     const auto weak = TestEnv::wait(repository->signUp(QStringLiteral("c@shop.test"), QStringLiteral("12345"), {}));
-    EXPECT_EQ(weak.error().message, QStringLiteral("Password is too weak. Please choose a stronger password."));
+    EXPECT_EQ(weak.error().message, QStringLiteral("auth.errors.weakPassword"));
 
     // E-mails: the rate limit, and a refusal the service gives for one call.
     EXPECT_TRUE(TestEnv::wait(repository->resendVerification(QStringLiteral("a@shop.test"))).isFailure());
@@ -67,7 +69,7 @@ TEST_F(AuthFixture, SignUpSendsTheTrimmedNameOnlyWhenThereIsOneAndTheCallbackLin
               "corvanedesk://auth");
     server.failRequest("POST", "/auth/v1/recover", 429, "over_email_send_rate_limit", "email rate limit exceeded");
     EXPECT_EQ(TestEnv::wait(repository->forgotPassword(QStringLiteral("a@shop.test"))).error().message,
-              QStringLiteral("Too many attempts. Please wait a moment and try again."));
+              QStringLiteral("auth.errors.rateLimited"));
 }
 
 TEST_F(AuthFixture, UserModelsReadWhatTheServiceGives) {
@@ -135,7 +137,7 @@ TEST_F(AuthFixture, LinksAreExchangedWithTheStoredVerifierAndLoggedWithoutTheirQ
     for (const QString& refused : {link, QStringLiteral("corvanedesk://auth")}) {
         const auto failed = TestEnv::wait(repository->exchangeDeepLink(QUrl(refused)));
         ASSERT_TRUE(failed.isFailure()) << refused.toStdString();
-        EXPECT_EQ(failed.error().message, QStringLiteral("Authentication failed. Please try again."));
+        EXPECT_EQ(failed.error().message, QStringLiteral("auth.errors.authenticationFailed"));
     }
 
     const QString log = TestEnv::readDebugLog();
@@ -150,14 +152,14 @@ TEST_F(AuthFixture, PasswordUpdateAndSignOut) {
     server.addUser("ann@shop.test", "secret-1");
     TestEnv::wait(repository->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1")));
     EXPECT_EQ(TestEnv::wait(repository->updatePassword(QStringLiteral("secret-1"))).error().message,
-              QStringLiteral("New password must be different from your current password."));
+              QStringLiteral("auth.errors.samePassword"));
     EXPECT_TRUE(TestEnv::wait(repository->updatePassword(QStringLiteral(" new pass "))).isSuccess());
     EXPECT_EQ(server.userPassword("ann@shop.test"), " new pass ");
 
     // Without the network the local session is gone all the same.
     server.setFault(BackendTestServer::Fault::dropped, "/auth/v1/logout");
     const auto offline = TestEnv::wait(repository->logout());
-    EXPECT_EQ(offline.error().message, QStringLiteral("Network error. Please check your connection and try again."));
+    EXPECT_EQ(offline.error().message, QStringLiteral("auth.errors.noConnection"));
     EXPECT_FALSE(repository->isLoggedIn());
     EXPECT_FALSE(repository->getCurrentUser());
 }

@@ -39,7 +39,7 @@ TEST_F(AuthScreenFixture, SignInChecksTheFieldsFirstAndSendsTheTrimmedEmail) {
     EXPECT_TRUE(login->loginButton()->isLoading());
     ASSERT_TRUE(waitFor<auth::AuthError>());
     EXPECT_FALSE(login->loginButton()->isLoading());
-    EXPECT_EQ(message(), QStringLiteral("Incorrect email or password. Please try again."));
+    EXPECT_EQ(message(), trKey("auth.errors.incorrectCredentials"));
     EXPECT_EQ(login->emailField()->text(), QStringLiteral("  ann@shop.test "));
     const Json sent = Json::parse(server.requestsTo("POST", "/auth/v1/token").back().body);
     EXPECT_EQ(sent.value("email", ""), "ann@shop.test");
@@ -104,7 +104,7 @@ TEST_F(AuthScreenFixture, SignUpChecksTheConfirmationAfterItsLength) {
     // The same address again while unconfirmed: the rate limit's sentence, values kept.
     screen->registerButton()->click();
     ASSERT_TRUE(waitFor<auth::AuthError>());
-    EXPECT_EQ(message(), QStringLiteral("Too many attempts. Please wait a moment and try again."));
+    EXPECT_EQ(message(), trKey("auth.errors.rateLimited"));
     EXPECT_EQ(screen->nameField()->text(), QStringLiteral("  Nour  "));
 }
 
@@ -153,7 +153,7 @@ TEST_F(AuthScreenFixture, AResetRequestShowsItsDialogAndBackToSignInLeavesTwoLev
     // Sending again within the minute: the sentence in the message bar.
     forgot->resetButton()->click();
     ASSERT_TRUE(waitFor<auth::AuthError>());
-    EXPECT_EQ(message(), QStringLiteral("Too many attempts. Please wait a moment and try again."));
+    EXPECT_EQ(message(), trKey("auth.errors.rateLimited"));
 
     server.advanceClock(std::chrono::seconds(61));
     forgot->resetButton()->click();
@@ -185,7 +185,7 @@ TEST_F(AuthScreenFixture, TheNewPasswordIsCheckedSentAsTypedAndConfirmedByADialo
     type(screen->confirmField(), QStringLiteral("secret-1"));
     screen->updateButton()->click();
     ASSERT_TRUE(waitFor<auth::AuthError>());
-    EXPECT_EQ(message(), QStringLiteral("New password must be different from your current password."));
+    EXPECT_EQ(message(), trKey("auth.errors.samePassword"));
 
     type(screen->passwordField(), QStringLiteral(" new Pass "));
     type(screen->confirmField(), QStringLiteral(" new Pass "));

@@ -42,8 +42,21 @@ TEST_F(AuthScreenFixture, Screenshots) {
                 save(QStringLiteral("login_") + sized);
                 login->loginButton()->click();  // the field messages
                 save(QStringLiteral("login_invalid_") + sized);
-                showOnly(new RegisterScreen(cubit));
+                auto* registration = showOnly(new RegisterScreen(cubit));
                 save(QStringLiteral("register_") + sized);
+                // A failure's floating message, which leaves the way to the sign-in screen free.
+                registration->nameField()->setText(QStringLiteral("Nour"));
+                registration->emailField()->setText(QStringLiteral("nour@shop.test"));
+                registration->passwordField()->setText(QStringLiteral("secret-1"));
+                registration->confirmField()->setText(QStringLiteral("secret-1"));
+                server.setFault(BackendTestServer::Fault::serverError, "/auth/v1/signup");
+                registration->registerButton()->click();
+                ASSERT_TRUE(TestEnv::waitUntil([&] { return AppSnackBar::current(window.get()) != nullptr; }));
+                save(QStringLiteral("register_error_") + sized);
+                server.clearFaults();
+                showOnly(new QWidget);
+                // The next shots go without it: it leaves after its time.
+                TestEnv::waitUntil([&] { return AppSnackBar::current(window.get()) == nullptr; });
                 showOnly(new EmailVerificationScreen(cubit, QStringLiteral("ann@shop.test")));
                 save(QStringLiteral("verification_") + sized);
             }

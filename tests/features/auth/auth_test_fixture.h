@@ -36,6 +36,16 @@ protected:
         client.reset();
     }
 
+    // The chain again with this time-out for every account call; a holder is made anew.
+    void useTimeout(std::chrono::milliseconds timeout) {
+        dataSource = std::make_shared<auth::AuthRemoteDataSource>([this] { return client; }, timeout);
+        repository = std::make_shared<auth::AuthRepository>(dataSource);
+        if (cubit) {
+            cubit->close();
+            makeCubit();
+        }
+    }
+
     // The holder, recording the name of every state it emits.
     std::shared_ptr<auth::AuthCubit> makeCubit() {
         auto prefs = preferences;

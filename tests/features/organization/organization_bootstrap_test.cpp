@@ -9,9 +9,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kGeneric = QStringLiteral("Something went wrong while setting up your account. Please try again.");
-const QString kNetwork = QStringLiteral("Network error. Please check your connection and try again.");
-const QString kTimeout = QStringLiteral("The request timed out. Please try again.");
+// The set-up page's messages are translation keys.
+const QString kGeneric = QStringLiteral("organization.errors.generic");
+const QString kNetwork = QStringLiteral("auth.errors.noConnection");
+const QString kTimeout = QStringLiteral("auth.errors.timeout");
+const QString kServer = QStringLiteral("auth.errors.serverError");
+const QString kBadAnswer = QStringLiteral("auth.errors.badAnswer");
 
 class OrganizationBootstrapTest : public OrganizationFixture {
 protected:
@@ -106,14 +109,14 @@ TEST_F(OrganizationBootstrapTest, TwoGatesOfOneAccountShareOneBootstrap) {
 TEST_F(OrganizationBootstrapTest, AFailedStoreInsertDeletesTheNewUserRow) {
     server.setFault(BackendTestServer::Fault::serverError, "/rest/v1/stores");
     EXPECT_EQ(run(), failed);
-    EXPECT_EQ(lastError, kGeneric);
+    EXPECT_EQ(lastError, kServer);
     EXPECT_EQ(requestLines().back(), std::string("DELETE /rest/v1/users?id=eq.") + kUserId);
     EXPECT_TRUE(server.rows("users").empty());
     EXPECT_FALSE(cachedOrganization());
     const QString log = TestEnv::readDebugLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Store creation failed - rolling back user record")));
     EXPECT_TRUE(log.contains(QStringLiteral("createStore failed: ")));
-    EXPECT_TRUE(log.contains(QStringLiteral("OrganizationCubit: ensureOrganization failed - ") + kGeneric));
+    EXPECT_TRUE(log.contains(QStringLiteral("OrganizationCubit: ensureOrganization failed - ") + kServer));
 
     // When the rollback fails too, the user row stays and the next run only adds the store.
     server.failRequest("DELETE", "/rest/v1/users", 500, "XX000", "internal error");
@@ -139,9 +142,10 @@ TEST_F(OrganizationBootstrapTest, StoreInsertErrorsShowTheirSentence) {
         QString expected;
     };
     const Case cases[] = {
-        {403, "42501", QStringLiteral("You are not authorized to perform this action yet.")},
-        {409, "23503", QStringLiteral("Could not link the store to your account.")},
-        {409, "23505", QStringLiteral("This account is already set up.")},
+        {403, "42501", QStringLiteral("organization.errors.notAuthorized")},
+        {409, "23503", QStringLiteral("organization.errors.storeLink")},
+        {409, "23505", QStringLiteral("organization.errors.alreadySetUp")},
+        {429, "PGRST000", QStringLiteral("auth.errors.rateLimited")},
         {400, "PGRST204", kGeneric},
         {0, nullptr, kNetwork},
     };
@@ -197,7 +201,7 @@ TEST_F(OrganizationBootstrapTest, AFailedRunKeepsTheCache) {
     const std::string before = store.getString(QStringLiteral("active_organization"))->toStdString();
     server.setFault(BackendTestServer::Fault::malformed, "/rest/v1/users");
     EXPECT_EQ(run(), failed);
-    EXPECT_EQ(lastError, kGeneric);
+    EXPECT_EQ(lastError, kBadAnswer);
     EXPECT_EQ(store.getString(QStringLiteral("active_organization"))->toStdString(), before);
     EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("getUserRecord failed: ")));
 }
@@ -230,24 +234,24 @@ TEST(OrganizationStoreNameTest, TakesThePartBeforeTheFirstAt) {
         EXPECT_EQ(OrganizationRepository::_defaultStoreName(QString::fromLatin1(email)), QString::fromLatin1(name)) << email;
 }
 
-TEST(OrganizationErrorMapperTest, MapsRestCodesThenWordsOfTheText) {
+TEST(OrganizationErrorMapperTest, MapsRefusalsByTheirCodeAndOtherErrorsByTheirKind) {
     struct Case {
         std::function<void()> raise;
         QString expected;
     };
     const Case cases[] = {
-        {[] { throw RestError("duplicate key", "23505", 409); }, QStringLiteral("This account is already set up.")},
-        {[] { throw RestError("fk", "23503", 409); }, QStringLiteral("Could not link the store to your account.")},
-        {[] { throw RestError("rls", "42501", 403); },
-         QStringLiteral("You are not authorized to perform this action yet.")},
-        {[] { throw RestError("network timeout socket", "PGRST301", 500); }, kGeneric},  // by kind, not text
-        {[] { throw RestError("", "", 500); }, kGeneric},
+        {[] { throw RestError("duplicate key", "23505", 409); }, QStringLiteral("organization.errors.alreadySetUp")},
+        {[] { throw RestError("fk", "23503", 409); }, QStringLiteral("organization.errors.storeLink")},
+        {[] { throw RestError("rls", "42501", 403); }, QStringLiteral("organization.errors.notAuthorized")},
+        {[] { throw RestError("network timeout socket", "PGRST301", 400); }, kGeneric},  // by kind, not text
+        {[] { throw RestError("", "23505", 500); }, kServer},
+        {[] { throw RestError("", "", 503); }, kServer},
+        {[] { throw RestError("", "", 429); }, QStringLiteral("auth.errors.rateLimited")},
         {[] { throw BackendTransportError("Network error: Connection refused", false); }, kNetwork},
         {[] { throw BackendTransportError("Timeout: no answer from the backend within 20000 ms", true); }, kTimeout},
-        {[] { throw std::runtime_error("SocketException: reset"); }, kNetwork},
-        {[] { throw std::runtime_error("Failed host lookup: 'x.supabase.co'"); }, kNetwork},
-        {[] { throw std::runtime_error("network TIMEOUT"); }, kNetwork},  // network words come first
-        {[] { throw std::runtime_error("Operation TimeOut"); }, kTimeout},
+        {[] { throw BackendError("Malformed answer from the backend"); }, kBadAnswer},
+        {[] { throw std::runtime_error("SocketException: reset"); }, kGeneric},
+        {[] { throw std::runtime_error("Operation TimeOut"); }, kGeneric},
         {[] { throw std::runtime_error("users row: \"email\" is missing"); }, kGeneric},
     };
     for (const Case& c : cases) {

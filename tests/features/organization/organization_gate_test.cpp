@@ -8,6 +8,7 @@
 #include "features/organization/presentation/screens/organization_gate.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -52,8 +53,7 @@ TEST_F(OrganizationGateTest, AFailureShowsItsSentenceUntilTryAgainSucceeds) {
     makeGate();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return qobject_cast<OrganizationErrorScreen*>(gate->currentView()); }));
     auto* screen = qobject_cast<OrganizationErrorScreen*>(gate->currentView());
-    EXPECT_EQ(screen->messageLabel()->text(),
-              QStringLiteral("Something went wrong while setting up your account. Please try again."));
+    EXPECT_EQ(screen->messageLabel()->text(), trKey("auth.errors.serverError"));
     EXPECT_EQ(screen->titleLabel()->text(), trKey("organization.setupErrorTitle"));
     EXPECT_EQ(screen->retryButton()->label(), trKey("organization.tryAgain"));
     EXPECT_FALSE(screen->retryButton()->isLoading());
@@ -72,6 +72,43 @@ TEST_F(OrganizationGateTest, AFailureShowsItsSentenceUntilTryAgainSucceeds) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return viewName() == QStringLiteral("child"); }));
     EXPECT_EQ(childBuilds, 1);
     EXPECT_TRUE(cachedOrganization());
+}
+
+// With the service down, the set-up page leads on to the shop offline or signs out, and
+// says what went wrong in the page's language.
+TEST_F(OrganizationGateTest, TheErrorPageLeadsOfflineOrSignsOutInEitherLanguage) {
+    server.setFault(BackendTestServer::Fault::dropped, "/rest/v1/users");
+    int signOuts = 0;
+    makeGate();
+    gate->setWaysOut(
+        [] {
+        auto* road = new QWidget;
+        road->setObjectName(QStringLiteral("offline"));
+        return road;
+        },
+        [&] { ++signOuts; });
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return qobject_cast<OrganizationErrorScreen*>(gate->currentView()); }));
+    QPointer<OrganizationErrorScreen> screen = qobject_cast<OrganizationErrorScreen*>(gate->currentView());
+    ASSERT_NE(screen->offlineButton(), nullptr);
+    ASSERT_NE(screen->signOutButton(), nullptr);
+    const QString english = screen->messageLabel()->text();
+    EXPECT_EQ(english, trKey("auth.errors.noConnection"));
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(screen->messageLabel()->text(), trKey("auth.errors.noConnection"));
+    EXPECT_NE(screen->messageLabel()->text(), english);
+    EXPECT_EQ(screen->offlineButton()->label(), trKey("organization.continueOffline"));
+    EXPECT_EQ(screen->signOutButton()->text(), trKey("organization.signOut"));
+    Localization::instance().setLocale(QStringLiteral("en"));
+
+    screen->signOutButton()->click();
+    EXPECT_EQ(signOuts, 1);
+    screen->offlineButton()->click();
+    EXPECT_EQ(viewName(), QStringLiteral("offline"));
+    EXPECT_EQ(childBuilds, 0);
+    // A later answer of the bootstrap leaves the shop where it is.
+    gate->cubit()->ensureOrganization(account());
+    TestEnv::settle();
+    EXPECT_EQ(viewName(), QStringLiteral("offline"));
 }
 
 TEST_F(OrganizationGateTest, ClosingTheGateWhileAskingCachesNothing) {

@@ -17,8 +17,7 @@ TEST(OrganizationScreenshots, ErrorScreen) {
         AppTheme::apply(dark, false);
         for (const char* locale : {"en", "ar"}) {
             Localization::instance().setLocale(QString::fromLatin1(locale));
-            OrganizationErrorScreen screen(
-                QStringLiteral("You are not authorized to perform this action yet."), [] {});
+            OrganizationErrorScreen screen(QStringLiteral("auth.errors.noConnection"), {[] {}, [] {}, [] {}});
             screen.resize(1280, 720);
             screen.show();
             QTimer pause;

@@ -12,8 +12,9 @@ namespace {
 void log(const QString& line) { DebugLogger::log(line); }
 
 template <typename T>
-ApiResult<T> failed(const std::exception& error) {
-    return ApiResult<T>::failure(AuthErrorMapper::map(error));
+ApiResult<T> failed(const char* operation, const std::exception& error) {
+    log(QString::fromLatin1(operation) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
+    return Failure{AuthErrorMapper::map(error)};
 }
 
 }  // namespace
@@ -25,7 +26,8 @@ QString linkForLog(const QUrl& url) {
     return shown + url.path();
 }
 
-AuthRemoteDataSource::AuthRemoteDataSource(ClientSource client) : source_(std::move(client)) {}
+AuthRemoteDataSource::AuthRemoteDataSource(ClientSource client, std::chrono::milliseconds timeout)
+    : source_(std::move(client)), timeout_(timeout) {}
 
 std::shared_ptr<BackendClient> AuthRemoteDataSource::client() const {
     return source_ ? source_() : BackendClient::instance();
@@ -34,13 +36,12 @@ std::shared_ptr<BackendClient> AuthRemoteDataSource::client() const {
 QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDataSource::signIn(QString email, QString password) {
     try {
         const auto backend = client();
-        auto call = backend->signInWithPassword(email, password);
+        auto call = backend->signInWithPassword(email, password, timeout_);
         const AuthResponse response = co_await std::move(call);
-        if (!response.session || !response.user)
-            co_return ApiResult<AuthUserModel>::failure(AuthErrorMapper::incorrectCredentials());
+        if (!response.session || !response.user) co_return Failure{AuthErrorMapper::incorrectCredentials()};
         co_return Success<AuthUserModel>{AuthUserModel::fromSupabaseUser(*response.user)};
     } catch (const std::exception& e) {
-        co_return failed<AuthUserModel>(e);
+        co_return failed<AuthUserModel>("signIn", e);
     }
 }
 
@@ -50,58 +51,58 @@ QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDataSource::signUp(QString email
         const QString trimmed = name.trimmed();
         if (!trimmed.isEmpty()) metadata = nlohmann::ordered_json{{"name", trimmed.toStdString()}};
         const auto backend = client();
-        auto call = backend->signUp(email, password, metadata, QString::fromLatin1(kRedirect));
+        auto call = backend->signUp(email, password, metadata, QString::fromLatin1(kRedirect), timeout_);
         const AuthResponse response = co_await std::move(call);
         std::optional<BackendUser> user = response.user;
         if (!user && response.session) user = response.session->user;
-        if (!user) co_return ApiResult<AuthUserModel>::failure(AuthErrorMapper::unableToCreateAccount());
+        if (!user) co_return Failure{AuthErrorMapper::unableToCreateAccount()};
         co_return Success<AuthUserModel>{AuthUserModel::fromSupabaseUser(*user)};
     } catch (const std::exception& e) {
-        co_return failed<AuthUserModel>(e);
+        co_return failed<AuthUserModel>("signUp", e);
     }
 }
 
 QCoro::Task<VoidResult> AuthRemoteDataSource::resendVerification(QString email) {
     try {
         const auto backend = client();
-        auto call = backend->resend(OtpType::signup, email, QString::fromLatin1(kRedirect));
+        auto call = backend->resend(OtpType::signup, email, QString::fromLatin1(kRedirect), timeout_);
         co_await std::move(call);
         co_return successVoid();
     } catch (const std::exception& e) {
-        co_return failed<std::monostate>(e);
+        co_return failed<std::monostate>("resendVerification", e);
     }
 }
 
 QCoro::Task<VoidResult> AuthRemoteDataSource::forgotPassword(QString email) {
     try {
         const auto backend = client();
-        auto call = backend->resetPasswordForEmail(email, QString::fromLatin1(kRedirect));
+        auto call = backend->resetPasswordForEmail(email, QString::fromLatin1(kRedirect), timeout_);
         co_await std::move(call);
         co_return successVoid();
     } catch (const std::exception& e) {
-        co_return failed<std::monostate>(e);
+        co_return failed<std::monostate>("forgotPassword", e);
     }
 }
 
 QCoro::Task<VoidResult> AuthRemoteDataSource::updatePassword(QString password) {
     try {
         const auto backend = client();
-        auto call = backend->updateUser(nlohmann::ordered_json{{"password", password.toStdString()}});
+        auto call = backend->updateUser(nlohmann::ordered_json{{"password", password.toStdString()}}, timeout_);
         co_await std::move(call);
         co_return successVoid();
     } catch (const std::exception& e) {
-        co_return failed<std::monostate>(e);
+        co_return failed<std::monostate>("updatePassword", e);
     }
 }
 
 QCoro::Task<VoidResult> AuthRemoteDataSource::logout() {
     try {
         const auto backend = client();
-        auto call = backend->signOut();
+        auto call = backend->signOut(timeout_);
         co_await std::move(call);
         co_return successVoid();
     } catch (const std::exception& e) {
-        co_return failed<std::monostate>(e);
+        co_return failed<std::monostate>("logout", e);
     }
 }
 
@@ -147,7 +148,7 @@ QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDataSource::exchangeDeepLink(QUr
     log(QStringLiteral("path = ") + uri.path());
     try {
         const auto backend = client();
-        auto call = backend->getSessionFromUrl(uri);
+        auto call = backend->getSessionFromUrl(uri, timeout_);
         const AuthResponse response = co_await std::move(call);
         std::optional<BackendUser> user = response.user;
         if (!user && response.session) user = response.session->user;
@@ -157,7 +158,7 @@ QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDataSource::exchangeDeepLink(QUr
     } catch (const std::exception& e) {
         log(QStringLiteral("exchange FAILED"));
         log(QString::fromUtf8(e.what()));
-        co_return failed<AuthUserModel>(e);
+        co_return failed<AuthUserModel>("exchangeDeepLink", e);
     }
 }
 

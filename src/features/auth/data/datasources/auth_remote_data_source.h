@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,15 +19,16 @@ struct AuthStateChange;
 namespace auth {
 
 // The only code that talks to the backend's authentication service. Every call goes to the
-// backend client of the moment (the process-wide one unless another is given); nothing is
-// stored here. Asynchronous operations never throw: errors come back as Failure with the
-// sentence of AuthErrorMapper.
+// backend client of the moment (the process-wide one unless another is given), each with
+// the given time-out; nothing is stored here. Asynchronous operations never throw: errors
+// come back as Failure with the translation key of AuthErrorMapper.
 class AuthRemoteDataSource {
 public:
     using ClientSource = std::function<std::shared_ptr<BackendClient>()>;
     static constexpr const char* kRedirect = "corvanedesk://auth";
+    static constexpr std::chrono::milliseconds kTimeout{20000};
 
-    explicit AuthRemoteDataSource(ClientSource client = {});
+    explicit AuthRemoteDataSource(ClientSource client = {}, std::chrono::milliseconds timeout = kTimeout);
 
     QCoro::Task<ApiResult<AuthUserModel>> signIn(QString email, QString password);
     // Sends {"name": trimmed name} as metadata only when the trimmed name is not empty.
@@ -48,6 +50,7 @@ public:
 private:
     std::shared_ptr<BackendClient> client() const;
     ClientSource source_;
+    std::chrono::milliseconds timeout_;
 };
 
 // A link as the debug log may show it: scheme, host and path only; its query and fragment

@@ -1,25 +1,38 @@
 #pragma once
 
+#include "core/networking/models/api_error_model.h"
+
 #include <QString>
 
+#include <chrono>
 #include <exception>
+#include <optional>
 
 class AuthError;
 
 namespace auth {
 
-// The English sentence that the account screens show for a backend error.
+// What the account screens say about a failed call. The failure's message is a translation
+// key ("auth.errors.…"), translated where it is shown; a rate limit carries the wait the
+// service asked for as details {"retryAfterSeconds": n}. Failures the user may simply try
+// again (no answer, a fault of the service, a rate limit) are marked retryable.
 class AuthErrorMapper {
 public:
-    // An auth error of the backend client by its code, then its message; any other error
-    // gives the generic sentence.
-    static QString map(const std::exception& error);
-    static QString mapAuthException(const ::AuthError& error);
+    // An error of the backend client by its kind, then (for a refusal) its code and
+    // message; any other error gives the generic message.
+    static ApiErrorModel map(const std::exception& error);
+    static ApiErrorModel mapAuthException(const ::AuthError& error);
 
-    static QString somethingWentWrong() { return QStringLiteral("Something went wrong. Please try again."); }
-    static QString incorrectCredentials() { return QStringLiteral("Incorrect email or password. Please try again."); }
-    static QString unableToCreateAccount() { return QStringLiteral("Unable to create account. Please try again."); }
-    static QString authenticationFailed() { return QStringLiteral("Authentication failed. Please try again."); }
+    // The service's wait carried by a failure of map(), if any.
+    static std::optional<std::chrono::seconds> retryAfter(const ApiErrorModel& error);
+
+    static ApiErrorModel somethingWentWrong() { return failure("auth.errors.somethingWentWrong"); }
+    static ApiErrorModel incorrectCredentials() { return failure("auth.errors.incorrectCredentials"); }
+    static ApiErrorModel unableToCreateAccount() { return failure("auth.errors.unableToCreateAccount"); }
+    static ApiErrorModel authenticationFailed() { return failure("auth.errors.authenticationFailed"); }
+
+private:
+    static ApiErrorModel failure(const char* key, bool retryable = false);
 };
 
 }  // namespace auth

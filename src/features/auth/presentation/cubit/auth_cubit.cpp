@@ -2,6 +2,7 @@
 
 #include "core/logger/debug_logger.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/mapping/auth_error_mapper.h"
 #include "features/auth/data/repositories/auth_repository.h"
 
 namespace auth {
@@ -12,6 +13,10 @@ namespace {
 void log(const QString& line) { DebugLogger::log(line); }
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+AuthError failureState(const ApiErrorModel& error) {
+    return AuthError{error.message, AuthErrorMapper::retryAfter(error)};
+}
 
 }  // namespace
 
@@ -108,7 +113,7 @@ QCoro::Task<> AuthCubit::signIn(QString email, QString password) {
     auto call = repository->signIn(email, password);
     const ApiResult<AuthUserModel> result = co_await std::move(call);
     if (!*alive) co_return;
-    if (result.isFailure()) emit(AuthError{result.error().message});
+    if (result.isFailure()) emit(failureState(result.error()));
 }
 
 QCoro::Task<> AuthCubit::signUp(QString email, QString password, QString name) {
@@ -120,7 +125,7 @@ QCoro::Task<> AuthCubit::signUp(QString email, QString password, QString name) {
     const ApiResult<AuthUserModel> result = co_await std::move(call);
     if (!*alive) co_return;
     if (result.isFailure()) {
-        emit(AuthError{result.error().message});
+        emit(failureState(result.error()));
     } else {
         emit(EmailVerificationRequired{result.data().email});
     }
@@ -135,7 +140,7 @@ QCoro::Task<> AuthCubit::resendVerification(QString email) {
     const VoidResult result = co_await std::move(call);
     if (!*alive) co_return;
     if (result.isFailure()) {
-        emit(AuthError{result.error().message});
+        emit(failureState(result.error()));
     } else {
         emit(EmailVerificationRequired{email});
     }
@@ -150,7 +155,7 @@ QCoro::Task<> AuthCubit::forgotPassword(QString email) {
     const VoidResult result = co_await std::move(call);
     if (!*alive) co_return;
     if (result.isFailure()) {
-        emit(AuthError{result.error().message});
+        emit(failureState(result.error()));
     } else {
         emit(ForgotPasswordSent{email});
     }
@@ -165,7 +170,7 @@ QCoro::Task<> AuthCubit::updatePassword(QString password) {
     const VoidResult result = co_await std::move(call);
     if (!*alive) co_return;
     if (result.isFailure()) {
-        emit(AuthError{result.error().message});
+        emit(failureState(result.error()));
     } else {
         emit(PasswordUpdated{});
     }
@@ -180,7 +185,7 @@ QCoro::Task<> AuthCubit::logout() {
     const VoidResult result = co_await std::move(call);
     if (!*alive) co_return;
     if (result.isFailure()) {
-        emit(AuthError{result.error().message});
+        emit(failureState(result.error()));
         co_return;
     }
     // The session is gone already; a cache that cannot be cleared must not keep the user in.
@@ -213,7 +218,7 @@ QCoro::Task<> AuthCubit::handleDeepLink(QUrl uri) {
     }
     log(QStringLiteral("exchangeDeepLink FAILURE"));
     log(result.error().message);
-    emit(AuthError{result.error().message});
+    emit(failureState(result.error()));
     log(QStringLiteral("Emit AuthError"));
 }
 

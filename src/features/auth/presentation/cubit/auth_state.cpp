@@ -1,5 +1,8 @@
 #include "features/auth/presentation/cubit/auth_state.h"
 
+#include "core/localization/locale_texts.h"
+#include "core/localization/localization.h"
+
 namespace auth {
 
 QString stateName(const AuthState& state) {
@@ -15,6 +18,11 @@ QString stateName(const AuthState& state) {
         QString operator()(const PasswordUpdated&) const { return QStringLiteral("PasswordUpdated"); }
     };
     return std::visit(Namer{}, state);
+}
+
+QString authErrorText(const AuthError& error) {
+    if (error.retryAfter) return trPlural("auth.errors.rateLimitedWait", error.retryAfter->count());
+    return trKey(error.message);
 }
 
 }  // namespace auth

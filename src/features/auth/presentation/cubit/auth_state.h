@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <chrono>
+#include <optional>
 #include <variant>
 
 namespace auth {
@@ -16,8 +18,11 @@ struct Authenticated {
     AuthUserModel user;
 };
 struct Unauthenticated {};
+// message: a translation key ("auth.errors.…"); retryAfter: how long the service asked to
+// wait before the next attempt, when it said (see authErrorText).
 struct AuthError {
     QString message;
+    std::optional<std::chrono::seconds> retryAfter;
 };
 struct EmailVerificationRequired {
     QString email;
@@ -33,6 +38,9 @@ using AuthState = std::variant<AuthInitial, AuthLoading, Authenticated, Unauthen
 
 // "AuthLoading", "Authenticated", ...
 QString stateName(const AuthState& state);
+
+// The error's text in the display language, with the wait when the service gave one.
+QString authErrorText(const AuthError& error);
 
 template <typename T>
 bool holds(const AuthState& state) {

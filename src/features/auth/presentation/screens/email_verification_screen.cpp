@@ -73,7 +73,10 @@ void EmailVerificationScreen::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void EmailVerificationScreen::_onResend() { cubit_->resendVerification(email_); }
+void EmailVerificationScreen::_onResend() {
+    if (!resend_->hasAction()) return;
+    cubit_->resendVerification(email_);
+}
 
 void EmailVerificationScreen::_onBackToLogin() { rootNavigatorKey().replaceAll(new LoginScreen(cubit_)); }
 
@@ -82,7 +85,8 @@ void EmailVerificationScreen::onState() {
     resend_->setLoading(holds<AuthLoading>(state));
     if (!isVisible()) return;
     if (const auto* error = std::get_if<AuthError>(&state)) {
-        AppSnackBar::showError(this, error->message, kMessageDurationMs);
+        AppSnackBar::showError(this, authErrorText(*error), kMessageDurationMs);
+        if (error->retryAfter) holdButton(resend_, *error->retryAfter, [this] { _onResend(); });
     } else if (const auto* pending = std::get_if<EmailVerificationRequired>(&state)) {
         AppSnackBar::showSuccess(this, trKey("auth.verificationEmailSent", {{QStringLiteral("email"), pending->email}}),
                                  kMessageDurationMs);

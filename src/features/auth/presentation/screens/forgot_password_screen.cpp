@@ -66,6 +66,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(std::shared_ptr<AuthCubit> cubit, QWi
 ForgotPasswordScreen::~ForgotPasswordScreen() = default;
 
 void ForgotPasswordScreen::_onResetPressed() {
+    if (!reset_->hasAction()) return;
     if (!email_->validate()) return;
     cubit_->forgotPassword(email_->text().trimmed());
 }
@@ -75,7 +76,8 @@ void ForgotPasswordScreen::onState() {
     reset_->setLoading(holds<AuthLoading>(state));
     if (!isVisible()) return;
     if (const auto* error = std::get_if<AuthError>(&state)) {
-        AppSnackBar::showError(this, error->message, kMessageDurationMs);
+        AppSnackBar::showError(this, authErrorText(*error), kMessageDurationMs);
+        if (error->retryAfter) holdButton(reset_, *error->retryAfter, [this] { _onResetPressed(); });
     } else if (const auto* sent = std::get_if<ForgotPasswordSent>(&state)) {
         _showSuccessDialog(sent->email);
     }

@@ -93,6 +93,8 @@ LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent) : QW
 LoginScreen::~LoginScreen() = default;
 
 void LoginScreen::_onLoginPressed() {
+    // Held while the service asks to wait; Enter in a field reaches here too.
+    if (!login_->hasAction()) return;
     if (!validateAll({email_, password_})) return;
     cubit_->signIn(email_->text().trimmed(), password_->text());
 }
@@ -106,7 +108,8 @@ void LoginScreen::onState() {
         AppSnackBar::showSuccess(this, signedIn->user.email + QLatin1Char(' ') + trKey("auth.loginSuccessfully"),
                                  kMessageDurationMs);
     } else if (const auto* error = std::get_if<AuthError>(&state)) {
-        AppSnackBar::showError(this, error->message, kMessageDurationMs);
+        AppSnackBar::showError(this, authErrorText(*error), kMessageDurationMs);
+        if (error->retryAfter) holdButton(login_, *error->retryAfter, [this] { _onLoginPressed(); });
     }
 }
 

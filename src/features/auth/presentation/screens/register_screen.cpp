@@ -89,6 +89,7 @@ std::optional<QString> RegisterScreen::_validateConfirmPassword(const QString& v
 }
 
 void RegisterScreen::_onRegisterPressed() {
+    if (!register_->hasAction()) return;
     if (!validateAll({name_, email_, password_, confirm_})) return;
     cubit_->signUp(email_->text().trimmed(), password_->text(), name_->text().trimmed());
 }
@@ -97,8 +98,10 @@ void RegisterScreen::onState() {
     const AuthState& state = cubit_->state();
     register_->setLoading(holds<AuthLoading>(state));
     if (!isVisible()) return;
-    if (const auto* error = std::get_if<AuthError>(&state))
-        AppSnackBar::showError(this, error->message, kMessageDurationMs);
+    if (const auto* error = std::get_if<AuthError>(&state)) {
+        AppSnackBar::showError(this, authErrorText(*error), kMessageDurationMs);
+        if (error->retryAfter) holdButton(register_, *error->retryAfter, [this] { _onRegisterPressed(); });
+    }
 }
 
 void RegisterScreen::retranslate() {

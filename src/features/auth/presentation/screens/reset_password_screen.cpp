@@ -79,6 +79,7 @@ std::optional<QString> ResetPasswordScreen::_validateConfirmPassword(const QStri
 }
 
 void ResetPasswordScreen::_onSubmit() {
+    if (!update_->hasAction()) return;
     if (!validateAll({password_, confirm_})) return;
     cubit_->updatePassword(password_->text());
 }
@@ -88,7 +89,8 @@ void ResetPasswordScreen::onState() {
     update_->setLoading(holds<AuthLoading>(state));
     if (!isVisible()) return;
     if (const auto* error = std::get_if<AuthError>(&state)) {
-        AppSnackBar::showError(this, error->message, kMessageDurationMs);
+        AppSnackBar::showError(this, authErrorText(*error), kMessageDurationMs);
+        if (error->retryAfter) holdButton(update_, *error->retryAfter, [this] { _onSubmit(); });
     } else if (holds<PasswordUpdated>(state)) {
         _showSuccessDialog();
     }

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/text_button_style.h"
 #include "core/utils/validators.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/decorated_box.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace auth {
@@ -44,6 +46,21 @@ private:
 };
 
 }  // namespace
+
+void holdButton(AppButton* button, std::chrono::seconds wait, std::function<void()> action) {
+    if (!button) return;
+    auto* timer = button->findChild<QTimer*>(QStringLiteral("AuthButtonHold"), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(button);
+        timer->setObjectName(QStringLiteral("AuthButtonHold"));
+        timer->setSingleShot(true);
+    }
+    QObject::disconnect(timer, &QTimer::timeout, nullptr, nullptr);
+    QObject::connect(timer, &QTimer::timeout, button,
+                     [button, action = std::move(action)] { button->setOnPressed(action); });
+    button->setOnPressed({});
+    timer->start(wait);
+}
 
 AuthTextButton::AuthTextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setAutoDefault(false);

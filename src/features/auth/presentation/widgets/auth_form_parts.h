@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
+class AppButton;
 class AppIconButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -41,6 +43,10 @@ void validateOnFocusLoss(CustomTextField* field);
 
 // Runs every field's validator (all of them, so each shows its message); true when all pass.
 bool validateAll(std::initializer_list<CustomTextField*> fields);
+
+// Disables the button for the wait the service asked for and then gives it its action back;
+// a later hold replaces a running one. While held the button has no action (hasAction()).
+void holdButton(AppButton* button, std::chrono::seconds wait, std::function<void()> action);
 
 // The page of the password screens: a bare top bar (with a back control when onBack is
 // given) over one centred column at most 400 wide, scrollable when the window is low.

@@ -2,23 +2,22 @@
 
 #include "core/networking/backend_errors.h"
 
-namespace {
-const QString kGeneric = QStringLiteral("Something went wrong while setting up your account. Please try again.");
-const QString kNetwork = QStringLiteral("Network error. Please check your connection and try again.");
-}  // namespace
-
 QString OrganizationErrorMapper::map(const std::exception& error) {
-    if (const auto* rest = dynamic_cast<const RestError*>(&error)) {
-        if (rest->code() == QLatin1String("23505")) return QStringLiteral("This account is already set up.");
-        if (rest->code() == QLatin1String("23503")) return QStringLiteral("Could not link the store to your account.");
-        if (rest->code() == QLatin1String("42501"))
-            return QStringLiteral("You are not authorized to perform this action yet.");
-        return kGeneric;
+    const auto* backend = dynamic_cast<const BackendError*>(&error);
+    if (!backend) return QStringLiteral("organization.errors.generic");
+    if (const auto* rest = dynamic_cast<const RestError*>(&error);
+        rest && rest->kind() == BackendFailureKind::refused) {
+        if (rest->code() == QLatin1String("23505")) return QStringLiteral("organization.errors.alreadySetUp");
+        if (rest->code() == QLatin1String("23503")) return QStringLiteral("organization.errors.storeLink");
+        if (rest->code() == QLatin1String("42501")) return QStringLiteral("organization.errors.notAuthorized");
     }
-    const QString text = QString::fromUtf8(error.what()).toLower();
-    if (text.contains(QLatin1String("socket")) || text.contains(QLatin1String("network")) ||
-        text.contains(QLatin1String("failed host lookup")))
-        return kNetwork;
-    if (text.contains(QLatin1String("timeout"))) return QStringLiteral("The request timed out. Please try again.");
-    return kGeneric;
+    switch (backend->kind()) {
+    case BackendFailureKind::timeout: return QStringLiteral("auth.errors.timeout");
+    case BackendFailureKind::noConnection: return QStringLiteral("auth.errors.noConnection");
+    case BackendFailureKind::rateLimited: return QStringLiteral("auth.errors.rateLimited");
+    case BackendFailureKind::serverError: return QStringLiteral("auth.errors.serverError");
+    case BackendFailureKind::badAnswer: return QStringLiteral("auth.errors.badAnswer");
+    case BackendFailureKind::refused: break;
+    }
+    return QStringLiteral("organization.errors.generic");
 }

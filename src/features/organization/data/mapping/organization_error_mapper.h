@@ -4,9 +4,11 @@
 
 #include <exception>
 
-// The sentence a user sees for an error of the organisation bootstrap.
+// What the account set-up page says about an error of the organisation bootstrap: a
+// translation key, translated where it is shown.
 class OrganizationErrorMapper {
 public:
-    // REST errors by their database code; any other error by words of its text.
+    // A refused REST request by its database code; any backend error else by its kind;
+    // anything else the generic message.
     static QString map(const std::exception& error);
 };

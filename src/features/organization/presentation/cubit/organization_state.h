@@ -7,6 +7,7 @@
 struct OrganizationInitial {};
 struct OrganizationChecking {};
 struct OrganizationReady {};
+// message: a translation key (OrganizationErrorMapper).
 struct OrganizationError {
     QString message;
 };

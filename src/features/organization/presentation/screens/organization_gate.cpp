@@ -26,7 +26,15 @@ OrganizationGate::~OrganizationGate() {
     if (cubit_) cubit_->close();
 }
 
+void OrganizationGate::setWaysOut(ChildFactory offline, std::function<void()> signOut) {
+    offlineFactory_ = std::move(offline);
+    signOut_ = std::move(signOut);
+    if (showing_ == Showing::error) build();
+}
+
 void OrganizationGate::build() {
+    // The shop chosen offline stays until the gate goes.
+    if (showing_ == Showing::offline) return;
     const OrganizationState& state = cubit_->state();
     DebugLogger::log(QStringLiteral("[OrganizationGate] builder saw state: ") + OrganizationStates::name(state));
     if (std::holds_alternative<OrganizationReady>(state)) {
@@ -38,8 +46,16 @@ void OrganizationGate::build() {
     }
     if (const auto* error = std::get_if<OrganizationError>(&state)) {
         // Every error is a new state: the screen shows the latest message.
-        present(new OrganizationErrorScreen(error->message, [this] { cubit_->ensureOrganization(user_); }),
-             Showing::error);
+        OrganizationErrorScreen::Actions actions;
+        actions.retry = [this] { cubit_->ensureOrganization(user_); };
+        if (offlineFactory_) {
+            actions.continueOffline = [this] {
+                QWidget* road = offlineFactory_();
+                present(road ? road : new QWidget, Showing::offline);
+            };
+        }
+        if (signOut_) actions.signOut = [signOut = signOut_] { signOut(); };
+        present(new OrganizationErrorScreen(error->message, std::move(actions)), Showing::error);
         return;
     }
     if (showing_ != Showing::splash) present(new SplashScreen, Showing::splash);
