@@ -2,6 +2,9 @@
 
 #include "app/destinations.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/dialogs/dialog_utils.h"
+#include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
 #include "core/startup/startup_gate.h"
 #include "core/state/effective_settings.h"
@@ -18,6 +21,7 @@
 #include "features/settings/presentation/widgets/dialogs/welcome_dialog.h"
 #include "features/update/presentation/screens/update_gate.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -55,6 +59,10 @@ MyApp::MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, 
     rootNavigatorKey().attach(stack_);
     listener_ = new auth::AuthDeepLinkListener(authCubit_, deepLinkService_, startupLink_,
                                                [this](bool firstRun) { return makeStartupGate(firstRun); }, this);
+    listener_->setSignedOutPage([this]() -> QWidget* {
+        if (!std::exchange(offlineSignOut_, false)) return nullptr;
+        return offlineRoad();
+    });
 }
 
 MyApp::~MyApp() {
@@ -65,7 +73,7 @@ StartupGate* MyApp::makeStartupGate(bool isFirstRun) {
     StartupGate::Roads roads;
     roads.online = [this](bool firstRun) { return makeAuthGate(firstRun); };
     // Without the backend there is no sign-in and no first-run page.
-    roads.offline = [this] { return new UpdateGate([this] { return homeShell(); }); };
+    roads.offline = [this] { return offlineRoad(); };
     return new StartupGate(isFirstRun, std::move(roads));
 }
 
@@ -76,9 +84,16 @@ QWidget* MyApp::makeAuthGate(bool isFirstRun) {
 
 QWidget* MyApp::signedInRoad(const auth::AuthUserModel& user, bool isFirstRun) {
     // The account's backend rows, then the update check, then the first-run page or home.
-    return new OrganizationGate(user, [this, isFirstRun] {
-        return new UpdateGate([this, isFirstRun] { return isFirstRun ? firstRunRoad() : homeShell(); });
+    auto* gate = new OrganizationGate(user, [this, isFirstRun] {
+        return new UpdateGate([this, isFirstRun] { return isFirstRun ? firstRunRoad() : homeShell(false); });
     });
+    // Without the rows the shop still opens offline, as it does without an account.
+    gate->setWaysOut([this] { return offlineRoad(); }, [this] { signOut(false); });
+    return gate;
+}
+
+QWidget* MyApp::offlineRoad() {
+    return new UpdateGate([this] { return homeShell(true); });
 }
 
 // The first-run page; once a profile is saved, a new account gate, no longer a first run.
@@ -99,16 +114,48 @@ QWidget* MyApp::firstRunRoad() {
     return road;
 }
 
-QWidget* MyApp::homeShell() {
+QWidget* MyApp::homeShell(bool offline) {
     // The sidebar's sign-out: not awaited, the account state leads on.
-    auto* shell = new HomeShell([cubit = std::weak_ptr<auth::AuthCubit>(authCubit_)] {
-        if (auto held = cubit.lock()) held->logout();
+    auto* shell = new HomeShell([self = QPointer<MyApp>(this), offline] {
+        if (self) self->signOut(offline);
     });
     // Once the shell is in the window: a first start's welcome over it.
     QTimer::singleShot(0, shell, [shell] { settings::FirstStart::offerWelcome(shell); });
     return shell;
 }
 
+QCoro::Task<> MyApp::signOut(bool offline) {
+    if (askingToSignOut_) co_return;
+    QPointer<MyApp> self(this);
+    askingToSignOut_ = true;
+    AppConfirmDialog::Options options;
+    options.title = trKey("nav.signOutConfirmTitle");
+    options.message = trKey(offline ? "nav.signOutConfirmOffline" : "nav.signOutConfirmMessage");
+    options.icon = QStringLiteral("logout");
+    // The brand blue: the dialog is white in both themes.
+    options.iconColor = QColor(0x00, 0x41, 0xC8);
+    options.iconBackgroundColor = QColor(0x00, 0x41, 0xC8, 0x1A);
+    options.confirmLabel = trKey("nav.logout");
+    auto* dialog = new AppConfirmDialog(options, window());
+    dialog->setObjectName(QStringLiteral("SignOutDialog"));
+    auto asked = awaitDialog(dialog);
+    const int answer = co_await std::move(asked);
+    if (!self) co_return;
+    askingToSignOut_ = false;
+    if (answer != QDialog::Accepted) co_return;
+
+    const std::shared_ptr<auth::AuthCubit> cubit = authCubit_;
+    offlineSignOut_ = offline;
+    auto leaving = cubit->logout();
+    co_await std::move(leaving);
+    if (!self) co_return;
+    // A signed-out state led the listener on; a session dropped here while the service could
+    // not be told (an error state) leaves offline use to go back to the shop from here.
+    if (offline && !auth::holds<auth::Unauthenticated>(cubit->state())) {
+        offlineSignOut_ = false;
+        rootNavigatorKey().replaceAll(offlineRoad());
+    }
+}
 
 StartupGate* MyApp::startupGate() const { return gate_; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -47,7 +48,14 @@ private:
     // Where a signed-in account goes on to.
     QWidget* signedInRoad(const auth::AuthUserModel& user, bool isFirstRun);
     QWidget* firstRunRoad();
-    QWidget* homeShell();
+    // The shop without the hosted service: the update check, then the home shell, never a
+    // sign-in or the first-run page.
+    QWidget* offlineRoad();
+    // offline: reached without the hosted service (at start or from the set-up error page).
+    QWidget* homeShell(bool offline);
+    // Asks first; then signs out. Offline use goes back to the offline shop, never to a
+    // sign-in it cannot use; online use to the sign-in screen.
+    QCoro::Task<> signOut(bool offline);
 
     DeepLinkService* deepLinkService_;
     std::shared_ptr<SettingsCubit> settingsCubit_;
@@ -57,4 +65,7 @@ private:
     bool isFirstRun_;
     QStackedWidget* stack_;
     QPointer<StartupGate> gate_;
+    bool askingToSignOut_ = false;
+    // A sign-out from offline use is under way: its signed-out state leads to the offline road.
+    bool offlineSignOut_ = false;
 };

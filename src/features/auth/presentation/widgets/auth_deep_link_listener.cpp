@@ -8,6 +8,7 @@
 #include "core/storage/storage_service.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
 #include "features/auth/presentation/cubit/auth_cubit.h"
+#include "features/auth/presentation/screens/auth_gate.h"
 #include "features/auth/presentation/screens/email_verification_screen.h"
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/screens/reset_password_screen.h"
@@ -24,6 +25,17 @@ bool isFirstRunNow() {
     ServiceLocator& locator = serviceLocator();
     if (!locator.isRegistered<StorageService>()) return true;
     return !locator.get<StorageService>()->hasAnyUser();
+}
+
+// The only page on the stack holds an account gate that shows the signed-in road.
+bool signedInRoadShown(const RootNavigator& navigator) {
+    QWidget* page = navigator.currentPage();
+    if (!page || navigator.depth() != 1) return false;
+    QList<AuthGate*> gates = page->findChildren<AuthGate*>();
+    if (auto* gate = qobject_cast<AuthGate*>(page)) gates.prepend(gate);
+    for (AuthGate* gate : gates)
+        if (gate->view() == AuthGate::View::signedIn) return true;
+    return false;
 }
 
 }  // namespace
@@ -92,12 +104,21 @@ void AuthDeepLinkListener::react(const AuthState& state) {
         log(QStringLiteral("Navigate -> ResetPassword"));
         navigator.replaceAll(new ResetPasswordScreen(cubit_));
     } else if (holds<Authenticated>(state)) {
+        if (signedInRoadShown(navigator)) {
+            log(QStringLiteral("Signed-in road already shown"));
+            return;
+        }
         log(QStringLiteral("Navigate -> StartupGate"));
         if (startupGate_) navigator.replaceAll(startupGate_(isFirstRunNow()));
     } else if (const auto* pending = std::get_if<EmailVerificationRequired>(&state)) {
         log(QStringLiteral("Navigate -> EmailVerification"));
         navigator.replaceAll(new EmailVerificationScreen(cubit_, pending->email));
     } else if (holds<Unauthenticated>(state)) {
+        if (QWidget* page = signedOutPage_ ? signedOutPage_() : nullptr) {
+            log(QStringLiteral("Navigate -> signed-out page"));
+            navigator.replaceAll(page);
+            return;
+        }
         log(QStringLiteral("Navigate -> Login"));
         navigator.replaceAll(new LoginScreen(cubit_));
     }

@@ -20,6 +20,8 @@ class AuthCubit;
 // Hands account links to AuthCubit and, whenever the session changes who is signed in,
 // replaces the whole root navigator stack (dialogs included) with the matching screen.
 // Only "corvanedesk://auth" links reach the exchange; others are logged and dropped.
+// A sign-in whose road the account gate on screen already leads leaves the stack alone, so
+// that the road (and its update check) is built once.
 class AuthDeepLinkListener : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,10 @@ public:
 
     static bool isAccountLink(const QUrl& url);
 
+    // Where a sign-out leads instead of the sign-in screen, when this answers a page (the
+    // offline shop, for a sign-out made there).
+    void setSignedOutPage(std::function<QWidget*()> page) { signedOutPage_ = std::move(page); }
+
 private:
     void handle(const QUrl& url);
     void react(const AuthState& state);
@@ -39,6 +45,7 @@ private:
     std::shared_ptr<AuthCubit> cubit_;
     QPointer<DeepLinkService> deepLinks_;
     StartupGateFactory startupGate_;
+    std::function<QWidget*()> signedOutPage_;
 };
 
 }  // namespace auth
