@@ -40,29 +40,39 @@ protected:
 
 }  // namespace
 
-TEST_F(StockAdjustmentPageTest, TheQuantityFieldKeepsSignedWholeNumbers) {
+TEST_F(StockAdjustmentPageTest, TheQuantityFieldKeepsWhatWasTypedAndTakesOnlySignedWholeNumbers) {
     openPage();
     pick(QStringLiteral("Cola"));
     ASSERT_EQ(page->table()->rows().size(), 1u);
     auto* field = row(0)->quantityField();
-    struct Case {
+    auto typeOver = [&](const char* typed) {
+        page->cubit()->updateAdjustmentQty(state().adjustment.items[0].id, 5);  // a known start
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QString::fromLatin1(typed));
+    };
+    struct Taken {
         const char* typed;
         bool leave;  // leave the field instead of pressing Enter
         qint64 quantity;
         const char* shown;
     };
-    const Case cases[] = {
-        {"12", false, 12, "+12"}, {"-4", true, -4, "-4"}, {"+0", false, 0, ""},
-        {"", false, 0, ""},       {"a1b2", false, 12, "+12"}, {"+-3", false, 3, "+3"},
-        {"-", true, 0, ""},       {"999999999", false, 999999999, "+999999999"},
+    const Taken taken[] = {
+        {"12", false, 12, "+12"},
+        {"-4", true, -4, "-4"},
+        {"+0", false, 0, ""},
+        {"", false, 0, ""},
+        {"-", true, 0, ""},
+        {"+", false, 0, ""},
+        {" 7 ", false, 7, "+7"},
+        {"+8", true, 8, "+8"},
+        {"999999999", false, 999999999, "+999999999"},
         {"-999999999", true, -999999999, "-999999999"},
     };
-    for (const auto& c : cases) {
-        page->cubit()->updateAdjustmentQty(state().adjustment.items[0].id, 5);  // a known start
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+    for (const auto& c : taken) {
+        typeOver(c.typed);
+        EXPECT_TRUE(field->errorText().isEmpty()) << c.typed;
         if (c.leave)
             field->clearFocus();
         else
@@ -70,31 +80,104 @@ TEST_F(StockAdjustmentPageTest, TheQuantityFieldKeepsSignedWholeNumbers) {
         settle(20);
         EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, c.quantity) << c.typed;
         EXPECT_EQ(field->text(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_TRUE(field->errorText().isEmpty()) << c.typed;
     }
-    EXPECT_TRUE(field->errorText().isEmpty());
 
-    // Beyond the input limit: refused with the reason on the field; the line keeps its quantity.
-    const char* refused[] = {"-9223372036854775808", "9223372036854775807", "99999999999", "1000000000",
-                             "-1000000000", "99999999999999999999"};
-    for (const char* typed : refused) {
-        page->cubit()->updateAdjustmentQty(state().adjustment.items[0].id, 5);
+    // Refused: every character stays, the reason shows while typing and after Enter or
+    // leaving, and the line keeps its quantity.
+    struct Refused {
+        const char* typed;
+        const char* message;
+        bool leave;
+    };
+    const Refused refused[] = {
+        {"12.5", "numberInput.notWhole", false},
+        {"1e3", "numberInput.invalid", false},
+        {"0x10", "numberInput.invalid", true},
+        {"a1b2", "numberInput.invalid", false},
+        {"+-3", "numberInput.invalid", false},
+        {"1+2", "numberInput.invalid", true},
+        {"1,000", "numberInput.invalid", false},
+        {"--2", "numberInput.invalid", false},
+        {"1000000000", "numberInput.tooLarge", false},
+        {"-1000000000", "numberInput.tooLarge", true},
+        {"99999999999999999999", "numberInput.tooLarge", false},
+        {"9223372036854775807", "numberInput.tooLarge", false},
+    };
+    for (const auto& c : refused) {
+        typeOver(c.typed);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << c.typed;
+        EXPECT_EQ(field->errorText(), trKey(c.message)) << c.typed;
+        if (c.leave)
+            field->clearFocus();
+        else
+            QTest::keyClick(field, Qt::Key_Return);
+        settle(20);
+        EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, 5) << c.typed;
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << c.typed;
+        EXPECT_EQ(field->errorText(), trKey(c.message)) << c.typed;
+        EXPECT_EQ(field->toolTip(), trKey(c.message)) << c.typed;
+        EXPECT_EQ(field->borderColor(), AppTheme::colors().error) << c.typed;
+    }
+    // Typing on until the text reads clears the message.
+    typeOver("12.");
+    EXPECT_TRUE(field->errorText().isEmpty());
+    QTest::keyClick(field, Qt::Key_5);
+    EXPECT_EQ(field->errorText(), trKey("numberInput.notWhole"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(field->errorText().isEmpty());
+    QTest::keyClick(field, Qt::Key_Return);
+    settle(20);
+    EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, 12);
+}
+
+// What each typed text leaves in the database: a refused text stops the completion
+// (from the field's Ctrl+Enter or the footer's button), a readable one is what is stored.
+TEST_F(StockAdjustmentPageTest, OnlyAReadableQuantityIsEverStored) {
+    openPage();
+    pick(QStringLiteral("Cola"));  // stock 10
+    page->searchSection()->reasonDropdown()->choose(2);
+    auto* field = row(0)->quantityField();
+    struct Case {
+        const char* typed;
+        bool footer;
+    };
+    const Case refused[] = {{"12.5", false}, {"1e3", true}, {"0x10", false},      {"-5.5", true},
+                            {"a1b2", false}, {"+-3", true}, {"1000000000", false}};
+    for (const Case& c : refused) {
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, QString::fromLatin1(typed));
-        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        if (c.footer)
+            page->footer()->completeButton()->click();
+        else
+            QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
         settle(20);
-        EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, 5) << typed;
-        EXPECT_EQ(field->text(), QString::fromLatin1(typed)) << typed;
-        EXPECT_EQ(field->errorText(), trKey("numberInput.tooLarge")) << typed;
-        EXPECT_EQ(field->toolTip(), trKey("numberInput.tooLarge")) << typed;
-        EXPECT_EQ(field->borderColor(), AppTheme::colors().error) << typed;
+        EXPECT_EQ(openDialog(), nullptr) << c.typed;
+        EXPECT_TRUE(TestEnv::waitUntil([&] {
+            return TestEnv::lastMessage(window.get()) == trKey("stockAdjustments.form.quantityInputErrors");
+        })) << c.typed;
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << c.typed;
+        EXPECT_TRUE(field->hasFocus()) << c.typed;
+        EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, 0) << c.typed;
+        EXPECT_EQ(db.count("stock_adjustments"), 0) << c.typed;
+        EXPECT_DOUBLE_EQ(stockOf("x"), 10) << c.typed;
     }
-    // Typing again clears the message.
+
+    // A readable quantity typed without Enter is taken by the completion itself.
+    field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_TRUE(field->errorText().isEmpty());
-    EXPECT_EQ(AdjustmentQuantityField::filtered(QStringLiteral("-12x4")), QStringLiteral("-12"));
-    EXPECT_EQ(AdjustmentQuantityField::filtered(QStringLiteral("x-1")), QString());
+    QTest::keyClicks(field, QStringLiteral("12"));
+    page->footer()->completeButton()->click();
+    settle();
+    ASSERT_NE(openDialog(), nullptr);
+    openDialog()->confirmButton()->click();
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return db.count("stock_adjustments") == 1 && !state().isSaving; }));
+    EXPECT_DOUBLE_EQ(stockOf("x"), 22);
+    EXPECT_EQ(db.scalar("SELECT CAST(adjustment_quantity AS INTEGER) FROM stock_adjustment_items"), "12");
 }
 
 TEST_F(StockAdjustmentPageTest, RowsAndPanelShowTheResultingStock) {

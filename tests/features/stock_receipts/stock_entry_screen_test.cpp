@@ -285,31 +285,75 @@ TEST_F(ReceiptsPage, EditingKeepsAStoredCostOfZero) {
     for (EntryLineRow* row : page.rows()) EXPECT_TRUE(row->validate());
 }
 
-TEST_F(ReceiptsPage, NumberInputsTakeDigitsOnly) {
+// Each text typed into a line's inputs stays as typed with the reason it does not read,
+// and nothing reaches the database until both read.
+TEST_F(ReceiptsPage, LineInputsKeepWhatWasTypedAndStoreOnlyWhatReads) {
     open();
     auto opened = screen->openNewEntry();
     settle(50);
     NewStockEntryScreen* page = form();
     ASSERT_NE(page, nullptr);
+    page->setSupplier(SupplierRef{QStringLiteral("s1"), QStringLiteral("Nile Foods")});
     page->addEmptyLine();
     EntryLineRow* row = page->rows()[0];
     EXPECT_EQ(row->quantityField()->text(), "1");
-    row->quantityField()->setText(QString());
+    row->pickProduct(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), QStringLiteral("SKU-P")});
     QLineEdit* quantity = row->quantityField()->field()->lineEdit();
-    QLineEdit* cost = row->costField()->field()->lineEdit();
-    QTest::keyClicks(quantity, QStringLiteral("-a1,2.5"));
-    QTest::keyClicks(cost, QStringLiteral("+x3.5"));
-    EXPECT_EQ(quantity->text(), "125");
-    EXPECT_EQ(cost->text(), "3.5");
-    EXPECT_EQ(page->lines()[0].quantity, 125);
-    EXPECT_DOUBLE_EQ(page->lines()[0].costPrice, 3.5);
+    QLineEdit* costEdit = row->costField()->field()->lineEdit();
+    auto typeInto = [](QLineEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    struct Case {
+        const char* quantity;
+        const char* cost;
+        const char* quantityError;  // none: reads
+        const char* costError;
+    };
+    const Case refused[] = {
+        {"12.5", "2", "numberInput.notWhole", nullptr}, {"-5", "2", "numberInput.negative", nullptr},
+        {"1e3", "2", "numberInput.invalid", nullptr},   {"0x10", "2", "numberInput.invalid", nullptr},
+        {"a1b2", "2", "numberInput.invalid", nullptr},  {"3", "-2", nullptr, "numberInput.negative"},
+        {"3", "1e3", nullptr, "numberInput.invalid"},   {"3", "3,5", nullptr, "numberInput.invalid"},
+        {"3", "0x10", nullptr, "numberInput.invalid"},  {"3", "$4", nullptr, "numberInput.invalid"},
+    };
+    auto errorOf = [](const char* key) { return key ? trKey(key) : QString(); };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.quantity) + " / " + c.cost);
+        typeInto(quantity, c.quantity);
+        typeInto(costEdit, c.cost);
+        EXPECT_EQ(quantity->text(), QString::fromLatin1(c.quantity));
+        EXPECT_EQ(costEdit->text(), QString::fromLatin1(c.cost));
+        // told as typed, before any save
+        EXPECT_EQ(row->quantityField()->field()->errorText(), errorOf(c.quantityError));
+        EXPECT_EQ(row->costField()->field()->errorText(), errorOf(c.costError));
+        EXPECT_EQ(page->lines()[0].quantity, c.quantityError ? 0 : 3);
+        page->saveButton()->click();
+        EXPECT_TRUE(TestEnv::waitUntil(
+            [&] { return snackTexts() == QStringList{trKey("stockReceipts.form.lineInputErrors")}; }));
+        EXPECT_EQ(quantity->text(), QString::fromLatin1(c.quantity));
+        EXPECT_EQ(costEdit->text(), QString::fromLatin1(c.cost));
+        EXPECT_EQ(form(), page);
+        EXPECT_EQ(db.count("stock_entries"), 0);
+        EXPECT_DOUBLE_EQ(stock("P"), 0);
+    }
+    typeInto(quantity, "12");
+    typeInto(costEdit, "2.5");
+    EXPECT_TRUE(row->quantityField()->field()->errorText().isEmpty());
+    EXPECT_TRUE(row->costField()->field()->errorText().isEmpty());
+    EXPECT_EQ(page->lines()[0].quantity, 12);
+    EXPECT_DOUBLE_EQ(page->lines()[0].costPrice, 2.5);
     // clearing the product keeps quantity and cost
-    row->pickProduct(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), std::nullopt});
     row->pickProduct(std::nullopt);
     EXPECT_EQ(page->lines()[0].product.productName, "");
-    EXPECT_EQ(page->lines()[0].quantity, 125);
-    page->cancel();
-    settle();
+    EXPECT_EQ(page->lines()[0].quantity, 12);
+    row->pickProduct(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), QStringLiteral("SKU-P")});
+    page->saveButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form() == nullptr; }));
+    EXPECT_DOUBLE_EQ(stock("P"), 12);
+    EXPECT_DOUBLE_EQ(cost("P"), 2.5);
 }
 
 TEST_F(ReceiptsPage, ASupplierWithoutPhoneOrEmailCanBeChosenInTheFilter) {

@@ -16,6 +16,7 @@
 #include "features/stock_adjustment/presentation/widgets/header/adjustment_header.h"
 #include "features/stock_adjustment/presentation/widgets/search/product_search_section.h"
 #include "features/stock_adjustment/presentation/widgets/summary/impact_analysis_panel.h"
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_quantity_field.h"
 #include "features/stock_adjustment/presentation/widgets/table/adjustment_table.h"
 
 #include <QCoro/QCoroFuture>
@@ -100,7 +101,8 @@ StockAdjustmentPage::StockAdjustmentPage(std::shared_ptr<HomeCubit> home, QWidge
     column->addLayout(body, 1);
 
     column->addWidget(divider(this));
-    footer_ = new FooterActions(cubit_, this);
+    footer_ = new FooterActions(
+        cubit_, [this] { requestComplete(); }, this);
     column->addWidget(footer_);
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { onState(); });
@@ -149,7 +151,7 @@ void StockAdjustmentPage::keyPressEvent(QKeyEvent* event) {
     }
     // Key_Enter is the keypad's; Key_Return the main Enter key.
     if (command && event->key() == Qt::Key_Return && !keypad) {
-        cubit_->requestCompleteAdjustment();
+        requestComplete();
         event->accept();
         return;
     }
@@ -160,6 +162,15 @@ void StockAdjustmentPage::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void StockAdjustmentPage::requestComplete() {
+    if (AdjustmentQuantityField* refused = table_->commitTypedQuantities()) {
+        refused->setFocus(Qt::OtherFocusReason);
+        AppSnackBar::showError(this, trKey("stockAdjustments.form.quantityInputErrors"), 2000);
+        return;
+    }
+    cubit_->requestCompleteAdjustment();
 }
 
 void StockAdjustmentPage::onState() {

@@ -39,6 +39,9 @@ public:
     FooterActions* footer() const { return footer_; }
     CompleteAdjustmentDialog* completeDialog() const;
     bool isCompleteDialogOpen() const { return isCompleteDialogOpen_; }
+    // Takes the quantities typed so far, then asks for completion; a quantity field whose
+    // text is refused stops it there.
+    void requestComplete();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

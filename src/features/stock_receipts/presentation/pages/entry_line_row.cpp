@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace stock_receipts {
@@ -58,8 +57,6 @@ NumericField::NumericField(const QString& text, const QString& hint, bool allowD
     field_->setTextStyle(AppTextStyles::mono());
     if (QLineEdit* edit = field_->lineEdit()) {
         edit->setAlignment(Qt::AlignCenter);
-        const QRegularExpression pattern(allowDecimals ? QStringLiteral("[0-9.]*") : QStringLiteral("[0-9]*"));
-        edit->setValidator(new QRegularExpressionValidator(pattern, edit));
         edit->setInputMethodHints(allowDecimals ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
     }
     field_->setText(text);
@@ -186,15 +183,19 @@ bool EntryLineRow::validate() {
 }
 
 bool EntryLineRow::refreshErrors() {
-    const auto quantityError = NumberInput::check(quantity_->text(), kQuantityRules);
-    const auto costError = NumberInput::check(cost_->text(), kCostRules);
+    const auto errorOf = [this](const QString& text, NumberInput::Rules rules) -> std::optional<QString> {
+        if (!validated_ && text.trimmed().isEmpty()) return std::nullopt;
+        return NumberInput::check(text, rules);
+    };
+    const auto quantityError = errorOf(quantity_->text(), kQuantityRules);
+    const auto costError = errorOf(cost_->text(), kCostRules);
     quantity_->field()->setErrorText(quantityError.value_or(QString()));
     cost_->field()->setErrorText(costError.value_or(QString()));
     return !quantityError && !costError;
 }
 
 void EntryLineRow::refreshTotal() {
-    if (validated_) refreshErrors();
+    refreshErrors();
     const QString text = lineTotalText(quantity_->text(), cost_->text());
     total_->setText(text);
     total_->setColor(text == QStringLiteral("\u2014") ? ThemeColor(&AppThemeColors::outline)

@@ -34,7 +34,8 @@ private:
 
 }  // namespace stock_receipts
 
-// A compact number input: digits only, and "." when decimals are allowed.
+// A compact number input. It keeps whatever is typed: reading it, and saying why a text
+// does not read, is its line's work.
 class NumericField : public QWidget {
     Q_OBJECT
 public:
@@ -78,7 +79,8 @@ public:
     void setCost(double cost);
     // Marks the quantity and cost inputs that cannot be saved with their reason (a blank
     // or unreadable cost is one: it would become the product's cost) and keeps them marked
-    // while they are edited; true when both can be saved.
+    // while they are edited; true when both can be saved. A text that does not read is
+    // marked as it is typed; a blank input only from here on.
     bool validate();
 
 protected:

@@ -454,7 +454,10 @@ QCoro::Task<> NewStockEntryScreen::save() {
     if (saving_) co_return;
     bool linesReadable = true;
     for (EntryLineRow* row : rows_) linesReadable = row->validate() && linesReadable;
-    if (const auto problem = checkBeforeSave(supplier_, lines_)) {
+    std::optional<QString> problem = checkBeforeSave(supplier_, lines_);
+    // A quantity that does not read counts 0: its own mark says why.
+    if (!linesReadable && problem == QStringLiteral("stockReceipts.form.quantityRequired")) problem.reset();
+    if (problem) {
         AppSnackBar::showError(this, trKey(*problem));
         co_return;
     }

@@ -12,8 +12,9 @@
 
 namespace StockAdjustment {
 
-FooterActions::FooterActions(std::shared_ptr<StockAdjustmentCubit> cubit, QWidget* parent)
-    : QWidget(parent), cubit_(std::move(cubit)) {
+FooterActions::FooterActions(std::shared_ptr<StockAdjustmentCubit> cubit, std::function<void()> onComplete,
+                             QWidget* parent)
+    : QWidget(parent), cubit_(std::move(cubit)), onComplete_(std::move(onComplete)) {
     setMinimumHeight(56);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
@@ -49,7 +50,12 @@ FooterActions::FooterActions(std::shared_ptr<StockAdjustmentCubit> cubit, QWidge
 
     // CompleteAdjustmentButton
     row->addWidget(new KeyboardShortcutChip(QStringLiteral("Ctrl+↵"), true, this));
-    complete_ = new PrimaryButton({}, [this] { cubit_->requestCompleteAdjustment(); }, QStringLiteral("task_alt"));
+    complete_ = new PrimaryButton(
+        {},
+        [this] {
+        if (onComplete_) onComplete_();
+        },
+        QStringLiteral("task_alt"));
     row->addWidget(complete_);
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });

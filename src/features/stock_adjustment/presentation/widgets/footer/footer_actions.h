@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AppButton;
@@ -15,7 +16,9 @@ class StockAdjustmentCubit;
 class FooterActions : public QWidget {
     Q_OBJECT
 public:
-    explicit FooterActions(std::shared_ptr<StockAdjustmentCubit> cubit, QWidget* parent = nullptr);
+    // onComplete runs when completion is asked for.
+    FooterActions(std::shared_ptr<StockAdjustmentCubit> cubit, std::function<void()> onComplete,
+                  QWidget* parent = nullptr);
 
     void render();
     AppLabel* draftStatus() const { return draftStatus_; }
@@ -27,6 +30,7 @@ protected:
 
 private:
     std::shared_ptr<StockAdjustmentCubit> cubit_;
+    std::function<void()> onComplete_;
     AppLabel* draftStatus_;
     AppButton* discard_;
     AppButton* complete_;

@@ -6,7 +6,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QToolTip>
 
 namespace StockAdjustment {
@@ -24,14 +23,8 @@ AdjustmentQuantityField::AdjustmentQuantityField(const StockAdjustmentItemModel&
     setFixedHeight(36);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     setText(textFor(item.adjustmentQuantity));
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        setError(QString());
-        const QString kept = filtered(text);
-        if (kept == text) return;
-        const int cursor = qMin(cursorPosition(), int(kept.size()));
-        setText(kept);
-        setCursorPosition(cursor);
-    });
+    connect(this, &QLineEdit::textEdited, this,
+            [this](const QString& text) { setError(parse(text).error.value_or(QString())); });
     refreshColors();
     AppTheme::onChange(this, [this] { refreshColors(); });
 }
@@ -43,23 +36,17 @@ QString AdjustmentQuantityField::textFor(qint64 quantity) {
 }
 
 AdjustmentQuantityField::Parsed AdjustmentQuantityField::parse(const QString& text) {
-    QString plain = text;
-    plain.remove(QLatin1Char('+'));
-    plain = plain.trimmed();
-    if (plain == QLatin1String("-")) return {};
+    const QString plain = text.trimmed();
+    if (plain == QLatin1String("-") || plain == QLatin1String("+")) return {};
     constexpr NumberInput::Rules rules{.allowNegative = true, .allowEmpty = true, .maxDecimals = 0};
     const NumberInput::Result read = NumberInput::read(plain, rules);
     if (read.problem) return {0, NumberInput::message(*read.problem, rules)};
     return {static_cast<qint64>(read.value), std::nullopt};
 }
 
-QString AdjustmentQuantityField::filtered(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[+\\-]?\\d*"));
-    return pattern.match(text).captured(0);
-}
-
 void AdjustmentQuantityField::setItem(const StockAdjustmentItemModel& item) {
-    const bool changed = item.adjustmentQuantity != item_.adjustmentQuantity;
+    // A row shows another line once one above it is removed.
+    const bool changed = item.adjustmentQuantity != item_.adjustmentQuantity || item.id != item_.id;
     item_ = item;
     if (changed && !hasFocus()) {
         setText(textFor(item.adjustmentQuantity));
@@ -93,6 +80,16 @@ void AdjustmentQuantityField::submit() {
     else if (quantity == 0)
         clear();
     if (onChanged_) onChanged_(quantity);
+}
+
+bool AdjustmentQuantityField::commit() {
+    const Parsed parsed = parse(text());
+    if (parsed.error) {
+        setError(*parsed.error);
+        return false;
+    }
+    if (parsed.quantity != item_.adjustmentQuantity) submit();
+    return true;
 }
 
 void AdjustmentQuantityField::keyPressEvent(QKeyEvent* event) {

@@ -9,10 +9,10 @@
 
 namespace StockAdjustment {
 
-// The signed quantity of one line. Keeps only a leading sign and digits; on Enter or
-// leaving, a sign alone or nothing counts as 0, and a quantity beyond the shared input
-// limit is refused: the line keeps its quantity and the field shows why. While focused,
-// typed text is kept even when the line changes.
+// The signed quantity of one line. The field keeps every character typed and says at once
+// what the shared number reading refuses; on Enter or leaving, a sign alone or nothing
+// counts as 0 and a refused text leaves the line's quantity as it was, with the field
+// showing why. While focused, typed text is kept even when the line changes.
 class AdjustmentQuantityField : public QLineEdit {
     Q_OBJECT
 public:
@@ -24,17 +24,18 @@ public:
     void detach() { onChanged_ = nullptr; }
     // "+12", "-4", or "" for 0.
     static QString textFor(qint64 quantity);
-    // Every "+" removed, trimmed, parsed; a sign alone or nothing is 0; none with the
-    // reason when the quantity is out of range.
+    // Trimmed and read as a signed whole number; a sign alone or nothing is 0; the
+    // reason when the text is not one or is out of range.
     struct Parsed {
         qint64 quantity = 0;
         std::optional<QString> error{};
     };
     static Parsed parse(const QString& text);
-    // The reason the last submitted text was refused; empty once a quantity is taken.
+    // Why the text is refused; empty while it reads.
     QString errorText() const { return error_; }
-    // The start of text matching an optional sign followed by digits.
-    static QString filtered(const QString& text);
+    // Hands a typed quantity the line does not have yet to the line; false, with the reason
+    // shown, when the text is refused.
+    bool commit();
 
     QColor borderColor() const;
     QColor fillColor() const;

@@ -4,6 +4,7 @@
 #include "core/widgets/app_label.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/widgets/common/empty_state.h"
+#include "features/stock_adjustment/presentation/widgets/table/adjustment_quantity_field.h"
 #include "features/stock_adjustment/presentation/widgets/table/adjustment_row.h"
 
 #include <QHBoxLayout>
@@ -130,6 +131,16 @@ void AdjustmentTable::render() {
         rowsLayout_->addWidget(row);
     }
     fitHeight();
+}
+
+AdjustmentQuantityField* AdjustmentTable::commitTypedQuantities() {
+    AdjustmentQuantityField* refused = nullptr;
+    // A taken quantity redraws the rows in place; none is added or removed.
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        AdjustmentQuantityField* field = rows_[i]->quantityField();
+        if (!field->commit() && !refused) refused = field;
+    }
+    return refused;
 }
 
 void AdjustmentTable::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace StockAdjustment {
 
+class AdjustmentQuantityField;
 class AdjustmentRow;
 class EmptyState;
 class StockAdjustmentCubit;
@@ -42,6 +43,9 @@ public:
 
     void render();
     const std::vector<AdjustmentRow*>& rows() const { return rows_; }
+    // Hands every quantity typed but not yet taken to its line; the first field whose text
+    // is refused, or none.
+    AdjustmentQuantityField* commitTypedQuantities();
     EmptyState* emptyState() const { return empty_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
