@@ -1,6 +1,7 @@
 #include "demo_data.h"
 
 #include "core/database/database_service.h"
+#include "features/stock_adjustment/data/models/adjustment_reason.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -183,7 +184,12 @@ const std::array<const char*, 12> kSupplierNames{"Delta Foods", "Nile Wholesale"
                                                  "Sinai Supplies", "Red Sea Distribution", "Giza Goods",
                                                  "Luxor Partners", "Aswan Merchants", "Port Said Traders",
                                                  "Fayoum Farms", "Suez Logistics"};
-const std::array<const char*, 5> kAdjustmentReasons{"Damaged", "Expired", "Stock count", "Theft", "Found in storage"};
+// Stored by their value names, as the editor stores them; a count may add stock, a
+// correction does.
+const std::array<StockAdjustment::AdjustmentReason, 5> kAdjustmentReasons{
+    StockAdjustment::AdjustmentReason::damaged, StockAdjustment::AdjustmentReason::expired,
+    StockAdjustment::AdjustmentReason::inventoryCount, StockAdjustment::AdjustmentReason::theft,
+    StockAdjustment::AdjustmentReason::correction};
 
 // A local time text ("YYYY-MM-DD HH:MM:SS") on the given day before the anchor, within
 // the given opening hours, never after the anchor.
@@ -319,7 +325,7 @@ void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator
             value += money(q * product.cost);
         }
         adjustment.bind(1, id);
-        adjustment.bind(2, kAdjustmentReasons[reasonIndex]);
+        adjustment.bind(2, StockAdjustment::name(kAdjustmentReasons[reasonIndex]).toStdString());
         adjustment.bind(3, count);
         adjustment.bind(4, quantity);
         adjustment.bind(5, money(value));

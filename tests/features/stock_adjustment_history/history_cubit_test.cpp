@@ -60,10 +60,11 @@ TEST_F(HistoryCubitTest, FiltersCombineAndKeepTheLoadedOrder) {
     insertAdjustment("X-abc-1", storedNowPlus(-60), "damaged", "completed", "Admin", 0, {{"p2", -1}});
     insertAdjustment("x2", storedNowPlus(-120), "theft", "draft", "admin", 0, {{"p1", 2}});
     insertAdjustment("x3", storedNowPlus(-180), "damaged", "completed", "Mona", 0, {{"p2", 3}});
+    insertAdjustment("x4", storedNowPlus(-240), "Found in storage", "completed", "Karim");
     insertAdjustment("old", storedNowPlus(-31 * 24 * 3600 - 60), "damaged", "completed", "Admin");
     loadAndWait();
-    ASSERT_EQ(cubit->state().adjustments.size(), 4u);
-    EXPECT_EQ(filteredIds(), (QStringList{"X-abc-1", "x2", "x3"})) << "31 days old is outside the default range";
+    ASSERT_EQ(cubit->state().adjustments.size(), 5u);
+    EXPECT_EQ(filteredIds(), (QStringList{"X-abc-1", "x2", "x3", "x4"})) << "31 days old is outside the default range";
 
     struct Case {
         const char* label;
@@ -71,21 +72,25 @@ TEST_F(HistoryCubitTest, FiltersCombineAndKeepTheLoadedOrder) {
         QStringList expected;
     };
     const std::vector<Case> cases{
-        {"search trims and ignores case: id and SKU", [&] { cubit->updateSearchText(QStringLiteral(" ABC ")); },
+        {"search trims and ignores case: id and SKU",
+         [&] { cubit->updateSearchText(QStringLiteral(" ABC ")); },
          {"X-abc-1", "x2"}},
         {"search by product name", [&] { cubit->updateSearchText(QStringLiteral("GREEN")); }, {"X-abc-1", "x3"}},
         {"search never looks at the creator", [&] { cubit->updateSearchText(QStringLiteral("mona")); }, {}},
         {"creator matches exactly", [&] { cubit->updateEmployee(QStringLiteral("admin")); }, {"x2"}},
         {"reason", [&] { cubit->updateReason(AdjustmentReason::damaged); }, {"X-abc-1", "x3"}},
         {"status", [&] { cubit->updateStatus(AdjustmentStatus::draft); }, {"x2"}},
-        {"all time", [&] { cubit->updateDateRange(DateRangeFilter::allTime); }, {"X-abc-1", "x2", "x3", "old"}},
+        {"all time", [&] { cubit->updateDateRange(DateRangeFilter::allTime); }, {"X-abc-1", "x2", "x3", "x4", "old"}},
+        {"a reason stored by no value name is under no reason",
+         [&] { cubit->updateReason(AdjustmentReason::other); },
+         {}},
         {"reason and status together",
          [&] {
-             cubit->updateReason(AdjustmentReason::damaged);
-             cubit->updateStatus(AdjustmentStatus::draft);
+        cubit->updateReason(AdjustmentReason::damaged);
+        cubit->updateStatus(AdjustmentStatus::draft);
          },
          {}},
-    };
+        };
     for (const Case& c : cases) {
         cubit->resetFilters();
         c.apply();
@@ -128,14 +133,14 @@ TEST_F(HistoryCubitTest, SelectionSurvivesResetAndReselectingEmitsNothing) {
 }
 
 TEST_F(HistoryCubitTest, FailedLoadsShowTheMessageAndRetryRecovers) {
-    insertAdjustment("a1", storedNowPlus(-60), "Damaged");
+    insertAdjustment("a1", storedNowPlus(-60), "damaged", "Completed");
     loadAndWait();
     EXPECT_EQ(cubit->state().status, Status::error);
     EXPECT_TRUE(cubit->state().adjustments.empty());
     ASSERT_TRUE(cubit->state().error);
-    EXPECT_TRUE(cubit->state().error->contains(QStringLiteral("Damaged")));
+    EXPECT_TRUE(cubit->state().error->contains(QStringLiteral("Completed")));
 
-    db.exec("UPDATE stock_adjustments SET reason = 'damaged'");
+    db.exec("UPDATE stock_adjustments SET status = 'completed'");
     loadAndWait();
     EXPECT_EQ(cubit->state().status, Status::loaded);
     EXPECT_FALSE(cubit->state().error);

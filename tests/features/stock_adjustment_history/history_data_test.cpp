@@ -80,6 +80,37 @@ TEST_F(HistoryDatasourceTest, EveryStoredReasonAndStatusNameReadsBack) {
         }
 }
 
+// A reason stored by another program or build reads as its text; only exact value names
+// are the known reasons.
+TEST_F(HistoryDatasourceTest, AReasonThatIsNoValueNameReadsAsItsStoredText) {
+    const char* stored[] = {"Expired", "Found in storage", "InventoryCount", "inventory_count", "", "expired"};
+    int n = 0;
+    for (const char* reason : stored) {
+        ++n;
+        insertAdjustment("a" + std::to_string(n), "2026-01-0" + std::to_string(n) + " 08:00:00", reason, "completed",
+                         "Admin", 0, {{"p1", 1}});
+    }
+    const auto result = load();
+    ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+    ASSERT_EQ(result.data().size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        const AdjustmentModel& a = result.data()[std::size_t(5 - i)];  // newest first
+        const QString text = QString::fromLatin1(stored[i]);
+        SCOPED_TRACE(stored[i]);
+        EXPECT_EQ(a.id, QStringLiteral("a%1").arg(i + 1));
+        EXPECT_EQ(reasonName(a), text);
+        if (text == QLatin1String("expired")) {
+            EXPECT_EQ(a.reason, AdjustmentReason::expired);
+            EXPECT_EQ(reasonLabel(a), label(AdjustmentReason::expired));
+            EXPECT_TRUE(a.unknownReason.isEmpty());
+        } else {
+            EXPECT_EQ(a.reason, std::nullopt);
+            EXPECT_EQ(reasonLabel(a), text);
+        }
+        EXPECT_EQ(a.products.size(), 1u);
+    }
+}
+
 TEST_F(HistoryDatasourceTest, AnItemWhoseProductIsGoneIsDropped) {
     insertAdjustment("a1", "2026-01-01 08:00:00", "damaged", "completed", "Admin", 0, {{"p1", -1}});
     db.exec("PRAGMA foreign_keys = OFF;"
@@ -117,17 +148,14 @@ TEST_P(HistoryBadDataTest, FailsTheWholeLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     StoredValues, HistoryBadDataTest,
-    ::testing::Values(
-        BadRow{"reason in another case", "UPDATE stock_adjustments SET reason = 'InventoryCount' WHERE id = 'bad'",
-               "InventoryCount"},
-        BadRow{"reason in another spelling", "UPDATE stock_adjustments SET reason = 'inventory_count' WHERE id = 'bad'",
-               "inventory_count"},
-        BadRow{"status in capitals", "UPDATE stock_adjustments SET status = 'Draft' WHERE id = 'bad'", "Draft"},
-        BadRow{"unreadable time", "UPDATE stock_adjustments SET created_at = 'yesterday' WHERE id = 'bad'",
-               "created_at"},
-        BadRow{"product without SKU", "UPDATE products SET sku = NULL WHERE id = 'p2'", "SKU"},
-        BadRow{"value change as text", "UPDATE stock_adjustments SET total_inventory_value_change = 'much' WHERE id = 'bad'",
-               "total_inventory_value_change"}));
+    ::testing::Values(BadRow{"status in capitals", "UPDATE stock_adjustments SET status = 'Draft' WHERE id = 'bad'",
+                             "Draft"},
+                      BadRow{"unreadable time",
+                             "UPDATE stock_adjustments SET created_at = 'yesterday' WHERE id = 'bad'", "created_at"},
+                      BadRow{"product without SKU", "UPDATE products SET sku = NULL WHERE id = 'p2'", "SKU"},
+                      BadRow{"value change as text",
+                             "UPDATE stock_adjustments SET total_inventory_value_change = 'much' WHERE id = 'bad'",
+                             "total_inventory_value_change"}));
 
 TEST_F(HistoryDatasourceTest, AClosedDatabaseAnswersAFailure) {
     TestEnv::wait(db.service().close());

@@ -240,15 +240,33 @@ TEST_F(HistoryPageTest, FiltersListCreatorsOnceAndResetClearsTheBar) {
     EXPECT_EQ(view()->tableSection()->table()->rowsView()->rowCount(), 3u);
 }
 
-// The stored reason edited by hand outside the program: the page shows the error, and
+// A reason stored by no value name (another program's, an older build's) shows as its
+// text in the table and the details, beside the adjustments whose reason is known.
+TEST_F(HistoryPageTest, AStoredReasonTheProgramDoesNotKnowShowsAsItsText) {
+    insertAdjustment("a1", storedNowPlus(-60), "Found in storage", "completed", "Admin", 4, {{"p1", 2}});
+    insertAdjustment("a2", storedNowPlus(-120), "damaged", "completed", "Admin", -2, {{"p2", -1}});
+    openPage(QSize(1600, 900));
+    ASSERT_EQ(view()->shown(), Shown::content);
+    ASSERT_EQ(view()->tableSection()->table()->rowsView()->rowCount(), 2u);
+    EXPECT_EQ(rowWidget(0)->cellTexts()[2], "Found in storage");
+    EXPECT_EQ(rowWidget(1)->cellTexts()[2], "Damaged");
+    clickRow(0);
+    ASSERT_NE(view()->sidePanel(), nullptr);
+    QStringList shown;
+    for (auto* label : view()->sidePanel()->findChildren<AppLabel*>()) shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Found in storage"))) << shown.join(" | ").toStdString();
+}
+
+// The stored status edited by hand outside the program: the page shows the error, and
 // retry shows the spinner until the next result.
-TEST_F(HistoryPageTest, BadStoredReasonShowsTheErrorAndRetryRecovers) {
+TEST_F(HistoryPageTest, BadStoredStatusShowsTheErrorAndRetryRecovers) {
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty()) GTEST_SKIP() << "no sqlite3 shell";
     insertAdjustment("a1", storedNowPlus(-60), "inventoryCount");
     openPage();
     ASSERT_EQ(view()->shown(), Shown::content);
-    ASSERT_EQ(QProcess::execute(shell, {db.path(), QStringLiteral("UPDATE stock_adjustments SET reason = 'InventoryCount'")}), 0);
+    ASSERT_EQ(
+        QProcess::execute(shell, {db.path(), QStringLiteral("UPDATE stock_adjustments SET status = 'Completed'")}), 0);
 
     // The worker is held while each click is checked, so no answer can come before.
     const auto clickWhileHeld = [this](QAbstractButton* button) {
@@ -262,9 +280,9 @@ TEST_F(HistoryPageTest, BadStoredReasonShowsTheErrorAndRetryRecovers) {
     };
     clickWhileHeld(view()->header()->refreshButton());
     ASSERT_EQ(view()->shown(), Shown::error);
-    EXPECT_TRUE(view()->errorState()->messageLabel()->text().contains(QStringLiteral("InventoryCount")));
+    EXPECT_TRUE(view()->errorState()->messageLabel()->text().contains(QStringLiteral("Completed")));
 
-    db.exec("UPDATE stock_adjustments SET reason = 'inventoryCount'");
+    db.exec("UPDATE stock_adjustments SET status = 'completed'");
     clickWhileHeld(view()->errorState()->retryButton());
     EXPECT_EQ(view()->shown(), Shown::content);
     EXPECT_EQ(view()->tableSection()->table()->rowsView()->rowCount(), 1u);

@@ -37,6 +37,9 @@ protected:
             insertAdjustment("3f2a9c4e-" + std::to_string(1000 + i * 37) + "-4b7d-9e21", storedNowPlus(-i * 9000 - 300),
                              reasons[i % 8], statuses[i % 4], people[i % 3], (i % 3 - 1) * (125.5 + i * 40), lines);
         }
+        // the newest, stored by another program with a reason of its own
+        insertAdjustment("3f2a9c4e-0999-4b7d-9e21", storedNowPlus(-150), "Found in storage", "completed", "Mona", 62.5,
+                         {{"p3", 5, 12}});
     }
     void TearDown() override {
         window.reset();
@@ -74,12 +77,12 @@ TEST_F(HistoryScreenshots, TablePanelDialogAndError) {
             if (view()->openDialog()) view()->openDialog()->reject();
             settle();
 
-            db.exec("UPDATE stock_adjustments SET reason = 'Damaged' WHERE rowid = 1");
+            db.exec("UPDATE stock_adjustments SET status = 'Completed' WHERE rowid = 1");
             page->cubit()->loadAdjustments();
             waitForResult();
             settle(100);
             save("error", dark, locale);
-            db.exec("UPDATE stock_adjustments SET reason = 'damaged' WHERE rowid = 1");
+            db.exec("UPDATE stock_adjustments SET status = 'completed' WHERE rowid = 1");
         }
     }
 }

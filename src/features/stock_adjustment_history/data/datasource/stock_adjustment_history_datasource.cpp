@@ -81,9 +81,9 @@ QFuture<ApiResult<AdjustmentList>> StockAdjustmentHistoryDatasource::getAdjustme
                                                      QStringLiteral("created_at"))
                             .toLocalTime();
                     const QString reason = requiredText(headers.getColumn("reason"), "reason");
-                    const auto knownReason = adjustmentReasonFromName(reason);
-                    if (!knownReason) fail("Unknown adjustment reason \"" + reason.toStdString() + "\"");
-                    adjustment.reason = *knownReason;
+                    // A reason another program or build stored is shown as it stands.
+                    adjustment.reason = adjustmentReasonFromName(reason);
+                    if (!adjustment.reason) adjustment.unknownReason = reason;
                     const QString status = requiredText(headers.getColumn("status"), "status");
                     const auto knownStatus = adjustmentStatusFromName(status);
                     if (!knownStatus) fail("Unknown adjustment status \"" + status.toStdString() + "\"");

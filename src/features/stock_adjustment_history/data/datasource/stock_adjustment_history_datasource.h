@@ -23,9 +23,10 @@ class StockAdjustmentHistoryDatasource {
 public:
     explicit StockAdjustmentHistoryDatasource(std::shared_ptr<DatabaseService> database);
 
-    // Every adjustment, newest first. Any unreadable value (a reason or status that is not
-    // a value name exactly, a created_at that is no date and time, a line whose product has
-    // no name or SKU) fails the whole load with the error's text; nothing partial is given.
+    // Every adjustment, newest first. A reason that is no value name is kept as stored
+    // text. Any other unreadable value (a status that is not a value name exactly, a
+    // created_at that is no date and time, a line whose product has no name or SKU) fails
+    // the whole load with the error's text; nothing partial is given.
     QFuture<ApiResult<AdjustmentList>> getAdjustments();
 
 private:

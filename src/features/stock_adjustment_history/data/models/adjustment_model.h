@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 #include <vector>
 
 namespace AdjustmentHistory {
@@ -16,7 +18,9 @@ namespace AdjustmentHistory {
 struct AdjustmentModel {
     QString id;
     QDateTime createdAt;  // local
-    AdjustmentReason reason = AdjustmentReason::other;
+    // None when the stored name is none this build knows; unknownReason then holds it.
+    std::optional<AdjustmentReason> reason = AdjustmentReason::other;
+    QString unknownReason;
     AdjustmentStatus status = AdjustmentStatus::draft;
     QString createdBy;
     double totalInventoryValueChange = 0;
@@ -34,5 +38,10 @@ struct AdjustmentModel {
 
     bool operator==(const AdjustmentModel&) const = default;
 };
+
+// The stored name of the reason ("inventoryCount"), an unknown one as it was stored.
+QString reasonName(const AdjustmentModel& adjustment);
+// The reason's label, an unknown one as it was stored.
+QString reasonLabel(const AdjustmentModel& adjustment);
 
 }  // namespace AdjustmentHistory

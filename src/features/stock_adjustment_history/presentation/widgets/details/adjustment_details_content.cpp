@@ -35,8 +35,9 @@ QWidget* actionButton(const QString& text, const QString& icon, bool raised, std
 }  // namespace
 
 QList<QWidget*> headerChips(const AdjustmentModel& a) {
-    return {new StatusChip(a.status, false), new DetailHeaderChip(QStringLiteral("event_outlined"), formatAdjustmentTime(a.createdAt)),
-            new DetailHeaderChip(reasonIcon(a.reason), label(a.reason)),
+    return {new StatusChip(a.status, false),
+            new DetailHeaderChip(QStringLiteral("event_outlined"), formatAdjustmentTime(a.createdAt)),
+            new DetailHeaderChip(reasonIcon(a.reason.value_or(AdjustmentReason::other)), reasonLabel(a)),
             new DetailHeaderChip(QStringLiteral("person_outline"), a.createdBy)};
 }
 

@@ -23,7 +23,7 @@ PrintableReport printable(const AdjustmentModel& a) {
     auto details = std::make_shared<PrintableDetails>();
     details->fields = {{trKey("documents.adjustment.id"), a.id},
                        {trKey("documents.adjustment.date"), DateTimeFormat::dateTime(a.createdAt)},
-                       {trKey("documents.adjustment.reason"), Documents::valueText(name(a.reason))},
+                       {trKey("documents.adjustment.reason"), Documents::valueText(reasonName(a))},
                        {trKey("documents.adjustment.status"), Documents::valueText(name(a.status))},
                        {trKey("documents.adjustment.createdBy"), a.createdBy}};
     auto table = std::make_shared<PrintableTable>();
@@ -61,7 +61,7 @@ ExportSheet historySheet(const std::vector<const AdjustmentModel*>& adjustments)
     for (const AdjustmentModel* a : adjustments) {
         bool first = true;
         for (const ProductAdjustmentModel& line : a->products) {
-            sheet.rows.push_back({a->id, ReportPrintService::formatDateTime(a->createdAt), name(a->reason),
+            sheet.rows.push_back({a->id, ReportPrintService::formatDateTime(a->createdAt), reasonName(*a),
                                   name(a->status), line.name, line.sku, signedWhole(line.adjustmentQuantity),
                                   first ? ReportExportService::money(a->totalInventoryValueChange) : QString()});
             first = false;

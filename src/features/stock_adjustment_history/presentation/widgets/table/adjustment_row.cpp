@@ -54,7 +54,7 @@ AdjustmentRow::AdjustmentRow(QWidget* parent) : QWidget(parent) {
     const AppTextStyle body = AppTextStyles::bodySmall();
     idLabel_ = cell(AppTextStyles::mono().withWeight(500), this);
     time_ = cell(body, this);
-    reason_ = new ReasonTag(AdjustmentReason::other, this);
+    reason_ = new ReasonTag(this);
     products_ = cell(body, this);
     quantity_ = cell(body.withWeight(600), this);
     value_ = cell(body.withWeight(600), this);
@@ -72,7 +72,7 @@ void AdjustmentRow::setAdjustment(const AdjustmentModel& a, bool selected) {
     idLabel_->setText(a.id);
     idLabel_->setColor(selected ? &AppThemeColors::primary : &AppThemeColors::onBackground);
     time_->setText(formatAdjustmentTime(a.createdAt));
-    reason_->setReason(a.reason);
+    reason_->setReason(a);
     products_->setText(trPlural("stockAdjustments.skusCountLabel", a.productCount()));
     const qint64 q = a.qtyChange();
     quantity_->setText(formatQuantityChange(q));
@@ -85,8 +85,8 @@ void AdjustmentRow::setAdjustment(const AdjustmentModel& a, bool selected) {
 }
 
 QStringList AdjustmentRow::cellTexts() const {
-    return {idLabel_->text(),  time_->text(),  label(reason_->reason()), products_->text(),
-            quantity_->text(), value_->text(), createdBy_->text(),        status_->text()};
+    return {idLabel_->text(),  time_->text(),  reason_->labelView()->text(), products_->text(),
+            quantity_->text(), value_->text(), createdBy_->text(),           status_->text()};
 }
 
 void AdjustmentRow::paintEvent(QPaintEvent*) {

@@ -8,24 +8,25 @@
 
 namespace AdjustmentHistory {
 
-ReasonTag::ReasonTag(AdjustmentReason reason, QWidget* parent) : QWidget(parent), reason_(reason) {
+ReasonTag::ReasonTag(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    icon_ = new MaterialIconView(reasonIcon(reason), 20, reasonColor(reason), this);
+    icon_ = new MaterialIconView(reasonIcon(AdjustmentReason::other), 20, reasonColor(AdjustmentReason::other), this);
     row->addWidget(icon_);
-    label_ = new AppLabel(label(reason), AppTextStyles::bodySmall().withWeight(500), this);
+    label_ = new AppLabel(label(AdjustmentReason::other), AppTextStyles::bodySmall().withWeight(500), this);
     label_->setToolTipMode(AppLabel::ToolTipMode::always);
     row->addWidget(label_, 1);
-    setReason(reason);
+    setReason(AdjustmentModel{});
 }
 
-void ReasonTag::setReason(AdjustmentReason reason) {
-    reason_ = reason;
-    icon_->setIcon(reasonIcon(reason));
-    icon_->setColor(reasonColor(reason));
-    label_->setText(label(reason));
-    label_->setColor(reasonColor(reason));
+void ReasonTag::setReason(const AdjustmentModel& adjustment) {
+    reason_ = adjustment.reason;
+    const AdjustmentReason look = reason_.value_or(AdjustmentReason::other);
+    icon_->setIcon(reasonIcon(look));
+    icon_->setColor(reasonColor(look));
+    label_->setText(reasonLabel(adjustment));
+    label_->setColor(reasonColor(look));
 }
 
 }  // namespace AdjustmentHistory

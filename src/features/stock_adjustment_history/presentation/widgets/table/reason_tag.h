@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/stock_adjustment_history/data/models/adjustment_reason.h"
+#include "features/stock_adjustment_history/data/models/adjustment_model.h"
 
 #include <QWidget>
 
@@ -9,17 +9,18 @@ class MaterialIconView;
 
 namespace AdjustmentHistory {
 
-// A reason's fixed icon and colour beside its label.
+// A reason's fixed icon and colour beside its label; a reason this build does not know
+// shows its stored text with the icon and colour of "other".
 class ReasonTag : public QWidget {
     Q_OBJECT
 public:
-    explicit ReasonTag(AdjustmentReason reason, QWidget* parent = nullptr);
-    void setReason(AdjustmentReason reason);
-    AdjustmentReason reason() const { return reason_; }
+    explicit ReasonTag(QWidget* parent = nullptr);
+    void setReason(const AdjustmentModel& adjustment);
+    std::optional<AdjustmentReason> reason() const { return reason_; }
     AppLabel* labelView() const { return label_; }
 
 private:
-    AdjustmentReason reason_;
+    std::optional<AdjustmentReason> reason_;
     MaterialIconView* icon_;
     AppLabel* label_;
 };
