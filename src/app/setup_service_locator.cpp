@@ -10,9 +10,11 @@
 #include "core/admin_auth/admin_password_sync_service.h"
 #include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
+#include "core/database/kept_totals_watch.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/networking/backend_client.h"
 #include "core/storage/app_paths_service.h"
+#include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "core/theme/theme_preference_service.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
@@ -113,6 +115,7 @@ QCoro::Task<> setupServiceLocator() {
     auto database = std::make_shared<DatabaseService>();
     co_await database->init(*paths);
     sl.registerInstance<DatabaseService>(database);
+    sl.registerInstance<KeptTotalsWatch>(std::make_shared<KeptTotalsWatch>(database, PreferenceStore::instance()));
 
     auto storage = std::make_shared<StorageService>();
     co_await storage->init(*paths);

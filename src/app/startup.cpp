@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "app/setup_service_locator.h"
 #include "core/database/database_service.h"
+#include "core/database/kept_totals_watch.h"
 #include "core/localization/localization.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
@@ -12,6 +13,7 @@
 #include "core/theme/app_assets.h"
 #include "core/utils/link_masking.h"
 #include "core/utils/screen_scale.h"
+#include "core/utils/user_idle.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/services/backup_scheduler.h"
@@ -40,6 +42,18 @@ QCoro::Task<> logLine(const QString& line) {
     } catch (const std::exception&) {
         // the line is lost; start-up goes on
     }
+}
+
+// The kept totals' figures are compared with the rows once the first page has read its own.
+constexpr int kKeptTotalsAfterStartMs = 5000;
+// The whole history is compared when nobody has touched the program for this long.
+constexpr std::chrono::minutes kIdleAfter{3};
+
+void watchKeptTotals(QMainWindow* window) {
+    auto watch = serviceLocator().get<KeptTotalsWatch>();
+    QTimer::singleShot(kKeptTotalsAfterStartMs, window, [watch] { watch->afterStart(); });
+    auto* idle = new UserIdle(kIdleAfter, window);
+    QObject::connect(idle, &UserIdle::idle, window, [watch] { watch->whenIdle(); });
 }
 
 // The backup reminder stays until it is answered or ten seconds pass.
@@ -209,6 +223,7 @@ QCoro::Task<> run(QStringList arguments) {
                                            [] { backUpNow(serviceLocator().get<BackupCubit>()); }, kReminderMs);
     });
     scheduler->start();
+    if (window) watchKeptTotals(window);
     co_await logLine(QStringLiteral("runApp returned"));
 }
 

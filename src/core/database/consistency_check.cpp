@@ -4,6 +4,7 @@
 #include "core/database/schema.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <QVariant>
 
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ConsistencyCheck {
@@ -63,9 +66,10 @@ std::vector<std::string> keyColumns(SQLite::Database& db, const std::string& tab
     return names;
 }
 
-Rows readRows(SQLite::Database& db, const std::string& table, const std::vector<std::string>& keys) {
+Rows readRows(SQLite::Database& db, const std::string& table, const std::vector<std::string>& keys,
+             const std::string& where = {}) {
     Rows rows;
-    SQLite::Statement query(db, "SELECT * FROM " + table);
+    SQLite::Statement query(db, "SELECT * FROM " + table + (where.empty() ? "" : " WHERE " + where));
     std::vector<int> keyAt;
     std::vector<int> valueAt;
     for (int i = 0; i < query.getColumnCount(); ++i) {
@@ -99,30 +103,87 @@ const std::vector<const char*>& fills() {
     return all;
 }
 
-// The table as the fill statements compute it from the rows, in a temporary copy.
-Rows recompute(SQLite::Database& db, const std::string& table, const std::vector<std::string>& keys) {
+// A scope as SQL: which kept rows it covers, and the views that stand, under the names of the
+// tables the fill statements read, for the rows it recomputes them from. A temporary view
+// shadows the table of its name for every statement of the connection, so they live only
+// inside a savepoint that is rolled back or in which they are dropped again.
+struct SqlScope {
+    std::string keptWhere;  // empty: every row
+    std::vector<std::pair<std::string, std::string>> views;
+};
+
+SqlScope sqlScope(const std::string& table, const Scope& scope) {
+    if (!scope.since.isValid() || table == "catalogue_totals") return {};
+    // Digits and dashes only: a literal, as views take no parameters.
+    const std::string day = "'" + scope.since.toString(Qt::ISODate).toStdString() + "'";
+    const std::string sales = "SELECT * FROM main.sales WHERE created_at >= " + day;
+    const std::string saleIds = "SELECT id FROM main.sales WHERE created_at >= " + day;
+    const std::string linesOfSales = "SELECT rowid AS rowid, * FROM main.sale_items WHERE sale_id IN (" + saleIds + ")";
+    if (table == "product_sales_totals") {
+        const std::string sold = "SELECT product_id FROM main.sale_items WHERE sale_id IN (" + saleIds + ")";
+        return {"product_id IN (" + sold + ")",
+                {{"sale_items", "SELECT rowid AS rowid, * FROM main.sale_items WHERE product_id IN (" + sold + ")"}}};
+    }
+    if (table == "sale_line_figures") return {"sale_id IN (" + saleIds + ")", {{"sale_items", linesOfSales}}};
+    if (table == "sale_profit_figures")
+        return {"id IN (" + saleIds + ")", {{"sales", sales}, {"sale_items", linesOfSales}}};
+    if (table == "sales_day_totals" || table == "sales_day_uncosted")
+        return {"day >= " + day, {{"sales", sales}, {"sale_items", linesOfSales}}};
+    if (table == "stock_day_totals") {
+        const std::string receipts = "SELECT id FROM main.stock_entries WHERE receipt_date >= " + day;
+        const std::string adjustments = "SELECT id FROM main.stock_adjustments WHERE created_at >= " + day;
+        return {"day >= " + day,
+                {{"stock_entries", "SELECT * FROM main.stock_entries WHERE receipt_date >= " + day},
+                 {"stock_entry_items", "SELECT * FROM main.stock_entry_items WHERE stock_entry_id IN (" + receipts + ")"},
+                 {"stock_adjustments", "SELECT * FROM main.stock_adjustments WHERE created_at >= " + day},
+                 {"stock_adjustment_items",
+                  "SELECT * FROM main.stock_adjustment_items WHERE stock_adjustment_id IN (" + adjustments + ")"}}};
+    }
+    throw std::logic_error("ConsistencyCheck: no scope of days for " + table);
+}
+
+// Recomputes the table within the scope into temp.kept_total_check, as the fill statements
+// compute it from the rows; the caller holds a savepoint when the scope has views.
+void recomputeInto(SQLite::Database& db, const std::string& table, const SqlScope& scope) {
     const std::string target = "INSERT INTO " + table + " ";
     db.exec("DROP TABLE IF EXISTS temp.kept_total_check");
     db.exec("CREATE TEMP TABLE kept_total_check AS SELECT * FROM main." + table + " WHERE 0");
+    for (const auto& [name, select] : scope.views) db.exec("CREATE TEMP VIEW " + name + " AS " + select);
     for (const char* fill : fills()) {
         const std::string statement(fill);
         if (statement.rfind(target, 0) != 0) continue;
         db.exec("INSERT INTO temp.kept_total_check " + statement.substr(target.size()));
     }
-    Rows rows = readRows(db, "temp.kept_total_check", keys);
-    db.exec("DROP TABLE temp.kept_total_check");
-    return rows;
+    for (const auto& view : scope.views) db.exec("DROP VIEW temp." + view.first);
 }
 
-void compareTable(SQLite::Database& db, const char* table, QStringList& out) {
-    const QString name = QString::fromLatin1(table);
-    if (!KeptTotals::tableExists(db, table)) {
-        out << name + QStringLiteral(": the table is missing");
-        return;
+// Rolls back what was done since it began (the views, the scratch table), unless released.
+class Savepoint {
+public:
+    explicit Savepoint(SQLite::Database& db) : db_(db) { db_.exec("SAVEPOINT kept_total_scope"); }
+    ~Savepoint() {
+        if (done_) return;
+        try {
+            db_.exec("ROLLBACK TO kept_total_scope");
+            db_.exec("RELEASE kept_total_scope");
+        } catch (...) {
+            // the connection rolls back with its close
+        }
     }
-    const std::vector<std::string> keys = keyColumns(db, table);
-    const Rows kept = readRows(db, table, keys);
-    const Rows recomputed = recompute(db, table, keys);
+    void release() {
+        db_.exec("RELEASE kept_total_scope");
+        done_ = true;
+    }
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+private:
+    SQLite::Database& db_;
+    bool done_ = false;
+};
+
+QStringList compareRows(const QString& name, const Rows& kept, const Rows& recomputed) {
+    QStringList out;
     for (const auto& [key, values] : kept.byKey) {
         const auto found = recomputed.byKey.find(key);
         if (found == recomputed.byKey.end()) {
@@ -138,6 +199,27 @@ void compareTable(SQLite::Database& db, const char* table, QStringList& out) {
     }
     for (const auto& [key, values] : recomputed.byKey)
         if (!kept.byKey.count(key)) out << QStringLiteral("%1 [%2]: missing, the rows give it").arg(name, key);
+    return out;
+}
+
+QStringList compareScoped(SQLite::Database& db, const char* table, const Scope& scope) {
+    const std::string name(table);
+    const SqlScope sql = sqlScope(name, scope);
+    const std::vector<std::string> keys = keyColumns(db, name);
+    // One read of the file for both sides, so a write in between cannot show as a difference.
+    Savepoint savepoint(db);
+    const Rows kept = readRows(db, "main." + name, keys, sql.keptWhere);
+    recomputeInto(db, name, sql);
+    const Rows recomputed = readRows(db, "temp.kept_total_check", keys);
+    return compareRows(QString::fromLatin1(table), kept, recomputed);
+}
+
+void compareTable(SQLite::Database& db, const char* table, QStringList& out) {
+    if (!KeptTotals::tableExists(db, table)) {
+        out << QString::fromLatin1(table) + QStringLiteral(": the table is missing");
+        return;
+    }
+    out << compareScoped(db, table, Scope::whole());
 }
 
 }  // namespace
@@ -173,6 +255,21 @@ QStringList findings(SQLite::Database& db) {
         }
     }
     return out;
+}
+
+QStringList compare(SQLite::Database& db, const char* table, const Scope& scope) {
+    return compareScoped(db, table, scope);
+}
+
+void rebuild(SQLite::Database& db, const char* table, const Scope& scope) {
+    const std::string name(table);
+    const SqlScope sql = sqlScope(name, scope);
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    recomputeInto(db, name, sql);
+    db.exec("DELETE FROM main." + name + (sql.keptWhere.empty() ? "" : " WHERE " + sql.keptWhere));
+    db.exec("INSERT INTO main." + name + " SELECT * FROM temp.kept_total_check");
+    db.exec("DROP TABLE temp.kept_total_check");
+    transaction.commit();
 }
 
 }  // namespace ConsistencyCheck

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -77,6 +78,19 @@ public:
         });
     }
 
+    // As run(), queued behind every run() waiting or yet to come before it starts: work the
+    // user waits for never queues behind it, though one running still holds the worker.
+    template <typename Fn>
+    auto runWhenFree(Fn fn) -> QFuture<std::invoke_result_t<Fn, SQLite::Database&>> {
+        return runOn(
+            worker_.get(),
+            [this, fn = std::move(fn)]() mutable {
+                const Running running(*this);
+                return fn(connection());
+            },
+            kLowestPriority);
+    }
+
     // Which connection run() hands out: a new number at every open. Read it on the worker
     // only (inside run()); with the connection's change counters it tells whether what
     // an earlier run() read may still be current.
@@ -109,6 +123,8 @@ private:
     // of this SQL, reset and unbound, or one of its own while a reader still holds that.
     friend class BoundStatement;
     std::shared_ptr<SQLite::Statement> cachedStatement(const std::string& sql);
+
+    static constexpr int kLowestPriority = std::numeric_limits<int>::min();
 
     SQLite::Database& connection();
     void openOnWorker(const QString& path);

@@ -10,9 +10,10 @@
 #include <utility>
 
 // Runs fn on the given pool and answers a QFuture that carries fn's result or, unlike
-// QtConcurrent::run, the very exception fn threw (so co_await rethrows it unchanged).
+// QtConcurrent::run, the very exception fn threw (so co_await rethrows it unchanged). Queued
+// work of a higher priority starts first.
 template <typename Fn>
-auto runOn(QThreadPool* pool, Fn&& fn) -> QFuture<std::invoke_result_t<std::decay_t<Fn>>> {
+auto runOn(QThreadPool* pool, Fn&& fn, int priority = 0) -> QFuture<std::invoke_result_t<std::decay_t<Fn>>> {
     using R = std::invoke_result_t<std::decay_t<Fn>>;
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
@@ -28,7 +29,7 @@ auto runOn(QThreadPool* pool, Fn&& fn) -> QFuture<std::invoke_result_t<std::deca
             promise->setException(std::current_exception());
         }
         promise->finish();
-    });
+    }, priority);
     return future;
 }
 

@@ -1,0 +1,145 @@
+#include "core/database/kept_totals_watch.h"
+
+#include "core/database/database_service.h"
+#include "core/database/schema.h"
+#include "core/logger/debug_logger.h"
+#include "core/storage/preference_store.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace {
+
+struct KeptTableVerdict {
+    bool inUse = true;  // false: the open could not rebuild the set, readers use the rows
+    QStringList differences;
+    bool rebuilt = false;
+    QString error;
+};
+
+QString scopeText(const ConsistencyCheck::Scope& scope) {
+    if (!scope.since.isValid()) return QStringLiteral("the whole history");
+    return QStringLiteral("the days from %1 on and the catalogue").arg(scope.since.toString(Qt::ISODate));
+}
+
+// The first few differences, so one damaged day does not flood the log.
+QString sample(const QStringList& differences) {
+    constexpr int kShown = 3;
+    QString text = differences.mid(0, kShown).join(QStringLiteral("; "));
+    if (differences.size() > kShown) text += QStringLiteral("; and %1 more").arg(differences.size() - kShown);
+    return text;
+}
+
+}  // namespace
+
+KeptTotalsWatch::KeptTotalsWatch(std::shared_ptr<DatabaseService> database, PreferenceStore& preferences,
+                                 Options options)
+    : database_(std::move(database)), preferences_(preferences), options_(std::move(options)) {}
+
+KeptTotalsWatch::KeptTotalsWatch(std::shared_ptr<DatabaseService> database, PreferenceStore& preferences)
+    : KeptTotalsWatch(std::move(database), preferences, Options{}) {}
+
+KeptTotalsWatch::~KeptTotalsWatch() { *alive_ = false; }
+
+bool KeptTotalsWatch::historyOlderThan(qint64 secs) const {
+    const std::optional<QString> stored = preferences_.getString(QString::fromLatin1(kHistoryVerifiedKey));
+    if (!stored) return true;
+    const QDateTime last = QDateTime::fromString(*stored, Qt::ISODate);
+    // A time ahead of the clock (the clock was set back) counts as old.
+    const QDateTime now = options_.now();
+    return !last.isValid() || last > now || last.secsTo(now) >= secs;
+}
+
+QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::afterStart() {
+    const std::shared_ptr<bool> alive = alive_;
+    Outcome recent = co_await verifyRecent();
+    if (!*alive || !historyOlderThan(options_.historyEverySecs)) co_return recent;
+    Outcome history = co_await verifyHistory();
+    if (!*alive) co_return recent;
+    recent.ran = recent.ran || history.ran;
+    recent.rebuilt << history.rebuilt;
+    recent.failed << history.failed;
+    co_return recent;
+}
+
+QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::whenIdle() {
+    if (!historyOlderThan(options_.idleHistoryEverySecs)) co_return Outcome{};
+    co_return co_await verifyHistory();
+}
+
+QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::verifyRecent() {
+    const QDate today = options_.now().date();
+    co_return co_await pass(ConsistencyCheck::Scope::from(today.addDays(1 - std::max(1, options_.recentDays))));
+}
+
+QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::verifyHistory() {
+    co_return co_await pass(ConsistencyCheck::Scope::whole());
+}
+
+QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Scope scope) {
+    Outcome outcome;
+    if (running_) co_return outcome;
+    running_ = true;
+    const std::shared_ptr<bool> alive = alive_;
+    DatabaseService* service = database_.get();
+    for (const char* table : Schema::keptTotalsTables()) {
+        // One table per turn on the worker: whatever the user asks meanwhile goes first.
+        auto verdict = service->runWhenFree([service, table, scope](SQLite::Database& db) {
+            KeptTableVerdict found;
+            if (!service->keptTotalsUsable()) {
+                found.inUse = false;
+                return found;
+            }
+            try {
+                found.differences = ConsistencyCheck::compare(db, table, scope);
+                if (!found.differences.isEmpty()) {
+                    ConsistencyCheck::rebuild(db, table, scope);
+                    found.rebuilt = true;
+                }
+            } catch (const std::exception& e) {
+                found.error = QString::fromUtf8(e.what());
+            }
+            return found;
+        });
+        KeptTableVerdict found;
+        try {
+            found = co_await verdict;
+        } catch (const std::exception& e) {
+            found.error = QString::fromUtf8(e.what());  // closed for a restore
+        }
+        if (!*alive) co_return outcome;
+        if (!found.inUse) {
+            running_ = false;
+            co_return outcome;
+        }
+        outcome.ran = true;
+        const QString name = QString::fromLatin1(table);
+        if (!found.differences.isEmpty()) {
+            const QString line =
+                QStringLiteral("KeptTotals: %1 differed from its rows in %2 figures (%3): %4")
+                    .arg(name)
+                    .arg(found.differences.size())
+                    .arg(scopeText(scope), sample(found.differences));
+            DebugLogger::log(line + (found.rebuilt ? QStringLiteral("; rebuilt from the rows")
+                                                   : QStringLiteral("; not rebuilt: ") + found.error));
+        } else if (!found.error.isEmpty()) {
+            DebugLogger::log(QStringLiteral("KeptTotals: %1 not verified: %2").arg(name, found.error));
+        }
+        if (found.rebuilt) outcome.rebuilt << name;
+        if (!found.error.isEmpty()) outcome.failed << name + QStringLiteral(": ") + found.error;
+    }
+    running_ = false;
+    QString summary = QStringLiteral("KeptTotals: ") + scopeText(scope) + QStringLiteral(" verified");
+    if (!outcome.failed.isEmpty())
+        summary += QStringLiteral(", except %1").arg(outcome.failed.size()) + QStringLiteral(" tables");
+    summary += outcome.rebuilt.isEmpty() ? QStringLiteral("; every figure agreed with the rows")
+                                         : QStringLiteral("; rebuilt: ") + outcome.rebuilt.join(QStringLiteral(", "));
+    DebugLogger::log(summary);
+    if (!scope.since.isValid() && outcome.failed.isEmpty())
+        preferences_.setString(QString::fromLatin1(kHistoryVerifiedKey), options_.now().toString(Qt::ISODate));
+    co_return outcome;
+}
