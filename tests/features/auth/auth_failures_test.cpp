@@ -3,6 +3,7 @@
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_snack_bar.h"
 #include "features/auth/presentation/screens/forgot_password_screen.h"
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/screens/register_screen.h"
@@ -140,6 +141,35 @@ TEST_F(AuthFailures, TheHeldButtonComesBackAndATryAfterTheServiceRecoversGoesThr
     login->loginButton()->click();
     ASSERT_TRUE(waitFor<Authenticated>());
     EXPECT_EQ(tokenRequests(), 2);
+}
+
+// The sign-up form scrolls so that its way back to the sign-in screen is not under the
+// floating message, at the usual window sizes and in both languages.
+TEST_F(AuthFailures, OnSignUpTheMessageLeavesTheSignInLinkFree) {
+    server.setFault(BackendTestServer::Fault::serverError, "/auth/v1/signup");
+    for (const char* locale : {"en", "ar"}) {
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        for (const QSize size : {QSize(1280, 720), QSize(1050, 680), QSize(960, 720), QSize(760, 560)}) {
+            freshWindow();
+            window->resize(size);
+            AppButton* button = screens()[1].open(*this);
+            auto* screen = qobject_cast<RegisterScreen*>(rootNavigatorKey().currentPage());
+            button->click();
+            ASSERT_TRUE(waitFor<auth::AuthError>());
+            QWidget* message = AppSnackBar::current(window.get());
+            ASSERT_NE(message, nullptr);
+            const QRect shown = message->geometry();
+            auto linkArea = [&] {
+                QWidget* link = screen->loginButton();
+                return QRect(link->mapTo(window.get(), QPoint(0, 0)), link->size());
+            };
+            const QRect link = linkArea();
+            EXPECT_FALSE(link.intersects(shown))
+                << locale << " " << size.width() << "x" << size.height() << ": link at " << link.y() << "+"
+                << link.height() << ", message at " << shown.y() << "+" << shown.height();
+            EXPECT_TRUE(window->rect().contains(linkArea()));
+        }
+    }
 }
 
 }  // namespace

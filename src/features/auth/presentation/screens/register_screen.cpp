@@ -14,9 +14,16 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace auth {
+
+namespace {
+// Below the form: enough for a floating message of two lines and the window's margin.
+constexpr int kMessageRoom = 96;
+}  // namespace
 
 RegisterScreen::RegisterScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
@@ -68,10 +75,13 @@ RegisterScreen::RegisterScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent
     bottom->addWidget(login_);
     bottom->addStretch(1);
     column->addLayout(bottom);
+    // Room below the form, so that it can scroll clear of a floating message.
+    column->addSpacing(kMessageRoom);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AuthLayout(form, this));
+    layout_ = new AuthLayout(form, this);
+    layout->addWidget(layout_);
 
     connect(login_, &QPushButton::clicked, this,
             [cubit = cubit_] { rootNavigatorKey().replaceTop(new LoginScreen(cubit)); });
@@ -101,7 +111,21 @@ void RegisterScreen::onState() {
     if (const auto* error = std::get_if<AuthError>(&state)) {
         AppSnackBar::showError(this, authErrorText(*error), kMessageDurationMs);
         if (error->retryAfter) holdButton(register_, *error->retryAfter, [this] { _onRegisterPressed(); });
+        keepSignInClearOfMessage();
     }
+}
+
+void RegisterScreen::keepSignInClearOfMessage() {
+    QWidget* message = AppSnackBar::current(this);
+    QWidget* host = AppSnackBar::hostWindow(this);
+    auto* scroll = layout_->frame() ? layout_->frame()->findChild<QScrollArea*>() : nullptr;
+    if (!message || !host || !scroll) return;
+    // The message's top edge, with a little air, in the scroll view's coordinates.
+    const int clearAbove = scroll->viewport()->mapFrom(host, message->mapTo(host, QPoint(0, 0))).y() - 12;
+    const int linkBottom = login_->mapTo(scroll->viewport(), QPoint(0, login_->height())).y();
+    if (linkBottom <= clearAbove) return;
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->value() + linkBottom - clearAbove);
 }
 
 void RegisterScreen::retranslate() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 class AppButton;
+class AuthLayout;
 class CustomTextField;
 class QLabel;
 
@@ -36,6 +37,8 @@ public:
 private:
     void onState();
     void retranslate();
+    // Scrolls the form so that the way to the sign-in screen stays above the floating message.
+    void keepSignInClearOfMessage();
 
     std::shared_ptr<AuthCubit> cubit_;
     AuthHeader* header_;
@@ -46,6 +49,7 @@ private:
     AppButton* register_;
     QLabel* haveAccount_;
     AuthTextButton* login_;
+    AuthLayout* layout_;
 };
 
 }  // namespace auth
