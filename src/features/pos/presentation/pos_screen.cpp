@@ -14,6 +14,7 @@
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
 #include "features/pos/data/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
+#include "features/pos/presentation/widgets/checkout_widgets.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
@@ -153,7 +154,11 @@ void PosScreen::focusSearch() {
 
 void PosScreen::_scan() {
     QLineEdit* field = searchBar_->field();
-    if (field->text().trimmed().isEmpty()) return;
+    if (field->text().trimmed().isEmpty()) {
+        // Nothing typed: Return goes on to the checkout, so a sale needs no mouse.
+        if (cart_->completeButton()->isEnabled()) cart_->completeButton()->click();
+        return;
+    }
     const PosCubit::ScannedCode scanned = cubit_->findScannedCode(field->text());
     if (!scanned.product) {
         SoundService::instance().play(SoundService::Cue::unknownCode);

@@ -57,7 +57,8 @@ public:
 
     void _addToCart(const PosProductPtr& product);
     // Enter in the search field: a product's exact barcode or SKU adds it and clears the
-    // field for the next scan; anything else stays selected with a message.
+    // field for the next scan; anything else stays selected with a message. On an empty
+    // field it opens the checkout.
     void _scan();
     // The search field takes the keyboard, so a scanner works without a click.
     void focusSearch();

@@ -11,6 +11,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -388,7 +389,13 @@ CompleteSaleDialog::CompleteSaleDialog(const QString& customerLabel, qint64 item
     if (cash_) {
         connect(cash_, &CashTendered::changed, this, [this] { confirm_->setEnabled(cash_->isValid()); });
         cash_->field()->setFocus();
+    } else {
+        confirm_->setFocus();  // not cancel, the first in the tab order
     }
+}
+
+void CompleteSaleDialog::keyPressEvent(QKeyEvent* event) {
+    if (!answerOnReturn(event, confirm_, cancel_)) QDialog::keyPressEvent(event);
 }
 
 std::optional<double> CompleteSaleDialog::tendered() const { return cash_ ? cash_->tendered() : std::nullopt; }

@@ -106,6 +106,9 @@ public:
     // Label and value texts of the detail rows, in order.
     QList<QPair<QString, QString>> rowTexts() const { return rows_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QAbstractButton* cancel_;
     QAbstractButton* confirm_;

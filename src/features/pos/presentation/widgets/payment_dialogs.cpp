@@ -67,6 +67,16 @@ QList<double> quickAmounts(double due) {
     return amounts;
 }
 
+bool answerOnReturn(QKeyEvent* event, QAbstractButton* confirm, QAbstractButton* cancel) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    event->accept();
+    if (cancel->hasFocus())
+        cancel->click();
+    else if (confirm->isEnabled())
+        confirm->click();
+    return true;
+}
+
 // ---- cash handed over ----
 
 CashTendered::CashTendered(double due, QWidget* parent) : QWidget(parent), due_(due) {
@@ -111,6 +121,8 @@ void CashTendered::rebuildQuick() {
         auto* button = new QPushButton(CurrencyFormatter::format(amount), quickHost_);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { min-height: 34px; }"));
+        // A dialog's Return would otherwise press the first of these and replace the amount typed.
+        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, amount] {
             field_->setText(QString::number(amount, 'f', 2));
         });
@@ -202,6 +214,10 @@ SalePayment SplitPaymentDialog::payment() const {
     const double cash = parseAmount(cash_->text()).value_or(0);
     // The card part is what the cash leaves, so the two add up to the total exactly.
     return SalePayment::split(cash, total_ - cash, tendered_->tendered());
+}
+
+void SplitPaymentDialog::keyPressEvent(QKeyEvent* event) {
+    if (!answerOnReturn(event, confirm_, cancel_)) QDialog::keyPressEvent(event);
 }
 
 void SplitPaymentDialog::refresh() {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 
@@ -19,6 +20,10 @@ namespace pos {
 std::optional<double> parseAmount(const QString& text);
 // The exact amount and the next round notes above it, at most four.
 QList<double> quickAmounts(double due);
+
+// Return or Enter in a payment dialog: the focused cancel button cancels, anything else
+// confirms when confirm is enabled. True when the key was one of the two.
+bool answerOnReturn(QKeyEvent* event, QAbstractButton* confirm, QAbstractButton* cancel);
 
 // The cash handed over for an amount due: a field, quick amounts and the change.
 class CashTendered : public QWidget {
@@ -64,6 +69,9 @@ public:
     QAbstractButton* cancelButton() const { return cancel_; }
     // The payment as chosen; valid only when confirm is enabled.
     SalePayment payment() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

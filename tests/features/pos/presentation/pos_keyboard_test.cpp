@@ -1,0 +1,111 @@
+// The counter driven from the keyboard alone, as a cashier with a scanner works.
+#include "pos_screen_fixture.h"
+
+#include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
+#include "features/pos/presentation/widgets/payment_dialogs.h"
+#include "features/pos/presentation/widgets/pos_search_bar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+
+class PosKeyboardTest : public PosScreenFixture {
+protected:
+    // Types into whatever has the keyboard, in any script, then presses Return there.
+    static void typeAndReturn(const QString& text) {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(QApplication::focusWidget(), char(c.unicode()));
+            } else {  // QTest knows the keys of ASCII only
+                QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
+                QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
+            }
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+    }
+    template <typename Dialog>
+    Dialog* shownDialog() {
+        Dialog* shown = nullptr;
+        TestEnv::waitUntil([&] {
+            for (auto* open : window->findChildren<Dialog*>())
+                if (open->isVisible()) shown = open;
+            return shown != nullptr;
+        });
+        return shown;
+    }
+    bool keyboardIn(QWidget* widget) {
+        return TestEnv::waitUntil([&] { return QApplication::focusWidget() == widget; });
+    }
+};
+
+}  // namespace
+
+// A cart of 19.00: Return in each payment dialog completes the sale with what was typed,
+// and only when it covers the total.
+TEST_F(PosKeyboardTest, ReturnCompletesEachPaymentWithTheAmountTyped) {
+    insertProduct("j", "Juice", 50, 10, 19, "J-1");
+    openPage();
+    QLineEdit* search = screen->searchBar()->field();
+    ASSERT_TRUE(keyboardIn(search));
+
+    // Cash: 50 handed over, 31 back.
+    typeAndReturn(QStringLiteral("J-1"));
+    ASSERT_TRUE(cartUnits(1));
+    typeAndReturn({});  // Return on the empty search opens the checkout
+    auto* cash = shownDialog<pos::CompleteSaleDialog>();
+    ASSERT_TRUE(cash);
+    ASSERT_TRUE(cash->cashStep());
+    ASSERT_TRUE(keyboardIn(cash->cashStep()->field()));
+    typeAndReturn(QStringLiteral("10"));  // short of the total: nothing happens
+    EXPECT_TRUE(cash->isVisible());
+    EXPECT_EQ(cash->cashStep()->field()->text(), QStringLiteral("10"));
+    EXPECT_EQ(database.count("sales"), 0);
+    cash->cashStep()->field()->clear();
+    typeAndReturn(QStringLiteral("50"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 1; }));
+    EXPECT_EQ(database.scalar("SELECT s.payment_method || ' ' || p.amount || ' ' || p.tendered FROM sales s "
+                              "JOIN sale_payments p ON p.sale_id = s.id"),
+              "cash 19.0 50.0");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->completedDialog() && screen->completedDialog()->isVisible(); }));
+    ASSERT_TRUE(screen->completedDialog()->changeLabel());
+    EXPECT_EQ(screen->completedDialog()->changeLabel()->text(),
+              trKey("pos.cash.change", {{"amount", CurrencyFormatter::format(31)}}));
+
+    // Card: Return confirms. The next scan reaches the search wherever the keyboard is.
+    typeAndReturn(QStringLiteral("J-1"));
+    ASSERT_TRUE(cartUnits(1));
+    cart()->paymentButtons()->tile(PaymentMethod::card)->click();
+    ASSERT_TRUE(keyboardIn(search));
+    typeAndReturn({});
+    auto* card = shownDialog<pos::CompleteSaleDialog>();
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->cashStep());
+    typeAndReturn({});
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 2; }));
+    EXPECT_EQ(database.scalar("SELECT payment_method FROM sales ORDER BY rowid DESC LIMIT 1"), "card");
+
+    // Split: 10 in cash, 20 handed over for it, the rest by card.
+    typeAndReturn(QStringLiteral("J-1"));
+    ASSERT_TRUE(cartUnits(1));
+    cart()->paymentButtons()->splitButton()->click();
+    auto* split = shownDialog<pos::SplitPaymentDialog>();
+    ASSERT_TRUE(split);
+    ASSERT_TRUE(keyboardIn(split->cashField()));
+    QTest::keyClicks(split->cashField(), QStringLiteral("10"));
+    split->tendered()->field()->setFocus();
+    ASSERT_TRUE(keyboardIn(split->tendered()->field()));
+    typeAndReturn(QStringLiteral("5"));  // less than the cash part
+    EXPECT_TRUE(split->isVisible());
+    EXPECT_EQ(database.count("sales"), 2);
+    split->tendered()->field()->clear();
+    typeAndReturn(QStringLiteral("20"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 3; }));
+    EXPECT_EQ(database.scalar("SELECT group_concat(p.method || ' ' || p.amount || ' ' || ifnull(p.tendered, '-'), ', ') "
+                              "FROM (SELECT * FROM sale_payments WHERE sale_id = (SELECT id FROM sales ORDER BY rowid "
+                              "DESC LIMIT 1) ORDER BY method DESC) p"),
+              "cash 10.0 20.0, card 9.0 -");
+}
