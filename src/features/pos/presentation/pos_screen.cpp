@@ -325,6 +325,8 @@ void PosScreen::renderPos() {
     const PosState next = cubit_->state();
     const PosState previous = shown_;
     shown_ = next;
+    // Each sale starts on the shop's default method, whatever the last customer paid with.
+    if (next.lastSale != previous.lastSale) paymentMethod_ = PaymentMethod::cash;
     grid_->setProducts(next.filteredProducts, next.searchQuery);
     cart_->render(next, paymentMethod_);
     // The first item of the next sale closes the last one's confirmation.

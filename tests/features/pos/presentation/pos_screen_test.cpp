@@ -143,7 +143,7 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "card");
     EXPECT_TRUE(cart()->rows().isEmpty());
     EXPECT_FALSE(cart()->completeButton()->isEnabled());
-    EXPECT_EQ(screen->paymentMethod(), PaymentMethod::card);
+    EXPECT_EQ(screen->paymentMethod(), PaymentMethod::cash);  // the next sale starts on cash
 
     // The tile's stock drops and the insight card counts the sale.
     ASSERT_TRUE(TestEnv::waitUntil([&] {
@@ -575,6 +575,48 @@ TEST_F(PosScreenTest, ASplitPaymentStoresAMixedSaleOfTwoPartsThatMakeTheTotal) {
     EXPECT_EQ(database.scalar("SELECT printf('%.6f', (SELECT SUM(amount) FROM sale_payments) - total_amount) FROM sales"),
               "0.000000");
     EXPECT_EQ(database.scalar("SELECT tendered FROM sale_payments WHERE method = 'cash'"), "5.0");
+}
+
+// The next customer starts on cash, whatever the last one paid with.
+TEST_F(PosScreenTest, EachSaleStartsOnCash) {
+    insertProduct("p", "Tea", 10, 2, 3);
+    openPage();
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
+    cart()->paymentButtons()->tile(PaymentMethod::card)->click();
+    EXPECT_EQ(screen->paymentMethod(), PaymentMethod::card);
+    auto* dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->cashStep());
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 1; }));
+    EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "card");
+    EXPECT_EQ(screen->paymentMethod(), PaymentMethod::cash);
+    EXPECT_TRUE(cart()->paymentButtons()->tile(PaymentMethod::cash)->isChecked());
+    EXPECT_FALSE(cart()->paymentButtons()->tile(PaymentMethod::card)->isChecked());
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
+    dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->cashStep());
+    EXPECT_EQ(dialog->rowTexts().at(2).second, trKey("pos.payment.cash"));
+}
+
+// The cart's print button says why it cannot print until a sale gives it a receipt.
+TEST_F(PosScreenTest, ThePrintButtonWaitsForAReceipt) {
+    insertProduct("p", "Tea", 10, 2, 3);
+    openPage();
+    QAbstractButton* print = cart()->paymentButtons()->printButton();
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_EQ(print->toolTip(), trKey("pos.cart.noReceiptYet"));
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
+    EXPECT_FALSE(print->isEnabled());
+    auto* dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return print->isEnabled(); }));
+    EXPECT_EQ(print->toolTip(), trKey("pos.completed.printReceipt"));
 }
 
 // The confirmation of a sale does not hold the keyboard: the scanner's next code, typed

@@ -299,7 +299,7 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
     complete_->setSale(cart ? cart->totals.totalAmount : 0, itemCount_, trKey("pos.cart.guestCustomer"), paymentMethod,
                        hasLines && !writing);
     payment_->splitButton()->setEnabled(hasLines && !writing);
-    payment_->printButton()->setEnabled(state.lastSale != nullptr);
+    payment_->setReceiptReady(state.lastSale != nullptr);
 }
 
 void CartPanel::restyle() {

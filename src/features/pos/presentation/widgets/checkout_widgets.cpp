@@ -130,7 +130,6 @@ PaymentButtons::PaymentButtons(std::function<void(PaymentMethod)> onChoose, QWid
     auto* print = new QPushButton(this);
     print->setProperty("posIcon", QStringLiteral("print"));
     print->setFixedWidth(56);
-    print->setToolTip(trKey("pos.completed.printReceipt"));
     for (auto* button : {split, print}) {
         button->setMinimumHeight(40);
         button->setCursor(Qt::PointingHandCursor);
@@ -148,7 +147,14 @@ PaymentButtons::PaymentButtons(std::function<void(PaymentMethod)> onChoose, QWid
         if (onChoose_) onChoose_(PaymentMethod::card);
     });
     setChosen(PaymentMethod::cash);
+    setReceiptReady(false);
     AppTheme::onChange(this, [this] { restyle(); });
+}
+
+void PaymentButtons::setReceiptReady(bool ready) {
+    QAbstractButton* print = printButton();
+    print->setEnabled(ready);
+    print->setToolTip(trKey(ready ? "pos.completed.printReceipt" : "pos.cart.noReceiptYet"));
 }
 
 QAbstractButton* PaymentButtons::tile(PaymentMethod method) const {
@@ -177,10 +183,17 @@ void PaymentButtons::restyle() {
     style(cash_, QStringLiteral("payments"), chosen_ == PaymentMethod::cash);
     style(card_, QStringLiteral("credit_card"), chosen_ == PaymentMethod::card);
     for (auto* button : extras_) {
-        button->setIcon(MaterialIcons::icon(button->property("posIcon").toString(), colors.textPrimary, 18));
+        // A disabled button looks it: its icon and text fade to the muted colour.
+        const QString name = button->property("posIcon").toString();
+        QIcon icon = MaterialIcons::icon(name, colors.textPrimary, 18);
+        for (qreal ratio : {1.0, 2.0})
+            icon.addPixmap(MaterialIcons::pixmap(name, withOpacity(colors.textMuted, 0.6), 18, ratio), QIcon::Disabled);
+        button->setIcon(icon);
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                             "border-radius: 10px; font-weight: 600; } QPushButton:hover { background: %3; }")
-                                  .arg(css(colors.textPrimary), css(colors.border), css(colors.surfaceHover)));
+                                             "border-radius: 10px; font-weight: 600; } QPushButton:hover { background: %3; } "
+                                             "QPushButton:disabled { color: %4; border-style: dashed; }")
+                                  .arg(css(colors.textPrimary), css(colors.border), css(colors.surfaceHover),
+                                       css(colors.textMuted)));
     }
 }
 

@@ -44,6 +44,8 @@ public:
     QAbstractButton* tile(PaymentMethod method) const;
     QAbstractButton* splitButton() const { return extras_.at(0); }
     QAbstractButton* printButton() const { return extras_.at(1); }
+    // The print of the last sale's receipt: disabled, saying why, until there is one.
+    void setReceiptReady(bool ready);
 
 private:
     void restyle();
