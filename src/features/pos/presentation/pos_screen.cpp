@@ -31,6 +31,7 @@
 #include <QSet>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -122,6 +123,7 @@ void PosScreen::build() {
 
     connect(searchBar_, &PosSearchBar::textChanged, this, [this](const QString& text) { cubit_->searchProducts(text); });
     connect(searchBar_->field(), &QLineEdit::returnPressed, this, &PosScreen::_scan);
+    searchBar_->field()->installEventFilter(this);
     connect(searchBar_, &PosSearchBar::categoryChosen, this, [this](const QString& category) {
         cubit_->filterCategory(category);
         focusSearch();
@@ -152,25 +154,55 @@ void PosScreen::focusSearch() {
     searchBar_->field()->setFocus(Qt::OtherFocusReason);
 }
 
+bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == searchBar_->field() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier && grid_->moveChoice(key->key())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void PosScreen::_scan() {
     QLineEdit* field = searchBar_->field();
+    if (const PosProductPtr chosen = grid_->chosenProduct()) {
+        addFound(chosen, 1);
+        return;
+    }
     if (field->text().trimmed().isEmpty()) {
         // Nothing typed: Return goes on to the checkout, so a sale needs no mouse.
         if (cart_->completeButton()->isEnabled()) cart_->completeButton()->click();
         return;
     }
     const PosCubit::ScannedCode scanned = cubit_->findScannedCode(field->text());
-    if (!scanned.product) {
-        SoundService::instance().play(SoundService::Cue::unknownCode);
-        field->selectAll();
-        AppSnackBar::showError(this, trKey("pos.scan.unknownCode", {{QStringLiteral("code"), scanned.code}}));
+    if (scanned.product) {
+        addFound(scanned.product, scanned.quantity);
         return;
     }
+    // Not a code: a name the search narrowed to one product. Only a name counts, so a
+    // misread barcode that is part of another never adds that one.
+    const PosState& state = cubit_->state();
+    const QString typed = field->text().trimmed();
+    const auto& shown = *state.filteredProducts;
+    if (state.searchQuery == typed && shown.size() == 1 && shown.front()->name.contains(typed, Qt::CaseInsensitive)) {
+        addFound(shown.front(), 1);
+        return;
+    }
+    SoundService::instance().play(SoundService::Cue::unknownCode);
+    if (state.searchQuery == typed && shown.size() > 1) {
+        AppSnackBar::showError(this, trKey("pos.scan.severalMatches", {{QStringLiteral("text"), typed}}));
+        return;
+    }
+    field->selectAll();
+    AppSnackBar::showError(this, trKey("pos.scan.unknownCode", {{QStringLiteral("code"), scanned.code}}));
+}
+
+void PosScreen::addFound(PosProductPtr product, int quantity) {
     SoundService::instance().play(SoundService::Cue::codeScanned);
     // Cleared at once: a scanner may already be typing the next code.
-    field->clear();
+    searchBar_->field()->clear();
     focusSearch();
-    cubit_->addUnits(scanned.product, scanned.quantity);
+    cubit_->addUnits(product, quantity);
 }
 
 void PosScreen::toggleInsight() {

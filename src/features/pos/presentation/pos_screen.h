@@ -56,9 +56,10 @@ public:
     bool insightWanted() const { return insightWanted_; }
 
     void _addToCart(const PosProductPtr& product);
-    // Enter in the search field: a product's exact barcode or SKU adds it and clears the
-    // field for the next scan; anything else stays selected with a message. On an empty
-    // field it opens the checkout.
+    // Enter in the search field: the tile chosen with the arrow keys, a product's exact
+    // barcode or SKU, or the one product whose name the search finds is added and the field
+    // cleared for the next scan; anything else stays with a message. On an empty field it
+    // opens the checkout.
     void _scan();
     // The search field takes the keyboard, so a scanner works without a click.
     void focusSearch();
@@ -73,9 +74,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    // Adds the product found for the search and readies the field for the next one.
+    void addFound(PosProductPtr product, int quantity);  // by value: clearing the search drops the list it came from
     void renderProducts();
     QCoro::Task<> takeProducts();
     void renderPos();

@@ -109,3 +109,80 @@ TEST_F(PosKeyboardTest, ReturnCompletesEachPaymentWithTheAmountTyped) {
                               "DESC LIMIT 1) ORDER BY method DESC) p"),
               "cash 10.0 20.0, card 9.0 -");
 }
+
+// A name search: Return adds the one product it leaves; among several, the arrow keys choose
+// the tile Return adds, in the direction the tiles flow.
+TEST_F(PosKeyboardTest, ReturnOnANameSearchAddsTheProductFoundOrTheOneChosen) {
+    insertProduct("orange", "عصير برتقال", 10, 5, 8, "J-OR");
+    insertProduct("mango", "عصير مانجو", 10, 5, 9, "J-MA");
+    insertProduct("apple", "عصير تفاح", 0, 5, 7, "J-AP");  // sold out
+    insertProduct("tea", "Tea", 10, 2, 3, "T-1");
+    struct Case {
+        Qt::LayoutDirection direction;
+        Qt::Key forward;
+        Qt::Key back;
+    };
+    for (const Case& c : {Case{Qt::LeftToRight, Qt::Key_Right, Qt::Key_Left},
+                          Case{Qt::RightToLeft, Qt::Key_Left, Qt::Key_Right}}) {
+        SCOPED_TRACE(c.direction == Qt::LeftToRight ? "left to right" : "right to left");
+        openPage();
+        window->setLayoutDirection(c.direction);
+        settle();
+        QLineEdit* search = screen->searchBar()->field();
+        ASSERT_TRUE(keyboardIn(search));
+        const QString juice = QString::fromUtf8("عصير");
+
+        typeAndReturn(QString::fromUtf8("مانجو"));
+        ASSERT_TRUE(cartUnits(1));
+        EXPECT_EQ(screen->posCubit()->state().cart->items.front().product->productId, QStringLiteral("mango"));
+        EXPECT_TRUE(search->text().isEmpty());
+
+        // Several: Return alone says so and adds nothing.
+        typeAndReturn(juice);
+        const QString several = trKey("pos.scan.severalMatches", {{"text", juice}});
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == several; }));
+        EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 1);
+        EXPECT_EQ(search->text(), juice);
+        ASSERT_EQ(grid()->model()->rowCount(), 3);
+
+        auto choose = [&](Qt::Key key) {
+            QTest::keyClick(search, key);
+            return grid()->tiles()->chosenRow();
+        };
+        EXPECT_EQ(choose(c.back), -1);  // no tile chosen yet: the key is the text cursor's
+        EXPECT_EQ(choose(Qt::Key_Down), 0);
+        EXPECT_EQ(choose(c.forward), 1);
+        EXPECT_EQ(choose(c.forward), 2);
+        EXPECT_EQ(choose(c.forward), 2);  // the last tile
+        EXPECT_EQ(choose(c.back), 1);
+        EXPECT_EQ(choose(Qt::Key_Down), 1);  // one row only
+        EXPECT_TRUE(search->hasFocus());
+        const PosProductPtr chosen = grid()->chosenProduct();
+        ASSERT_TRUE(chosen);
+        typeAndReturn({});
+        EXPECT_TRUE(search->text().isEmpty());
+        const QString id = chosen->productId;
+        if (chosen->isOutOfStock) {
+            EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()).contains(chosen->name); }));
+            EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 1);
+        } else {
+            ASSERT_TRUE(cartUnits(2));
+            int units = 0;
+            for (const auto& item : screen->posCubit()->state().cart->items)
+                if (item.product->productId == id) units += item.quantity;
+            EXPECT_EQ(units, id == QStringLiteral("mango") ? 2 : 1);
+        }
+        EXPECT_EQ(grid()->tiles()->chosenRow(), -1);  // the next search starts without a choice
+
+        // Up from the first row gives the choice up: Return is a search's again.
+        typeAndReturn(juice);
+        EXPECT_EQ(choose(Qt::Key_Down), 0);
+        EXPECT_EQ(choose(Qt::Key_Up), -1);
+        EXPECT_EQ(choose(c.forward), -1);
+        const int before = int(screen->posCubit()->state().totalQuantity());
+        typeAndReturn({});
+        EXPECT_EQ(screen->posCubit()->state().totalQuantity(), before);
+        window.reset();
+        settle();
+    }
+}

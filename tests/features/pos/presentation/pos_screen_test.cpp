@@ -395,7 +395,7 @@ TEST_F(PosScreenTest, AScannerAddsByBarcodeOrSkuWithoutAClick) {
 
     // Nothing matches exactly (a part of a code is no code): the text stays selected for
     // the next scan to replace, and the cart stays.
-    for (const char* unknown : {"400638133393", "tea-1", "Tea"}) {
+    for (const char* unknown : {"400638133393", "tea-1"}) {
         scan(QString::fromLatin1(unknown));
         const QString message = trKey("pos.scan.unknownCode", {{"code", QString::fromLatin1(unknown)}});
         EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == message; })) << unknown;

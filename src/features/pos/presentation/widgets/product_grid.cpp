@@ -142,9 +142,11 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         painter->setBrush(shadow);
         painter->drawRoundedRect(tile.translated(0, 4).adjusted(2, 2, -2, 2), 12, 12);
     }
-    QColor borderColor = hovered ? colors.accent : colors.border;
-    if (hovered) borderColor.setAlphaF(0.4f);
-    painter->setPen(QPen(borderColor, 1));
+    const auto* view = qobject_cast<const ProductTileView*>(option.widget);
+    const bool chosen = view && view->chosenRow() == index.row();
+    QColor borderColor = hovered || chosen ? colors.accent : colors.border;
+    if (hovered && !chosen) borderColor.setAlphaF(0.4f);
+    painter->setPen(QPen(borderColor, chosen ? 2.5 : 1));
     painter->setBrush(colors.surface);
     painter->drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
@@ -244,6 +246,12 @@ ProductTileView::ProductTileView(PosProductListModel* model, QWidget* parent)
 
 QRect ProductTileView::tileRect(int row) const {
     return visualRect(model_->index(row, 0)).adjusted(5, 5, -5, -5);
+}
+
+void ProductTileView::setChosenRow(int row) {
+    chosen_ = row >= 0 && row < model_->rowCount() ? row : -1;
+    if (chosen_ >= 0) scrollTo(model_->index(chosen_, 0));
+    viewport()->update();
 }
 
 void ProductTileView::resizeEvent(QResizeEvent* event) {
@@ -377,12 +385,54 @@ void ProductGrid::setCatalogueState(CatalogueState state) {
 void ProductGrid::setProducts(const PosProductList& products, const QString& query) {
     if (products == model_->products() && query == query_) return;
     query_ = query;
-    if (products != model_->products()) model_->setProducts(products);
+    if (products != model_->products()) {
+        model_->setProducts(products);
+        tiles_->setChosenRow(-1);
+    }
     empty_->setSearching(!query.isEmpty());
     showCurrent();
 }
 
 QWidget* ProductGrid::currentView() const { return stack_->currentWidget(); }
+
+bool ProductGrid::moveChoice(int key) {
+    const int count = model_->rowCount();
+    if (currentView() != tiles_ || count == 0) return false;
+    const int chosen = tiles_->chosenRow();
+    const int columns = std::max(1, tiles_->columns());
+    int next = chosen;
+    switch (key) {
+    case Qt::Key_Down:
+        if (chosen < 0)
+            next = 0;
+        else if (chosen + columns < count)
+            next = chosen + columns;
+        else if (chosen / columns < (count - 1) / columns)
+            next = count - 1;  // the last row is short
+        break;
+    case Qt::Key_Up:
+        if (chosen < 0) return false;
+        next = chosen - columns;  // below zero: back to typing
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (chosen < 0) return false;
+        // The tiles flow from the leading side.
+        const bool forward = (key == Qt::Key_Right) == (tiles_->layoutDirection() == Qt::LeftToRight);
+        next = std::clamp(chosen + (forward ? 1 : -1), 0, count - 1);
+        break;
+    }
+    default:
+        return false;
+    }
+    tiles_->setChosenRow(next);
+    return true;
+}
+
+PosProductPtr ProductGrid::chosenProduct() const {
+    if (currentView() != tiles_) return nullptr;
+    return model_->product(tiles_->chosenRow());
+}
 
 void ProductGrid::showCurrent() {
     switch (catalogue_) {

@@ -66,6 +66,9 @@ public:
     int columns() const { return columns_; }
     // Tile rectangle of a row, in viewport coordinates.
     QRect tileRect(int row) const;
+    // The tile chosen from the keyboard, outlined and kept in view; -1: none.
+    int chosenRow() const { return chosen_; }
+    void setChosenRow(int row);
 
 Q_SIGNALS:
     void productTapped(const PosProductPtr& product);
@@ -81,6 +84,7 @@ private:
     PosProductListModel* model_;
     ProductCard* card_;
     int columns_ = 0;
+    int chosen_ = -1;
 };
 
 // No product to show: a search that found nothing, or an empty catalogue.
@@ -122,6 +126,13 @@ public:
     void setCatalogueState(CatalogueState state);
     // Rebuilt only for another list or another query.
     void setProducts(const PosProductList& products, const QString& query);
+
+    // The arrow keys typed in the search: Down chooses the first tile, then the arrows move
+    // the choice through the grid; Up from the first row lets it go. Left and Right move it
+    // only while a tile is chosen. False when the key did nothing here.
+    bool moveChoice(int key);
+    // The product of the chosen tile, if any; another list of products drops the choice.
+    PosProductPtr chosenProduct() const;
 
     ProductTileView* tiles() const { return tiles_; }
     PosProductListModel* model() const { return model_; }
