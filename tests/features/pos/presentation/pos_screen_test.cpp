@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QSemaphore>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 
 #include <SQLiteCpp/Database.h>
@@ -223,6 +225,36 @@ TEST_F(PosScreenTest, ACartLineTakesATypedQuantity) {
         EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect()) << control->metaObject()->className() << " " << control->geometry().x() << "," << control->geometry().y() << " " << control->width() << "x" << control->height() << " in " << control->parentWidget()->width() << "x" << control->parentWidget()->height() << " row " << row->width() << "x" << row->height();
         EXPECT_TRUE(row->rect().contains(QRect(control->mapTo(row, QPoint(0, 0)), control->size())));
     }
+}
+
+// At the counter's smaller window the cart keeps the line just added or changed in view.
+TEST_F(PosScreenTest, TheCartShowsTheLineJustAddedOrChanged) {
+    for (int i = 0; i < 12; ++i)
+        insertProduct("p" + std::to_string(i), "Product " + std::to_string(i), 20, 1, 2, "C-" + std::to_string(i));
+    openPage(QSize(1366, 768), SideBarLayout::expandedWidth);
+    QLineEdit* field = screen->searchBar()->field();
+    auto scan = [&](const QString& code) {
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    auto whole = [&](const QString& id) {
+        for (pos::CartItemRow* row : cart()->rows())
+            if (row->productId() == id && row->isVisible()) return row->visibleRegion().boundingRect() == row->rect();
+        return false;
+    };
+    for (int i = 0; i < 12; ++i) {
+        scan(QStringLiteral("C-%1").arg(i));
+        ASSERT_TRUE(cartUnits(i + 1));
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return whole(QStringLiteral("p%1").arg(i)); })) << i;
+    }
+    ASSERT_GT(cart()->linesArea()->verticalScrollBar()->maximum(), 0);  // the lines overflow
+    ASSERT_FALSE(whole(QStringLiteral("p0")));
+    scan(QStringLiteral("C-0"));  // a line out of view changes
+    ASSERT_TRUE(cartUnits(13));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return whole(QStringLiteral("p0")); }));
+    cart()->rows().last()->plusButton()->click();
+    ASSERT_TRUE(cartUnits(14));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return whole(QStringLiteral("p11")); }));
 }
 
 // The categories chip narrows the tiles to one category, together with the search; a scan

@@ -17,7 +17,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pos {
 
@@ -214,6 +218,7 @@ CartPanel::CartPanel(Actions actions, QWidget* parent) : QWidget(parent), action
     lines_->setSpacing(0);
     lines_->addStretch(1);
     scroll_->setWidget(linesHost_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { applyReveal(); });
     column->addWidget(scroll_, 1);
     empty_ = new QLabel(trKey("pos.cart.emptyMessage"), this);
     empty_->setAlignment(Qt::AlignCenter);
@@ -256,6 +261,18 @@ QList<CartItemRow*> CartPanel::rows() const {
 void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
     const CartPtr& cart = state.cart;
     if (cart != shownCart_ || !cart) {
+        // The line added or changed since the last cart shown is brought into view.
+        QString changed;
+        if (cart && shownCart_ && cart->id == shownCart_->id) {
+            for (const auto& item : cart->items) {
+                const auto before = std::find_if(shownCart_->items.begin(), shownCart_->items.end(), [&](const CartItemModel& old) {
+                    return old.product->productId == item.product->productId;
+                });
+                if (before == shownCart_->items.end() || before->quantity != item.quantity) changed = item.product->productId;
+            }
+        } else if (cart && !cart->items.empty()) {
+            changed = cart->items.back().product->productId;
+        }
         shownCart_ = cart;
         while (lines_->count() > 1) {
             QLayoutItem* item = lines_->takeAt(0);
@@ -287,6 +304,7 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
                 lines_->insertWidget(at++, row);
             }
         }
+        reveal(changed);
     }
     const bool hasLines = cart && !cart->items.empty();
     scroll_->setVisible(hasLines);
@@ -300,6 +318,22 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
                        hasLines && !writing);
     payment_->splitButton()->setEnabled(hasLines && !writing);
     payment_->setReceiptReady(state.lastSale != nullptr);
+}
+
+void CartPanel::reveal(const QString& productId) {
+    revealId_ = productId;
+    if (revealId_.isEmpty()) return;
+    // Once the layout has placed the new lines, and again when the scroll range follows.
+    QTimer::singleShot(0, this, [this] { applyReveal(); });
+}
+
+void CartPanel::applyReveal() {
+    if (revealId_.isEmpty()) return;
+    for (CartItemRow* row : rows()) {
+        if (row->productId() != revealId_) continue;
+        scroll_->ensureWidgetVisible(row, 0, 0);
+        return;
+    }
 }
 
 void CartPanel::restyle() {

@@ -94,6 +94,7 @@ public:
     qint64 itemCount() const { return itemCount_; }
 
     QList<CartItemRow*> rows() const;
+    QScrollArea* linesArea() const { return scroll_; }
     QLabel* emptyMessage() const { return empty_; }
     OrderSummary* summary() const { return summary_; }
     CustomerCard* customerCard() const { return customer_; }
@@ -105,6 +106,9 @@ protected:
 
 private:
     void restyle();
+    // Scrolls the line of this product into view once the lines are laid out.
+    void reveal(const QString& productId);
+    void applyReveal();
 
     Actions actions_;
     CustomerCard* customer_;
@@ -118,6 +122,7 @@ private:
     CompleteSaleButton* complete_;
     CartPtr shownCart_;
     qint64 itemCount_ = 0;
+    QString revealId_;  // the line added or changed last; none after a removal
 };
 
 }  // namespace pos
