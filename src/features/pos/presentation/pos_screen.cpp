@@ -25,6 +25,7 @@
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "core/utils/currency_formatter.h"
+#include "core/utils/number_text.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCollator>
@@ -198,6 +199,23 @@ void PosScreen::_scan() {
 }
 
 void PosScreen::addFound(PosProductPtr product, int quantity) {
+    int inCart = 0;
+    if (const CartPtr& cart = cubit_->state().cart) {
+        for (const CartItemModel& item : cart->items)
+            if (item.product->productId == product->productId) inCart += item.quantity;
+    }
+    const double stock = product->currentStock.value_or(0);
+    if (product->isOutOfStock || (product->currentStock && stock < inCart + quantity)) {
+        // Refused with the stock, and kept for the cashier to correct the quantity.
+        SoundService::instance().play(SoundService::Cue::unknownCode);
+        searchBar_->field()->selectAll();
+        QVariantMap args{{QStringLiteral("name"), product->name},
+                         {QStringLiteral("quantity"), quantity},
+                         {QStringLiteral("stock"), quantityText(std::max(0.0, stock))},
+                         {QStringLiteral("inCart"), inCart}};
+        AppSnackBar::showError(this, trKey(inCart > 0 ? "pos.scan.notEnoughStockWithCart" : "pos.scan.notEnoughStock", args));
+        return;
+    }
     SoundService::instance().play(SoundService::Cue::codeScanned);
     // Cleared at once: a scanner may already be typing the next code.
     searchBar_->field()->clear();

@@ -2,11 +2,13 @@
 #include "pos_screen_fixture.h"
 
 #include "core/localization/localization.h"
+#include "core/services/sound/sound_service.h"
 #include "core/utils/currency_formatter.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -185,4 +187,37 @@ TEST_F(PosKeyboardTest, ReturnOnANameSearchAddsTheProductFoundOrTheOneChosen) {
         window.reset();
         settle();
     }
+}
+
+// "50*code" with 45 in stock is refused with the stock, every time, and the text stays for
+// the cashier to correct.
+TEST_F(PosKeyboardTest, AQuantityScanBeyondTheStockSaysWhy) {
+    insertProduct("w", "Water", 45, 1, 2, "W-45");
+    QStringList played;
+    SoundService::instance().setPlayer([&](const QString& file) { played << QFileInfo(file).fileName(); });
+    openPage();
+    QLineEdit* search = screen->searchBar()->field();
+    ASSERT_TRUE(keyboardIn(search));
+    const QString refused = QFileInfo(SoundService::file(SoundService::Cue::unknownCode)).fileName();
+    const QString tooMany = trKey("pos.scan.notEnoughStock", {{"name", "Water"}, {"quantity", 50}, {"stock", "45"}});
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        typeAndReturn(QStringLiteral("50*W-45"));
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return AppSnackBar::shown(window.get()).count(tooMany) == attempt; }))
+            << AppSnackBar::shown(window.get()).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(played.size(), attempt);
+        EXPECT_EQ(played.last(), refused);
+        EXPECT_EQ(search->selectedText(), QStringLiteral("50*W-45"));
+        EXPECT_FALSE(screen->posCubit()->state().cart);
+    }
+    typeAndReturn(QStringLiteral("40*W-45"));
+    ASSERT_TRUE(cartUnits(40));
+    typeAndReturn(QStringLiteral("6*W-45"));
+    const QString more =
+        trKey("pos.scan.notEnoughStockWithCart", {{"name", "Water"}, {"quantity", 6}, {"stock", "45"}, {"inCart", 40}});
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == more; }));
+    EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 40);
+    search->clear();
+    typeAndReturn(QStringLiteral("5*W-45"));
+    EXPECT_TRUE(cartUnits(45));
+    SoundService::instance().setPlayer([](const QString&) {});
 }

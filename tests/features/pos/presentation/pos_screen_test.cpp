@@ -436,14 +436,17 @@ TEST_F(PosScreenTest, AScannerAddsByBarcodeOrSkuWithoutAClick) {
         field->clear();
     }
 
-    // Out of stock: the message a tap on a sold-out line gives.
+    // Out of stock: refused with the stock.
     scan(QStringLiteral("5000000000001"));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("Cannot add \"Sold out\": not enough stock."); }))
+    const QString soldOut = trKey("pos.scan.notEnoughStock", {{"name", "Sold out"}, {"quantity", 1}, {"stock", "0"}});
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == soldOut; }))
         << snackText().toStdString() << " " << screen->posCubit()->state().toString().toStdString();
     EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 7);
     // More than the stock at once is refused whole.
     scan(QStringLiteral("4*TEA-1"));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("Cannot add \"Tea\": not enough stock."); }));
+    const QString short4 =
+        trKey("pos.scan.notEnoughStockWithCart", {{"name", "Tea"}, {"quantity", 4}, {"stock", "10"}, {"inCart", 7}});
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == short4; }));
     EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 7);
 
     // A click on a cart button hands the keyboard back to the search.
