@@ -39,7 +39,7 @@ TEST_F(PosSaleWriting, CardSaleWritesRowLinesAndLowersStock) {
     EXPECT_EQ(sale("total_amount"), "6.0");
     EXPECT_EQ(sale("note IS NULL"), "1");
     EXPECT_EQ(sale("payment_method"), "card");
-    EXPECT_EQ(sale("cashier_name IS NULL"), "1");
+    EXPECT_EQ(sale("cashier_name"), "Admin");  // nobody signed in, no local profile
     EXPECT_EQ(sale("status"), "completed");
     EXPECT_TRUE(isStoredTime(sale("created_at"))) << sale("created_at");
     EXPECT_TRUE(isStoredTime(sale("updated_at"))) << sale("updated_at");
@@ -231,4 +231,34 @@ TEST_F(PosSaleWriting, PaymentPartsThatDoNotFitTheTotalWriteNothing) {
     ASSERT_TRUE(TestEnv::wait(datasource->completeSale(cart, SalePayment::cash(6, 10))).isSuccess());
     EXPECT_EQ(database.scalar("SELECT method || ' ' || amount || ' ' || tendered FROM sale_payments"), "cash 6.0 10.0");
     EXPECT_EQ(SalePayment::cash(6, 10).parts.front().change(), 4.0);
+}
+
+// The sale stores who sold, as the cashier source names them at the completion, and keeps
+// it for the receipt.
+TEST_F(PosSaleWriting, TheSaleStoresItsCashier) {
+    insertProduct("p", "Tea", 10, 2, 3);
+    auto cubit = makeCubit();
+    QString cashier = QStringLiteral("Mona");
+    cubit->setCashierSource([&cashier] { return cashier; });
+    const auto tea = product("p", "Tea", 3, 10, 2);
+    for (const char* name : {"Mona", "كريم"}) {
+        cashier = QString::fromUtf8(name);
+        TestEnv::wait(cubit->addToCart(tea));
+        TestEnv::wait(cubit->completeSale(PaymentMethod::cash));
+        ASSERT_EQ(cubit->state().status, PosStatus::success);
+        ASSERT_TRUE(cubit->state().lastSale);
+        EXPECT_EQ(cubit->state().lastSale->cashier, cashier);
+        EXPECT_EQ(database.scalar("SELECT cashier_name FROM sales ORDER BY rowid DESC LIMIT 1"), name);
+    }
+    // Written as given, blanks around it dropped; none stays none.
+    for (const char* given : {" Sara ", ""}) {
+        CartModel cart;
+        cart.id = newCartId();
+        cart.createdAt = QDateTime::currentDateTime();
+        cart.items = {CartItemModel{newCartId(), tea, QStringLiteral("Drinks"), 1}};
+        cart.totals.subtotal = cart.totals.totalAmount = 3;
+        ASSERT_TRUE(TestEnv::wait(datasource->completeSale(cart, SalePayment::card(), QString::fromLatin1(given))).isSuccess());
+        EXPECT_EQ(database.scalar("SELECT ifnull(cashier_name, 'NULL') FROM sales WHERE id = '" + cart.id.toStdString() + "'"),
+                  *given ? "Sara" : "NULL");
+    }
 }

@@ -15,8 +15,8 @@ namespace {
 
 const char* const kInsertSale =
     "INSERT INTO sales (id, total_items, total_quantity, subtotal, discount_amount, tax_enabled, tax_percentage, "
-    "tax_amount, total_amount, note, created_at, updated_at, payment_method) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "tax_amount, total_amount, note, created_at, updated_at, payment_method, cashier_name) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char* const kInsertSaleItem =
     "INSERT INTO sale_items (sale_id, id, product_id, selling_price, quantity, total, cost_price_at_sale) "
     "VALUES (?, ?, ?, ?, ?, ?, ?)";
@@ -54,12 +54,16 @@ int bindRow(SQLite::Statement& statement, const nlohmann::ordered_json& row, int
     return index;
 }
 
-void insertSale(SQLite::Database& db, const CartModel& cart, PaymentMethod paymentMethod) {
+void insertSale(SQLite::Database& db, const CartModel& cart, PaymentMethod paymentMethod, const QString& cashier) {
     const nlohmann::ordered_json row = cart.toMap();
     StoredNumbers::requireFinite(row);
     SQLite::Statement statement(db, kInsertSale);
     const int next = bindRow(statement, row, 1);
     statement.bind(next, PaymentMethods::name(paymentMethod).toStdString());
+    if (cashier.trimmed().isEmpty())
+        statement.bind(next + 1);
+    else
+        statement.bind(next + 1, cashier.trimmed().toStdString());
     statement.exec();
 }
 
@@ -113,13 +117,14 @@ QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, PaymentMeth
     return completeSale(std::move(cart), std::move(payment));
 }
 
-QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, SalePayment payment) {
-    return database_->run([cart = std::move(cart), payment = std::move(payment)](SQLite::Database& db) -> ApiResult<bool> {
+QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, SalePayment payment, QString cashier) {
+    return database_->run([cart = std::move(cart), payment = std::move(payment),
+                           cashier = std::move(cashier)](SQLite::Database& db) -> ApiResult<bool> {
         try {
             const QString problem = payment.problemFor(cart.totals.totalAmount);
             if (!problem.isEmpty()) throw std::invalid_argument(problem.toStdString());
             SQLite::Transaction transaction(db);
-            insertSale(db, cart, payment.method);
+            insertSale(db, cart, payment.method, cashier);
             insertSaleItems(db, cart);
             insertSalePayments(db, cart, payment);
             updateProductStock(db, cart);

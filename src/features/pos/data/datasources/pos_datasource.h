@@ -22,7 +22,8 @@ public:
     QFuture<ApiResult<bool>> completeSale(CartModel cart, PaymentMethod paymentMethod);
     // Stored with payment.method; parts that do not add up to the cart's total are refused
     // before anything is written.
-    QFuture<ApiResult<bool>> completeSale(CartModel cart, SalePayment payment);
+    // cashier: who sold, stored as given (none when empty).
+    QFuture<ApiResult<bool>> completeSale(CartModel cart, SalePayment payment, QString cashier = {});
     // How a stored sale was paid: its method and its stored parts (none for most sales).
     QFuture<ApiResult<SalePayment>> getSalePayment(QString saleId, PaymentMethod method);
     // Units, amount and best sellers of the completed sales stored on this local day.

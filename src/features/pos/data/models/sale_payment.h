@@ -40,5 +40,6 @@ struct SalePayment {
 struct CompletedSale {
     CartModel cart;
     SalePayment payment;
+    QString cashier;  // as stored with the sale
 };
 using CompletedSalePtr = std::shared_ptr<const CompletedSale>;

@@ -1,6 +1,7 @@
 #include "features/pos/data/receipt/sale_receipt.h"
 
 #include "core/dependency_injection/service_locator.h"
+#include "core/services/cashier/cashier.h"
 #include "core/localization/localization.h"
 #include "core/state/settled.h"
 #include "core/utils/picture_files.h"
@@ -56,6 +57,7 @@ ReceiptSale ReceiptSale::of(const CompletedSale& sale) {
                                               item.product->sellingPrice * item.quantity});
     out.totals = sale.cart.totals;
     out.payment = sale.payment;
+    out.cashier = sale.cashier;
     return out;
 }
 
@@ -98,7 +100,7 @@ ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
     r.footer = setup.receipt.footer;
     r.invoiceNumber = saleNumber(sale.id);
     r.time = sale.time;
-    if (setup.receipt.showCashier) r.cashier = sale.cashier;
+    if (setup.receipt.showCashier) r.cashier = Cashier::shown(sale.cashier);
     r.lines = sale.lines;
     r.subtotal = sale.totals.subtotal;
     r.discount = sale.totals.discountAmount;

@@ -6,8 +6,8 @@ QFuture<ApiResult<bool>> PosRepository::completeSale(CartModel cart, PaymentMeth
     return datasource_->completeSale(std::move(cart), paymentMethod);
 }
 
-QFuture<ApiResult<bool>> PosRepository::completeSale(CartModel cart, SalePayment payment) {
-    return datasource_->completeSale(std::move(cart), std::move(payment));
+QFuture<ApiResult<bool>> PosRepository::completeSale(CartModel cart, SalePayment payment, QString cashier) {
+    return datasource_->completeSale(std::move(cart), std::move(payment), std::move(cashier));
 }
 
 QFuture<ApiResult<SalePayment>> PosRepository::getSalePayment(QString saleId, PaymentMethod method) {

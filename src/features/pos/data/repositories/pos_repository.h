@@ -10,7 +10,7 @@ public:
     explicit PosRepository(std::shared_ptr<PosDatasource> datasource);
 
     QFuture<ApiResult<bool>> completeSale(CartModel cart, PaymentMethod paymentMethod);
-    QFuture<ApiResult<bool>> completeSale(CartModel cart, SalePayment payment);
+    QFuture<ApiResult<bool>> completeSale(CartModel cart, SalePayment payment, QString cashier = {});
     QFuture<ApiResult<SalesInsight>> getSalesInsight(QDate day);
     QFuture<ApiResult<SalePayment>> getSalePayment(QString saleId, PaymentMethod method);
 

@@ -1,5 +1,6 @@
 #include "features/pos/presentation/cubit/pos_cubit.h"
 
+#include "core/services/cashier/cashier.h"
 #include "core/services/stock_alerts/stock_alerts.h"
 #include "core/state/settled.h"
 #include "core/utils/sale_calculator.h"
@@ -29,7 +30,8 @@ PosCubit::PosCubit(std::shared_ptr<PosRepository> repository, std::shared_ptr<Se
     : Cubit(PosState{}, parent),
       repository_(std::move(repository)),
       settings_(std::move(settings)),
-      gate_(SerialGate::create()) {}
+      gate_(SerialGate::create()),
+      cashier_(&Cashier::current) {}
 
 PosCubit::~PosCubit() = default;
 
@@ -278,8 +280,9 @@ QCoro::Task<> PosCubit::completeSale(SalePayment payment) {
     emitIfChanged(state().copyWith(loading));
 
     const CartPtr cart = state().cart;
+    const QString cashier = cashier_ ? cashier_() : QString();
     auto repository = repository_;
-    auto writing = settled(repository->completeSale(*cart, payment));
+    auto writing = settled(repository->completeSale(*cart, payment, cashier));
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {
@@ -290,7 +293,7 @@ QCoro::Task<> PosCubit::completeSale(SalePayment payment) {
     done.status = PosStatus::success;
     done.actionStatus = ActionStatus::completeSale;
     done.resetCart = true;
-    done.lastSale = std::make_shared<const CompletedSale>(CompletedSale{*cart, std::move(payment)});
+    done.lastSale = std::make_shared<const CompletedSale>(CompletedSale{*cart, std::move(payment), cashier});
     done.clearError = true;
     emitIfChanged(state().copyWith(done));
     QList<StockAlerts::Change> sold;

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,9 @@ public:
     PosCubit(std::shared_ptr<PosRepository> repository, std::shared_ptr<SettingsRepository> settings,
              QObject* parent = nullptr);
     ~PosCubit() override;
+
+    // Who sells, asked at each completion; Cashier::current unless set.
+    void setCashierSource(std::function<QString()> cashier) { cashier_ = std::move(cashier); }
 
     // What a scanner's Enter names: a product whose barcode or SKU equals the text (blanks
     // around it ignored), and how many: "3*code" is three of it.
@@ -70,4 +75,5 @@ private:
     std::shared_ptr<PosRepository> repository_;
     std::shared_ptr<SettingsRepository> settings_;
     std::shared_ptr<SerialGate> gate_;
+    std::function<QString()> cashier_;
 };
