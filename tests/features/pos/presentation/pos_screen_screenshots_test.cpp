@@ -150,4 +150,32 @@ TEST_F(PosScreenshots, CounterAtItsWindowSize) {
     }
 }
 
+// At 1366 x 768: a long cart scrolled to its last line, a tile chosen with the arrow keys
+// and the print button waiting for a receipt.
+TEST_F(PosScreenshots, KeyboardChoiceAndLongCartAt1366) {
+    const QSize size(1366, 768);
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale);
+            ScreenScale::instance().setWindowSize(size);
+            database.exec("DELETE FROM products");
+            seed();
+            openPage(size, SideBarLayout::expandedWidth);
+            if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+            for (const char* id : {"p101", "p102", "p103", "p104", "p106", "p107", "p108", "p109", "p111"}) tapTile(id);
+            cartUnits(9);
+            settle(150);
+            QLineEdit* search = screen->searchBar()->field();
+            QTest::keyClicks(search, QStringLiteral("juice"));
+            QTest::keyClick(search, Qt::Key_Down);
+            QTest::keyClick(search, locale == QLatin1String("ar") ? Qt::Key_Left : Qt::Key_Right);
+            settle(150);
+            save("pos_keyboard_choice_1366", dark, locale);
+            window.reset();
+            database.exec("DELETE FROM settings");
+        }
+    }
+}
+
 }  // namespace
