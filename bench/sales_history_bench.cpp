@@ -64,7 +64,7 @@ public:
     using BenchFloor::Connection::Connection;
 
     // What getSalesPage runs: the summary when asked (with a search, after the choices of
-    // how to read it), the page, then the page's lines.
+    // how to read it), the page, then the page's lines and what part refunds gave back.
     void page(const SalesPageQuery& query, bool withSummary) {
         if (withSummary) {
             bool mostMatch = false;
@@ -83,7 +83,9 @@ public:
         }
         QStringList ids;
         run(SaleHistoryDatasource::pageStatement(query), &ids);
-        if (!ids.isEmpty()) run(SaleHistoryDatasource::linesStatement(ids));
+        if (ids.isEmpty()) return;
+        run(SaleHistoryDatasource::linesStatement(ids));
+        run(SaleHistoryDatasource::refundsStatement(ids));
     }
 
 private:

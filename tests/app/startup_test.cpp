@@ -80,7 +80,7 @@ TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
                             << log.join("\n").toStdString();
         at = found + 1;
     }
-    EXPECT_TRUE(log.filter(QStringLiteral("DatabaseService: opened at schemaVersion=7")).size() == 1);
+    EXPECT_TRUE(log.filter(QStringLiteral("DatabaseService: opened at schemaVersion=8")).size() == 1);
     EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("secret")));
 
     const QDir root(base.filePath(QStringLiteral("Ambrel")));
@@ -88,7 +88,7 @@ TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
         EXPECT_TRUE(root.exists(QString::fromLatin1(folder))) << folder;
     auto db = serviceLocator().get<DatabaseService>();
     EXPECT_EQ(db->databasePath(), root.filePath(QStringLiteral("Database/inventory.db")));
-    EXPECT_EQ(TestEnv::wait(db->run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); })), 7);
+    EXPECT_EQ(TestEnv::wait(db->run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); })), 8);
 
     // The settings are loaded by the root view: the eight sections and the business row.
     auto* rootView = qobject_cast<MyApp*>(Startup::mainWindow()->centralWidget());
@@ -193,7 +193,7 @@ TEST(Startup, ANewerDatabaseIsRefusedWithBothVersionsAndLeftAsItWas) {
     {
         SQLite::Database newer(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         newer.exec("CREATE TABLE sales (id TEXT PRIMARY KEY, future TEXT); INSERT INTO sales VALUES ('s1', 'x');"
-                   "PRAGMA user_version = 8");
+                   "PRAGMA user_version = 9");
     }
     auto bytes = [&path] {
         QFile file(path);
@@ -209,8 +209,8 @@ TEST(Startup, ANewerDatabaseIsRefusedWithBothVersionsAndLeftAsItWas) {
     } catch (const std::exception& e) {
         message = Startup::failureMessage(e);
     }
-    EXPECT_EQ(message, QStringLiteral("The database %1 has schema version 8. This version of Ambrel works with schema "
-                                      "version 7 and older, so it did not open the file and left it unchanged. Open it "
+    EXPECT_EQ(message, QStringLiteral("The database %1 has schema version 9. This version of Ambrel works with schema "
+                                      "version 8 and older, so it did not open the file and left it unchanged. Open it "
                                       "with the version of Ambrel that wrote it.")
                            .arg(path));
     EXPECT_TRUE(bytes() == before);

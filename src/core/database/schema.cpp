@@ -117,6 +117,35 @@ const char* const kSalePayments = R"sql(CREATE TABLE IF NOT EXISTS sale_payments
 const char* const kSalePaymentsIndex =
     "CREATE INDEX IF NOT EXISTS idx_sale_payments_sale_id ON sale_payments(sale_id)";
 
+// What a refund of part of a sale gave back. The sale keeps what stays sold: its lines lose
+// the refunded quantities (a line given back whole is gone from sale_items) and its amounts
+// the refund's share, so every figure read from sales and sale_items follows. Here the
+// refund keeps its share of the sale's amounts and each line's part, with the line's id,
+// price and cost as sold. A refund of the whole sale changes its status instead.
+const char* const kSaleRefunds = R"sql(CREATE TABLE IF NOT EXISTS sale_refunds (
+  id TEXT NOT NULL PRIMARY KEY,
+  sale_id TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  subtotal REAL NOT NULL DEFAULT 0 CHECK(subtotal >= 0),
+  discount_amount REAL NOT NULL DEFAULT 0 CHECK(discount_amount >= 0),
+  tax_amount REAL NOT NULL DEFAULT 0 CHECK(tax_amount >= 0),
+  total_amount REAL NOT NULL DEFAULT 0 CHECK(total_amount >= 0),
+  FOREIGN KEY (sale_id) REFERENCES sales(id) ON DELETE CASCADE
+))sql";
+
+const char* const kSaleRefundItems = R"sql(CREATE TABLE IF NOT EXISTS sale_refund_items (
+  id TEXT NOT NULL PRIMARY KEY,
+  refund_id TEXT NOT NULL,
+  sale_item_id TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  quantity REAL NOT NULL CHECK(quantity > 0),
+  selling_price REAL NOT NULL CHECK(selling_price >= 0),
+  total REAL NOT NULL CHECK(total >= 0),
+  cost_price_at_sale REAL,
+  FOREIGN KEY (refund_id) REFERENCES sale_refunds(id) ON DELETE CASCADE,
+  FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT
+))sql";
+
 const char* const kStockAdjustments = R"sql(CREATE TABLE IF NOT EXISTS stock_adjustments (
   id TEXT NOT NULL PRIMARY KEY,
   reason TEXT NOT NULL,
@@ -259,6 +288,17 @@ const std::vector<const char*>& characteristicsIndexes() {
 
 const std::vector<const char*>& salePayments() {
     static const std::vector<const char*> statements{kSalePayments, kSalePaymentsIndex};
+    return statements;
+}
+
+const std::vector<const char*>& saleRefunds() {
+    static const std::vector<const char*> statements{
+        kSaleRefunds,
+        kSaleRefundItems,
+        "CREATE INDEX IF NOT EXISTS idx_sale_refunds_sale_id ON sale_refunds(sale_id)",
+        "CREATE INDEX IF NOT EXISTS idx_sale_refund_items_refund_id ON sale_refund_items(refund_id)",
+        "CREATE INDEX IF NOT EXISTS idx_sale_refund_items_product_id ON sale_refund_items(product_id)",
+    };
     return statements;
 }
 
@@ -894,6 +934,7 @@ const std::vector<const char*>& createStatements() {
             all.push_back(s);
         for (const char* s : characteristicsIndexes()) all.push_back(s);
         for (const char* s : salePayments()) all.push_back(s);
+        for (const char* s : saleRefunds()) all.push_back(s);
         return all;
     }();
     return statements;

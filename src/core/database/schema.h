@@ -3,11 +3,11 @@
 #include <vector>
 
 namespace Schema {
-constexpr int kVersion = 7;
+constexpr int kVersion = 8;
 
 // The eighteen tables of a new file in creation order (the backup history index right
 // after its table), then the seventeen indexes, then the sale payments table and its index
-// (version 7).
+// (version 7), then the part refunds' two tables and their indexes (version 8).
 const std::vector<const char*>& createStatements();
 // Tables 13 to 18: the characteristics tables, as a new file has them.
 const std::vector<const char*>& characteristicsTables();
@@ -15,6 +15,9 @@ const std::vector<const char*>& characteristicsTables();
 const std::vector<const char*>& characteristicsIndexes();
 // The sale payments table and its index, added by version 7.
 const std::vector<const char*>& salePayments();
+// The part refunds of sales (sale_refunds) and the lines they gave back
+// (sale_refund_items), with their indexes, added by version 8.
+const std::vector<const char*>& saleRefunds();
 // The backup history table and its index; an upgraded file gets them too, as the backup
 // feature needs them on every live database.
 const std::vector<const char*>& backupHistory();

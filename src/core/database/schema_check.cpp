@@ -38,6 +38,7 @@ const std::set<std::string>& tablesAddedByUpgrade() {
         std::vector<const char*> statements = Schema::characteristicsTables();
         for (const char* statement : Schema::backupHistory()) statements.push_back(statement);
         for (const char* statement : Schema::salePayments()) statements.push_back(statement);
+        for (const char* statement : Schema::saleRefunds()) statements.push_back(statement);
         std::set<std::string> names;
         for (const auto& [table, columns] : columnsCreatedBy(statements)) names.insert(table);
         return names;

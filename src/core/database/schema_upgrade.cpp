@@ -80,6 +80,10 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
         for (const char* statement : Schema::salePayments()) db.exec(statement);
         logAndWait(QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
     }
+    if (oldVersion < 8) {
+        for (const char* statement : Schema::saleRefunds()) db.exec(statement);
+        logAndWait(QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
+    }
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);
 }

@@ -37,20 +37,21 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         "sale_items", "stock_adjustments", "stock_adjustment_items", "settings", "backup_history",
         "characteristics", "characteristic_options", "category_characteristics",
         "product_characteristic_values", "product_characteristic_options", "product_characteristic_audit",
-        "sale_payments", "product_sales_totals", "sale_line_figures", "sale_profit_figures", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "catalogue_totals", "sale_search",
+        "sale_payments", "sale_refunds", "sale_refund_items", "product_sales_totals", "sale_line_figures", "sale_profit_figures", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "catalogue_totals", "sale_search",
         "sale_search_data", "sale_search_idx", "sale_search_content", "sale_search_docsize", "sale_search_config",
         "product_search", "product_search_data", "product_search_idx", "product_search_content",
         "product_search_docsize", "product_search_config", "kept_totals_version"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
-    // backup history, seventeen, sale payments, then the sale totals', the uncosted lines' and
-    // the low-stock products'
-    EXPECT_EQ(indexes.size(), 22u);
+    // backup history, seventeen, sale payments, the three of the refunds, then the sale
+    // totals', the uncosted lines' and the low-stock products'
+    EXPECT_EQ(indexes.size(), 25u);
     EXPECT_EQ(indexes.front(), "idx_backup_history_created_at");
     EXPECT_EQ(indexes[17], "idx_cat_char_category_id");
     EXPECT_EQ(indexes[18], "idx_sale_payments_sale_id");
-    EXPECT_EQ(indexes[19], "idx_product_sales_totals_units");
-    EXPECT_EQ(indexes[20], "idx_sale_items_uncosted");
+    EXPECT_EQ(indexes[19], "idx_sale_refunds_sale_id");
+    EXPECT_EQ(indexes[22], "idx_product_sales_totals_units");
+    EXPECT_EQ(indexes[23], "idx_sale_items_uncosted");
     EXPECT_EQ(indexes.back(), "idx_products_low_stock");
     EXPECT_EQ(names(db, "trigger"),
               (std::vector<std::string>{"trg_sale_items_totals_insert", "trg_sale_items_totals_delete",
@@ -73,7 +74,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                         "trg_sale_search_insert", "trg_sale_search_update", "trg_sale_search_delete",
                                         "trg_product_search_insert", "trg_product_search_update",
                                         "trg_product_search_delete"}));
-    EXPECT_EQ(db.scalar("PRAGMA user_version"), "7");
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), "8");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) {
         // The search indexes' own tables hold their settings from the start.
@@ -263,7 +264,7 @@ TEST(DatabaseService, FailingWorkReachesTheCallerAndLaterWorkStillRuns) {
 // A file written by a newer build, or with a damaged version, is refused before anything is
 // written to it: this build could otherwise damage data it does not understand.
 TEST(DatabaseService, AFileOfAnUnknownSchemaVersionIsRefusedAndLeftByteForByte) {
-    for (const int version : {8, 9, -1}) {
+    for (const int version : {9, 10, -1}) {
         SCOPED_TRACE(version);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("inventory.db"));
@@ -284,7 +285,7 @@ TEST(DatabaseService, AFileOfAnUnknownSchemaVersionIsRefusedAndLeftByteForByte) 
             ADD_FAILURE() << "opened";
         } catch (const DatabaseVersionError& e) {
             EXPECT_EQ(e.fileVersion(), version);
-            EXPECT_EQ(e.buildVersion(), 7);
+            EXPECT_EQ(e.buildVersion(), 8);
             EXPECT_EQ(e.path(), path);
             EXPECT_NE(std::string(e.what()).find("schema version " + std::to_string(version) + ";"), std::string::npos);
         }

@@ -95,18 +95,19 @@ Opened openFixture(int version) {
 TEST(SchemaUpgrade, FromVersion1) {
     const Opened o = openFixture(1);
     EXPECT_EQ(o.log, (QStringList{
-        "DatabaseService._onUpgrade: oldVersion=1, newVersion=7",
+        "DatabaseService._onUpgrade: oldVersion=1, newVersion=8",
         "DatabaseService._onUpgrade: added legacy \"unit\" column",
         "DatabaseService._onUpgrade: unit_id already present, skipping",
         "DatabaseService._onUpgrade: pos_visible already present, skipping",
         "DatabaseService._onUpgrade: is_hidden already present, skipping",
         "DatabaseService._onUpgrade: added characteristic_id indexes (v6)",
         "DatabaseService._onUpgrade: added sale_payments table (v7)",
-        "DatabaseService: opened at schemaVersion=7, characteristics columns=[id, name, internal_key, data_type, "
+        "DatabaseService._onUpgrade: added sale_refunds tables (v8)",
+        "DatabaseService: opened at schemaVersion=8, characteristics columns=[id, name, internal_key, data_type, "
         "description, unit_id, is_system, is_active, created_at, updated_at, unit], category_characteristics "
         "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
     }));
-    EXPECT_EQ(o.version, 7);
+    EXPECT_EQ(o.version, 8);
     for (const char* index : {"idx_pcv_product_id", "idx_pco_product_id", "idx_pco_option_id", "idx_cat_char_category_id",
                               "idx_cat_char_characteristic_id", "idx_pcv_characteristic_id"})
         EXPECT_TRUE(o.indexes.contains(QString::fromLatin1(index))) << index;
@@ -116,27 +117,31 @@ TEST(SchemaUpgrade, FromVersion1) {
 
 TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
     const Opened o = openFixture(3);
-    EXPECT_EQ(o.log.mid(0, 7), (QStringList{
-        "DatabaseService._onUpgrade: oldVersion=3, newVersion=7",
+    EXPECT_EQ(o.log.mid(0, 8), (QStringList{
+        "DatabaseService._onUpgrade: oldVersion=3, newVersion=8",
         "DatabaseService._onUpgrade: added missing unit_id column to characteristics",
         "DatabaseService._onUpgrade: added missing pos_visible column to category_characteristics",
         "DatabaseService._onUpgrade: added missing is_hidden column to category_characteristics",
         "DatabaseService._onUpgrade: added characteristic_id indexes (v6)",
         "DatabaseService._onUpgrade: added sale_payments table (v7)",
-        "DatabaseService: opened at schemaVersion=7, characteristics columns=[id, name, internal_key, data_type, "
+        "DatabaseService._onUpgrade: added sale_refunds tables (v8)",
+        "DatabaseService: opened at schemaVersion=8, characteristics columns=[id, name, internal_key, data_type, "
         "description, unit, is_system, is_active, created_at, updated_at, unit_id], category_characteristics "
         "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
     }));
 }
 
-TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesAndThePaymentsTable) {
+TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesThePaymentsAndTheRefundsTables) {
     const Opened o = openFixture(5);
-    ASSERT_EQ(o.log.size(), 4);
-    EXPECT_EQ(o.log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=5, newVersion=7"));
+    ASSERT_EQ(o.log.size(), 5);
+    EXPECT_EQ(o.log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=5, newVersion=8"));
     EXPECT_EQ(o.log[1], QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
     EXPECT_EQ(o.log[2], QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
+    EXPECT_EQ(o.log[3], QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
     EXPECT_EQ(o.indexes, (QStringList{"idx_cat_char_characteristic_id", "idx_pcv_characteristic_id",
-                                      "idx_sale_payments_sale_id", "idx_backup_history_created_at"}));
+                                      "idx_sale_payments_sale_id", "idx_sale_refunds_sale_id",
+                                      "idx_sale_refund_items_refund_id", "idx_sale_refund_items_product_id",
+                                      "idx_backup_history_created_at"}));
     EXPECT_TRUE(o.tables.contains(QStringLiteral("backup_history")));
 }
 
@@ -148,7 +153,8 @@ TEST(SchemaUpgrade, FromVersion6AddsTheSalePaymentsTable) {
     {
         TestDatabase current;
         current.exec("INSERT INTO sales (id, subtotal, total_amount, payment_method) VALUES ('s1', 10, 10, 'cash');"
-                     "DROP TABLE sale_payments; PRAGMA user_version = 6");
+                     "DROP TABLE sale_payments; DROP TABLE sale_refund_items; DROP TABLE sale_refunds; "
+                     "PRAGMA user_version = 6");
         TestEnv::wait(current.service().close());
         ASSERT_TRUE(QFile::copy(current.path(), path));
     }
@@ -156,15 +162,17 @@ TEST(SchemaUpgrade, FromVersion6AddsTheSalePaymentsTable) {
     DatabaseService service;
     TestEnv::wait(service.openFile(path));
     const QStringList log = logMessages();
-    ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=6, newVersion=7"));
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=6, newVersion=8"));
     EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
     auto scalar = [&service](std::string sql) {
         return TestEnv::wait(service.run([sql](SQLite::Database& c) { return c.execAndGet(sql).getString(); }));
     };
-    EXPECT_EQ(scalar("PRAGMA user_version"), "7");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "8");
     EXPECT_EQ(scalar("SELECT group_concat(id) FROM sales"), "s1");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_payments"), "0");
+    EXPECT_EQ(log[2], QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_refunds") + scalar("SELECT COUNT(*) FROM sale_refund_items"), "00");
     // The new table's rules hold on the upgraded file: a known sale, a known method, and
     // cash tendered at least the amount.
     const char* refused[] = {

@@ -3,6 +3,7 @@
 #include "core/database/consistency_check.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/sale_history/data/datasource/sale_refund.h"
+#include "features/sale_history/data/models/sale_model.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Database.h>
@@ -14,6 +15,21 @@
 #include <unistd.h>
 
 namespace {
+
+std::string keptFiguresOf(TestDatabase& db) {
+    return db.scalar("SELECT group_concat(status || ':' || orders || '/' || printf('%.4f', revenue) || '/' || "
+                     "printf('%.4f', tax) || '/' || units || '/' || lines, ' ') FROM sales_day_totals") +
+           " | " +
+           db.scalar("SELECT group_concat(product_id || ':' || units_sold || '/' || printf('%.4f', revenue) || '/' "
+                     "|| printf('%.4f', known_cost), ' ') FROM (SELECT * FROM product_sales_totals ORDER BY 1)");
+}
+
+// A second file of the sales history's, beside a test's own.
+struct OtherFile : SalesFixture {
+    void TestBody() override {}
+    using SalesFixture::addProduct;
+    using SalesFixture::db;
+};
 
 class SaleRefunds : public SalesFixture {
 protected:
@@ -49,6 +65,25 @@ protected:
         return TestEnv::wait(db.service().run([](SQLite::Database& c) { return ConsistencyCheck::findings(c); }));
     }
     ApiResult<bool> refund(const QString& id) { return TestEnv::wait(repository->refundSale(id)); }
+    ApiResult<bool> refundLines(const QString& id, const QList<SaleRefundPart>& parts) {
+        return TestEnv::wait(repository->refundLines(id, parts));
+    }
+    // The sale's line ids in the order they were sold.
+    QStringList lineIds(const QString& saleId) {
+        return QString::fromStdString(db.scalar("SELECT group_concat(id, ',') FROM (SELECT id FROM sale_items WHERE "
+                                                "sale_id = '" +
+                                                saleId.toStdString() + "' ORDER BY rowid)"))
+            .split(QLatin1Char(','));
+    }
+    std::string saleRow(const QString& id) {
+        return db.scalar(
+            "SELECT status || ' ' || printf('%.2f %.2f %.2f', subtotal, tax_amount, total_amount) || ' ' || "
+            "total_items || ' ' || total_quantity FROM sales WHERE id = '" +
+            id.toStdString() + "'");
+    }
+    // The figures every page reads, from the kept totals: each day's orders, revenue, tax,
+    // units and lines by status and payment; each product's units, revenue and known cost.
+    std::string keptFigures() { return keptFiguresOf(db); }
 
     std::shared_ptr<PosDatasource> pos;
 };
@@ -145,6 +180,139 @@ TEST_F(SaleRefunds, AProcessKilledDuringTheRefundLeavesNothingHalfDone) {
     ASSERT_TRUE(refund(sale).isSuccess());
     EXPECT_EQ(stockOf("p1"), "10.0");
     EXPECT_EQ(stockOf("p2"), "5.0");
+    EXPECT_EQ(findings(), QStringList());
+}
+
+// Giving back part of a sale: those units go back on stock, the sale keeps what stays sold
+// (completed, its amounts less the refund's share) and every kept figure equals the rows.
+TEST_F(SaleRefunds, APartRefundGivesBackThoseUnitsAndTheRestStaysSold) {
+    const QString sale = sell({{"p1", 3}, {"p2", 1}});  // 4 units at 2, tax 14 % on top
+    const QString kept = sell({{"p1", 2}}, PaymentMethod::card);
+    ASSERT_EQ(saleRow(sale), "completed 8.00 1.12 9.12 2 4.0");
+    const QStringList lines = lineIds(sale);
+    ASSERT_EQ(lines.size(), 2);
+
+    const auto result = refundLines(sale, {{lines[0], 1}, {lines[1], 1}});
+    ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+    EXPECT_FALSE(result.data());  // something stays sold
+
+    EXPECT_EQ(saleRow(sale), "completed 4.00 0.56 4.56 1 2.0");
+    EXPECT_EQ(saleRow(kept), "completed 4.00 0.56 4.56 1 2.0");
+    EXPECT_EQ(stockOf("p1"), "6.0");  // 10 - 3 - 2 + 1
+    EXPECT_EQ(stockOf("p2"), "5.0");
+    // The line given back whole is kept with the refund; the other lost one unit.
+    EXPECT_EQ(db.scalar("SELECT group_concat(quantity || 'x' || total) FROM sale_items WHERE sale_id = '" +
+                        sale.toStdString() + "'"),
+              "2.0x4.0");
+    EXPECT_EQ(db.scalar("SELECT printf('%.2f %.2f %.2f', subtotal, tax_amount, total_amount) FROM sale_refunds"),
+              "4.00 0.56 4.56");
+    EXPECT_EQ(db.scalar("SELECT group_concat(product_id || ':' || quantity, ' ') FROM (SELECT * FROM "
+                        "sale_refund_items ORDER BY rowid)"),
+              "p1:1.0 p2:1.0");
+    EXPECT_EQ(findings(), QStringList());
+
+    // The figures equal those of the same sales stored as only what stays sold.
+    const std::string afterRefund = keptFigures();
+    {
+        OtherFile reference;
+        reference.addProduct("p2", "Lemon cake", 4, 2);
+        for (const char* id : {"a", "b"}) {
+            reference.db.exec(std::string("INSERT INTO sales (id, subtotal, tax_enabled, tax_percentage, tax_amount, "
+                                          "total_amount, created_at, payment_method) VALUES ('") +
+                              id + "', 4, 1, 14, 0.56, 4.56, '" + db.scalar("SELECT created_at FROM sales LIMIT 1") +
+                              "', 'cash')");
+            reference.db.exec(std::string("INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, "
+                                          "total, cost_price_at_sale) VALUES ('l") +
+                              id + "', '" + id + "', 'p1', 2, 2, 4, 1)");
+        }
+        reference.db.exec("UPDATE sales SET payment_method = 'card' WHERE id = 'b'");
+        EXPECT_EQ(afterRefund, keptFiguresOf(reference.db));
+    }
+
+    // The history reads what stays sold and what was given back.
+    SalesHistory::SalesPageQuery query;
+    const auto page = TestEnv::wait(repository->getSalesPage(query, true));
+    ASSERT_TRUE(page.isSuccess()) << page.error().message.toStdString();
+    const SaleModel* read = nullptr;
+    for (const SaleModel& s : page.data().sales)
+        if (s.saleId == sale) read = &s;
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->isPartRefunded());
+    ASSERT_EQ(read->items.size(), 1);
+    EXPECT_EQ(read->items[0].quantity, 2);
+    ASSERT_EQ(read->refundedItems.size(), 2);
+    EXPECT_EQ(read->refundedItems[0].saleItemId, lines[0]);
+    EXPECT_EQ(read->refundedItems[1].product.name, "Lemon cake");
+    EXPECT_NEAR(read->refunded.total, 4.56, 1e-9);
+    EXPECT_NEAR(read->soldTotal(), 9.12, 1e-9);
+    EXPECT_EQ(read->soldItems()[0].quantity, 3);
+    EXPECT_NEAR(page.data().summary.totalRevenue, 8, 1e-9);
+    EXPECT_EQ(page.data().summary.totalQuantity, 4);
+    EXPECT_EQ(page.data().summary.totalOrders, 2);
+
+    // The rest given back later refunds the sale whole: nothing of it counts, all is on stock.
+    ASSERT_TRUE(refundLines(sale, {{lines[0], 2}}).data());
+    EXPECT_EQ(saleRow(sale), "refunded 4.00 0.56 4.56 1 2.0");
+    EXPECT_EQ(stockOf("p1"), "8.0");
+    EXPECT_EQ(findings(), QStringList());
+    EXPECT_EQ(
+        db.scalar("SELECT orders || ' ' || printf('%.2f', revenue) FROM sales_day_totals WHERE status = 'completed'"),
+        "1 4.00");
+    const auto refused = refundLines(sale, {{lines[0], 1}});
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.error().message, QString::fromLatin1(SaleRefund::kAlreadyRefunded));
+}
+
+// Choosing every unit at once is the whole refund, with the whole refund's figures.
+TEST_F(SaleRefunds, GivingBackEveryUnitIsTheWholeRefund) {
+    const QString parts = sell({{"p1", 3}, {"p2", 1}});
+    const QString whole = sell({{"p1", 3}, {"p2", 1}});
+    const QStringList lines = lineIds(parts);
+    const auto result = refundLines(parts, {{lines[0], 2}, {lines[1], 1}, {lines[0], 1}});
+    ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+    EXPECT_TRUE(result.data());
+    ASSERT_TRUE(refund(whole).isSuccess());
+    EXPECT_EQ(saleRow(parts), saleRow(whole));
+    EXPECT_EQ(saleRow(parts), "refunded 8.00 1.12 9.12 2 4.0");
+    EXPECT_EQ(db.count("sale_refunds"), 0);
+    EXPECT_EQ(stockOf("p1"), "10.0");
+    EXPECT_EQ(stockOf("p2"), "5.0");
+    EXPECT_EQ(db.scalar("SELECT orders || ' ' || units FROM sales_day_totals WHERE status = 'refunded'"), "2 8.0");
+    EXPECT_EQ(findings(), QStringList());
+}
+
+TEST_F(SaleRefunds, APartRefundThatCannotBeMadeChangesNothing) {
+    const QString sale = sell({{"p1", 3}, {"p2", 1}});
+    const QString other = sell({{"p2", 1}});
+    const QStringList lines = lineIds(sale);
+    const auto snapshot = [this] {
+        return db.scalar("SELECT group_concat(id || ':' || current_stock) FROM products") +
+               db.scalar("SELECT group_concat(id || ':' || status || ':' || total_amount) FROM sales") +
+               db.scalar("SELECT group_concat(id || ':' || quantity) FROM sale_items") +
+               std::to_string(db.count("sale_refunds"));
+    };
+    const std::string before = snapshot();
+    struct Case {
+        const char* name;
+        QList<SaleRefundPart> parts;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nothing", {}, SaleRefund::kNothingChosen},
+        {"more than sold", {{lines[0], 4}}, SaleRefund::kTooMany},
+        {"more than sold, twice named", {{lines[1], 1}, {lines[1], 1}}, SaleRefund::kTooMany},
+        {"no units", {{lines[0], 0}}, SaleRefund::kTooMany},
+        {"a line of another sale", {{lineIds(other)[0], 1}}, SaleRefund::kLineNotFound},
+    };
+    for (const Case& c : cases) {
+        const auto result = refundLines(sale, c.parts);
+        ASSERT_TRUE(result.isFailure()) << c.name;
+        EXPECT_EQ(result.error().message, QString::fromLatin1(c.message)) << c.name;
+    }
+    const auto missing = refundLines(QStringLiteral("no-such-sale"), {{lines[0], 1}});
+    ASSERT_TRUE(missing.isFailure());
+    EXPECT_EQ(missing.error().message, QString::fromLatin1(SaleRefund::kNotFound));
+    EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(findings(), QStringList());
 }
 

@@ -537,7 +537,9 @@ QFuture<ApiResult<int>> ProductLocalDatasource::deleteProduct(QString productId)
     return database_->run([productId](SQLite::Database& db) -> ApiResult<int> {
         try {
             SQLite::Transaction transaction(db);
-            SQLite::Statement count(db, "SELECT COUNT(*) as count FROM sale_items WHERE product_id = ?");
+            // A line given back whole is kept with its refund, still naming the product.
+            SQLite::Statement count(db, "SELECT (SELECT COUNT(*) FROM sale_items WHERE product_id = ?1) + "
+                                        "(SELECT COUNT(*) FROM sale_refund_items WHERE product_id = ?1) AS count");
             count.bind(1, utf8(productId));
             const qint64 sales = count.executeStep() && !count.getColumn(0).isNull() ? count.getColumn(0).getInt64() : 0;
             if (sales >= 1) throw ProductInUseException{sales};

@@ -3,10 +3,11 @@
 #include "core/database/bound_statement.h"
 #include "core/database/database_service.h"
 #include "core/database/stop_when_set.h"
-#include "features/sale_history/data/datasource/sale_refund.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/sql_row.h"
+#include "core/utils/stored_time.h"
 #include "core/utils/strict_row.h"
+#include "features/sale_history/data/datasource/sale_refund.h"
 
 #include <QDate>
 #include <QHash>
@@ -197,6 +198,32 @@ QList<SaleModel> readSales(On& on, const SaleHistoryDatasource::Statement& sales
         const QString saleId = StrictRow::requiredText(line, QStringLiteral("sale_id"));
         list[positions.value(saleId)].items.append(SaleItemModel::fromMap(line));
     }
+    // Each refund's amounts come on every one of its lines' rows and count once.
+    const SaleHistoryDatasource::Statement refunds = SaleHistoryDatasource::refundsStatement(ids);
+    const BoundStatement refundQuery(on, refunds.sql, refunds.args);
+    const SqlRow::Columns given(*refundQuery);
+    QString lastRefund;
+    while (refundQuery->executeStep()) {
+        SaleModel& sale = list[positions.value(StrictRow::requiredText(given, QStringLiteral("sale_id")))];
+        const QString refundId = StrictRow::requiredText(given, QStringLiteral("refund_id"));
+        if (refundId != lastRefund) {
+            lastRefund = refundId;
+            const auto amount = [&given](const char* key) {
+                return StrictRow::optionalNumber(given, QLatin1String(key)).value_or(0);
+            };
+            sale.refunded.subtotal += amount("refund_subtotal");
+            sale.refunded.discount += amount("refund_discount");
+            sale.refunded.tax += amount("refund_tax");
+            sale.refunded.total += amount("refund_total");
+        }
+        SaleItemModel part = SaleItemModel::fromMap(given);
+        auto same = std::find_if(sale.refundedItems.begin(), sale.refundedItems.end(),
+                                 [&part](const SaleItemModel& item) { return item.saleItemId == part.saleItemId; });
+        if (same == sale.refundedItems.end())
+            sale.refundedItems.append(std::move(part));
+        else
+            same->quantity += part.quantity;
+    }
     return list;
 }
 
@@ -355,6 +382,34 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::linesStatement(const QSt
                     {}};
     for (const QString& id : saleIds) lines.args << id;
     return lines;
+}
+
+SaleHistoryDatasource::Statement SaleHistoryDatasource::refundsStatement(const QStringList& saleIds) {
+    Statement refunds{
+        QStringLiteral("SELECT r.sale_id, r.id AS refund_id, r.subtotal AS refund_subtotal, r.discount_amount AS "
+                       "refund_discount, r.tax_amount AS refund_tax, r.total_amount AS refund_total, ri.sale_item_id, "
+                       "ri.product_id, ri.quantity, ri.selling_price, ri.cost_price_at_sale, p.name, p.sku, p.barcode, "
+                       "p.image_url, p.selling_price AS product_price, p.cost_price AS product_cost_price "
+                       "FROM sale_refunds r JOIN sale_refund_items ri ON ri.refund_id = r.id "
+                       "LEFT JOIN products p ON p.id = ri.product_id "
+                       "WHERE r.sale_id IN (%1) ORDER BY r.rowid, ri.rowid")
+            .arg(QStringList(saleIds.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        {}};
+    for (const QString& id : saleIds) refunds.args << id;
+    return refunds;
+}
+
+QFuture<ApiResult<bool>> SaleHistoryDatasource::refundLines(QString saleId, QList<SaleRefundPart> parts) {
+    return database_->run([saleId = saleId.toStdString(), parts](SQLite::Database& db) -> ApiResult<bool> {
+        try {
+            std::vector<SaleRefund::LinePart> lines;
+            for (const SaleRefundPart& part : parts) lines.push_back({part.saleItemId.toStdString(), part.quantity});
+            return Success<bool>{SaleRefund::refundLines(db, saleId, lines,
+                                                         storedLocalTime(QDateTime::currentDateTime()).toStdString())};
+        } catch (const std::exception& e) {
+            return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
+        }
+    });
 }
 
 namespace {

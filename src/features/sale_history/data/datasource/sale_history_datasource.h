@@ -35,6 +35,9 @@ public:
     // Marks a completed sale refunded and puts its lines back on stock, in one transaction.
     // A sale already refunded, or not completed, fails with SaleRefund's fixed sentence.
     QFuture<ApiResult<bool>> refundSale(QString saleId);
+    // Gives back those units of the sale's lines, in one transaction; answers whether that
+    // left nothing sold (the sale is then refunded whole). See SaleRefund::refundLines.
+    QFuture<ApiResult<bool>> refundLines(QString saleId, QList<SaleRefundPart> parts);
 
     // Where an export's reading stopped: the last sale's stored time and row.
     struct ExportPosition {
@@ -75,6 +78,8 @@ public:
                                       bool mostMatch = false, SearchReading reading = SearchReading::byLine);
     static Statement pageStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
     static Statement linesStatement(const QStringList& saleIds);
+    // What part refunds gave back of those sales, refund by refund, line by line.
+    static Statement refundsStatement(const QStringList& saleIds);
 
 private:
     std::shared_ptr<DatabaseService> database_;

@@ -5,14 +5,25 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-// A refund keeps the sale: its status becomes refunded and each line's quantity goes back
-// on its product's stock, in one transaction; the kept totals follow through their triggers.
+// A refund keeps the sale. A whole refund turns its status to refunded and puts each line's
+// quantity back on its product's stock; the kept totals follow through their triggers.
+//
+// A part refund gives back some units of some lines: the sale stays completed with what is
+// still sold. Its lines lose the units given back (a line given back whole leaves
+// sale_items), its amounts lose the refund's share, and the refund keeps that share and
+// the lines' parts in sale_refunds and sale_refund_items. Every figure read from the sale
+// rows therefore counts only what stays sold, as it counts nothing of a refunded sale.
+// A part refund that would leave nothing sold is the whole refund.
 namespace SaleRefund {
 
 constexpr const char* kAlreadyRefunded = "This sale has already been refunded.";
 constexpr const char* kNotRefundable = "Only a completed sale can be refunded.";
 constexpr const char* kNotFound = "Sale not found.";
+constexpr const char* kNothingChosen = "Choose at least one item to refund.";
+constexpr const char* kLineNotFound = "An item to refund is not part of this sale.";
+constexpr const char* kTooMany = "An item cannot be refunded more than it was sold.";
 
 // A refund the sale's state does not allow; nothing was written.
 class Refused : public std::runtime_error {
@@ -20,9 +31,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Units of one line to give back.
+struct LinePart {
+    std::string saleItemId;
+    long long quantity = 0;
+};
+
 // Runs on the connection's thread. afterStatus runs between the status change and the
 // stock changes (tests stop the process there). Throws Refused, or what SQLite throws;
 // either way nothing stays written.
 void refund(SQLite::Database& db, const std::string& saleId, const std::function<void()>& afterStatus = {});
+
+// Gives back the parts (the same line may come twice; its quantities add up), stamped
+// with `now` (stored local time). Answers whether that left nothing sold, so the sale was
+// refunded whole. Throws Refused for a sale that is not completed, no part, a line of
+// another sale, or more units than a line still holds; nothing is written then.
+bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vector<LinePart>& parts,
+                 const std::string& now);
 
 }  // namespace SaleRefund

@@ -3,6 +3,7 @@
 #include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -31,6 +32,19 @@ int SaleModel::totalQuantity() const {
     int total = 0;
     for (const SaleItemModel& item : items) total += item.quantity;
     return total;
+}
+
+QList<SaleItemModel> SaleModel::soldItems() const {
+    QList<SaleItemModel> lines = items;
+    for (const SaleItemModel& given : refundedItems) {
+        auto same = std::find_if(lines.begin(), lines.end(),
+                                 [&given](const SaleItemModel& line) { return line.saleItemId == given.saleItemId; });
+        if (same == lines.end())
+            lines.append(given);
+        else
+            same->quantity += given.quantity;
+    }
+    return lines;
 }
 
 template <typename Row>

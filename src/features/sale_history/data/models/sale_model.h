@@ -13,7 +13,23 @@
 // Stored by value name; the order is part of the stored meaning.
 enum class SaleStatus { completed, refunded, cancelled };
 
+// Units of one line of a sale to give back.
+struct SaleRefundPart {
+    QString saleItemId;
+    int quantity = 0;
+};
+
+// What part refunds took off a sale's amounts, added up.
+struct SaleRefundedAmounts {
+    double subtotal = 0;
+    double discount = 0;
+    double tax = 0;
+    double total = 0;
+};
+
 // One stored sale with its lines. No value equality: screens compare saleId.
+// items are the lines as still sold; part refunds gave back refundedItems (one entry per
+// line, its units added up) and took `refunded` off the stored amounts.
 struct SaleModel {
     QString saleId;
     QList<SaleItemModel> items;
@@ -28,8 +44,25 @@ struct SaleModel {
     PaymentMethod paymentMethod = PaymentMethod::cash;
     SaleStatus status = SaleStatus::completed;
     QDateTime createdAt;
+    QList<SaleItemModel> refundedItems{};
+    SaleRefundedAmounts refunded{};
 
     int totalQuantity() const;
+    bool hasPartRefunds() const { return !refundedItems.isEmpty(); }
+    // Completed, with some of it given back.
+    bool isPartRefunded() const { return status == SaleStatus::completed && hasPartRefunds(); }
+    // The lines as sold: each line with the units still sold and those given back, in the
+    // order of the lines still sold, then the lines given back whole.
+    QList<SaleItemModel> soldItems() const;
+    // The amounts as sold, before any part refund.
+    double soldSubtotal() const { return subtotal + refunded.subtotal; }
+    double soldDiscount() const { return discountAmount + refunded.discount; }
+    double soldTax() const { return taxAmount + refunded.tax; }
+    double soldTotal() const { return totalAmount + refunded.total; }
+    // What was given back of the total: everything of a refunded sale, else the part refunds'.
+    double refundedTotal() const { return status == SaleStatus::refunded ? soldTotal() : refunded.total; }
+    // The lines given back: every line of a refunded sale, else the part refunds'.
+    QList<SaleItemModel> givenBackItems() const { return status == SaleStatus::refunded ? soldItems() : refundedItems; }
 
     // The sale columns of a joined history row; items are appended by the caller.
     // Throws std::runtime_error on a bad row. Row: a QVariantMap or SqlRow::Columns.

@@ -16,6 +16,9 @@ public:
         return datasource_->getSalesFigures(std::move(query), std::move(stop));
     }
     QFuture<ApiResult<bool>> refundSale(QString saleId);
+    QFuture<ApiResult<bool>> refundLines(QString saleId, QList<SaleRefundPart> parts) {
+        return datasource_->refundLines(std::move(saleId), std::move(parts));
+    }
 
     QFuture<ApiResult<SaleHistoryDatasource::ExportBatch>> getExportBatch(
         SalesHistory::SalesPageQuery query, std::optional<SaleHistoryDatasource::ExportPosition> after, int size) {
