@@ -250,6 +250,19 @@ Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {
         layout.row(trKey("receipt.tax", {{QStringLiteral("percent"), percent}}), money(r.taxAmount), body);
     }
     layout.row(trKey("receipt.total"), money(r.total), total);
+    if (!r.refundedLines.empty()) {
+        layout.rule();
+        layout.text(trKey("receipt.refundedItems"), bold);
+        for (const ReceiptData::Line& line : r.refundedLines) {
+            layout.text(line.name, bold, false);
+            layout.row(trKey("receipt.lineQuantity", {{QStringLiteral("quantity"), quantityText(line.quantity)},
+                                                      {QStringLiteral("price"), money(line.unitPrice)}}),
+                       money(-line.total), body);
+            layout.space(2);
+        }
+        layout.row(trKey("receipt.refundedTotal"), money(-r.refundedTotal), bold);
+        layout.row(trKey("receipt.netTotal"), money(r.total - r.refundedTotal), total);
+    }
     layout.rule();
     layout.row(trKey("receipt.payment"), r.paymentMethod, body);
     const bool split = r.payments.size() > 1;

@@ -53,6 +53,10 @@ struct ReceiptData {
     std::vector<Payment> payments;  // the parts of a split payment, or cash with what was given
     QString footer;
     bool refunded = false;
+    // What was given back of the sale, after its total: the lines' units and amounts and the
+    // total refunded (tax included). None: no such section.
+    std::vector<Line> refundedLines;
+    double refundedTotal = 0;
 };
 
 // Draws receipts with Qt's painter. Text stays text (fonts that cover Latin and Arabic are

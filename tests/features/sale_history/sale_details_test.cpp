@@ -59,7 +59,9 @@ TEST(SaleDetails, InformationRowsShowTheNoteOnlyWhenThereIsOne) {
 TEST(SaleDetails, TheDialogAndThePanelAreTitledWithTheReceiptsNumber) {
     SaleModel sale = sampleSale();
     sale.saleId = QStringLiteral("c3fa13b0-9d2e-4c1a-8f00-0123456789ab");
-    const RefundSale refund = [](QString) -> QCoro::Task<ApiResult<bool>> { co_return ApiResult<bool>(Success<bool>{true}); };
+    const RefundSale refund = [](QString, QList<SaleRefundPart>) -> QCoro::Task<ApiResult<bool>> {
+        co_return ApiResult<bool>(Success<bool>{true});
+    };
     SaleDetailsDialog dialog(sale, refund);
     EXPECT_EQ(dialog.shell()->titleLabel()->text(), QStringLiteral("C3FA13B0"));
     SaleDetailsPanel panel(sale, [] {}, refund);
@@ -128,6 +130,51 @@ TEST(SaleDetails, StatusPillAndPaymentBadgeLabels) {
     row.show();
     QApplication::processEvents();
     EXPECT_TRUE(row.cashierLabel()->isElided());
+}
+
+// A sale some of which was given back shows it as sold, what went back (lines and amount)
+// and what stays; a sale refunded whole shows all of it given back.
+TEST(SaleDetails, WhatWasGivenBackFollowsTheSaleAsSold) {
+    SaleModel part = sampleSale();  // 3 x 2.5 still sold
+    PosProduct cake;
+    cake.name = QStringLiteral("Lemon cake");
+    part.refundedItems = {SaleItemModel{QStringLiteral("l1"), part.items[0].product, 1, 2.5},
+                          SaleItemModel{QStringLiteral("l2"), cake, 2, 4}};
+    part.refunded = {10.5, 0, 0, 10.5};
+    SaleModel whole = sampleSale();
+    whole.status = SaleStatus::refunded;
+    struct Case {
+        const char* name;
+        SaleModel sale;
+        double sold, given, kept;
+        int givenRows;
+    };
+    const Case cases[] = {{"part", part, 18, 10.5, 7.5, 2}, {"whole", whole, 7.5, 7.5, 0, 0}};
+    for (const Case& c : cases) {
+        const auto rows = PaymentSummaryCard(c.sale).rows();
+        ASSERT_EQ(rows.size(), 7) << c.name;
+        EXPECT_EQ(rows[2].second, CurrencyFormatter::format(c.sold)) << c.name;
+        EXPECT_EQ(rows[4], std::make_pair(trKey("sales.grandTotal"), CurrencyFormatter::format(c.sold))) << c.name;
+        EXPECT_EQ(rows[5], std::make_pair(trKey("sales.refundedAmount"), CurrencyFormatter::format(-c.given)))
+            << c.name;
+        EXPECT_EQ(rows[6], std::make_pair(trKey("sales.netTotal"), CurrencyFormatter::format(c.kept))) << c.name;
+        SaleItemsCard lines(c.sale);
+        EXPECT_EQ(lines.table()->rowTexts().size(), 1) << c.name;
+        EXPECT_EQ(lines.table()->refundedRowTexts().size(), c.givenRows) << c.name;
+    }
+    SaleItemsCard lines(part);
+    EXPECT_EQ(lines.table()->refundedRowTexts().at(1),
+              QStringList({"Lemon cake", CurrencyFormatter::format(4), "2", CurrencyFormatter::format(-8)}));
+    // As sold: the line given back in part counts its units again, the one given back whole
+    // comes after.
+    const QList<SaleItemModel> sold = part.soldItems();
+    ASSERT_EQ(sold.size(), 2);
+    EXPECT_EQ(sold[0].quantity, 4);
+    EXPECT_EQ(sold[1].product.name, "Lemon cake");
+    EXPECT_EQ(part.givenBackItems().size(), 2);
+    EXPECT_EQ(whole.givenBackItems().size(), 1);
+    EXPECT_TRUE(part.isPartRefunded());
+    EXPECT_FALSE(whole.isPartRefunded());
 }
 
 }  // namespace

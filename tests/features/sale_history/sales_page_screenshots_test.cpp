@@ -2,19 +2,25 @@
 
 #include "sales_page_fixture.h"
 
-#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
 #include "core/widgets/app_button.h"
+#include "features/sale_history/data/datasource/sale_refund.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
+#include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
+#include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
 #include "features/sale_history/presentation/widgets/states/sale_loaded_body.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
+
+#include <SQLiteCpp/Statement.h>
 
 #include <QApplication>
 #include <QMenu>
+#include <QSpinBox>
 
 using namespace SalesHistory;
 
@@ -47,8 +53,16 @@ protected:
         }
         db.exec("UPDATE sales SET tax_enabled = 1, tax_percentage = 14, tax_amount = round(total_amount * 0.14, 2), "
                 "note = 'Customer asked for a paper bag.' WHERE id = 'S-2026-1024'");
+        db.exec("UPDATE sales SET status = 'refunded' WHERE id = 'S-2026-1022'");
+        // One unit of each of the first two lines of a sale of three given back.
+        TestEnv::wait(db.service().run([](SQLite::Database& c) {
+            SQLite::Statement lines(c, "SELECT id FROM sale_items WHERE sale_id = 'S-2026-1023' ORDER BY rowid");
+            std::vector<SaleRefund::LinePart> parts;
+            while (lines.executeStep() && parts.size() < 2) parts.push_back({lines.getColumn(0).getString(), 1});
+            SaleRefund::refundLines(c, "S-2026-1023", parts, "2026-01-01 12:00:00");
+        }));
+        ASSERT_EQ(db.count("sale_refund_items"), 2);
     }
-
 
     void save(const QString& name, bool dark, const QString& locale) {
         ASSERT_TRUE(Screenshots::save(window.get(), dir_, name, dark, locale));
@@ -96,6 +110,37 @@ TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
         settle(300);
         save("sales_dialog", dark, locale);
         if (auto* dialog = window->findChild<SaleDetailsDialog*>()) dialog->reject();
+        settle(50);
+    });
+}
+
+// A sale given back in part, one refunded whole, and the dialog that chooses what to refund.
+TEST_F(SalesPageScreenshots, RefundedSalesAndTheRefundDialog) {
+    seed();
+    each([&](bool dark, const QString& locale) {
+        open(1500);
+        const QList<SaleModel> sales = std::get<SalesHistoryLoaded>(screen->cubit()->state()).pagedSales();
+        screen->cubit()->selectSale(sales.at(1));  // given back in part
+        settle(200);
+        save("sales_part_refunded_panel", dark, locale);
+        screen->cubit()->selectSale(sales.at(2));  // refunded whole
+        settle(200);
+        save("sales_refunded_panel", dark, locale);
+        screen->cubit()->selectSale(sales.at(4));  // three lines
+        settle(200);
+        SaleDetailsPanel* panel = loadedBody()->panel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->saleId(), sales.at(4).saleId);
+        panel->refundButton()->click();
+        SaleRefundDialog* dialog = nullptr;
+        ASSERT_TRUE(TestEnv::waitUntil([&] {
+            dialog = window->findChild<SaleRefundDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        dialog->quantityBoxes().last()->setValue(1);
+        settle(100);
+        save("sales_refund_dialog", dark, locale);
+        dialog->reject();
         settle(50);
     });
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/admin_auth/admin_protected_value.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
@@ -17,8 +18,12 @@
 #include "core/widgets/app_label.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
+#include "features/sale_history/presentation/widgets/details/sale_items_table.h"
+#include "features/sale_history/presentation/widgets/payment_summary_card.h"
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"
+#include "features/sale_history/presentation/widgets/sale_header_chips.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
+#include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
 #include "features/sale_history/presentation/widgets/sale_search_field.h"
 #include "features/sale_history/presentation/widgets/sales_filters_bar.h"
 #include "features/sale_history/presentation/widgets/sales_summary_section.h"
@@ -34,9 +39,10 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace SalesHistory;
@@ -63,6 +69,19 @@ protected:
     SaleDetailsDialog* openDialog() const {
         TestEnv::waitUntil([] { return visibleDialog() != nullptr; });
         return visibleDialog();
+    }
+    // The refund dialog a click opens, waiting a little for it.
+    static SaleRefundDialog* refundDialog() {
+        SaleRefundDialog* found = nullptr;
+        TestEnv::waitUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<SaleRefundDialog*>(top); d && d->isVisible()) found = d;
+                for (auto* d : top->findChildren<SaleRefundDialog*>())
+                    if (d->isVisible()) found = d;
+            }
+            return found != nullptr;
+        });
+        return found;
     }
     QStringList markedRows() const {
         QStringList ids;
@@ -287,13 +306,9 @@ TEST_F(SalesPage, RefundingFromThePanelConfirmsAsksThePasswordAndShowsTheSaleRef
     const QString saleId = panel->saleId();
     ASSERT_TRUE(panel->refundButton()->isEnabled());
     panel->refundButton()->click();
-    AppConfirmDialog* confirm = nullptr;
-    TestEnv::waitUntil([&] {
-        confirm = window->findChild<AppConfirmDialog*>();
-        return confirm && confirm->isVisible();
-    });
+    SaleRefundDialog* confirm = refundDialog();
     ASSERT_NE(confirm, nullptr);
-    // The confirmation names the sale and its total.
+    // The confirmation names the sale and its total, and offers every unit still sold.
     EXPECT_TRUE(confirm->messageLabel()->text().contains(saleId)) << confirm->messageLabel()->text().toStdString();
     EXPECT_TRUE(confirm->messageLabel()->text().contains(CurrencyFormatter::format(2)))
         << confirm->messageLabel()->text().toStdString();
@@ -321,13 +336,7 @@ TEST_F(SalesPage, RefundingFromTheDialogAsksTheSameAndClosesIt) {
     SaleDetailsDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->refundButton()->click();
-    AppConfirmDialog* confirm = nullptr;
-    TestEnv::waitUntil([&] {
-        for (auto* found : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<AppConfirmDialog*>(found); c && c->isVisible()) confirm = c;
-        if (!confirm) confirm = dialog->findChild<AppConfirmDialog*>();
-        return confirm && confirm->isVisible();
-    });
+    SaleRefundDialog* confirm = refundDialog();
     ASSERT_NE(confirm, nullptr);
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
@@ -343,11 +352,7 @@ TEST_F(SalesPage, ACancelledPasswordRefundsNothing) {
     openPage(1300);
     clickRow(0);
     loadedBody()->panel()->refundButton()->click();
-    AppConfirmDialog* confirm = nullptr;
-    TestEnv::waitUntil([&] {
-        confirm = window->findChild<AppConfirmDialog*>();
-        return confirm && confirm->isVisible();
-    });
+    SaleRefundDialog* confirm = refundDialog();
     ASSERT_NE(confirm, nullptr);
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(false));
@@ -378,6 +383,220 @@ TEST_F(SalesPage, PrintReceiptPrintsTheStoredSaleAndMarksARefundedOne) {
     const QString text = QString::fromUtf8(reader.readAllStandardOutput());
     for (const QString& expected : {QStringLiteral("S101"), QStringLiteral("Green tea"), QStringLiteral("Mona"),
                                     trKey("receipt.refunded"), trKey("receipt.total")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Counts and amounts go through the one formatter every page uses: grouped, in the
+// language's digits, never "1295" beside another page's "1,295".
+TEST_F(SalesPage, CountsAreGroupedAsOnEveryOtherPage) {
+    const QDateTime first(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), QTime(9, 0));
+    addSale("BULK", stamp(first), 1295, {{"p1", 1295, 1}});
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        Localization::instance().setLocale(locale);
+        const QString grouped = CurrencyFormatter::formatNumber(1295, 0);
+        ASSERT_NE(grouped, QStringLiteral("1295")) << locale.toStdString();
+        openPage(1300);
+        ASSERT_NE(loadedBody(), nullptr);
+        ASSERT_EQ(table()->rows().size(), 1);
+        EXPECT_EQ(table()->rows().first()->quantityLabel()->text(), grouped) << locale.toStdString();
+        EXPECT_EQ(loadedBody()->summary()->values().at(3), grouped) << locale.toStdString();
+        const SaleTableFooter footer(1295, 1, 130, 10, {});
+        EXPECT_EQ(footer.rangeLabel()->text(),
+                  trKey("sales.showingResults", {{"start", CurrencyFormatter::formatNumber(1, 0)},
+                                                 {"end", CurrencyFormatter::formatNumber(10, 0)},
+                                                 {"total", grouped}}))
+            << locale.toStdString();
+        EXPECT_TRUE(footer.rangeLabel()->text().contains(grouped)) << locale.toStdString();
+        clickRow(0);
+        ASSERT_NE(loadedBody()->panel(), nullptr);
+        const auto rows = loadedBody()->panel()->findChild<PaymentSummaryCard*>()->rows();
+        EXPECT_EQ(rows.at(1).second, grouped) << locale.toStdString();
+        window.reset();
+        settle(20);
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+// While the administrator session is locked a row's total is masked like the revenue it
+// adds up to; the password shows every row's total.
+TEST_F(SalesPage, RowTotalsStayMaskedUntilThePasswordIsGiven) {
+    seedThisMonth(3);
+    openPage(1300);
+    ASSERT_EQ(table()->rows().size(), 3);
+    for (const SaleRow* row : table()->rows()) {
+        ASSERT_NE(row->totalValue(), nullptr);
+        EXPECT_FALSE(row->totalValue()->isRevealed()) << row->saleId().toStdString();
+        EXPECT_TRUE(row->totalValue()->placeholderLabel()->isVisible());
+        EXPECT_FALSE(row->totalValue()->child()->isVisible());
+    }
+    QTest::mouseClick(table()->rows().first()->totalValue(), Qt::LeftButton);
+    ASSERT_TRUE(answerAdminPassword(true));
+    ASSERT_TRUE(TestEnv::waitUntil([this] { return table()->rows().last()->totalValue()->isRevealed(); }));
+    settle();
+    QStringList totals;
+    for (const SaleRow* row : table()->rows()) {
+        EXPECT_TRUE(row->totalValue()->child()->isVisible());
+        totals << static_cast<AppLabel*>(row->totalValue()->child())->text();
+    }
+    EXPECT_EQ(totals,
+              QStringList({CurrencyFormatter::format(3), CurrencyFormatter::format(2), CurrencyFormatter::format(1)}));
+}
+
+// A refunded or cancelled sale says so on its row and in its details, and its refund button
+// is drawn off and says why instead of looking active and doing nothing.
+TEST_F(SalesPage, ASaleThatNoLongerCountsIsMarkedAndCannotBeRefundedAgain) {
+    seedThisMonth(3);
+    db.exec("UPDATE sales SET status = 'refunded' WHERE id = 'S102'");
+    db.exec("UPDATE sales SET status = 'cancelled' WHERE id = 'S101'");
+    struct Case {
+        const char* id;
+        const char* mark;     // empty: none
+        const char* refusal;  // empty: refundable
+    };
+    const Case cases[] = {
+        {"S103", "", ""},
+        {"S102", "sales.statusRefunded", "sales.refund.alreadyRefunded"},
+        {"S101", "sales.statusCancelled", "sales.refund.notRefundable"},
+    };
+    for (const int width : {1300, 1000}) {
+        openPage(width);
+        ASSERT_EQ(table()->rows().size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const Case& c = cases[i];
+            SaleRow* row = table()->rows().at(i);
+            ASSERT_EQ(row->saleId(), QString::fromLatin1(c.id));
+            const QString mark = *c.mark ? trKey(c.mark) : QString();
+            EXPECT_EQ(row->statusMark() ? static_cast<PaintedLabel*>(row->statusMark())->label() : QString(), mark)
+                << c.id;
+            EXPECT_EQ(static_cast<AppLabel*>(row->totalValue()->child())->textStyle().font.strikeOut(), *c.mark != 0)
+                << c.id;
+
+            clickRow(i);
+            QAbstractButton* refund = nullptr;
+            QWidget* details = nullptr;
+            SaleDetailsDialog* dialog = nullptr;
+            if (width >= SaleLoadedBody::kPanelBreakpoint) {
+                ASSERT_NE(loadedBody()->panel(), nullptr) << c.id;
+                details = loadedBody()->panel();
+                refund = loadedBody()->panel()->refundButton();
+            } else {
+                dialog = openDialog();
+                ASSERT_NE(dialog, nullptr) << c.id;
+                details = dialog;
+                refund = dialog->refundButton();
+            }
+            const QString refusal = *c.refusal ? trKey(c.refusal) : QString();
+            const auto* pill = details->findChild<SaleStatusPill*>();
+            ASSERT_NE(pill, nullptr);
+            EXPECT_EQ(pill->label(), *c.mark ? mark : trKey("sales.statusCompleted")) << c.id;
+            EXPECT_EQ(refund->isEnabled(), refusal.isEmpty()) << c.id;
+            EXPECT_EQ(refund->toolTip(), refusal) << c.id;
+            auto* reason = details->findChild<AppLabel*>(QStringLiteral("refundRefusal"));
+            EXPECT_EQ(reason ? reason->text() : QString(), refusal) << c.id;
+            if (reason) {
+                EXPECT_TRUE(reason->isVisible()) << c.id;
+            }
+            if (!refusal.isEmpty()) {
+                // Drawn unlike the active button, and a click asks nothing.
+                const QImage off = refund->grab().toImage();
+                refund->setEnabled(true);
+                const QImage on = refund->grab().toImage();
+                refund->setEnabled(false);
+                EXPECT_NE(off, on) << c.id;
+                QTest::mouseClick(refund, Qt::LeftButton);
+                settle();
+                const auto* confirm = window->findChild<SaleRefundDialog*>();
+                EXPECT_TRUE(!confirm || !confirm->isVisible()) << c.id;
+            }
+            if (dialog) {
+                dialog->closeButton()->click();
+                TestEnv::waitUntil([this] { return !loaded().selectedSale; });
+            } else {
+                loadedBody()->panel()->shell()->closeButton()->click();
+            }
+            settle();
+        }
+    }
+    EXPECT_EQ(db.scalar("SELECT group_concat(status, ',') FROM (SELECT status FROM sales ORDER BY id)"),
+              "cancelled,refunded,completed");
+}
+
+}  // namespace
+
+namespace {
+
+// Part of a sale given back from its panel: the dialog offers each line, the units chosen go
+// back on stock, the row says part refunded, its details and reprinted receipt show what
+// was given back.
+TEST_F(SalesPage, RefundingPartOfASaleFromThePanel) {
+    addProduct("p2", "Lemon cake", 4, 2);
+    const QDateTime first(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), QTime(9, 0));
+    addSale("MIX", stamp(first), 14, {{"p1", 3, 2}, {"p2", 2, 4}});
+    db.exec("UPDATE products SET current_stock = 5");
+    openPage(1300);
+    clickRow(0);
+    ASSERT_NE(loadedBody()->panel(), nullptr);
+    loadedBody()->panel()->refundButton()->click();
+    SaleRefundDialog* choice = refundDialog();
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->quantityBoxes().size(), 2);
+    EXPECT_EQ(choice->quantityBoxes()[0]->value(), 3);
+    EXPECT_EQ(choice->quantityBoxes()[1]->value(), 2);
+    EXPECT_EQ(choice->amountLabel()->text(), trKey("sales.refund.amount", {{"amount", CurrencyFormatter::format(14)}}));
+    choice->quantityBoxes()[0]->setValue(1);
+    choice->quantityBoxes()[1]->setValue(0);
+    EXPECT_EQ(choice->amountLabel()->text(), trKey("sales.refund.amount", {{"amount", CurrencyFormatter::format(2)}}));
+    choice->quantityBoxes()[0]->setValue(0);
+    EXPECT_FALSE(choice->confirmButton()->isEnabled());
+    choice->quantityBoxes()[0]->setValue(1);
+    choice->quantityBoxes()[1]->setValue(1);
+    EXPECT_EQ(choice->amountLabel()->text(), trKey("sales.refund.amount", {{"amount", CurrencyFormatter::format(6)}}));
+    choice->confirmButton()->click();
+    ASSERT_TRUE(answerAdminPassword(true));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return db.count("sale_refunds") == 1; }));
+    waitForPage();
+    EXPECT_TRUE(TestEnv::waitUntil([&] {
+        return TestEnv::lastMessage(window.get()) ==
+               trKey("sales.refund.partDone", {{"id", "MIX"}, {"amount", CurrencyFormatter::format(6)}});
+    }));
+    EXPECT_EQ(db.scalar("SELECT status || ' ' || total_amount FROM sales"), "completed 8.0");
+    EXPECT_EQ(db.scalar("SELECT group_concat(id || ':' || current_stock) FROM products"), "p1:6.0,p2:6.0");
+
+    ASSERT_EQ(table()->rows().size(), 1);
+    SaleRow* row = table()->rows().first();
+    ASSERT_NE(row->statusMark(), nullptr);
+    EXPECT_EQ(static_cast<PaintedLabel*>(row->statusMark())->label(), trKey("sales.statusPartRefunded"));
+    EXPECT_EQ(row->quantityLabel()->text(), "3");
+    clickRow(0);
+    SaleDetailsPanel* panel = loadedBody()->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->refundButton()->isEnabled());  // the rest can still be given back
+    const auto* lines = panel->findChild<SaleItemsTable*>();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->refundedRowTexts().size(), 2);
+    const auto summary = panel->findChild<PaymentSummaryCard*>()->rows();
+    EXPECT_EQ(summary.last(), std::make_pair(trKey("sales.netTotal"), CurrencyFormatter::format(8)));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
+    panel->printButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return QFileInfo::exists(pdf) && TestEnv::lastMessage(window.get()) ==
+                                             trKey("documents.savedTo", {{"path", QDir::toNativeSeparators(pdf)}});
+    }));
+    ReceiptPrinter::setDialogOverride({});
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    reader.waitForFinished(60000);
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    for (const QString& expected :
+         {trKey("receipt.refundedItems"), trKey("receipt.refundedTotal"), trKey("receipt.netTotal"),
+          CurrencyFormatter::format(14), CurrencyFormatter::format(-6), CurrencyFormatter::format(8)})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 

@@ -113,6 +113,8 @@ ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
     for (const SalePaymentPart& part : sale.payment.parts)
         r.payments.push_back(ReceiptData::Payment{paymentLabel(part.method), part.amount, part.tendered});
     r.refunded = sale.refunded;
+    r.refundedLines = sale.refundedLines;
+    r.refundedTotal = sale.refundedTotal;
     return r;
 }
 

@@ -39,6 +39,9 @@ struct ReceiptSale {
     SaleTotals totals;
     SalePayment payment;
     bool refunded = false;
+    // What refunds gave back (the lines and the total refunded); totals stay as sold.
+    std::vector<ReceiptData::Line> refundedLines;
+    double refundedTotal = 0;
 
     static ReceiptSale of(const CompletedSale& sale);
 };

@@ -228,12 +228,28 @@ QCoro::Task<ApiResult<bool>> SalesHistoryCubit::refundSale(QString saleId) {
     auto refunding = settled(repository->refundSale(std::move(saleId)));
     ApiResult<bool> result = co_await refunding;
     if (!*alive || result.isFailure()) co_return result;
-    if (std::optional<View> view = wanted()) {
-        view->keepSelection = false;
-        auto reading = show(*view, Change::filters);
-        co_await reading;
-    }
+    auto following = followRefund();
+    co_await following;
     co_return result;
+}
+
+QCoro::Task<ApiResult<bool>> SalesHistoryCubit::refundLines(QString saleId, QList<SaleRefundPart> parts) {
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    auto refunding = settled(repository->refundLines(std::move(saleId), std::move(parts)));
+    ApiResult<bool> result = co_await refunding;
+    if (!*alive || result.isFailure()) co_return result;
+    auto following = followRefund();
+    co_await following;
+    co_return result;
+}
+
+QCoro::Task<> SalesHistoryCubit::followRefund() {
+    std::optional<View> view = wanted();
+    if (!view) co_return;
+    view->keepSelection = false;
+    auto reading = show(*view, Change::filters);
+    co_await reading;
 }
 
 void SalesHistoryCubit::selectSale(const SaleModel& sale) {

@@ -57,6 +57,9 @@ public:
     // Refunds the sale; on success the page in view is read again (the selection goes) so
     // its row, figures and count follow. Answers the refund's result.
     QCoro::Task<ApiResult<bool>> refundSale(QString saleId);
+    // Gives back those units of the sale's lines; the page follows as after refundSale.
+    // Answers whether nothing of the sale stays sold.
+    QCoro::Task<ApiResult<bool>> refundLines(QString saleId, QList<SaleRefundPart> parts);
     void selectSale(const SaleModel& sale);
     void clearSelection();
 
@@ -88,6 +91,8 @@ private:
     QCoro::Task<> applyFilters(ActiveFilters filters);
     QCoro::Task<> completeFigures(ActiveFilters filters, SalesPageQuery query, std::shared_ptr<std::atomic<bool>> stop);
     void stopFigures();
+    // Reads the page in view again after a refund.
+    QCoro::Task<> followRefund();
 
     std::shared_ptr<SaleHistoryRepository> repository_;
     Clock clock_;

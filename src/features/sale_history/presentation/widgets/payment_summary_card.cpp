@@ -3,6 +3,7 @@
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_label.h"
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include <cmath>
 
@@ -11,22 +12,32 @@ namespace SalesHistory {
 namespace {
 
 QList<QWidget*> summaryRows(const SaleModel& sale) {
+    // The amounts as sold; what refunds gave back follows the total.
     QList<QWidget*> rows{
-        new DesktopDetailFieldRow(trKey("sales.totalItems"), QString::number(sale.items.size())),
-        new DesktopDetailFieldRow(trKey("sales.totalQuantity"), QString::number(sale.totalQuantity())),
-        new DesktopDetailFieldRow(trKey("sales.subtotal"), CurrencyFormatter::format(sale.subtotal)),
+        new DesktopDetailFieldRow(trKey("sales.totalItems"), countText(sale.items.size())),
+        new DesktopDetailFieldRow(trKey("sales.totalQuantity"), countText(sale.totalQuantity())),
+        new DesktopDetailFieldRow(trKey("sales.subtotal"), CurrencyFormatter::format(sale.soldSubtotal())),
         // A discount reads as money taken off, a zero one as -0.
-        new DesktopDetailFieldRow(trKey("sales.discount"), CurrencyFormatter::format(-sale.discountAmount)),
+        new DesktopDetailFieldRow(trKey("sales.discount"), CurrencyFormatter::format(-sale.soldDiscount())),
     };
     if (sale.taxEnabled) {
         rows << new DesktopDetailFieldRow(trKey("sales.tax", {{"percent", qint64(std::llround(sale.taxPercentage))}}),
-                                          CurrencyFormatter::format(sale.taxAmount));
+                                          CurrencyFormatter::format(sale.soldTax()));
     }
     DesktopDetailFieldRow::Options total;
     total.monospace = true;
     total.emphasized = true;
     total.valueColor = ThemeColor(&AppThemeColors::primary);
-    rows << new DesktopDetailFieldRow(trKey("sales.grandTotal"), CurrencyFormatter::format(sale.totalAmount), total);
+    rows << new DesktopDetailFieldRow(trKey("sales.grandTotal"), CurrencyFormatter::format(sale.soldTotal()), total);
+    if (sale.status == SaleStatus::refunded || sale.hasPartRefunds()) {
+        DesktopDetailFieldRow::Options given;
+        given.monospace = true;
+        given.valueColor = ThemeColor(&AppThemeColors::warning);
+        rows << new DesktopDetailFieldRow(trKey("sales.refundedAmount"),
+                                          CurrencyFormatter::format(-sale.refundedTotal()), given);
+        rows << new DesktopDetailFieldRow(trKey("sales.netTotal"),
+                                          CurrencyFormatter::format(sale.soldTotal() - sale.refundedTotal()), total);
+    }
     return rows;
 }
 

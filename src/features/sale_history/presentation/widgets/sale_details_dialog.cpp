@@ -7,6 +7,7 @@
 #include "features/pos/data/models/sale_number.h"
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 #include "features/sale_history/presentation/widgets/sale_detail_content.h"
+#include "features/sale_history/presentation/widgets/sale_refund_action.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 namespace SalesHistory {
@@ -26,6 +27,7 @@ DetailContent dialogContent(const SaleModel& sale) {
     auto* remove = new TextActionButton(QStringLiteral("undo"), trKey("sales.refund.action"),
                                         ThemeColor(&AppThemeColors::error));
     remove->setObjectName(QStringLiteral("refund"));
+    if (QWidget* refusal = refundRefusalLabel(sale)) content.footerMeta << refusal;
     content.footerActions << print << remove << new PrimaryButton(trKey("common.close"), [] {}, QString());
     return content;
 }

@@ -12,17 +12,24 @@ class QWidget;
 
 namespace SalesHistory {
 
-// Writes the refund and answers its result (the page's state holder in the app).
-using RefundSale = std::function<QCoro::Task<ApiResult<bool>>(QString saleId)>;
+// Gives back those units of the sale's lines and answers the refund's result: whether
+// nothing stays sold (the page's state holder in the app).
+using RefundSale = std::function<QCoro::Task<ApiResult<bool>>(QString saleId, QList<SaleRefundPart> parts)>;
 
-// Asks for a confirmation that names the sale and its total, then the administrator
-// password, then refunds through `refund` and says how it went in a snack bar on
-// `messageContext`. Answers whether the sale is now refunded. beforeWrite runs once both
-// answers are yes, before the write (a dialog closes itself there).
+// Asks what to refund (every unit still sold at first; the dialog names the sale and its
+// total), then the administrator password, then refunds through `refund` and says how it
+// went in a snack bar on `messageContext`. Answers whether something was refunded.
+// beforeWrite runs once both answers are yes, before the write (a dialog closes itself
+// there).
 QCoro::Task<bool> confirmAndRefund(QWidget* dialogParent, QWidget* messageContext, SaleModel sale, RefundSale refund,
                                    std::function<void()> beforeWrite = {});
 
+// Why the sale cannot be refunded, translated; empty when it can.
+QString refundRefusal(const SaleModel& sale);
 // Only a completed sale can be refunded: otherwise the button is off and says why.
 void configureRefundButton(QAbstractButton* button, const SaleModel& sale);
+// The reason beside a refund button that is off, in the footer's muted text; null when the
+// sale can be refunded.
+QWidget* refundRefusalLabel(const SaleModel& sale);
 
 }  // namespace SalesHistory

@@ -1,6 +1,7 @@
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
 #include "core/utils/date_time_format.h"
 
 #include <QFrame>
@@ -12,6 +13,8 @@ namespace SalesHistory {
 QString formatSaleDate(const QDateTime& time) {
     return DateTimeFormat::dateTime(time);
 }
+
+QString countText(qint64 count) { return CurrencyFormatter::formatNumber(double(count), 0); }
 
 BoxDecoration cardDecoration(const QWidget* context) {
     AppDecorations::CardOptions options;
@@ -53,6 +56,7 @@ QFrame* horizontalDivider(QWidget* parent) {
 #include "core/theme/app_text_styles.h"
 #include "core/theme/material_icons.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
 namespace SalesHistory {
@@ -65,6 +69,11 @@ TextActionButton::TextActionButton(const QString& icon, const QString& label, co
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void TextActionButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
 QSize TextActionButton::sizeHint() const {
     const int textWidth = QFontMetrics(AppTextStyles::button().font).horizontalAdvance(text());
     return {textWidth + (icon_.isEmpty() ? 0 : 24) + 24, 40};
@@ -73,10 +82,12 @@ QSize TextActionButton::sizeHint() const {
 void TextActionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = color_.resolve();
-    const bool highlighted = underMouse() || isDown();
+    const bool enabled = isEnabled();
+    const QColor color = enabled ? color_.resolve() : withOpacity(AppTheme::colors().onSurfaceVariant, 0.6);
+    const bool highlighted = enabled && (underMouse() || isDown());
     if (highlighted || border_.isValid()) {
-        painter.setPen(border_.isValid() ? QPen(border_.resolve(), 1) : QPen(Qt::NoPen));
+        const QColor border = enabled ? border_.resolve() : AppTheme::colors().outlineVariant;
+        painter.setPen(border_.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
         painter.setBrush(highlighted ? withOpacity(color, isDown() ? 0.16 : 0.08) : QColor(Qt::transparent));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }

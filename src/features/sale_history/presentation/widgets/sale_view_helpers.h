@@ -14,6 +14,8 @@ namespace SalesHistory {
 
 // "MMM d, yyyy hh:mm a": the sales history shows dates in one English pattern.
 QString formatSaleDate(const QDateTime& time);
+// A count as every page writes it: grouped, in the language's digits ("1,295").
+QString countText(qint64 count);
 // "sales.paymentCash", "sales.paymentCard" or "sales.paymentMixed", translated.
 QString paymentLabel(PaymentMethod method);
 // The shared card look, in the active theme.
@@ -28,6 +30,7 @@ QFrame* horizontalDivider(QWidget* parent);
 namespace SalesHistory {
 
 // A flat button: an icon and a label in one colour, a soft highlight under the pointer.
+// Switched off, it is drawn in the muted text colour and never highlights.
 class TextActionButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -39,6 +42,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString icon_;

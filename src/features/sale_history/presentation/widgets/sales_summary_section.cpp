@@ -22,18 +22,18 @@ QList<SummaryCardData> SalesSummarySection::cards(const SalesSummaryModel& s) {
     return {
         {trKey("sales.summaryRevenueLabel"), CurrencyFormatter::format(s.totalRevenue), QStringLiteral("payments"),
          &AppThemeColors::success, &AppThemeColors::successContainer, true},
-        {trKey("sales.summaryOrdersLabel"), QString::number(s.totalOrders), QStringLiteral("receipt_long"),
+        {trKey("sales.summaryOrdersLabel"), countText(s.totalOrders), QStringLiteral("receipt_long"),
          &AppThemeColors::primary, ThemeColor(&AppThemeColors::primaryContainer, 50.0 / 255.0)},
-        {trKey("sales.summaryItemsSoldLabel"), QString::number(s.totalItems), QStringLiteral("inventory_2"),
+        {trKey("sales.summaryItemsSoldLabel"), countText(s.totalItems), QStringLiteral("inventory_2"),
          &AppThemeColors::warning, &AppThemeColors::warningContainer},
-        {trKey("sales.totalQuantity"), QString::number(s.totalQuantity), QStringLiteral("shopping_cart"),
+        {trKey("sales.totalQuantity"), countText(s.totalQuantity), QStringLiteral("shopping_cart"),
          &AppThemeColors::secondary, &AppThemeColors::secondaryContainer},
         {trKey("sales.summaryAvgOrderLabel"), CurrencyFormatter::format(s.avgOrderValue), QStringLiteral("analytics"),
          &AppThemeColors::info, &AppThemeColors::infoContainer, true},
         // Kept out of the figures above, shown apart.
         {trKey("sales.summaryRefundedCancelledLabel"),
-         trKey("sales.summaryRefundedCancelledValue", {{QStringLiteral("refunded"), QString::number(s.refundedOrders)},
-                                                       {QStringLiteral("cancelled"), QString::number(s.cancelledOrders)}}),
+         trKey("sales.summaryRefundedCancelledValue", {{QStringLiteral("refunded"), countText(s.refundedOrders)},
+                                                       {QStringLiteral("cancelled"), countText(s.cancelledOrders)}}),
          QStringLiteral("undo"), &AppThemeColors::error, &AppThemeColors::errorContainer},
     };
 }

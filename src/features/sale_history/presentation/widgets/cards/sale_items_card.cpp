@@ -6,7 +6,8 @@
 namespace SalesHistory {
 
 SaleItemsCard::SaleItemsCard(const SaleModel& sale, QWidget* parent)
-    : DesktopDetailCard(QStringLiteral("list"), trKey("sales.itemsLabel"), {new SaleItemsTable(sale.items)}, parent),
+    : DesktopDetailCard(QStringLiteral("list"), trKey("sales.itemsLabel"),
+                        {new SaleItemsTable(sale.items, sale.refundedItems)}, parent),
       table_(findChild<SaleItemsTable*>()) {}
 
 }  // namespace SalesHistory

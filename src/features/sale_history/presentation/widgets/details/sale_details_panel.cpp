@@ -1,11 +1,12 @@
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 
 #include "core/localization/localization.h"
-#include "features/pos/data/models/sale_number.h"
-#include "features/pos/data/receipt/sale_receipt.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
+#include "features/pos/data/models/sale_number.h"
+#include "features/pos/data/receipt/sale_receipt.h"
 #include "features/sale_history/presentation/widgets/sale_detail_content.h"
+#include "features/sale_history/presentation/widgets/sale_refund_action.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include <QPointer>
@@ -21,6 +22,7 @@ DetailContent panelContent(const SaleModel& sale, QAbstractButton* print, QAbstr
     content.title = pos::saleNumber(sale.saleId);
     content.headerChips = SaleDetailContent::headerChips(sale);
     content.sections = SaleDetailContent::sections(sale);
+    if (QWidget* refusal = refundRefusalLabel(sale)) content.footerMeta << refusal;
     content.footerActions << print << remove;
     return content;
 }
@@ -33,13 +35,18 @@ QCoro::Task<> printSaleReceipt(QWidget* context, SaleModel sale) {
     receipt.id = sale.saleId;
     receipt.time = sale.createdAt;
     receipt.cashier = sale.cashierName;
-    for (const SaleItemModel& item : sale.items)
-        receipt.lines.push_back(ReceiptData::Line{item.product.name, double(item.quantity), item.sellingPrice,
-                                                  item.sellingPrice * item.quantity});
-    receipt.totals = SaleTotals{sale.subtotal, sale.discountAmount, sale.taxEnabled, sale.taxPercentage, sale.taxAmount,
-                                sale.totalAmount};
+    const auto lineOf = [](const SaleItemModel& item) {
+        return ReceiptData::Line{item.product.name, double(item.quantity), item.sellingPrice,
+                                 item.sellingPrice * item.quantity};
+    };
+    // The sale as it was sold and paid, then what was given back.
+    for (const SaleItemModel& item : sale.soldItems()) receipt.lines.push_back(lineOf(item));
+    receipt.totals = SaleTotals{sale.soldSubtotal(), sale.soldDiscount(), sale.taxEnabled,
+                                sale.taxPercentage,  sale.soldTax(),      sale.soldTotal()};
     receipt.payment.method = sale.paymentMethod;
     receipt.refunded = sale.status == SaleStatus::refunded;
+    for (const SaleItemModel& item : sale.givenBackItems()) receipt.refundedLines.push_back(lineOf(item));
+    receipt.refundedTotal = sale.refundedTotal();
     auto printing = pos::printStoredSaleReceipt(context ? context->window() : nullptr, std::move(receipt));
     const ReceiptPrinter::Result printed = co_await printing;
     if (!guard) co_return;

@@ -41,7 +41,8 @@ QWidget* cellsRow(const QList<AppLabel*>& cells, QWidget* parent, bool heading) 
 
 }  // namespace
 
-SaleItemsTable::SaleItemsTable(const QList<SaleItemModel>& items, QWidget* parent) : QWidget(parent) {
+SaleItemsTable::SaleItemsTable(const QList<SaleItemModel>& items, const QList<SaleItemModel>& refunded, QWidget* parent)
+    : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     area_ = new QScrollArea(this);
@@ -64,19 +65,35 @@ SaleItemsTable::SaleItemsTable(const QList<SaleItemModel>& items, QWidget* paren
     }
     column->addWidget(cellsRow(head, content, true));
     column->addWidget(horizontalDivider(content));
-    for (int i = 0; i < items.size(); ++i) {
-        const SaleItemModel& item = items[i];
-        if (i > 0) column->addWidget(horizontalDivider(content));
+    // given: a line given back, its amount taken off and drawn in the refund's colour.
+    const auto addLine = [&](const SaleItemModel& item, bool given) {
+        const double total = item.quantity * item.sellingPrice;
         const QStringList texts{item.product.name, CurrencyFormatter::format(item.sellingPrice),
-                                QString::number(item.quantity),
-                                CurrencyFormatter::format(item.quantity * item.sellingPrice)};
-        rowTexts_ << texts;
+                                countText(item.quantity), CurrencyFormatter::format(given ? -total : total)};
+        (given ? refundedRowTexts_ : rowTexts_) << texts;
         auto* name = new AppLabel(texts[0], AppTextStyles::body().withWeight(500));
         auto* price = new AppLabel(texts[1], AppTextStyles::body());
         price->setColor(&AppThemeColors::onSurfaceVariant);
         auto* quantity = new AppLabel(texts[2], AppTextStyles::body());
-        auto* total = new AppLabel(texts[3], AppTextStyles::body().withWeight(700));
-        column->addWidget(cellsRow({name, price, quantity, total}, content, false));
+        auto* amount = new AppLabel(texts[3], AppTextStyles::body().withWeight(700));
+        if (given) amount->setColor(&AppThemeColors::warning);
+        for (AppLabel* label : {name, price, amount}) label->setToolTipMode(AppLabel::ToolTipMode::whenElided);
+        column->addWidget(cellsRow({name, price, quantity, amount}, content, false));
+    };
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0) column->addWidget(horizontalDivider(content));
+        addLine(items[i], false);
+    }
+    if (!refunded.isEmpty()) {
+        if (!items.isEmpty()) column->addWidget(horizontalDivider(content));
+        auto* heading = new AppLabel(trKey("sales.refundedItems"), headStyle);
+        heading->setObjectName(QStringLiteral("refundedHeading"));
+        heading->setColor(&AppThemeColors::warning);
+        column->addWidget(cellsRow({heading}, content, true));
+        for (int i = 0; i < refunded.size(); ++i) {
+            column->addWidget(horizontalDivider(content));
+            addLine(refunded[i], true);
+        }
     }
     area_->setWidget(content);
     makeScrollAreaTransparent(area_);

@@ -14,11 +14,16 @@ namespace SalesHistory {
 class SaleItemsTable : public QWidget {
     Q_OBJECT
 public:
-    explicit SaleItemsTable(const QList<SaleItemModel>& items, QWidget* parent = nullptr);
+    // refunded: what part refunds gave back, listed under its own heading with the amounts
+    // taken off.
+    explicit SaleItemsTable(const QList<SaleItemModel>& items, const QList<SaleItemModel>& refunded = {},
+                            QWidget* parent = nullptr);
 
     QScrollBar* horizontalScrollBar() const;
     // The texts of each line's four cells, in order (tests).
     QList<QStringList> rowTexts() const { return rowTexts_; }
+    // The same of the lines given back.
+    QList<QStringList> refundedRowTexts() const { return refundedRowTexts_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +31,7 @@ protected:
 private:
     QScrollArea* area_;
     QList<QStringList> rowTexts_;
+    QList<QStringList> refundedRowTexts_;
 };
 
 }  // namespace SalesHistory

@@ -1,5 +1,7 @@
 #include "features/sale_history/presentation/widgets/sales_table/sale_row.h"
 
+#include "core/admin_auth/admin_protected_value.h"
+#include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/currency_formatter.h"
@@ -52,6 +54,39 @@ void PaymentBadge::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, label_);
 }
 
+namespace {
+
+QString statusText(const SaleModel& sale) {
+    switch (sale.status) {
+    case SaleStatus::cancelled: return trKey("sales.statusCancelled");
+    case SaleStatus::refunded: return trKey("sales.statusRefunded");
+    case SaleStatus::completed: break;
+    }
+    return trKey("sales.statusPartRefunded");
+}
+
+}  // namespace
+
+SaleStatusMark::SaleStatusMark(const SaleModel& sale, QWidget* parent)
+    : PaintedLabel(statusText(sale), parent), status_(sale.status) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize SaleStatusMark::sizeHint() const { return {QFontMetrics(badgeFont()).horizontalAdvance(label_) + 20, 22}; }
+
+void SaleStatusMark::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppThemeColors& colors = AppTheme::colors();
+    const bool cancelled = status_ == SaleStatus::cancelled;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cancelled ? colors.errorContainer : colors.warningContainer);
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.setFont(badgeFont());
+    painter.setPen(cancelled ? colors.error : colors.warning);
+    painter.drawText(rect(), Qt::AlignCenter, label_);
+}
+
 SaleRow::SaleRow(const SaleModel& sale, bool selected, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), saleId_(sale.saleId), selected_(selected), onTap_(std::move(onTap)) {
     setAttribute(Qt::WA_Hover);
@@ -68,16 +103,29 @@ SaleRow::SaleRow(const SaleModel& sale, bool selected, std::function<void()> onT
     auto* id = text(sale.saleId, AppTextStyles::body().withWeight(700));
     id->setColor(selected ? ThemeColor(&AppThemeColors::primary) : ThemeColor(&AppThemeColors::onSurface));
     auto* date = text(formatSaleDate(sale.createdAt), AppTextStyles::body());
-    auto* items = text(QString::number(sale.items.size()), AppTextStyles::body());
-    auto* quantity = text(QString::number(sale.totalQuantity()), AppTextStyles::body());
-    auto* total = text(CurrencyFormatter::format(sale.totalAmount), AppTextStyles::body().withWeight(700));
+    items_ = text(countText(sale.items.size()), AppTextStyles::body());
+    quantity_ = text(countText(sale.totalQuantity()), AppTextStyles::body());
+    // A sale that no longer counts keeps its amount on record, struck through.
+    const bool counted = sale.status == SaleStatus::completed;
+    AppTextStyle totalStyle = AppTextStyles::body().withWeight(700);
+    totalStyle.font.setStrikeOut(!counted);
+    auto* totalText = text(CurrencyFormatter::format(sale.totalAmount), totalStyle);
+    if (!counted) totalText->setColor(&AppThemeColors::onSurfaceVariant);
+    AppTextStyle masked = AppTextStyles::body().withWeight(700);
+    masked.color = AppTheme::colors().onSurfaceVariant;
+    total_ = new AdminProtectedValue(totalText, AdminProtection::mask(), masked, Qt::AlignLeading, this);
     auto* payment = new QWidget(this);
     auto* paymentRow = new QHBoxLayout(payment);
     paymentRow->setContentsMargins(0, 0, 0, 0);
+    paymentRow->setSpacing(6);
     paymentRow->addWidget(new PaymentBadge(sale.paymentMethod, payment));
+    if (!counted || sale.isPartRefunded()) {
+        statusMark_ = new SaleStatusMark(sale, payment);
+        paymentRow->addWidget(statusMark_);
+    }
     paymentRow->addStretch(1);
     cashier_ = text(sale.cashierName, AppTextStyles::body());
-    QWidget* const cells[kSaleColumnCount] = {id, date, items, quantity, total, payment, cashier_};
+    QWidget* const cells[kSaleColumnCount] = {id, date, items_, quantity_, total_, payment, cashier_};
     addSaleCells(row, cells);
     chevron_ = new MaterialIconView(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
                                                                          : QStringLiteral("chevron_right"),

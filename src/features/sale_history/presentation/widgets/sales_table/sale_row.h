@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class AdminProtectedValue;
 class AppLabel;
 class MaterialIconView;
 
@@ -22,6 +23,12 @@ public:
     bool isSelected() const { return selected_; }
     bool isHovered() const { return hovered_; }
     AppLabel* cashierLabel() const { return cashier_; }
+    AppLabel* itemsLabel() const { return items_; }
+    AppLabel* quantityLabel() const { return quantity_; }
+    // The total, masked while the administrator session is locked.
+    AdminProtectedValue* totalValue() const { return total_; }
+    // "Refunded", "Part refunded" or "Cancelled" beside the payment; null for a sale sold whole.
+    QWidget* statusMark() const { return statusMark_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +43,10 @@ private:
     bool hovered_ = false;
     std::function<void()> onTap_;
     AppLabel* cashier_;
+    AppLabel* items_;
+    AppLabel* quantity_;
+    AdminProtectedValue* total_;
+    QWidget* statusMark_ = nullptr;
     MaterialIconView* chevron_;
 };
 
@@ -52,6 +63,21 @@ protected:
 
 private:
     PaymentMethod method_;
+};
+
+// A sale not sold whole, marked on its row in the status pill's colours.
+class SaleStatusMark : public PaintedLabel {
+    Q_OBJECT
+public:
+    explicit SaleStatusMark(const SaleModel& sale, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SaleStatus status_;
 };
 
 }  // namespace SalesHistory

@@ -3,6 +3,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 #include "features/sale_history/presentation/widgets/sales_table/pagination_controls.h"
 
 #include <QHBoxLayout>
@@ -21,8 +22,10 @@ SaleTableFooter::SaleTableFooter(int totalSales, int currentPage, int totalPages
     row->setSpacing(12);
     const int start = currentPage * pageSize - (pageSize - 1);
     const int end = std::min(currentPage * pageSize, totalSales);
-    range_ = new AppLabel(trKey("sales.showingResults", {{"start", start}, {"end", end}, {"total", totalSales}}),
-                          AppTextStyles::bodySmall(), this);
+    range_ =
+        new AppLabel(trKey("sales.showingResults",
+                           {{"start", countText(start)}, {"end", countText(end)}, {"total", countText(totalSales)}}),
+                     AppTextStyles::bodySmall(), this);
     range_->setColor(&AppThemeColors::onSurfaceVariant);
     pagination_ = new PaginationControls(currentPage, totalPages, std::move(onPage), this);
     row->addWidget(range_, 1);

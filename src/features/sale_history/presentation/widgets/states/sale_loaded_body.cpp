@@ -83,7 +83,9 @@ void SaleLoadedBody::setState(const SalesHistoryLoaded& state) {
 
 RefundSale SaleLoadedBody::refunder() const {
     auto cubit = cubit_;
-    return [cubit](QString saleId) { return cubit->refundSale(std::move(saleId)); };
+    return [cubit](QString saleId, QList<SaleRefundPart> parts) {
+        return cubit->refundLines(std::move(saleId), std::move(parts));
+    };
 }
 
 QCoro::Task<> SaleLoadedBody::openDialog(SaleModel sale) {

@@ -1,0 +1,192 @@
+#include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
+
+#include "core/localization/localization.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/currency_formatter.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/material_icon_view.h"
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace SalesHistory {
+
+namespace {
+
+// The card is white in both themes, as every confirmation is.
+const QColor kText = QColor::fromRgba(0xFF1B1B1F);
+const QColor kMuted = QColor::fromRgba(0xFF434656);
+
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border, const QColor& hover) {
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: %2; border: %3; border-radius: 8px; min-height: %4px;"
+               " padding: 0px 16px; font-size: 14px; font-weight: 600; }"
+               "QPushButton:hover { background-color: %5; }"
+               "QPushButton:focus { background-color: %5; }"
+               "QPushButton:disabled { background-color: rgba(0, 0, 0, 0.12); color: rgba(0, 0, 0, 0.38); }")
+        .arg(rgba(fill), rgba(text),
+             border.isValid() ? QStringLiteral("1px solid %1").arg(rgba(border)) : QStringLiteral("none"),
+             QString::number(border.isValid() ? 42 : 44), rgba(hover));
+}
+
+AppLabel* cardText(const QString& text, const AppTextStyle& style, const QColor& color, QWidget* parent) {
+    auto* label = new AppLabel(text, style, parent);
+    label->setColor(color);
+    label->setToolTipMode(AppLabel::ToolTipMode::whenElided);
+    return label;
+}
+
+}  // namespace
+
+SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent) : AppDialog(parent), sale_(sale) {
+    setInsets(QMargins(40, 60, 40, 60));
+    setMinCardWidth(420);
+    setMaxCardWidth(520);
+    setCardDecoration([](const DecoratedBox&) {
+        BoxDecoration d;
+        d.fill = Qt::white;
+        d.radii = CornerRadii::all(12);
+        return d;
+    });
+    const AppThemeColors& colors = AppThemeColors::light();  // the card is white in both themes
+
+    auto* column = new QVBoxLayout(card());
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(0);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    auto* badge = new DecoratedBox([color = colors.errorContainer](const DecoratedBox&) {
+        BoxDecoration d;
+        d.fill = color;
+        d.radii = CornerRadii::all(8);
+        return d;
+    });
+    badge->setFixedSize(36, 36);
+    auto* badgeLayout = new QHBoxLayout(badge);
+    badgeLayout->setContentsMargins(9, 9, 9, 9);
+    badgeLayout->addWidget(new MaterialIconView(QStringLiteral("undo"), 18, colors.error, badge));
+    head->addWidget(badge, 0, Qt::AlignVCenter);
+    auto* title = cardText(trKey("sales.refund.action"), AppTextStyles::title(), kText, card());
+    head->addWidget(title, 1, Qt::AlignVCenter);
+    column->addLayout(head);
+
+    column->addSpacing(16);
+    message_ =
+        cardText(trKey("sales.refund.choose", {{QStringLiteral("id"), sale.saleId},
+                                               {QStringLiteral("total"), CurrencyFormatter::format(sale.totalAmount)}}),
+                 AppTextStyles::body(), kMuted, card());
+    message_->setMaxLines(0);
+    column->addWidget(message_);
+
+    column->addSpacing(16);
+    auto* lines = new QGridLayout;
+    lines->setHorizontalSpacing(12);
+    lines->setVerticalSpacing(10);
+    lines->setColumnStretch(0, 1);
+    // The card's own colours, whatever the theme around it.
+    QPalette spinColours = palette();
+    spinColours.setColor(QPalette::Base, Qt::white);
+    spinColours.setColor(QPalette::Window, Qt::white);
+    spinColours.setColor(QPalette::Button, QColor::fromRgba(0xFFF1F1F5));
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        spinColours.setColor(role, kText);
+    for (int i = 0; i < sale.items.size(); ++i) {
+        const SaleItemModel& item = sale.items[i];
+        auto* name = cardText(item.product.name, AppTextStyles::body().withWeight(600), kText, card());
+        auto* price = cardText(
+            trKey("sales.refund.lineSold", {{QStringLiteral("quantity"), countText(item.quantity)},
+                                            {QStringLiteral("price"), CurrencyFormatter::format(item.sellingPrice)}}),
+            AppTextStyles::bodySmall(), kMuted, card());
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(name);
+        texts->addWidget(price);
+        lines->addLayout(texts, i, 0);
+        auto* quantity = new QSpinBox(card());
+        quantity->setRange(0, item.quantity);
+        quantity->setValue(item.quantity);
+        quantity->setAccessibleName(trKey("sales.refund.quantityFor", {{QStringLiteral("name"), item.product.name}}));
+        quantity->setPalette(spinColours);
+        quantity->setMinimumWidth(72);
+        connect(quantity, &QSpinBox::valueChanged, this, [this] { update(); });
+        quantities_ << quantity;
+        lines->addWidget(quantity, i, 1, Qt::AlignVCenter);
+    }
+    column->addLayout(lines);
+
+    column->addSpacing(16);
+    amount_ = cardText(QString(), AppTextStyles::body().withWeight(700), colors.error, card());
+    column->addWidget(amount_);
+
+    column->addSpacing(24);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(trKey("common.cancel"), card());
+    cancel_->setAutoDefault(false);
+    cancel_->setCursor(Qt::PointingHandCursor);
+    cancel_->setStyleSheet(
+        buttonSheet(Qt::transparent, Qt::black, AppTheme::current().buttons.outlinedBorder, QColor(0, 0, 0, 14)));
+    confirm_ = new QPushButton(trKey("sales.refund.confirmAction"), card());
+    confirm_->setAutoDefault(false);
+    confirm_->setCursor(Qt::PointingHandCursor);
+    confirm_->setStyleSheet(buttonSheet(colors.error, Qt::white, QColor(), lerpColor(colors.error, Qt::white, 0.08)));
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+    column->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(confirm_, &QPushButton::clicked, this, [this] {
+        if (!parts().isEmpty()) done(QDialog::Accepted);
+    });
+    update();
+}
+
+QList<SaleRefundPart> SaleRefundDialog::parts() const {
+    QList<SaleRefundPart> out;
+    for (int i = 0; i < quantities_.size(); ++i)
+        if (const int units = quantities_[i]->value(); units > 0) out.append({sale_.items[i].saleItemId, units});
+    return out;
+}
+
+bool SaleRefundDialog::refundsEverything() const {
+    for (int i = 0; i < quantities_.size(); ++i)
+        if (quantities_[i]->value() < sale_.items[i].quantity) return false;
+    return true;
+}
+
+double SaleRefundDialog::refundAmount() const {
+    if (refundsEverything()) return sale_.totalAmount;
+    double held = 0, heldValue = 0, given = 0, givenValue = 0;
+    for (int i = 0; i < quantities_.size(); ++i) {
+        const SaleItemModel& item = sale_.items[i];
+        held += item.quantity;
+        heldValue += item.quantity * item.sellingPrice;
+        given += quantities_[i]->value();
+        givenValue += quantities_[i]->value() * item.sellingPrice;
+    }
+    // As the refund takes its share of the amounts (tax included).
+    const double share = heldValue > 0 ? givenValue / heldValue : held > 0 ? given / held : 0;
+    return sale_.totalAmount * share;
+}
+
+void SaleRefundDialog::update() {
+    const bool any = !parts().isEmpty();
+    confirm_->setEnabled(any);
+    amount_->setText(
+        any ? trKey("sales.refund.amount", {{QStringLiteral("amount"), CurrencyFormatter::format(refundAmount())}})
+            : trKey("sales.refund.nothingChosen"));
+}
+
+}  // namespace SalesHistory

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/dialogs/app_dialog.h"
+#include "features/sale_history/data/models/sale_model.h"
+
+#include <QList>
+
+class AppLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace SalesHistory {
+
+// Asks what of a sale to refund: each line still sold with how many of its units go back,
+// all of them at first, and the amount that gives back. Confirm answers accepted.
+class SaleRefundDialog : public AppDialog {
+    Q_OBJECT
+public:
+    explicit SaleRefundDialog(const SaleModel& sale, QWidget* parent = nullptr);
+
+    // The units chosen, line by line; lines left at 0 are not named.
+    QList<SaleRefundPart> parts() const;
+    // Whether every unit still sold is chosen.
+    bool refundsEverything() const;
+    // What the choice gives back of the sale's total: its share of the value still sold.
+    double refundAmount() const;
+
+    QList<QSpinBox*> quantityBoxes() const { return quantities_; }
+    QPushButton* confirmButton() const { return confirm_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    AppLabel* messageLabel() const { return message_; }
+    AppLabel* amountLabel() const { return amount_; }
+
+private:
+    void update();
+
+    SaleModel sale_;
+    QList<QSpinBox*> quantities_;
+    AppLabel* message_;
+    AppLabel* amount_;
+    QPushButton* cancel_;
+    QPushButton* confirm_;
+};
+
+}  // namespace SalesHistory
