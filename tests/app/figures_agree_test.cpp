@@ -1,6 +1,6 @@
 // Every page that shows revenue, orders, average order or profit agrees with the figures
-// computed here from the generated rows: completed sales only, revenue net of discount
-// before tax, and the same calendar days for "today", "yesterday", "this week", "last 7
+// computed here from the generated rows: completed sales only (of a sale given back in
+// part, what stays sold), revenue net of discount before tax, and the same calendar days for "today", "yesterday", "this week", "last 7
 // days" and "this month".
 #include "core/utils/sales_figures.h"
 #include "features/dashboard/data/datasource/dashboard_datasource.h"
@@ -16,6 +16,7 @@
 #include "features/reports/presentation/cubit/profit_report_cubit.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/sale_history/data/datasource/sale_history_datasource.h"
+#include "features/sale_history/data/datasource/sale_refund.h"
 #include "features/sale_history/data/repository/sale_history_repository.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "support/test_database.h"
@@ -142,6 +143,23 @@ protected:
         // What the database stores, so that the sums below add the same numbers.
         sale.subtotal = std::stod(db.scalar("SELECT subtotal FROM sales WHERE id = " + sqlText(sale.id)));
         sale.discount = std::stod(db.scalar("SELECT discount_amount FROM sales WHERE id = " + sqlText(sale.id)));
+        // Every third completed sale of more than one unit gives one unit of its first line
+        // back: what stays sold is its lines less that unit, its amounts less that unit's
+        // share of its value.
+        double units = 0;
+        for (const Line& line : sale.lines) units += line.quantity;
+        if (status == "completed" && n % 3 == 0 && units > 1) {
+            double value = 0;
+            for (const Line& line : sale.lines) value += line.quantity * costs_[line.product] * 2;
+            const double kept = (value - costs_[sale.lines[0].product] * 2) / value;
+            TestEnv::wait(db.service().run([id = sale.id](SQLite::Database& c) {
+                SaleRefund::refundLines(c, id, {{id + "-1", 1}}, stamp(kNow));
+            }));
+            sale.subtotal *= kept;
+            sale.discount *= kept;
+            if (--sale.lines[0].quantity == 0) sale.lines.erase(sale.lines.begin());
+            ++partRefunds_;
+        }
         sales_.push_back(sale);
     }
 
@@ -168,6 +186,7 @@ protected:
     TestDatabase db;
     std::map<std::string, double> costs_;
     std::vector<Sale> sales_;
+    int partRefunds_ = 0;
 };
 
 constexpr double kCents = 0.005;
@@ -177,6 +196,7 @@ TEST_F(FiguresAgree, EveryPageShowsTheFiguresOfTheCompletedSales) {
     ASSERT_GT(today.orders, 1);
     ASSERT_GT(expected(Period::last7Days).refunded, 0);
     ASSERT_GT(expected(Period::thisMonth).cancelled, 0);
+    ASSERT_GT(partRefunds_, 3);
 
     // Dashboard: today, yesterday and the seven days of its charts.
     auto dashboard = std::make_unique<Dashboard::DashboardCubit>(std::make_shared<Dashboard::DashboardRepository>(
