@@ -7,6 +7,7 @@
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/wrap_layout.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 #include "features/sale_history/presentation/widgets/sales_table/sale_table_columns.h"
 
@@ -115,18 +116,19 @@ SaleRow::SaleRow(const SaleModel& sale, bool selected, std::function<void()> onT
     masked.color = AppTheme::colors().onSurfaceVariant;
     total_ = new AdminProtectedValue(totalText, AdminProtection::mask(), masked, Qt::AlignLeading, this);
     auto* payment = new QWidget(this);
-    auto* paymentRow = new QHBoxLayout(payment);
+    // The mark goes under the payment when both do not fit the column.
+    auto* paymentRow = new WrapLayout(payment, 6, 4);
     paymentRow->setContentsMargins(0, 0, 0, 0);
-    paymentRow->setSpacing(6);
     paymentRow->addWidget(new PaymentBadge(sale.paymentMethod, payment));
     if (!counted || sale.isPartRefunded()) {
         statusMark_ = new SaleStatusMark(sale, payment);
         paymentRow->addWidget(statusMark_);
     }
-    paymentRow->addStretch(1);
     cashier_ = text(sale.cashierName, AppTextStyles::body());
     QWidget* const cells[kSaleColumnCount] = {id, date, items_, quantity_, total_, payment, cashier_};
     addSaleCells(row, cells);
+    // A row whose marks wrap is taller; the masked total stays on its middle.
+    row->setAlignment(total_, Qt::AlignVCenter);
     chevron_ = new MaterialIconView(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
                                                                          : QStringLiteral("chevron_right"),
                                     16,
