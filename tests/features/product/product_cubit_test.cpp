@@ -136,6 +136,47 @@ TEST_F(ProductCubitTest, SearchLowersTextBeyondAsciiAndNeverMatchesAcrossFields)
     EXPECT_EQ(ProductFilterIndex::lowerText("Mixed CASE 12-ab"), "mixed case 12-ab");
 }
 
+TEST_F(ProductCubitTest, NamesThatStartWithTheSearchComeFirstInTheChosenOrder) {
+    insertProduct("c1", "Cola 330ml", "CL-330", 1, 1, 4, 0, "2025-02-01 00:00:00.000");
+    insertProduct("c2", "Chocolate Bar", "CH-01", 1, 1, 9, 0, "2025-02-02 00:00:00.000");
+    insertProduct("c3", "cola zero", "CL-0", 2, 1, 1, 0, "2025-02-03 00:00:00.000");
+    insertProduct("c4", "Diet Cola", "COLA-D", 2, 1, 2, 0, "2025-02-04 00:00:00.000");
+    auto cubit = loadedCubit();
+    struct Case {
+        const char* what;
+        std::function<void(ProductCubit&)> act;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"newest first within each group", [](ProductCubit& c) { c.searchProducts("cola"); },
+         {"c3", "c1", "c4", "c2", "p3"}},
+        {"case and blanks do not matter", [](ProductCubit& c) { c.searchProducts(" COLA "); },
+         {"c3", "c1", "c4", "c2", "p3"}},
+        {"by stock, ascending",
+         [](ProductCubit& c) {
+             c.changeSort(ProductSortField::stock);
+             c.searchProducts("cola");
+         },
+         {"c3", "c1", "c4", "c2", "p3"}},
+        {"by name",
+         [](ProductCubit& c) {
+             c.changeSort(ProductSortField::name);
+             c.searchProducts("cola");
+         },
+         {"c1", "c3", "p3", "c2", "c4"}},
+        {"within a category", [](ProductCubit& c) {
+             c.filterByCategory(2, "Snacks");
+             c.searchProducts("cola");
+         },
+         {"c3", "c4"}},
+    };
+    for (const auto& c : cases) {
+        cubit = loadedCubit();
+        c.act(*cubit);
+        EXPECT_EQ(ids(success(*cubit).products), c.expected) << c.what;
+    }
+}
+
 TEST_F(ProductCubitTest, KeepsTheChoicesInTheStateAndAcrossAReload) {
     auto cubit = loadedCubit();
     cubit->filterByCategory(1, "Drinks");

@@ -103,8 +103,11 @@ std::vector<std::uint8_t> ProductFilterIndex::matches(const QString& needle) {
         // Never typed in practice; test each field on its own so no match spans two.
         for (std::size_t i = 0; i < products.size(); ++i) {
             const ProductRow p = products.row(i);
-            hit[i] = lowerText(p.name()).contains(needle) || lowerText(p.sku()).contains(needle) ||
-                     (p.barcode() && lowerText(*p.barcode()).contains(needle));
+            const QString name = lowerText(p.name());
+            if (name.startsWith(needle)) hit[i] = kNameStarts;
+            else if (name.contains(needle) || lowerText(p.sku()).contains(needle) ||
+                     (p.barcode() && lowerText(*p.barcode()).contains(needle)))
+                hit[i] = kContains;
         }
         return hit;
     }
@@ -117,10 +120,11 @@ std::vector<std::uint8_t> ProductFilterIndex::matches(const QString& needle) {
     while (from < text.size()) {
         const std::size_t at = text.find(pattern, from);
         if (at == std::string_view::npos) break;
-        // The product whose text holds this offset; its other matches need no look.
+        // The product whose text holds this offset; its other matches need no look. The
+        // name comes first in its text, so the first match tells whether the name starts so.
         const std::size_t product =
             static_cast<std::size_t>(std::upper_bound(offsets_.begin(), offsets_.end(), at) - offsets_.begin()) - 1;
-        hit[product] = 1;
+        hit[product] = at == offsets_[product] ? kNameStarts : kContains;
         from = offsets_[product + 1];
     }
     return hit;
@@ -205,13 +209,20 @@ ProductList ProductFilterIndex::filter(std::optional<qint64> categoryId, std::op
 
     auto result = std::make_shared<ProductList::Order>();
     result->reserve(order.size());
-    if (ascending) {
-        for (std::uint32_t i : order)
-            if (passes(i)) result->push_back(i);
-    } else {
-        for (auto it = order.rbegin(); it != order.rend(); ++it)
-            if (passes(*it)) result->push_back(*it);
-    }
+    const auto collect = [&](auto first, auto last) {
+        if (!search) {
+            for (auto it = first; it != last; ++it)
+                if (passes(*it)) result->push_back(*it);
+            return;
+        }
+        // Names that start with the search first, each group in the chosen order.
+        for (auto it = first; it != last; ++it)
+            if (found[*it] == kNameStarts && passes(*it)) result->push_back(*it);
+        for (auto it = first; it != last; ++it)
+            if (found[*it] == kContains && passes(*it)) result->push_back(*it);
+    };
+    if (ascending) collect(order.begin(), order.end());
+    else collect(order.rbegin(), order.rend());
     result->shrink_to_fit();
     return ProductList(storage_, std::move(result));
 }

@@ -22,8 +22,9 @@ public:
 
     const std::shared_ptr<const ProductList::Storage>& storage() const { return storage_; }
 
-    // The products that pass the category, unit and search filters, sorted by field.
-    // search is already trimmed and lower-cased; none means no search.
+    // The products that pass the category, unit and search filters, sorted by field; with a
+    // search, those whose name starts with it come first. search is already trimmed and
+    // lower-cased; none means no search.
     ProductList filter(std::optional<qint64> categoryId, std::optional<qint64> unitId,
                        const std::optional<QString>& search, ProductSortField field, bool ascending);
 
@@ -34,7 +35,10 @@ private:
     const ProductList::Order& ascendingOrder(ProductSortField field);
     const std::vector<QString>& lowerKeys(ProductSortField field);
     void ensureSearchTexts();
-    // One flag per product: its lower-cased name, SKU or barcode contains the needle.
+    // One mark per product: kNameStarts when its lower-cased name starts with the needle,
+    // kContains when the name, SKU or barcode holds it elsewhere, 0 when none does.
+    static constexpr std::uint8_t kContains = 1;
+    static constexpr std::uint8_t kNameStarts = 2;
     std::vector<std::uint8_t> matches(const QString& needle);
 
     std::shared_ptr<const ProductList::Storage> storage_;
