@@ -119,6 +119,7 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
 
     summary_ = new ProductSummaryPanel();
     setBody(new ProductFormLayout(content, summary_, false, this));
+    setTabChain(stock_, {discard_, save_});
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { onState(); });
     onState();

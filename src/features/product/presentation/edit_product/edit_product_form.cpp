@@ -116,6 +116,7 @@ EditProductForm::EditProductForm(std::shared_ptr<EditProductCubit> cubit, Produc
     column->addStretch();
 
     setBody(new ProductFormLayout(content, new ProductReadOnlyInfoCard(product_), true, this));
+    setTabChain(nullptr, {cancel_, save_});
     setFocusPolicy(Qt::StrongFocus);
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { onState(); });

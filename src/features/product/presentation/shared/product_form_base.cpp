@@ -98,6 +98,51 @@ void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSect
     column->addWidget(new NotesSection(fields_.note, this));
 }
 
+namespace {
+
+// The widgets under root that Tab reaches, in the order they were made.
+void appendTabStops(QList<QWidget*>& chain, QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) chain << w;
+}
+
+}  // namespace
+
+void ProductFormBase::setTabChain(CustomTextField* stock, QList<QWidget*> buttons) {
+    tabStock_ = stock;
+    tabButtons_ = std::move(buttons);
+    tabsSet_ = true;
+    orderTabs();
+}
+
+void ProductFormBase::orderTabs() {
+    if (!tabsSet_) return;
+    QList<QWidget*> chain;
+    const auto field = [&chain](CustomTextField* f) {
+        if (f) chain << f->field()->editor();
+    };
+    const auto picker = [&chain](ProductEntityDropdown* p) {
+        chain << p->comboBox();
+        if (p->addButton()) chain << p->addButton();
+    };
+    field(fields_.name);
+    field(fields_.sku);
+    if (basic_->generateButton()) chain << basic_->generateButton();
+    field(fields_.barcode);
+    picker(basic_->categoryPicker());
+    picker(basic_->unitPicker());
+    field(fields_.costPrice);
+    field(fields_.sellingPrice);
+    field(tabStock_);
+    field(fields_.minStockField);
+    appendTabStops(chain, picker_);
+    appendTabStops(chain, charsCard_);
+    field(fields_.note);
+    chain << tabButtons_;
+    chain.removeAll(nullptr);
+    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 void ProductFormBase::renderLists(const QList<CategoryModel>& categories, const QList<UnitModel>& units,
                                   const QList<Characteristic>& characteristics,
                                   const QList<ProductCharacteristicValue>& values,
@@ -108,6 +153,7 @@ void ProductFormBase::renderLists(const QList<CategoryModel>& categories, const 
     QHash<qint64, QString> symbols;
     for (const auto& unit : units) symbols.insert(unit.id, unit.symbol.isEmpty() ? unit.name : unit.symbol);
     chars_->setData(characteristics, values, options, errors, symbols);
+    orderTabs();
     // The picker shows the picture the form will save, whatever it last showed.
     picker_->showPicture(picture_);
     refresh();

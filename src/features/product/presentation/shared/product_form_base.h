@@ -85,6 +85,11 @@ protected:
     const CategoryModel* categoryById(qint64 id) const;
     const UnitModel* unitById(qint64 id) const;
 
+    // Tab then walks the form as it reads: name, SKU, barcode, category, unit, prices, the
+    // form's own stock field (if any), minimum stock, picture, characteristics, note, then
+    // the buttons given. Call once the form is built.
+    void setTabChain(CustomTextField* stock, QList<QWidget*> buttons);
+
     // The save button follows the characteristics load (and the form's own state).
     virtual void updateSaveEnabled() = 0;
     // Recomputes the margin card, checklist and preview after any input change.
@@ -108,6 +113,8 @@ private:
     void renderCharacteristicsLoad(CharacteristicsLoad load, std::optional<qint64> categoryId,
                                    const std::optional<QString>& error);
     bool hasEnteredCharacteristicValues() const;
+    // Widgets made later (the characteristics' fields) join the chain at its end: order again.
+    void orderTabs();
 
     ProductFormCubit* cubit_;
 
@@ -124,6 +131,9 @@ private:
     QWidget* progress_ = nullptr;
     bool asking_ = false;
     bool askingToClose_ = false;
+    CustomTextField* tabStock_ = nullptr;
+    QList<QWidget*> tabButtons_;
+    bool tabsSet_ = false;
 };
 
 // The page around a product form: a Back button, the header, then the glass panel holding

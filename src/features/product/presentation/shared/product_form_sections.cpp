@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -43,11 +45,19 @@ CustomTextField* createNumberField(const QString& label, const QString& supporti
     options.keyboardType = CustomTextField::KeyboardType::number;
     options.supportingText = supportingText;
     options.prefixText = prefix;
+    options.maxLines = 1;
     if (stockQuantity)
         options.validator = [](const QString& value) { return stockQuantityValidator(value); };
     else
         options.validator = [](const QString& value) { return nonNegativeValidator(value); };
-    return new CustomTextField(label, std::move(options), parent);
+    auto* field = new CustomTextField(label, std::move(options), parent);
+    // Digits and one decimal point only, as they are typed; the rules above still judge the
+    // value (a text set by the program is not filtered).
+    const QRegularExpression typed(stockQuantity ? QStringLiteral("[0-9]*\\.?[0-9]{0,3}")
+                                                 : QStringLiteral("[0-9]*\\.?[0-9]*"));
+    QLineEdit* edit = field->field()->lineEdit();
+    edit->setValidator(new QRegularExpressionValidator(typed, edit));
+    return field;
 }
 
 ProductFormFields::ProductFormFields(QWidget* owner) {
