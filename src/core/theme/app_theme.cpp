@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/widgets/combo_popup_fit.h"
+
 #include "core/theme/app_text_styles.h"
 #include "core/theme/material_icons.h"
 
@@ -192,6 +194,9 @@ public:
             return 2000;
         case SH_EtchDisabledText:
         case SH_DitherDisabledText:
+        // A drop-down opens as a list under (or over) its field, never as a menu laid over
+        // the field around the current choice.
+        case SH_ComboBox_Popup:
             return 0;
         default:
             return QProxyStyle::styleHint(hint, option, widget, returnData);
@@ -312,7 +317,12 @@ void AppTheme::apply(bool dark, bool animated) {
     const bool first = g_current == nullptr;
     if (!first && g_current == &next) return;
     captureSystemPalette();
-    if (first) QApplication::setStyle(new AppStyle);
+    if (first) {
+        QApplication::setStyle(new AppStyle);
+        ComboPopupFit::install();
+        // The rolling open of a drop-down can stop part way, leaving it cut short.
+        QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+    }
 
     if (animated && motion() && !first) {
         const auto windows = QApplication::topLevelWidgets();

@@ -4,6 +4,7 @@
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -19,6 +20,7 @@
 #include "features/product/presentation/shared/product_form_sections.h"
 #include "core/widgets/thumbnail_view.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -251,6 +253,113 @@ TEST_F(AddProductPage, NumbersThatAreNoNumbersOrTooLargeAreRefusedOnTheirField) 
     form->submit();
     EXPECT_TRUE(finish());
     EXPECT_EQ(db.scalar("SELECT selling_price || '|' || current_stock FROM products"), "999999999.99|0.125");
+}
+
+TEST_F(AddProductPage, PricesAndStockTakeDigitsAndOnePointAsTheyAreTyped) {
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    struct Case {
+        CustomTextField* field;
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {form->fields().costPrice, "1a2.5.x3", "12.53"},   {form->fields().sellingPrice, "-4,5 e2", "452"},
+        {form->stockField(), "7.12345", "7.123"},          {form->fields().minStockField, "x2.5b", "2.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.field->setText(QString());
+        QLineEdit* edit = c.field->field()->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.kept));
+        QTest::keyClick(edit, Qt::Key_Return);  // one line: Enter adds nothing
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.kept));
+    }
+}
+
+TEST_F(AddProductPage, TabWalksTheFormInTheOrderItReads) {
+    QApplication::setActiveWindow(window_.get());
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window_.get());
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    chooseCategory(form, 1);
+    ProductFormFields& f = form->fields();
+    const QList<QWidget*> expected{f.name->field()->editor(),
+                                   f.sku->field()->editor(),
+                                   form->basicInfo()->generateButton(),
+                                   f.barcode->field()->editor(),
+                                   form->basicInfo()->categoryPicker()->comboBox(),
+                                   form->basicInfo()->unitPicker()->comboBox(),
+                                   f.costPrice->field()->editor(),
+                                   f.sellingPrice->field()->editor(),
+                                   form->stockField()->field()->editor(),
+                                   f.minStockField->field()->editor()};
+    expected.first()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return expected.first()->hasFocus(); }));
+    QList<QWidget*> walked{QApplication::focusWidget()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget();
+    }
+    EXPECT_EQ(walked, expected);
+
+    // then on through the picture and the note to the buttons, never back to the top
+    QList<QWidget*> rest;
+    for (int i = 0; i < 40 && QApplication::focusWidget() != form->saveButton(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        rest << QApplication::focusWidget();
+    }
+    ASSERT_TRUE(rest.contains(f.note->field()->editor()));
+    ASSERT_EQ(rest.last(), form->saveButton());
+    EXPECT_LT(rest.indexOf(f.note->field()->editor()), rest.indexOf(form->discardButton()));
+    for (QWidget* w : expected) EXPECT_FALSE(rest.contains(w));
+}
+
+// A drop-down opens beside its field, as wide as the field, with every choice in sight.
+TEST_F(AddProductPage, DropDownListsOpenBesideTheFieldShowingEveryChoice) {
+    for (int i = 3; i <= 7; ++i)
+        db.exec("INSERT INTO categories (id, name) VALUES (" + std::to_string(i) + ", 'Category " + std::to_string(i) + "')");
+    AppTheme::apply(false, false);  // the application's style, as its window has it
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(locale.toStdString());
+        Localization::instance().setLocale(locale);
+        window_->setLayoutDirection(locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        QApplication::setActiveWindow(window_.get());
+        AddProductScreen* page = open();
+        AddProductForm* form = page->form();
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return form->basicInfo()->categoryPicker()->comboBox()->count() == 7; }));
+        for (ProductEntityDropdown* picker : {form->basicInfo()->categoryPicker(), form->basicInfo()->unitPicker()}) {
+            QComboBox* combo = picker->comboBox();
+            SCOPED_TRACE(combo->count());
+            combo->setCurrentIndex(combo->count() - 1);
+            settle(150);  // the form laid out again after the choice
+            combo->showPopup();
+            QAbstractItemView* view = combo->view();
+            ASSERT_TRUE(TestEnv::waitUntil([&] { return view->isVisible(); }));
+            settle(50);
+            const QRect popup = view->window()->geometry();
+            const QRect field(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+            EXPECT_GE(popup.width(), field.width());
+            EXPECT_FALSE(popup.intersects(field)) << popup.y() << "+" << popup.height() << " over " << field.y();
+            EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);  // nothing scrolled out of sight
+            for (int row = 0; row < combo->count(); ++row) {
+                const QRect rect = view->visualRect(combo->model()->index(row, 0));
+                EXPECT_TRUE(rect.top() >= 0 && rect.bottom() < view->viewport()->height())
+                    << combo->itemText(row).toStdString() << " at " << rect.y() << "+" << rect.height() << " of "
+                    << view->viewport()->height();
+            }
+            combo->hidePopup();
+            settle(20);
+        }
+        page->form()->leave();
+        AppConfirmDialog* dialog = nullptr;
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
+        dialog->confirmButton()->click();
+        EXPECT_FALSE(finish());
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
 }
 
 TEST_F(AddProductPage, DuplicateSkuOrBarcodeIsRefusedAndTheInputsStay) {
