@@ -55,7 +55,7 @@ protected:
                 "', 'Product " + id + "', NULL, " + std::to_string(category) + ", " + std::to_string(unit) + ", 1, 2)");
     }
 
-    // Opens the destination in a shown window and switches to the categories and units tab,
+    // Opens the destination in a shown window, which shows the categories and units first,
     // waiting until both lists and their counts are read.
     CategoriesUnitsTab* openTab() {
         window = std::make_unique<QWidget>();
@@ -66,8 +66,6 @@ protected:
         window->resize(1300, 800);
         window->show();
         waitLoaded(*destination->library()->cubit());
-        EXPECT_EQ(destination->names(), nullptr);  // read only when its tab is chosen
-        destination->tabChips().at(CategoriesScreen::namesTab)->click();
         tab = destination->names();
         EXPECT_NE(tab, nullptr);
         if (tab) waitCounted();
@@ -109,6 +107,24 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(CategoriesUnitsTest, OpensOnTheCategoriesAndUnitsWithTheLibraryTheNextTab) {
+    ASSERT_NE(openTab(), nullptr);
+    EXPECT_EQ(destination->currentTab(), CategoriesScreen::namesTab);
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_FALSE(destination->library()->isVisible());
+    const auto chips = destination->tabChips();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips[0]->text(), trKey("catalogueNames.namesTab"));
+    EXPECT_TRUE(chips[0]->isSelected());
+    EXPECT_EQ(chips[1]->text(), trKey("catalogueNames.libraryTab"));
+
+    chips[1]->click();
+    EXPECT_EQ(destination->currentTab(), CategoriesScreen::libraryTab);
+    EXPECT_TRUE(destination->library()->isVisible());
+    EXPECT_FALSE(tab->isVisible());
+    EXPECT_TRUE(chips[1]->isSelected() && !chips[0]->isSelected());
+}
 
 TEST_F(CategoriesUnitsTest, ListsEveryNameByNameWithTheProductsThatUseIt) {
     ASSERT_NE(openTab(), nullptr);

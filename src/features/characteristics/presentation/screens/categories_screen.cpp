@@ -12,7 +12,7 @@
 namespace characteristics {
 
 namespace {
-constexpr const char* kTabKeys[] = {"catalogueNames.libraryTab", "catalogueNames.namesTab"};
+constexpr const char* kTabKeys[] = {"catalogueNames.namesTab", "catalogueNames.libraryTab"};
 }  // namespace
 
 CategoriesScreen::CategoriesScreen(std::shared_ptr<CharacteristicsCubit> library,
@@ -35,12 +35,14 @@ CategoriesScreen::CategoriesScreen(std::shared_ptr<CharacteristicsCubit> library
     column->addLayout(chipRow);
 
     stack_ = new QStackedWidget(this);
-    library_ = new CharacteristicsLibraryScreen(std::move(library), stack_);
-    stack_->addWidget(library_);
     namesPage_ = new QWidget(stack_);
     auto* namesLayout = new QVBoxLayout(namesPage_);
     namesLayout->setContentsMargins(16, 16, 16, 16);
+    names_ = new CategoriesUnitsTab(categories_, units_, namesPage_);
+    namesLayout->addWidget(names_);
     stack_->addWidget(namesPage_);
+    library_ = new CharacteristicsLibraryScreen(std::move(library), stack_);
+    stack_->addWidget(library_);
     column->addWidget(stack_, 1);
 
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { retranslate(); });
@@ -49,10 +51,6 @@ CategoriesScreen::CategoriesScreen(std::shared_ptr<CharacteristicsCubit> library
 void CategoriesScreen::selectTab(int tab) {
     if (tab != libraryTab && tab != namesTab) return;
     current_ = tab;
-    if (tab == namesTab && !names_) {
-        names_ = new CategoriesUnitsTab(categories_, units_, namesPage_);
-        namesPage_->layout()->addWidget(names_);
-    }
     for (int i = 0; i < chips_.size(); ++i) chips_[i]->setSelected(i == tab);
     stack_->setCurrentIndex(tab);
 }

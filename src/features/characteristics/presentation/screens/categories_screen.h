@@ -16,12 +16,12 @@ class CategoriesUnitsTab;
 class CharacteristicsCubit;
 class CharacteristicsLibraryScreen;
 
-// The Categories destination: the characteristics library, and beside it the categories and
-// units with their product counts.
+// The Categories destination: the categories and units with their product counts first, and
+// beside them the characteristics library.
 class CategoriesScreen : public QWidget {
     Q_OBJECT
 public:
-    enum Tab { libraryTab = 0, namesTab = 1 };
+    enum Tab { namesTab = 0, libraryTab = 1 };
 
     CategoriesScreen(std::shared_ptr<CharacteristicsCubit> library, std::shared_ptr<CategoryRepository> categories,
                      std::shared_ptr<UnitRepository> units, QWidget* parent = nullptr);
@@ -29,7 +29,6 @@ public:
     void selectTab(int tab);
     int currentTab() const { return current_; }
     CharacteristicsLibraryScreen* library() const { return library_; }
-    // Made the first time its tab is chosen; null before.
     CategoriesUnitsTab* names() const { return names_; }
     QList<ReportSubNavChip*> tabChips() const { return chips_; }
 
@@ -43,7 +42,7 @@ private:
     CharacteristicsLibraryScreen* library_;
     QWidget* namesPage_;
     CategoriesUnitsTab* names_ = nullptr;
-    int current_ = libraryTab;
+    int current_ = namesTab;
 };
 
 }  // namespace characteristics
