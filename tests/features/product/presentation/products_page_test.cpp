@@ -10,6 +10,7 @@
 #include "core/widgets/empty_state_view.h"
 #include "core/widgets/app_label.h"
 #include "core/localization/localization.h"
+#include "core/utils/currency_formatter.h"
 #include "core/navigation/app_navigator.h"
 #include "features/product/presentation/add_product/add_product_screen.h"
 #include "core/widgets/filter_dropdown.h"
@@ -30,6 +31,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QScrollArea>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -71,6 +73,28 @@ TEST_F(ProductsPage, PagesTwentyFiveProductsAndKeepsThePageAcrossViews) {
     EXPECT_TRUE(list()->showsCurrentState());  // its rows are still there
     EXPECT_EQ(list()->shown(), Shown::list);
     EXPECT_EQ(list()->pagerText(), "Page 2 of 2");
+}
+
+TEST_F(ProductsPage, RowsShowPriceAndBarcodeAndEightFitA720PixelWindow) {
+    seedProducts(20);
+    db.exec("UPDATE products SET selling_price = 12.5, barcode = '6221000000' || id WHERE id = 'p20'");
+    openPage(QSize(1280, 720));
+    ASSERT_EQ(list()->shown(), Shown::list);
+    const QList<ProductCard*> rows = list()->rows();
+    ASSERT_EQ(rows.size(), 20);
+    ASSERT_EQ(rows[0]->product().name, "P20");
+    EXPECT_EQ(rows[0]->priceLabel()->text(), CurrencyFormatter::format(12.5));
+    EXPECT_FALSE(rows[0]->barcodeLabel()->isHidden());
+    EXPECT_EQ(rows[0]->barcodeLabel()->text(), "6221000000p20");
+    EXPECT_TRUE(rows[1]->barcodeLabel()->isHidden());  // none stored
+
+    QWidget* viewport = rows[0]->parentWidget();
+    while (viewport && !qobject_cast<QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
+    ASSERT_NE(viewport, nullptr);
+    int inSight = 0;
+    for (ProductCard* row : rows)
+        if (QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()).bottom() < viewport->height()) ++inSight;
+    EXPECT_GE(inSight, 8);
 }
 
 TEST_F(ProductsPage, CardsShowTheIconUntilTheirPictureIsDecodedAndForAMissingFile) {

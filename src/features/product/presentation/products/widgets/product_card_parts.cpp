@@ -61,6 +61,15 @@ AppLabel* category(const ProductModel& product, QWidget* parent) {
     return label;
 }
 
+AppLabel* barcode(const ProductModel& product, QWidget* parent) {
+    const QString code = product.barcode.value_or(QString());
+    auto* label = new AppLabel(code, AppTextStyles::mono().withSize(12), parent);
+    label->setColor(&AppThemeColors::onSurfaceMuted);
+    label->setToolTipMode(AppLabel::ToolTipMode::whenElided);
+    label->setVisible(!code.isEmpty());
+    return label;
+}
+
 QString stockNumberText(double value) { return ::quantityText(value); }
 
 AppLabel* stock(const ProductModel& product, qreal size, QWidget* parent) {
@@ -87,7 +96,8 @@ QList<AppIconButton*> actions(int iconSize, int padding, const std::function<voi
 }
 
 QString displayKey(const ProductModel& p) {
-    return QStringList{p.id, p.name, p.sku, p.categoryName.value_or(QString()), QString::number(p.currentStock, 'g', 17),
+    return QStringList{p.id, p.name, p.sku, p.barcode.value_or(QString()), QString::number(p.sellingPrice, 'g', 17),
+                       p.categoryName.value_or(QString()), QString::number(p.currentStock, 'g', 17),
                        QString::number(int(p.status)), p.imageUrl.value_or(QString()), QString::number(p.categoryId),
                        p.updatedAt.value_or(QString())}
         .join(QChar(0x1F));

@@ -16,6 +16,8 @@ QWidget* picture(const ProductModel& product, int width, int height, int iconSiz
 AppLabel* name(const ProductModel& product, qreal size, QWidget* parent);
 AppLabel* sku(const ProductModel& product, qreal size, QWidget* parent);
 AppLabel* category(const ProductModel& product, QWidget* parent);
+// The barcode, hidden when the product has none.
+AppLabel* barcode(const ProductModel& product, QWidget* parent);
 AppLabel* stock(const ProductModel& product, qreal size, QWidget* parent);
 // "12.0" for whole numbers, "2.5" otherwise.
 QString stockNumberText(double value);
