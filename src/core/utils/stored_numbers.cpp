@@ -1,5 +1,7 @@
 #include "core/utils/stored_numbers.h"
 
+#include "core/utils/number_input.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -15,6 +17,20 @@ void requireFinite(double value, const char* column) {
 void requireFinite(const nlohmann::ordered_json& row) {
     for (auto it = row.begin(); it != row.end(); ++it)
         if (it->is_number_float()) requireFinite(it->get<double>(), it.key().c_str());
+}
+
+void requireTyped(const nlohmann::ordered_json& row, std::initializer_list<const char*> columns,
+                  std::initializer_list<const char*> nonNegative) {
+    const auto check = [&row](const char* column, bool allowNegative) {
+        const auto it = row.find(column);
+        if (it == row.end() || !it->is_number()) return;
+        const double value = it->get<double>();
+        requireFinite(value, column);
+        if (std::abs(value) >= NumberInput::kLimit || (!allowNegative && value < 0))
+            throw std::invalid_argument(std::string(column) + " is out of range.");
+    };
+    for (const char* column : columns) check(column, true);
+    for (const char* column : nonNegative) check(column, false);
 }
 
 }  // namespace StoredNumbers

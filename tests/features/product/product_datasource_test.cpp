@@ -318,7 +318,7 @@ TEST_F(ProductDatasourceTest, UpdateOfAnUnknownIdChangesNothing) {
     EXPECT_EQ(db.count("product_characteristic_values"), 0);
 }
 
-TEST_F(ProductDatasourceTest, PricesAndStockThatAreNoNumbersAreNeverWritten) {
+TEST_F(ProductDatasourceTest, PricesAndStockThatAreNoNumbersOrBeyondTheFormsLimitsAreNeverWritten) {
     ASSERT_TRUE(TestEnv::wait(repository->addProduct(product("p1", "TEA-1", "Green tea"), {})).isSuccess());
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -333,6 +333,12 @@ TEST_F(ProductDatasourceTest, PricesAndStockThatAreNoNumbersAreNeverWritten) {
          "selling_price is not a finite number."},
         {"infinite cost", [&](ProductModel& p) { p.costPrice = -inf; }, "cost_price is not a finite number."},
         {"minimum that is no number", [&](ProductModel& p) { p.minStock = nan; }, "min_stock is not a finite number."},
+        // The form's limits hold for a save that skips the form.
+        {"selling price beyond the form's limit", [&](ProductModel& p) { p.sellingPrice = 1e300; },
+         "selling_price is out of range."},
+        {"cost at the form's limit", [&](ProductModel& p) { p.costPrice = 1e9; }, "cost_price is out of range."},
+        {"negative selling price", [&](ProductModel& p) { p.sellingPrice = -1; }, "selling_price is out of range."},
+        {"negative minimum", [&](ProductModel& p) { p.minStock = -0.5; }, "min_stock is out of range."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

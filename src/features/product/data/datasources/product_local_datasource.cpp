@@ -413,6 +413,7 @@ QFuture<ApiResult<qint64>> ProductLocalDatasource::addProduct(ProductModel produ
         try {
             const nlohmann::ordered_json row = product.toJson();
             StoredNumbers::requireFinite(row);
+            StoredNumbers::requireTyped(row, {"current_stock"}, {"selling_price", "cost_price", "min_stock"});
             SQLite::Transaction transaction(db);
             std::string columns;
             std::string marks;
@@ -449,6 +450,7 @@ QFuture<ApiResult<int>> ProductLocalDatasource::updateProduct(ProductModel produ
             row.erase("id");
             row["updated_at"] = ProductModel::nowText().toStdString();
             StoredNumbers::requireFinite(row);
+            StoredNumbers::requireTyped(row, {"current_stock"}, {"selling_price", "cost_price", "min_stock"});
 
             SQLite::Transaction transaction(db);
             std::string assignments;
