@@ -84,8 +84,9 @@ TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
     EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("secret")));
 
     const QDir root(base.filePath(QStringLiteral("Ambrel")));
-    for (const char* folder : {"Database", "Backups", "Logs", "Cache", "Profiles", "Images"})
+    for (const char* folder : {"Database", "Logs", "Cache", "Profiles", "Images"})
         EXPECT_TRUE(root.exists(QString::fromLatin1(folder))) << folder;
+    EXPECT_FALSE(root.exists(QStringLiteral("Backups")));
     auto db = serviceLocator().get<DatabaseService>();
     EXPECT_EQ(db->databasePath(), root.filePath(QStringLiteral("Database/inventory.db")));
     EXPECT_EQ(TestEnv::wait(db->run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); })), 8);

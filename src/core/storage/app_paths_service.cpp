@@ -64,11 +64,13 @@ void AppPathsService::init() {
     cacheDir_ = root.filePath(QStringLiteral("Cache"));
     profilesDir_ = root.filePath(QStringLiteral("Profiles"));
     imagesDir_ = root.filePath(QStringLiteral("Images"));
-    for (const QString& dir : {databaseDir_, backupsDir_, logsDir_, cacheDir_, profilesDir_, imagesDir_}) {
+    // Backups go to "backups" beside the database unless the settings name a folder: the
+    // Backups folder is only looked in, for what earlier installations kept there.
+    for (const QString& dir : {databaseDir_, logsDir_, cacheDir_, profilesDir_, imagesDir_}) {
         if (!QDir().mkpath(dir)) throw std::runtime_error("Cannot create folder " + dir.toStdString());
     }
     // The shop's sales and backups are nobody else's business on a shared computer.
-    for (const QString& dir : {root_, databaseDir_, backupsDir_, logsDir_, cacheDir_, profilesDir_, imagesDir_})
+    for (const QString& dir : {root_, databaseDir_, logsDir_, cacheDir_, profilesDir_, imagesDir_})
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -3,13 +3,14 @@
 #include <QFuture>
 #include <QString>
 
-// The per-user data root "Ambrel" and its six folders, and the one-time copy of data
+// The per-user data root "Ambrel" and its folders, and the one-time copy of data
 // that older installations kept beside the executable.
 class AppPathsService {
 public:
-    // Computes the paths and creates the six folders (Database, Backups, Logs, Cache,
-    // Profiles, Images), all owner-only like the data root. Throws std::runtime_error when
-    // a folder cannot be created.
+    // Computes the paths and creates the five folders in use (Database, Logs, Cache,
+    // Profiles, Images), all owner-only like the data root; Backups is only a path, where
+    // earlier installations kept backups. Throws std::runtime_error when a folder cannot be
+    // created.
     void init();
 
     // Copies missing legacy files in the background; never overwrites, never deletes.

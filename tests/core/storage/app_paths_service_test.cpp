@@ -43,16 +43,19 @@ protected:
 
 }  // namespace
 
-TEST_F(AppPathsTest, InitCreatesTheSixFoldersAndAccessorsRefuseBeforeIt) {
+TEST_F(AppPathsTest, InitCreatesTheFoldersInUseAndAccessorsRefuseBeforeIt) {
     try {
         (void)paths.imagesDir();
         FAIL();
     } catch (const std::logic_error& e) {
         EXPECT_STREQ(e.what(), "AppPathsService.imagesDir read before init().");
     }
-    migrate();  // no legacy folders: nothing but the six folders
-    for (const char* folder : {"Database", "Backups", "Logs", "Cache", "Profiles", "Images"})
+    migrate();  // no legacy folders: nothing but the five folders
+    for (const char* folder : {"Database", "Logs", "Cache", "Profiles", "Images"})
         EXPECT_TRUE(QFileInfo(data(QString::fromLatin1(folder))).isDir()) << folder;
+    // Backups go beside the database: no empty folder that looks like where they are.
+    EXPECT_FALSE(QFileInfo::exists(data(QStringLiteral("Backups"))));
+    EXPECT_EQ(paths.backupsDir(), data(QStringLiteral("Backups")));
     EXPECT_EQ(QDir(data(QStringLiteral("Database"))).entryList(QDir::Files).size(), 0);
     EXPECT_EQ(paths.databaseDir(), data(QStringLiteral("Database")));
 }
