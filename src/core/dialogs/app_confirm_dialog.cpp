@@ -27,14 +27,20 @@ QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border
              QString::number(border.isValid() ? 42 : 44), rgba(hover));
 }
 
+QColor withOpacityOf(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
 }  // namespace
 
 AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog(parent), options_(std::move(options)) {
     setInsets(QMargins(40, 120, 40, 120));
     setMaxCardWidth(400);
-    setCardDecoration([](const DecoratedBox&) {
+    const bool themed = options_.followsTheme;
+    setCardDecoration([themed](const DecoratedBox& box) {
         BoxDecoration d;
-        d.fill = Qt::white;
+        d.fill = themed ? ThemeContext::colors(&box).surface : QColor(Qt::white);
         d.radii = CornerRadii::all(12);
         return d;
     });
@@ -57,14 +63,20 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog
     badgeLayout->addWidget(new MaterialIconView(options_.icon, 18, options_.iconColor, badge));
     head->addWidget(badge, 0, Qt::AlignVCenter);
     title_ = new AppLabel(options_.title, AppTextStyles::title(), card());
-    title_->setColor(AppTextStyles::title().color);  // fixed: the card is white in both themes
+    if (themed)
+        title_->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));
+    else
+        title_->setColor(AppTextStyles::title().color);  // fixed: the card is white in both themes
     title_->setMaxLines(2);
     head->addWidget(title_, 1, Qt::AlignVCenter);
     column->addLayout(head);
 
     column->addSpacing(16);
     message_ = new AppLabel(options_.message, AppTextStyles::body(), card());
-    message_->setColor(QColor::fromRgba(0xFF434656));
+    if (themed)
+        message_->setColor(AppThemeColors::Role(&AppThemeColors::onSurfaceVariant));
+    else
+        message_->setColor(QColor::fromRgba(0xFF434656));
     message_->setMaxLines(0);
     column->addWidget(message_);
 
@@ -75,8 +87,9 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog
     cancel_ = new QPushButton(trKey("common.cancel"), card());
     cancel_->setAutoDefault(false);
     cancel_->setCursor(Qt::PointingHandCursor);
-    cancel_->setStyleSheet(buttonSheet(Qt::transparent, Qt::black, AppTheme::current().buttons.outlinedBorder,
-                                       QColor(0, 0, 0, 14)));
+    const QColor cancelText = themed ? AppTheme::current().colors.onSurface : QColor(Qt::black);
+    cancel_->setStyleSheet(buttonSheet(Qt::transparent, cancelText, AppTheme::current().buttons.outlinedBorder,
+                                       themed ? withOpacityOf(cancelText, 0.06) : QColor(0, 0, 0, 14)));
     confirm_ = new QPushButton(options_.confirmLabel, card());
     confirm_->setAutoDefault(false);
     confirm_->setCursor(Qt::PointingHandCursor);

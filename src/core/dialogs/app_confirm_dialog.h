@@ -10,7 +10,8 @@ class AppLabel;
 class QPushButton;
 
 // Asks the user to confirm one action. Confirm closes the dialog (accepted) and then runs
-// onConfirm; cancel closes it (rejected). White in both themes.
+// onConfirm; cancel closes it (rejected). White in both themes, unless followsTheme: then in
+// the theme's surface and text colours.
 class AppConfirmDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ public:
         QColor iconColor;
         QColor iconBackgroundColor;
         QString confirmLabel;
+        bool followsTheme = false;
     };
 
     explicit AppConfirmDialog(Options options, QWidget* parent = nullptr);

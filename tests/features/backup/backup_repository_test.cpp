@@ -1,4 +1,5 @@
 #include "core/database/schema.h"
+#include "core/localization/localization.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_steps.h"
@@ -7,7 +8,10 @@
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -94,6 +99,44 @@ TEST_F(BackupRepositoryTest, ACompressedBackupIsGzipOfADatabase) {
     ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
     EXPECT_EQ(plain.read(16), QByteArray("SQLite format 3\0", 16));
     EXPECT_EQ(categoriesIn(unpacked), 2);
+}
+
+// The folder never holds an uncompressed copy: the live file is compressed as it is read, so
+// a backup needs about its compressed size free there.
+TEST_F(BackupRepositoryTest, ACompressedBackupWritesOnlyItsCompressedFile) {
+    // Compressible rows a few blocks long, so the compression writes in several steps.
+    database.exec("CREATE TABLE filler (payload TEXT)");
+    database.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                  "INSERT INTO filler SELECT printf('%.4000c', 'x') FROM n");
+    const qint64 liveSize = QFileInfo(database.path()).size();
+    std::atomic<qint64> largest = 0;
+    std::atomic<int> steps = 0;
+    QStringList seen;
+    std::mutex seenLock;
+    const QString folder = backupsFolder();
+    BackupSteps::setHookForTesting([&](std::string_view step) {
+        if (step != "write.chunk") return;
+        ++steps;
+        const QFileInfoList present = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+        const std::lock_guard lock(seenLock);
+        for (const QFileInfo& file : present) {
+            largest = std::max<qint64>(largest, file.size());
+            if (!seen.contains(file.fileName())) seen << file.fileName();
+        }
+    });
+    const BackupHistoryEntry entry = backup(true);
+    BackupSteps::setHookForTesting({});
+
+    EXPECT_GT(steps, 0);
+    ASSERT_EQ(seen.size(), 1) << seen.join(u' ').toStdString();
+    EXPECT_TRUE(seen.front().endsWith(QLatin1String(".write.ambrel-tmp"))) << seen.front().toStdString();
+    EXPECT_LT(largest, liveSize / 4);
+    // Still the format a restore reads.
+    const QString unpacked = database.folder() + QStringLiteral("/unpacked.db");
+    files->decompressFile(entry.filePath, unpacked);
+    EXPECT_EQ(categoriesIn(unpacked), 2);
+    ASSERT_TRUE(TestEnv::wait(repository->importDatabase(entry.filePath)).isSuccess());
+    EXPECT_EQ(database.count("filler"), 6000);
 }
 
 // A live file with a damaged page gives no backup, compressed or not, and leaves no file.
@@ -505,6 +548,41 @@ TEST_F(BackupCubitTest, AListLoadedWhileABackupIsBeingRecordedLeavesItsRowToIt) 
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(database.count("backup_history"), 1);
     EXPECT_EQ(cubit->state().history.size(), 1);
+}
+
+// A restore that fails leaves the live data as it was and no safety copy beside it; when
+// another program held the file, the user reads that, and that nothing changed.
+TEST_F(BackupCubitTest, AFailedRestoreLeavesNoSafetyCopyAndALockedFileSaysNothingChanged) {
+    const BackupHistoryEntry saved = backup(true);
+    database.exec("INSERT INTO categories (name) VALUES ('Garden')");
+    const QString locked = trKey("settings.backup.restoreLockedNothingChanged");
+    const struct {
+        const char* step;
+        bool lock;
+        QString shown;
+    } cases[] = {
+        {"restore.replaced", true, locked},  // the restored file cannot be opened: undone
+        {"restore.safety_committed", true, locked},
+        {"restore.replaced", false, QStringLiteral("disk on fire")},
+    };
+    auto cubit = makeCubit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        BackupSteps::setHookForTesting([&c](std::string_view step) {
+            if (step != c.step) return;
+            if (c.lock) throw SQLite::Exception("database is locked", SQLITE_BUSY);
+            throw std::runtime_error("disk on fire");
+        });
+        TestEnv::wait(cubit->importDatabase(saved.filePath));
+        BackupSteps::setHookForTesting({});
+        EXPECT_EQ(cubit->state().errorMessage, c.shown);
+        EXPECT_EQ(database.count("categories"), 3);
+        EXPECT_EQ(QDir(database.folder()).entryList({QStringLiteral("*_pre_restore.db*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+        cubit->dismissMessages();
+    }
+    EXPECT_EQ(restores, 0);
+    EXPECT_NE(locked, QStringLiteral("settings.backup.restoreLockedNothingChanged"));
 }
 
 }  // namespace

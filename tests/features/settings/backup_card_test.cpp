@@ -2,6 +2,8 @@
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/utils/date_time_format.h"
+#include "core/utils/file_size_text.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
@@ -56,12 +58,27 @@ protected:
         if (made.isFailure()) throw std::runtime_error(made.error().message.toStdString());
         return made.data();
     }
-    bool answerConfirmation(bool confirm) {
+    bool answerConfirmation(bool confirm, QString* message = nullptr) {
         auto* dialog = waitForDialog<AppConfirmDialog>();
         if (!dialog) return false;
+        if (message) *message = dialog->messageLabel()->text();
         (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
         waitForSettle();
         return true;
+    }
+    // The dialog a restore ends on: its title and message, once closed with its button.
+    std::pair<QString, QString> closeRestoreResult() {
+        AppConfirmDialog* dialog = nullptr;
+        TestEnv::waitUntil([&] {
+            dialog = openDialog<AppConfirmDialog>();
+            return dialog && dialog->objectName() == QLatin1String("BackupResultDialog");
+        });
+        if (!dialog || dialog->objectName() != QLatin1String("BackupResultDialog")) return {};
+        const std::pair<QString, QString> shown{dialog->titleLabel()->text(), dialog->messageLabel()->text()};
+        EXPECT_FALSE(dialog->cancelButton()->isVisible());
+        dialog->confirmButton()->click();
+        waitForSettle();
+        return shown;
     }
 
 private:
@@ -202,9 +219,22 @@ TEST_F(BackupCardTest, AnImportRestoresTheFileAndListsTheRestoredDatabasesBackup
     ASSERT_NE(dialog, nullptr);
     dialog->selectFile(first.filePath);
     QMetaObject::invokeMethod(dialog, "accept");
-    ASSERT_TRUE(answerConfirmation(true));
+    // The confirmation names the backup and says what is lost.
+    QString asked;
+    ASSERT_TRUE(answerConfirmation(true, &asked));
+    EXPECT_EQ(asked, trKey("settings.backup.importMessage",
+                           {{"fileName", first.fileName}, {"date", DateTimeFormat::dateTime(first.createdAt)}}));
     ASSERT_TRUE(answerAdminPassword());
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().contains(trKey("settings.backup.importCompletedSuccess")); }));
+    // It ends on a result the user reads and closes: which backup, and where the safety copy is.
+    const auto [title, message] = closeRestoreResult();
+    EXPECT_EQ(title, trKey("settings.backup.restoreDoneTitle"));
+    const QStringList safety = QDir(database.folder()).entryList({QStringLiteral("*_pre_restore.db")}, QDir::Files);
+    ASSERT_EQ(safety.size(), 1);
+    EXPECT_EQ(message, trKey("settings.backup.restoreDoneWithSafetyCopy",
+                             {{"fileName", first.fileName},
+                              {"date", DateTimeFormat::dateTime(first.createdAt)},
+                              {"path", QDir::toNativeSeparators(QDir(database.folder()).filePath(safety.front()))}}));
+    EXPECT_FALSE(snacks().contains(trKey("settings.backup.importCompletedSuccess")));
     waitForHistory();
     EXPECT_EQ(database.count("categories"), 0);
     const auto restored = TestEnv::wait(backupRepository->getHistory());
@@ -250,7 +280,7 @@ TEST_F(BackupCardTest, TheHistoryShowsASpinnerThenAPillOrTheRowsAndDeletesBehind
     settings.dates("YYYY-MM-DD", "12-hour");
     EXPECT_EQ(card()->history()->rows().at(0)->cells().at(0)->text(), HistoryRow::dateLabel(kept.createdAt));
     EXPECT_EQ(HistoryRow::dateLabel(QDateTime(QDate(2025, 3, 7), QTime(21, 5))), QStringLiteral("2025-03-07 9:05 PM"));
-    EXPECT_EQ(HistoryRow::sizeLabel(1572864), QStringLiteral("1.50 MB"));
+    EXPECT_EQ(HistoryRow::sizeLabel(1572864), QStringLiteral("1.5 MB"));
 }
 
 TEST_F(BackupCardTest, WhileABackupRunsTheActionsAreInertAndTheSettingsStayEditable) {
@@ -315,9 +345,12 @@ TEST_F(BackupCardTest, TheInformationCardStandsBelowTheControlsUnder720) {
     }
 }
 
-TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNone) {
+TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNoneAndItsFolderIsToBeCreated) {
     openPage();
     waitForHistory();
+    const QString folder = QDir(database.folder()).filePath(QStringLiteral("backups"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
+    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderWillBeCreated", {{"path", folder}}));
     const QString none = trKey("settings.overview.noBackupYet");
     EXPECT_EQ(card()->information()->lastBackupValue()->text(), none);
     EXPECT_EQ(page->overview()->cards().at(2)->valueView()->text(), none);
@@ -329,6 +362,16 @@ TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNone) {
     const QString justNow = trPlural("settings.overview.minutesAgo", 0);
     EXPECT_EQ(card()->information()->lastBackupValue()->text(), justNow);
     EXPECT_EQ(page->overview()->cards().at(2)->valueView()->text(), justNow);
+    // A small file reads in kilobytes, the same in the card and the overview.
+    const QString size = fileSizeText(QFileInfo(database.path()).size());
+    EXPECT_TRUE(size.endsWith(QLatin1String(" KB"))) << size.toStdString();
+    EXPECT_NE(size, QStringLiteral("0 KB"));
+    EXPECT_EQ(card()->information()->sizeValue()->text(), size);
+    EXPECT_EQ(page->overview()->cards().at(1)->valueView()->text(), size);
+    // The backup made the folder: the line says so without the page being opened again.
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return card()->folderStatus()->text() == trKey("settings.backup.folderFound", {{"path", folder}});
+    })) << card()->folderStatus()->text().toStdString();
 }
 
 TEST_F(BackupCardTest, EachListedBackupRestoresThroughTheStepsOfAnImportAndStaysListed) {
@@ -360,22 +403,28 @@ TEST_F(BackupCardTest, EachListedBackupRestoresThroughTheStepsOfAnImportAndStays
     rowOf(first)->restoreButton()->click();
     ASSERT_TRUE(answerConfirmation(true));
     ASSERT_TRUE(answerAdminPassword());
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().contains(trKey("settings.backup.importCompletedSuccess")); }));
+    EXPECT_EQ(closeRestoreResult().first, trKey("settings.backup.restoreDoneTitle"));
     EXPECT_EQ(database.count("categories"), 0);
     const QStringList safetyCopies =
         QDir(database.folder()).entryList({QStringLiteral("*_pre_restore.db")}, QDir::Files);
-    EXPECT_EQ(safetyCopies.size(), 1) << safetyCopies.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(safetyCopies.size(), 1) << safetyCopies.join(QLatin1Char(' ')).toStdString();
 
     // The restored database did not know either backup; both files are still there, so
-    // both stay listed and counted.
+    // both stay listed and counted, with the safety copy beside them.
     waitForHistory();
-    ASSERT_EQ(card()->history()->rows().size(), 2);
+    ASSERT_EQ(card()->history()->rows().size(), 3);
     EXPECT_NE(rowOf(first), nullptr);
     EXPECT_NE(rowOf(second), nullptr);
-    EXPECT_EQ(held().backupCount, 2);
-    EXPECT_EQ(card()->information()->countValue()->text(), QStringLiteral("2"));
-    EXPECT_EQ(held().lastBackup, second.createdAt);
-    EXPECT_EQ(database.count("backup_history"), 2);
+    HistoryRow* safetyRow = nullptr;
+    for (HistoryRow* row : card()->history()->rows())
+        if (row->entry().fileName == safetyCopies.front()) safetyRow = row;
+    ASSERT_NE(safetyRow, nullptr);
+    EXPECT_EQ(safetyRow->entry().filePath, QDir(database.folder()).filePath(safetyCopies.front()));
+    EXPECT_EQ(safetyRow->cells().at(3)->text(), trKey("settings.backup.safetyCopy"));
+    EXPECT_EQ(held().backupCount, 3);
+    EXPECT_EQ(card()->information()->countValue()->text(), QStringLiteral("3"));
+    EXPECT_EQ(held().lastBackup, second.createdAt);  // the safety copy is no newer backup
+    EXPECT_EQ(database.count("backup_history"), 3);
 }
 
 }  // namespace

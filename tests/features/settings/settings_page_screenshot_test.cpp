@@ -1,6 +1,9 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
+#include "core/dialogs/app_confirm_dialog.h"
 #include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/presentation/widgets/cards/backup_history_card.h"
+#include "features/backup/presentation/widgets/sections/backup_section.h"
 #include "features/settings/presentation/screens/settings_body.h"
 #include "settings_page_fixture.h"
 
@@ -52,6 +55,54 @@ TEST_F(SettingsPageScreenshots, WholePageScrolled) {
             }
         }
     }
+}
+
+// Writes a restore's confirmation and its result, in both themes and both languages.
+TEST_F(SettingsPageScreenshots, RestoreConfirmationAndResult) {
+    const QString out = qEnvironmentVariable("AMBREL_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+    QDir().mkpath(out);
+    const auto made =
+        TestEnv::wait(backupRepository->createBackup({}, true, BackupRetentionPolicy::keepLast10, BackupType::manual));
+    ASSERT_TRUE(made.isSuccess()) << made.error().message.toStdString();
+    auto shown = [&](const char* name) {
+        AppConfirmDialog* dialog = nullptr;
+        TestEnv::waitUntil([&] {
+            dialog = openDialog<AppConfirmDialog>();
+            return dialog && dialog->objectName() == QLatin1String(name);
+        });
+        return dialog && dialog->objectName() == QLatin1String(name) ? dialog : nullptr;
+    };
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark, false);
+        for (const char* locale : {"en", "ar"}) {
+            Localization::instance().setLocale(QString::fromLatin1(locale));
+            openPage();
+            auto* card = qobject_cast<backup::BackupSection*>(page->backupCard());
+            ASSERT_TRUE(TestEnv::waitUntil([&] { return !card->history()->rows().isEmpty(); }));
+            backup::HistoryRow* row = nullptr;
+            for (backup::HistoryRow* candidate : card->history()->rows())
+                if (candidate->entry().id == made.data().id) row = candidate;
+            ASSERT_NE(row, nullptr);
+            row->restoreButton()->click();
+            const QString theme = QLatin1String(dark ? "dark" : "light");
+            AppConfirmDialog* confirmation = shown("BackupConfirmDialog");
+            ASSERT_NE(confirmation, nullptr);
+            waitForSettle(300);
+            confirmation->grab().save(QDir(out).filePath(QStringLiteral("restore_confirm_%1_%2.png").arg(theme, QLatin1String(locale))));
+            confirmation->confirmButton()->click();
+            ASSERT_TRUE(answerAdminPassword());
+            AppConfirmDialog* result = shown("BackupResultDialog");
+            ASSERT_NE(result, nullptr);
+            waitForSettle(300);
+            result->grab().save(QDir(out).filePath(QStringLiteral("restore_result_%1_%2.png").arg(theme, QLatin1String(locale))));
+            result->confirmButton()->click();
+            waitForSettle();
+            closePage();
+        }
+    }
+    AppTheme::apply(false, false);
+    Localization::instance().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -30,5 +30,9 @@ struct BackupHistoryEntry {
     // Throws std::runtime_error for a missing or mistyped required value.
     static BackupHistoryEntry fromMap(const QVariantMap& row);
 
+    // A restore's copy of the data it replaced (named so by the restore), listed with the
+    // backups but no backup the schedule made.
+    bool isSafetyCopy() const { return fileName.endsWith(QLatin1String("_pre_restore.db")); }
+
     bool operator==(const BackupHistoryEntry&) const = default;
 };

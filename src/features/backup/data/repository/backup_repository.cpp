@@ -1,6 +1,7 @@
 #include "features/backup/data/repository/backup_repository.h"
 
 #include "core/database/database_service.h"
+#include "core/database/schema.h"
 #include "core/database/schema_check.h"
 #include "core/logger/debug_logger.h"
 #include "core/utils/background.h"
@@ -12,6 +13,7 @@
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <sqlite3.h>
 
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +56,15 @@ constexpr int kSnapshotPagesPerStep = 256;
 const char* const kExportOntoLive = "The export cannot replace the live database. Choose another file name or folder.";
 const char* const kSchemaMismatch = "This file does not match the Ambrel database schema and cannot be used.";
 const char* const kUnreadable = "This backup file appears to be corrupted or unreadable.";
+
+// Another program held the file: SQLite's busy or locked, or the snapshot's own wait given up.
+bool isLocked(const std::exception& error) {
+    if (const auto* sqlError = dynamic_cast<const SQLite::Exception*>(&error)) {
+        const int primary = sqlError->getErrorCode() & 0xff;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    }
+    return std::string_view(error.what()) == "database is locked";
+}
 
 bool isDiskFull(const std::exception& error, const QString& folder) {
     if (const auto* fileError = dynamic_cast<const FileSystemError*>(&error)) return fileError->code() == ENOSPC;
@@ -297,6 +309,35 @@ QCoro::Task<> BackupRepository::snapshotInto(QString targetPath, bool flush) {
     co_await copy;
 }
 
+QCoro::Task<std::optional<BackupValidationResult>> BackupRepository::compressLiveInto(QString targetPath) {
+    auto database = database_;
+    auto files = files_;
+    const QString livePath = database_->databasePath();
+    const QString cache = cacheFolder_;
+    // The live file itself is read while the worker holds a read transaction on it: nothing
+    // of this program writes meanwhile, and another program cannot commit, so the bytes are
+    // one consistent database, compressed as they are read. Its check runs beside the
+    // compression on a read-only connection of its own.
+    auto work = database->run([files, livePath, targetPath, cache](SQLite::Database& db)
+                                  -> std::optional<BackupValidationResult> {
+        if (QString::fromStdString(db.execAndGet("PRAGMA journal_mode").getString()).toLower() == QLatin1String("wal"))
+            return std::nullopt;
+        SQLite::Transaction reading(db);
+        db.execAndGet("SELECT COUNT(*) FROM sqlite_master");  // takes the shared lock now
+        auto check = runInBackground([files, livePath, cache] { return files->validateDatabaseFile(livePath, false, cache); });
+        std::exception_ptr failure;
+        try {
+            files->compressFile(livePath, targetPath);
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        check.waitForFinished();
+        if (failure) std::rethrow_exception(failure);
+        return check.result();
+    });
+    co_return co_await work;
+}
+
 QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QString folderSetting, bool compressionEnabled,
                                                                           BackupRetentionPolicy retention,
                                                                           BackupType type) {
@@ -320,17 +361,17 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
         targetPath = candidate;
         HeldPath recording(beingRecorded_, cleanAbsolute(targetPath));
         writtenPath = BackupFileService::temporaryPathFor(targetPath, QStringLiteral("write"));
-        snapshotPath = compressionEnabled ? BackupFileService::temporaryPathFor(targetPath, QStringLiteral("snapshot"))
-                                          : writtenPath;
 
         std::optional<BackupValidationResult> checked;
         try {
-            // The snapshot of a compressed backup is only read once, here: no flush of its own.
-            co_await snapshotInto(snapshotPath, !compressionEnabled);
             if (compressionEnabled) {
-                // The snapshot is checked while it is compressed; each compressed block is
-                // unpacked and compared with its data as it is written, so the file needs no
-                // second reading.
+                auto compressing = compressLiveInto(writtenPath);
+                checked = co_await compressing;
+            }
+            // A file in write-ahead mode holds part of its data beside it: a snapshot first.
+            if (compressionEnabled && !checked) {
+                snapshotPath = BackupFileService::temporaryPathFor(targetPath, QStringLiteral("snapshot"));
+                co_await snapshotInto(snapshotPath, false);
                 auto check = validate(snapshotPath, false, QString());
                 auto write = runInBackground([files, snapshotPath, writtenPath] {
                     files->compressFile(snapshotPath, writtenPath);
@@ -345,6 +386,8 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
                 if (failure) std::rethrow_exception(failure);
                 auto remove = runInBackground([files, snapshotPath] { files->deleteFile(snapshotPath); });
                 co_await remove;
+            } else if (!compressionEnabled) {
+                co_await snapshotInto(writtenPath);
             }
         } catch (const std::exception& error) {
             removeQuietly(snapshotPath);
@@ -534,7 +577,7 @@ QCoro::Task<std::optional<QString>> BackupRepository::refusalOfIncoming(QString 
     co_return refusal;
 }
 
-QCoro::Task<> BackupRepository::rollBackTo(QString safetyPath) {
+QCoro::Task<bool> BackupRepository::rollBackTo(QString safetyPath) {
     const QString livePath = database_->databasePath();
     const QString temporary = BackupFileService::temporaryPathFor(livePath, QStringLiteral("rollback"));
     auto files = files_;
@@ -547,15 +590,30 @@ QCoro::Task<> BackupRepository::rollBackTo(QString safetyPath) {
             BackupSteps::reach("rollback.companions_removed");
             files->commitFile(temporary, livePath);
             BackupSteps::reach("rollback.replaced");
+            return true;
         } catch (const std::exception&) {
             // The live file is then the restored one, whole; the safety copy stays.
             removeQuietly(temporary);
+            return false;
         }
     });
-    co_await restore;
+    co_return co_await restore;
 }
 
-QCoro::Task<VoidResult> BackupRepository::importDatabase(QString sourcePath) {
+BackupHistoryEntry BackupRepository::safetyCopyEntry(const QString& safetyPath) {
+    BackupHistoryEntry entry;
+    entry.id = generateId();
+    entry.fileName = QFileInfo(safetyPath).fileName();
+    entry.filePath = safetyPath;
+    entry.sizeBytes = files_->fileSizeBytes(safetyPath);
+    entry.type = BackupType::manual;
+    entry.appVersion = QStringLiteral("1.0.0");
+    entry.dbUserVersion = Schema::kVersion;
+    entry.createdAt = QFileInfo(safetyPath).lastModified();
+    return entry;
+}
+
+QCoro::Task<ApiResult<QString>> BackupRepository::importDatabase(QString sourcePath) {
     const bool compressed = sourcePath.toLower().endsWith(QLatin1String(".gz"));
     const QString livePath = database_->databasePath();
     const QString liveFolder = QFileInfo(livePath).absolutePath();
@@ -570,6 +628,7 @@ QCoro::Task<VoidResult> BackupRepository::importDatabase(QString sourcePath) {
     bool replaced = false;  // only once the restored file has its final name
 
     QString failureText;
+    bool locked = false;
     try {
         // Beside the live file, which stays open meanwhile; never beside the source. A
         // compressed source is unpacked there once, by its validation.
@@ -577,7 +636,7 @@ QCoro::Task<VoidResult> BackupRepository::importDatabase(QString sourcePath) {
         auto checking = validate(sourcePath, compressed, unpacked);
         const BackupValidationResult validation = co_await checking;
         if (!validation.isValid())
-            co_return VoidResult::failure(validation.message().value_or(QStringLiteral("This backup file is invalid.")));
+            co_return ApiResult<QString>::failure(validation.message().value_or(QStringLiteral("This backup file is invalid.")));
         BackupSteps::reach("restore.validated");
 
         if (!compressed) {
@@ -588,7 +647,7 @@ QCoro::Task<VoidResult> BackupRepository::importDatabase(QString sourcePath) {
         const std::optional<QString> refusal = co_await refusalOfIncoming(incoming);
         if (refusal) {
             removeQuietly(incoming);
-            co_return VoidResult::failure(*refusal);
+            co_return ApiResult<QString>::failure(*refusal);
         }
         BackupSteps::reach("restore.incoming_checked");
 
@@ -617,20 +676,28 @@ QCoro::Task<VoidResult> BackupRepository::importDatabase(QString sourcePath) {
         co_await database->reopen();
         BackupSteps::reach("restore.reopened");
         pruneOldSafetyCopies(liveFolder);
-        co_return successVoid();
+        co_return Success<QString>{safetyMade ? safetyPath : QString()};
     } catch (const std::exception& error) {
         failureText = describeError(error);
+        locked = isLocked(error);
     }
     removeQuietly(incoming);
     removeQuietly(safetyTemporary);
-    if (replaced && safetyMade) co_await rollBackTo(safetyPath);
+    bool asBefore = !replaced;
+    if (replaced && safetyMade) asBefore = co_await rollBackTo(safetyPath);
     if (closed) {
         try {
             co_await database->reopen();
         } catch (const std::exception&) {
         }
     }
-    co_return VoidResult::failure(failureText);
+    DebugLogger::log(QStringLiteral("BackupRepository: restore from %1 failed (%2); the live data %3")
+                         .arg(sourcePath, failureText,
+                              asBefore ? QStringLiteral("is as before") : QStringLiteral("is the restored file's")));
+    // The live file holds what the safety copy holds: a second copy would only pile up.
+    if (safetyMade && asBefore) removeQuietly(safetyPath);
+    if (locked && asBefore) failureText = QString::fromLatin1(kRestoreLocked);
+    co_return ApiResult<QString>::failure(failureText);
 }
 
 QCoro::Task<VoidResult> BackupRepository::keepEntries(QList<BackupHistoryEntry> entries) {

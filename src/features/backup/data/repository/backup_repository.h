@@ -62,10 +62,19 @@ public:
     // Replaces the live database with the backup at sourcePath (".gz": compressed). The
     // source is checked, written beside the live file and opened there first; the live
     // file is only replaced by a file that opens with every table this build needs.
-    QCoro::Task<VoidResult> importDatabase(QString sourcePath);
+    // Answers the safety copy of the data replaced (empty when there was no live file). A
+    // restore that fails leaves the live data as it was and no safety copy of it.
+    QCoro::Task<ApiResult<QString>> importDatabase(QString sourcePath);
+    // The history row of a safety copy a restore made, so it is listed with the backups.
+    BackupHistoryEntry safetyCopyEntry(const QString& safetyPath);
     // Records the given backups again in the current database (after a restore replaced
     // its history), each only while its file still exists.
     QCoro::Task<VoidResult> keepEntries(QList<BackupHistoryEntry> entries);
+
+    // A restore's failure when another program held the database file and the live data was
+    // left (or put back) as it was.
+    static constexpr const char* kRestoreLocked =
+        "The backup was not restored: another program was using the database file. Nothing was changed.";
 
     // The message a user reads for an error of the operations above.
     static QString describeError(const std::exception& error);
@@ -74,9 +83,13 @@ public:
 private:
     // flush false: the copy is read once and deleted, it need not reach the disk.
     QCoro::Task<> snapshotInto(QString targetPath, bool flush = true);
+    // The live file compressed into targetPath as it is read, and its check; nothing when the
+    // file is in write-ahead mode (its data is not all in the file).
+    QCoro::Task<std::optional<BackupValidationResult>> compressLiveInto(QString targetPath);
     // Why the restore must not use this file, or nothing when it opens with every table.
     QCoro::Task<std::optional<QString>> refusalOfIncoming(QString path);
-    QCoro::Task<> rollBackTo(QString safetyPath);
+    // Whether the live file holds the safety copy's data again.
+    QCoro::Task<bool> rollBackTo(QString safetyPath);
     QCoro::Task<> applyRetention(BackupRetentionPolicy retention, QString folder);
     bool isOwnBackupFile(const QString& filePath, const QString& folder) const;
     void pruneOldSafetyCopies(const QString& liveFolder) const;

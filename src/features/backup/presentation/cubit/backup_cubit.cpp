@@ -4,8 +4,12 @@
 #include "core/logger/debug_logger.h"
 #include "core/state/effective_settings.h"
 #include "core/state/settled.h"
+#include "core/utils/date_time_format.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_preferences.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -123,7 +127,15 @@ QCoro::Task<> BackupCubit::refreshStatus(BackupSettings settings, std::optional<
     } catch (const std::exception&) {
     }
     emit(state().copyWith({.history = entries}));
-    if (!lastBackup) lastBackup = entries.isEmpty() ? settings.lastBackup : entries.front().createdAt;
+    if (!lastBackup) {
+        lastBackup = settings.lastBackup;
+        // Newest first; a restore's safety copy says nothing of when the data was last saved.
+        for (const BackupHistoryEntry& entry : entries) {
+            if (entry.isSafetyCopy()) continue;
+            lastBackup = entry.createdAt;
+            break;
+        }
+    }
     if (onBackupStatus_)
         onBackupStatus_(settings.copyWith({.databaseSizeMb = sizeMb,
                                            .lastBackup = *lastBackup,
@@ -196,43 +208,68 @@ QCoro::Task<> BackupCubit::exportDatabase(QString destinationPath) {
     }
 }
 
-QCoro::Task<> BackupCubit::importDatabase(QString sourcePath) {
-    if (!begin(BackupOperation::importing)) co_return;
+std::pair<QString, QDateTime> BackupCubit::describeBackup(const QString& path) const {
+    const QFileInfo file(path);
+    for (const BackupHistoryEntry& entry : state().history)
+        if (entry.filePath == path) return {file.fileName(), entry.createdAt};
+    return {file.fileName(), file.lastModified()};
+}
+
+QCoro::Task<RestoreReport> BackupCubit::importDatabase(QString sourcePath) {
+    RestoreReport report;  // no title: nothing to tell (busy, or the page went away)
+    if (!begin(BackupOperation::importing)) co_return report;
     auto alive = lifeGuard();
     auto repository = repository_;
+    const std::pair<QString, QDateTime> described = describeBackup(sourcePath);
     // The backups listed now stay listed: their files outlive the database being replaced.
     auto reading = settled(repository->getHistory());
     const auto listed = co_await reading;
-    if (!*alive) co_return;
+    if (!*alive) co_return report;
     co_await storePreferences();  // into the safety copy
-    if (!*alive) co_return;
+    if (!*alive) co_return report;
     const auto result = co_await repository->importDatabase(sourcePath);
-    if (!*alive) co_return;
+    if (!*alive) co_return report;
     if (result.isFailure()) {
-        emit(state().copyWith({.operation = BackupOperation::none, .errorMessage = result.error().message}));
-        co_return;
+        const QString& message = result.error().message;
+        report.title = trKey("settings.backup.restoreFailedTitle");
+        report.message = message == QLatin1String(BackupRepository::kRestoreLocked)
+                             ? trKey("settings.backup.restoreLockedNothingChanged")
+                             : message;
+        emit(state().copyWith({.operation = BackupOperation::none, .errorMessage = report.message}));
+        co_return report;
     }
-    if (listed.isSuccess()) {
-        const auto kept = co_await repository->keepEntries(listed.data());
-        if (!*alive) co_return;
-        if (kept.isFailure()) DebugLogger::log(QStringLiteral("BackupCubit.importDatabase: ") + kept.error().message);
-    }
+    const QString safetyCopy = result.data();
+    QList<BackupHistoryEntry> keep = listed.isSuccess() ? listed.data() : QList<BackupHistoryEntry>{};
+    // The safety copy is listed with the backups, so it can be restored like one.
+    if (!safetyCopy.isEmpty()) keep.append(repository->safetyCopyEntry(safetyCopy));
+    const auto kept = co_await repository->keepEntries(keep);
+    if (!*alive) co_return report;
+    if (kept.isFailure()) DebugLogger::log(QStringLiteral("BackupCubit.importDatabase: ") + kept.error().message);
     // The list and the counters follow the restored database; the status goes to the
     // preferences before the restored ones are laid over them.
     const BackupSettings current = readBackupSettings_ ? readBackupSettings_() : BackupSettings{};
     co_await refreshStatus(current, std::nullopt);
-    if (!*alive) co_return;
+    if (!*alive) co_return report;
     auto preferences = preferences_;
     if (preferences) {
         const auto restored = co_await preferences->restore();
-        if (!*alive) co_return;
+        if (!*alive) co_return report;
         if (restored.isFailure())
             DebugLogger::log(QStringLiteral("BackupCubit.importDatabase: the settings were not restored: ") +
                              restored.error().message);
     }
     if (onRestored_) onRestored_();
+    const QVariantMap args{{QStringLiteral("fileName"), described.first},
+                           {QStringLiteral("date"), DateTimeFormat::dateTime(described.second)},
+                           {QStringLiteral("path"), QDir::toNativeSeparators(safetyCopy)}};
+    report = RestoreReport{.restored = true,
+                           .title = trKey("settings.backup.restoreDoneTitle"),
+                           .message = trKey(safetyCopy.isEmpty() ? "settings.backup.restoreDoneMessage"
+                                                                 : "settings.backup.restoreDoneWithSafetyCopy",
+                                            args)};
     emit(state().copyWith(
         {.operation = BackupOperation::none, .successMessage = trKey("settings.backup.importCompletedSuccess")}));
+    co_return report;
 }
 
 QCoro::Task<BackupValidationResult> BackupCubit::validateImportCandidate(QString filePath) {

@@ -43,7 +43,11 @@ public:
     QCoro::Task<> loadHistory();
     QCoro::Task<> deleteBackup(BackupHistoryEntry entry);
     QCoro::Task<> exportDatabase(QString destinationPath);
-    QCoro::Task<> importDatabase(QString sourcePath);
+    // Ends with the state's message too; answers the outcome for the user to read.
+    QCoro::Task<RestoreReport> importDatabase(QString sourcePath);
+    // The backup at path as the user knows it: its file name and when it was made (its
+    // listed time, else the file's).
+    std::pair<QString, QDateTime> describeBackup(const QString& path) const;
     QCoro::Task<BackupValidationResult> validateImportCandidate(QString filePath);
     QString buildExportFileName() const;
     QCoro::Task<bool> checkFolderExists(QString folderPath);

@@ -9,6 +9,13 @@
 
 enum class BackupOperation { none, creating, deleting, exporting, importing };
 
+// How a restore ended, in the words the user reads.
+struct RestoreReport {
+    bool restored = false;
+    QString title;
+    QString message;
+};
+
 struct BackupState {
     QList<BackupHistoryEntry> history;
     bool isLoadingHistory = false;

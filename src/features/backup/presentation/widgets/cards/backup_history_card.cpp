@@ -1,6 +1,7 @@
 #include "features/backup/presentation/widgets/cards/backup_history_card.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/file_size_text.h"
 #include "core/utils/date_time_format.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -43,7 +44,7 @@ QString HistoryRow::dateLabel(const QDateTime& createdAt) {
 }
 
 QString HistoryRow::sizeLabel(qint64 sizeBytes) {
-    return QString::number(static_cast<double>(sizeBytes) / 1048576.0, 'f', 2) + QStringLiteral(" MB");
+    return fileSizeText(sizeBytes);
 }
 
 HistoryRow::HistoryRow(BackupHistoryEntry entry, bool busy, Action onDelete, Action onRestore, QWidget* parent)
@@ -56,14 +57,19 @@ HistoryRow::HistoryRow(BackupHistoryEntry entry, bool busy, Action onDelete, Act
     cells_ << date << name << size;
 
     const bool automatic = entry_.type == BackupType::automatic;
-    const ThemeColor pillColor(automatic ? &AppThemeColors::info : &AppThemeColors::primary);
+    const bool safety = entry_.isSafetyCopy();
+    const ThemeColor pillColor(safety ? &AppThemeColors::warning
+                                      : automatic ? &AppThemeColors::info : &AppThemeColors::primary);
     auto* pill = new DecoratedBox([pillColor](const DecoratedBox&) {
         BoxDecoration d = AppDecorations::tagPill(pillColor.resolve());
         d.fill = withOpacity(pillColor.resolve(), 0.12);
         return d;
     });
     auto* pillText =
-        new AppLabel(trKey(automatic ? "settings.backup.automatic" : "settings.backup.manual"), AppTextStyles::caption());
+        new AppLabel(trKey(safety      ? "settings.backup.safetyCopy"
+                           : automatic ? "settings.backup.automatic"
+                                       : "settings.backup.manual"),
+                     AppTextStyles::caption());
     pillText->setColor(pillColor);
     cells_ << pillText;
     auto* pillRow = new QHBoxLayout(pill);

@@ -1,6 +1,7 @@
 #include "features/backup/presentation/widgets/cards/backup_information_card.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/file_size_text.h"
 #include "core/widgets/app_label.h"
 #include "features/settings/presentation/widgets/common/last_backup_label.h"
 
@@ -77,7 +78,7 @@ BackupInformationCard::BackupInformationCard(QWidget* parent)
 
 void BackupInformationCard::setStatus(double databaseSizeMb, const QDateTime& lastBackup, double storageUsagePercent,
                                       int backupCount) {
-    size_->setText(QString::number(databaseSizeMb, 'f', 1) + QStringLiteral(" MB"));
+    size_->setText(fileSizeText(qRound64(databaseSizeMb * 1048576.0)));
     last_->setText(settings::lastBackupLabel(lastBackup, backupCount));
     count_->setText(QString::number(backupCount));
     bar_ = std::clamp(storageUsagePercent / 100.0, 0.0, 1.0);

@@ -324,8 +324,16 @@ void BackupSection::render() {
     refresh_->setVisible(!state.isLoadingHistory);
     refreshSpinner_->setVisible(state.isLoadingHistory);
     history_->setData(state.history, state.isLoadingHistory, busy);
+    // A backup makes its folder: the line under the folder says so at once.
+    if (previous.operation != BackupOperation::none && !busy && !folderExists_.value_or(false)) checkFolder();
 
     if (state.successMessage == previous.successMessage && state.errorMessage == previous.errorMessage) return;
+    // A restore ends on a dialog of its own (restoreFrom), not a message that goes by itself.
+    const bool restoreEnded = previous.operation == BackupOperation::importing && !busy;
+    if (restoreEnded && (state.successMessage || state.errorMessage)) {
+        cubit_->dismissMessages();
+        return;
+    }
     if (state.successMessage && !state.errorMessage)
         AppSnackBar::showSuccess(this, *state.successMessage);
     else if (state.errorMessage)
@@ -427,15 +435,22 @@ QCoro::Task<> BackupSection::restoreFrom(QString path) {
         AppSnackBar::showError(self, validation.message().value_or(trKey("settings.backup.invalidBackupFile")));
         co_return;
     }
-    auto confirmed = BackupConfirmDialog::show(self, trKey("settings.backup.importTitle"),
-                                               trKey("settings.backup.importMessage"), trKey("settings.backup.import"));
+    const std::pair<QString, QDateTime> described = cubit->describeBackup(path);
+    const QString message = trKey("settings.backup.importMessage",
+                                  {{"fileName", described.first}, {"date", DateTimeFormat::dateTime(described.second)}});
+    auto confirmed = BackupConfirmDialog::show(self, trKey("settings.backup.importTitle"), message,
+                                               trKey("settings.backup.import"));
     if (!co_await confirmed || !self) co_return;
     auto asked = showAdminPasswordDialog(self);
     if (!co_await asked || !self) co_return;
     BackupProgressDialog::show(self, trKey("settings.backup.importingDatabase"));
     // The holder reloads the list and the counters of the restored database.
-    co_await cubit->importDatabase(path);
+    auto restoring = cubit->importDatabase(path);
+    const RestoreReport report = co_await restoring;
     BackupProgressDialog::dismiss(self);
+    if (!self || report.title.isEmpty()) co_return;
+    auto shown = BackupConfirmDialog::showResult(self, report.title, report.message, report.restored);
+    co_await shown;
 }
 
 QCoro::Task<> BackupSection::deleteBackup(BackupHistoryEntry entry) {

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/widgets/layout/overview_cards_section.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/file_size_text.h"
 #include "features/settings/presentation/widgets/cards/information_card.h"
 #include "features/settings/presentation/widgets/common/last_backup_label.h"
 
@@ -30,7 +31,7 @@ OverviewCardsSection::OverviewCardsSection(const SettingsModel& model, QWidget* 
 
 void OverviewCardsSection::setModel(const SettingsModel& model) {
     cards_[0]->setValue(model.general.storeName, model.general.businessType);
-    cards_[1]->setValue(QString::number(model.backup.databaseSizeMb, 'f', 1) + QStringLiteral(" MB"),
+    cards_[1]->setValue(fileSizeText(qRound64(model.backup.databaseSizeMb * 1048576.0)),
                         trKey("settings.overview.quotaUsed",
                               {{"percent", QString::number(model.backup.storageUsagePercent, 'f', 0)}}));
     cards_[2]->setValue(lastBackupLabel(model.backup.lastBackup, model.backup.backupCount),
