@@ -4,13 +4,13 @@
 #include "core/services/stock_alerts/stock_alerts.h"
 #include "core/state/settled.h"
 #include "core/utils/sale_calculator.h"
+#include "core/utils/scan_text.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/serial_gate.h"
 #include "features/settings/data/repository/settings_repository.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -116,12 +116,9 @@ QCoro::Task<CartModel> PosCubit::_rebuildCart(CartModel base, std::vector<CartIt
 
 PosCubit::ScannedCode PosCubit::findScannedCode(const QString& text) const {
     ScannedCode scanned;
-    scanned.code = text.trimmed();
-    static const QRegularExpression times(QStringLiteral("^(\\d{1,4})\\s*\\*\\s*(\\S.*)$"));
-    if (const auto match = times.match(scanned.code); match.hasMatch()) {
-        scanned.quantity = match.captured(1).toInt();
-        scanned.code = match.captured(2).trimmed();
-    }
+    const ScanText::Scan read = ScanText::read(text);
+    scanned.code = read.code;
+    scanned.quantity = read.quantity;
     if (scanned.code.isEmpty() || scanned.quantity < 1) return scanned;
     for (const PosProductPtr& product : *state().allProducts) {
         if ((product->barcode && product->barcode->trimmed() == scanned.code) ||
