@@ -1,5 +1,8 @@
 #include "support/test_env.h"
 
+#include <QTest>
+#include <QWindow>
+
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/storage/preference_store.h"
@@ -86,6 +89,12 @@ QString readDebugLog() {
 QString lastMessage(QWidget* context) {
     const QStringList shown = AppSnackBar::shown(context);
     return shown.isEmpty() ? QString() : shown.last();
+}
+
+void scan(QWidget* window, const QString& text) {
+    QWindow* handle = window->window()->windowHandle();
+    for (const QChar c : text) QTest::keyClick(handle, c.toLatin1());
+    QTest::keyClick(handle, Qt::Key_Return);
 }
 
 }  // namespace TestEnv

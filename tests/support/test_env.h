@@ -74,4 +74,8 @@ QString lastMessage(QWidget* context);
 
 // Reads the whole debug log after all queued lines are written.
 QString readDebugLog();
+
+// A barcode scanner: the text's characters and Enter as key presses on the window, which
+// hands them to whatever holds its keyboard (an open search view included).
+void scan(QWidget* window, const QString& text);
 }  // namespace TestEnv

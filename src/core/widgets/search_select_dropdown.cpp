@@ -300,12 +300,16 @@ protected:
                 return true;
             case Qt::Key_Return:
             case Qt::Key_Enter:
+                if (owner_->takeScan(input_->text())) return true;
                 if (const int exact = owner_->exactCodeMatch(input_->text().trimmed()); exact >= 0) {
                     owner_->doSelect(exact);
                 } else if (current >= 0) {
                     choose(current);
                 } else if (rows == 1) {
                     choose(0);
+                } else if (owner_->takesScans()) {
+                    // A code that names nothing: the next scan replaces it.
+                    input_->selectAll();
                 }
                 return true;
             case Qt::Key_Escape:
@@ -437,8 +441,9 @@ void SearchSelectDropdownBase::handleOpenStateChange(bool open) {
             });
         }
     } else {
+        // Not when typing has opened the view again meanwhile.
         QTimer::singleShot(0, this, [self] {
-            if (self) self->syncFromSelection();
+            if (self && !self->isViewOpen()) self->syncFromSelection();
         });
     }
 }
@@ -502,7 +507,18 @@ void SearchSelectDropdownBase::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void SearchSelectDropdownBase::openWithTyped(const QString& typed) {
+    setText(QString());  // the view starts from what is typed, not from the last choice
+    openView();
+    if (QLineEdit* input = searchInput()) input->insert(typed);
+}
+
 void SearchSelectDropdownBase::keyPressEvent(QKeyEvent* event) {
+    // Shortcuts belong to the page around the field.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -511,6 +527,10 @@ void SearchSelectDropdownBase::keyPressEvent(QKeyEvent* event) {
         openView();
         return;
     default:
+        if (takesScans() && !event->text().isEmpty() && event->text().front().isPrint()) {
+            openWithTyped(event->text());
+            return;
+        }
         QWidget::keyPressEvent(event);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/scan_text.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QStringList>
@@ -63,6 +65,15 @@ public:
         Q_UNUSED(text);
         return -1;
     }
+    // Whether the field takes a scanner's input: typing on it opens the search with what
+    // is typed, and Enter on "code" or "N*code" hands the item and N to the owner.
+    virtual bool takesScans() const { return false; }
+    // Hands the item the text names by one of its codes to the owner, and closes the view;
+    // false when the text names none.
+    virtual bool takeScan(const QString& text) {
+        Q_UNUSED(text);
+        return false;
+    }
     const Texts& texts() const { return texts_; }
 
     QSize sizeHint() const override;
@@ -78,6 +89,8 @@ protected:
     void itemsChanged();
     // Field text back to the value's label.
     void syncFromSelection();
+    // Opens the view searching for what was typed on the closed field.
+    void openWithTyped(const QString& typed);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -121,6 +134,9 @@ public:
         std::function<QString(const T&)> itemSubtitle;
         std::function<QString(const T&)> itemTrailing;
         std::function<QStringList(const T&)> itemCodes;  // none: Enter picks by the list only
+        // With itemCodes: a scan's item and how many ("N*code"); Enter on a code then hands
+        // it here instead of choosing it.
+        std::function<void(const T&, int)> onScan;
         QString icon;
         QString hintText;
         QString searchHintText;
@@ -169,6 +185,17 @@ public:
             for (const QString& code : options_.itemCodes(options_.items[i]))
                 if (!code.isEmpty() && code.trimmed() == text) return static_cast<int>(i);
         return -1;
+    }
+    bool takesScans() const override { return options_.onScan && options_.itemCodes; }
+    bool takeScan(const QString& text) override {
+        if (!takesScans()) return false;
+        const ScanText::Scan scan = ScanText::read(text);
+        const int index = scan.quantity >= 1 ? exactCodeMatch(scan.code) : -1;
+        if (index < 0) return false;
+        const T item = options_.items[size_t(index)];
+        closeView();
+        options_.onScan(item, scan.quantity);
+        return true;
     }
 
 protected:

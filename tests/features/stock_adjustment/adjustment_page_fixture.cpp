@@ -85,6 +85,11 @@ void AdjustmentPageFixture::press(int key, Qt::KeyboardModifiers modifiers) {
     settle(20);
 }
 
+void AdjustmentPageFixture::scan(const QString& text) {
+    TestEnv::scan(window.get(), text);
+    settle(20);
+}
+
 bool AdjustmentPageFixture::adminDialogShown() const {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (auto* d = qobject_cast<AdminPasswordDialog*>(top); d && d->isVisible()) return true;

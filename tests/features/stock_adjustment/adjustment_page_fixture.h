@@ -33,6 +33,8 @@ protected:
     // Types into the quantity field of row i and presses Enter.
     void typeQuantity(int row, const QString& text);
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A scanner: the text and Enter, typed into the window wherever its keyboard is.
+    void scan(const QString& text);
     // Answers the administrator password dialog: with the given password, or cancels it.
     bool answerAdminPassword(const QString& password = QString::fromLatin1(kAdminPassword), bool give = true);
     bool adminDialogShown() const;

@@ -405,6 +405,55 @@ TEST_F(StockAdjustmentPageTest, LeavingThePageDuringTheDialogIsSafe) {
     EXPECT_EQ(db.count("stock_adjustments"), 0);
 }
 
+// A scanner needs no click: the search holds the keyboard when the page opens and gets it
+// back after a scan, a quantity's Enter, a reason or a click on the page. Each scan counts
+// units on the product's line ("N*code" N of them); a code of no product says so and is
+// replaced by the next scan.
+TEST_F(StockAdjustmentPageTest, ScansNeedNoClickAndCountUnitsOnTheirLines) {
+    openPage();
+    auto* search = page->searchSection()->search();
+    EXPECT_TRUE(search->hasFocus());
+    auto quantities = [this] {
+        QStringList shown;
+        for (const auto& line : state().adjustment.items)
+            shown << line.productName + QLatin1Char(' ') + QString::number(line.adjustmentQuantity);
+        return shown;
+    };
+    scan(QStringLiteral("4006381333931"));
+    scan(QStringLiteral("2*SKU-y"));
+    scan(QStringLiteral("3 * 4006381333931"));
+    EXPECT_EQ(quantities(), (QStringList{"Cola 4", "Chips 2"}));
+    EXPECT_FALSE(search->isViewOpen());
+    EXPECT_TRUE(search->hasFocus());
+
+    scan(QStringLiteral("2*0000"));
+    EXPECT_TRUE(search->isViewOpen());
+    EXPECT_TRUE(search->showsEmptyResults());
+    EXPECT_EQ(quantities(), (QStringList{"Cola 4", "Chips 2"}));
+    scan(QStringLiteral("SKU-y"));
+    EXPECT_FALSE(search->isViewOpen());
+    EXPECT_EQ(quantities(), (QStringList{"Cola 4", "Chips 3"}));
+
+    typeQuantity(0, QStringLiteral("-2"));
+    EXPECT_TRUE(search->hasFocus());
+    scan(QStringLiteral("SKU-y"));
+    page->setFocus();
+    scan(QStringLiteral("SKU-y"));
+    page->searchSection()->reasonDropdown()->choose(1);
+    scan(QStringLiteral("SKU-y"));
+    EXPECT_EQ(quantities(), (QStringList{"Cola -2", "Chips 6"}));
+    EXPECT_EQ(state().adjustment.reason, AdjustmentReason::inventoryCount);
+
+    // What was scanned is what is stored.
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_NE(openDialog(), nullptr);
+    openDialog()->confirmButton()->click();
+    ASSERT_TRUE(answerAdminPassword());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return db.count("stock_adjustments") == 1 && !state().isSaving; }));
+    EXPECT_DOUBLE_EQ(stockOf("x"), 8);
+    EXPECT_DOUBLE_EQ(stockOf("y"), 8);
+}
+
 // A scanner's code and Enter in the product search add that product's line.
 TEST_F(StockAdjustmentPageTest, AScannedBarcodeOrSkuAddsItsLine) {
     openPage();

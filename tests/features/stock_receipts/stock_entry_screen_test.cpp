@@ -12,12 +12,14 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
+#include "features/product/presentation/widgets/product_selector.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
 #include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "features/stock_receipts/presentation/widgets/pannel/stock_entry_detail_content.h"
 #include "features/stock_receipts/presentation/widgets/pannel/stock_entry_details.h"
+#include "features/stock_receipts/presentation/widgets/receipt_product_search.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_filter_bar.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
@@ -226,7 +228,12 @@ TEST_F(ReceiptsPage, ABlankOrUnreadableCostIsAnErrorOnItsLine) {
     page->addEmptyLine();
     page->rows()[0]->pickProduct(ProductRef{QStringLiteral("Q"), QStringLiteral("Quinces"), std::nullopt});
     page->rows()[1]->pickProduct(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), QStringLiteral("SKU-P")});
+    // each line starts with its product's cost once its catalogue is read
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return page->rows()[0]->costField()->text() == "1.50" && page->rows()[1]->costField()->text() == "1.00";
+    }));
     page->rows()[0]->costField()->setText(QStringLiteral("2.5"));
+    page->rows()[1]->costField()->setText(QString());
     EXPECT_TRUE(page->rows()[1]->costField()->field()->errorText().isEmpty());  // not before a save
 
     struct Case {
@@ -268,6 +275,108 @@ TEST_F(ReceiptsPage, ABlankOrUnreadableCostIsAnErrorOnItsLine) {
     EXPECT_DOUBLE_EQ(cost("P"), 0);
     EXPECT_DOUBLE_EQ(stock("P"), 4);
     EXPECT_DOUBLE_EQ(cost("Q"), 2.5);
+}
+
+// A scanner needs no click: the form's search holds the keyboard. Each scan counts units on
+// its product's line ("N*code" N of them), a new line starting with the product's cost
+// price; a code of no product says so and the next scan replaces it.
+TEST_F(ReceiptsPage, ScansAddLinesWithTheirLastCostWithoutAClick) {
+    db.exec(
+        "UPDATE products SET barcode = '6221000000017' WHERE id = 'P'; UPDATE products SET sku = 'SKU-Q' WHERE id = 'Q';"
+        "INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, current_stock) "
+        "VALUES ('R', 'Raisins', 'SKU-R', 1, 1, 3.25, 6.0, 0)");
+    open();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto opened = screen->openNewEntry();
+    settle(50);
+    NewStockEntryScreen* page = form();
+    ASSERT_NE(page, nullptr);
+    auto* search = page->productSearch()->search();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return search->itemCount() == 3; }));
+    EXPECT_TRUE(search->hasFocus());
+    auto shown = [page] {
+        QStringList lines;
+        for (EntryLineRow* row : page->rows())
+            lines << row->quantityField()->text() + QLatin1String(" x ") + row->costField()->text();
+        return lines;
+    };
+    const auto scan = [this](const char* text) {
+        TestEnv::scan(window.get(), QString::fromLatin1(text));
+        settle(20);
+    };
+    scan("6221000000017");
+    scan("2*SKU-Q");
+    scan("3*6221000000017");
+    ASSERT_EQ(page->lines().size(), 2);
+    EXPECT_EQ(page->lines()[0].product.productId, "P");
+    EXPECT_EQ(page->lines()[1].product.productId, "Q");
+    EXPECT_EQ(shown(), (QStringList{"4 x 1.00", "2 x 1.50"}));
+    EXPECT_FALSE(search->isViewOpen());
+    EXPECT_TRUE(search->hasFocus());
+
+    scan("5*0000");
+    EXPECT_TRUE(search->isViewOpen());
+    EXPECT_TRUE(search->showsEmptyResults());
+    scan("SKU-Q");
+    EXPECT_FALSE(search->isViewOpen());
+    EXPECT_EQ(shown(), (QStringList{"4 x 1.00", "3 x 1.50"}));
+
+    // A blank line the user added takes the next product.
+    page->addEmptyLine();
+    search->setFocus();
+    scan("SKU-R");
+    ASSERT_EQ(page->lines().size(), 3);
+    EXPECT_EQ(page->lines()[2].product.productId, "R");
+    EXPECT_EQ(shown(), (QStringList{"4 x 1.00", "3 x 1.50", "1 x 3.25"}));
+
+    page->setSupplier(SupplierRef{QStringLiteral("s1"), QStringLiteral("Nile Foods")});
+    page->saveButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form() == nullptr; }));
+    EXPECT_DOUBLE_EQ(stock("P"), 4);
+    EXPECT_DOUBLE_EQ(stock("Q"), 23);
+    EXPECT_DOUBLE_EQ(stock("R"), 1);
+    EXPECT_DOUBLE_EQ(cost("P"), 1.0);
+    EXPECT_DOUBLE_EQ(cost("R"), 3.25);
+}
+
+// A product picked in a line starts it with the product's cost price; a typed cost stays,
+// and one filled from a product follows the next pick.
+TEST_F(ReceiptsPage, APickedProductStartsItsLineWithItsLastCost) {
+    open();
+    auto opened = screen->openNewEntry();
+    settle(50);
+    NewStockEntryScreen* page = form();
+    ASSERT_NE(page, nullptr);
+    page->addEmptyLine();
+    EntryLineRow* row = page->rows()[0];
+    auto pickInRow = [&](const QString& name) {
+        auto* dropdown = row->productPicker()->selector()->dropdown();
+        ASSERT_TRUE(
+            TestEnv::waitUntil([&] { return (dropdown = row->productPicker()->selector()->dropdown()) != nullptr; }));
+        dropdown->openView();
+        settle(20);  // the view starts listing every product
+        QTest::keyClicks(dropdown->searchInput(), name);
+        QTest::keyClick(dropdown->searchInput(), Qt::Key_Return);
+        settle(20);
+    };
+    pickInRow(QStringLiteral("Pears"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return row->costField()->text() == "1.00"; }));
+    EXPECT_DOUBLE_EQ(page->lines()[0].costPrice, 1.0);
+    pickInRow(QStringLiteral("Quinces"));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return row->costField()->text() == "1.50"; }));
+    QLineEdit* costEdit = row->costField()->field()->lineEdit();
+    costEdit->selectAll();
+    QTest::keyClicks(costEdit, QStringLiteral("2.25"));
+    pickInRow(QStringLiteral("Pears"));
+    settle(50);
+    EXPECT_EQ(row->costField()->text(), "2.25");
+    EXPECT_EQ(page->lines()[0].product.productId, "P");
+    page->setSupplier(SupplierRef{QStringLiteral("s1"), QStringLiteral("Nile Foods")});
+    page->saveButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form() == nullptr; }));
+    EXPECT_DOUBLE_EQ(cost("P"), 2.25);
+    EXPECT_DOUBLE_EQ(stock("P"), 1);
 }
 
 TEST_F(ReceiptsPage, EditingKeepsAStoredCostOfZero) {

@@ -8,6 +8,7 @@
 #include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_scale.h"
+#include "core/widgets/app_input_field.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
@@ -17,7 +18,9 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QStackedWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,6 +94,14 @@ TEST_F(ReceiptScreenshots, PageFormAndDetails) {
                 screen->openEditEntry(entries.first());
                 settle(400);
                 save("receipts_form", dark, locale, size);
+                // a quantity that does not read, marked as it is typed
+                if (auto* page = qobject_cast<NewStockEntryScreen*>(rootNavigatorKey().currentPage())) {
+                    QLineEdit* quantity = page->rows().first()->quantityField()->field()->lineEdit();
+                    quantity->selectAll();
+                    QTest::keyClicks(quantity, QStringLiteral("12.5"));
+                }
+                settle(100);
+                save("receipts_form_refused_quantity", dark, locale, size);
                 if (auto* page = qobject_cast<NewStockEntryScreen*>(rootNavigatorKey().currentPage())) page->cancel();
                 settle(50);
                 rootNavigatorKey().replaceAll(new QWidget());

@@ -48,6 +48,21 @@ void StockAdjustmentCubit::addProduct(const StockAdjustmentItemModel& item) {
     emitChanged({.adjustment = current->adjustment.copyWith({.items = next}), .isDraftSaved = false});
 }
 
+void StockAdjustmentCubit::addScanned(const StockAdjustmentItemModel& item, qint64 quantity) {
+    const auto* current = loaded();
+    if (!current || quantity < 1) return;
+    constexpr auto limit = static_cast<qint64>(NumberInput::kLimit);
+    auto next = current->adjustment.items;
+    auto line = std::find_if(next.begin(), next.end(), [&](const auto& l) { return l.productId == item.productId; });
+    if (line == next.end()) {
+        next.append(item.copyWith(0));
+        line = next.end() - 1;
+    }
+    if (line->adjustmentQuantity + quantity >= limit) return;
+    *line = line->copyWith(line->adjustmentQuantity + quantity);
+    emitChanged({.adjustment = current->adjustment.copyWith({.items = next}), .isDraftSaved = false});
+}
+
 void StockAdjustmentCubit::removeProduct(const QString& rowId) {
     const auto* current = loaded();
     if (!current) return;

@@ -26,6 +26,8 @@ public:
     // A product already on a line adds nothing.
     void addProduct(const StockAdjustmentItemModel& item);
     void removeProduct(const QString& rowId);
+    // A scan of the product: its line gains the units, or is added with them.
+    void addScanned(const StockAdjustmentItemModel& item, qint64 quantity);
     // A quantity beyond the shared input limit changes nothing.
     void updateAdjustmentQty(const QString& rowId, qint64 quantity);
     void updateReason(std::optional<AdjustmentReason> reason);

@@ -21,8 +21,10 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,6 +108,12 @@ StockAdjustmentPage::StockAdjustmentPage(std::shared_ptr<HomeCubit> home, QWidge
     column->addWidget(footer_);
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { onState(); });
+    connect(table_, &AdjustmentTable::quantityEntered, this, [this] { focusSearch(); });
+    // The search shows once the products are read: it takes the keyboard then, unless a
+    // field holds it.
+    connect(products_.get(), &CubitBase::stateChanged, this, [this] {
+        if (isVisible() && !qobject_cast<QLineEdit*>(QApplication::focusWidget())) focusSearch();
+    });
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] {
         header_->render();
         search_->render();
@@ -134,8 +142,10 @@ CompleteAdjustmentDialog* StockAdjustmentPage::completeDialog() const { return d
 
 void StockAdjustmentPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
+    focusSearch();
 }
+
+void StockAdjustmentPage::focusSearch() { search_->search()->setFocus(Qt::OtherFocusReason); }
 
 void StockAdjustmentPage::keyPressEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) {
@@ -159,6 +169,14 @@ void StockAdjustmentPage::keyPressEvent(QKeyEvent* event) {
         const auto* loaded = std::get_if<StockAdjustmentLoaded>(&cubit_->state());
         if (loaded && loaded->selectedRowId) cubit_->removeProduct(*loaded->selectedRowId);
         event->accept();
+        return;
+    }
+    // Typing on the page itself (after a click on it) goes to the search: a scan is taken
+    // wherever the keyboard was.
+    if (!command && !(event->modifiers() & Qt::AltModifier) && !event->text().isEmpty() &&
+        event->text().front().isPrint()) {
+        focusSearch();
+        QApplication::sendEvent(search_->search(), event);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -49,6 +49,7 @@ protected:
 
 private:
     void onState();
+    void focusSearch();
     void performPendingAction();
     void openCompleteDialog();
     QCoro::Task<> onConfirm();

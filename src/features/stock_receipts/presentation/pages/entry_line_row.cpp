@@ -138,13 +138,15 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
                                  },
                                  box_);
     row->addWidget(quantity_, 2, Qt::AlignTop);
-    cost_ = new NumericField(line_.costPrice > 0 ? costText(line_.costPrice) : QString(),
-                             QStringLiteral("0.00"), true, CurrencyFormatter::currencyMark() + QLatin1Char(' '),
-                             [this](const QString&) {
-                                 refreshTotal();
-                                 emitLine();
-                             },
-                             box_);
+    cost_ = new NumericField(
+        line_.costPrice > 0 ? costText(line_.costPrice) : QString(), QStringLiteral("0.00"), true,
+        CurrencyFormatter::currencyMark() + QLatin1Char(' '),
+        [this](const QString&) {
+        if (!fillingCost_) costFromProduct_ = false;
+        refreshTotal();
+        emitLine();
+        },
+        box_);
     row->addWidget(cost_, 2, Qt::AlignTop);
     total_ = new AppLabel(QString(), AppTextStyles::mono().withWeight(600), box_);
     total_->setAlignment(Qt::AlignTrailing);
@@ -173,9 +175,51 @@ void EntryLineRow::pickProduct(std::optional<ProductRef> product) {
     sku_->setVisible(selected_ && selected_->sku);
     sku_->setText(selected_ && selected_->sku ? *selected_->sku : QString());
     emitLine();
+    fillCostFromCatalogue();
+}
+
+void EntryLineRow::setProduct(const ProductRef& product) {
+    product_->selector()->setValue(std::make_shared<const ProductRef>(product));
+    pickProduct(product);
 }
 
 void EntryLineRow::setCost(double cost) { cost_->setText(costText(cost)); }
+
+void EntryLineRow::setCostFromProduct(double cost) {
+    if (!cost_->text().trimmed().isEmpty() && !costFromProduct_) return;
+    fillingCost_ = true;
+    setCost(cost);
+    fillingCost_ = false;
+    costFromProduct_ = true;
+}
+
+void EntryLineRow::addUnits(qint64 quantity) {
+    quantity_->setText(QString::number(readQuantity(quantity_->text()) + quantity));
+}
+
+void EntryLineRow::fillCostFromCatalogue() {
+    QObject::disconnect(costFill_);
+    if (!selected_ || !selected_->productId) return;
+    const std::shared_ptr<ProductCubit> products = product_->cubit();
+    const QString productId = *selected_->productId;
+    // True once the catalogue has loaded, whether or not it still had the product.
+    auto fill = [this, products, productId] {
+        const auto* loaded = std::get_if<ProductSuccess>(&products->state());
+        if (!loaded) return false;
+        if (!cost_->text().trimmed().isEmpty() && !costFromProduct_) return true;  // typed: kept
+        const ProductList& all = loaded->allProducts;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all.row(i).idView() == productId) {  // in place: only the match is made whole
+                setCostFromProduct(all[i].costPrice);
+                break;
+            }
+        return true;
+    };
+    if (fill()) return;  // a catalogue read from memory may have loaded already
+    costFill_ = connect(products.get(), &CubitBase::stateChanged, this, [this, fill] {
+        if (fill()) QObject::disconnect(costFill_);
+    });
+}
 
 bool EntryLineRow::validate() {
     validated_ = true;

@@ -73,10 +73,20 @@ public:
     QString totalText() const;
     stock_receipts::ProductDropdown* productPicker() const { return product_; }
     QWidget* removeButton() const { return remove_; }
-    // As a pick in the product picker does.
+    // As a pick in the product picker does; the cost starts as the product's cost price
+    // (the last one received) unless one was typed.
     void pickProduct(std::optional<ProductRef> product);
+    // Shows the product in the picker, then as pickProduct.
+    void setProduct(const ProductRef& product);
     // Fills in the cost, as typing it would; an explicit 0 shows as "0.00".
     void setCost(double cost);
+    // The product's cost, known already, where fillCostFromCatalogue would put it.
+    void setCostFromProduct(double cost);
+    // The quantity raised by this many (an unreadable quantity counts 0).
+    void addUnits(qint64 quantity);
+    // Fills a blank cost, or one filled from the previous product, with the picked
+    // product's cost price once the row's catalogue has it.
+    void fillCostFromCatalogue();
     // Marks the quantity and cost inputs that cannot be saved with their reason (a blank
     // or unreadable cost is one: it would become the product's cost) and keeps them marked
     // while they are edited; true when both can be saved. A text that does not read is
@@ -98,6 +108,9 @@ private:
     std::function<void()> onRemove_;
     bool hovered_ = false;
     bool validated_ = false;
+    bool costFromProduct_ = false;  // the cost shown is the product's, not typed
+    bool fillingCost_ = false;
+    QMetaObject::Connection costFill_;
     DecoratedBox* box_;
     AppLabel* position_;
     stock_receipts::ProductDropdown* product_;

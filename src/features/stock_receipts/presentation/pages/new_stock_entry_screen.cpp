@@ -19,6 +19,7 @@
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/widgets/receipt_panel.h"
+#include "features/stock_receipts/presentation/widgets/receipt_product_search.h"
 #include "features/stock_receipts/presentation/widgets/supplier_dropdown.h"
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 
@@ -190,6 +191,12 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     column->addLayout(info);
     column->addSpacing(24);
 
+    // the search: a product picked or scanned here is added to the lines
+    search_ = new stock_receipts::ReceiptProductSearch(
+        [this](const ProductRef& product, double cost, int quantity) { addProduct(product, cost, quantity); }, content);
+    column->addWidget(search_);
+    column->addSpacing(12);
+
     // lines
     auto* card = new DecoratedBox([](const DecoratedBox& self) { return AppDecorations::card(cardOptions(&self)); }, content);
     card->setMinimumWidth(650);
@@ -290,7 +297,8 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     // A stored line's cost is known, an explicit 0 included; only new lines start blank.
     if (mode_ == StockEntryMode::edit)
         for (int i = 0; i < rows_.size(); ++i) rows_[i]->setCost(lines_[i].costPrice);
-    if (mode_ == StockEntryMode::restock && !rows_.isEmpty()) fillRestockCost(rows_.first());
+    // A restock line starts with the product's current cost, once the row has loaded it.
+    if (mode_ == StockEntryMode::restock && !rows_.isEmpty()) rows_.first()->fillCostFromCatalogue();
     refreshTotals();
     if (mode_ != StockEntryMode::edit) generateId();
 }
@@ -363,29 +371,27 @@ EntryLineRow* NewStockEntryScreen::makeRow(const StockEntryLineModel& line) {
     return row;
 }
 
-void NewStockEntryScreen::fillRestockCost(EntryLineRow* row) {
-    // The row's own catalogue holds the product's current cost; a cost typed before it
-    // arrives is kept.
-    const std::shared_ptr<ProductCubit> products = row->productPicker()->cubit();
-    const std::optional<QString> productId = lines_.first().product.productId;
-    // True once the catalogue has loaded, whether or not it still had the product.
-    auto fill = [row, products, productId] {
-        const auto* loaded = std::get_if<ProductSuccess>(&products->state());
-        if (!loaded) return false;
-        if (!row->costField()->text().isEmpty()) return true;
-        const ProductList& all = loaded->allProducts;
-        for (qsizetype i = 0; productId && i < all.size(); ++i)
-            if (all.row(i).idView() == *productId) {  // in place: only the match is made whole
-                row->setCost(all[i].costPrice);
-                break;
-            }
-        return true;
-    };
-    if (fill()) return;  // a catalogue read from memory may have loaded already
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(products.get(), &CubitBase::stateChanged, row, [fill, connection] {
-        if (fill()) QObject::disconnect(*connection);
-    });
+void NewStockEntryScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    focusSearch();
+}
+
+void NewStockEntryScreen::focusSearch() { search_->search()->setFocus(Qt::OtherFocusReason); }
+
+void NewStockEntryScreen::addProduct(const ProductRef& product, double cost, qint64 quantity) {
+    for (int i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].product.productId != product.productId) continue;
+        rows_[i]->addUnits(quantity);
+        focusSearch();
+        return;
+    }
+    const bool blankLast = !lines_.isEmpty() && lines_.last().product.productId.value_or(QString()).isEmpty();
+    if (!blankLast) addEmptyLine();
+    EntryLineRow* row = rows_.last();
+    row->setProduct(product);
+    row->quantityField()->setText(QString::number(quantity));
+    row->setCostFromProduct(cost);
+    focusSearch();
 }
 
 void NewStockEntryScreen::addEmptyLine() {

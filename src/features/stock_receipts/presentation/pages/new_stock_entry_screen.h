@@ -17,6 +17,10 @@ class StockEntryCubit;
 class SupplierDropdown;
 class SuppliersCubit;
 
+namespace stock_receipts {
+class ReceiptProductSearch;
+}
+
 // The full-window form that records a receipt (create, restock) or changes one (edit). It
 // hands the receipt to its holder and leaves with the saved receipt; nothing is sent
 // while a line lacks a product, a quantity or a readable cost, or no supplier is chosen.
@@ -40,6 +44,9 @@ public:
     QCoro::Task<> save();
     void cancel();
     void addEmptyLine();
+    // A product picked or scanned in the search: its line gains the units; else the blank
+    // last line, or a new one, takes the product with them and its cost price.
+    void addProduct(const ProductRef& product, double cost, qint64 quantity);
     void removeLine(int index);
     void setSupplier(std::optional<SupplierRef> supplier);
     void setReceiptDate(const QDateTime& date);
@@ -58,18 +65,21 @@ public:
     AppLabel* titleLabel() const { return title_; }
     QWidget* idBadge() const { return badge_; }
     SupplierDropdown* supplierPicker() const { return supplierPicker_; }
+    stock_receipts::ReceiptProductSearch* productSearch() const { return search_; }
     std::shared_ptr<SuppliersCubit> suppliersCubit() const { return suppliers_; }
     std::shared_ptr<StockEntryCubit> cubit() const { return cubit_; }
 
 Q_SIGNALS:
     void finished(bool saved);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QCoro::Task<> generateId();
     QCoro::Task<> pickDate();
     EntryLineRow* makeRow(const StockEntryLineModel& line);
-    // A restock line starts with the product's current cost, once the row has loaded it.
-    void fillRestockCost(EntryLineRow* row);
+    void focusSearch();
     void refreshTotals();
     void setSaving(bool saving);
     int indexOf(const QString& lineId) const;
@@ -90,6 +100,7 @@ private:
     QWidget* badge_;
     AppLabel* badgeId_;
     SupplierDropdown* supplierPicker_;
+    stock_receipts::ReceiptProductSearch* search_;
     AppLabel* dateText_;
     QVBoxLayout* rowsLayout_;
     AppInputField* notes_;

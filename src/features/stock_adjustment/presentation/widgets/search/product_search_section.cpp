@@ -41,6 +41,9 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
     options.onChanged = [this](const std::optional<ProductChoice>& choice) {
         if (choice) cubit_->addProduct(StockAdjustmentItemModel::fromProduct(choice->product.toModel()));
     };
+    options.onScan = [this](const ProductChoice& choice, int quantity) {
+        cubit_->addScanned(StockAdjustmentItemModel::fromProduct(choice.product.toModel()), quantity);
+    };
     search_ = new SearchSelectDropdown<ProductChoice>(std::move(options), searchHost_);
     notFound_ = new AppAnimation(AppAnimation::Kind::notFound, searchHost_);
     notFound_->setFixedHeight(44);
@@ -51,6 +54,7 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
 
     reason_ = new ReasonDropdown(std::nullopt, [this](std::optional<AdjustmentReason> reason) {
         cubit_->updateReason(reason);
+        search_->setFocus(Qt::OtherFocusReason);  // for the next scan
     }, this);
     layout_->addWidget(reason_, 0, Qt::AlignTop);
 

@@ -93,8 +93,10 @@ bool AdjustmentQuantityField::commit() {
 }
 
 void AdjustmentQuantityField::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) submit();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter) submit();
     QLineEdit::keyPressEvent(event);  // passes Enter on, so the page still sees Ctrl+Enter
+    if (enter && error_.isEmpty() && onEntered_) onEntered_();
 }
 
 void AdjustmentQuantityField::focusOutEvent(QFocusEvent* event) {

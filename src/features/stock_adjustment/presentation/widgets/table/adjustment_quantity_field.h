@@ -21,7 +21,12 @@ public:
 
     void setItem(const StockAdjustmentItemModel& item);
     // The row is going away: its last focus change reports nothing.
-    void detach() { onChanged_ = nullptr; }
+    void detach() {
+        onChanged_ = nullptr;
+        onEntered_ = nullptr;
+    }
+    // Runs after Enter has handed a readable quantity to the line.
+    void setOnEntered(std::function<void()> onEntered) { onEntered_ = std::move(onEntered); }
     // "+12", "-4", or "" for 0.
     static QString textFor(qint64 quantity);
     // Trimmed and read as a signed whole number; a sign alone or nothing is 0; the
@@ -56,6 +61,7 @@ private:
 
     StockAdjustmentItemModel item_;
     std::function<void(qint64)> onChanged_;
+    std::function<void()> onEntered_;
     QString error_;
 };
 

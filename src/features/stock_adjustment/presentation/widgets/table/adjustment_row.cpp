@@ -124,6 +124,9 @@ AdjustmentRow::AdjustmentRow(int index, const StockAdjustmentItemModel& item, bo
     quantity_ = new AdjustmentQuantityField(item, [this](qint64 q) {
         if (callbacks_.onQuantityChanged) callbacks_.onQuantityChanged(q);
     }, this);
+    quantity_->setOnEntered([this] {
+        if (callbacks_.onQuantityEntered) callbacks_.onQuantityEntered();
+    });
     newStock_ = new NewStockWidget(this);
     value_ = new AppLabel({}, AppTextStyles::mono().withWeight(600), this);
     remove_ = new AppIconButton(QStringLiteral("delete_outline"), 24, &AppThemeColors::onSurfaceMuted, this);

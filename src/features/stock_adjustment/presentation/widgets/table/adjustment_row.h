@@ -60,6 +60,7 @@ public:
         std::function<void()> onTap;
         std::function<void(qint64)> onQuantityChanged;
         std::function<void()> onRemove;
+        std::function<void()> onQuantityEntered;
     };
 
     AdjustmentRow(int index, const StockAdjustmentItemModel& item, bool isSelected, Callbacks callbacks,

@@ -125,7 +125,8 @@ void AdjustmentTable::render() {
         AdjustmentRow::Callbacks callbacks{
             .onTap = [this, lineId] { cubit_->selectRow(lineId()); },
             .onQuantityChanged = [this, lineId](qint64 q) { cubit_->updateAdjustmentQty(lineId(), q); },
-            .onRemove = [this, lineId] { cubit_->removeProduct(lineId()); }};
+            .onRemove = [this, lineId] { cubit_->removeProduct(lineId()); },
+            .onQuantityEntered = [this] { Q_EMIT quantityEntered(); }};
         auto* row = new AdjustmentRow(i, item, selected, std::move(callbacks), content_);
         rows_.push_back(row);
         rowsLayout_->addWidget(row);

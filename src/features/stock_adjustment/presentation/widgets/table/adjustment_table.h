@@ -49,6 +49,10 @@ public:
     EmptyState* emptyState() const { return empty_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
+Q_SIGNALS:
+    // Enter gave a line its quantity.
+    void quantityEntered();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
