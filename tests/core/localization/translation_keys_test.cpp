@@ -139,7 +139,14 @@ TEST(TranslationKeys, PluralLookupPicksTheFormAndFillsTheCount) {
     EXPECT_TRUE(trPlural("dashboard.summary.ordersValue", 5).contains(QStringLiteral("5")));
     EXPECT_EQ(displayLocale().toString(1234.5, 'f', 2), QStringLiteral("1,234.50"));
     EXPECT_EQ(QLocale().toString(7), QStringLiteral("7"));
+    // Units of a stock change: never "2 وحدة".
+    const QVariantMap plus{{QStringLiteral("sign"), QStringLiteral("+")}};
+    EXPECT_EQ(trPlural("stockAdjustments.unitsCount", 1, plus), QString::fromUtf8("+1 وحدة"));
+    EXPECT_EQ(trPlural("stockAdjustments.unitsCount", 2, plus), QString::fromUtf8("+2 وحدتان"));
+    EXPECT_EQ(trPlural("stockAdjustments.unitsCount", 3, plus), QString::fromUtf8("+3 وحدات"));
+    EXPECT_EQ(trPlural("stockAdjustments.unitsCount", 25, plus), QString::fromUtf8("+25 وحدةً"));
     l10n.setLocale(QStringLiteral("en"));
+    EXPECT_EQ(trPlural("stockAdjustments.unitsCount", 1, plus), QStringLiteral("+1 unit"));
 }
 
 // Qt's own dialogs (file, print, standard buttons) speak the display language too.

@@ -1,6 +1,7 @@
 #include "dashboard_fixture.h"
 
 #include "core/database/consistency_check.h"
+#include "core/localization/localization.h"
 #include "core/utils/sql_row.h"
 #include "features/dashboard/data/datasource/dashboard_queries.h"
 #include "features/dashboard/data/repository/dashboard_repository.h"
@@ -441,6 +442,33 @@ TEST(DashboardInsights, FollowTheFiguresInTheirOrder) {
     EXPECT_EQ(all[1].severity, InsightSeverity::warning);
     EXPECT_EQ(all[2].title, "Top seller: Tea");
     EXPECT_EQ(all[2].description, "12 units sold so far.");
+}
+
+TEST(DashboardInsights, TheTopSellersUnitsTakeThePluralOfTheirCount) {
+    struct Case {
+        const char* locale;
+        long long units;
+        QString description;
+    };
+    const Case cases[] = {
+        {"en", 1, "1 unit sold so far."},
+        {"en", 3, "3 units sold so far."},
+        {"ar", 1, QString::fromUtf8("بيعت وحدة واحدة حتى الآن.")},
+        {"ar", 2, QString::fromUtf8("بيعت وحدتان حتى الآن.")},
+        {"ar", 5, QString::fromUtf8("بيعت 5 وحدات حتى الآن.")},
+        {"ar", 11, QString::fromUtf8("بيعت 11 وحدةً حتى الآن.")},
+        {"ar", 100, QString::fromUtf8("بيعت 100 وحدة حتى الآن.")},
+    };
+    for (const Case& c : cases) {
+        Localization::instance().setLocale(QString::fromLatin1(c.locale));
+        TopSellingProductRef best;
+        best.name = "Tea";
+        best.unitsSold = c.units;
+        const QList<BusinessInsight> insights = DashboardRepository::buildBusinessInsights({}, {}, {best});
+        ASSERT_EQ(insights.size(), 1);
+        EXPECT_EQ(insights[0].description, c.description) << c.locale << " " << c.units;
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -75,9 +75,28 @@ TEST(ReportPagination, ShowingTextAndButtonStates) {
         EXPECT_EQ(ReportPaginationBar::shownRange(1, 0, 20), (std::array<int, 3>{0, 0, 0}));
         EXPECT_FALSE(bar.prevButton()->isEnabled());
         EXPECT_FALSE(bar.nextButton()->isEnabled());
-        EXPECT_EQ(bar.summaryText(), trKey("reports.workspace.showingEntries",
-                                           {{"start", "0"}, {"end", "0"}, {"total", "0"}}));
+        EXPECT_EQ(bar.summaryText(), "Showing 0 to 0 of 0 entries");
     }
+    // The count of entries takes the plural of each language.
+    const struct {
+        const char* locale;
+        int total;
+        QString text;
+    } texts[] = {
+        {"en", 1, "Showing 1 to 1 of 1 entry"},
+        {"en", 45, "Showing 41 to 45 of 45 entries"},
+        {"ar", 1, QString::fromUtf8("عرض 1 إلى 1 من سجل واحد")},
+        {"ar", 2, QString::fromUtf8("عرض 1 إلى 2 من سجلين")},
+        {"ar", 3, QString::fromUtf8("عرض 1 إلى 3 من 3 سجلات")},
+        {"ar", 45, QString::fromUtf8("عرض 41 إلى 45 من 45 سجلًا")},
+        {"ar", 200, QString::fromUtf8("عرض 41 إلى 60 من 200 سجل")},
+    };
+    for (const auto& t : texts) {
+        Localization::instance().setLocale(QString::fromLatin1(t.locale));
+        ReportPaginationBar shown({t.total > 40 ? 3 : 1, (t.total + 19) / 20, t.total, 20, {}});
+        EXPECT_EQ(shown.summaryText(), t.text) << t.locale << " " << t.total;
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
     EXPECT_EQ(ReportPaginationBar::shownRange(3, 45, 20), (std::array<int, 3>{41, 45, 45}));
 
     std::vector<int> asked;

@@ -322,12 +322,33 @@ TEST_F(SettingsPageTest, WithoutUnitsTheFieldIsDisabledAndTheStoredUnitStays) {
     EXPECT_EQ(alone.defaultUnit()->dropdown()->placeholder(), trKey("settings.inventory.unitsUnavailable"));
 }
 
+TEST_F(SettingsPageTest, ThresholdBadgesTakeThePluralOfTheirCount) {
+    const struct {
+        const char* locale;
+        int step;
+        QString text;
+    } cases[] = {
+        {"en", 1, "1 unit"},
+        {"en", 10, "10 units"},
+        {"ar", 1, QString::fromUtf8("وحدة واحدة")},
+        {"ar", 2, QString::fromUtf8("وحدتان")},
+        {"ar", 10, QString::fromUtf8("10 وحدات")},
+        {"ar", 11, QString::fromUtf8("11 وحدةً")},
+    };
+    for (const auto& c : cases) {
+        Localization::instance().setLocale(QString::fromLatin1(c.locale));
+        openPage();
+        page->inventory()->criticalStock()->slideTo(c.step);
+        EXPECT_EQ(page->inventory()->criticalStock()->badgeLabel()->text(), c.text) << c.locale << " " << c.step;
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(SettingsPageTest, ThresholdSlidersStoreWholeNumbers) {
     openPage();
     page->inventory()->criticalStock()->slideTo(12);
     EXPECT_EQ(state().settings.inventory.criticalStockThreshold, 12);
-    EXPECT_EQ(page->inventory()->criticalStock()->badgeLabel()->text(),
-              QStringLiteral("12 ") + trKey("settings.inventory.units"));
+    EXPECT_EQ(page->inventory()->criticalStock()->badgeLabel()->text(), QStringLiteral("12 units"));
     page->inventory()->lowStock()->slideTo(55);
     EXPECT_EQ(state().settings.inventory.lowStockThreshold, 55);
     // Independent of each other.

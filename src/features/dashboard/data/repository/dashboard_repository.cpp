@@ -49,7 +49,7 @@ QList<BusinessInsight> DashboardRepository::buildBusinessInsights(const Dashboar
         const TopSellingProductRef& best = topSellers.first();
         insights.append({QStringLiteral("top_seller"),
                          trKey("dashboard.insights.topSellerTitle", {{QStringLiteral("name"), best.name}}),
-                         trKey("dashboard.insights.topSellerDescription", {{QStringLiteral("units"), best.unitsSold}}),
+                         trPlural("dashboard.insights.topSellerDescription", qint64(best.unitsSold)),
                          InsightSeverity::info});
     }
     return insights;

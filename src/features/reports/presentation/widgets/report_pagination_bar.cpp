@@ -1,5 +1,6 @@
 #include "features/reports/presentation/widgets/report_pagination_bar.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "features/reports/presentation/widgets/report_kit_button.h"
@@ -54,10 +55,9 @@ QString ReportPaginationBar::summaryText() const { return summary_->text(); }
 
 void ReportPaginationBar::rebuild() {
     const auto [start, end, total] = shownRange(options_.currentPage, options_.totalRows, options_.pageSize);
-    summary_->setText(trKey("reports.workspace.showingEntries",
-                            {{QStringLiteral("start"), QString::number(start)},
-                             {QStringLiteral("end"), QString::number(end)},
-                             {QStringLiteral("total"), QString::number(total)}}));
+    summary_->setText(trPlural("reports.workspace.showingEntries", total,
+                               {{QStringLiteral("start"), QString::number(start)},
+                                {QStringLiteral("end"), QString::number(end)}}));
     // A button may be rebuilding the bar from its own click: let it go later.
     while (QLayoutItem* item = buttons_->takeAt(0)) {
         if (QWidget* old = item->widget()) {

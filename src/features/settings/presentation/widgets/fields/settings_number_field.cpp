@@ -131,6 +131,7 @@ void SettingsNumberField::showOnSlider() {
     applying_ = false;
     QString text = formatValue(options_.value);
     if (!options_.suffix.isEmpty()) text += QLatin1Char(' ') + options_.suffix;
+    if (options_.countText) text = options_.countText(std::llround(options_.value));
     badgeText_->setText(text);
 }
 

@@ -25,6 +25,9 @@ public:
         double value = 0;
         std::function<void(double)> onChanged{};
         QString suffix{};
+        // The slider's badge for a whole value, in place of the number and suffix (a plural
+        // text of the count).
+        std::function<QString(qint64)> countText{};
         bool showSlider = false;
         double min = 0;
         double max = 100;

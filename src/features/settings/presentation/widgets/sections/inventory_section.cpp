@@ -1,5 +1,6 @@
 #include "features/settings/presentation/widgets/sections/inventory_section.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/decorated_box.h"
 #include "features/settings/presentation/theme/settings_theme_extension.h"
@@ -26,6 +27,7 @@ InventorySettingsSection::InventorySettingsSection(InventorySettings inventory,
         .onChanged =
             [this](double v) { change(inventory_.copyWith({.lowStockThreshold = static_cast<int>(std::round(v))})); },
         .suffix = trKey("settings.inventory.units"),
+        .countText = [](qint64 n) { return trPlural("settings.inventory.unitsCount", n); },
         .showSlider = true,
         .min = 0,
         .max = 100,
@@ -40,6 +42,7 @@ InventorySettingsSection::InventorySettingsSection(InventorySettings inventory,
                 change(inventory_.copyWith({.criticalStockThreshold = static_cast<int>(std::round(v))}));
             },
         .suffix = trKey("settings.inventory.units"),
+        .countText = [](qint64 n) { return trPlural("settings.inventory.unitsCount", n); },
         .showSlider = true,
         .min = 0,
         .max = 50,

@@ -1,5 +1,6 @@
 #include "features/stock_adjustment/presentation/widgets/summary/impact_analysis_panel.h"
 
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/utils/currency_formatter.h"
 #include "core/utils/number_text.h"
@@ -35,6 +36,12 @@ DecoratedBox* outlinedCard(QWidget* parent) {
 
 QString signedCount(qint64 value) {
     return value >= 1 ? QLatin1Char('+') + QString::number(value) : QString::number(value);
+}
+
+// "+2 units", "-1 unit", with the plural the language gives the count.
+QString unitsText(qint64 value) {
+    const QString sign = value >= 1 ? QStringLiteral("+") : value < 0 ? QStringLiteral("-") : QString();
+    return trPlural("stockAdjustments.unitsCount", value < 0 ? -value : value, {{QStringLiteral("sign"), sign}});
 }
 
 QWidget* stockLabel(const QString& label, AppLabel*& value, QWidget* parent) {
@@ -286,16 +293,14 @@ void ImpactAnalysisPanel::render() {
     title_->setText(trKey("stockAdjustments.form.impactAnalysisTitle"));
     subtitle_->setText(trKey("stockAdjustments.form.impactAnalysisSubtitle"));
     increase_->set(trKey("stockAdjustments.form.totalIncreaseLabel"),
-                   trKey("stockAdjustments.form.unitsValue",
-                         {{QStringLiteral("value"), QLatin1Char('+') + QString::number(adjustment.totalIncrease())}}),
+                   unitsText(adjustment.totalIncrease()),
                    &AppThemeColors::primary);
     decrease_->set(trKey("stockAdjustments.form.totalDecreaseLabel"),
-                   trKey("stockAdjustments.form.unitsValue",
-                         {{QStringLiteral("value"), QString::number(adjustment.totalDecrease())}}),
+                   unitsText(adjustment.totalDecrease()),
                    &AppThemeColors::error);
     const qint64 net = adjustment.netQtyChange();
     netLabel_->setText(trKey("stockAdjustments.form.netQtyChangeLabel"));
-    netValue_->setText(trKey("stockAdjustments.form.unitsValue", {{QStringLiteral("value"), signedCount(net)}}));
+    netValue_->setText(unitsText(net));
     netIcon_->setIcon(net < 0 ? QStringLiteral("trending_down") : QStringLiteral("trending_up"));
     netIcon_->setColor(net < 0 ? &AppThemeColors::error : &AppThemeColors::primary);
 
