@@ -344,10 +344,8 @@ TEST_F(DashboardPage, ATableScrolledSidewaysStaysThereAcrossARefresh) {
 
     QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
     waitLoaded();
-    settle();
-    ASSERT_NE(lowStockBar(), nullptr);
-    EXPECT_NE(lowStockBar(), bar);  // a new table
-    EXPECT_EQ(lowStockBar()->value(), 10);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return lowStockBar() != nullptr && lowStockBar() != bar; }));  // a new table
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return lowStockBar()->value() == 10; }));
 }
 
 TEST_F(DashboardPage, AFailedLoadShowsTheBannerOverTheOldFigures) {

@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace Dashboard {
 
 namespace {
@@ -174,16 +176,47 @@ QCoro::Task<bool> DashboardScreen::exportAs(ExportFormat format) {
     co_return done;
 }
 
+namespace {
+
+// Nested layouts may give a bar its range only after the first pass of events; a position
+// set before then would be clamped and lost.
+const char* const kRestoringTo = "restoringTo";
+
+void restoreWhenReachable(QScrollBar* bar, int value) {
+    if (value <= bar->maximum()) {
+        bar->setValue(value);
+        return;
+    }
+    bar->setProperty(kRestoringTo, value);
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, waiting](int, int max) {
+        if (value > max) return;
+        QObject::disconnect(*waiting);
+        bar->setProperty(kRestoringTo, QVariant());
+        bar->setValue(value);
+    });
+}
+
+// Where the reader left a bar: a position still waiting to be put back counts as theirs.
+int positionOf(const QScrollBar* bar) {
+    const QVariant restoring = bar->property(kRestoringTo);
+    return restoring.isValid() ? restoring.toInt() : bar->value();
+}
+
+}  // namespace
+
 // The whole page follows every state, as the sections are cheap to build; the painted
 // low-stock rows keep a long list cheap too.
 void DashboardScreen::render() {
     const DashboardState& state = cubit_->state();
-    const int scrolled = scroll_->verticalScrollBar()->value();
     // Each table's sideways position, by the table's name; a page without the table (while
-    // it loads) keeps the last one.
-    if (content_) {
-        for (const DesktopScrollableTable* table : content_->findChildren<DesktopScrollableTable*>())
-            if (const QScrollBar* bar = table->horizontalScrollBar()) sideways_.insert(table->objectName(), bar->value());
+    // it loads) keeps the last one, as does a page built again before its own were put back.
+    if (!restoring_) {
+        down_ = positionOf(scroll_->verticalScrollBar());
+        if (content_) {
+            for (const DesktopScrollableTable* table : content_->findChildren<DesktopScrollableTable*>())
+                if (const QScrollBar* bar = table->horizontalScrollBar()) sideways_.insert(table->objectName(), positionOf(bar));
+        }
     }
     HomeCubit* home = home_.get();
 
@@ -281,13 +314,16 @@ void DashboardScreen::render() {
     content_ = page;
     if (old) old->deleteLater();
     // Once the new page is laid out, the reader stays where they were, down and sideways.
-    QTimer::singleShot(0, scroll_, [this, bar = scroll_->verticalScrollBar(), scrolled, page = QPointer<QWidget>(page)] {
-        bar->setValue(scrolled);
-        if (!page) return;  // `this` owns the page, so it is there too
+    restoring_ = true;
+    QTimer::singleShot(0, scroll_, [this, page = QPointer<QWidget>(page)] {
+        // `this` owns the page, so it is there too; a newer page has its own restore on the way
+        if (!page || page != content_) return;
+        restoring_ = false;
+        restoreWhenReachable(scroll_->verticalScrollBar(), down_);
         for (DesktopScrollableTable* table : page->findChildren<DesktopScrollableTable*>()) {
             QScrollBar* tableBar = table->horizontalScrollBar();
             const auto kept = sideways_.constFind(table->objectName());
-            if (tableBar && kept != sideways_.constEnd()) tableBar->setValue(*kept);
+            if (tableBar && kept != sideways_.constEnd()) restoreWhenReachable(tableBar, *kept);
         }
     });
 }
