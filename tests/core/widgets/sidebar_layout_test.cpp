@@ -78,6 +78,21 @@ TEST(SideBarLayout, ShowsTheElevenEntriesAndCallsBackWithThePickedIndex) {
     Localization::instance().setLocale(QStringLiteral("en"));
 }
 
+// Each key a keyboard user presses on a focused entry opens it, as a click does.
+TEST(SideBarLayout, AFocusedEntryOpensFromTheKeyboard) {
+    PreferenceStore::instance().clear();
+    serviceLocator().reset();
+    SidebarWindow w({1400, 800});
+    const auto& items = w.sidebar->navigation()->items();
+    const QList<std::pair<int, Qt::Key>> keys{{3, Qt::Key_Space}, {4, Qt::Key_Return}, {6, Qt::Key_Enter}};
+    for (const auto& [index, key] : keys) {
+        items[index]->setFocus();
+        QTest::keyClick(items[index], key);
+    }
+    QTest::keyClick(items[7], Qt::Key_A);
+    EXPECT_EQ(w.selected, (QList<int>{3, 4, 6}));
+}
+
 TEST(SideBarLayout, TheToggleStoresTheChoiceAndTheWidthFollows) {
     PreferenceStore::instance().clear();
     SidebarWindow w({1400, 800});

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -70,6 +71,15 @@ void SidebarNavigationItem::updateToolTip() { setToolTip(expanded_ ? QString() :
 
 QSize SidebarNavigationItem::sizeHint() const { return {expanded_ ? 220 : kHeight, kHeight}; }
 QSize SidebarNavigationItem::minimumSizeHint() const { return {kHeight, kHeight}; }
+
+// A button takes Space only; a page is opened with Return as readily.
+void SidebarNavigationItem::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
 
 void SidebarNavigationItem::paintEvent(QPaintEvent*) {
     const AppThemeColors& colors = AppTheme::colors();
