@@ -56,6 +56,40 @@ TEST(SaleDetails, InformationRowsShowTheNoteOnlyWhenThereIsOne) {
     EXPECT_EQ(QApplication::clipboard()->text(), "S-001");
 }
 
+TEST(SaleDetails, LabelsAndTheDefaultCashierSpeakTheDisplayLanguage) {
+    SaleModel sale = sampleSale();
+    sale.cashierName = QStringLiteral("Admin");
+    const struct {
+        const char* locale;
+        QStringList labels;
+        QString cashier;
+    } cases[] = {
+        {"en", {"Sale ID", "Date and time", "Cashier", "Payment method"}, "Admin"},
+        {"ar",
+         {QString::fromUtf8("رقم البيع"), QString::fromUtf8("التاريخ والوقت"), QString::fromUtf8("الكاشير"),
+          QString::fromUtf8("طريقة الدفع")},
+         QString::fromUtf8("المدير")},
+    };
+    for (const auto& c : cases) {
+        Localization::instance().setLocale(QString::fromLatin1(c.locale));
+        SaleGeneralInfoCard card(sale);
+        EXPECT_EQ(rowLabels(card), c.labels) << c.locale;
+        EXPECT_EQ(card.findChildren<DesktopDetailFieldRow*>().at(2)->findChildren<AppLabel*>().at(1)->text(), c.cashier);
+        EXPECT_EQ(card.findChildren<AppLabel*>().first()->text(), trKey("sales.details.title"));
+        QStringList chipTexts;
+        for (QWidget* chip : SaleHeaderChips::build(sale)) {
+            for (AppLabel* label : chip->findChildren<AppLabel*>()) chipTexts << label->text();
+            delete chip;
+        }
+        EXPECT_TRUE(chipTexts.contains(c.cashier)) << chipTexts.join('|').toStdString();
+    }
+    // a named cashier stays as stored
+    sale.cashierName = QStringLiteral("Mona");
+    SaleGeneralInfoCard named(sale);
+    EXPECT_EQ(named.findChildren<DesktopDetailFieldRow*>().at(2)->findChildren<AppLabel*>().at(1)->text(), "Mona");
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+
 TEST(SaleDetails, TheDialogAndThePanelAreTitledWithTheReceiptsNumber) {
     SaleModel sale = sampleSale();
     sale.saleId = QStringLiteral("c3fa13b0-9d2e-4c1a-8f00-0123456789ab");

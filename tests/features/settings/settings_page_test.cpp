@@ -19,6 +19,8 @@
 #include "features/settings/presentation/widgets/fields/settings_number_field.h"
 #include "features/settings/presentation/widgets/fields/settings_switch_tile.h"
 #include "features/settings/presentation/widgets/fields/settings_text_field.h"
+#include "features/settings/presentation/widgets/cards/information_card.h"
+#include "features/settings/presentation/widgets/layout/overview_cards_section.h"
 #include "features/settings/presentation/widgets/layout/page_header_section.h"
 #include "features/settings/presentation/widgets/layout/responsive_row.h"
 #include "features/settings/presentation/widgets/sections/appearance_section.h"
@@ -320,6 +322,39 @@ TEST_F(SettingsPageTest, WithoutUnitsTheFieldIsDisabledAndTheStoredUnitStays) {
     InventorySettingsSection alone(InventorySettings{}, {}, nullptr);
     EXPECT_FALSE(alone.defaultUnit()->dropdown()->combo()->isEnabled());
     EXPECT_EQ(alone.defaultUnit()->dropdown()->placeholder(), trKey("settings.inventory.unitsUnavailable"));
+}
+
+TEST(SettingsTexts, DefaultsAndUnitsSpeakTheDisplayLanguage) {
+    const struct {
+        const char* locale;
+        QString cashier;
+        QString width;
+        QString role;
+        QString store;
+    } cases[] = {
+        {"en", "Cashier: Alex R.", "80 mm", "Administrator", "My Store"},
+        {"ar", QString::fromUtf8("الكاشير: سارة م."), QString::fromUtf8("80 مم"), QString::fromUtf8("مدير النظام"),
+         QString::fromUtf8("متجري")},
+    };
+    for (const auto& c : cases) {
+        Localization::instance().setLocale(QString::fromLatin1(c.locale));
+        ReceiptPreviewCard preview(ReceiptSettings{});
+        EXPECT_EQ(preview.cashierLine()->text(), c.cashier);
+        ReceiptSection receipt(ReceiptSettings{}, {});
+        EXPECT_TRUE(receipt.width()->combo()->findText(c.width) >= 0) << c.locale;
+        SecuritySettings security;
+        security.role = QStringLiteral("Administrator");
+        SecuritySection section(security, {}, {});
+        EXPECT_EQ(section.roleLabel()->text(), c.role);
+        SettingsModel model;
+        model.general.storeName = QStringLiteral("My Store");
+        OverviewCardsSection overview(model);
+        EXPECT_EQ(overview.cards().first()->valueView()->text(), c.store);
+        model.general.storeName = QStringLiteral("Nile Market");
+        overview.setModel(model);
+        EXPECT_EQ(overview.cards().first()->valueView()->text(), "Nile Market");
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
 }
 
 TEST_F(SettingsPageTest, ThresholdBadgesTakeThePluralOfTheirCount) {

@@ -1,5 +1,6 @@
 #include "features/pos/data/receipt/sale_receipt.h"
 
+#include "features/settings/data/models/store_name.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/services/cashier/cashier.h"
 #include "core/localization/localization.h"
@@ -91,7 +92,7 @@ QString paymentLabel(PaymentMethod method) {
 
 ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
     ReceiptData r;
-    r.storeName = setup.storeName;
+    r.storeName = StoreName::shown(setup.storeName);
     if (setup.receipt.showLogo) r.logo = setup.logo;
     r.address = setup.store.address;
     r.phone = setup.store.phone;

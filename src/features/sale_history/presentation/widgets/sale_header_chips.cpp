@@ -2,6 +2,7 @@
 
 #include "core/components/desktop_detail_dialog.h"
 #include "core/localization/localization.h"
+#include "core/services/cashier/cashier.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "features/pos/data/models/sale_number.h"
@@ -51,7 +52,7 @@ void SaleStatusPill::paintEvent(QPaintEvent*) {
 QList<QWidget*> SaleHeaderChips::build(const SaleModel& sale) {
     return {new DetailHeaderChip(QStringLiteral("receipt"), pos::saleNumber(sale.saleId)),
             new DetailHeaderChip(QStringLiteral("calendar_today"), formatSaleDate(sale.createdAt)),
-            new DetailHeaderChip(QStringLiteral("person"), sale.cashierName), new SaleStatusPill(sale.status)};
+            new DetailHeaderChip(QStringLiteral("person"), Cashier::shown(sale.cashierName)), new SaleStatusPill(sale.status)};
 }
 
 }  // namespace SalesHistory

@@ -4,6 +4,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/state/settled.h"
 #include "core/theme/theme_preference_service.h"
+#include "features/settings/data/models/store_name.h"
 #include "core/state/effective_settings.h"
 #include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/models/settings_business_data.h"
@@ -54,7 +55,7 @@ QCoro::Task<> SettingsCubit::loadPersistedSettings() {
         if (repository) {
             std::optional<QString> profileName = firstProfileName_ ? firstProfileName_() : std::nullopt;
             if (profileName && profileName->trimmed().isEmpty()) profileName.reset();
-            const SettingsBusinessData seed{profileName.value_or(QStringLiteral("My Store")), QStringLiteral("EGP"),
+            const SettingsBusinessData seed{profileName.value_or(StoreName::forNewShop()), QStringLiteral("EGP"),
                                             QStringLiteral("E£"), false, CurrencyTaxSettings{}.taxPercent, false};
             const auto business = co_await repository->getOrSeedBusinessSettings(seed);
             if (!*alive) co_return;

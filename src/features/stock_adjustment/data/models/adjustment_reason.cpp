@@ -1,5 +1,6 @@
 #include "features/stock_adjustment/data/models/adjustment_reason.h"
 
+#include "core/localization/localization.h"
 namespace StockAdjustment {
 
 QString name(AdjustmentReason reason) {
@@ -47,9 +48,9 @@ QString name(AdjustmentStatus status) {
 
 QString label(AdjustmentStatus status) {
     switch (status) {
-    case AdjustmentStatus::draft: return QStringLiteral("Draft");
-    case AdjustmentStatus::completed: return QStringLiteral("Completed");
-    case AdjustmentStatus::cancelled: return QStringLiteral("Cancelled");
+    case AdjustmentStatus::draft: return trKey("stockAdjustments.historyLabels.draft");
+    case AdjustmentStatus::completed: return trKey("stockAdjustments.historyLabels.completed");
+    case AdjustmentStatus::cancelled: return trKey("stockAdjustments.historyLabels.cancelled");
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "features/sale_history/presentation/widgets/cards/sale_general_info_card.h"
 
+#include "core/localization/localization.h"
+#include "core/services/cashier/cashier.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 namespace SalesHistory {
@@ -10,17 +12,18 @@ QList<QWidget*> rows(const SaleModel& sale) {
     DesktopDetailFieldRow::Options idOptions;
     idOptions.monospace = true;
     idOptions.copyable = true;
-    QList<QWidget*> list{new DesktopDetailFieldRow(QStringLiteral("Sale ID"), sale.saleId, idOptions),
-                         new DesktopDetailFieldRow(QStringLiteral("Date & Time"), formatSaleDate(sale.createdAt)),
-                         new DesktopDetailFieldRow(QStringLiteral("Cashier"), sale.cashierName),
-                         new DesktopDetailFieldRow(QStringLiteral("Payment Method"), paymentLabel(sale.paymentMethod))};
-    if (sale.note && !sale.note->isEmpty()) list << new DesktopDetailFieldRow(QStringLiteral("Notes"), *sale.note);
+    QList<QWidget*> list{
+        new DesktopDetailFieldRow(trKey("sales.details.saleId"), sale.saleId, idOptions),
+        new DesktopDetailFieldRow(trKey("sales.details.dateTime"), formatSaleDate(sale.createdAt)),
+        new DesktopDetailFieldRow(trKey("sales.details.cashier"), Cashier::shown(sale.cashierName)),
+        new DesktopDetailFieldRow(trKey("sales.details.paymentMethod"), paymentLabel(sale.paymentMethod))};
+    if (sale.note && !sale.note->isEmpty()) list << new DesktopDetailFieldRow(trKey("sales.details.notes"), *sale.note);
     return list;
 }
 
 }  // namespace
 
 SaleGeneralInfoCard::SaleGeneralInfoCard(const SaleModel& sale, QWidget* parent)
-    : DesktopDetailCard(QStringLiteral("info_outline"), QStringLiteral("Sale Information"), rows(sale), parent) {}
+    : DesktopDetailCard(QStringLiteral("info_outline"), trKey("sales.details.title"), rows(sale), parent) {}
 
 }  // namespace SalesHistory

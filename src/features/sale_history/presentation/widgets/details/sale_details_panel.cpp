@@ -1,6 +1,7 @@
 #include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
 
 #include "core/localization/localization.h"
+#include "core/services/cashier/cashier.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/data/models/sale_number.h"
@@ -34,7 +35,7 @@ QCoro::Task<> printSaleReceipt(QWidget* context, SaleModel sale) {
     pos::ReceiptSale receipt;
     receipt.id = sale.saleId;
     receipt.time = sale.createdAt;
-    receipt.cashier = sale.cashierName;
+    receipt.cashier = Cashier::shown(sale.cashierName);
     const auto lineOf = [](const SaleItemModel& item) {
         return ReceiptData::Line{item.product.name, double(item.quantity), item.sellingPrice,
                                  item.sellingPrice * item.quantity};

@@ -2,6 +2,7 @@
 
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/localization/localization.h"
+#include "core/services/cashier/cashier.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/currency_formatter.h"
@@ -124,7 +125,7 @@ SaleRow::SaleRow(const SaleModel& sale, bool selected, std::function<void()> onT
         statusMark_ = new SaleStatusMark(sale, payment);
         paymentRow->addWidget(statusMark_);
     }
-    cashier_ = text(sale.cashierName, AppTextStyles::body());
+    cashier_ = text(Cashier::shown(sale.cashierName), AppTextStyles::body());
     QWidget* const cells[kSaleColumnCount] = {id, date, items_, quantity_, total_, payment, cashier_};
     addSaleCells(row, cells);
     // A row whose marks wrap is taller; the masked total stays on its middle.

@@ -1,5 +1,6 @@
 #include "features/settings/presentation/widgets/layout/overview_cards_section.h"
 
+#include "features/settings/data/models/store_name.h"
 #include "core/localization/localization.h"
 #include "core/utils/file_size_text.h"
 #include "features/settings/presentation/widgets/cards/information_card.h"
@@ -30,7 +31,7 @@ OverviewCardsSection::OverviewCardsSection(const SettingsModel& model, QWidget* 
 }
 
 void OverviewCardsSection::setModel(const SettingsModel& model) {
-    cards_[0]->setValue(model.general.storeName, model.general.businessType);
+    cards_[0]->setValue(StoreName::shown(model.general.storeName), model.general.businessType);
     cards_[1]->setValue(fileSizeText(qRound64(model.backup.databaseSizeMb * 1048576.0)),
                         trKey("settings.overview.quotaUsed",
                               {{"percent", QString::number(model.backup.storageUsagePercent, 'f', 0)}}));

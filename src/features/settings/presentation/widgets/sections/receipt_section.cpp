@@ -22,7 +22,7 @@ ReceiptSection::ReceiptSection(ReceiptSettings receipt, std::function<void(Recei
         .itemLabel =
             [](const QVariant& v) {
                 if (v.toInt() == ReceiptPapers::kA4WidthMm) return trKey("settings.receipt.widthA4");
-                return QString::number(v.toInt()) + QStringLiteral(" mm");
+                return trKey("settings.receipt.widthMm", {{QStringLiteral("width"), v.toInt()}});
             },
         .onChanged = [this](const QVariant& v) { change(receipt_.copyWith({.widthMm = v.toInt()})); },
         .hint = std::nullopt,

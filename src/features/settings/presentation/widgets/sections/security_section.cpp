@@ -99,7 +99,9 @@ void SecuritySection::setSection(const SecuritySettings& security) {
     security_ = security;
     avatar_->setText(security.currentUser.isEmpty() ? QStringLiteral("?") : security.currentUser.left(1));
     user_->setText(security.currentUser);
-    role_->setText(security.role);
+    // The stored default role is a plain English word; shown in the user's language.
+    role_->setText(security.role == QLatin1String("Administrator") ? trKey("settings.security.roleAdministrator")
+                                                                   : security.role);
     rememberLogin_->setValue(security.rememberLogin);
     sessionTimeout_->setValue(security.sessionTimeoutMinutes);
 }

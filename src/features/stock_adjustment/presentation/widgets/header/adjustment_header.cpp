@@ -2,6 +2,7 @@
 
 #include "core/components/status_chip.h"
 #include "core/localization/localization.h"
+#include "core/services/cashier/cashier.h"
 #include "core/utils/date_time_format.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/page_header.h"
@@ -50,7 +51,7 @@ QString AdjustmentInformation::dateText(const QDateTime& time) {
 
 void AdjustmentInformation::setAdjustment(const StockAdjustmentModel& adjustment) {
     number_->set(trKey("stockAdjustments.form.adjNumber"), adjustment.id);
-    author_->set(trKey("stockAdjustments.createdByLabel"), QStringLiteral("Admin"));
+    author_->set(trKey("stockAdjustments.createdByLabel"), Cashier::shown(adjustment.createdBy));
     date_->set(trKey("stockAdjustments.colDateTime"),
                dateText(adjustment.createdAt.value_or(QDateTime::currentDateTime())));
     if (shownStatus_ == adjustment.status && chip_) return;

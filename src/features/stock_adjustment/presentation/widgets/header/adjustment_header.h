@@ -38,6 +38,7 @@ public:
 
     MetaField* numberField() const { return number_; }
     MetaField* dateField() const { return date_; }
+    MetaField* authorField() const { return author_; }
     QString statusText() const;
 
 private:
