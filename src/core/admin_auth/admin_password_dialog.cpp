@@ -14,6 +14,7 @@
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/theme/app_decorations.h"
+#include "core/theme/app_text_styles.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -50,8 +51,14 @@ QCoro::Task<bool> setFirstPassword(QWidget* parent, bool unlockOnSuccess) {
     co_return true;
 }
 
-QCoro::Task<bool> askForPassword(QWidget* parent, bool unlockOnSuccess) {
+enum class Ask { unlessUnlocked, everyTime, everyTimeSayingSo };
+
+QCoro::Task<bool> askForPassword(QWidget* parent, bool unlockOnSuccess, Ask ask) {
     QPointer<QWidget> context(parent);
+    const auto notifier = serviceLocator().isRegistered<AdminSessionUnlockNotifier>()
+                              ? serviceLocator().get<AdminSessionUnlockNotifier>()
+                              : nullptr;
+    if (ask == Ask::unlessUnlocked && notifier && notifier->unlocked()) co_return true;
     const auto source = serviceLocator().get<AdminPasswordLocalSource>();
     std::optional<bool> isSet;
     try {
@@ -70,9 +77,9 @@ QCoro::Task<bool> askForPassword(QWidget* parent, bool unlockOnSuccess) {
         co_return stored;
     }
 
-    auto* dialog = new AdminPasswordDialog(unlockOnSuccess, serviceLocator().get<AdminAuthCubit>(),
-                                           serviceLocator().get<AdminSessionUnlockNotifier>(),
+    auto* dialog = new AdminPasswordDialog(unlockOnSuccess, serviceLocator().get<AdminAuthCubit>(), notifier,
                                            &BackendRecoveryAuthClient::fromProcessClient, context);
+    if (ask == Ask::everyTimeSayingSo) dialog->setNote(trKey("adminAuth.alwaysAsks"));
     auto closed = awaitDialog(dialog);
     const int code = co_await std::move(closed);
     co_return code == QDialog::Accepted;
@@ -81,13 +88,19 @@ QCoro::Task<bool> askForPassword(QWidget* parent, bool unlockOnSuccess) {
 }  // namespace
 
 QCoro::Task<bool> showAdminPasswordDialog(QWidget* parent) {
-    auto asked = askForPassword(parent, true);
+    auto asked = askForPassword(parent, true, Ask::unlessUnlocked);
+    const bool granted = co_await std::move(asked);
+    co_return granted;
+}
+
+QCoro::Task<bool> showAdminPasswordDialogEveryTime(QWidget* parent) {
+    auto asked = askForPassword(parent, true, Ask::everyTimeSayingSo);
     const bool granted = co_await std::move(asked);
     co_return granted;
 }
 
 QCoro::Task<bool> requireAdminVerification(QWidget* parent) {
-    auto asked = askForPassword(parent, false);
+    auto asked = askForPassword(parent, false, Ask::everyTime);
     const bool granted = co_await std::move(asked);
     co_return granted;
 }
@@ -102,6 +115,16 @@ AdminPasswordDialog::AdminPasswordDialog(bool unlockOnSuccess, std::shared_ptr<A
       recoveryClient_(std::move(recoveryClient)) {
     setBarrierDismissible(false);
     QVBoxLayout* column = AdminDialogParts::frame(this, trKey("adminAuth.passwordRequiredTitle"), nullptr);
+
+    noteBox_ = new QWidget(card());
+    auto* noteColumn = new QVBoxLayout(noteBox_);
+    noteColumn->setContentsMargins(0, 0, 0, 12);
+    note_ = new AppLabel(QString(), AppTextStyles::bodySmall(), noteBox_);
+    note_->setColor(&AppThemeColors::onSurfaceVariant);
+    note_->setMaxLines(0);
+    noteColumn->addWidget(note_);
+    noteBox_->hide();
+    column->addWidget(noteBox_);
 
     field_ = new AppInputField(
         [this] {
@@ -140,6 +163,11 @@ void AdminPasswordDialog::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [self] {
         if (self) self->field_->lineEdit()->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void AdminPasswordDialog::setNote(const QString& text) {
+    note_->setText(text);
+    noteBox_->setVisible(!text.isEmpty());
 }
 
 void AdminPasswordDialog::setBusy(bool busy) {

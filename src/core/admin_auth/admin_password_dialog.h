@@ -17,11 +17,15 @@ class AppLabel;
 class QPushButton;
 
 // Asks for the administrator password before a guarded action. True when the right
-// password was entered (or a recovery set a new one); the first success unlocks the
-// session for the rest of the run. While no password is stored yet, it asks for a new one
+// password was entered (or a recovery set a new one); a success unlocks the session until
+// the lock returns (the Lock button or the idle timeout). While the session is unlocked it
+// answers true without asking. While no password is stored yet, it asks for a new one
 // instead and answers true once that is stored.
 QCoro::Task<bool> showAdminPasswordDialog(QWidget* parent);
-// The same question, but the session stays as it is.
+// For actions that cannot be undone: asks even while the session is unlocked, and the
+// dialog says so. A success unlocks the session as above.
+QCoro::Task<bool> showAdminPasswordDialogEveryTime(QWidget* parent);
+// The question asked every time, but the session stays as it is.
 QCoro::Task<bool> requireAdminVerification(QWidget* parent);
 
 class AdminPasswordDialog : public AppDialog {
@@ -42,6 +46,9 @@ public:
 
     AppInputField* passwordField() const { return field_; }
     AppLabel* errorLabel() const { return error_; }
+    // The line under the title saying that this action always asks; hidden unless set.
+    void setNote(const QString& text);
+    AppLabel* noteLabel() const { return note_; }
     QPushButton* forgotButton() const { return forgot_; }
     QPushButton* cancelButton() const { return cancel_; }
     AppButton* confirmButton() const { return confirm_; }
@@ -63,6 +70,8 @@ private:
     std::shared_ptr<AdminAuthCubit> cubit_;
     std::shared_ptr<AdminSessionUnlockNotifier> notifier_;
     RecoveryClientFactory recoveryClient_;
+    QWidget* noteBox_;
+    AppLabel* note_;
     AppInputField* field_;
     AppLabel* error_;
     QPushButton* forgot_;

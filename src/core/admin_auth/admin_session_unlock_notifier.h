@@ -8,9 +8,10 @@
 
 class QTimer;
 
-// Whether the administrator password was entered in this run. The unlock ends after the
-// settings' session timeout without any input (mouse, keyboard, wheel, touch); the masked
-// figures then hide again.
+// Whether the administrator lock is open: the password was entered and the lock has not
+// returned since. It returns with the sidebar's Lock button or after the settings' session
+// timeout without any input (mouse, keyboard, wheel, touch); the masked figures then hide
+// again and protected actions ask again.
 class AdminSessionUnlockNotifier : public QObject {
     Q_OBJECT
 public:

@@ -90,6 +90,14 @@ TEST_F(AdminDialogScreenshots, DialogsAndMaskedValues) {
             save(composite(&window, {password, code}), "admin_code_dialog", dark, locale);
             code->done(QDialog::Rejected);
 
+            auto* always = new AdminPasswordDialog(true, cubit(), notifier(), {}, &window);
+            always->setNote(trKey("adminAuth.alwaysAsks"));
+            always->open();
+            settle(60);
+            save(composite(&window, {always}), "admin_password_dialog_always", dark, locale);
+            always->done(QDialog::Rejected);
+            delete always;
+
             auto* fresh = new AdminNewPasswordDialog(trKey("adminAuth.setNewTitle"), &window);
             fresh->open();
             fresh->newPasswordField()->setText("abc");

@@ -281,3 +281,52 @@ TEST_F(AdminDialogTest, ChangePasswordFlowReportsOnlyWhatHappened) {
     EXPECT_NE(AppSnackBar::current(window_.get()), nullptr);
     EXPECT_TRUE(verify("5678"));
 }
+
+// One unlock covers every protected action until the lock returns; actions that cannot be
+// undone ask each time and say why, and the verification of a password change always asks.
+TEST_F(AdminDialogTest, AnUnlockCoversTheProtectedActionsUntilTheLockReturns) {
+    storePassword("1234");
+    auto first = showAdminPasswordDialog(window_.get());
+    auto* dialog = waitFor<AdminPasswordDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->noteLabel()->isVisible());
+    typeAndEnter(dialog->passwordField()->lineEdit(), "1234");
+    ASSERT_TRUE(TestEnv::wait(std::move(first)));
+    settle();
+
+    for (int action = 0; action < 3; ++action) {
+        auto again = showAdminPasswordDialog(window_.get());
+        EXPECT_TRUE(TestEnv::wait(std::move(again)));
+        EXPECT_EQ(find<AdminPasswordDialog>(), nullptr);
+    }
+
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<bool>(QWidget*)> ask;
+        bool saysWhy;
+    };
+    const Case asking[] = {{"every time", &showAdminPasswordDialogEveryTime, true},
+                           {"verification", &requireAdminVerification, false}};
+    for (const Case& c : asking) {
+        SCOPED_TRACE(c.name);
+        auto asked = c.ask(window_.get());
+        dialog = waitFor<AdminPasswordDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->noteLabel()->isVisible(), c.saysWhy);
+        if (c.saysWhy) {
+            EXPECT_EQ(dialog->noteLabel()->text(), trKey("adminAuth.alwaysAsks"));
+        }
+        dialog->cancelButton()->click();
+        EXPECT_FALSE(TestEnv::wait(std::move(asked)));
+        EXPECT_TRUE(notifier()->unlocked());  // a refusal there leaves the unlock alone
+        settle();
+    }
+
+    notifier()->lock();
+    auto locked = showAdminPasswordDialog(window_.get());
+    dialog = waitFor<AdminPasswordDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->cancelButton()->click();
+    EXPECT_FALSE(TestEnv::wait(std::move(locked)));
+    EXPECT_FALSE(notifier()->unlocked());
+}

@@ -1,3 +1,4 @@
+#include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/storage/preference_store.h"
@@ -127,4 +128,29 @@ TEST(SideBarLayout, ACompactWindowCollapsesWithoutStoringAndWideningRestores) {
     ASSERT_TRUE(w.settledAt(SideBarLayout::expandedWidth));
     EXPECT_TRUE(w.sidebar->header()->toggleButton()->isVisible());
     EXPECT_FALSE(stored().has_value());
+}
+
+// The administrator lock can be closed again without restarting, expanded or collapsed.
+TEST(SideBarLayout, TheLockButtonShowsWhileUnlockedAndLocks) {
+    PreferenceStore::instance().clear();
+    serviceLocator().reset();
+    auto notifier = std::make_shared<AdminSessionUnlockNotifier>();
+    serviceLocator().registerInstance<AdminSessionUnlockNotifier>(notifier);
+    for (QSize size : {QSize(1400, 800), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        SidebarWindow w(size);
+        AppIconButton* lock = w.sidebar->footer()->lockButton();
+        TestEnv::settle();
+        EXPECT_FALSE(lock->isVisible());
+        notifier->unlock();
+        TestEnv::settle();
+        ASSERT_TRUE(lock->isVisible());
+        EXPECT_EQ(lock->toolTip(), trKey("nav.lock"));
+        QTest::mouseClick(lock, Qt::LeftButton);
+        EXPECT_FALSE(notifier->unlocked());
+        TestEnv::settle();
+        EXPECT_FALSE(lock->isVisible());
+        EXPECT_EQ(w.signOuts, 0);
+    }
+    serviceLocator().reset();
 }

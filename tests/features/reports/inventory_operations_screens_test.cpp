@@ -172,11 +172,13 @@ TEST_F(ReportScreensTest, LockedSessionMasksOnlyMoney) {
     EXPECT_TRUE(charts.front()->totalShown());
 }
 
-TEST_F(ReportScreensTest, EveryExportAsksForThePasswordAndCancellingWritesNothing) {
+TEST_F(ReportScreensTest, EveryExportAsksWhileLockedAndCancellingWritesNothing) {
     seedShop();
+    const auto notifier = serviceLocator().get<AdminSessionUnlockNotifier>();
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         suggestedNames.clear();
+        notifier->lock();
         Screen screen = openLoaded(c);
         const QString fileName = QString::fromLatin1(c.baseName) + QStringLiteral(".csv");
 
@@ -205,11 +207,19 @@ TEST_F(ReportScreensTest, EveryExportAsksForThePasswordAndCancellingWritesNothin
         const QList<QByteArray> lines = file.readAll().split('\n');
         EXPECT_EQ(lines.size(), screen.rowCount() + 1);
 
-        // Unlocked or not, the next export asks again; cancelling it leaves the file alone.
+        // Unlocked now: the next export goes ahead without asking.
+        QFile::remove(exportPath(fileName));
+        clickExport(screen);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return QFileInfo::exists(exportPath(fileName)); }));
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen.widget->isExporting(); }));
+        EXPECT_EQ(suggestedNames.size(), 2);
+
+        // Once the lock returns it asks again; cancelling it leaves the file alone.
+        notifier->lock();
         QFile::remove(exportPath(fileName));
         clickExport(screen);
         EXPECT_TRUE(answerAdminPassword({}));
-        EXPECT_EQ(suggestedNames.size(), 1);
+        EXPECT_EQ(suggestedNames.size(), 2);
         EXPECT_FALSE(QFileInfo::exists(exportPath(fileName)));
         window.reset();
     }
@@ -253,6 +263,7 @@ void seedBeyondAPage(TestDatabase& db, int n) {
 // workbook alike.
 TEST_F(ReportScreensTest, AnExportHoldsTheWholeReportNotThePageOnScreen) {
     seedBeyondAPage(db, 25);
+    serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         Screen screen = openLoaded(c);
@@ -262,7 +273,6 @@ TEST_F(ReportScreensTest, AnExportHoldsTheWholeReportNotThePageOnScreen) {
             const QString fileName = QString::fromLatin1(c.baseName) + (entry == 0 ? QStringLiteral(".csv") : QStringLiteral(".xlsx"));
             chooseExportFile(fileName);
             clickExport(screen, entry);
-            ASSERT_TRUE(answerAdminPassword(QString::fromLatin1(kAdminPassword)));
             ASSERT_TRUE(TestEnv::waitUntil([&] { return QFileInfo::exists(exportPath(fileName)); }));
             ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen.widget->isExporting(); }));
             qsizetype rows = 0;
@@ -295,7 +305,6 @@ TEST_F(ReportScreensTest, AnExportHoldsTheWholeReportNotThePageOnScreen) {
     searched.widget = valuation;
     chooseExportFile(QStringLiteral("gone.csv"));
     clickExport(searched);
-    ASSERT_TRUE(answerAdminPassword(QString::fromLatin1(kAdminPassword)));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return QFileInfo::exists(exportPath(QStringLiteral("gone.csv"))); }));
     QFile file(exportPath(QStringLiteral("gone.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -312,16 +321,15 @@ TEST_F(ReportScreensTest, AnArabicWorkbookIsRightToLeftWithTranslatedValuesAndDa
         ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
     } back;
     Localization::instance().setLocale(QStringLiteral("ar"));
+    serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
     const Case movement = cases()[3];
     Screen screen = openLoaded(movement);
     chooseExportFile(QStringLiteral("movement.xlsx"));
     clickExport(screen, 1);
-    ASSERT_TRUE(answerAdminPassword(QString::fromLatin1(kAdminPassword)));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return QFileInfo::exists(exportPath(QStringLiteral("movement.xlsx"))); }));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen.widget->isExporting(); }));
     chooseExportFile(QStringLiteral("movement.csv"));
     clickExport(screen, 0);
-    ASSERT_TRUE(answerAdminPassword(QString::fromLatin1(kAdminPassword)));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return QFileInfo::exists(exportPath(QStringLiteral("movement.csv"))); }));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen.widget->isExporting(); }));
 

@@ -141,7 +141,7 @@ TEST_F(ProfitReportScreenTest, OnlyRevenueCostAndProfitSort) {
     }
 }
 
-TEST_F(ProfitReportScreenTest, ExportAsksEveryTimeAndWritesTheCurrentPage) {
+TEST_F(ProfitReportScreenTest, ExportAsksWhileLockedAndWritesTheCurrentPage) {
     seedOneSale();
     open();
     const QString path = outDir.filePath("profit.csv");
@@ -162,14 +162,20 @@ TEST_F(ProfitReportScreenTest, ExportAsksEveryTimeAndWritesTheCurrentPage) {
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
               ProfitReportScreen::exportHeaders().join(',') + "\r\nS-2025-0001,100.00,60.00,40.00,40.0%");
 
-    // Unlocked now, yet the next export asks again.
+    // Unlocked now: the next export goes ahead; once the lock returns it asks again.
+    const int asked = saveAsked;
     auto again = screen->authorizeAndExport();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return saveAsked == asked + 1 && !screen->isExporting(); }));
+    lock();
+    auto locked = screen->authorizeAndExport();
     EXPECT_TRUE(answerPassword(false));
+    EXPECT_EQ(saveAsked, asked + 1);
 }
 
 TEST_F(ProfitReportScreenTest, ExcelAndPdfOfTheCurrentPage) {
     seedOneSale();
     open();
+    unlock();
     const auto read = [](const QString& program, const QStringList& args) {
         QProcess p;
         p.start(program, args);
@@ -179,7 +185,6 @@ TEST_F(ProfitReportScreenTest, ExcelAndPdfOfTheCurrentPage) {
     const QString xlsx = outDir.filePath("profit.xlsx");
     saveTo(xlsx);
     auto excel = screen->authorizeAndExport(ProfitExportFormat::excel);
-    ASSERT_TRUE(answerPassword(true));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(xlsx); }));
     const QString sheet = read("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
     EXPECT_TRUE(sheet.contains("S-2025-0001"));
@@ -189,7 +194,6 @@ TEST_F(ProfitReportScreenTest, ExcelAndPdfOfTheCurrentPage) {
     const QString pdf = outDir.filePath("profit.pdf");
     saveTo(pdf);
     auto paper = screen->authorizeAndExport(ProfitExportFormat::pdf);
-    ASSERT_TRUE(answerPassword(true));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(pdf); }));
     const QString text = read("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(text.contains(trKey("reports.profit.title"))) << text.toStdString();

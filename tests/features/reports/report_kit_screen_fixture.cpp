@@ -72,6 +72,8 @@ void ReportScreenFixture::seedOneSale() {
 
 void ReportScreenFixture::unlock() { serviceLocator().get<AdminSessionUnlockNotifier>()->unlock(); }
 
+void ReportScreenFixture::lock() { serviceLocator().get<AdminSessionUnlockNotifier>()->lock(); }
+
 bool ReportScreenFixture::answerPassword(bool give) {
     AdminPasswordDialog* dialog = nullptr;
     TestEnv::waitUntil([&] {

@@ -27,6 +27,7 @@ protected:
     // One completed sale on 2025-03-04: subtotal 100, tax 14, ten items costing 6 each.
     void seedOneSale();
     void unlock();
+    void lock();
     // Answers the visible administrator password dialog; false when none showed.
     bool answerPassword(bool give);
     QString snackText() const;

@@ -1,4 +1,6 @@
 #include "core/admin_auth/admin_password_dialog.h"
+#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
@@ -400,8 +402,14 @@ TEST_F(BackupCardTest, EachListedBackupRestoresThroughTheStepsOfAnImportAndStays
     ASSERT_TRUE(answerAdminPassword(Answer::wrong));
     EXPECT_EQ(database.count("categories"), 1);
 
+    // Even while unlocked a restore asks again, and says why.
+    serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
     rowOf(first)->restoreButton()->click();
     ASSERT_TRUE(answerConfirmation(true));
+    AdminPasswordDialog* asking = waitForDialog<AdminPasswordDialog>();
+    ASSERT_NE(asking, nullptr);
+    EXPECT_TRUE(asking->noteLabel()->isVisible());
+    EXPECT_EQ(asking->noteLabel()->text(), trKey("adminAuth.alwaysAsks"));
     ASSERT_TRUE(answerAdminPassword());
     EXPECT_EQ(closeRestoreResult().first, trKey("settings.backup.restoreDoneTitle"));
     EXPECT_EQ(database.count("categories"), 0);

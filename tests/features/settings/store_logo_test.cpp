@@ -3,6 +3,7 @@
 
 #include "settings_page_fixture.h"
 
+#include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/documents/report_print_service.h"
@@ -60,7 +61,9 @@ protected:
     Json storedStoreInfo() const {
         return Json::parse(store.getString(QStringLiteral("settings_store_info")).value_or(QStringLiteral("{}")).toStdString());
     }
+    // Locked first: each save here is one the password dialog stands before.
     void saveAsAdministrator() {
+        serviceLocator().get<AdminSessionUnlockNotifier>()->lock();
         page->footerSaveButton()->button()->click();
         ASSERT_TRUE(answerAdminPassword(Answer::right));
         ASSERT_TRUE(TestEnv::waitUntil([this] {

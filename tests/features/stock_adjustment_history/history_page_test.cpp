@@ -288,7 +288,7 @@ TEST_F(HistoryPageTest, BadStoredStatusShowsTheErrorAndRetryRecovers) {
     EXPECT_EQ(view()->tableSection()->table()->rowsView()->rowCount(), 1u);
 }
 
-TEST_F(HistoryPageTest, ExportAsksThePasswordAndWritesOneRowPerLine) {
+TEST_F(HistoryPageTest, ExportAsksThePasswordWhileLockedAndWritesOneRowPerLine) {
     insertAdjustment("adj-1", storedNowPlus(-60), "damaged", "completed", "Admin", -30,
                      {{"p1", -3, 10}, {"p2", 2, 4}});
     insertAdjustment("adj-old", storedNowPlus(-90LL * 24 * 3600), "theft", "completed", "Admin", -5, {{"p1", -1, 10}});
@@ -329,9 +329,9 @@ TEST_F(HistoryPageTest, ExportAsksThePasswordAndWritesOneRowPerLine) {
     EXPECT_TRUE(rows[1].endsWith(",-3,-30.00")) << rows[1].toStdString();
     EXPECT_TRUE(rows[2].endsWith(",+2,")) << rows[2].toStdString();
 
-    // The workbook: the time a date cell, the reason and status as words.
+    // The workbook: the time a date cell, the reason and status as words. Unlocked by the
+    // right password above, it is written without asking.
     auto workbook = view()->header()->exportHistory(Documents::TableFormat::excel);
-    ASSERT_TRUE(answerAdminPassword(QString::fromLatin1(kAdminPassword)));
     QString xlsx;
     TestEnv::waitUntil([&] {
         for (const QString& name : QDir(out.path()).entryList(QDir::Files))

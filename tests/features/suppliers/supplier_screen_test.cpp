@@ -274,7 +274,7 @@ TEST_F(SupplierPage, ARefusedSaveKeepsTheFormAndTheInput) {
     EXPECT_FALSE(screen->cubit()->state().isFormOpen);
 }
 
-TEST_F(SupplierPage, DeleteAsksTwiceAndACancelledPasswordChangesNothing) {
+TEST_F(SupplierPage, DeleteAsksTwiceWhileLockedAndACancelledPasswordChangesNothing) {
     open();
     tile("Blue River Trading")->chooseDelete();
     auto* confirm = visibleDialog<AppConfirmDialog>();
@@ -294,10 +294,9 @@ TEST_F(SupplierPage, DeleteAsksTwiceAndACancelledPasswordChangesNothing) {
     EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText().contains("FOREIGN KEY"); })) << snackText().toStdString();
     EXPECT_NE(tile("Blue River Trading"), nullptr);
 
+    // Unlocked by the right password above: the confirmation alone stands before the next.
     tile("Nile Foods")->chooseDelete();
     visibleDialog<AppConfirmDialog>()->confirmButton()->click();
-    settle(100);
-    ASSERT_TRUE(answerPassword(true));
     TestEnv::waitUntil([&] { return db.count("suppliers") == 1; });
     EXPECT_EQ(db.count("suppliers"), 1);
     EXPECT_EQ(tile("Nile Foods"), nullptr);

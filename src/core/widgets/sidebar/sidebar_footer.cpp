@@ -1,5 +1,7 @@
 #include "core/widgets/sidebar/sidebar_footer.h"
 
+#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -64,11 +66,27 @@ SidebarFooter::SidebarFooter(const QString& userName, const QString& picturePath
     connect(signOut_, &QAbstractButton::clicked, this, [onSignOut = std::move(onSignOut)] {
         if (onSignOut) onSignOut();
     });
+    lock_ = new AppIconButton(QStringLiteral("lock_open"), 20, ThemeColor(&AppThemeColors::sidebarForeground), this);
+    lock_->setObjectName(QStringLiteral("SidebarLock"));
+    lock_->setHighlightColor(ThemeColor(&AppThemeColors::sidebarItemHover));
+    lock_->setCornerRadius(8);
+    lock_->setPadding(6);
+    if (serviceLocator().isRegistered<AdminSessionUnlockNotifier>()) {
+        const auto notifier = serviceLocator().get<AdminSessionUnlockNotifier>();
+        connect(lock_, &QAbstractButton::clicked, this, [notifier] { notifier->lock(); });
+        connect(notifier.get(), &AdminSessionUnlockNotifier::unlockedChanged, this, [this] { showLockState(); });
+    }
     layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
     layout_->setContentsMargins(12, 12, 12, 16);
     setUser(userName, picturePath);
     retranslate();
     arrange();
+    showLockState();
+}
+
+void SidebarFooter::showLockState() {
+    lock_->setVisible(serviceLocator().isRegistered<AdminSessionUnlockNotifier>() &&
+                      serviceLocator().get<AdminSessionUnlockNotifier>()->unlocked());
 }
 
 QString SidebarFooter::userName() const { return name_->text(); }
@@ -84,7 +102,11 @@ void SidebarFooter::setExpanded(bool expanded) {
     arrange();
 }
 
-void SidebarFooter::retranslate() { signOut_->setToolTip(trKey("nav.logout")); }
+void SidebarFooter::retranslate() {
+    signOut_->setToolTip(trKey("nav.logout"));
+    lock_->setToolTip(trKey("nav.lock"));
+    lock_->setAccessibleName(trKey("nav.lock"));
+}
 
 void SidebarFooter::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -101,11 +123,13 @@ void SidebarFooter::arrange() {
         layout_->setSpacing(10);
         layout_->addWidget(avatar_, 0, Qt::AlignVCenter);
         layout_->addWidget(name_, 1, Qt::AlignVCenter);
+        layout_->addWidget(lock_, 0, Qt::AlignVCenter);
         layout_->addWidget(signOut_, 0, Qt::AlignVCenter);
     } else {
         layout_->setDirection(QBoxLayout::TopToBottom);
         layout_->setSpacing(8);
         layout_->addWidget(avatar_, 0, Qt::AlignHCenter);
+        layout_->addWidget(lock_, 0, Qt::AlignHCenter);
         layout_->addWidget(signOut_, 0, Qt::AlignHCenter);
     }
 }

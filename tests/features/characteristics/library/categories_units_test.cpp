@@ -1,3 +1,5 @@
+#include "core/dependency_injection/service_locator.h"
+#include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "library_fixture.h"
 
 #include "core/admin_auth/admin_password_dialog.h"
@@ -9,6 +11,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/report_sub_nav_chip.h"
 #include "features/category/data/datasources/category_local_datasource.h"
@@ -251,11 +254,16 @@ TEST_F(CategoriesUnitsTest, AnUnusedNameIsDeletedOnlyAfterConfirmationAndThePass
         settle();
         EXPECT_EQ(db.count(c.table), before);
 
+        // Asked even while unlocked (the unit after the category), and the dialog says why.
         tab->deleteButton(c.kind, c.id)->click();
         confirm = confirmation();
         ASSERT_NE(confirm, nullptr);
         confirm->confirmButton()->click();
+        AdminPasswordDialog* asking = TestAdminLock::waitForDialog();
+        ASSERT_NE(asking, nullptr);
+        EXPECT_EQ(asking->noteLabel()->text(), trKey("adminAuth.alwaysAsks"));
         ASSERT_TRUE(TestAdminLock::answer(true));
+        EXPECT_TRUE(serviceLocator().get<AdminSessionUnlockNotifier>()->unlocked());
         EXPECT_TRUE(TestEnv::waitUntil([&] { return db.count(c.table) == before - 1; }));
         EXPECT_TRUE(TestEnv::waitUntil([&] { return tab->deleteButton(c.kind, c.id) == nullptr; }));
     }

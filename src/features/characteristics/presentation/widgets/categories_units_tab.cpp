@@ -334,7 +334,7 @@ QCoro::Task<> CategoriesUnitsTab::deleteEntry(Kind kind, qint64 id) {
                                         trKey(keyOf(kind, "categories.deleteTitle", "units.deleteTitle")));
     co_await asked;
     if (!*alive || !*confirmed) co_return;
-    auto verifying = showAdminPasswordDialog(this);
+    auto verifying = showAdminPasswordDialogEveryTime(this);
     const bool allowed = co_await verifying;
     if (!*alive || !allowed) co_return;
 

@@ -441,7 +441,7 @@ QCoro::Task<> BackupSection::restoreFrom(QString path) {
     auto confirmed = BackupConfirmDialog::show(self, trKey("settings.backup.importTitle"), message,
                                                trKey("settings.backup.import"));
     if (!co_await confirmed || !self) co_return;
-    auto asked = showAdminPasswordDialog(self);
+    auto asked = showAdminPasswordDialogEveryTime(self);
     if (!co_await asked || !self) co_return;
     BackupProgressDialog::show(self, trKey("settings.backup.importingDatabase"));
     // The holder reloads the list and the counters of the restored database.
