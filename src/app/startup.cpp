@@ -2,6 +2,7 @@
 
 #include "app/my_app.h"
 #include "app/setup_service_locator.h"
+#include "app/window_placement.h"
 #include "core/database/database_service.h"
 #include "core/database/kept_totals_watch.h"
 #include "core/localization/localization.h"
@@ -25,7 +26,6 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 
 #include <SQLiteCpp/Database.h>
@@ -70,13 +70,7 @@ QCoro::Task<> backUpNow(std::shared_ptr<BackupCubit> cubit) {
 }
 
 void prepareWindow(QMainWindow* window) {
-    window->setWindowState(window->windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
-    window->resize(1280, 720);
-    if (QScreen* screen = window->screen()) {
-        const QRect available = screen->availableGeometry();
-        window->move(available.center() - QPoint(640, 360));
-    }
-    window->setMinimumSize(1050, 680);
+    WindowPlacement::restore(window);
     window->show();
     window->activateWindow();
     window->setFocus();

@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "app/startup.h"
+#include "app/window_placement.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
+
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -106,10 +109,14 @@ TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return window->isVisible(); }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ambrel"));
-    EXPECT_EQ(window->size(), QSize(1280, 720));
-    EXPECT_EQ(window->minimumSize(), QSize(1050, 680));
+    // The test screen is smaller than the window's usual size: it opens fitted into it.
+    const QRect available = window->screen()->availableGeometry();
+    const QRect room = available.marginsRemoved(WindowPlacement::kFrame);
+    EXPECT_TRUE(room.contains(window->geometry()));
+    EXPECT_EQ(window->size(), WindowPlacement::kPreferred.boundedTo(room.size()));
+    EXPECT_EQ(window->minimumSize(), WindowPlacement::kMinimum.boundedTo(room.size()));
     window->resize(600, 400);
-    EXPECT_EQ(window->size(), QSize(1050, 680));
+    EXPECT_EQ(window->size(), window->minimumSize());
 
     // The next start empties the log before writing its own lines.
     DebugLogger::init();
