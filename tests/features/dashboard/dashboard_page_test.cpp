@@ -420,3 +420,14 @@ TEST_F(DashboardPage, ThemeSetsAndInsightTilesFollowTheirInputs) {
 }
 
 }  // namespace
+
+// The orders chart draws one series, and its legend names it.
+TEST_F(DashboardPage, TheOrdersLegendNamesTheSeriesDrawn) {
+    OrdersChartCard card({1, 2, 0, 3, 1, 0, 2}, false);
+    QStringList texts;
+    for (AppLabel* label : card.findChildren<AppLabel*>()) texts << label->text();
+    EXPECT_EQ(texts, (QStringList{trKey("dashboard.charts.ordersTrend"), trKey("dashboard.charts.salesPerDay")}));
+    ChartPlaceholder* chart = card.findChild<ChartPlaceholder*>();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->chartPainter().color, AppTheme::colors().secondary);
+}

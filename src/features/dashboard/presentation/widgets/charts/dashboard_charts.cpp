@@ -78,22 +78,16 @@ private:
     AppThemeColors::Role role_;
 };
 
-QWidget* legend() {
+// The one series the chart draws, in its colour.
+QWidget* legend(AppThemeColors::Role role, const char* key) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    const std::pair<AppThemeColors::Role, const char*> entries[] = {{&AppThemeColors::secondary, "dashboard.charts.standard"},
-                                                                    {&AppThemeColors::primary, "dashboard.charts.priority"}};
-    bool first = true;
-    for (const auto& [role, key] : entries) {
-        if (!first) layout->addSpacing(12);
-        first = false;
-        layout->addWidget(new LegendDot(role));
-        auto* label = new AppLabel(trKey(key), DashboardText::labelSmall());
-        label->setColor(ThemeColor(&AppThemeColors::onSurfaceVariant));
-        layout->addWidget(label);
-    }
+    layout->addWidget(new LegendDot(role));
+    auto* label = new AppLabel(trKey(key), DashboardText::labelSmall());
+    label->setColor(ThemeColor(&AppThemeColors::onSurfaceVariant));
+    layout->addWidget(label);
     return row;
 }
 
@@ -231,7 +225,9 @@ OrdersChartCard::OrdersChartCard(const QList<double>& weeklyOrders, bool loading
         return;
     }
     chart_ = new ChartPlaceholder(orSevenZeros(weeklyOrders), ChartType::line, AppTheme::colors().secondary);
-    layout->addWidget(chartCard(chartHeader(trKey("dashboard.charts.ordersTrend"), legend()), chart_));
+    layout->addWidget(chartCard(
+        chartHeader(trKey("dashboard.charts.ordersTrend"), legend(&AppThemeColors::secondary, "dashboard.charts.salesPerDay")),
+        chart_));
 }
 
 }  // namespace Dashboard
