@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "offline_start.h"
 #include "core/admin_auth/admin_auth_cubit.h"
+#include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
@@ -112,8 +113,10 @@ TEST(Screenshots, HomeShellDestinations) {
     window->resize(1100, 720);
     settle(400);
     window->grab().save(QDir(out).filePath(QStringLiteral("home_1100x720_light_en_compact.png")));
-    // Compact density with large text, on the dashboard, products and the point of sale.
+    // Compact density with large text, on the dashboard, products and the point of sale,
+    // unlocked: the figures shown and the sidebar's Lock button with them.
     window->resize(1280, 720);
+    serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
     EffectiveSettingsValues appearance = EffectiveSettings::current();
     appearance.compactDensity = true;
     appearance.largeText = true;
@@ -122,7 +125,7 @@ TEST(Screenshots, HomeShellDestinations) {
         AppTheme::apply(dark, false);
         for (const char* locale : {"en", "ar"}) {
             Localization::instance().setLocale(QString::fromLatin1(locale));
-            for (int index = 0; index < qMin<int>(3, entries.size()); ++index) {
+            for (int index : {HomeDestination::dashboard, HomeDestination::products, HomeDestination::pointOfSale}) {
                 home->homeCubit()->navigate(index);
                 settle(300);
                 const QString name = QStringLiteral("dense_large_1280x720_%1_%2_%3.png")

@@ -18,6 +18,7 @@
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/pos/presentation/pos_screen.h"
+#include "features/pos/presentation/widgets/product_grid.h"
 #include "features/reports/presentation/screens/reports_screen.h"
 #include "features/reports/presentation/screens/sales_report_screen.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
@@ -192,6 +193,29 @@ TEST_F(SettingsEffectsTest, DensityTextSizeAndMotionApplyAtOnceToOpenWidgets) {
     AppMotion::start(&fade);
     EXPECT_EQ(fade.state(), QAbstractAnimation::Running);
     EXPECT_FALSE(finished);
+}
+
+}  // namespace
+
+namespace {
+
+// The counter's tiles paint their own text: a larger text size makes them taller at once.
+TEST_F(SettingsEffectsTest, LargeTextReachesTheCountersTilesAtOnce) {
+    pos::PosProductListModel model;
+    pos::ProductTileView tiles(&model);
+    tiles.resize(900, 600);
+    tiles.show();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return tiles.gridSize().height() > 0; }));
+    const int height = tiles.gridSize().height();
+
+    SettingsCubit& settings = *root->settingsCubit();
+    const AppearanceSettings normal = settings.state().settings.appearance;
+    settings.updateAppearance(normal.copyWith({.largeText = true}));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return tiles.gridSize().height() > height; })) << tiles.gridSize().height();
+    EXPECT_GT(pos::ProductCard::tileHeight(tiles.font()), height - 10);
+
+    settings.updateAppearance(normal);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return tiles.gridSize().height() == height; })) << tiles.gridSize().height();
 }
 
 }  // namespace

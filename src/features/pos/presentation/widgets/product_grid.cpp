@@ -1,6 +1,7 @@
 #include "features/pos/presentation/widgets/product_grid.h"
 
 #include "core/localization/localization.h"
+#include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/currency_formatter.h"
@@ -62,23 +63,26 @@ namespace {
 constexpr int kTilePadding = 10;
 constexpr int kPictureHeight = 64;
 
+// The tiles' sizes follow the settings' text size, as every other text does.
+int scaled(int pixelSize) { return qMax(1, qRound(pixelSize * AppFonts::scale())); }
+
 QFont tileNameFont(const QFont& base) {
     QFont font = base;
-    font.setPixelSize(13);
+    font.setPixelSize(scaled(13));
     font.setWeight(QFont::DemiBold);
     return font;
 }
 
 QFont tilePriceFont(const QFont& base) {
     QFont font = base;
-    font.setPixelSize(14);
+    font.setPixelSize(scaled(14));
     font.setBold(true);
     return font;
 }
 
 QFont tileSmallFont(const QFont& base) {
     QFont font = base;
-    font.setPixelSize(11);
+    font.setPixelSize(scaled(11));
     return font;
 }
 
@@ -176,7 +180,7 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         painter->setPen(colors.onDanger);
         QFont badgeFont = option.font;
         badgeFont.setBold(true);
-        badgeFont.setPixelSize(12);
+        badgeFont.setPixelSize(scaled(12));
         painter->setFont(badgeFont);
         painter->drawText(badge, Qt::AlignCenter, trKey("pos.product.outOfStock"));
     }
@@ -238,6 +242,11 @@ ProductTileView::ProductTileView(PosProductListModel* model, QWidget* parent)
     setViewportMargins(11, 11, 11, 11);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
+    // A new text size changes the tiles' height.
+    AppTheme::onChange(this, [this] {
+        relayout();
+        viewport()->update();
+    });
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         const auto product = model_->product(index.row());
         if (product && !product->isOutOfStock) Q_EMIT productTapped(product);
