@@ -93,6 +93,10 @@ protected:
 TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
     seed();
     each([&](bool dark, const QString& locale) {
+        open(1132);  // as a 1440 wide window shows it beside the sidebar
+        save("sales_loaded_1440", dark, locale);
+        window.reset();
+        settle(20);
         open(1500);
         save("sales_loaded", dark, locale);
         screen->header()->exportButton()->click();

@@ -4,6 +4,7 @@
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 
 #include <QDir>
+#include <QScrollArea>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -150,6 +151,27 @@ TEST_F(SalesPage, ASearchShowsItsPageBeforeItsFigures) {
     EXPECT_EQ(table()->footer()->rangeLabel()->text(),
               trKey("sales.showingResults", {{"start", 1}, {"end", 10}, {"total", 23}}));
     EXPECT_TRUE(screen->header()->exportButton()->isEnabled());
+}
+
+// The summary cards share the page's width without sideways scrolling: at 1440 wide the
+// page beside the sidebar is 1132, which holds two rows of three.
+TEST_F(SalesPage, TheSummaryCardsFitThePageWidth) {
+    seedThisMonth(2);
+    for (const auto& [body, columns] : {std::pair{1132, 3}, std::pair{1600, 6}, std::pair{700, 2}}) {
+        SCOPED_TRACE(body);
+        openPage(body);
+        ASSERT_NE(loadedBody(), nullptr);
+        SalesSummarySection* summary = loadedBody()->summary();
+        EXPECT_EQ(summary->columns(), columns);
+        EXPECT_LE(summary->width(), body);
+        EXPECT_EQ(summary->findChild<QScrollArea*>(), nullptr);
+        for (QWidget* card : summary->cardWidgets()) {
+            EXPECT_GE(card->x(), 0);
+            EXPECT_LE(card->geometry().right(), summary->width() - 1);
+            EXPECT_GE(card->width(), SalesSummarySection::kMinimumCardWidth);
+            for (AppLabel* text : card->findChildren<AppLabel*>()) EXPECT_FALSE(text->isElided()) << text->text().toStdString();
+        }
+    }
 }
 
 TEST_F(SalesPage, TheTableScrollsSidewaysOnlyWhenNarrowerThan900) {

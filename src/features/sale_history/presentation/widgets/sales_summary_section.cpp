@@ -12,8 +12,8 @@
 
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace SalesHistory {
@@ -39,21 +39,14 @@ QList<SummaryCardData> SalesSummarySection::cards(const SalesSummaryModel& s) {
 }
 
 SalesSummarySection::SalesSummarySection(const SalesSummaryModel& summary, QWidget* parent) : QWidget(parent) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    area_ = new QScrollArea(this);
-    area_->setFrameShape(QFrame::NoFrame);
-    area_->setWidgetResizable(true);
-    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(area_);
-    auto* strip = new QWidget;
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(kSpacing);
+    grid_->setVerticalSpacing(kSpacing);
     for (const SummaryCardData& data : cards(summary)) {
-        auto* card = new DecoratedBox([](const DecoratedBox& box) { return cardDecoration(&box); },
-                                      strip);
-        card->setFixedWidth(250);
+        auto* card = new DecoratedBox([](const DecoratedBox& box) { return cardDecoration(&box); }, this);
+        // The section decides the columns from its width: a card never widens the page.
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* line = new QHBoxLayout(card);
         line->setContentsMargins(16, 14, 16, 14);
         line->setSpacing(12);
@@ -86,12 +79,30 @@ SalesSummarySection::SalesSummarySection(const SalesSummaryModel& summary, QWidg
         line->addLayout(texts, 1);
         labels_ << label;
         values_ << value;
-        row->addWidget(card);
+        cards_ << card;
     }
-    row->addStretch(1);
-    area_->setWidget(strip);
-    makeScrollAreaTransparent(area_);
-    area_->setFixedHeight(strip->sizeHint().height() + 12);  // room for the sideways scroll bar
+    arrange(static_cast<int>(cards_.size()));
+}
+
+int SalesSummarySection::columnsFor(int width) {
+    // Divisors of six, so the rows stay even.
+    for (int columns : {6, 3, 2})
+        if (columns * kMinimumCardWidth + (columns - 1) * kSpacing <= width) return columns;
+    return 1;
+}
+
+void SalesSummarySection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange(columnsFor(width()));
+}
+
+void SalesSummarySection::arrange(int columns) {
+    if (columns == columns_) return;
+    columns_ = columns;
+    for (QWidget* card : cards_) grid_->removeWidget(card);
+    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnStretch(c, 0);
+    for (int i = 0; i < cards_.size(); ++i) grid_->addWidget(cards_[i], i / columns, i % columns);
+    for (int c = 0; c < columns; ++c) grid_->setColumnStretch(c, 1);
 }
 
 void SalesSummarySection::setSummary(const SalesSummaryModel& summary, bool pending) {
