@@ -92,6 +92,8 @@ TEST_F(ReportScreenshots, SalesLoadedAndLocked) {
     unlock();
     shoot<SalesReportScreen, SalesReportCubit>("sales_report_loaded", make);
     shoot<SalesReportScreen, SalesReportCubit>("sales_report_narrow", make, 860, 1700);
+    // As a 1440 wide window shows it beside the sidebar.
+    shoot<SalesReportScreen, SalesReportCubit>("sales_report_1440", make, 1180, 1500);
 }
 
 TEST_F(ReportScreenshots, SalesEmptyAndError) {

@@ -5,6 +5,7 @@
 
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/documents/report_print_service.h"
@@ -19,6 +20,8 @@
 #include "support/xlsx_cells.h"
 
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -352,3 +355,51 @@ TEST_F(SalesReportScreenTest, ClosingTheScreenDuringAnExportIsSafe) {
     settle(100);
     EXPECT_EQ(saveAsked, 0);
 }
+
+namespace {
+
+// Beside the sidebar of a 1440 wide window the log's columns fit without sideways scrolling,
+// with six-figure amounts, twelve-hour times and long cashier names, in both languages.
+TEST_F(SalesReportScreenTest, TheLogFitsBesideTheSidebarAt1440) {
+    addProduct("p1", "Sparkling water", std::string("SW-1"), 1, 2, 40);
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = "S-2025-" + std::to_string(1000 + i);
+        addSale(id, "2025-03-04 1" + std::to_string(i) + ":45:00", 123456.78, 12345.67, 17283.95, "completed",
+                i % 2 ? "card" : "mixed", "Mohamed Abdelrahman");
+        addSaleLine(id, "p1", 1, 2);
+    }
+    EffectiveSettingsValues twelveHours;
+    twelveHours.timeFormat = QStringLiteral("12-hour");
+    EffectiveSettings::instance().set(twelveHours);
+    unlock();
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(locale.toStdString());
+        Localization::instance().setLocale(locale);
+        cubit = salesCubit();
+        screen = new SalesReportScreen(cubit);
+        mount(screen, 1180, 1000);
+        loaded();
+        ASSERT_EQ(screen->table()->rowWidgets().size(), 5);
+        QScrollArea* scroll = screen->table()->scrollArea();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_LE(scroll->widget()->minimumWidth(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        // A label may take two lines, but each word stays whole.
+        for (QWidget* header : screen->table()->headerCells()) {
+            AppLabel* label = header->findChild<AppLabel*>();
+            ASSERT_NE(label, nullptr);
+            for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                AppLabel alone(word, label->textStyle());
+                alone.setMaxLines(0);
+                EXPECT_EQ(alone.heightForWidth(label->width()), alone.heightForWidth(1000)) << word.toStdString();
+            }
+            EXPECT_FALSE(label->isElided()) << label->text().toStdString();
+        }
+        window.reset();
+        settle(20);
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+    EffectiveSettings::instance().set({});
+}
+
+}  // namespace

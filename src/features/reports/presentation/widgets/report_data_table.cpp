@@ -13,13 +13,17 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace reports {
 
 namespace {
 
-constexpr int kCellPadX = 16;
+// Twelve each side: a report's nine columns fit beside the sidebar of a 1440 wide window.
+constexpr int kCellPadX = 12;
 constexpr int kCellPadY = 10;
 constexpr int kMinColumn = 72;
 
@@ -99,6 +103,21 @@ public:
         auto* text = new AppLabel(label.toUpper(), AppTextStyles::caption().withSize(11), this);
         text->setColor(&AppThemeColors::onSurfaceVariant);
         text->setToolTipMode(AppLabel::ToolTipMode::none);
+        // A label longer than its column's values goes onto a second line, its words whole:
+        // measured as the label lays its lines out, since shaped Arabic is wider than the
+        // sum of its letters.
+        text->setMaxLines(2);
+        qreal longest = 0;
+        for (const QString& word : text->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            QTextLayout layout(word, text->textStyle().font);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1e6);
+            longest = qMax(longest, line.naturalTextWidth());
+            layout.endLayout();
+        }
+        text->setMinimumWidth(static_cast<int>(std::ceil(longest)) + 1);
+        text_ = text;
         text->setAlignment(labelAlignment(text, align));
         if (align & Qt::AlignRight) row->addStretch();
         if (align & Qt::AlignHCenter) row->addStretch();
@@ -117,6 +136,12 @@ public:
         if (tappable_) setCursor(Qt::PointingHandCursor);
     }
     bool tappable() const { return tappable_; }
+    // The least width that shows every word of the label whole, with the arrow and padding.
+    int wordsWidth() const {
+        // The row's spacing stands beside the label's stretch too.
+        const int spacing = layout()->spacing();
+        return text_->minimumWidth() + spacing + 2 * kCellPadX + (arrow_ ? 14 + spacing : 0);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -139,6 +164,7 @@ protected:
 private:
     bool tappable_;
     std::function<void()> onTap_;
+    AppLabel* text_ = nullptr;
     QWidget* arrow_ = nullptr;
     bool arrowUp_ = true;
 };
@@ -335,8 +361,8 @@ QWidget* ReportDataTableBase::buildTable(const Common& common, const std::vector
     // The same minimum widths and stretch in every row keep the columns aligned.
     int total = 0;
     for (int c = 0; c < n; ++c) {
-        int width = kMinColumn;
-        for (QWidget* w : cellsByColumn[c]) width = qMax(width, w->sizeHint().width());
+        int width = qMax(kMinColumn, static_cast<HeaderCell*>(cellsByColumn[c].first())->wordsWidth());
+        for (QWidget* w : cellsByColumn[c].mid(1)) width = qMax(width, w->sizeHint().width());
         for (QWidget* w : cellsByColumn[c]) w->setMinimumWidth(width);
         total += width;
     }
