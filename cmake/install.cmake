@@ -21,6 +21,7 @@ set(generated ${PROJECT_BINARY_DIR}/packaging)
 configure_file(${packaging}/ambrel.desktop.in ${generated}/${AMBREL_APP_ID}.desktop @ONLY)
 configure_file(${packaging}/ambrel.metainfo.xml.in ${generated}/${AMBREL_APP_ID}.metainfo.xml @ONLY)
 configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
+configure_file(${packaging}/ambrel.1.in ${generated}/ambrel.1 @ONLY)
 install(FILES ${generated}/${AMBREL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${generated}/${AMBREL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/images/logo.svg
@@ -28,13 +29,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/images/logo.svg
 install(FILES ${packaging}/icon-256.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME ${AMBREL_APP_ID}.png)
 
-# Debian wants the changelog compressed at the highest level and without a time stamp.
-add_custom_command(OUTPUT ${generated}/changelog.gz
-  COMMAND gzip -9nc ${generated}/changelog > ${generated}/changelog.gz
-  DEPENDS ${generated}/changelog VERBATIM)
-add_custom_target(ambrel_changelog ALL DEPENDS ${generated}/changelog.gz)
+# Debian wants the changelog and the manual page compressed at the highest level and
+# without a time stamp.
+foreach(document changelog ambrel.1)
+  add_custom_command(OUTPUT ${generated}/${document}.gz
+    COMMAND gzip -9nc ${generated}/${document} > ${generated}/${document}.gz
+    DEPENDS ${generated}/${document} VERBATIM)
+endforeach()
+add_custom_target(ambrel_changelog ALL DEPENDS ${generated}/changelog.gz ${generated}/ambrel.1.gz)
 # Debian names the folder after the package, not after the project.
 install(FILES ${generated}/changelog.gz ${packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ambrel)
+install(FILES ${generated}/ambrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# What lintian finds in the program but is not ours to change.
+install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ambrel)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ambrel)
@@ -50,7 +57,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+# One text: a list of several would be joined with ";" at the start of each line.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Ambrel keeps a small shop's products, stock and sales in one SQLite file on\n"
     "the shop's computer: a point of sale for the counter, stock receipts and\n"
     "adjustments, sales history, a dashboard, reports and automatic backups, in\n"
