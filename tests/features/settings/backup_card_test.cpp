@@ -26,6 +26,7 @@
 #include "features/settings/presentation/widgets/fields/settings_text_field.h"
 #include "features/settings/presentation/widgets/layout/overview_cards_section.h"
 #include "features/settings/presentation/widgets/layout/responsive_row.h"
+#include "features/settings/presentation/widgets/sections/general_section.h"
 #include "settings_page_fixture.h"
 #include "support/scoped_settings.h"
 
@@ -95,8 +96,10 @@ TEST_F(BackupCardTest, TheBackupTimeFollowsTheClockOfTheSettings) {
     for (const auto& [stored, shown] : cases) EXPECT_EQ(format12Hour(QString::fromLatin1(stored)), QString::fromLatin1(shown)) << stored;
 
     const ScopedSettings settings;
-    settings.dates("DD/MM/YYYY", "12-hour");
     openPage();
+    // Set once the page is read: each new state of the settings publishes the stored ones.
+    waitForHistory();
+    settings.dates("DD/MM/YYYY", "12-hour");
     EXPECT_EQ(card()->timeField()->shownText(), QStringLiteral("8:00 PM"));
     settings.dates("DD/MM/YYYY", "24-hour");
     EXPECT_EQ(card()->timeField()->shownText(), QStringLiteral("20:00"));
@@ -243,6 +246,48 @@ TEST_F(BackupCardTest, AnImportRestoresTheFileAndListsTheRestoredDatabasesBackup
     ASSERT_TRUE(restored.isSuccess());
     EXPECT_EQ(backupCubit->state().history, restored.data());
     EXPECT_EQ(card()->history()->rows().size(), restored.data().size());
+    // The size is the restored file's, not the one its preferences were stored with.
+    const QString size = fileSizeText(QFileInfo(database.path()).size());
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return card()->information()->sizeValue()->text() == size; }))
+        << card()->information()->sizeValue()->text().toStdString() << " != " << size.toStdString();
+    EXPECT_EQ(page->overview()->cards().at(1)->valueView()->text(), size);
+}
+
+TEST_F(BackupCardTest, OpeningThePageShowsTheDatabaseFilesSizeAndKeepsAnUnsavedEdit) {
+    database.exec("CREATE TABLE filler (b BLOB)");
+    const QString edited = QStringLiteral("Corner Shop");
+    int round = 0;
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        // Bigger on each opening, so each one reads the file anew.
+        ++round;
+        database.exec("INSERT INTO filler VALUES (zeroblob(" + std::to_string(200000 * round) + "))");
+        database.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        const qint64 bytes = QFileInfo(database.path()).size();
+        ASSERT_GT(bytes, 200000 * round);
+        const QString size = fileSizeText(bytes);
+        ASSERT_NE(size, fileSizeText(0));
+
+        openPage();
+        QLineEdit* storeName = qobject_cast<QLineEdit*>(page->general()->storeName()->input()->editor());
+        ASSERT_NE(storeName, nullptr);
+        // Typed on the first opening; the second finds it still unsaved.
+        if (round == 1) {
+            storeName->selectAll();
+            QTest::keyClicks(storeName, edited);
+        }
+        EXPECT_TRUE(TestEnv::waitUntil([&] {
+            return card()->information()->sizeValue()->text() == size &&
+                   page->overview()->cards().at(1)->valueView()->text() == size;
+        })) << card()->information()->sizeValue()->text().toStdString() << " != " << size.toStdString();
+        waitForHistory();
+        EXPECT_EQ(storeName->text(), edited);
+        EXPECT_EQ(settingsCubit->state().settings.general.storeName, edited);
+        EXPECT_TRUE(settingsCubit->state().hasUnsavedChanges);
+        EXPECT_NE(localRow().storeName, edited);
+        closePage();
+    }
 }
 
 TEST_F(BackupCardTest, TheHistoryShowsASpinnerThenAPillOrTheRowsAndDeletesBehindThePassword) {

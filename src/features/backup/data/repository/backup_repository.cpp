@@ -194,8 +194,16 @@ QCoro::Task<ApiResult<QString>> BackupRepository::prepareFolder(QString folderSe
     }
 }
 
-double BackupRepository::getLiveDatabaseSizeMb() const {
-    return static_cast<double>(files_->fileSizeBytes(database_->databasePath())) / 1048576.0;
+QCoro::Task<ApiResult<double>> BackupRepository::liveDatabaseSizeMb() {
+    auto files = files_;
+    const QString path = database_->databasePath();
+    auto work = runInBackground([files, path] { return static_cast<double>(files->fileSizeBytes(path)) / 1048576.0; });
+    try {
+        const double sizeMb = co_await work;
+        co_return Success<double>{sizeMb};
+    } catch (const std::exception& error) {
+        co_return ApiResult<double>::failure(describeError(error));
+    }
 }
 
 QCoro::Task<ApiResult<QList<BackupHistoryEntry>>> BackupRepository::getHistory() {

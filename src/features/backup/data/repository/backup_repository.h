@@ -39,7 +39,8 @@ public:
     QCoro::Task<ApiResult<bool>> folderExists(QString folderPath);
     // Creates the folder and proves it writable; answers the resolved folder.
     QCoro::Task<ApiResult<QString>> prepareFolder(QString folderSetting);
-    double getLiveDatabaseSizeMb() const;
+    // The live database file's size, read off the user-interface thread.
+    QCoro::Task<ApiResult<double>> liveDatabaseSizeMb();
     QCoro::Task<ApiResult<QList<BackupHistoryEntry>>> getHistory();
     // Records every complete backup in the resolved folder that no row lists: one whose
     // run was stopped after its file got its final name, before its row was written.

@@ -34,6 +34,21 @@ void BackupCubit::setPreferences(std::shared_ptr<BackupPreferences> preferences)
     preferences_ = std::move(preferences);
 }
 
+void BackupCubit::setDatabaseSizeSink(SizeSink onDatabaseSize) { onDatabaseSize_ = std::move(onDatabaseSize); }
+
+QCoro::Task<> BackupCubit::refreshDatabaseSize() {
+    if (!onDatabaseSize_) co_return;
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    auto reading = settled(repository->liveDatabaseSizeMb());
+    const auto size = co_await reading;
+    if (!*alive) co_return;
+    if (size.isSuccess())
+        onDatabaseSize_(size.data());
+    else
+        DebugLogger::log(QStringLiteral("BackupCubit.refreshDatabaseSize: ") + size.error().message);
+}
+
 QCoro::Task<> BackupCubit::storePreferences() {
     auto preferences = preferences_;
     if (!preferences) co_return;
@@ -121,12 +136,11 @@ QCoro::Task<> BackupCubit::refreshStatus(BackupSettings settings, std::optional<
     double totalBytes = 0;
     for (const BackupHistoryEntry& entry : entries) totalBytes += static_cast<double>(entry.sizeBytes);
     const double usage = std::clamp(totalBytes / kStorageBudgetBytes * 100.0, 0.0, 100.0);
-    double sizeMb = 0;
-    try {
-        sizeMb = repository->getLiveDatabaseSizeMb();
-    } catch (const std::exception&) {
-    }
     emit(state().copyWith({.history = entries}));
+    auto sizing = settled(repository->liveDatabaseSizeMb());
+    const auto size = co_await sizing;
+    if (!*alive) co_return;
+    const double sizeMb = size.isSuccess() ? size.data() : settings.databaseSizeMb;
     if (!lastBackup) {
         lastBackup = settings.lastBackup;
         // Newest first; a restore's safety copy says nothing of when the data was last saved.
@@ -148,6 +162,8 @@ QCoro::Task<> BackupCubit::loadHistory() {
     auto alive = lifeGuard();
     auto repository = repository_;
     emit(state().copyWith({.isLoadingHistory = true, .clearMessages = true}));
+    co_await refreshDatabaseSize();
+    if (!*alive) co_return;
     const BackupSettings settings = readBackupSettings_ ? readBackupSettings_() : BackupSettings{};
     auto recording = settled(repository->recordUnlistedBackups(settings.backupFolder));
     const auto recorded = co_await recording;

@@ -22,6 +22,7 @@ public:
     using SettingsReader = std::function<BackupSettings()>;
     using StatusSink = std::function<void(const BackupSettings&)>;
     using Clock = std::function<QDateTime()>;
+    using SizeSink = std::function<void(double)>;
 
     // onRestored runs after a successful restore, once the restored preferences are
     // written, so that what was read before (the settings) is read again.
@@ -33,6 +34,9 @@ public:
     // Copies the preferences into every backup, export and safety copy, and brings a
     // restored database's preferences back.
     void setPreferences(std::shared_ptr<BackupPreferences> preferences);
+    // Takes the live database's size (MB) each time the history is read; nothing else of
+    // the settings goes with it.
+    void setDatabaseSizeSink(SizeSink onDatabaseSize);
 
     bool isBackupDue(const BackupSettings& settings) const;
     // The reminder is on, no backup was made in the last seven days and no automatic one
@@ -62,11 +66,13 @@ private:
     // Without a time, the last backup is the newest listed one (the settings' when none is).
     QCoro::Task<> refreshStatus(BackupSettings settings, std::optional<QDateTime> lastBackup);
     bool begin(BackupOperation operation);
+    QCoro::Task<> refreshDatabaseSize();
     QCoro::Task<> storePreferences();
 
     std::shared_ptr<BackupRepository> repository_;
     SettingsReader readBackupSettings_;
     StatusSink onBackupStatus_;
+    SizeSink onDatabaseSize_;
     std::function<void()> onRestored_;
     Clock now_;
     std::shared_ptr<BackupPreferences> preferences_;

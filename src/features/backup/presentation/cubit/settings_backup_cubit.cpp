@@ -6,7 +6,7 @@ std::shared_ptr<BackupCubit> makeSettingsBackupCubit(std::shared_ptr<BackupRepos
                                                      const std::shared_ptr<SettingsCubit>& settings,
                                                      BackupCubit::Clock now) {
     std::weak_ptr<SettingsCubit> weak = settings;
-    return std::make_shared<BackupCubit>(
+    auto cubit = std::make_shared<BackupCubit>(
         std::move(repository),
         [weak] {
             const auto held = weak.lock();
@@ -19,6 +19,10 @@ std::shared_ptr<BackupCubit> makeSettingsBackupCubit(std::shared_ptr<BackupRepos
             if (const auto held = weak.lock()) held->reload();
         },
         std::move(now));
+    cubit->setDatabaseSizeSink([weak](double sizeMb) {
+        if (const auto held = weak.lock()) held->applyDatabaseSize(sizeMb);
+    });
+    return cubit;
 }
 
 std::function<bool()> settingsAreRead(const std::shared_ptr<SettingsCubit>& settings) {

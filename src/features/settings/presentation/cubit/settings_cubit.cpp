@@ -80,6 +80,7 @@ QCoro::Task<> SettingsCubit::loadPersistedSettings() {
         model.inventory = preferences_->loadOrSeedInventory();
         model.security = preferences_->loadOrSeedSecurity();
         model.backup = preferences_->loadOrSeedBackup(DefaultSettings::backup());
+        if (databaseSizeMb_) model.backup.databaseSizeMb = *databaseSizeMb_;
         model.notifications = preferences_->loadOrSeedNotifications();
         model.appearance = preferences_->applyOrSeedAppearanceExtra(model.appearance);
         model.currencyTax = preferences_->applyOrSeedCurrencyExtra(model.currencyTax);
@@ -147,8 +148,18 @@ void SettingsCubit::restoreDefaults() {
 
 void SettingsCubit::dismissMessages() { emit(state().copyWith({.clearMessages = true})); }
 
+void SettingsCubit::applyDatabaseSize(double sizeMb) {
+    if (isClosed()) return;
+    databaseSizeMb_ = sizeMb;
+    if (state().settings.backup.databaseSizeMb == sizeMb) return;
+    SettingsModel model = state().settings;
+    model.backup.databaseSizeMb = sizeMb;
+    emit(state().copyWith({.settings = std::move(model)}));
+}
+
 void SettingsCubit::applyBackupStatus(BackupSettings backup) {
     if (isClosed()) return;
+    databaseSizeMb_ = backup.databaseSizeMb;
     emit(state().copyWith({.settings = state().settings.copyWith({.backup = backup})}));
     try {
         preferences_->saveBackup(backup);

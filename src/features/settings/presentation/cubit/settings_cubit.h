@@ -46,6 +46,9 @@ public:
     void dismissMessages();
     // The backup engine's status: shown and stored at once, the unsaved flag untouched.
     void applyBackupStatus(BackupSettings backup);
+    // The live database's size: shown at once and kept over later loads; the edits, the
+    // unsaved flag and the stored preferences stay as they are.
+    void applyDatabaseSize(double sizeMb);
     // The store logo (a copy already in the images folder; none: no logo), an unsaved edit
     // like any other. The replaced logo's copy is removed once a save has stored the new
     // path. False once closed.
@@ -74,6 +77,7 @@ private:
     QMetaObject::Connection remoteConnection_;
     LoadStatus loadStatus_ = LoadStatus::loading;
     SettingsModel saved_ = DefaultSettings::build();  // as loaded or last saved
+    std::optional<double> databaseSizeMb_;  // as last read from the file
     quint64 editRevision_ = 0;  // counts edits, so a save can tell whether one came in meanwhile
     QString logoFolder_;        // where logo copies live; files elsewhere are never removed
 };
