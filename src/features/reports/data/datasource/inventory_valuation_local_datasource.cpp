@@ -86,30 +86,44 @@ SqlFragment InventoryValuationLocalDataSource::rowsStatement(const SqlFragment& 
             ReportSql::pageArgs(where, page)};
 }
 
+InventoryValuationLocalDataSource::Statements::Statements(const ReportFilterState& filters, bool keptTotals)
+    : where_(whereClause(filters, keptTotals)) {}
+
+SqlFragment InventoryValuationLocalDataSource::Statements::summary() const { return summaryStatement(where_); }
+
+SqlFragment InventoryValuationLocalDataSource::Statements::breakdown() const { return breakdownStatement(where_); }
+
+SqlFragment InventoryValuationLocalDataSource::Statements::count() const { return countStatement(where_); }
+
+SqlFragment InventoryValuationLocalDataSource::Statements::rows(int page, bool ascending,
+                                                                const std::optional<QString>& sortKey) const {
+    return rowsStatement(where_, page, ascending, sortKey);
+}
+
 QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportFilterState filters, int page,
                                                                           bool ascending,
                                                                           std::optional<QString> sortKey) {
     return database_->run([service = database_.get(), filters = std::move(filters), page, ascending,
                            sortKey](SQLite::Database&) {
-        const SqlFragment where = whereClause(filters, service->keptTotalsUsable());
+        const Statements statements(filters, service->keptTotalsUsable());
         InventoryValuationData data;
-        const SqlFragment summary = summaryStatement(where);
+        const SqlFragment summary = statements.summary();
         const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
         data.summary.totalValue = ReportSql::numberOrZero(s, QStringLiteral("total_value"));
         data.summary.activeSkus = ReportSql::integerOrZero(s, QStringLiteral("active_skus"));
         data.summary.lowStockCount = ReportSql::integerOrZero(s, QStringLiteral("low_stock_count"));
         data.summary.outOfStockCount = ReportSql::integerOrZero(s, QStringLiteral("out_of_stock_count"));
 
-        const SqlFragment breakdown = breakdownStatement(where);
+        const SqlFragment breakdown = statements.breakdown();
         ReportSql::forEachRow(*service, breakdown.sql, breakdown.args, [&](const SqlRow::Columns& row) {
             data.breakdown.append(CategoryValueSlice{StrictRow::requiredText(row, QStringLiteral("category_name")),
                                                      ReportSql::numberOrZero(row, QStringLiteral("value"))});
         });
 
-        const SqlFragment count = countStatement(where);
+        const SqlFragment count = statements.count();
         data.total =
             ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
-        const SqlFragment rows = rowsStatement(where, page, ascending, sortKey);
+        const SqlFragment rows = statements.rows(page, ascending, sortKey);
         ReportSql::forEachRow(*service, rows.sql, rows.args,
                               [&](const SqlRow::Columns& row) { data.rows.append(valuationRow(row)); });
         return data;
@@ -121,8 +135,8 @@ QFuture<void> InventoryValuationLocalDataSource::forEachRow(ReportFilterState fi
                                                             std::function<void(const InventoryValuationRow&)> onRow) {
     return database_->run([service = database_.get(), filters = std::move(filters), ascending, sortKey,
                            onRow = std::move(onRow)](SQLite::Database&) {
-        const SqlFragment where = whereClause(filters, service->keptTotalsUsable());
-        const SqlFragment rows = ReportSql::everyRow(rowsStatement(where, 1, ascending, sortKey));
+        const Statements statements(filters, service->keptTotalsUsable());
+        const SqlFragment rows = ReportSql::everyRow(statements.rows(1, ascending, sortKey));
         ReportSql::forEachRow(*service, rows.sql, rows.args,
                               [&](const SqlRow::Columns& row) { onRow(valuationRow(row)); });
     });

@@ -35,6 +35,20 @@ public:
     static SqlFragment rowsStatement(const SqlFragment& where, int page, bool ascending,
                                      const std::optional<QString>& sortKey);
 
+    // The statements of one fetch, chosen once from whether the kept totals can be read: the
+    // search through the product index, or over the products themselves.
+    class Statements {
+    public:
+        Statements(const ReportFilterState& filters, bool keptTotals);
+        SqlFragment summary() const;
+        SqlFragment breakdown() const;
+        SqlFragment count() const;
+        SqlFragment rows(int page, bool ascending, const std::optional<QString>& sortKey) const;
+
+    private:
+        SqlFragment where_;
+    };
+
 private:
     std::shared_ptr<DatabaseService> database_;
 };

@@ -71,18 +71,27 @@ SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, i
             ReportSql::pageArgs(where, page)};
 }
 
+OutOfStockLocalDataSource::Statements::Statements(const ReportFilterState& filters, bool keptTotals)
+    : where_(whereClause(filters, keptTotals)), kept_(keptTotals) {}
+
+SqlFragment OutOfStockLocalDataSource::Statements::summary() const { return summaryStatement(where_); }
+
+SqlFragment OutOfStockLocalDataSource::Statements::count() const { return countStatement(where_); }
+
+SqlFragment OutOfStockLocalDataSource::Statements::rows(int page) const { return rowsStatement(where_, page, kept_); }
+
 QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filters, int page) {
     return database_->run([service = database_.get(), filters = std::move(filters), page,
                            clock = clock_](SQLite::Database&) {
-        const SqlFragment where = whereClause(filters, service->keptTotalsUsable());
+        const Statements statements(filters, service->keptTotalsUsable());
         OutOfStockData data;
-        const SqlFragment summary = summaryStatement(where);
+        const SqlFragment summary = statements.summary();
         data.summary.outOfStockCount = ReportSql::integerOrZero(
             ReportSql::queryRow(*service, summary.sql, summary.args), QStringLiteral("out_of_stock_count"));
-        const SqlFragment count = countStatement(where);
+        const SqlFragment count = statements.count();
         data.total =
             ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
-        const SqlFragment rows = rowsStatement(where, page, service->keptTotalsUsable());
+        const SqlFragment rows = statements.rows(page);
         const QDateTime now = reportNow(clock);
         ReportSql::forEachRow(*service, rows.sql, rows.args,
                               [&](const SqlRow::Columns& row) { data.rows.append(outOfStockRow(row, now)); });
@@ -94,8 +103,7 @@ QFuture<void> OutOfStockLocalDataSource::forEachRow(ReportFilterState filters,
                                                     std::function<void(const OutOfStockRow&)> onRow) {
     return database_->run([service = database_.get(), filters = std::move(filters), clock = clock_,
                            onRow = std::move(onRow)](SQLite::Database&) {
-        const bool kept = service->keptTotalsUsable();
-        const SqlFragment rows = ReportSql::everyRow(rowsStatement(whereClause(filters, kept), 1, kept));
+        const SqlFragment rows = ReportSql::everyRow(Statements(filters, service->keptTotalsUsable()).rows(1));
         const QDateTime now = reportNow(clock);
         ReportSql::forEachRow(*service, rows.sql, rows.args,
                               [&](const SqlRow::Columns& row) { onRow(outOfStockRow(row, now)); });

@@ -32,6 +32,20 @@ public:
     // totals cannot be read.
     static SqlFragment rowsStatement(const SqlFragment& where, int page, bool keptTotals = true);
 
+    // The statements of one fetch, chosen once from whether the kept totals can be read: the
+    // search index and each product's kept last sale, or the products and their sale lines.
+    class Statements {
+    public:
+        Statements(const ReportFilterState& filters, bool keptTotals);
+        SqlFragment summary() const;
+        SqlFragment count() const;
+        SqlFragment rows(int page) const;
+
+    private:
+        SqlFragment where_;
+        bool kept_;
+    };
+
 private:
     std::shared_ptr<DatabaseService> database_;
     ReportClock clock_;

@@ -106,18 +106,35 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& 
             ReportSql::pageArgs(where, page)};
 }
 
+ProfitReportLocalDataSource::Statements::Statements(ReportFilterState filters, bool keptTotals)
+    : filters_(std::move(filters)), kept_(keptTotals) {}
+
+std::optional<SqlFragment> ProfitReportLocalDataSource::Statements::share() const {
+    if (!kept_) return std::nullopt;
+    return shareStatement(filters_);
+}
+
+std::optional<SqlFragment> ProfitReportLocalDataSource::Statements::wideRange() const {
+    if (!kept_) return std::nullopt;
+    return wideRangeStatement(filters_);
+}
+
+SqlFragment ProfitReportLocalDataSource::Statements::summary(bool mostSalesMatch) const {
+    return summaryStatement(filters_, kept_, mostSalesMatch);
+}
+
+SqlFragment ProfitReportLocalDataSource::Statements::rows(int page, bool ascending,
+                                                          const std::optional<QString>& sortKey, bool wideRange) const {
+    return rowsStatement(filters_, page, ascending, sortKey, kept_, wideRange);
+}
+
 QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
                                                               std::optional<QString> sortKey) {
-    const SqlFragment kept = summaryStatement(filters);
-    const SqlFragment keptMost = summaryStatement(filters, true, true);
-    const SqlFragment fromSales = summaryStatement(filters, false);
-    const auto share = shareStatement(filters);
-    const auto wide = wideRangeStatement(filters);
-    return database_->run([service = database_.get(), filters, kept, keptMost, fromSales, share, wide, page,
-                           ascending, sortKey](SQLite::Database&) {
+    return database_->run([service = database_.get(), filters = std::move(filters), page, ascending,
+                           sortKey](SQLite::Database&) {
+        const Statements statements(filters, service->keptTotalsUsable());
         ProfitReportData data;
-        const bool usable = service->keptTotalsUsable();
-        const SqlFragment& summary = !usable ? fromSales : ReportSql::answersYes(*service, share) ? keptMost : kept;
+        const SqlFragment summary = statements.summary(ReportSql::answersYes(*service, statements.share()));
         const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
         data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue")) -
                                ReportSql::numberOrZero(s, QStringLiteral("discount"));
@@ -128,7 +145,7 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
         // The summary counts the sales the count statement would.
         data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
         const SqlFragment rows =
-            rowsStatement(filters, page, ascending, sortKey, usable, usable && ReportSql::answersYes(*service, wide));
+            statements.rows(page, ascending, sortKey, ReportSql::answersYes(*service, statements.wideRange()));
         ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
             ProfitReportRow r;
             r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));

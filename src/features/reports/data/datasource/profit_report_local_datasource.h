@@ -35,6 +35,24 @@ public:
     static SqlFragment rowsStatement(const ReportFilterState& filters, int page, bool ascending,
                                      const std::optional<QString>& sortKey, bool kept = true, bool wideRange = false);
 
+    // The statements of one fetch, chosen once from whether the kept totals can be read:
+    // the kept days, profit figures and search index, or the sales themselves.
+    class Statements {
+    public:
+        Statements(ReportFilterState filters, bool keptTotals);
+        // Whether most sales match the search, and whether the range holds most of the sales;
+        // none over the sales themselves.
+        std::optional<SqlFragment> share() const;
+        std::optional<SqlFragment> wideRange() const;
+        // mostSalesMatch, wideRange: what share() and wideRange() answered.
+        SqlFragment summary(bool mostSalesMatch) const;
+        SqlFragment rows(int page, bool ascending, const std::optional<QString>& sortKey, bool wideRange) const;
+
+    private:
+        ReportFilterState filters_;
+        bool kept_;
+    };
+
 private:
     std::shared_ptr<DatabaseService> database_;
 };

@@ -119,25 +119,31 @@ SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, 
             ReportSql::pageArgs(where, page, pageSize)};
 }
 
+SalesReportLocalDataSource::Statements::Statements(ReportFilterState filters, bool keptTotals)
+    : filters_(std::move(filters)), kept_(keptTotals) {}
+
+SqlFragment SalesReportLocalDataSource::Statements::where() const { return whereClause(filters_, kept_); }
+
+std::optional<SqlFragment> SalesReportLocalDataSource::Statements::share() const {
+    if (!kept_) return std::nullopt;
+    return shareStatement(filters_);
+}
+
+SqlFragment SalesReportLocalDataSource::Statements::days(bool mostSalesMatch) const {
+    return trendStatement(filters_, kept_, kept_ && mostSalesMatch);
+}
+
 QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
                                                             std::optional<QString> sortKey) {
-    const SqlFragment indexed = whereClause(filters);
-    const SqlFragment plain = whereClause(filters, false);
-    const SqlFragment kept = trendStatement(filters);
-    const SqlFragment keptMost = trendStatement(filters, true, true);
-    const SqlFragment fromSales = trendStatement(filters, false);
-    const auto share = shareStatement(filters);
     const bool countedOnly = filters.extraValue(ReportExtraKeys::saleStatus) == QString(SalesFigures::kCountedStatus);
-    return database_->run([service = database_.get(), indexed, plain, kept, keptMost, fromSales, share, page,
-                           ascending, sortKey, countedOnly](SQLite::Database&) {
+    return database_->run([service = database_.get(), filters = std::move(filters), page, ascending, sortKey,
+                           countedOnly](SQLite::Database&) {
+        const Statements statements(filters, service->keptTotalsUsable());
         SalesReportData data;
-        const bool usable = service->keptTotalsUsable();
-        const SqlFragment& days = !usable ? fromSales : ReportSql::answersYes(*service, share) ? keptMost : kept;
-        readSummaryAndTrend(*service, days, data);
+        readSummaryAndTrend(*service, statements.days(ReportSql::answersYes(*service, statements.share())), data);
         // Filtered to the counted status, the days count the sales the count statement would.
-        const SqlFragment& where = usable ? indexed : plain;
         const SalesReportRows rows =
-            readRows(*service, where, page, ReportSql::kPageSize, ascending, sortKey, !countedOnly);
+            readRows(*service, statements.where(), page, ReportSql::kPageSize, ascending, sortKey, !countedOnly);
         data.total = countedOnly ? data.summary.orders : rows.total;
         data.rows = rows.rows;
         return data;
@@ -146,21 +152,20 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
 
 QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState filters, int page, bool ascending,
                                                                 std::optional<QString> sortKey) {
-    const SqlFragment indexed = whereClause(filters);
-    const SqlFragment plain = whereClause(filters, false);
-    return database_->run([service = database_.get(), indexed, plain, page, ascending, sortKey](SQLite::Database&) {
-        return readRows(*service, service->keptTotalsUsable() ? indexed : plain, page, ReportSql::kPageSize, ascending,
-                        sortKey, true);
+    return database_->run([service = database_.get(), filters = std::move(filters), page, ascending,
+                           sortKey](SQLite::Database&) {
+        return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), page, ReportSql::kPageSize,
+                        ascending, sortKey, true);
     });
 }
 
 QFuture<QList<SalesReportRow>> SalesReportLocalDataSource::fetchAllRows(ReportFilterState filters, bool ascending,
                                                                          std::optional<QString> sortKey) {
-    const SqlFragment indexed = whereClause(filters);
-    const SqlFragment plain = whereClause(filters, false);
-    return database_->run([service = database_.get(), indexed, plain, ascending, sortKey](SQLite::Database&) {
-        const SqlFragment& where = service->keptTotalsUsable() ? indexed : plain;
-        return readRows(*service, where, 1, 1'000'000, ascending, sortKey, false).rows;
+    return database_->run([service = database_.get(), filters = std::move(filters), ascending,
+                           sortKey](SQLite::Database&) {
+        return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), 1, 1'000'000, ascending,
+                        sortKey, false)
+            .rows;
     });
 }
 

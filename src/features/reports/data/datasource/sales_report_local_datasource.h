@@ -43,6 +43,22 @@ public:
     static SqlFragment rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
                                      const std::optional<QString>& sortKey);
 
+    // The statements of one fetch, chosen once from whether the kept totals can be read:
+    // the kept days and the search index, or the sales themselves.
+    class Statements {
+    public:
+        Statements(ReportFilterState filters, bool keptTotals);
+        SqlFragment where() const;
+        // Whether most sales match the search; none over the sales themselves.
+        std::optional<SqlFragment> share() const;
+        // mostSalesMatch: what share() answered.
+        SqlFragment days(bool mostSalesMatch) const;
+
+    private:
+        ReportFilterState filters_;
+        bool kept_;
+    };
+
 private:
     std::shared_ptr<DatabaseService> database_;
 };

@@ -393,27 +393,6 @@ namespace {
 
 enum class Part { everything, pageFirst, figures };
 
-// What one fetch may run, built on the calling thread.
-struct Plans {
-    bool searching = false;
-    std::array<StockMovementLocalDataSource::Plan, 4> bySearch;
-    StockMovementLocalDataSource::Plan fromRows;
-    QList<SqlFragment> matches;
-    std::optional<SqlFragment> share;
-};
-
-Plans plansFor(const ReportFilterState& filters, int page) {
-    using D = StockMovementLocalDataSource;
-    return {!filters.searchQuery.trimmed().isEmpty(),
-            {D::plan(filters, page, true, D::SearchPlan::matchingProducts),
-             D::plan(filters, page, true, D::SearchPlan::leftOutByProduct),
-             D::plan(filters, page, true, D::SearchPlan::leftOutByTime),
-             D::plan(filters, page, true, D::SearchPlan::matchingAfterPage)},
-            D::plan(filters, page, false),
-            D::matchesStatements(filters),
-            D::shareStatement(filters)};
-}
-
 // Where the connection stood when a page left its search's matching products for the figures
 // that follow it: which connection, and what it and other programs had written.
 StockMovementLocalDataSource::KeptMatches::Standing standing(const DatabaseService& service, SQLite::Database& db) {
@@ -428,12 +407,12 @@ bool matchesTableExists(SQLite::Database& db) {
                .getInt() > 0;
 }
 
-StockMovementData readLedger(SQLite::Database& db, const DatabaseService& service, const Plans& plans,
+StockMovementData readLedger(SQLite::Database& db, const DatabaseService& service,
+                             const StockMovementLocalDataSource::Statements& plans,
                              const QString& query,
                              std::optional<StockMovementLocalDataSource::SearchPlan> search, int page, Part part,
                              const std::atomic<bool>* stop, StockMovementLocalDataSource::KeptMatches& kept) {
     using D = StockMovementLocalDataSource;
-    const bool usable = service.keptTotalsUsable();
     const auto dropAll = [&db, &kept] {
         ReportSql::execute(db, D::dropStatement());
         ReportSql::execute(db, D::dropMatchesStatement());
@@ -441,7 +420,7 @@ StockMovementData readLedger(SQLite::Database& db, const DatabaseService& servic
     };
     // The figures that follow a page read the products its search matched, unless anything
     // was written since (the products' names, or a product added).
-    const bool reuse = part == Part::figures && usable && !plans.matches.isEmpty() && kept.query == query &&
+    const bool reuse = part == Part::figures && !plans.matches().isEmpty() && kept.query == query &&
                        kept.standing == standing(service, db) && matchesTableExists(db);
     SQLite::Transaction transaction(db);
     if (reuse)
@@ -453,15 +432,15 @@ StockMovementData readLedger(SQLite::Database& db, const DatabaseService& servic
         // Figures replaced while they waited for the worker are not started at all.
         if (stop && stop->load()) throw std::runtime_error("The figures were replaced by a newer search.");
         const StopWhenSet stopping(db.getHandle(), stop);
-        if (usable && !reuse)
-            for (const SqlFragment& statement : plans.matches) ReportSql::execute(db, statement.sql, statement.args);
+        if (!reuse)
+            for (const SqlFragment& statement : plans.matches()) ReportSql::execute(db, statement.sql, statement.args);
         std::int64_t chosen = search ? static_cast<std::int64_t>(*search) : 0;
-        if (usable && !search && plans.share)
-            chosen = ReportSql::integerOrZero(ReportSql::queryRow(db, plans.share->sql, plans.share->args),
+        if (!search && plans.share())
+            chosen = ReportSql::integerOrZero(ReportSql::queryRow(db, plans.share()->sql, plans.share()->args),
                                               QStringLiteral("plan"));
-        const D::Plan& statements = !usable ? plans.fromRows : plans.bySearch.at(std::clamp<std::int64_t>(chosen, 0, 3));
+        const D::Plan& statements = plans.plan(static_cast<D::SearchPlan>(std::clamp<std::int64_t>(chosen, 0, 3)));
         // Only a search whose page is read by time reads its figures after it.
-        const bool figuresLater = part == Part::pageFirst && plans.searching && statements.days;
+        const bool figuresLater = part == Part::pageFirst && plans.searching() && statements.days;
         if (part != Part::figures || !statements.days)
             ReportSql::execute(db, statements.materialize.sql, statements.materialize.args);
         if (figuresLater)
@@ -475,7 +454,7 @@ StockMovementData readLedger(SQLite::Database& db, const DatabaseService& servic
         dropAll();
         throw;  // the transaction rolls back as it goes
     }
-    if (data.figuresPending && !plans.matches.isEmpty()) {
+    if (data.figuresPending && !plans.matches().isEmpty()) {
         // Kept for the figures, which the page's holder asks for next; any other fetch drops them.
         ReportSql::execute(db, D::dropStatement());
         transaction.commit();
@@ -489,21 +468,40 @@ StockMovementData readLedger(SQLite::Database& db, const DatabaseService& servic
 
 }  // namespace
 
+StockMovementLocalDataSource::Statements::Statements(const ReportFilterState& filters, int page, bool keptTotals)
+    : filters_(filters), kept_(keptTotals), searching_(!filters.searchQuery.trimmed().isEmpty()) {
+    if (!kept_) {
+        plans_ = {StockMovementLocalDataSource::plan(filters, page, false)};
+        return;
+    }
+    for (const SearchPlan search : {SearchPlan::matchingProducts, SearchPlan::leftOutByProduct,
+                                    SearchPlan::leftOutByTime, SearchPlan::matchingAfterPage})
+        plans_.append(StockMovementLocalDataSource::plan(filters, page, true, search));
+    matches_ = matchesStatements(filters);
+    share_ = shareStatement(filters);
+}
+
+const StockMovementLocalDataSource::Plan& StockMovementLocalDataSource::Statements::plan(SearchPlan search) const {
+    return plans_.at(std::min<qsizetype>(static_cast<qsizetype>(search), plans_.size() - 1));
+}
+
+SqlFragment StockMovementLocalDataSource::Statements::ledger() const {
+    return materializeStatement(whereClause(filters_, kept_, false, false));
+}
+
 QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page,
                                                                 std::optional<SearchPlan> search, Reading reading) {
     const Part part = reading == Reading::pageFirst ? Part::pageFirst : Part::everything;
-    return database_->run([service = database_.get(), kept = kept_, plans = plansFor(filters, page),
-                           query = filters.searchQuery, search, page, part](SQLite::Database& db) {
-        return readLedger(db, *service, plans, query, search, page, part, nullptr, *kept);
+    return database_->run([service = database_.get(), kept = kept_, filters = std::move(filters), search, page,
+                           part](SQLite::Database& db) {
+        const Statements plans(filters, page, service->keptTotalsUsable());
+        return readLedger(db, *service, plans, filters.searchQuery, search, page, part, nullptr, *kept);
     });
 }
 
 QFuture<void> StockMovementLocalDataSource::forEachRow(ReportFilterState filters,
                                                       std::function<void(const StockMovementRow&)> onRow) {
-    // The whole filtered ledger, through the search index when the kept set can be read.
-    const SqlFragment indexed = materializeStatement(whereClause(filters, true, false, false));
-    const SqlFragment plain = materializeStatement(whereClause(filters, false, false, false));
-    return database_->run([service = database_.get(), kept = kept_, indexed, plain,
+    return database_->run([service = database_.get(), kept = kept_, filters = std::move(filters),
                            onRow = std::move(onRow)](SQLite::Database& db) {
         const auto dropAll = [&db, &kept] {
             ReportSql::execute(db, dropStatement());
@@ -513,7 +511,7 @@ QFuture<void> StockMovementLocalDataSource::forEachRow(ReportFilterState filters
         SQLite::Transaction transaction(db);
         dropAll();
         try {
-            const SqlFragment& ledger = service->keptTotalsUsable() ? indexed : plain;
+            const SqlFragment ledger = Statements(filters, 1, service->keptTotalsUsable()).ledger();
             ReportSql::execute(db, ledger.sql, ledger.args);
             const SqlFragment rows = ReportSql::everyRow(rowsStatement(1));
             ReportSql::forEachRow(db, rows.sql, rows.args,
@@ -529,9 +527,11 @@ QFuture<void> StockMovementLocalDataSource::forEachRow(ReportFilterState filters
 
 QFuture<StockMovementData> StockMovementLocalDataSource::fetchFigures(ReportFilterState filters,
                                                                        std::shared_ptr<const std::atomic<bool>> stop) {
-    return database_->run([service = database_.get(), kept = kept_, plans = plansFor(filters, 1),
-                           query = filters.searchQuery, stop = std::move(stop)](SQLite::Database& db) {
-        return readLedger(db, *service, plans, query, std::nullopt, 1, Part::figures, stop.get(), *kept);
+    return database_->run([service = database_.get(), kept = kept_, filters = std::move(filters),
+                           stop = std::move(stop)](SQLite::Database& db) {
+        const Statements plans(filters, 1, service->keptTotalsUsable());
+        return readLedger(db, *service, plans, filters.searchQuery, std::nullopt, 1, Part::figures, stop.get(),
+                          *kept);
     });
 }
 

@@ -84,6 +84,31 @@ public:
     static QString countStatement();
     static SqlFragment rowsStatement(int page);
 
+    // The statements of one fetch, chosen once from whether the kept totals can be read: over
+    // the kept days, the search index and the table of the search's matching products, or
+    // the whole ledger from the rows.
+    class Statements {
+    public:
+        Statements(const ReportFilterState& filters, int page, bool keptTotals);
+        bool searching() const { return searching_; }
+        // Fill the table of the search's matching products; none over the rows.
+        const QList<SqlFragment>& matches() const { return matches_; }
+        // How to read the search (a SearchPlan); none over the rows.
+        const std::optional<SqlFragment>& share() const { return share_; }
+        // Over the rows always the whole ledger.
+        const Plan& plan(SearchPlan search) const;
+        // The whole filtered ledger, read whole for an export.
+        SqlFragment ledger() const;
+
+    private:
+        ReportFilterState filters_;
+        bool kept_;
+        bool searching_;
+        QList<Plan> plans_;  // by SearchPlan; over the rows the one ledger
+        QList<SqlFragment> matches_;
+        std::optional<SqlFragment> share_;
+    };
+
     // The search whose matching products a page left in their table for its figures, and
     // where the connection stood then (its serial, total changes, data version). Read on the
     // worker only.
