@@ -415,27 +415,47 @@ QFuture<ApiResult<bool>> SaleHistoryDatasource::refundLines(QString saleId, QLis
 namespace {
 
 // The count and figures of every sale the query keeps.
-void readFigures(DatabaseService& service, const SalesPageQuery& query, bool kept, SalesPageModel& page) {
-    const auto share = SaleHistoryDatasource::shareStatement(query, kept);
+void readFigures(DatabaseService& service, const SaleHistoryDatasource::Statements& statements, SalesPageModel& page) {
+    const auto share = statements.share();
     const bool mostMatch = share && firstInteger(service, *share, 0) != 0;
-    const auto choice = SaleHistoryDatasource::readingStatement(query, kept);
+    const auto choice = statements.reading();
     const auto reading = static_cast<SaleHistoryDatasource::SearchReading>(
         choice ? std::clamp(firstInteger(service, *choice, 0), 0, 2)
                : int(SaleHistoryDatasource::SearchReading::byLine));
-    page.summary = readSummary(service, SaleHistoryDatasource::summaryStatement(query, kept, mostMatch, reading));
+    page.summary = readSummary(service, statements.summary(mostMatch, reading));
     page.totalSales = page.summary.allSales;
 }
 
 }  // namespace
 
+SaleHistoryDatasource::Statements::Statements(SalesPageQuery query, bool keptTotals)
+    : query_(std::move(query)), kept_(keptTotals) {}
+
+std::optional<SaleHistoryDatasource::Statement> SaleHistoryDatasource::Statements::share() const {
+    return shareStatement(query_, kept_);
+}
+
+std::optional<SaleHistoryDatasource::Statement> SaleHistoryDatasource::Statements::reading() const {
+    return readingStatement(query_, kept_);
+}
+
+SaleHistoryDatasource::Statement SaleHistoryDatasource::Statements::summary(bool mostMatch,
+                                                                           SearchReading reading) const {
+    return summaryStatement(query_, kept_, mostMatch, reading);
+}
+
+SaleHistoryDatasource::Statement SaleHistoryDatasource::Statements::page() const {
+    return pageStatement(query_, kept_);
+}
+
 QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPageQuery query, bool withSummary) {
     return database_->run([service = database_.get(), query = std::move(query),
                            withSummary](SQLite::Database&) -> ApiResult<SalesPageModel> {
         try {
-            const bool kept = service->keptTotalsUsable();
+            const Statements statements(query, service->keptTotalsUsable());
             SalesPageModel page;
-            if (withSummary) readFigures(*service, query, kept, page);
-            page.sales = readSales(*service, pageStatement(query, kept));
+            if (withSummary) readFigures(*service, statements, page);
+            page.sales = readSales(*service, statements.page());
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
@@ -451,7 +471,7 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesFigures(SalesP
             if (stop && stop->load()) return ApiResult<SalesPageModel>::failure(QStringLiteral("interrupted"));
             const StopWhenSet stopping(db.getHandle(), stop.get());
             SalesPageModel page;
-            readFigures(*service, query, service->keptTotalsUsable(), page);
+            readFigures(*service, Statements(query, service->keptTotalsUsable()), page);
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));

@@ -77,6 +77,23 @@ public:
     static Statement summaryStatement(const SalesHistory::SalesPageQuery& query, bool kept = true,
                                       bool mostMatch = false, SearchReading reading = SearchReading::byLine);
     static Statement pageStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
+
+    // The statements of one reading, chosen once from whether the kept totals can be read:
+    // the kept day rows and line figures, or the sales and their lines themselves.
+    class Statements {
+    public:
+        Statements(SalesHistory::SalesPageQuery query, bool keptTotals);
+        // Over the sales themselves neither is asked.
+        std::optional<Statement> share() const;
+        std::optional<Statement> reading() const;
+        // mostMatch, reading: what share() and reading() answered.
+        Statement summary(bool mostMatch, SearchReading reading) const;
+        Statement page() const;
+
+    private:
+        SalesHistory::SalesPageQuery query_;
+        bool kept_;
+    };
     static Statement linesStatement(const QStringList& saleIds);
     // What part refunds gave back of those sales, refund by refund, line by line.
     static Statement refundsStatement(const QStringList& saleIds);
