@@ -203,7 +203,7 @@ TEST_F(DashboardData, TopSellersCountCompletedSalesOnly) {
     addSale("void", at(1), {{"c", 9, 3}}, 0, "'cancelled'");
     const auto ranked = [this](bool kept) {
         const QList<TopSellingProductRef> products = TestEnv::wait(
-            db.service().run([kept](SQLite::Database& c) { return DashboardQueries::topSellingProducts(c, kept); }));
+            db.service().run([kept](SQLite::Database& c) { return DashboardQueries::topSellingProducts(c, DashboardQueries::FigureStatements(kept)); }));
         QStringList rows;
         for (const TopSellingProductRef& p : products)
             rows << QStringLiteral("%1:%2:%3").arg(p.id).arg(p.unitsSold).arg(p.revenue);
@@ -257,7 +257,7 @@ TEST_F(DashboardData, AnUnreadableRowEmptiesItsListOnly) {
 TEST_F(DashboardData, KeptCatalogueFiguresFollowEveryProductChange) {
     auto figures = [this](bool kept) {
         return TestEnv::wait(db.service().run(
-            [kept](SQLite::Database& c) { return DashboardQueries::catalogueFigures(c, kept); }));
+            [kept](SQLite::Database& c) { return DashboardQueries::catalogueFigures(c, DashboardQueries::FigureStatements(kept)); }));
     };
     auto expectSame = [&](const char* step) {
         SCOPED_TRACE(step);

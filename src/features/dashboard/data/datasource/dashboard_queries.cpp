@@ -179,8 +179,12 @@ WeekFigures weekFigures(SQLite::Database& db, QDate today) {
     return week;
 }
 
-CatalogueFigures catalogueFigures(SQLite::Database& db, bool fromKeptTotals) {
-    SQLite::Statement query(db, fromKeptTotals ? kKeptCatalogueFigures : kCatalogueFigures);
+const char* FigureStatements::catalogueFigures() const { return kept_ ? kKeptCatalogueFigures : kCatalogueFigures; }
+
+const char* FigureStatements::topSellers() const { return kept_ ? kTopSellers : kTopSellersFromLines; }
+
+CatalogueFigures catalogueFigures(SQLite::Database& db, const FigureStatements& statements) {
+    SQLite::Statement query(db, statements.catalogueFigures());
     CatalogueFigures figures;
     if (query.executeStep()) {
         const QVariantMap row = SqlRow::toMap(query);
@@ -197,8 +201,8 @@ long long categoryCount(SQLite::Database& db) {
     return query.executeStep() ? integerOf(SqlRow::toMap(query), "total_categories") : -1;
 }
 
-QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db, bool fromKeptTotals) {
-    SQLite::Statement query(db, fromKeptTotals ? kTopSellers : kTopSellersFromLines);
+QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db, const FigureStatements& statements) {
+    SQLite::Statement query(db, statements.topSellers());
     QList<TopSellingProductRef> products;
     while (query.executeStep()) products.append(TopSellingProductRef::fromMap(SqlRow::toMap(query)));
     return products;

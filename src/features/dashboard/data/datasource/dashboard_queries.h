@@ -25,19 +25,28 @@ struct WeekFigures {
 };
 WeekFigures weekFigures(SQLite::Database& db, QDate today);
 
-// Product count, products at or below their minimum, and the stock's value at cost, from
-// the kept catalogue totals; fromKeptTotals false: from one scan of the products, as when
-// the kept totals cannot be read.
+// The statements of the figures the kept totals can answer, chosen once from whether they
+// can be read: the kept totals, or the products and sale lines themselves.
+class FigureStatements {
+public:
+    explicit FigureStatements(bool keptTotals) : kept_(keptTotals) {}
+    const char* catalogueFigures() const;
+    const char* topSellers() const;
+
+private:
+    bool kept_;
+};
+
+// Product count, products at or below their minimum, and the stock's value at cost.
 struct CatalogueFigures {
     long long totalProducts = 0;
     long long lowStockProducts = 0;
     double inventoryValue = 0;
 };
-CatalogueFigures catalogueFigures(SQLite::Database& db, bool fromKeptTotals = true);
+CatalogueFigures catalogueFigures(SQLite::Database& db, const FigureStatements& statements = FigureStatements(true));
 long long categoryCount(SQLite::Database& db);
 
-// fromKeptTotals false: summed from the sale lines, as when the kept totals cannot be read.
-QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db, bool fromKeptTotals = true);
+QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db, const FigureStatements& statements = FigureStatements(true));
 QList<LowStockProductRef> lowStockProducts(SQLite::Database& db);
 QList<RecentSaleRef> recentSales(SQLite::Database& db);
 QList<RecentStockEntryRef> recentStockEntries(SQLite::Database& db);
