@@ -248,7 +248,7 @@ TEST(HistoryModels, UnitCountsInBothLanguages) {
     };
     const Case cases[] = {
         {"en", 1, "+1 unit"},  {"en", -1, "-1 unit"},  {"en", 0, "+0 units"},  {"en", 12, "+12 units"},
-        {"ar", 1, "+1 وحدة"}, {"ar", -3, "\u200e-3 وحدات"}, {"ar", 10, "+10 وحدات"}, {"ar", 11, "+11 وحدة"},
+        {"ar", 1, "+1 وحدة"}, {"ar", -3, "\u200e-3 وحدات"}, {"ar", 10, "+10 وحدات"}, {"ar", 11, "+11 وحدةً"},
     };
     for (const Case& c : cases) {
         Localization::instance().setLocale(QString::fromLatin1(c.locale));
