@@ -1,5 +1,6 @@
 #include "core/documents/document_files.h"
 
+#include "core/localization/bidi_text.h"
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_snack_bar.h"
@@ -73,9 +74,12 @@ QString safeFileName(const QString& text) {
     return name.isEmpty() ? QStringLiteral("document") : name;
 }
 
+QString savedText(const QString& path) {
+    return trKey("documents.savedTo", {{QStringLiteral("path"), BidiText::leftToRight(QDir::toNativeSeparators(path))}});
+}
+
 void showSaved(QWidget* context, const QString& path) {
-    const QString shown = QDir::toNativeSeparators(path);
-    AppSnackBar::showSuccessWithAction(context, trKey("documents.savedTo", {{QStringLiteral("path"), shown}}),
+    AppSnackBar::showSuccessWithAction(context, savedText(path),
                                        trKey("documents.openFolder"), [path] { openFolder(path); },
                                        kSavedMessageMs);
 }

@@ -32,6 +32,8 @@ namespace Documents {
 
 // The message after a written document: where it went, with "Open folder".
 void showSaved(QWidget* context, const QString& path);
+// "Saved to <path>", the path kept left to right inside a right-to-left sentence.
+QString savedText(const QString& path);
 // Shows the folder that holds path in the system's file manager.
 void openFolder(const QString& path);
 // Replaces the file manager while set (tests); an empty function restores it.

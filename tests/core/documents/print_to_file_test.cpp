@@ -108,7 +108,7 @@ TEST_F(PrintToFile, ADialogWithoutPrintersProposesAReceiptFileInAFolderThatExist
         EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {expected, QStringLiteral("-")}).contains("C3FA13B0"));
         ReceiptPrinter::announce(&shop, result);
         EXPECT_EQ(TestEnv::lastMessage(&shop),
-                  trKey("documents.savedTo", {{QStringLiteral("path"), QDir::toNativeSeparators(expected)}}));
+                  Documents::savedText(expected));
         QFile::remove(expected);
     }
 }
@@ -132,8 +132,18 @@ TEST_F(PrintToFile, AReportOverAPeriodProposesOneFileNameAndSaysWhereItWent) {
     EXPECT_TRUE(printed);
     EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {expected, QStringLiteral("-")}).contains("C3FA13B0"));
     EXPECT_EQ(TestEnv::lastMessage(&window),
-              trKey("documents.savedTo", {{QStringLiteral("path"), QDir::toNativeSeparators(expected)}}));
+              Documents::savedText(expected));
     QFile::remove(expected);
+}
+
+TEST(DocumentFileNames, TheSavedMessageKeepsThePathLeftToRightInBothLanguages) {
+    const QString path = QStringLiteral("/home/shop/Sales Report.pdf");
+    const QString kept = QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
+    Localization::instance().setLocale(QStringLiteral("en"));
+    EXPECT_EQ(Documents::savedText(path), QStringLiteral("Saved to ") + kept);
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(Documents::savedText(path), QString::fromUtf8("حُفظ في ") + kept);
+    Localization::instance().setLocale(QStringLiteral("en"));
 }
 
 TEST(DocumentFileNames, UnsafeCharactersAndDotsBecomeDashes) {

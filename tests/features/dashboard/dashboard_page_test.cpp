@@ -1,5 +1,6 @@
 #include "dashboard_page_fixture.h"
 
+#include "core/utils/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/state/effective_settings.h"
@@ -431,3 +432,16 @@ TEST_F(DashboardPage, TheOrdersLegendNamesTheSeriesDrawn) {
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->chartPainter().color, AppTheme::colors().secondary);
 }
+
+TEST(DashboardHeader, TodayReadsWithTheLanguagesCommaAndTheDateKeptWhole) {
+    const QDate day(2026, 12, 17);
+    const QString date = QChar(0x2068) + DateTimeFormat::date(day) + QChar(0x2069);
+    Localization::instance().setLocale(QStringLiteral("en"));
+    EXPECT_EQ(DashboardScreen::todayText(day), QStringLiteral("Thursday, ") + date);
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    const QString arabic = DashboardScreen::todayText(day);
+    EXPECT_EQ(arabic, QString::fromUtf8("الخميس، ") + QChar(0x2068) + DateTimeFormat::date(day) + QChar(0x2069));
+    EXPECT_FALSE(arabic.contains(QStringLiteral(", ")));
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+

@@ -1,5 +1,6 @@
 #include "sales_page_fixture.h"
 
+#include "core/documents/document_files.h"
 #include "core/documents/report_export_service.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 
@@ -397,7 +398,7 @@ TEST_F(SalesPage, PrintReceiptPrintsTheStoredSaleAndMarksARefundedOne) {
     ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
     loadedBody()->panel()->printButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) ==
-                                               trKey("documents.savedTo", {{"path", QDir::toNativeSeparators(pdf)}}); }));
+                                               Documents::savedText(pdf); }));
     ReceiptPrinter::setDialogOverride({});
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -609,7 +610,7 @@ TEST_F(SalesPage, RefundingPartOfASaleFromThePanel) {
     panel->printButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] {
         return QFileInfo::exists(pdf) && TestEnv::lastMessage(window.get()) ==
-                                             trKey("documents.savedTo", {{"path", QDir::toNativeSeparators(pdf)}});
+                                             Documents::savedText(pdf);
     }));
     ReceiptPrinter::setDialogOverride({});
     QProcess reader;

@@ -1,6 +1,7 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/admin_auth/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/localization/bidi_text.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
@@ -154,11 +155,11 @@ TEST_F(BackupCardTest, TypingAFolderShowsTheAnswerForTheLatestTextOnly) {
     EXPECT_EQ(card()->folderChecks() - before, 5);  // one per edit
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
     waitForSettle(100);
-    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderWillBeCreated", {{"path", target}}));
+    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderWillBeCreated", {{"path", BidiText::leftToRight(target)}}));
 
     edit->setText(existing);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
-    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderFound", {{"path", existing}}));
+    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderFound", {{"path", BidiText::leftToRight(existing)}}));
 }
 
 TEST_F(BackupCardTest, ExportSuggestsATimedNameAndCancellingAsksForNoPassword) {
@@ -397,7 +398,7 @@ TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNoneAndItsFolderIsToBeCr
     waitForHistory();
     const QString folder = QDir(database.folder()).filePath(QStringLiteral("backups"));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
-    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderWillBeCreated", {{"path", folder}}));
+    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderWillBeCreated", {{"path", BidiText::leftToRight(folder)}}));
     const QString none = trKey("settings.overview.noBackupYet");
     EXPECT_EQ(card()->information()->lastBackupValue()->text(), none);
     EXPECT_EQ(page->overview()->cards().at(2)->valueView()->text(), none);
@@ -417,7 +418,7 @@ TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNoneAndItsFolderIsToBeCr
     EXPECT_EQ(page->overview()->cards().at(1)->valueView()->text(), size);
     // The backup made the folder: the line says so without the page being opened again.
     ASSERT_TRUE(TestEnv::waitUntil([&] {
-        return card()->folderStatus()->text() == trKey("settings.backup.folderFound", {{"path", folder}});
+        return card()->folderStatus()->text() == trKey("settings.backup.folderFound", {{"path", BidiText::leftToRight(folder)}});
     })) << card()->folderStatus()->text().toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "pos_screen_fixture.h"
 
+#include "features/pos/data/receipt/sale_receipt.h"
+#include "core/documents/document_files.h"
 #include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
 #include "core/services/sound/sound_service.h"
@@ -556,7 +558,7 @@ TEST_F(PosScreenTest, ACashSaleShowsTheChangeAndPrintsItsReceipt) {
     done->printButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(pdf) && QFileInfo(pdf).size() > 0; }));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) ==
-                                               trKey("documents.savedTo", {{"path", QDir::toNativeSeparators(pdf)}}); }));
+                                               Documents::savedText(pdf); }));
     ReceiptPrinter::setDialogOverride({});
     const QString text = pdfText(pdf);
     for (const QString& expected : {QStringLiteral("Corner Shop"), QStringLiteral("Mineral Water 1.5 L"),
@@ -692,3 +694,25 @@ TEST_F(PosScreenTest, AScanWhileTheSaleCompletedDialogShowsStartsTheNextSale) {
     }
     EXPECT_EQ(database.count("sales"), 3);
 }
+
+// The amount keeps its currency mark beside it in either language, whatever the mark's own
+// direction ("19.00 paid by Cashر.س" before).
+TEST(SaleCompletedTexts, TheAmountAndItsMarkStayTogetherInTheSentence) {
+    EffectiveSettingsValues values;
+    values.currencyCode = QStringLiteral("SAR");
+    values.currencySymbol = QString::fromUtf8("ر.س");
+    EffectiveSettings::instance().set(values);
+    for (const char* locale : {"en", "ar"}) {
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        const QString amount = CurrencyFormatter::format(19);
+        const QString text = pos::SaleCompletedDialog::totalText(19, PaymentMethod::cash);
+        const QString isolatedAmount = QChar(0x2068) + amount + QChar(0x2069);
+        EXPECT_TRUE(text.contains(isolatedAmount)) << locale;
+        EXPECT_TRUE(amount.contains(QString::fromUtf8("ر.س"))) << locale;
+        EXPECT_TRUE(text.contains(QChar(0x2068) + pos::paymentLabel(PaymentMethod::cash) + QChar(0x2069))) << locale;
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+    EXPECT_TRUE(pos::SaleCompletedDialog::totalText(19, PaymentMethod::cash).startsWith(QChar(0x2068)));
+    EffectiveSettings::instance().set({});
+}
+

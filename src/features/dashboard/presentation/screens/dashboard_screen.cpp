@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
 
+#include "core/localization/bidi_text.h"
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/documents/document_actions.h"
@@ -150,6 +151,11 @@ QCoro::Task<> DashboardScreen::handleExport() {
     Documents::popUnder(exportMenu_, export_);
 }
 
+QString DashboardScreen::todayText(const QDate& day) {
+    return trKey("dashboard.header.today", {{QStringLiteral("day"), displayLocale().dayName(day.dayOfWeek())},
+                                            {QStringLiteral("date"), BidiText::isolated(DateTimeFormat::date(day))}});
+}
+
 QCoro::Task<bool> DashboardScreen::exportAs(ExportFormat format) {
     const DashboardState state = cubit_->state();
     const QDate today = state.day.isValid() ? state.day : QDate::currentDate();
@@ -250,8 +256,7 @@ void DashboardScreen::render() {
     headerColumn->addWidget(new PageHeader(trKey("dashboard.header.title"), trKey("dashboard.header.subtitle"), {actions}));
     const QLocale locale = displayLocale();
     const QDate today = QDate::currentDate();
-    auto* date = new AppLabel(locale.dayName(today.dayOfWeek()) + QStringLiteral(", ") + DateTimeFormat::date(today),
-                              DashboardText::bodySmall().withSize(13));
+    auto* date = new AppLabel(DashboardScreen::todayText(today), DashboardText::bodySmall().withSize(13));
     date->setColor(ThemeColor(&AppThemeColors::onSurfaceVariant));
     headerColumn->addWidget(date);
     column->addWidget(headerBlock);

@@ -3,6 +3,7 @@
 #include "core/widgets/app_button.h"
 
 #include <QCoro/QCoroTask>
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
     DashboardCubit* cubit() const { return cubit_.get(); }
     // Below 1000 the sections stack.
     static bool isNarrow(int width) { return width < 1000; }
+    // The header's "Thursday, 17/12/2026" in the display language, the date kept whole.
+    static QString todayText(const QDate& day);
     bool isNarrowLayout() const { return narrow_; }
     QWidget* content() const { return content_; }
     QScrollArea* scrollArea() const { return scroll_; }

@@ -1,5 +1,6 @@
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 
+#include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/currency_formatter.h"
@@ -238,6 +239,11 @@ void SplitPaymentDialog::refresh() {
 
 // ---- completed ----
 
+QString SaleCompletedDialog::totalText(double amount, PaymentMethod method) {
+    return trKey("pos.completed.total", {{QStringLiteral("amount"), BidiText::isolated(CurrencyFormatter::format(amount))},
+                                         {QStringLiteral("method"), BidiText::isolated(paymentLabel(method))}});
+}
+
 SaleCompletedDialog::SaleCompletedDialog(const CompletedSale& sale, QWidget* parent) : QDialog(parent) {
     // The counter goes on while it shows: the next scan starts the next sale.
     setModal(false);
@@ -252,8 +258,7 @@ SaleCompletedDialog::SaleCompletedDialog(const CompletedSale& sale, QWidget* par
     auto* title = new QLabel(trKey("pos.completed.title"), this);
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 18px;").arg(css(colors.textPrimary)));
     column->addWidget(title);
-    auto* total = new QLabel(trKey("pos.completed.total", {{QStringLiteral("amount"), CurrencyFormatter::format(sale.cart.totals.totalAmount)},
-                                                          {QStringLiteral("method"), paymentLabel(sale.payment.method)}}),
+    auto* total = new QLabel(SaleCompletedDialog::totalText(sale.cart.totals.totalAmount, sale.payment.method),
                              this);
     total->setWordWrap(true);
     total->setStyleSheet(QStringLiteral("color: %1;").arg(css(colors.textSecondary)));

@@ -92,6 +92,10 @@ class SaleCompletedDialog : public QDialog {
 public:
     SaleCompletedDialog(const CompletedSale& sale, QWidget* parent = nullptr);
 
+    // "<amount> paid by <method>", the amount and its currency mark kept together in
+    // either direction.
+    static QString totalText(double amount, PaymentMethod method);
+
     QLabel* changeLabel() const { return change_; }
     QAbstractButton* printButton() const { return print_; }
     QAbstractButton* newSaleButton() const { return newSale_; }

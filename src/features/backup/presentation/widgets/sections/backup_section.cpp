@@ -1,5 +1,6 @@
 #include "features/backup/presentation/widgets/sections/backup_section.h"
 
+#include "core/localization/bidi_text.h"
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
@@ -150,7 +151,7 @@ void FolderStatusLine::setStatus(const std::optional<QString>& path, bool checki
     icon_->setColor(color);
     text_->setColor(color);
     text_->setText(trKey(found ? "settings.backup.folderFound" : "settings.backup.folderWillBeCreated",
-                         {{"path", *path}}));
+                         {{"path", BidiText::leftToRight(*path)}}));
 }
 
 QString FolderStatusLine::text() const { return text_->text(); }
