@@ -296,6 +296,19 @@ TEST_F(DashboardPage, LowStockStatusAndRowLimits) {
     RecentSalesSection recent(ten, false, [](const RecentSaleRef&) {}, {});
     EXPECT_EQ(recent.rows().size(), 8);
 
+    // The stored default cashier reads in the user's language; a named one as stored.
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    QList<RecentSaleRef> two(2);
+    two[0].cashierName = QStringLiteral("Admin");
+    two[1].cashierName = QStringLiteral("Salma");
+    RecentSalesSection named(two, false, [](const RecentSaleRef&) {}, {});
+    QStringList shown;
+    for (const AppLabel* label : named.findChildren<AppLabel*>()) shown << label->text();
+    EXPECT_TRUE(shown.contains(trKey("cashier.defaultName"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Admin")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Salma")));
+    Localization::instance().setLocale(QStringLiteral("en"));
+
     // In a card narrower than the table, it keeps its width and scrolls sideways.
     LowStockSection low({{"p1", "Tea", 1, 4}}, false, [](const LowStockProductRef&) {});
     low.resize(500, 300);

@@ -331,3 +331,21 @@ TEST_F(SupplierPage, AFailedLoadShowsTheErrorWithAnAddButton) {
 }
 
 }  // namespace
+
+// The details' own words follow the language; only what the user typed stays as typed.
+TEST(SupplierDetailCards, TheirLabelsFollowTheLanguage) {
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    SupplierModel supplier;
+    supplier.companyName = QStringLiteral("شركة النور");
+    supplier.phone = QStringLiteral("0100200300");
+    supplier.address = QStringLiteral("القاهرة");
+    const SupplierGeneralInfoCard general(supplier);
+    const SupplierMetaCard meta(QStringLiteral("١/١/٢٠٢٦"), QStringLiteral("٢/١/٢٠٢٦"));
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const QWidget* card : {static_cast<const QWidget*>(&general), static_cast<const QWidget*>(&meta)})
+        for (const AppLabel* label : card->findChildren<AppLabel*>())
+            EXPECT_FALSE(label->text().contains(latin)) << label->text().toStdString();
+    EXPECT_EQ(SupplierDetailContent::semanticLabel(supplier), trKey("suppliers.detailsFor", {{QStringLiteral("name"), supplier.companyName}}));
+    EXPECT_FALSE(SupplierDetailContent::semanticLabel(supplier).contains(latin));
+    Localization::instance().setLocale(QStringLiteral("en"));
+}

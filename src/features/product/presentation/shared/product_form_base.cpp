@@ -286,11 +286,9 @@ void ProductFormBase::onCategoryPicked(std::optional<qint64> id) {
     asking_ = true;
     [](QPointer<ProductFormBase> self, qint64 next) -> QCoro::Task<> {
         AppConfirmDialog::Options options;
-        options.title = QStringLiteral("Change Category?");
-        options.message = QStringLiteral(
-            "Changing the category will replace the characteristics shown below with the new category's. Values "
-            "entered for the previous category will be permanently removed when you save.");
-        options.confirmLabel = QStringLiteral("Proceed");
+        options.title = trKey("productForm.changeCategoryTitle");
+        options.message = trKey("productForm.changeCategoryMessage");
+        options.confirmLabel = trKey("productForm.changeCategoryConfirm");
         options.icon = QStringLiteral("warning_amber_rounded");
         options.iconColor = AppTheme::colors().warning;
         options.iconBackgroundColor = AppTheme::colors().warningContainer;

@@ -52,23 +52,23 @@ QString SupplierDetailContent::formatDate(const QDateTime& time) {
 }
 
 QString SupplierDetailContent::semanticLabel(const SupplierModel& supplier) {
-    return QStringLiteral("Supplier details for ") + supplier.companyName;
+    return trKey("suppliers.detailsFor", {{QStringLiteral("name"), supplier.companyName}});
 }
 
 SupplierGeneralInfoCard::SupplierGeneralInfoCard(const SupplierModel& supplier, QWidget* parent)
-    : DesktopDetailCard(QStringLiteral("info_outline"), QStringLiteral("Contact Information"),
-                        {new DesktopDetailFieldRow(QStringLiteral("Company Name"), supplier.companyName),
-                         new DesktopDetailFieldRow(QStringLiteral("Phone"), SupplierDetailContent::valueText(supplier.phone),
+    : DesktopDetailCard(QStringLiteral("info_outline"), trKey("suppliers.contactInfoTitle"),
+                        {new DesktopDetailFieldRow(trKey("suppliers.nameLabel"), supplier.companyName),
+                         new DesktopDetailFieldRow(trKey("suppliers.phoneLabel"), SupplierDetailContent::valueText(supplier.phone),
                                                    DesktopDetailFieldRow::Options{true, !supplier.phone.isEmpty(), false, std::nullopt}),
-                         new DesktopDetailFieldRow(QStringLiteral("Email"), SupplierDetailContent::valueText(supplier.email),
+                         new DesktopDetailFieldRow(trKey("suppliers.emailLabel"), SupplierDetailContent::valueText(supplier.email),
                                                    DesktopDetailFieldRow::Options{false, !supplier.email.isEmpty(), false, std::nullopt}),
-                         new DesktopDetailFieldRow(QStringLiteral("Address"), SupplierDetailContent::valueText(supplier.address))},
+                         new DesktopDetailFieldRow(trKey("suppliers.addressLabel"), SupplierDetailContent::valueText(supplier.address))},
                         parent) {}
 
 SupplierMetaCard::SupplierMetaCard(const QString& created, const QString& updated, QWidget* parent)
-    : DesktopDetailCard(QStringLiteral("history"), QStringLiteral("Record"),
-                        {new DesktopDetailFieldRow(QStringLiteral("Created"), created),
-                         new DesktopDetailFieldRow(QStringLiteral("Last Updated"), updated)},
+    : DesktopDetailCard(QStringLiteral("history"), trKey("suppliers.recordTitle"),
+                        {new DesktopDetailFieldRow(trKey("suppliers.createdLabel"), created),
+                         new DesktopDetailFieldRow(trKey("suppliers.lastUpdatedLabel"), updated)},
                         parent) {}
 
 namespace {

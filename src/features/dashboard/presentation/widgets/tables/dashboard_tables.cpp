@@ -3,6 +3,7 @@
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/services/cashier/cashier.h"
 #include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/currency_formatter.h"
@@ -516,7 +517,7 @@ RecentSalesSection::RecentSalesSection(const QList<RecentSaleRef>& sales, bool l
         cellsLayout(row, {{cellText(sale.saleId, monoStyle(12), Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true), 100, 0},
                           {cellText(DateTimeFormat::dateTime(sale.createdAt), DashboardText::bodySmall(),
                                     Qt::AlignLeading, muted, true), 0, 1},
-                          {cellText(sale.cashierName, DashboardText::bodySmall(), Qt::AlignLeading,
+                          {cellText(Cashier::shown(sale.cashierName), DashboardText::bodySmall(), Qt::AlignLeading,
                                     ThemeColor(&AppThemeColors::onSurface), true), 0, 1},
                           {maskedMoney(sale.totalAmount, DashboardText::titleSmall().withSize(13), true), 110, 0},
                           {centred(new StatusDot(sale.status)), 60, 0}});

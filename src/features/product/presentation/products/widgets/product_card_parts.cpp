@@ -90,7 +90,7 @@ QList<AppIconButton*> actions(int iconSize, int padding, const std::function<voi
         });
         return button;
     };
-    return {make(QStringLiteral("visibility"), &AppThemeColors::onSurfaceMuted, QStringLiteral("View details"), onView),
+    return {make(QStringLiteral("visibility"), &AppThemeColors::onSurfaceMuted, trKey("products.viewDetailsTooltip"), onView),
             make(QStringLiteral("edit"), &AppThemeColors::primary, trKey("products.editTooltip"), onEdit),
             make(QStringLiteral("delete"), &AppThemeColors::error, trKey("products.deleteTooltip"), onDelete)};
 }
