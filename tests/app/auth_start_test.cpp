@@ -209,7 +209,7 @@ TEST_F(AuthStart, TheSetUpErrorPageLeadsToTheOfflineShopOrSignsOut) {
     // Signing out of the shop reached this way keeps it offline, after asking.
     signOutFromTheSidebar(home);
     ASSERT_TRUE(answerSignOut(false));
-    TestEnv::settle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(client()->currentSession());
     signOutFromTheSidebar(home);
     ASSERT_TRUE(answerSignOut(true));
@@ -264,7 +264,7 @@ TEST_F(AuthStart, SigningOutOfTheOfflineShopAsksAndStaysOffline) {
         auto* shown = waitForShown<HomeScreen>();
         return shown && shown != home;
     }));
-    TestEnv::settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(pages.contains(QStringLiteral("auth::LoginScreen"))) << pages.join(u' ').toStdString();
     EXPECT_NE(waitForShown<HomeScreen>(), nullptr);
 }
@@ -279,7 +279,7 @@ TEST_F(AuthStart, SigningOutOnlineAsksThenShowsTheSignIn) {
     ASSERT_NE(home, nullptr);
     signOutFromTheSidebar(home);
     ASSERT_TRUE(answerSignOut(false));
-    TestEnv::settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(waitForShown<HomeScreen>(), home);
     signOutFromTheSidebar(home);
     ASSERT_TRUE(answerSignOut(true));
@@ -309,7 +309,7 @@ TEST_F(AuthStart, Screenshots) {
                 dialog = Startup::mainWindow()->findChild<AppConfirmDialog*>(QStringLiteral("SignOutDialog"));
                 return dialog && dialog->isVisible();
             }));
-            TestEnv::settle(200);
+            TestEnv::waitForAnimations();
             const QString name =
                 QStringLiteral("sign_out_%1_%2.png").arg(QLatin1String(dark ? "dark" : "light"), QLatin1String(locale));
             EXPECT_TRUE(Startup::mainWindow()->grab().save(QDir(out).filePath(QStringLiteral("window_") + name)));

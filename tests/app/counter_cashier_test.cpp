@@ -39,7 +39,7 @@ protected:
         ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
         print();
         EXPECT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(pdf) && QFileInfo(pdf).size() > 0; })) << pdf.toStdString();
-        settle();
+        TestEnv::flushEvents();
         return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     }
 };
@@ -90,6 +90,6 @@ TEST_F(CounterCashierTest, TheCounterAndTheHistoryPrintOneReceiptNamingTheCashie
         EXPECT_TRUE(atCounter.contains(QString::fromUtf8(c.shownCashier))) << atCounter.toStdString();
         EXPECT_EQ(atCounter, fromHistory);
         window.reset();
-        settle();
+        TestEnv::flushEvents();
     }
 }

@@ -28,18 +28,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle(int ms) {
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(ms);
-    TestEnv::waitUntil([&] { return !pause.isActive(); });
-}
 
 QString slug(const QString& key) { return QString(key).replace(QLatin1Char('.'), QLatin1Char('_')); }
 
@@ -70,7 +62,7 @@ TEST(Screenshots, HomeShellDestinations) {
         SplashScreen splash;
         splash.resize(1280, 720);
         splash.show();
-        settle(1000);
+        TestEnv::waitForAnimations();
         for (const bool dark : {false, true}) {
             AppTheme::apply(dark, false);
             splash.grab().save(QDir(out).filePath(QStringLiteral("splash_1280x720_%1.png").arg(QLatin1String(dark ? "dark" : "light"))));
@@ -86,7 +78,7 @@ TEST(Screenshots, HomeShellDestinations) {
                 Localization::instance().setLocale(QString::fromLatin1(locale));
                 for (int index = 0; index < entries.size(); ++index) {
                     home->homeCubit()->navigate(index);
-                    settle(index == 0 ? 400 : 200);
+                    TestEnv::waitForAnimations(window);
                     const QString name = QStringLiteral("home_%1x%2_%3_%4_%5_%6.png")
                                              .arg(size.width())
                                              .arg(size.height())
@@ -104,14 +96,14 @@ TEST(Screenshots, HomeShellDestinations) {
     AppTheme::apply(false, false);
     home->homeCubit()->navigate(HomeDestination::dashboard);
     serviceLocator().get<SidebarCubit>()->collapse();
-    settle(400);
+    TestEnv::waitForAnimations();
     window->grab().save(QDir(out).filePath(QStringLiteral("home_1600x900_light_en_collapsed.png")));
     serviceLocator().get<SidebarCubit>()->expand();
-    settle(400);
+    TestEnv::waitForAnimations();
     // A compact window collapses the sidebar and hides its toggle.
     window->setMinimumSize(0, 0);
     window->resize(1100, 720);
-    settle(400);
+    TestEnv::waitForAnimations();
     window->grab().save(QDir(out).filePath(QStringLiteral("home_1100x720_light_en_compact.png")));
     // Compact density with large text, on the dashboard, products and the point of sale,
     // unlocked: the figures shown and the sidebar's Lock button with them.
@@ -127,7 +119,7 @@ TEST(Screenshots, HomeShellDestinations) {
             Localization::instance().setLocale(QString::fromLatin1(locale));
             for (int index : {HomeDestination::dashboard, HomeDestination::products, HomeDestination::pointOfSale}) {
                 home->homeCubit()->navigate(index);
-                settle(300);
+                TestEnv::waitForAnimations();
                 const QString name = QStringLiteral("dense_large_1280x720_%1_%2_%3.png")
                                          .arg(QLatin1String(dark ? "dark" : "light"), QLatin1String(locale),
                                               slug(entries[index].labelKey));
@@ -174,16 +166,16 @@ TEST(Screenshots, FirstStartWelcomeAndEmptyPages) {
             auto* welcome = new settings::WelcomeDialog(serviceLocator().get<SettingsCubit>(),
                                                         serviceLocator().get<AdminAuthCubit>(), nullptr, window);
             welcome->open();
-            settle(300);
+            TestEnv::waitForAnimations();
             EXPECT_TRUE(Screenshots::save(window, out, QStringLiteral("first_start_welcome"), dark,
                                           QString::fromLatin1(locale), QSize(1280, 720)));
             welcome->finish();  // refused: the fields name what is missing
-            settle(200);
+            TestEnv::waitForAnimations();
             EXPECT_TRUE(Screenshots::save(window, out, QStringLiteral("first_start_welcome_refused"), dark,
                                           QString::fromLatin1(locale), QSize(1280, 720)));
             welcome->skip();
             delete welcome;
-            settle(50);
+            TestEnv::waitForAnimations();
         }
     }
     Screenshots::restoreDefaults();
@@ -197,7 +189,7 @@ TEST(Screenshots, FirstStartWelcomeAndEmptyPages) {
             Localization::instance().setLocale(QString::fromLatin1(locale));
             for (int index = 0; index < entries.size(); ++index) {
                 home->homeCubit()->navigate(index);
-                settle(index == 0 ? 400 : 250);
+                TestEnv::waitForAnimations(window);
                 const QString name = QStringLiteral("empty_%1_%2").arg(index, 2, 10, QLatin1Char('0')).arg(slug(entries[index].labelKey));
                 EXPECT_TRUE(Screenshots::save(window, out, name, dark, QString::fromLatin1(locale))) << name.toStdString();
             }

@@ -6,18 +6,38 @@
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/storage/preference_store.h"
+#include "core/widgets/app_animation.h"
 #include "core/widgets/app_snack_bar.h"
 
+#include <QAbstractAnimation>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace {
 constexpr int kSettlePasses = 5;
+// A bound for a widget that keeps posting work to itself (a running animation).
+constexpr int kFlushPassLimit = 1000;
+
+// Counts the events the application delivers on this thread.
+class EventCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent*) override {
+        ++count;
+        return false;
+    }
+};
 
 QTemporaryDir& tempRoot() {
     static QTemporaryDir dir;
@@ -62,6 +82,51 @@ void settle(int ms) {
     timer.start();
     for (int pass = 0; pass < kSettlePasses || timer.elapsed() < ms; ++pass)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void flushEvents() {
+    EventCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    for (int pass = 0; pass < kFlushPassLimit; ++pass) {
+        counter.count = 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Outside a running loop deleteLater waits for an explicit delivery.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (counter.count == 0) break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+}
+
+namespace {
+bool animationRunning(QWidget* loadedIn) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const bool watched = loadedIn && widget->isVisible() && (widget == loadedIn || loadedIn->isAncestorOf(widget));
+        if (watched) {
+            if (auto* dots = qobject_cast<AppAnimation*>(widget);
+                dots && dots->kind() == AppAnimation::Kind::loading && dots->isRunning())
+                return true;
+        }
+        for (const QAbstractAnimation* animation :
+             widget->findChildren<QAbstractAnimation*>(Qt::FindDirectChildrenOnly)) {
+            if (animation->state() != QAbstractAnimation::Running) continue;
+            if (animation->loopCount() >= 0 || watched) return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+void waitForAnimations(QWidget* loadedIn) {
+    flushEvents();
+    const QPointer<QWidget> root(loadedIn);
+    if (!waitUntil([&] { return (loadedIn && !root) || !animationRunning(root.data()); }))
+        ADD_FAILURE() << "an animation never ended";
+    flushEvents();
+}
+
+bool waitFor(const std::function<bool()>& pred) {
+    flushEvents();
+    return waitUntil(pred);
 }
 
 void waitForNextSecond() {

@@ -33,6 +33,20 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kHungTestMs);
 // Spins the event loop for ms milliseconds, so queued work and repaints run.
 void settle(int ms = 50);
 
+// Delivers posted events, queued calls, due timers and deferred deletes until a pass
+// delivers none: work that only needs the event loop, however busy the machine. Work on
+// other threads or behind a timer with an interval is waited for with waitUntil.
+void flushEvents();
+
+// Flushes events and waits until no animation of a widget has time left to run (endless
+// ones aside), so that a picture shows the end state whatever the machine's speed. Given a
+// widget, also until nothing visible in it shows loading (an endless animation running).
+void waitForAnimations(QWidget* loadedIn = nullptr);
+
+// Delivers what is already posted, then waits until pred holds: for a check that follows
+// a step whose effect may need events, a thread or a timer; answers pred().
+bool waitFor(const std::function<bool()>& pred);
+
 // Spins the event loop until the clock shows a later second than at the call, so that
 // names stamped to the second differ from those made before.
 void waitForNextSecond();

@@ -40,7 +40,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog*>(w)) delete w;
         }
-        KitTest::settle(10);
+        TestEnv::flushEvents();
         BackendClient::shutdown();  // before the server stops
         serviceLocator().reset();
     }
@@ -72,7 +72,7 @@ protected:
     static D* waitFor() {
         D* found = nullptr;
         TestEnv::waitUntil([&] { return (found = find<D>()) != nullptr; });
-        KitTest::settle(10);
+        TestEnv::flushEvents();
         return found;
     }
 

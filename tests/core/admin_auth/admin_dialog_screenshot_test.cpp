@@ -72,21 +72,21 @@ TEST_F(AdminDialogScreenshots, DialogsAndMaskedValues) {
                                                       Qt::AlignLeading, &window));
             column->addStretch(1);
             window.show();
-            settle(40);
+            TestEnv::waitForAnimations();
             save(composite(&window, {}), "admin_protected_values", dark, locale);
 
             auto* password = new AdminPasswordDialog(true, cubit(), notifier(), {}, &window);
             password->open();
-            settle(40);
+            TestEnv::waitForAnimations();
             typeAndEnter(password->passwordField()->lineEdit(), "wrong");
             TestEnv::waitUntil([&] { return password->forgotButton()->isVisible() && !password->isBusy(); });
             password->passwordField()->setText("secret");
-            settle(60);
+            TestEnv::waitForAnimations();
             save(composite(&window, {password}), "admin_password_dialog", dark, locale);
 
             auto* code = new AdminPasswordResetOtpDialog("owner@shop.test", nullptr, password);
             code->open();
-            settle(60);
+            TestEnv::waitForAnimations();
             save(composite(&window, {password, code}), "admin_code_dialog", dark, locale);
             code->done(QDialog::Rejected);
 
@@ -103,7 +103,7 @@ TEST_F(AdminDialogScreenshots, DialogsAndMaskedValues) {
             fresh->newPasswordField()->setText("abc");
             fresh->confirmField()->setText("abd");
             fresh->save();
-            settle(60);
+            TestEnv::waitForAnimations();
             save(composite(&window, {fresh}), "admin_new_password_dialog", dark, locale);
             fresh->done(QDialog::Rejected);
             password->done(QDialog::Rejected);

@@ -38,7 +38,7 @@ TEST_F(AdminDialogTest, AWrongPasswordOffersRecoveryAndTheRightOneUnlocks) {
     EXPECT_FALSE(dialog->forgotButton()->isVisible());
 
     typeAndEnter(dialog->passwordField()->lineEdit(), QString());
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(dialog->isBusy());
     EXPECT_FALSE(dialog->errorLabel()->isVisible());
 
@@ -52,7 +52,7 @@ TEST_F(AdminDialogTest, AWrongPasswordOffersRecoveryAndTheRightOneUnlocks) {
 
     // without a signed-in account the recovery has nowhere to send the code
     dialog->forgotButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(dialog->isBusy());
     EXPECT_EQ(find<AdminPasswordResetOtpDialog>(), nullptr);
 
@@ -81,7 +81,7 @@ TEST_F(AdminDialogTest, VerificationOnlyLeavesTheSessionLockedAndCancelAnswersFa
     dialog->cancelButton()->click();
     EXPECT_FALSE(TestEnv::wait(std::move(cancelled)));
     EXPECT_FALSE(notifier()->unlocked());
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(find<AdminPasswordDialog>(), nullptr);
 }
 
@@ -111,7 +111,7 @@ TEST_F(AdminDialogTest, TheFirstPasswordIsChosenWithoutAnAccount) {
     };
     for (const Case& c : refused) {
         fillNewPassword(dialog, c.first, c.second);
-        settle();
+        TestEnv::flushEvents();
         ASSERT_TRUE(dialog->isVisible()) << c.first.toStdString();
         EXPECT_EQ(dialog->newPasswordField()->errorText(), c.firstError);
         EXPECT_EQ(dialog->confirmField()->errorText(), c.secondError);
@@ -182,7 +182,7 @@ TEST_F(AdminDialogTest, RecoveryByEmailedCodeStoresANewPassword) {
               trKey("adminAuth.enterCodeDescription", {{QStringLiteral("email"), QStringLiteral("owner@shop.test")}}));
 
     typeAndEnter(code->codeField()->field()->lineEdit(), "   ");
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(code->codeField()->errorText(), trKey("errors.required_field"));
     EXPECT_FALSE(code->isBusy());
 
@@ -204,7 +204,7 @@ TEST_F(AdminDialogTest, RecoveryByEmailedCodeStoresANewPassword) {
     EXPECT_FALSE(AdminRecoveryInProgress::active());
     EXPECT_TRUE(verify("remembered"));
     EXPECT_FALSE(verify("forgotten"));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(lastEvent, AuthChangeEvent::passwordRecovery);
     EXPECT_TRUE(recoveryEventWhileRunning);
     const QString log = TestEnv::readDebugLog();
@@ -238,7 +238,7 @@ TEST_F(AdminDialogTest, UnlockingRevealsEveryProtectedValue) {
     auto* second = new AdminProtectedValue(new AppLabel("EGP 80.00"), "••••••", std::nullopt, Qt::AlignTrailing, window_.get());
     row->addWidget(first);
     row->addWidget(second);
-    settle();
+    TestEnv::flushEvents();
     for (auto* value : {first, second}) {
         EXPECT_FALSE(value->isRevealed());
         EXPECT_TRUE(value->placeholderLabel()->isVisible());
@@ -255,7 +255,7 @@ TEST_F(AdminDialogTest, UnlockingRevealsEveryProtectedValue) {
     EXPECT_EQ(open, 1);
     typeAndEnter(dialog->passwordField()->lineEdit(), "1234");
     ASSERT_TRUE(TestEnv::waitUntil([&] { return notifier()->unlocked(); }));
-    settle();
+    TestEnv::flushEvents();
     for (auto* value : {first, second}) {
         EXPECT_TRUE(value->isRevealed());
         EXPECT_TRUE(value->child()->isVisible());

@@ -51,7 +51,7 @@ TEST(DesktopDetailDialog, ShownIn1280x720ItIs960x612AndCentred) {
     Window window(QSize(1280, 720));
     auto* dialog = new DesktopDetailDialog(content(), QString(), window.get());
     dialog->open();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(dialog->size(), QSize(1280, 720));
     EXPECT_EQ(dialog->cardGeometry(), QRect(160, 54, 960, 612));
     EXPECT_EQ(dialog->accessibleName(), QStringLiteral("Supplier details for Acme"));
@@ -59,7 +59,7 @@ TEST(DesktopDetailDialog, ShownIn1280x720ItIs960x612AndCentred) {
     EXPECT_EQ(dialog->shell()->closeButton()->toolTip(), QStringLiteral("Close (Esc)"));
     // resizing the window resizes the dialog with it
     window.resize(QSize(1050, 680));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(dialog->cardGeometry().size(), QSize(900, 578));
     dialog->done(0);
     delete dialog;
@@ -71,8 +71,7 @@ TEST(DesktopDetailDialog, EscAndTheCloseButtonCloseIt) {
         auto* dialog = new DesktopDetailDialog(content(), QStringLiteral("Custom label"), window.get());
         EXPECT_EQ(dialog->accessibleName(), QStringLiteral("Custom label"));
         auto task = awaitDialog(dialog);
-        settle();
-        ASSERT_TRUE(dialog->isVisible());
+        ASSERT_TRUE(TestEnv::waitFor([&] { return dialog->isVisible(); }));
         if (way == 0) key(dialog, Qt::Key_Escape);
         if (way == 1) dialog->shell()->closeButton()->click();
         if (way == 2) click(dialog, QPoint(5, 5));  // outside the card
@@ -87,7 +86,7 @@ TEST(DetailShellColumn, BodyScrollsBetweenAFixedHeaderAndFooter) {
     bool closed = false;
     auto* panel = new DesktopDetailPanel(panelContent, [&] { closed = true; });
     layout->addWidget(panel);
-    settle();
+    TestEnv::flushEvents();
     DetailShellColumn* shell = panel->shell();
     EXPECT_EQ(shell->chipsArea(), nullptr);
     const int headerTop = shell->header()->mapTo(window.get(), QPoint(0, 0)).y();
@@ -95,7 +94,7 @@ TEST(DetailShellColumn, BodyScrollsBetweenAFixedHeaderAndFooter) {
     EXPECT_TRUE(bar->isVisible());
     EXPECT_GT(bar->maximum(), 0);
     bar->setValue(bar->maximum());
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(shell->header()->mapTo(window.get(), QPoint(0, 0)).y(), headerTop);
     EXPECT_EQ(shell->footer()->geometry().bottom(), shell->height() - 1);
     // Esc in a panel calls its close action
@@ -117,7 +116,7 @@ TEST(DesktopDetailCardRow, SideBySideFrom760UnlessThereIsOneChild) {
         DesktopDetailCardRow row(cards);
         row.resize(c.width, 300);
         row.show();
-        settle(5);
+        TestEnv::flushEvents();
         EXPECT_EQ(row.isSideBySide(), c.sideBySide) << c.width << " " << c.children;
         if (c.sideBySide) {
             EXPECT_LE(std::abs(cards[0]->width() - cards[1]->width()), 1);
@@ -152,7 +151,7 @@ TEST(DesktopDetailFieldRow, CopyShowsCopiedFor1100MsAndSurvivesClosing) {
     // gone before its timer fires: nothing happens
     row->copyButton()->click();
     delete row;
-    settle(1200);
+    TestEnv::flushEvents();
 }
 
 TEST(DesktopDetailFieldRow, EmphasizedValueIsPrimaryBoldUnlessColoured) {
@@ -174,10 +173,10 @@ TEST(DesktopDetailDialogLoading, NeitherEscNorAClickOutsideClosesIt) {
     Window window;
     auto* loading = new DesktopDetailDialogLoading(QStringLiteral("Loading product details…"), window.get());
     loading->open();
-    settle();
+    TestEnv::flushEvents();
     key(loading, Qt::Key_Escape);
     click(loading, QPoint(3, 3));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(loading->isVisible());
     EXPECT_LT(loading->cardGeometry().width(), 400);
     loading->done(0);

@@ -50,7 +50,7 @@ TEST(AppDialogFocus, TypingStartsInTheFirstFieldUnlessTheDialogChoosesAnother) {
         dialog->open();
         QLineEdit* expected = focusSecond ? dialog->second : dialog->first;
         EXPECT_TRUE(TestEnv::waitUntil([&] { return dialog->focusWidget() == expected; })) << focusSecond;
-        settle();
+        TestEnv::flushEvents();
         EXPECT_EQ(dialog->focusWidget(), expected) << focusSecond;
         dialog->reject();
         delete dialog;

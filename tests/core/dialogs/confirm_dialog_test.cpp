@@ -25,7 +25,7 @@ TEST(ShowDeleteConfirmation, ShowsTheDeleteQuestionWithTranslatedButtons) {
     bool confirmed = false;
     auto task = showDeleteConfirmation(window.get(), QStringLiteral("Desk lamp"), [&] { confirmed = true; },
                                        QStringLiteral("Delete product"));
-    settle();
+    TestEnv::flushEvents();
     AppConfirmDialog* dialog = findConfirm(window.get());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Delete product"));
@@ -52,7 +52,7 @@ TEST(ShowDeleteConfirmation, ConfirmRunsTheActionAfterTheDialogClosed) {
                                            visibleWhenConfirmed = dialog->isVisible();
                                        },
                                        QStringLiteral("Delete product"));
-    settle();
+    TestEnv::flushEvents();
     dialog = findConfirm(window.get());
     ASSERT_NE(dialog, nullptr);
     dialog->confirmButton()->click();
@@ -66,7 +66,7 @@ TEST(ShowDeleteConfirmation, EscAndAClickOutsideRunNothingAndStillComplete) {
     for (int way = 0; way < 2; ++way) {
         bool confirmed = false;
         auto task = showDeleteConfirmation(window.get(), QStringLiteral("x"), [&] { confirmed = true; }, QStringLiteral("t"));
-        settle();
+        TestEnv::flushEvents();
         AppConfirmDialog* dialog = findConfirm(window.get());
         ASSERT_NE(dialog, nullptr);
         if (way == 0) key(dialog, Qt::Key_Escape);
@@ -80,7 +80,7 @@ TEST(AwaitDialog, CompletesWhenTheDialogIsDestroyedWhileOpen) {
     Window window;
     auto* dialog = new AppDialog(window.get());
     auto task = awaitDialog(dialog);
-    settle();
+    TestEnv::flushEvents();
     delete dialog;
     EXPECT_EQ(TestEnv::wait(std::move(task)), QDialog::Rejected);
 }

@@ -53,12 +53,6 @@ struct Variant {
     QString t(const char* en, const char* arabic) const { return ar() ? QString::fromUtf8(arabic) : QString::fromUtf8(en); }
 };
 
-void settle(int ms = 60) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // The window's picture with the given top-level overlays (menus, dialogs) drawn where they are.
 QImage composite(QWidget* window, const QList<QWidget*>& overlays = {}) {
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -142,7 +136,7 @@ protected:
         win->resize(size);
         ScreenScale::instance().setWindowSize(size);
         win->show();
-        settle();
+        TestEnv::waitForAnimations();
         return win;
     }
 
@@ -380,7 +374,7 @@ TEST_F(KitGallery, ButtonsFieldsAndChips) {
         plain->editor()->setFocus();
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(card, &enter);
-        settle(250);
+        TestEnv::waitForAnimations();
         save(composite(win.get()), QStringLiteral("buttons_fields_chips"), v);
     });
 }
@@ -463,18 +457,18 @@ TEST_F(KitGallery, Dropdowns) {
 
         auto win = window(page, QSize(800, 600));
         categoryDropdown->openMenu();
-        settle();
+        TestEnv::waitForAnimations();
         QImage withMenu = composite(win.get(), {categoryDropdown->menu()});
         categoryDropdown->closeMenu();
-        settle();
+        TestEnv::waitForAnimations();
         supplier->openView();
-        settle();
+        TestEnv::waitForAnimations();
         QImage withView = composite(win.get(), {supplier->searchView()});
         supplier->searchInput()->setText(v.t("zzz", "ززز"));
-        settle();
+        TestEnv::waitForAnimations();
         QImage noMatch = composite(win.get(), {supplier->searchView()});
         supplier->closeView();
-        settle();
+        TestEnv::waitForAnimations();
         QImage both(withMenu.width(), withMenu.height() * 3, QImage::Format_ARGB32);
         QPainter painter(&both);
         painter.drawImage(0, 0, withMenu);
@@ -534,7 +528,7 @@ TEST_F(KitGallery, DetailDialogAndPanel) {
         auto win = window(page, QSize(1280, 720));
         auto* dialog = new DesktopDetailDialog(sampleDetail(v), QString(), win.get());
         dialog->open();
-        settle(120);
+        TestEnv::waitForAnimations();
         save(composite(win.get(), {dialog}), QStringLiteral("detail_dialog"), v);
         dialog->done(0);
         delete dialog;
@@ -550,7 +544,7 @@ TEST_F(KitGallery, DetailDialogAndPanel) {
 
         auto* loading = new DesktopDetailDialogLoading(QStringLiteral("Loading product details…"), panelWindow.get());
         loading->open();
-        settle(120);
+        TestEnv::waitForAnimations();
         save(composite(panelWindow.get(), {loading}), QStringLiteral("detail_loading"), v);
         loading->done(0);
         delete loading;
@@ -572,7 +566,7 @@ TEST_F(KitGallery, ConfirmDialog) {
         o.iconBackgroundColor = QColor::fromRgba(0xFFFFDAD6);
         auto* dialog = new AppConfirmDialog(o, win.get());
         dialog->open();
-        settle(120);
+        TestEnv::waitForAnimations();
         save(composite(win.get(), {dialog}), QStringLiteral("confirm_dialog"), v);
         dialog->done(0);
         delete dialog;
@@ -610,7 +604,7 @@ TEST_F(KitGallery, AuthLayouts) {
                                          std::pair{QStringLiteral("auth_mobile"), QSize(800, 700)}}) {
             auto* layout = new AuthLayout(signInForm(v));
             auto win = window(layout, size);
-            settle(120);
+            TestEnv::waitForAnimations();
             save(composite(win.get()), name, v);
         }
     });
@@ -664,11 +658,11 @@ TEST_F(KitGallery, TableSnackBarsAndAnimations) {
         auto win = window(page, QSize(1280, 720));
         table->horizontalScrollBar()->setValue(120);
         AppSnackBar::showSuccess(page, v.t("Product saved", "تم حفظ المنتج"), 60000);
-        settle(100);
+        TestEnv::waitForAnimations();
         QImage success = composite(win.get());
         auto win2 = window(new Page, QSize(1280, 200));
         AppSnackBar::showError(win2.get(), v.t("Could not delete: the product has sales", "تعذّر الحذف: للمنتج مبيعات"), 60000);
-        settle(100);
+        TestEnv::waitForAnimations();
         QImage error = composite(win2.get());
         QImage out(success.width(), success.height() + error.height(), QImage::Format_ARGB32);
         QPainter painter(&out);

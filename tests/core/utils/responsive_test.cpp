@@ -42,7 +42,7 @@ TEST(Responsive, FollowsTheWindowAsItIsResized) {
     auto* layout = new QVBoxLayout(window.get());
     auto* responsive = new Responsive(mobile, tablet, desktop);
     layout->addWidget(responsive);
-    KitTest::settle(10);
+    TestEnv::flushEvents();
     EXPECT_EQ(responsive->currentView(), desktop);
     window.resize(QSize(900, 700));
     EXPECT_EQ(responsive->kind(), Kind::tablet);
@@ -58,16 +58,16 @@ TEST(AuthLayout, FramesTheSameChildForEachWindowSize) {
     auto* layout = new QVBoxLayout(window.get());
     auto* auth = new AuthLayout(form);
     layout->addWidget(auth);
-    KitTest::settle(10);
+    TestEnv::flushEvents();
     EXPECT_NE(qobject_cast<DesktopAuthLayout*>(auth->frame()), nullptr);
     EXPECT_EQ(form->maximumWidth(), 900);
     window.resize(QSize(900, 700));
-    KitTest::settle(10);
+    TestEnv::flushEvents();
     auto* tablet = qobject_cast<TabletAuthLayout*>(auth->frame());
     ASSERT_NE(tablet, nullptr);
     EXPECT_TRUE(tablet->card()->isAncestorOf(form));
     window.resize(QSize(800, 700));
-    KitTest::settle(10);
+    TestEnv::flushEvents();
     EXPECT_NE(qobject_cast<MobileAuthLayout*>(auth->frame()), nullptr);
     ASSERT_TRUE(guard);
     EXPECT_EQ(form->maximumWidth(), 400);

@@ -85,10 +85,10 @@ TEST(CustomTextField, WithoutALineLimitTheFieldGrowsWithItsText) {
     notes.resize(300, 200);
     notes.show();
     ASSERT_NE(notes.field()->textEdit(), nullptr);
-    settle();
+    TestEnv::flushEvents();
     const int oneLine = notes.field()->textEdit()->height();
     notes.setText(QStringLiteral("one\ntwo\nthree\nfour"));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_GT(notes.field()->textEdit()->height(), 3 * oneLine);
 
     CustomTextField::Options capped;
@@ -97,7 +97,7 @@ TEST(CustomTextField, WithoutALineLimitTheFieldGrowsWithItsText) {
     limited.resize(300, 200);
     limited.show();
     limited.setText(QStringLiteral("one\ntwo\nthree\nfour"));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_LE(limited.field()->textEdit()->height(), 2 * oneLine + 2);
 
     CustomTextField::Options password;
@@ -114,15 +114,14 @@ TEST(PageHeader, ActionsMoveBelowTheTitleInACompactWindow) {
     auto* header = new PageHeader(QStringLiteral("Products"), QStringLiteral("All of them"), {action});
     layout->addWidget(header);
     layout->addStretch(1);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(header->isCompactLayout());
     // at the end of the title's row
     const QPoint wide = action->mapTo(header, QPoint(0, 0));
     EXPECT_EQ(wide.x() + action->width(), header->width());
     EXPECT_LT(wide.y(), header->subtitleLabel()->mapTo(header, QPoint(0, 0)).y() + header->subtitleLabel()->height());
     window.resize(QSize(1279, 400));
-    settle();
-    EXPECT_TRUE(header->isCompactLayout());
+    EXPECT_TRUE(TestEnv::waitFor([&] { return header->isCompactLayout(); }));
     const QPoint compact = action->mapTo(header, QPoint(0, 0));
     EXPECT_GT(compact.y(), header->subtitleLabel()->mapTo(header, QPoint(0, 0)).y());
     EXPECT_EQ(compact.x(), 0);
@@ -136,8 +135,7 @@ TEST(PageHeader, EmptyActionsLeaveNoActionsArea) {
     layout->addWidget(header);
     layout->addStretch(1);
     window.resize(QSize(1000, 400));
-    settle();
-    EXPECT_TRUE(header->actionsArea()->isHidden());
+    EXPECT_TRUE(TestEnv::waitFor([&] { return header->actionsArea()->isHidden(); }));
     EXPECT_TRUE(header->subtitleLabel()->isHidden());
     // the title and the 16 below the header, nothing else
     EXPECT_EQ(header->height(), header->titleLabel()->height() + 16);

@@ -43,7 +43,7 @@ protected:
         QTest::mousePress(w, Qt::LeftButton, {}, from);
         for (int step = 1; step <= 4; ++step) QTest::mouseMove(w, w->mapFromGlobal(start + by * step / 4));
         QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(start + by));
-        settle(10);
+        TestEnv::flushEvents();
     }
 
     Window window{QSize(400, 300)};
@@ -81,7 +81,7 @@ TEST_F(DragScroll, ADragInATextFieldSelectsTextInstead) {
 
 TEST_F(DragScroll, RightToLeftContentFollowsThePointerToo) {
     window.get()->setLayoutDirection(Qt::RightToLeft);
-    settle(10);
+    TestEnv::flushEvents();
     QScrollBar* bar = area->horizontalScrollBar();
     const int start = bar->value();
     drag(area->viewport(), QPoint(100, 200), QPoint(60, 0));  // pull the content right

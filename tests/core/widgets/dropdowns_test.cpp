@@ -108,16 +108,15 @@ TEST(FilterDropdown, ClickingEntriesDispatchesByActionType) {
     auto* dropdown = new FilterDropdown(options(calls, kItems, kItems[1], true, true));
     layout->addWidget(dropdown);
     layout->addStretch(1);
-    settle();
+    TestEnv::flushEvents();
 
     auto openAnd = [&](const std::function<void(const QList<FilterDropdown::MenuEntry>&)>& act) {
         dropdown->openMenu();
-        settle();
-        ASSERT_TRUE(dropdown->isMenuOpen());
+        ASSERT_TRUE(TestEnv::waitFor([&] { return dropdown->isMenuOpen(); }));
         const auto entries = dropdown->menuEntries();
         ASSERT_EQ(entries.size(), 4);
         act(entries);
-        settle();
+        TestEnv::flushEvents();
         EXPECT_FALSE(dropdown->isMenuOpen());
     };
     // choosing the selected entry again reports it again
@@ -142,9 +141,9 @@ TEST(FilterDropdown, ClickingEntriesDispatchesByActionType) {
 
     // Esc closes without a choice
     dropdown->openMenu();
-    settle();
+    TestEnv::flushEvents();
     key(dropdown->menu(), Qt::Key_Escape);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(dropdown->isMenuOpen());
     EXPECT_EQ(calls.changed.size(), 2);
     EXPECT_EQ(calls.added, 1);
@@ -158,9 +157,9 @@ TEST(FilterDropdown, MenuOpensBelowTheButtonWithinItsWidthLimits) {
     auto* dropdown = new FilterDropdown(options(calls, longItems, std::nullopt, false, false));
     layout->addWidget(dropdown);
     layout->addStretch(1);
-    settle();
+    TestEnv::flushEvents();
     dropdown->openMenu();
-    settle();
+    TestEnv::flushEvents();
     const QWidget* menu = dropdown->menu();
     ASSERT_NE(menu, nullptr);
     const int shadow = 10;
@@ -229,14 +228,13 @@ TEST(SearchSelectDropdown, ViewListsEverythingAndTypingNarrowsIt) {
     auto* dropdown = new SearchSelectDropdown<ProductPtr>(options);
     layout->addWidget(dropdown);
     layout->addStretch(1);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(dropdown->height(), 46);
     EXPECT_EQ(dropdown->fieldText(), QStringLiteral("Desk Lamp"));
     EXPECT_TRUE(dropdown->clearButtonVisible());
 
     click(dropdown);
-    settle();
-    ASSERT_TRUE(dropdown->isViewOpen());
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dropdown->isViewOpen(); }));
     // the chosen item's label is cleared so every item is listed
     EXPECT_TRUE(dropdown->searchInput()->text().isEmpty());
     EXPECT_EQ(dropdown->visibleRowCount(), 3);
@@ -249,7 +247,7 @@ TEST(SearchSelectDropdown, ViewListsEverythingAndTypingNarrowsIt) {
 
     // closing without a choice shows the chosen item again
     key(dropdown->searchInput(), Qt::Key_Escape);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(dropdown->isViewOpen());
     EXPECT_EQ(dropdown->fieldText(), QStringLiteral("Desk Lamp"));
     EXPECT_TRUE(changes.isEmpty());
@@ -264,23 +262,23 @@ TEST(SearchSelectDropdown, ChoosingReportsTheItemAndTheCallerOwnsTheValue) {
     options.value = items[0];
     auto* dropdown = new SearchSelectDropdown<ProductPtr>(options);
     layout->addWidget(dropdown);
-    settle();
+    TestEnv::flushEvents();
 
     dropdown->openView();
-    settle();
+    TestEnv::flushEvents();
     dropdown->searchInput()->setText(QStringLiteral("chair"));
     dropdown->chooseRow(0);
-    settle();
+    TestEnv::flushEvents();
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(*changes[0], items[1]);
     // not passed back as the value: the field returns to the previous choice
     EXPECT_EQ(dropdown->fieldText(), QStringLiteral("Desk Lamp"));
 
     dropdown->openView();
-    settle();
+    TestEnv::flushEvents();
     dropdown->chooseRow(2);
     dropdown->setValue(items[2]);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(dropdown->fieldText(), QStringLiteral("Paper A4"));
 
     // a reference that is not one of the listed objects marks no row, but still shows its name
@@ -303,14 +301,13 @@ TEST(SearchSelectDropdown, EnterPicksTheOnlyMatch) {
     auto items = products();
     auto* dropdown = new SearchSelectDropdown<ProductPtr>(productOptions(items, &changes));
     layout->addWidget(dropdown);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(dropdown->clearButtonVisible());
     key(dropdown, Qt::Key_Down);
-    settle();
-    ASSERT_TRUE(dropdown->isViewOpen());
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dropdown->isViewOpen(); }));
     dropdown->searchInput()->setText(QStringLiteral("a4"));
     key(dropdown->searchInput(), Qt::Key_Return);
-    settle();
+    TestEnv::flushEvents();
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(*changes[0], items[2]);
 }
@@ -327,7 +324,7 @@ TEST(SearchSelectDropdown, EnterPicksTheItemWhoseCodeIsTyped) {
     options.itemCodes = [](const ProductPtr& p) { return QStringList{p->sku}; };
     auto* dropdown = new SearchSelectDropdown<ProductPtr>(options);
     layout->addWidget(dropdown);
-    settle();
+    TestEnv::flushEvents();
     struct Case {
         const char* typed;
         int picked;  // -1: nothing
@@ -335,10 +332,10 @@ TEST(SearchSelectDropdown, EnterPicksTheItemWhoseCodeIsTyped) {
     for (const Case& c : {Case{" LMP-01 ", 0}, Case{"CHR-07", 1}, Case{"LMP-01X", 3}, Case{"lmp-01", -1}, Case{"LMP", -1}}) {
         changes.clear();
         dropdown->openView();
-        settle();
+        TestEnv::flushEvents();
         dropdown->searchInput()->setText(QString::fromLatin1(c.typed));
         key(dropdown->searchInput(), Qt::Key_Return);
-        settle();
+        TestEnv::flushEvents();
         if (c.picked < 0) {
             EXPECT_TRUE(changes.isEmpty()) << c.typed;
             EXPECT_TRUE(dropdown->isViewOpen()) << c.typed;

@@ -12,9 +12,6 @@
 
 namespace KitTest {
 
-// Lets timers, layouts and queued calls run for a while.
-inline void settle(int ms = 30) { TestEnv::settle(ms); }
-
 inline void click(QWidget* widget, QPoint pos = QPoint(-1, -1)) {
     if (pos.x() < 0) pos = widget->rect().center();
     const QPointF local(pos);
@@ -52,7 +49,7 @@ public:
         widget_.resize(size);
         ScreenScale::instance().track(&widget_);
         widget_.show();
-        settle(10);
+        TestEnv::flushEvents();
     }
     ~Window() {
         ScreenScale::instance().track(nullptr);
@@ -62,7 +59,7 @@ public:
     QWidget* operator->() { return &widget_; }
     void resize(QSize size) {
         widget_.resize(size);
-        settle(10);
+        TestEnv::flushEvents();
     }
 
 private:

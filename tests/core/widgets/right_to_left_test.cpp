@@ -74,7 +74,7 @@ TEST(RightToLeftLayout, ComponentsMirror) {
         auto* select = new SearchSelectDropdown<Item>(o);
         column->addWidget(select);
         column->addStretch(1);
-        settle(20);
+        TestEnv::flushEvents();
         auto in = [&](QWidget* w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
         p.action = in(action);
         p.title = in(header->titleLabel());
@@ -120,7 +120,7 @@ TEST(RightToLeftLayout, WrapLayoutStartsRunsAtTheReadingStart) {
         }
         host.resize(230, 100);
         host.show();
-        settle(5);
+        TestEnv::flushEvents();
         EXPECT_EQ(wrap->runCount(), 2);
         EXPECT_EQ(items[0]->x(), rtl ? 130 : 0);
         EXPECT_EQ(items[1]->x(), rtl ? 22 : 108);
@@ -141,9 +141,9 @@ TEST(RightToLeftLayout, FilterMenuOpensUnderTheButtonsReadingStart) {
         auto* dropdown = new FilterDropdown(o);
         column->addWidget(dropdown, 0, Qt::AlignCenter);
         column->addStretch(1);
-        settle();
+        TestEnv::flushEvents();
         dropdown->openMenu();
-        settle();
+        TestEnv::flushEvents();
         auto* trigger = dropdown->findChild<QAbstractButton*>();
         const QRect button(trigger->mapToGlobal(QPoint(0, 0)), trigger->size());
         const QRect menu = dropdown->menu()->geometry().adjusted(10, 10, -10, -10);
@@ -153,6 +153,6 @@ TEST(RightToLeftLayout, FilterMenuOpensUnderTheButtonsReadingStart) {
             EXPECT_EQ(menu.left(), button.left());
         }
         dropdown->closeMenu();
-        settle();
+        TestEnv::flushEvents();
     }
 }

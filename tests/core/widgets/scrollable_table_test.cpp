@@ -36,7 +36,7 @@ TEST(DesktopScrollableTable, KeepsItsMinimumWidthAndScrollsHeaderAndRowsTogether
         layout->addStretch(1);
         host.resize(c.area, 300);
         host.show();
-        settle(5);
+        TestEnv::flushEvents();
         ASSERT_NE(table->horizontalScrollBar(), nullptr);
         EXPECT_EQ(table->horizontalScrollBar()->maximum(), c.scrollRange) << c.area;
         EXPECT_EQ(table->content()->width(), c.contentWidth) << c.area;

@@ -58,7 +58,7 @@ TEST(AppSnackBar, ADialogShowsItsMessagesInTheWindowBeneath) {
     Window window(QSize(1280, 720));
     AppDialog dialog(window.get());
     dialog.open();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(AppSnackBar::hostWindow(dialog.card()), window.get());
     dialog.done(0);
 }

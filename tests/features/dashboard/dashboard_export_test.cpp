@@ -100,7 +100,7 @@ TEST_F(DashboardExport, TheButtonAsksThePasswordBeforeOfferingAFile) {
     openPage(1280);
     screen->exportButton()->click();
     ASSERT_TRUE(TestAdminLock::answer(false));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(screen->exportMenu(), nullptr);
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 

@@ -14,10 +14,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-void settle(int ms) {
-    TestEnv::settle(ms);
-}
-
 QCoro::Task<ApiResult<Dashboard::DashboardModel>> CountingRepository::getDashboard() {
     ++calls;
     while (hold) {
@@ -47,7 +43,7 @@ DashboardPageFixture::DashboardPageFixture()
 
 DashboardPageFixture::~DashboardPageFixture() {
     window.reset();
-    settle(20);
+    TestEnv::flushEvents();
     serviceLocator().reset();
 }
 
@@ -66,10 +62,10 @@ Dashboard::DashboardScreen* DashboardPageFixture::openPage(int pageWidth, int he
 
 void DashboardPageFixture::waitLoaded() {
     TestEnv::waitUntil([this] { return !screen->cubit()->state().isLoading; });
-    settle();
+    TestEnv::flushEvents();
 }
 
 void DashboardPageFixture::unlock() {
     serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
-    settle();
+    TestEnv::flushEvents();
 }

@@ -45,4 +45,3 @@ protected:
     Dashboard::DashboardScreen* screen = nullptr;
 };
 
-void settle(int ms = 50);

@@ -44,7 +44,7 @@ template <typename T>
 void layOut(T* widget, int width) {
     widget->resize(width, widget->heightForWidth(width) > 0 ? widget->heightForWidth(width) : 400);
     widget->show();
-    settle(10);
+    TestEnv::flushEvents();
 }
 
 TEST_F(DashboardPage, EmptyDatabaseShowsZerosFlatChartsAndNoInsights) {
@@ -183,7 +183,7 @@ TEST_F(DashboardPage, LayoutSwitchesAtAThousand) {
     EXPECT_NE(charts[0]->mapTo(screen, QPoint()).y(), charts[1]->mapTo(screen, QPoint()).y());
 
     window->resize(1000, 800);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(screen->isNarrowLayout());
     charts = all<ChartPlaceholder>();
     ASSERT_EQ(charts.size(), 2);
@@ -313,7 +313,7 @@ TEST_F(DashboardPage, LowStockStatusAndRowLimits) {
     LowStockSection low({{"p1", "Tea", 1, 4}}, false, [](const LowStockProductRef&) {});
     low.resize(500, 300);
     low.show();
-    settle(10);
+    TestEnv::flushEvents();
     EXPECT_EQ(low.table()->content()->width(), 650);
     ASSERT_NE(low.table()->horizontalScrollBar(), nullptr);
     EXPECT_GT(low.table()->horizontalScrollBar()->maximum(), 0);
@@ -393,14 +393,13 @@ TEST_F(DashboardPage, ThousandsOfLowStockRowsOpenWithThePage) {
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->count(), 20000);
     screen->scrollArea()->verticalScrollBar()->setValue(screen->scrollArea()->verticalScrollBar()->maximum() / 2);
-    settle();
+    TestEnv::flushEvents();
 }
 
 TEST_F(DashboardPage, FirstLoadShowsPlaceholdersAndNoValueCard) {
     repository->hold = true;
     openPage(1280, 800, false);
-    settle();
-    EXPECT_TRUE(find<SummaryCardsSection>()->showsSkeletons());
+    EXPECT_TRUE(TestEnv::waitFor([&] { return find<SummaryCardsSection>()->showsSkeletons(); }));
     EXPECT_EQ(find<InventoryValueCard>(), nullptr);
     EXPECT_EQ(all<ChartPlaceholder>().size(), 0);
     EXPECT_GE(all<LoadingCard>().size(), 4 + 2 + 4);

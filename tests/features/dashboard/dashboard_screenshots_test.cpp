@@ -55,12 +55,12 @@ protected:
 
     void shoot(const QString& name, int width, int height) {
         window->resize(width, height);
-        settle(60);
+        TestEnv::waitForAnimations();
         QWidget* page = screen->content();
         page->resize(screen->scrollArea()->viewport()->width(), page->heightForWidth(page->width()) > 0
                                                                       ? page->heightForWidth(page->width())
                                                                       : page->sizeHint().height());
-        settle(30);
+        TestEnv::waitForAnimations();
         const QImage top = window->grab().toImage();
         const QImage whole = page->grab().toImage();
         const QString base = QStringLiteral("%1_%2x%3_%4_%5").arg(name).arg(width).arg(height)
@@ -81,7 +81,7 @@ protected:
                     open();
                     shoot(name, size.width(), size.height());
                     window.reset();
-                    settle(20);
+                    TestEnv::waitForAnimations();
                 }
             }
         }

@@ -64,20 +64,20 @@ protected:
         page_->resize(size);
         ScreenScale::instance().setWindowSize(size);
         page_->show();
-        settle();
+        TestEnv::flushEvents();
         return page_.get();
     }
 
     void pick(const std::optional<QString>& path) {
         picked_ = path;
         page_->imageButton()->click();
-        settle();
+        TestEnv::flushEvents();
     }
 
     void save() {
         page_->saveButton()->click();
         TestEnv::waitUntil([&] { return !page_->isSaving(); });
-        settle();
+        TestEnv::flushEvents();
     }
 
     QTemporaryDir root_;
@@ -167,13 +167,13 @@ TEST_F(LandingPageTest, Screenshots) {
                 LandingPage* page = makePage(size);
                 ASSERT_TRUE(page->grab().save(QDir(dir).filePath("landing_page_empty_" + suffix + ".png")));
                 page->saveButton()->click();
-                settle();
+                TestEnv::flushEvents();
                 pick(source);
                 page->nameField()->setText(locale == "ar" ? QString::fromUtf8("منى") : QStringLiteral("Mona"));
                 page->nameField()->validate();
                 page->errorLabel()->setText(trKey("profile.duplicateNameError", {{"name", page->nameField()->text()}}));
                 page->errorLabel()->show();
-                settle(60);
+                TestEnv::waitForAnimations();
                 ASSERT_TRUE(page->grab().save(QDir(dir).filePath("landing_page_filled_" + suffix + ".png")));
             }
         }

@@ -115,7 +115,7 @@ protected:
         Screen screen = c.open();
         show(screen.widget);
         EXPECT_TRUE(TestEnv::waitUntil([&] { return screen.status() == ReportStatus::loaded; })) << c.name;
-        pumpEvents();
+        TestEnv::flushEvents();
         return screen;
     }
 

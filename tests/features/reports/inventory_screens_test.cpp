@@ -91,7 +91,7 @@ TEST_F(InventoryScreensTest, OnlyStockCostAndValueHeadersSortTheValuation) {
     seedShop();
     InventoryValuationScreen* screen = openValuation();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen); }));
-    pumpEvents();
+    TestEnv::flushEvents();
     ReportDataTableBase* table = screen->table();
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(table->isHeaderTappable(column), column >= 2 && column <= 4) << column;
@@ -109,7 +109,7 @@ TEST_F(InventoryScreensTest, OnlyStockCostAndValueHeadersSortTheValuation) {
         SCOPED_TRACE(c.key);
         QTest::mouseClick(table->headerCells()[c.column], Qt::LeftButton);
         ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen); }));
-        pumpEvents();
+        TestEnv::flushEvents();
         EXPECT_EQ(screen->cubit()->sortKey(), QString::fromLatin1(c.key));
         EXPECT_EQ(screen->cubit()->ascending(), c.ascending);
         EXPECT_EQ(table->arrowColumn(), c.column);
@@ -119,7 +119,7 @@ TEST_F(InventoryScreensTest, OnlyStockCostAndValueHeadersSortTheValuation) {
     }
     // The product name does not sort.
     QTest::mouseClick(table->headerCells()[1], Qt::LeftButton);
-    pumpEvents();
+    TestEnv::flushEvents();
     EXPECT_EQ(screen->cubit()->sortKey(), QStringLiteral("value"));
 
     LowStockScreen* low = openLowStock();
@@ -133,7 +133,7 @@ TEST_F(InventoryScreensTest, OptionListsLoadOncePerOpening) {
     seedShop();
     InventoryValuationScreen* screen = openValuation();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->categoryOptions().size() == 2 && answered(screen); }));
-    pumpEvents();
+    TestEnv::flushEvents();
     EXPECT_EQ(screen->categoryOptions().first().label, QStringLiteral("Dairy"));
     EXPECT_EQ(screen->categoryFilter()->comboBox()->count(), 3);
 
@@ -145,7 +145,7 @@ TEST_F(InventoryScreensTest, OptionListsLoadOncePerOpening) {
     screen->refreshButton()->click();
     QTest::mouseClick(screen->filterBar()->clearButton(), Qt::LeftButton);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen); }));
-    pumpEvents(100);
+    TestEnv::flushEvents();
     EXPECT_EQ(screen->categoryOptions().size(), 2);
     EXPECT_EQ(screen->cubit()->state().filters.extraValue(QStringLiteral("categoryId")), std::nullopt);
 
@@ -165,7 +165,7 @@ TEST_F(InventoryScreensTest, AnOptionAnswerAfterTheScreenIsGoneIsDropped) {
     EXPECT_FALSE(*holderAlive);
     gate.release();
     TestEnv::wait(busy);
-    pumpEvents(200);  // the load and the options answer now, into nothing
+    TestEnv::flushEvents();  // the load and the options answer now, into nothing
     EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("LowStockScreen.fetchSupplierOptions failed")));
 }
 
@@ -187,15 +187,15 @@ TEST_F(InventoryScreensTest, QuotesPercentsAndVanishedSuppliersGiveEmptyReportsN
     seedShop();
     LowStockScreen* screen = openLowStock();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen) && screen->supplierOptions().size() == 2; }));
-    pumpEvents();
+    TestEnv::flushEvents();
     QTest::keyClicks(screen->table()->searchField(), QStringLiteral("'\"%_;--"));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen); }));
-    pumpEvents();
+    TestEnv::flushEvents();
     EXPECT_EQ(screen->cubit()->state().status, ReportStatus::empty);
     screen->table()->searchField()->clear();
     QTest::keyClicks(screen->table()->searchField(), QStringLiteral("%"));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen); }));
-    pumpEvents();
+    TestEnv::flushEvents();
     EXPECT_EQ(screen->cubit()->state().status, ReportStatus::empty);  // "%" is only itself, in no name
     QTest::keyClick(screen->table()->searchField(), Qt::Key_Backspace);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(screen) && screen->table()->options().rows.size() == 2; }));

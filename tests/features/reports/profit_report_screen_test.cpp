@@ -40,7 +40,7 @@ protected:
     }
     void loaded() {
         TestEnv::waitUntil([&] { return cubit->state().status != ReportStatus::loading; });
-        settle(30);
+        TestEnv::flushEvents();
     }
     std::vector<std::pair<QString, bool>> cards() const {
         std::vector<std::pair<QString, bool>> out;
@@ -90,7 +90,7 @@ TEST_F(ProfitReportScreenTest, FiguresAndMasks) {
     EXPECT_EQ(masked, 4);
 
     unlock();
-    settle();
+    TestEnv::flushEvents();
     const auto open = cards();
     EXPECT_EQ(open[0].first, QStringLiteral("E£ 100.00"));
     EXPECT_EQ(open[1].first, QStringLiteral("E£ 60.00"));
@@ -113,7 +113,7 @@ TEST_F(ProfitReportScreenTest, MarginTextAndProfitColours) {
     addSaleLine("S-even", "p1", 1, 10);
     open();
     unlock();
-    settle();
+    TestEnv::flushEvents();
     ASSERT_EQ(screen->table()->rowWidgets().size(), 2);
     for (int row = 0; row < 2; ++row) {
         const ProfitReportRow& data = screen->table()->options().rows[row];

@@ -159,7 +159,7 @@ TEST(ReportChartRepaint, SameValuesDoNotRepaintNewValuesDo) {
     const int first = chart.paintCount();
     ASSERT_GT(first, 0);
     chart.setPoints({{10, 5}, {20, 8}});
-    QTest::qWait(30);
+    TestEnv::flushEvents();
     EXPECT_EQ(chart.paintCount(), first);
     chart.setPoints({{10, 5}, {25, 8}});
     EXPECT_TRUE(TestEnv::waitUntil([&] { return chart.paintCount() > first; }));

@@ -93,7 +93,7 @@ TEST(BaseReportCubitTest, AnAnswerOfAReplacedLoadIsDropped) {
         EXPECT_EQ(cubit.seen[1].searchQuery, QStringLiteral("tea"));
         if (olderFirst) {
             cubit.answer(0, {1});
-            TestEnv::settle();
+            TestEnv::flushEvents();
             EXPECT_EQ(cubit.state().status, ReportStatus::loading);
             cubit.answer(1, {2});
         } else {
@@ -101,7 +101,7 @@ TEST(BaseReportCubitTest, AnAnswerOfAReplacedLoadIsDropped) {
             ASSERT_TRUE(TestEnv::waitUntil([&] { return cubit.state().status == ReportStatus::loaded; }));
             cubit.answer(0, {1});
         }
-        TestEnv::settle();
+        TestEnv::flushEvents();
         EXPECT_EQ(cubit.state().status, ReportStatus::loaded);
         EXPECT_EQ(cubit.state().data, QList<int>{2});
     }
@@ -114,7 +114,7 @@ TEST(BaseReportCubitTest, ClosedHolderEmitsNothingWhenItsLoadFinishes) {
     QObject::connect(&cubit, &CubitBase::stateChanged, [&] { ++emitted; });
     cubit.close();
     cubit.answer(0, {1});
-    TestEnv::settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(emitted, 0);
     EXPECT_EQ(cubit.state().status, ReportStatus::loading);
 }

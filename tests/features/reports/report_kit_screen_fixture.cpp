@@ -27,10 +27,6 @@
 
 using namespace reports;
 
-void settle(int ms) {
-    TestEnv::settle(ms);
-}
-
 ReportScreenFixture::ReportScreenFixture() {
     auto& sl = serviceLocator();
     adminStore = std::make_unique<BoxStore>();
@@ -47,7 +43,7 @@ ReportScreenFixture::ReportScreenFixture() {
 
 ReportScreenFixture::~ReportScreenFixture() {
     window.reset();
-    settle(20);
+    TestEnv::flushEvents();
     ReportExportService::setLocationChooser({});
     ReportPrintService::setDialogOverride({});
     serviceLocator().reset();
@@ -92,7 +88,7 @@ bool ReportScreenFixture::answerPassword(bool give) {
         QPointer<AdminPasswordDialog> alive(dialog);
         TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); });
     }
-    settle(150);
+    TestEnv::flushEvents();
     return true;
 }
 
@@ -118,5 +114,5 @@ void ReportScreenFixture::mount(QWidget* screen, int width, int height) {
     layout->addWidget(screen);
     window->resize(width, height);
     window->show();
-    settle(30);
+    TestEnv::flushEvents();
 }

@@ -45,4 +45,3 @@ protected:
     int saveAsked = 0;
 };
 
-void settle(int ms = 50);

@@ -9,6 +9,7 @@
 #include "features/reports/presentation/widgets/report_pagination_bar.h"
 #include "features/reports/presentation/widgets/report_pills.h"
 #include "features/reports/presentation/widgets/report_states.h"
+#include "support/test_env.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,7 +69,7 @@ TEST(ReportKitGallery, PillsChipsChartsAndBodies) {
 
             page.resize(1200, 760);
             page.show();
-            QTest::qWait(150);
+            TestEnv::waitForAnimations();
             const QString file = QStringLiteral("report_kit_%1_%2.png").arg(dark ? "dark" : "light", locale);
             ASSERT_TRUE(page.grab().save(QDir(dir).filePath(file)));
         }

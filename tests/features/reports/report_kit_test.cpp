@@ -44,11 +44,6 @@ std::vector<ReportTableColumn<Row>> columns(bool sortableAmount = true) {
     };
 }
 
-void settle(int ms = 30) {
-    QTest::qWait(ms);
-    QApplication::processEvents();
-}
-
 }  // namespace
 
 TEST(ReportPagination, VisiblePagesKeepFirstLastAndNeighbours) {
@@ -116,8 +111,7 @@ TEST(ReportPagination, ButtonMayRebuildTheBarFromItsOwnClick) {
     auto* bar = new ReportPaginationBar({1, 3, 60, 20, {}});
     bar->setOptions({1, 3, 60, 20, [bar](int p) { bar->setOptions({p, 3, 60, 20, {}}); }});
     bar->nextButton()->click();
-    settle();
-    EXPECT_TRUE(bar->pageButtons()[1]->isSelected());
+    EXPECT_TRUE(TestEnv::waitFor([&] { return bar->pageButtons()[1]->isSelected(); }));
     delete bar;
 }
 
@@ -130,7 +124,7 @@ TEST(ReportSummaryCardsLayout, ColumnsFollowTheWidth) {
     ReportSummaryCards view(cards);
     view.resize(1280, view.heightForWidth(1280));
     view.show();
-    settle();
+    TestEnv::flushEvents();
     const QList<QWidget*> w = view.cardWidgets();
     ASSERT_EQ(w.size(), 5);
     // Four on the first line, (1280 - 3 × 12) / 4 = 311 wide; the fifth alone below.
@@ -218,7 +212,7 @@ TEST(ReportTable, HeadersTapOnlyWhenSortableAndSortGiven) {
     EXPECT_FALSE(table.arrowAscending());
     table.resize(600, 300);
     table.show();
-    settle();
+    TestEnv::flushEvents();
     for (QWidget* cell : table.headerCells()) QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
     EXPECT_EQ(sorted, (std::vector<int>{0, 1}));
 }
@@ -252,7 +246,7 @@ TEST(ReportTable, RowStyleMarksRows) {
     ASSERT_EQ(table.rowWidgets().size(), 2);
     table.resize(500, 200);
     table.show();
-    settle();
+    TestEnv::flushEvents();
     const QImage image = table.rowWidgets()[1]->grab().toImage();
     const QImage plain = table.rowWidgets()[0]->grab().toImage();
     EXPECT_NE(image.pixelColor(image.width() - 4, 4), plain.pixelColor(plain.width() - 4, 4));
@@ -408,18 +402,17 @@ TEST(ReportWorkspaceLayout, ChartBesideTableFrom1280Only) {
     // The content column has 24 px margins on each side.
     wide->resize(1280 + 48 + 20, 900);
     wide->show();
-    settle();
-    EXPECT_TRUE(wide->isChartBeside());
+    EXPECT_TRUE(TestEnv::waitFor([&] { return wide->isChartBeside(); }));
     EXPECT_EQ(wide->options().chartCard->y(), wide->options().table->y());
     wide->resize(1200, 900);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(wide->isChartBeside());
     EXPECT_LT(wide->options().chartCard->y(), wide->options().table->y());
 
     auto tableOnly = workspace(false);
     tableOnly->resize(1500, 900);
     tableOnly->show();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(tableOnly->isChartBeside());
 }
 
@@ -430,11 +423,10 @@ TEST(ReportWorkspaceLayout, HeaderBandWrapsActionsBelow900) {
                           {action});
     band.resize(899, 200);
     band.show();
-    settle();
-    EXPECT_TRUE(band.isNarrow());
+    EXPECT_TRUE(TestEnv::waitFor([&] { return band.isNarrow(); }));
     EXPECT_GT(band.actionsArea()->y(), band.pageHeader()->y());
     band.resize(900, 200);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(band.isNarrow());
     EXPECT_GT(band.actionsArea()->x(), band.pageHeader()->x());
 }

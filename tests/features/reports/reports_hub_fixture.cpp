@@ -30,10 +30,6 @@
 
 using namespace reports;
 
-void pumpEvents(int ms) {
-    TestEnv::settle(ms);
-}
-
 std::string hoursAgo(int hours) {
     return storedLocalTime(QDateTime::currentDateTime().addSecs(-3600LL * hours)).toStdString();
 }
@@ -90,7 +86,7 @@ ReportsScreenFixture::ReportsScreenFixture() {
 ReportsScreenFixture::~ReportsScreenFixture() {
     if (AdminPasswordDialog* dialog = openAdminDialog()) dialog->reject();
     window.reset();
-    pumpEvents(20);
+    TestEnv::flushEvents();
     ReportExportService::setLocationChooser({});
     serviceLocator().reset();
 }
@@ -147,10 +143,10 @@ bool ReportsScreenFixture::answerAdminPassword(const QString& password) {
         edit->setText(password);
         QTest::keyClick(edit, Qt::Key_Return);
         TestEnv::waitUntil([&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); });
-        pumpEvents(100);
+        TestEnv::flushEvents();
     }
     if (alive && alive->isVisible()) alive->reject();
-    pumpEvents();
+    TestEnv::flushEvents();
     return true;
 }
 

@@ -53,6 +53,5 @@ private:
 };
 
 // Spins the event loop for ms milliseconds.
-void pumpEvents(int ms = 50);
 // Local stored time text this many hours before now.
 std::string hoursAgo(int hours);

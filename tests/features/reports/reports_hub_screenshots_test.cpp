@@ -28,7 +28,7 @@ TEST_F(ReportsHubScreenshots, InventoryAndOperationsScreens) {
 
     auto* page = new ReportsScreen;
     show(page, QSize(1280, 720));
-    pumpEvents(1500);
+    TestEnv::waitForAnimations();
 
     struct Shot {
         const char* name;
@@ -54,7 +54,7 @@ TEST_F(ReportsHubScreenshots, InventoryAndOperationsScreens) {
                     page->selectTab(shot.tab);
                     if (shot.tab == ReportsScreen::inventory) page->inventoryReports()->selectPage(shot.chip);
                     if (shot.tab == ReportsScreen::operations) page->operationsReports()->selectPage(shot.chip);
-                    pumpEvents(150);
+                    TestEnv::waitForAnimations();
                     const QString name = QStringLiteral("reports_%1x%2_%3_%4_%5.png")
                                              .arg(size.width())
                                              .arg(size.height())
@@ -74,7 +74,7 @@ TEST_F(ReportsHubScreenshots, InventoryAndOperationsScreens) {
         AppTheme::apply(dark, false);
         for (const char* locale : {"en", "ar"}) {
             Localization::instance().setLocale(QString::fromLatin1(locale));
-            pumpEvents(150);
+            TestEnv::waitForAnimations();
             valuation->exportButton()->click();
             QMenu* menu = valuation->exportMenu();
             ASSERT_TRUE(TestEnv::waitUntil([menu] { return menu->isVisible(); }));

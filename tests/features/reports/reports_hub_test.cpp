@@ -121,7 +121,7 @@ TEST_F(ReportsHubTest, OpeningStartsEightLoadsAndTabsSwitchWhileTheWorkerIsBusy)
     gate.release();
     TestEnv::wait(busy);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return allAnswered(holders); }));
-    pumpEvents(100);
+    TestEnv::flushEvents();
     for (std::size_t i = 0; i < holders.size(); ++i) {
         EXPECT_EQ(changes[i], 1) << holders[i].name.toStdString();
         EXPECT_NE(holders[i].status(), ReportStatus::error) << holders[i].name.toStdString();
@@ -130,7 +130,7 @@ TEST_F(ReportsHubTest, OpeningStartsEightLoadsAndTabsSwitchWhileTheWorkerIsBusy)
 
     // Switching, the selected tab and chip included, reloads nothing.
     tapEverything(page);
-    pumpEvents(100);
+    TestEnv::flushEvents();
     for (std::size_t i = 0; i < holders.size(); ++i) EXPECT_EQ(changes[i], 1) << holders[i].name.toStdString();
     EXPECT_EQ(page->selectedIndex(), ReportsScreen::operations);
 }

@@ -72,10 +72,10 @@ protected:
                     after(*cubit);
                     TestEnv::waitUntil([&] { return cubit->state().status != ReportStatus::loading; });
                 }
-                settle(200);
+                TestEnv::waitForAnimations();
                 save(window.get(), name, dark, locale);
                 window.reset();
-                settle(20);
+                TestEnv::waitForAnimations();
             }
         }
     }

@@ -57,7 +57,7 @@ protected:
     }
     void loaded() {
         TestEnv::waitUntil([&] { return cubit->state().status != ReportStatus::loading; });
-        settle(30);
+        TestEnv::flushEvents();
     }
     // The value texts of the summary cards and whether each is masked.
     std::vector<std::pair<QString, bool>> cards() const {
@@ -127,7 +127,7 @@ TEST_F(SalesReportScreenTest, FiguresUnlockedAndMaskedLocked) {
     EXPECT_EQ(maskedCellsInRow(0), 4);
 
     unlock();
-    settle();
+    TestEnv::flushEvents();
     const auto open = cards();
     EXPECT_EQ(open[0].first, QStringLiteral("E£ 100.00"));
     EXPECT_EQ(open[1].first, "1");
@@ -220,7 +220,7 @@ TEST_F(SalesReportScreenTest, CurrentPageCsvOnPageThree) {
     seedSales(45);
     open();
     TestEnv::wait(cubit->changePage(3));
-    settle();
+    TestEnv::flushEvents();
     const QString path = outDir.filePath("page3.csv");
     saveTo(path);
     // From the menu, as the user would.
@@ -245,7 +245,7 @@ TEST_F(SalesReportScreenTest, AllExcelHoldsEveryMatchingSaleInOneSheet) {
     addSale("S-cancelled", "2025-03-04 07:00:00", 9, 0, 0, "cancelled");
     open();
     TestEnv::wait(cubit->changePage(3));
-    settle();
+    TestEnv::flushEvents();
     const QString path = outDir.filePath("all.xlsx");
     saveTo(path);
     auto exporting = screen->handleExport(SalesExportChoice::allExcel);
@@ -300,7 +300,7 @@ TEST_F(SalesReportScreenTest, CancelledSaveDialogShowsNothing) {
     TestEnv::waitUntil([&] { return !screen->isExporting(); });
     EXPECT_EQ(saveAsked, 1);
     EXPECT_EQ(suggested, SalesReportScreen::exportName("sales_report_page_1", cubit->state().filters.dateRange) + ".xlsx");
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_TRUE(snackText().isEmpty());
 }
 
@@ -352,7 +352,7 @@ TEST_F(SalesReportScreenTest, ClosingTheScreenDuringAnExportIsSafe) {
     saveTo(outDir.filePath("late.csv"));
     auto exporting = screen->handleExport(SalesExportChoice::currentPageCsv);
     window.reset();
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_EQ(saveAsked, 0);
 }
 

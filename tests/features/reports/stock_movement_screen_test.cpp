@@ -25,7 +25,7 @@ protected:
             std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementRepository>()));
         show(screen);
         EXPECT_TRUE(TestEnv::waitUntil([screen] { return screen->cubit()->state().status == ReportStatus::loaded; }));
-        pumpEvents();
+        TestEnv::flushEvents();
         return screen;
     }
 
@@ -92,7 +92,7 @@ TEST_F(StockMovementScreenTest, AnEmptyPeriodShowsZeroCardsAndTheNoDataChart) {
         std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementRepository>()));
     show(screen);
     ASSERT_TRUE(TestEnv::waitUntil([screen] { return screen->cubit()->state().status == ReportStatus::empty; }));
-    pumpEvents();
+    TestEnv::flushEvents();
     for (const auto& card : screen->summaryCards()->cards()) EXPECT_EQ(card.value, QStringLiteral("0"));
     EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::empty);
     EXPECT_EQ(screen->table()->body(), ReportDataTableBase::Body::empty);

@@ -27,7 +27,7 @@ protected:
             }
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        settle();
+        TestEnv::flushEvents();
     }
     template <typename Dialog>
     Dialog* shownDialog() {
@@ -129,7 +129,7 @@ TEST_F(PosKeyboardTest, ReturnOnANameSearchAddsTheProductFoundOrTheOneChosen) {
         SCOPED_TRACE(c.direction == Qt::LeftToRight ? "left to right" : "right to left");
         openPage();
         window->setLayoutDirection(c.direction);
-        settle();
+        TestEnv::flushEvents();
         QLineEdit* search = screen->searchBar()->field();
         ASSERT_TRUE(keyboardIn(search));
         const QString juice = QString::fromUtf8("عصير");
@@ -185,7 +185,7 @@ TEST_F(PosKeyboardTest, ReturnOnANameSearchAddsTheProductFoundOrTheOneChosen) {
         typeAndReturn({});
         EXPECT_EQ(screen->posCubit()->state().totalQuantity(), before);
         window.reset();
-        settle();
+        TestEnv::flushEvents();
     }
 }
 

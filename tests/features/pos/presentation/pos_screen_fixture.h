@@ -20,16 +20,12 @@
 #include <QTest>
 #include <QHBoxLayout>
 
-inline void settle(int ms = 50) {
-    TestEnv::settle(ms);
-}
-
 // The selling page over a real database, in a shown window.
 class PosScreenFixture : public PosFixture {
 protected:
     void TearDown() override {
         window.reset();
-        settle(20);
+        TestEnv::flushEvents();
     }
 
     // sidebar: room the home's navigation column takes beside the page.
@@ -47,7 +43,7 @@ protected:
         layout->addWidget(screen);
         window->show();
         TestEnv::waitUntil([&] { return grid()->currentView() != static_cast<QWidget*>(nullptr) && loaded(); });
-        settle();
+        TestEnv::flushEvents();
         return screen;
     }
     bool loaded() const {
@@ -72,7 +68,7 @@ protected:
         ASSERT_GE(row, 0) << id;
         tiles->scrollTo(grid()->model()->index(row, 0));
         QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, tiles->tileRect(row).center());
-        settle();
+        TestEnv::flushEvents();
     }
     pos::CompleteSaleDialog* openConfirmation() {
         cart()->completeButton()->click();

@@ -58,7 +58,7 @@ TEST_F(PosScreenshots, CartConfirmationAndEmptyState) {
             database.exec("DELETE FROM products");
             openPage(QSize(1500, 860));
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
-            settle(100);
+            TestEnv::waitForAnimations();
             save("pos_empty_catalogue", dark, locale);
             window.reset();
 
@@ -68,16 +68,16 @@ TEST_F(PosScreenshots, CartConfirmationAndEmptyState) {
             for (const char* id : {"p102", "p103", "p103", "p107"}) tapTile(id);
             cartUnits(4);
             TestEnv::waitUntil([&] { return cart()->rows().size() == 3; });
-            settle(150);
+            TestEnv::waitForAnimations();
             save("pos_cart", dark, locale);
 
             cart()->paymentButtons()->tile(PaymentMethod::card)->click();
             auto* dialog = openConfirmation();
-            settle(150);
+            TestEnv::waitForAnimations();
             save("pos_confirmation", dark, locale);
             if (dialog) dialog->confirmButton()->click();
             TestEnv::waitUntil([&] { return screen->insightCard()->insight().unitsSold > 0; });
-            settle(300);
+            TestEnv::waitForAnimations();
             save("pos_after_sale", dark, locale);
             window.reset();
             database.exec("DELETE FROM settings");
@@ -108,20 +108,20 @@ TEST_F(PosScreenshots, CounterAtItsWindowSize) {
             for (const char* id : {"p108", "p102", "p102", "s3"}) tapTile(id);
             cartUnits(4);
             TestEnv::waitUntil([&] { return cart()->rows().size() == 3; });
-            settle(150);
+            TestEnv::waitForAnimations();
             save("pos_counter_1440", dark, locale);
 
             auto* confirmation = openConfirmation();
             ASSERT_TRUE(confirmation);
             confirmation->cashStep()->field()->setText(QStringLiteral("50"));
-            settle(150);
+            TestEnv::waitForAnimations();
             save("pos_cash_step_1440", dark, locale);
             confirmation->confirmButton()->click();
             TestEnv::waitUntil([&] { return screen->completedDialog() && screen->completedDialog()->isVisible(); });
-            settle(150);
+            TestEnv::waitForAnimations();
             save("pos_sale_completed_1440", dark, locale);
             screen->completedDialog()->newSaleButton()->click();
-            settle();
+            TestEnv::waitForAnimations();
 
             for (const char* id : {"p101", "p104"}) tapTile(id);
             cartUnits(2);
@@ -134,15 +134,15 @@ TEST_F(PosScreenshots, CounterAtItsWindowSize) {
             ASSERT_TRUE(split);
             split->cashField()->setText(QStringLiteral("4"));
             split->tendered()->field()->setText(QStringLiteral("5"));
-            settle(150);
+            TestEnv::waitForAnimations();
             save("pos_split_payment_1440", dark, locale);
             split->cancelButton()->click();
-            settle();
+            TestEnv::waitForAnimations();
 
             // The card has no room beside the cart here: the toggle makes room for it.
             screen->analyticsToggle()->click();
             screen->searchBar()->chooseCategory(QStringLiteral("Snacks"));
-            settle(150);
+            TestEnv::waitForAnimations();
             save("pos_insight_snacks_1440", dark, locale);
             window.reset();
             database.exec("DELETE FROM settings");
@@ -165,12 +165,12 @@ TEST_F(PosScreenshots, KeyboardChoiceAndLongCartAt1366) {
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
             for (const char* id : {"p101", "p102", "p103", "p104", "p106", "p107", "p108", "p109", "p111"}) tapTile(id);
             cartUnits(9);
-            settle(150);
+            TestEnv::waitForAnimations();
             QLineEdit* search = screen->searchBar()->field();
             QTest::keyClicks(search, QStringLiteral("juice"));
             QTest::keyClick(search, Qt::Key_Down);
             QTest::keyClick(search, locale == QLatin1String("ar") ? Qt::Key_Left : Qt::Key_Right);
-            settle(150);
+            TestEnv::waitForAnimations();
             save("pos_keyboard_choice_1366", dark, locale);
             window.reset();
             database.exec("DELETE FROM settings");

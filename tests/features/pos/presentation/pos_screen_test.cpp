@@ -87,16 +87,16 @@ TEST_F(PosScreenTest, InsightCardWhereItFitsAndTheTwoToggles) {
     screen->cartToggle()->click();  // cart on again: insight off
     EXPECT_TRUE(screen->cartShown());
     EXPECT_FALSE(screen->insightWanted());
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(screen->insightCard()->isVisible());
 
     screen->analyticsToggle()->click();
     EXPECT_TRUE(screen->insightWanted());
     EXPECT_FALSE(screen->cartShown());
     // Too narrow an area: no card, even when wanted.
-    settle();
+    TestEnv::flushEvents();
     window->resize(window->width() - (grid()->width() - 899), window->height());
-    settle();
+    TestEnv::flushEvents();
     ASSERT_EQ(grid()->width(), 899);
     EXPECT_FALSE(grid()->insightShown());
     EXPECT_FALSE(screen->insightCard()->isVisible());
@@ -123,7 +123,7 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
 
     // The remove link answers only under the mouse.
     cart()->rows().first()->removeLink()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(cart()->rows().size(), 1);
 
     cart()->paymentButtons()->tile(PaymentMethod::card)->click();
@@ -135,7 +135,7 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     EXPECT_EQ(dialog->rowTexts().at(1).second, QStringLiteral("2"));
     EXPECT_EQ(dialog->rowTexts().at(2).second, trKey("pos.payment.card"));
     dialog->cancelButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(database.count("sales"), 0);
     EXPECT_EQ(cart()->rows().size(), 1);
 
@@ -176,7 +176,7 @@ TEST_F(PosScreenTest, TwelveProductsShowWholeAtTheCountersWindowSize) {
     const int height = tiles->tileRect(0).height();
     for (const QSize size : {QSize(1920, 1080), QSize(1440, 900)}) {
         window->resize(size);
-        settle();
+        TestEnv::flushEvents();
         EXPECT_GE(whole(), 12) << size.width();
         EXPECT_EQ(tiles->tileRect(0).height(), height) << size.width();
         // Every column the width makes room for is filled before the next row.
@@ -208,7 +208,7 @@ TEST_F(PosScreenTest, ACartLineTakesATypedQuantity) {
         field->insert(QString::fromUtf8(c.typed));  // as typed, in any script
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(cartUnits(c.units)) << c.typed;
-        settle();
+        TestEnv::flushEvents();
         ASSERT_EQ(cart()->rows().size(), 1);
         EXPECT_EQ(cart()->rows().first()->quantityText(), QString::number(c.units)) << c.typed;
         const QString refusal = QStringLiteral("Cannot add more \"%1\": not enough stock.").arg(QString::fromStdString(name));
@@ -280,7 +280,7 @@ TEST_F(PosScreenTest, TheCategoriesChipFiltersTheProducts) {
     auto choose = [&](const QString& text) {
         for (QAction* action : bar->categoriesMenu()->actions())
             if (action->text() == text) action->trigger();
-        settle();
+        TestEnv::flushEvents();
     };
     struct Case {
         QString menuEntry;
@@ -293,7 +293,7 @@ TEST_F(PosScreenTest, TheCategoriesChipFiltersTheProducts) {
                           Case{trKey("pos.categories.all"), QStringLiteral("i"), {QStringLiteral("Crisps"), QStringLiteral("Juice")}}}) {
         choose(c.menuEntry);
         bar->field()->setText(c.search);
-        settle();
+        TestEnv::flushEvents();
         EXPECT_EQ(shown(), c.names) << c.menuEntry.toStdString() << " " << c.search.toStdString();
     }
     choose(QStringLiteral("Snacks"));
@@ -343,7 +343,7 @@ TEST_F(PosScreenTest, CompleteSaleWaitsForTheWriteToAnswer) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->posCubit()->state().status == PosStatus::loading; }));
     EXPECT_FALSE(cart()->completeButton()->isEnabled());
     cart()->completeButton()->click();  // no second confirmation while the sale is written
-    settle();
+    TestEnv::flushEvents();
     for (auto* open : window->findChildren<pos::CompleteSaleDialog*>()) EXPECT_FALSE(open->isVisible());
 
     release.release();
@@ -376,12 +376,12 @@ TEST_F(PosScreenTest, EmptyStatesAndSearch) {
     insertProduct("p", "Tea", 5, 2, 3, "TEA-1");
     openPage();
     screen->searchBar()->field()->setText(QStringLiteral("  nothing like it "));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(grid()->currentView(), grid()->emptyState());
     EXPECT_EQ(grid()->emptyState()->message(), trKey("pos.product.tryAnotherSearch"));
     EXPECT_FALSE(grid()->emptyState()->addProductButton()->isVisible());  // the catalogue is not empty
     screen->searchBar()->field()->setText(QStringLiteral("tea-1"));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(grid()->currentView(), grid()->tiles());
     EXPECT_EQ(grid()->model()->rowCount(), 1);
 }
@@ -409,7 +409,7 @@ TEST_F(PosScreenTest, AScannerAddsByBarcodeOrSkuWithoutAClick) {
     auto scan = [&](const QString& text) {
         QTest::keyClicks(QApplication::focusWidget(), text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        settle();
+        TestEnv::flushEvents();
     };
 
     scan(QStringLiteral(" 4006381333931 "));
@@ -468,7 +468,7 @@ TEST_F(PosScreenTest, SoundsConfirmAScanAnUnknownCodeAndASaleWhileSoundIsOn) {
         field->clear();
         QTest::keyClicks(QApplication::focusWidget(), text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        settle();
+        TestEnv::flushEvents();
     };
     const QString scanned = QFileInfo(SoundService::file(SoundService::Cue::codeScanned)).fileName();
     const QString unknown = QFileInfo(SoundService::file(SoundService::Cue::unknownCode)).fileName();
@@ -498,7 +498,7 @@ TEST_F(PosScreenTest, SoundsConfirmAScanAnUnknownCodeAndASaleWhileSoundIsOn) {
     ASSERT_TRUE(dialog);
     dialog->confirmButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 2; }));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(played.size(), 3);
     SoundService::instance().setPlayer([](const QString&) {});
 }
