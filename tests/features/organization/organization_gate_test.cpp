@@ -106,8 +106,8 @@ TEST_F(OrganizationGateTest, TheErrorPageLeadsOfflineOrSignsOutInEitherLanguage)
     EXPECT_EQ(viewName(), QStringLiteral("offline"));
     EXPECT_EQ(childBuilds, 0);
     // A later answer of the bootstrap leaves the shop where it is.
-    gate->cubit()->ensureOrganization(account());
-    TestEnv::settle();
+    TestEnv::wait(gate->cubit()->ensureOrganization(account()));
+    TestEnv::flushEvents();
     EXPECT_EQ(viewName(), QStringLiteral("offline"));
 }
 

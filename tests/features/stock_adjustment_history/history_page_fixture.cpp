@@ -33,7 +33,7 @@ HistoryPageFixture::HistoryPageFixture() {
 
 HistoryPageFixture::~HistoryPageFixture() {
     window.reset();
-    settle(20);
+    TestEnv::flushEvents();
     serviceLocator().reset();
 }
 
@@ -51,7 +51,7 @@ StockAdjustmentHistory* HistoryPageFixture::openPage(QSize size, std::shared_ptr
 
 void HistoryPageFixture::waitForResult() {
     TestEnv::waitUntil([this] { return view()->shown() != StockAdjustmentHistoryView::Shown::loading; });
-    settle();
+    TestEnv::flushEvents();
 }
 
 StockAdjustmentHistoryView* HistoryPageFixture::view() const { return page->view(); }
@@ -64,7 +64,7 @@ void HistoryPageFixture::clickRow(std::size_t index) {
     AdjustmentRow* row = rowWidget(index);
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
-    settle();
+    TestEnv::flushEvents();
 }
 
 bool HistoryPageFixture::answerAdminPassword(const QString& password) {
@@ -77,10 +77,10 @@ bool HistoryPageFixture::answerAdminPassword(const QString& password) {
         edit->setText(password);
         QTest::keyClick(edit, Qt::Key_Return);
         TestEnv::waitUntil([&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); });
-        settle(100);
+        TestEnv::waitForAnimations();
     }
     if (alive && alive->isVisible()) alive->reject();
-    settle();
+    TestEnv::flushEvents();
     return true;
 }
 

@@ -46,4 +46,3 @@ protected:
     AdjustmentHistory::StockAdjustmentHistory* page = nullptr;
 };
 
-using TestEnv::settle;

@@ -86,8 +86,7 @@ TEST_F(HistoryPageTest, TableListsEveryFilteredAdjustmentWithItsFigures) {
     EXPECT_LT(table->rowsView()->visibleRows().size(), 25u);
 
     cubit()->updateSearchText(QStringLiteral("nothing like this"));
-    settle();
-    EXPECT_TRUE(table->showsEmptyResults());
+    EXPECT_TRUE(TestEnv::waitFor([&] { return table->showsEmptyResults(); }));
     EXPECT_EQ(table->emptyText(), trKey("stockAdjustments.noResults"));
     EXPECT_EQ(view()->tableSection()->pagination()->resultsText(), "Showing 0 to 0 of 0 results");
 }
@@ -126,17 +125,17 @@ TEST_F(HistoryPageTest, SelectionOpensADialogUpTo1200AndAPanelAbove) {
             EXPECT_EQ(view()->openDialog()->adjustment().id, "a1");
             // closing clears the selection, so the same row opens it again
             view()->openDialog()->reject();
-            settle();
+            TestEnv::flushEvents();
             EXPECT_FALSE(cubit()->state().selectedAdjustment);
             EXPECT_EQ(view()->openDialog(), nullptr);
             clickRow(0);
             ASSERT_NE(view()->openDialog(), nullptr);
             // a reset of the filters leaves the selection and its dialog
             cubit()->resetFilters();
-            settle();
+            TestEnv::flushEvents();
             EXPECT_NE(view()->openDialog(), nullptr);
             view()->openDialog()->reject();
-            settle();
+            TestEnv::flushEvents();
         } else {
             EXPECT_EQ(view()->openDialog(), nullptr);
             ASSERT_NE(view()->sidePanel(), nullptr);
@@ -147,10 +146,10 @@ TEST_F(HistoryPageTest, SelectionOpensADialogUpTo1200AndAPanelAbove) {
             ASSERT_NE(view()->sidePanel(), nullptr);
             EXPECT_EQ(view()->sidePanel()->adjustment().id, "a2");
             cubit()->resetFilters();
-            settle();
+            TestEnv::flushEvents();
             EXPECT_NE(view()->sidePanel(), nullptr);
             view()->sidePanel()->shell()->closeButton()->click();
-            settle();
+            TestEnv::flushEvents();
             EXPECT_FALSE(cubit()->state().selectedAdjustment);
             EXPECT_EQ(view()->sidePanel(), nullptr);
         }
@@ -233,7 +232,7 @@ TEST_F(HistoryPageTest, FiltersListCreatorsOnceAndResetClearsTheBar) {
     EXPECT_FALSE(cubit()->state().selectedReason);
 
     filters->resetButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(filters->searchField()->text(), "");
     EXPECT_EQ(filters->dateRangeDropdown()->currentText(), "Last 30 Days");
     EXPECT_EQ(filters->creatorDropdown()->currentIndex(), 0);
@@ -313,7 +312,7 @@ TEST_F(HistoryPageTest, ExportAsksThePasswordWhileLockedAndWritesOneRowPerLine) 
         auto exporting = view()->header()->exportHistory(Documents::TableFormat::csv);
         ASSERT_TRUE(answerAdminPassword(c.password)) << c.label;
         if (c.written) TestEnv::waitUntil([&] { return asked > 0 && !QDir(out.path()).entryList(QDir::Files).isEmpty(); });
-        settle();
+        TestEnv::flushEvents();
         EXPECT_EQ(asked, c.written ? 1 : 0) << c.label;
     }
     const QStringList files = QDir(out.path()).entryList(QDir::Files);

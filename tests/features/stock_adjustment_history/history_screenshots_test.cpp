@@ -62,25 +62,25 @@ TEST_F(HistoryScreenshots, TablePanelDialogAndError) {
             ScreenScale::instance().setWindowSize(QSize(1600, 900));
             openPage(QSize(1600, 900));
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
-            settle(200);
+            TestEnv::waitForAnimations();
             save("table", dark, locale);
             clickRow(2);
-            settle(200);
+            TestEnv::waitForAnimations();
             save("panel", dark, locale);
 
             ScreenScale::instance().setWindowSize(QSize(1180, 800));
             openPage(QSize(1180, 800));
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
             clickRow(0);
-            settle(300);
+            TestEnv::waitForAnimations();
             save("dialog", dark, locale);
             if (view()->openDialog()) view()->openDialog()->reject();
-            settle();
+            TestEnv::waitForAnimations();
 
             db.exec("UPDATE stock_adjustments SET status = 'Completed' WHERE rowid = 1");
             page->cubit()->loadAdjustments();
             waitForResult();
-            settle(100);
+            TestEnv::waitForAnimations();
             save("error", dark, locale);
             db.exec("UPDATE stock_adjustments SET status = 'completed' WHERE rowid = 1");
         }

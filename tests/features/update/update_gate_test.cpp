@@ -77,7 +77,7 @@ TEST_F(UpdateGateTest, NoPublishedRowShowsTheChildAfterTheSplash) {
     EXPECT_TRUE(std::holds_alternative<UpdateUpToDate>(shown->cubit()->state()));
     EXPECT_EQ(shown->currentView()->objectName(), QStringLiteral("child"));
     EXPECT_EQ(childBuilds, 1);
-    QTest::qWait(30);
+    TestEnv::flushEvents();
     EXPECT_EQ(dialog(), nullptr);
     const QString log = TestEnv::readDebugLog();
     for (const char* line : {"[UpdateGate] initState called", "[UpdateGate] calling checkForUpdate()",
@@ -148,7 +148,7 @@ TEST_F(UpdateGateTest, ANewerVersionIsOfferedOnceOverTheChild) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return dialog() == nullptr; }));
     EXPECT_TRUE(links.opened.empty());
     EXPECT_TRUE(gate->optionalDialogShown());
-    QTest::qWait(30);
+    TestEnv::flushEvents();
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(childBuilds, 1);
 

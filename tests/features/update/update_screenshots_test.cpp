@@ -5,18 +5,10 @@
 #include "support/test_env.h"
 
 #include <QDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle(int ms) {
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(ms);
-    TestEnv::waitUntil([&] { return !pause.isActive(); });
-}
 
 const QString kNotes = QStringLiteral("• Faster product search\n• Receipts print the store's tax number\n• Fixes for backups");
 
@@ -40,7 +32,7 @@ TEST(UpdateScreenshots, RequiredScreenAndOptionalDialog) {
                 UpdateRequiredScreen screen(QStringLiteral("1.0.0"), QStringLiteral("1.3.0"), kNotes, url);
                 screen.resize(1280, 720);
                 screen.show();
-                settle(50);
+                TestEnv::waitForAnimations();
                 ASSERT_TRUE(screen.grab().save(QDir(out).filePath("update_required_" + kind + "_" + suffix + ".png")));
 
                 QWidget host;
@@ -48,7 +40,7 @@ TEST(UpdateScreenshots, RequiredScreenAndOptionalDialog) {
                 host.show();
                 auto* dialog = new OptionalUpdateDialog(QStringLiteral("1.0.0"), QStringLiteral("1.2.0"), kNotes, url, &host);
                 dialog->open();
-                settle(80);
+                TestEnv::waitForAnimations();
                 // The dialog is a window of its own over the host.
                 ASSERT_TRUE(dialog->grab().save(QDir(out).filePath("update_optional_dialog_" + kind + "_" + suffix + ".png")));
                 dialog->done(0);
