@@ -44,7 +44,7 @@ bool TestAdminLock::answer(bool give, const QString& password) {
     if (!dialog) return false;
     if (!give) {
         dialog->reject();
-        TestEnv::settle();
+        TestEnv::flushEvents();
         return true;
     }
     QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
@@ -56,6 +56,6 @@ bool TestAdminLock::answer(bool give, const QString& password) {
     TestEnv::waitUntil([&] {
         return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty());
     });
-    TestEnv::settle();
+    TestEnv::flushEvents();
     return true;
 }

@@ -48,7 +48,7 @@ TEST_F(AuthFixture, SignInEndsWithTheStateOfTheBackendsEvent) {
     // A session that ends while waiting for the confirmation changes nothing.
     states.clear();
     TestEnv::wait(client->signOut());
-    settle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(states.empty());
 }
 
@@ -75,7 +75,7 @@ TEST_F(AuthFixture, EventsMoveTheStateOnlyWhereTheyMatter) {
     // Refreshed tokens and a repeated sign-out only reach the log.
     states.clear();
     TestEnv::wait(client->signOut());
-    settle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(states.empty());
     EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("Domain Event: DomainAuthEvent.signedOut")));
 }
@@ -123,7 +123,7 @@ TEST_F(AuthFixture, SignOutClearsTheCachedOrganisationOnlyWhenItSucceeds) {
     server.setFault(BackendTestServer::Fault::dropped, "/auth/v1/logout");
     states.clear();
     TestEnv::wait(cubit->logout());
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(states, (std::vector<QString>{"AuthLoading", "AuthError"}));
     EXPECT_EQ(std::get<auth::AuthError>(cubit->state()).message, QStringLiteral("auth.errors.noConnection"));
     EXPECT_TRUE(cached());
@@ -135,7 +135,7 @@ TEST_F(AuthFixture, SignOutClearsTheCachedOrganisationOnlyWhenItSucceeds) {
     ASSERT_TRUE(waitFor<auth::Authenticated>());
     states.clear();
     TestEnv::wait(cubit->logout());
-    settle();
+    TestEnv::flushEvents();
     // The client's own SIGNED_OUT arrives while loading and is dropped.
     EXPECT_EQ(states, (std::vector<QString>{"AuthLoading", "Unauthenticated"}));
     EXPECT_FALSE(cached());
@@ -154,7 +154,7 @@ TEST_F(AuthFixture, AClosedHolderEmitsNothing) {
     TestEnv::wait(cubit->checkSession());
     TestEnv::wait(cubit->logout());
     TestEnv::wait(client->signInWithPassword(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1")));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(states.empty());
     EXPECT_TRUE(auth::holds<auth::AuthLoading>(cubit->state()));
 }

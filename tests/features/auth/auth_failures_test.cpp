@@ -133,7 +133,7 @@ TEST_F(AuthFailures, TheHeldButtonComesBackAndATryAfterTheServiceRecoversGoesThr
     EXPECT_FALSE(login->loginButton()->isEnabled());
     // Enter in a field does not get past the hold either.
     QTest::keyClick(editor(login->passwordField()), Qt::Key_Return);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(tokenRequests(), 1);
 
     server.clearFaults();

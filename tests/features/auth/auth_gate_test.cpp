@@ -89,7 +89,7 @@ TEST_F(AuthGateTest, TheGateShowsTheScreenOfTheStateAndKeepsTheRoad) {
 
     // Another sign-in event keeps the road; a failure shows a fresh sign-in screen.
     TestEnv::wait(client->signInWithPassword(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1")));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(gate->currentView(), road);
     TestEnv::wait(cubit->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("wrong-1")));
     EXPECT_EQ(gate->view(), AuthGate::View::login);
@@ -128,7 +128,7 @@ TEST_F(AuthGateTest, TheListenerReplacesEverythingOnTheFourStates) {
                                         QString::fromStdString(server.lastEmail("ann@shop.test")->otp),
                                         OtpType::recovery));
         ASSERT_TRUE(waitFor<PasswordRecovery>());
-        settle();
+        TestEnv::flushEvents();
     }
     EXPECT_EQ(rootNavigatorKey().currentPage()->objectName(), QStringLiteral("StartupGate"));
 
@@ -152,10 +152,10 @@ TEST_F(AuthGateTest, OnlyAccountLinksReachTheExchange) {
                                  QStringLiteral("corvanedesk://auth")));
     const QString link = QString::fromStdString(server.lastEmail("new@shop.test")->link);
     listen(QUrl(QStringLiteral("https://example.com/auth?code=1")));
-    settle();
+    TestEnv::flushEvents();
     for (const char* other : {"corvanedesk://other?code=1", "https://corvanedesk/auth?code=1", "file:///auth?code=1"})
         Q_EMIT deepLinks->uriStream(QUrl(QString::fromLatin1(other)));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(server.requestsTo("POST", "/auth/v1/token").empty());
     EXPECT_TRUE(holds<AuthInitial>(cubit->state()));
 
@@ -169,7 +169,7 @@ TEST_F(AuthGateTest, OnlyAccountLinksReachTheExchange) {
     // A link without a code: the error, and the listener leaves the screens alone.
     Q_EMIT deepLinks->uriStream(QUrl(QStringLiteral("corvanedesk://auth")));
     ASSERT_TRUE(waitFor<auth::AuthError>());
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(startupGates, 1);
     const QString log = TestEnv::readDebugLog();
     EXPECT_TRUE(log.contains(QStringLiteral("startupUri = https://example.com/auth\n")));

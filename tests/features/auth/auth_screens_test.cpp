@@ -29,7 +29,7 @@ TEST_F(AuthScreenFixture, SignInChecksTheFieldsFirstAndSendsTheTrimmedEmail) {
     QTest::keyClick(editor(login->passwordField()), Qt::Key_Return);
     EXPECT_EQ(login->emailField()->errorText(), trKey("errors.invalid_email"));
     EXPECT_EQ(login->passwordField()->errorText(), trKey("errors.short_password"));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(tokenRequests(), 0);
 
     // A wrong password: the mapped sentence, the values stay.
@@ -91,7 +91,7 @@ TEST_F(AuthScreenFixture, SignUpChecksTheConfirmationAfterItsLength) {
         screen->registerButton()->click();
         EXPECT_EQ(screen->confirmField()->errorText(), c.expected) << c.confirmation;
     }
-    settle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(server.requestsTo("POST", "/auth/v1/signup").empty());
 
     type(screen->confirmField(), QStringLiteral("Secret1"));
@@ -177,7 +177,7 @@ TEST_F(AuthScreenFixture, TheNewPasswordIsCheckedSentAsTypedAndConfirmedByADialo
     type(screen->confirmField(), QStringLiteral(" new pass "));
     screen->updateButton()->click();
     EXPECT_EQ(screen->confirmField()->errorText(), trKey("auth.passwordsDoNotMatch"));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(server.requestsTo("PUT", "/auth/v1/user").empty());
 
     // The same password as before: the service's refusal, mapped.

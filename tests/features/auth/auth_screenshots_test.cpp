@@ -26,7 +26,7 @@ TEST_F(AuthScreenFixture, Screenshots) {
 
     // A dialog is a window of its own over the main one.
     auto save = [&](const QString& name, QWidget* shown = nullptr) {
-        settle(150);
+        TestEnv::waitForAnimations();
         QWidget* grabbed = shown ? shown : window.get();
         EXPECT_TRUE(grabbed->grab().save(QDir(out).filePath(QStringLiteral("auth_%1.png").arg(name))));
     };

@@ -63,13 +63,6 @@ protected:
         return TestEnv::waitUntil([&] { return cubit && auth::holds<T>(cubit->state()); }, timeoutMs);
     }
 
-    // Lets queued deliveries (events, replays) run.
-    static void settle(int ms = 50) {
-        bool done = false;
-        QTimer::singleShot(ms, [&] { done = true; });
-        TestEnv::waitUntil([&] { return done; });
-    }
-
     QTemporaryDir dir;
     PreferenceStore store{dir.filePath(QStringLiteral("preferences.json"))};
     BackendTestServer server;

@@ -246,7 +246,7 @@ TEST(ReportTable, RowStyleMarksRows) {
     ASSERT_EQ(table.rowWidgets().size(), 2);
     table.resize(500, 200);
     table.show();
-    TestEnv::flushEvents();
+    TestEnv::waitForAnimations();
     const QImage image = table.rowWidgets()[1]->grab().toImage();
     const QImage plain = table.rowWidgets()[0]->grab().toImage();
     EXPECT_NE(image.pixelColor(image.width() - 4, 4), plain.pixelColor(plain.width() - 4, 4));

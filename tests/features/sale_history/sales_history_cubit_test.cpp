@@ -35,7 +35,7 @@ protected:
         });
     }
     // Until a search's count and figures, which follow its page, are in.
-    void settle() { EXPECT_TRUE(TestEnv::waitUntil([&] { return !cubit().isReading(); })); }
+    void waitForFigures() { EXPECT_TRUE(TestEnv::waitUntil([&] { return !cubit().isReading(); })); }
     // n sales this month, one a day apart; sale i totals i.
     void seedThisMonth(int n) {
         for (int i = 1; i <= n; ++i)
@@ -148,7 +148,7 @@ TEST_F(SalesHistoryState, FiltersClearTheSelectionAndPageWhileSortAndPagingKeepI
     TestEnv::wait(cubit().search("k c"));  // a blank inside a product name
     EXPECT_EQ(ids(loaded().pagedSales()), QStringList({"choc"}));
     TestEnv::wait(cubit().search("s11"));  // part of a sale id, any case
-    settle();
+    waitForFigures();
     EXPECT_EQ(loaded().totalSales, 6);
 
     TestEnv::wait(cubit().resetFilters());
@@ -220,7 +220,7 @@ TEST_F(SalesHistoryState, QuickChangesShowOnlyTheLatestAnswer) {
     TestEnv::wait(std::move(second));
     TestEnv::wait(std::move(page));
     TestEnv::wait(std::move(sort));
-    settle();
+    waitForFigures();
     // The selection, then the one answer of the latest change: its page, then its figures.
     ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(shown[1].figuresPending);
@@ -244,7 +244,7 @@ TEST_F(SalesHistoryState, ASearchsFiguresFollowItsPageAndNewFiltersDropThem) {
     QList<SalesHistoryLoaded> shown;
     recordLoaded(shown);
     TestEnv::wait(cubit().search("S12"));
-    settle();
+    waitForFigures();
     TestEnv::wait(cubit().sortBy(SortColumn::totalAmount));
     ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(shown[0].figuresPending);
@@ -259,7 +259,7 @@ TEST_F(SalesHistoryState, ASearchsFiguresFollowItsPageAndNewFiltersDropThem) {
     shown.clear();
     TestEnv::wait(cubit().search("S11"));  // its figures are asked for behind this answer
     TestEnv::wait(cubit().resetFilters());
-    settle();
+    waitForFigures();
     for (const SalesHistoryLoaded& state : shown)
         EXPECT_TRUE(state.filters.searchQuery.isEmpty() || state.figuresPending) << state.totalSales;
     EXPECT_EQ(loaded().totalSales, 25);

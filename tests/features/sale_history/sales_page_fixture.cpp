@@ -28,7 +28,7 @@ SalesPageFixture::SalesPageFixture() {
 
 SalesPageFixture::~SalesPageFixture() {
     window.reset();
-    settle(20);
+    TestEnv::flushEvents();
     serviceLocator().reset();
 }
 
@@ -53,7 +53,7 @@ SalesHistoryScreen* SalesPageFixture::openPage(int bodyWidth, std::shared_ptr<Ho
         const SalesHistory::SalesHistoryState& state = screen->cubit()->state();
         return !std::holds_alternative<SalesHistoryLoading>(state) && !std::holds_alternative<SalesHistoryInitial>(state);
     });
-    settle();
+    TestEnv::flushEvents();
     return screen;
 }
 
@@ -79,7 +79,7 @@ void SalesPageFixture::releaseFigures() {
 
 void SalesPageFixture::waitForPage() {
     TestEnv::waitUntil([this] { return !screen->cubit()->isReading(); });
-    settle();
+    TestEnv::flushEvents();
 }
 
 SaleLoadedBody* SalesPageFixture::loadedBody() const { return qobject_cast<SaleLoadedBody*>(screen->body()); }

@@ -55,4 +55,3 @@ private:
     QFuture<void> figuresHeld_;
 };
 
-using TestEnv::settle;

@@ -75,7 +75,7 @@ protected:
                 Localization::instance().setLocale(locale);
                 shoot(dark, locale);
                 window.reset();
-                settle(20);
+                TestEnv::waitForAnimations();
             }
         }
     }
@@ -84,7 +84,7 @@ protected:
         ScreenScale::instance().setWindowSize(QSize(bodyWidth + 48, 860));
         openPage(bodyWidth);
         if (Localization::instance().isRightToLeft()) window->setLayoutDirection(Qt::RightToLeft);
-        settle(200);
+        TestEnv::waitForAnimations();
     }
 
     QString dir_;
@@ -105,16 +105,16 @@ TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
         save("sales_export_menu", dark, locale);
         menu->hide();
         screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).pagedSales().first());
-        settle(200);
+        TestEnv::waitForAnimations();
         save("sales_panel", dark, locale);
         window.reset();
-        settle(20);
+        TestEnv::waitForAnimations();
         open(1100);
         screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).pagedSales().first());
-        settle(300);
+        TestEnv::waitForAnimations();
         save("sales_dialog", dark, locale);
         if (auto* dialog = window->findChild<SaleDetailsDialog*>()) dialog->reject();
-        settle(50);
+        TestEnv::waitForAnimations();
     });
 }
 
@@ -125,13 +125,13 @@ TEST_F(SalesPageScreenshots, RefundedSalesAndTheRefundDialog) {
         open(1500);
         const QList<SaleModel> sales = std::get<SalesHistoryLoaded>(screen->cubit()->state()).pagedSales();
         screen->cubit()->selectSale(sales.at(1));  // given back in part
-        settle(200);
+        TestEnv::waitForAnimations();
         save("sales_part_refunded_panel", dark, locale);
         screen->cubit()->selectSale(sales.at(2));  // refunded whole
-        settle(200);
+        TestEnv::waitForAnimations();
         save("sales_refunded_panel", dark, locale);
         screen->cubit()->selectSale(sales.at(4));  // three lines
-        settle(200);
+        TestEnv::waitForAnimations();
         SaleDetailsPanel* panel = loadedBody()->panel();
         ASSERT_NE(panel, nullptr);
         ASSERT_EQ(panel->saleId(), sales.at(4).saleId);
@@ -142,10 +142,10 @@ TEST_F(SalesPageScreenshots, RefundedSalesAndTheRefundDialog) {
             return dialog && dialog->isVisible();
         }));
         dialog->quantityBoxes().last()->setValue(1);
-        settle(100);
+        TestEnv::waitForAnimations();
         save("sales_refund_dialog", dark, locale);
         dialog->reject();
-        settle(50);
+        TestEnv::waitForAnimations();
     });
 }
 
@@ -155,7 +155,7 @@ TEST_F(SalesPageScreenshots, ASearchBeforeItsFigures) {
     each([&](bool dark, const QString& locale) {
         open(1500);
         ASSERT_TRUE(searchHoldingFigures(QStringLiteral("S-2026")));
-        settle(200);
+        TestEnv::waitForAnimations();
         save("sales_search_counting", dark, locale);
         releaseFigures();
     });

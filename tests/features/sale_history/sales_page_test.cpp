@@ -57,7 +57,7 @@ protected:
     SalesTable* table() const { return loadedBody()->table(); }
     void clickRow(int index) {
         QTest::mouseClick(table()->rows().at(index), Qt::LeftButton);
-        settle();
+        TestEnv::flushEvents();
     }
     static SaleDetailsDialog* visibleDialog() {
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -139,7 +139,7 @@ TEST_F(SalesPage, ASearchShowsItsPageBeforeItsFigures) {
     seedThisMonth(23);
     openPage();
     ASSERT_TRUE(searchHoldingFigures(QStringLiteral("S1")));  // every sale
-    settle();
+    TestEnv::flushEvents();
     ASSERT_NE(loadedBody(), nullptr);
     EXPECT_EQ(table()->rows().size(), 10);
     EXPECT_EQ(table()->footer(), nullptr);
@@ -180,7 +180,7 @@ TEST_F(SalesPage, TheTableScrollsSidewaysOnlyWhenNarrowerThan900) {
     openPage(1300);
     for (const auto& [width, scrolls] : {std::pair{800, true}, std::pair{1000, false}}) {
         table()->setFixedWidth(width);
-        settle();
+        TestEnv::flushEvents();
         EXPECT_EQ(table()->horizontalScrollBar()->maximum() > 0, scrolls) << width;
     }
 }
@@ -195,12 +195,12 @@ TEST_F(SalesPage, ARowOpensThePanelWhenWideAndTheDialogWhenNarrow) {
     EXPECT_EQ(markedRows(), QStringList({"S102"}));
     EXPECT_EQ(visibleDialog(), nullptr);
     loadedBody()->panel()->shell()->closeButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(loadedBody()->panel(), nullptr);
     EXPECT_TRUE(markedRows().isEmpty());
 
     window->resize(1199 + 48, 860);
-    settle();
+    TestEnv::flushEvents();
     ASSERT_EQ(loadedBody()->width(), 1199);
     clickRow(0);
     EXPECT_EQ(loadedBody()->panel(), nullptr);
@@ -210,7 +210,7 @@ TEST_F(SalesPage, ARowOpensThePanelWhenWideAndTheDialogWhenNarrow) {
     EXPECT_EQ(markedRows(), QStringList({"S103"}));
     dialog->closeButton()->click();
     TestEnv::waitUntil([this] { return !loaded().selectedSale; });
-    settle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(markedRows().isEmpty());
     EXPECT_FALSE(loaded().selectedSale);
 }
@@ -246,7 +246,7 @@ TEST_F(SalesPage, ExportAsksForThePasswordFirst) {
     });
     auto refused = screen->header()->exportSales(SalesHistory::SalesExportFormat::csv);
     ASSERT_TRUE(answerAdminPassword(false));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(QFileInfo::exists(out.filePath("sales.csv")));
     auto given = screen->header()->exportSales(SalesHistory::SalesExportFormat::csv);
@@ -379,7 +379,7 @@ TEST_F(SalesPage, ACancelledPasswordRefundsNothing) {
     ASSERT_NE(confirm, nullptr);
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(false));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(db.scalar("SELECT status FROM sales"), "completed");
 }
 
@@ -439,7 +439,7 @@ TEST_F(SalesPage, CountsAreGroupedAsOnEveryOtherPage) {
         const auto rows = loadedBody()->panel()->findChild<PaymentSummaryCard*>()->rows();
         EXPECT_EQ(rows.at(1).second, grouped) << locale.toStdString();
         window.reset();
-        settle(20);
+        TestEnv::flushEvents();
     }
     Localization::instance().setLocale(QStringLiteral("en"));
 }
@@ -459,7 +459,7 @@ TEST_F(SalesPage, RowTotalsStayMaskedUntilThePasswordIsGiven) {
     QTest::mouseClick(table()->rows().first()->totalValue(), Qt::LeftButton);
     ASSERT_TRUE(answerAdminPassword(true));
     ASSERT_TRUE(TestEnv::waitUntil([this] { return table()->rows().last()->totalValue()->isRevealed(); }));
-    settle();
+    TestEnv::flushEvents();
     QStringList totals;
     for (const SaleRow* row : table()->rows()) {
         EXPECT_TRUE(row->totalValue()->child()->isVisible());
@@ -531,7 +531,7 @@ TEST_F(SalesPage, ASaleThatNoLongerCountsIsMarkedAndCannotBeRefundedAgain) {
                 refund->setEnabled(false);
                 EXPECT_NE(off, on) << c.id;
                 QTest::mouseClick(refund, Qt::LeftButton);
-                settle();
+                TestEnv::flushEvents();
                 const auto* confirm = window->findChild<SaleRefundDialog*>();
                 EXPECT_TRUE(!confirm || !confirm->isVisible()) << c.id;
             }
@@ -541,7 +541,7 @@ TEST_F(SalesPage, ASaleThatNoLongerCountsIsMarkedAndCannotBeRefundedAgain) {
             } else {
                 loadedBody()->panel()->shell()->closeButton()->click();
             }
-            settle();
+            TestEnv::flushEvents();
         }
     }
     EXPECT_EQ(db.scalar("SELECT group_concat(status, ',') FROM (SELECT status FROM sales ORDER BY id)"),

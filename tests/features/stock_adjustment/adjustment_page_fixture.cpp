@@ -36,7 +36,7 @@ AdjustmentPageFixture::AdjustmentPageFixture() {
 
 AdjustmentPageFixture::~AdjustmentPageFixture() {
     window.reset();
-    settle(20);
+    TestEnv::flushEvents();
     serviceLocator().reset();
 }
 
@@ -51,7 +51,7 @@ StockAdjustmentPage* AdjustmentPageFixture::openPage(QSize size, std::shared_ptr
     QApplication::setActiveWindow(window.get());
     [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get());
     TestEnv::waitUntil([this] { return std::holds_alternative<ProductSuccess>(page->productCubit()->state()); });
-    settle();
+    TestEnv::flushEvents();
     return page;
 }
 
@@ -61,9 +61,9 @@ void AdjustmentPageFixture::pick(const QString& productName) {
         if (search->itemLabel(i) != productName) continue;
         search->openView();
         search->searchInput()->setText(productName);
-        settle(20);
+        TestEnv::flushEvents();
         search->chooseRow(0);
-        settle(20);
+        TestEnv::flushEvents();
         return;
     }
     ADD_FAILURE() << "no product " << productName.toStdString();
@@ -75,19 +75,19 @@ void AdjustmentPageFixture::typeQuantity(int row, const QString& text) {
     field->selectAll();
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
-    settle(20);
+    TestEnv::flushEvents();
 }
 
 void AdjustmentPageFixture::press(int key, Qt::KeyboardModifiers modifiers) {
     QWidget* target = QApplication::focusWidget();
     if (!target || !page->isAncestorOf(target)) target = page;
     QTest::keyClick(target, Qt::Key(key), modifiers);
-    settle(20);
+    TestEnv::flushEvents();
 }
 
 void AdjustmentPageFixture::scan(const QString& text) {
     TestEnv::scan(window.get(), text);
-    settle(20);
+    TestEnv::flushEvents();
 }
 
 bool AdjustmentPageFixture::adminDialogShown() const {

@@ -46,4 +46,3 @@ protected:
     StockAdjustment::StockAdjustmentPage* page = nullptr;
 };
 
-using TestEnv::settle;

@@ -77,7 +77,7 @@ TEST_F(StockAdjustmentPageTest, TheQuantityFieldKeepsWhatWasTypedAndTakesOnlySig
             field->clearFocus();
         else
             QTest::keyClick(field, Qt::Key_Return);
-        settle(20);
+        TestEnv::flushEvents();
         EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, c.quantity) << c.typed;
         EXPECT_EQ(field->text(), QString::fromLatin1(c.shown)) << c.typed;
         EXPECT_TRUE(field->errorText().isEmpty()) << c.typed;
@@ -112,7 +112,7 @@ TEST_F(StockAdjustmentPageTest, TheQuantityFieldKeepsWhatWasTypedAndTakesOnlySig
             field->clearFocus();
         else
             QTest::keyClick(field, Qt::Key_Return);
-        settle(20);
+        TestEnv::flushEvents();
         EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, 5) << c.typed;
         EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << c.typed;
         EXPECT_EQ(field->errorText(), trKey(c.message)) << c.typed;
@@ -128,7 +128,7 @@ TEST_F(StockAdjustmentPageTest, TheQuantityFieldKeepsWhatWasTypedAndTakesOnlySig
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_TRUE(field->errorText().isEmpty());
     QTest::keyClick(field, Qt::Key_Return);
-    settle(20);
+    TestEnv::flushEvents();
     EXPECT_EQ(state().adjustment.items[0].adjustmentQuantity, 12);
 }
 
@@ -154,7 +154,7 @@ TEST_F(StockAdjustmentPageTest, OnlyAReadableQuantityIsEverStored) {
             page->footer()->completeButton()->click();
         else
             QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
-        settle(20);
+        TestEnv::flushEvents();
         EXPECT_EQ(openDialog(), nullptr) << c.typed;
         EXPECT_TRUE(TestEnv::waitUntil([&] {
             return TestEnv::lastMessage(window.get()) == trKey("stockAdjustments.form.quantityInputErrors");
@@ -171,7 +171,7 @@ TEST_F(StockAdjustmentPageTest, OnlyAReadableQuantityIsEverStored) {
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, QStringLiteral("12"));
     page->footer()->completeButton()->click();
-    settle();
+    TestEnv::flushEvents();
     ASSERT_NE(openDialog(), nullptr);
     openDialog()->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword());
@@ -225,7 +225,7 @@ TEST_F(StockAdjustmentPageTest, RowsAndPanelShowTheResultingStock) {
         EXPECT_EQ(preview[0]->badge() != nullptr, c.badge.has_value());
     }
     page->cubit()->updateAdjustmentQty(id, 0);
-    settle(20);
+    TestEnv::flushEvents();
     EXPECT_TRUE(page->panel()->previewItems().isEmpty());
     EXPECT_TRUE(page->panel()->noAdjustmentsLabel()->isVisibleTo(page->panel()));
     EXPECT_EQ(row(0)->quantityField()->text(), QString());
@@ -239,7 +239,7 @@ TEST_F(StockAdjustmentPageTest, PanelAndCardsFollowTheWindowWidth) {
     };
     for (const Case c : {Case{1280, 340, 158}, Case{1600, 340, 158}, Case{1100, 280, 128}}) {
         openPage(QSize(c.windowWidth, 720));
-        settle(50);
+        TestEnv::flushEvents();
         EXPECT_EQ(page->panel()->width(), c.panel) << c.windowWidth;
         EXPECT_EQ(page->panel()->increaseCard()->width(), c.card) << c.windowWidth;
         EXPECT_EQ(page->panel()->decreaseCard()->width(), c.card) << c.windowWidth;
@@ -309,23 +309,23 @@ TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
 
     // Cancel: no password is asked, nothing changes.
     page->footer()->completeButton()->click();
-    settle();
+    TestEnv::flushEvents();
     ASSERT_NE(openDialog(), nullptr);
     openDialog()->cancelButton()->click();
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_FALSE(adminDialogShown());
     EXPECT_FALSE(state().showCompleteDialog);
 
     // A wrong password, then cancelling the password dialog: nothing is written.
     page->footer()->completeButton()->click();
-    settle();
+    TestEnv::flushEvents();
     ASSERT_NE(openDialog(), nullptr);
     openDialog()->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(QStringLiteral("wrong")));
     EXPECT_TRUE(adminDialogShown());  // stays open on a wrong password
     ASSERT_TRUE(answerAdminPassword({}, false));
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_EQ(db.count("stock_adjustments"), 0);
     EXPECT_EQ(state().adjustment.status, AdjustmentStatus::draft);
 
@@ -401,7 +401,7 @@ TEST_F(StockAdjustmentPageTest, LeavingThePageDuringTheDialogIsSafe) {
     openDialog()->confirmButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return adminDialogShown(); }));
     window.reset();  // the user leaves while the password is asked
-    settle(200);
+    TestEnv::flushEvents();
     EXPECT_EQ(db.count("stock_adjustments"), 0);
 }
 
@@ -460,10 +460,10 @@ TEST_F(StockAdjustmentPageTest, AScannedBarcodeOrSkuAddsItsLine) {
     auto* search = page->searchSection()->search();
     for (const char* code : {"4006381333931", "SKU-y"}) {
         search->openView();
-        settle(20);
+        TestEnv::flushEvents();
         QTest::keyClicks(search->searchInput(), QString::fromLatin1(code));
         QTest::keyClick(search->searchInput(), Qt::Key_Return);
-        settle(20);
+        TestEnv::flushEvents();
     }
     ASSERT_EQ(state().adjustment.items.size(), 2);
     EXPECT_EQ(state().adjustment.items[0].productName, QStringLiteral("Cola"));

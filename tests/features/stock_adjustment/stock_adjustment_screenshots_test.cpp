@@ -50,7 +50,7 @@ TEST_F(StockAdjustmentScreenshots, EmptyWithANegativeLineAndTheDialog) {
                 ScreenScale::instance().setWindowSize(size);
                 openPage(size);
                 if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
-                settle(200);
+                TestEnv::waitForAnimations();
                 save("adjustment_empty", dark, locale, size);
 
                 pick(QStringLiteral("Cola"));
@@ -65,16 +65,16 @@ TEST_F(StockAdjustmentScreenshots, EmptyWithANegativeLineAndTheDialog) {
                                              : QString());
                 page->searchSection()->reasonDropdown()->choose(2);
                 page->setFocus();
-                settle(300);
+                TestEnv::waitForAnimations();
                 save("adjustment_lines", dark, locale, size);
 
                 page->cubit()->requestCompleteAdjustment();
-                settle(300);
+                TestEnv::waitForAnimations();
                 save("adjustment_dialog", dark, locale, size);
                 page->cubit()->dismissCompleteDialog();
-                settle(50);
+                TestEnv::waitForAnimations();
                 window.reset();
-                settle(50);
+                TestEnv::waitForAnimations();
             }
         }
     }

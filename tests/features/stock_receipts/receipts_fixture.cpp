@@ -35,7 +35,7 @@ ReceiptsFixture::ReceiptsFixture()
 }
 
 ReceiptsFixture::~ReceiptsFixture() {
-    settle(20);
+    TestEnv::flushEvents();
     serviceLocator().reset();
 }
 

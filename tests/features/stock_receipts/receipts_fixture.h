@@ -39,4 +39,3 @@ protected:
     TestAdminLock adminLock;
 };
 
-using TestEnv::settle;

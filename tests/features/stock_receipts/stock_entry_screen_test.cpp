@@ -46,7 +46,7 @@ protected:
     void TearDown() override {
         rootNavigatorKey().replaceAll(new QWidget());
         window.reset();
-        settle(20);
+        TestEnv::flushEvents();
     }
     void seed() {
         ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("r1", "s1", {line("a", "Q", 2, 1.5)}))).isSuccess());
@@ -73,7 +73,7 @@ protected:
         window->show();
         if (waitForList)
             TestEnv::waitUntil([this] { return screen->cubit()->state().loadStatus == StockEntryLoadStatus::success; });
-        settle(100);
+        TestEnv::flushEvents();
         return screen;
     }
     NewStockEntryScreen* form() const {
@@ -111,7 +111,7 @@ protected:
         // the password is checked off the UI thread: wait for the dialog to go
         QPointer<AdminPasswordDialog> alive(dialog);
         TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); });
-        settle(150);
+        TestEnv::flushEvents();
     }
 
     std::unique_ptr<QWidget> window;
@@ -140,7 +140,7 @@ TEST_F(ReceiptsPage, RestockFromTheDashboardRecordsOnce) {
     EXPECT_TRUE(page->idBadge()->isVisible());
 
     page->saveButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(snackTexts(), QStringList{trKey("stockReceipts.form.supplierRequired")});
     EXPECT_EQ(form(), page);
     EXPECT_EQ(db.count("stock_entries"), 0);
@@ -161,7 +161,7 @@ TEST_F(ReceiptsPage, RestockFromTheDashboardRecordsOnce) {
     // leaving and coming back does not open the form again
     rootNavigatorKey().replaceAll(new QWidget());
     open(1400, home);
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_EQ(form(), nullptr);
 }
 
@@ -169,11 +169,11 @@ TEST_F(ReceiptsPage, AFailedSaveIsToldOnceAndTheFormStays) {
     open();
     EXPECT_EQ(screen->content(), StockEntryScreen::Content::empty);
     screen->emptyState()->findChild<AppButton*>()->click();
-    settle(100);
+    TestEnv::flushEvents();
     NewStockEntryScreen* page = form();
     ASSERT_NE(page, nullptr);
     page->saveButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(snackTexts(), QStringList{trKey("stockReceipts.form.addAtLeastOneLine")});
 
     page->addEmptyLine();
@@ -189,7 +189,7 @@ TEST_F(ReceiptsPage, AFailedSaveIsToldOnceAndTheFormStays) {
     page->rows()[2]->costField()->setText(QStringLiteral("0"));  // an explicit 0 is a cost
     EXPECT_EQ(page->totalItems(), 11);
     page->removeLine(1);
-    settle();
+    TestEnv::flushEvents();
     ASSERT_EQ(page->rows().size(), 2);
     EXPECT_EQ(page->rows()[1]->quantityField()->text(), "7");
     EXPECT_EQ(page->lines()[1].quantity, 7);
@@ -202,7 +202,7 @@ TEST_F(ReceiptsPage, AFailedSaveIsToldOnceAndTheFormStays) {
     page->saveButton()->click();
     // the refusal may wait in the queue while the first message fades out
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !snackTexts().isEmpty(); }));
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_EQ(snackCount(), 1);
     ASSERT_FALSE(snackTexts().isEmpty());
     EXPECT_TRUE(snackTexts().first().contains("FOREIGN KEY")) << snackTexts().first().toStdString();
@@ -213,14 +213,14 @@ TEST_F(ReceiptsPage, AFailedSaveIsToldOnceAndTheFormStays) {
     EXPECT_DOUBLE_EQ(stock("P"), 0);
 
     page->cancelButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(form(), nullptr);
 }
 
 TEST_F(ReceiptsPage, ABlankOrUnreadableCostIsAnErrorOnItsLine) {
     open();
     auto opened = screen->openNewEntry();
-    settle(50);
+    TestEnv::flushEvents();
     NewStockEntryScreen* page = form();
     ASSERT_NE(page, nullptr);
     page->setSupplier(SupplierRef{QStringLiteral("s1"), QStringLiteral("Nile Foods")});
@@ -289,7 +289,7 @@ TEST_F(ReceiptsPage, ScansAddLinesWithTheirLastCostWithoutAClick) {
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     auto opened = screen->openNewEntry();
-    settle(50);
+    TestEnv::flushEvents();
     NewStockEntryScreen* page = form();
     ASSERT_NE(page, nullptr);
     auto* search = page->productSearch()->search();
@@ -303,7 +303,7 @@ TEST_F(ReceiptsPage, ScansAddLinesWithTheirLastCostWithoutAClick) {
     };
     const auto scan = [this](const char* text) {
         TestEnv::scan(window.get(), QString::fromLatin1(text));
-        settle(20);
+        TestEnv::flushEvents();
     };
     scan("6221000000017");
     scan("2*SKU-Q");
@@ -345,7 +345,7 @@ TEST_F(ReceiptsPage, ScansAddLinesWithTheirLastCostWithoutAClick) {
 TEST_F(ReceiptsPage, APickedProductStartsItsLineWithItsLastCost) {
     open();
     auto opened = screen->openNewEntry();
-    settle(50);
+    TestEnv::flushEvents();
     NewStockEntryScreen* page = form();
     ASSERT_NE(page, nullptr);
     page->addEmptyLine();
@@ -355,10 +355,10 @@ TEST_F(ReceiptsPage, APickedProductStartsItsLineWithItsLastCost) {
         ASSERT_TRUE(
             TestEnv::waitUntil([&] { return (dropdown = row->productPicker()->selector()->dropdown()) != nullptr; }));
         dropdown->openView();
-        settle(20);  // the view starts listing every product
+        TestEnv::flushEvents();  // the view starts listing every product
         QTest::keyClicks(dropdown->searchInput(), name);
         QTest::keyClick(dropdown->searchInput(), Qt::Key_Return);
-        settle(20);
+        TestEnv::flushEvents();
     };
     pickInRow(QStringLiteral("Pears"));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return row->costField()->text() == "1.00"; }));
@@ -369,7 +369,7 @@ TEST_F(ReceiptsPage, APickedProductStartsItsLineWithItsLastCost) {
     costEdit->selectAll();
     QTest::keyClicks(costEdit, QStringLiteral("2.25"));
     pickInRow(QStringLiteral("Pears"));
-    settle(50);
+    TestEnv::flushEvents();
     EXPECT_EQ(row->costField()->text(), "2.25");
     EXPECT_EQ(page->lines()[0].product.productId, "P");
     page->setSupplier(SupplierRef{QStringLiteral("s1"), QStringLiteral("Nile Foods")});
@@ -399,7 +399,7 @@ TEST_F(ReceiptsPage, EditingKeepsAStoredCostOfZero) {
 TEST_F(ReceiptsPage, LineInputsKeepWhatWasTypedAndStoreOnlyWhatReads) {
     open();
     auto opened = screen->openNewEntry();
-    settle(50);
+    TestEnv::flushEvents();
     NewStockEntryScreen* page = form();
     ASSERT_NE(page, nullptr);
     page->setSupplier(SupplierRef{QStringLiteral("s1"), QStringLiteral("Nile Foods")});
@@ -484,16 +484,16 @@ TEST_F(ReceiptsPage, SidePanelFrom1200AndADialogBelow) {
     ASSERT_EQ(screen->content(), StockEntryScreen::Content::table);
     ASSERT_EQ(screen->table()->rows().size(), 2);
     screen->cubit()->selectEntry(screen->cubit()->state().entries.first());
-    settle();
+    TestEnv::flushEvents();
     ASSERT_NE(screen->detailsPanel(), nullptr);
     EXPECT_TRUE(screen->table()->rows().first()->isSelected());
     EXPECT_EQ(shownDialog<StockEntryDetailsDialog>(), nullptr);
     screen->cubit()->clearSelection();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(screen->detailsPanel(), nullptr);
 
     window->resize(1215, 800);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(screen->isWideLayout());
     screen->cubit()->selectEntry(screen->cubit()->state().entries.first());
     auto* dialog = visibleDialog<StockEntryDetailsDialog>();
@@ -551,7 +551,7 @@ TEST_F(ReceiptsPage, FiguresOnlyWhenTheColumnIsWiderThan1000) {
         EXPECT_EQ(screen->kpiRow() != nullptr && screen->kpiRow()->isVisibleTo(window.get()), c.figures) << c.width;
         rootNavigatorKey().replaceAll(new QWidget());
         window.reset();
-        settle(20);
+        TestEnv::flushEvents();
     }
 }
 
@@ -560,7 +560,7 @@ TEST_F(ReceiptsPage, EditAndDeleteEndWithDone) {
     open(1400);
     const StockEntryModel first = screen->cubit()->state().entries.first();
     screen->openEditEntry(first);
-    settle(100);
+    TestEnv::flushEvents();
     NewStockEntryScreen* page = form();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->titleLabel()->text(), trKey("stockReceipts.form.editTitle"));
@@ -577,7 +577,7 @@ TEST_F(ReceiptsPage, EditAndDeleteEndWithDone) {
     auto* confirm = visibleDialog<AppConfirmDialog>();
     ASSERT_NE(confirm, nullptr);
     confirm->confirmButton()->click();
-    settle(100);
+    TestEnv::flushEvents();
     answerPassword();
     TestEnv::waitUntil([&] { return db.count("stock_entries") == 1; });
     EXPECT_EQ(db.count("stock_entries"), 1);

@@ -78,21 +78,21 @@ TEST_F(ReceiptScreenshots, PageFormAndDetails) {
                 window->resize(size);
                 window->show();
                 TestEnv::waitUntil([&] { return screen->cubit()->state().loadStatus == StockEntryLoadStatus::success; });
-                settle(300);
+                TestEnv::waitForAnimations();
                 save("receipts_list", dark, locale, size);
 
                 const auto entries = screen->cubit()->state().entries;
                 for (const auto& e : entries)
                     if (e.note) screen->cubit()->selectEntry(e);
-                settle(300);
+                TestEnv::waitForAnimations();
                 save("receipts_details", dark, locale, size);
                 for (auto* d : window->findChildren<StockEntryDetailsDialog*>()) d->reject();
-                settle(100);
+                TestEnv::waitForAnimations();
                 screen->cubit()->clearSelection();
-                settle(50);
+                TestEnv::waitForAnimations();
 
                 screen->openEditEntry(entries.first());
-                settle(400);
+                TestEnv::waitForAnimations();
                 save("receipts_form", dark, locale, size);
                 // a quantity that does not read, marked as it is typed
                 if (auto* page = qobject_cast<NewStockEntryScreen*>(rootNavigatorKey().currentPage())) {
@@ -100,13 +100,13 @@ TEST_F(ReceiptScreenshots, PageFormAndDetails) {
                     quantity->selectAll();
                     QTest::keyClicks(quantity, QStringLiteral("12.5"));
                 }
-                settle(100);
+                TestEnv::waitForAnimations();
                 save("receipts_form_refused_quantity", dark, locale, size);
                 if (auto* page = qobject_cast<NewStockEntryScreen*>(rootNavigatorKey().currentPage())) page->cancel();
-                settle(50);
+                TestEnv::waitForAnimations();
                 rootNavigatorKey().replaceAll(new QWidget());
                 window.reset();
-                settle(20);
+                TestEnv::waitForAnimations();
             }
         }
     }

@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        settle(20);
+        TestEnv::flushEvents();
     }
 
     SupplierScreen* open(int width = 1280) {
@@ -52,7 +52,7 @@ protected:
             const auto status = screen->cubit()->state().status;
             return status == SuppliersStatus::success || status == SuppliersStatus::failure;
         });
-        settle();
+        TestEnv::flushEvents();
         return screen;
     }
     SuppliersListView* list() const { return screen->listSection()->listView(); }
@@ -79,7 +79,7 @@ protected:
     }
     void click(QWidget* widget) {
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settle();
+        TestEnv::flushEvents();
     }
     void fill(SupplierFormDialog* form, const QString& name, const QString& phone, const QString& email,
               const QString& address, const QString& notes) {
@@ -91,7 +91,7 @@ protected:
     }
     void save(SupplierFormDialog* form) {
         form->saveButton()->click();
-        settle(150);
+        TestEnv::flushEvents();
     }
     QString snackText() const {
         QWidget* current = AppSnackBar::current(window.get());
@@ -111,7 +111,7 @@ protected:
         // the password is checked off the UI thread: wait for the dialog to go
         QPointer<AdminPasswordDialog> alive(dialog);
         TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); });
-        settle(150);
+        TestEnv::flushEvents();
         return true;
     }
 
@@ -130,7 +130,7 @@ TEST_F(SupplierPage, WideFrom1200ShowsFiguresAndTheSideCard) {
     EXPECT_TRUE(tile("Nile Foods")->isSelected());
 
     window->resize(1199, 760);
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(screen->isWideLayout());
     EXPECT_FALSE(screen->statistics()->isVisible());
     EXPECT_EQ(screen->detailCard(), nullptr);
@@ -149,7 +149,7 @@ TEST_F(SupplierPage, NarrowShowsDetailsInADialogWhoseEditOpensTheForm) {
     qDeleteAll(sections);
 
     details->editButton()->click();
-    settle(150);
+    TestEnv::flushEvents();
     EXPECT_TRUE(noVisible(static_cast<SupplierDetailDialog*>(nullptr)));
     EXPECT_FALSE(screen->cubit()->state().selectedSupplier.has_value());
     auto* form = visibleDialog<SupplierFormDialog>();
@@ -159,13 +159,13 @@ TEST_F(SupplierPage, NarrowShowsDetailsInADialogWhoseEditOpensTheForm) {
 
     // a row's own edit button opens the form only
     form->cancelButton()->click();
-    settle(150);
+    TestEnv::flushEvents();
     EXPECT_FALSE(screen->cubit()->state().isFormOpen);
     click(tile("Blue River Trading")->editButton());
     EXPECT_NE(visibleDialog<SupplierFormDialog>(), nullptr);
     EXPECT_TRUE(noVisible(static_cast<SupplierDetailDialog*>(nullptr)));
     screen->formDialog()->cancelButton()->click();
-    settle(150);
+    TestEnv::flushEvents();
     EXPECT_FALSE(screen->cubit()->state().selectedSupplier.has_value());
 }
 
@@ -207,7 +207,7 @@ TEST_F(SupplierPage, PhoneColumnOnlyWiderThan550) {
         view.setSuppliers(cubit->state().suppliers, std::nullopt);
         view.resize(c.width, 300);
         view.show();
-        settle(10);
+        TestEnv::flushEvents();
         EXPECT_EQ(view.isWide(), c.phone) << c.width;
         EXPECT_EQ(!view.phoneHeader()->isHidden(), c.phone) << c.width;
         EXPECT_EQ(!view.tiles().first()->phoneLabel()->isHidden(), c.phone) << c.width;
@@ -270,7 +270,7 @@ TEST_F(SupplierPage, ARefusedSaveKeepsTheFormAndTheInput) {
 
     // closing by cancel closes the form in the holder too
     form->cancelButton()->click();
-    settle(150);
+    TestEnv::flushEvents();
     EXPECT_FALSE(screen->cubit()->state().isFormOpen);
 }
 
@@ -281,7 +281,7 @@ TEST_F(SupplierPage, DeleteAsksTwiceWhileLockedAndACancelledPasswordChangesNothi
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->confirmButton()->text(), trKey("suppliers.delete"));
     confirm->confirmButton()->click();
-    settle(100);
+    TestEnv::flushEvents();
     ASSERT_TRUE(answerPassword(false));
     EXPECT_EQ(db.count("suppliers"), 2);
     EXPECT_EQ(snackText(), QString());
@@ -289,7 +289,7 @@ TEST_F(SupplierPage, DeleteAsksTwiceWhileLockedAndACancelledPasswordChangesNothi
     addReceiptFor("1");
     tile("Blue River Trading")->chooseDelete();
     visibleDialog<AppConfirmDialog>()->confirmButton()->click();
-    settle(100);
+    TestEnv::flushEvents();
     ASSERT_TRUE(answerPassword(true));
     EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText().contains("FOREIGN KEY"); })) << snackText().toStdString();
     EXPECT_NE(tile("Blue River Trading"), nullptr);
@@ -306,17 +306,17 @@ TEST_F(SupplierPage, SearchNarrowsTheListAndAnEmptySearchOffersNoAdd) {
     open();
     AppInputField* field = screen->toolbar()->searchField();
     field->setText(QStringLiteral("nile"));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(list()->tiles().size(), 1);
     EXPECT_EQ(screen->toolbar()->resultChip()->text(),
               trKey("suppliers.resultCount", {{QStringLiteral("shown"), 1}, {QStringLiteral("total"), 2}}));
     EXPECT_EQ(screen->statistics()->showingCard()->value(), "1");
     field->setText(QStringLiteral("zzz"));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(screen->listSection()->shown(), SuppliersListSection::Shown::emptySearch);
     EXPECT_TRUE(screen->listSection()->current()->findChildren<AppButton*>().isEmpty());
     screen->toolbar()->clearButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(screen->listSection()->shown(), SuppliersListSection::Shown::list);
     EXPECT_EQ(list()->tiles().size(), 2);

@@ -68,24 +68,24 @@ TEST_F(SupplierScreenshots, PageSideCardFormAndDetails) {
                 window->resize(size);
                 window->show();
                 TestEnv::waitUntil([&] { return screen->cubit()->state().status == SuppliersStatus::success; });
-                settle(300);
+                TestEnv::waitForAnimations();
                 save("suppliers_list", dark, locale, size);
 
                 screen->cubit()->selectSupplier(screen->cubit()->state().suppliers.at(2));
-                settle(300);
+                TestEnv::waitForAnimations();
                 save(size.width() >= 1200 ? "suppliers_side_card" : "suppliers_details_dialog", dark, locale, size);
                 for (auto* d : window->findChildren<SupplierDetailDialog*>()) d->reject();
-                settle(100);
+                TestEnv::waitForAnimations();
                 screen->cubit()->clearSelection();
-                settle(50);
+                TestEnv::waitForAnimations();
 
                 screen->cubit()->openEditForm(screen->cubit()->state().suppliers.at(1));
-                settle(300);
+                TestEnv::waitForAnimations();
                 save("suppliers_form", dark, locale, size);
                 if (auto* form = screen->formDialog()) form->cancelButton()->click();
-                settle(100);
+                TestEnv::waitForAnimations();
                 window.reset();
-                settle(20);
+                TestEnv::waitForAnimations();
             }
         }
     }

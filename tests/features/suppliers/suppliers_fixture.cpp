@@ -19,7 +19,7 @@ SuppliersFixture::SuppliersFixture()
 }
 
 SuppliersFixture::~SuppliersFixture() {
-    settle(20);
+    TestEnv::flushEvents();
     serviceLocator().reset();
 }
 

@@ -170,7 +170,7 @@ TEST_F(CategoriesUnitsTest, RenamingTrimsAndRefusesAnEmptyOrTakenName) {
         dialog->nameField()->setText(QString::fromUtf8(refused.typed));
         dialog->submitButton()->click();
         TestEnv::waitUntil([&] { return dialog->submitButton()->isEnabled() && !dialog->submitButton()->isLoading(); });
-        settle();
+        TestEnv::flushEvents();
         EXPECT_TRUE(dialog->isVisible()) << refused.typed;
         EXPECT_EQ(!dialog->nameField()->errorText().isEmpty(), refused.fieldError) << refused.typed;
         EXPECT_EQ(db.scalar("SELECT name FROM categories WHERE id = 1"), "Snacks") << refused.typed;
@@ -251,7 +251,7 @@ TEST_F(CategoriesUnitsTest, AnUnusedNameIsDeletedOnlyAfterConfirmationAndThePass
         ASSERT_NE(confirm, nullptr);
         confirm->confirmButton()->click();
         ASSERT_TRUE(TestAdminLock::answer(false));
-        settle();
+        TestEnv::flushEvents();
         EXPECT_EQ(db.count(c.table), before);
 
         // Asked even while unlocked (the unit after the category), and the dialog says why.
@@ -292,14 +292,14 @@ TEST_F(CategoriesUnitsTest, Screenshots) {
             ScreenScale::instance().setWindowSize(QSize(1300, 800));
             ASSERT_NE(openTab(), nullptr);
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
-            settle(200);
+            TestEnv::waitForAnimations();
             ASSERT_TRUE(Screenshots::save(window.get(), dir, "categories_and_units", dark, locale));
             tab->deleteButton(Kind::category, 1)->click();
             TestEnv::waitUntil([&] { return AppSnackBar::current(window.get()) != nullptr; });
-            settle(300);
+            TestEnv::waitForAnimations();
             ASSERT_TRUE(Screenshots::save(window.get(), dir, "categories_and_units_in_use", dark, locale));
             window.reset();
-            settle(50);
+            TestEnv::flushEvents();
         }
     }
     Screenshots::restoreDefaults();

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        settle(20);
+        TestEnv::flushEvents();
         cubit->close();
     }
 
@@ -88,7 +88,7 @@ TEST_F(LibraryDialogsTest, BadInputWritesNothingAndKeepsTheFormOpen) {
     ASSERT_NE(form, nullptr);
     line(form->nameField())->setText("   ");
     form->saveButton()->click();
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(db.count("characteristics"), 1);
 
@@ -130,7 +130,7 @@ TEST_F(LibraryDialogsTest, TypingANameWarnsOfSimilarOnesButNeverOfItself) {
     // keystrokes that always come within the pause, however busy the machine
     form->setNameCheckDelay(TestEnv::kHungTestMs);
     QTest::keyClicks(line(form->nameField()), "Col");
-    settle(100);
+    TestEnv::flushEvents();
     QTest::keyClicks(line(form->nameField()), "our");
     EXPECT_EQ(checks, 0);
     EXPECT_TRUE(form->isNameCheckPending());
@@ -140,7 +140,7 @@ TEST_F(LibraryDialogsTest, TypingANameWarnsOfSimilarOnesButNeverOfItself) {
     EXPECT_EQ(form->similarNames(), QStringList{"Color"});
     EXPECT_EQ(form->similarToolTips(), QStringList{"Text · used in 1 category"});
     form->reject();
-    settle(50);
+    TestEnv::flushEvents();
     EXPECT_TRUE(cubit->state().similarCharacteristics.isEmpty());
 
     auto* edit = openForm(stored("1"));
@@ -157,7 +157,7 @@ TEST_F(LibraryDialogsTest, TypingANameWarnsOfSimilarOnesButNeverOfItself) {
     ASSERT_TRUE(edit->isNameCheckPending());
     edit->reject();  // the pending check is cancelled
     EXPECT_FALSE(edit->isNameCheckPending());
-    settle(50);
+    TestEnv::flushEvents();
     EXPECT_FALSE(cubit->state().isCheckingSimilar);
     EXPECT_TRUE(cubit->state().similarCharacteristics.isEmpty());
 }
@@ -187,14 +187,14 @@ TEST_F(LibraryDialogsTest, ValuesAreAddedTrimmedInListOrderAndArchived) {
     QLineEdit* input = dialog->input()->lineEdit();
     input->setText("   ");
     QTest::keyClick(input, Qt::Key_Return);
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_EQ(db.count("characteristic_options"), 0);
 
     input->setText("  Red ");
     QTest::keyClick(input, Qt::Key_Return);
     TestEnv::waitUntil([&] { return dialog->listedValues().size() == 1 && input->text().isEmpty(); });
     EXPECT_EQ(input->text(), "");
-    settle(5);
+    TestEnv::flushEvents();
     input->setText("Blue");
     dialog->addButton()->click();
     TestEnv::waitUntil([&] { return dialog->listedValues().size() == 2; });
@@ -203,7 +203,7 @@ TEST_F(LibraryDialogsTest, ValuesAreAddedTrimmedInListOrderAndArchived) {
               "Red:0,Blue:1");
     dialog->removeAt(0);
     TestEnv::waitUntil([&] { return dialog->listedValues() == QStringList{"Blue"}; });
-    settle(5);
+    TestEnv::flushEvents();
     input->setText("Green");
     QTest::keyClick(input, Qt::Key_Return);
     TestEnv::waitUntil([&] { return dialog->listedValues().size() == 2; });

@@ -87,7 +87,7 @@ TEST_F(LibraryExportTest, ExportSelectedWritesOnlyTheSelectedOnesToAWorkbook) {
     openScreen();
     screen->cubit()->toggleSelection("c-colour");
     screen->cubit()->toggleSelection("1700000000002");
-    settle();
+    TestEnv::flushEvents();
 
     const QString path = exportNow(Documents::TableFormat::excel, true);
     ASSERT_FALSE(path.isEmpty());

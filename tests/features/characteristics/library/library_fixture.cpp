@@ -21,7 +21,7 @@ LibraryFixture::LibraryFixture()
 
 LibraryFixture::~LibraryFixture() {
     window.reset();
-    settle(20);
+    TestEnv::flushEvents();
     serviceLocator().reset();
 }
 
@@ -63,7 +63,7 @@ void LibraryFixture::waitLoaded(const CharacteristicsCubit& cubit) {
         const auto status = cubit.state().status;
         return status != CharacteristicsStatus::initial && status != CharacteristicsStatus::loading;
     });
-    settle(20);
+    TestEnv::flushEvents();
 }
 
 CharacteristicsLibraryScreen* LibraryFixture::openScreen(QSize size) {
@@ -75,6 +75,6 @@ CharacteristicsLibraryScreen* LibraryFixture::openScreen(QSize size) {
     window->resize(size);
     window->show();
     waitLoaded(*screen->cubit());
-    settle();
+    TestEnv::flushEvents();
     return screen;
 }

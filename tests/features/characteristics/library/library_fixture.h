@@ -47,7 +47,6 @@ protected:
     characteristics::CharacteristicsLibraryScreen* screen = nullptr;
 };
 
-using TestEnv::settle;
 
 #include <QApplication>
 

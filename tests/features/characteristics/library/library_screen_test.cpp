@@ -72,9 +72,9 @@ TEST_F(LibraryScreenTest, QuickKeystrokesRunOneSearchWithTheTextAsTyped) {
     // keystrokes that always come within the pause, however busy the machine
     screen->setSearchDelay(TestEnv::kHungTestMs);
     QTest::keyClicks(searchEdit(), " s");
-    settle(100);
+    TestEnv::flushEvents();
     QTest::keyClicks(searchEdit(), "i");
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_TRUE(searched.isEmpty());
     EXPECT_TRUE(screen->isSearchPending());
     screen->setSearchDelay(0);  // the pause is over
@@ -207,7 +207,7 @@ TEST_F(LibraryScreenTest, CategoryDialogCancelKeepsTheFilterEscapeClearsIt) {
     QTest::keyClicks(dialog->searchField()->lineEdit(), "xyz");
     EXPECT_EQ(dialog->rowTexts(), QStringList{});  // only the not-found text
     dialog->cancelButton()->click();
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_EQ(screen->cubit()->state().categoryIdFilter, std::optional<qint64>(7));
 
     screen->categoryPill()->click();
@@ -238,7 +238,7 @@ TEST_F(LibraryScreenTest, ClosingTheScreenDuringALoadIsSafe) {
     openScreen();
     screen->cubit()->nextPage();
     window.reset();
-    settle(200);
+    TestEnv::flushEvents();
 }
 
 namespace {
@@ -313,7 +313,7 @@ TEST_F(LibraryScreenTest, InArabicTheLibraryShowsNoEnglish) {
     ASSERT_NE(type, nullptr);
     for (int i = 0; i < type->count(); ++i) {
         type->setCurrentIndex(i);
-        settle(0);
+        TestEnv::flushEvents();
         // date formats are patterns, not words
         QStringList english = withLatinLetters(readableTexts(form));
         english.removeIf([](const QString& t) { return t.contains(QStringLiteral("YYYY")); });

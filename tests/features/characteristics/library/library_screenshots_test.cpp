@@ -85,12 +85,12 @@ TEST_F(LibraryScreenshots, ListBulkBarFormAndValues) {
             ScreenScale::instance().setWindowSize(QSize(1400, 860));
             openScreen(QSize(1400, 860));
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
-            settle(300);
+            TestEnv::waitForAnimations();
             save("characteristics_list", dark, locale);
 
             screen->rows()[0]->checkBox()->click();
             screen->rows()[2]->checkBox()->click();
-            settle(250);
+            TestEnv::waitForAnimations();
             save("characteristics_bulk", dark, locale);
             screen->cubit()->clearSelection();
 
@@ -100,10 +100,10 @@ TEST_F(LibraryScreenshots, ListBulkBarFormAndValues) {
             form->nameField()->field()->lineEdit()->setText("Colour");
             TestEnv::waitUntil([&] { return !form->similarNames().isEmpty(); });
             form->advancedPanel()->toggle();
-            settle(400);
+            TestEnv::waitForAnimations();
             save("characteristics_form_warning", dark, locale);
             form->reject();
-            settle(100);
+            TestEnv::waitForAnimations();
 
             Characteristic packColour;
             for (const auto& c : screen->cubit()->state().library)
@@ -112,12 +112,12 @@ TEST_F(LibraryScreenshots, ListBulkBarFormAndValues) {
             auto* values = openDialog<ManageCharacteristicOptionsDialog>();
             ASSERT_NE(values, nullptr);
             TestEnv::waitUntil([&] { return values->listedValues().size() == 2; });
-            settle(200);
+            TestEnv::waitForAnimations();
             save("characteristics_values", dark, locale);
             values->reject();
-            settle(100);
+            TestEnv::waitForAnimations();
             window.reset();
-            settle(50);
+            TestEnv::waitForAnimations();
         }
     }
 }
@@ -131,30 +131,30 @@ TEST_F(LibraryScreenshots, CategoryPickers) {
             ScreenScale::instance().setWindowSize(QSize(1400, 860));
             openScreen(QSize(1400, 860));
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
-            settle(200);
+            TestEnv::waitForAnimations();
 
             showCategoryFilterDialog(screen, std::optional<qint64>(3));
             auto* filter = openDialog<CategoryFilterDialog>();
             ASSERT_NE(filter, nullptr);
             TestEnv::waitUntil([&] { return filter->rowTexts().size() == 6; });
-            settle(200);
+            TestEnv::waitForAnimations();
             save("characteristics_category_filter", dark, locale);
             filter->searchField()->lineEdit()->setText(QStringLiteral("xyz"));
-            settle(150);
+            TestEnv::waitForAnimations();
             save("characteristics_category_filter_none", dark, locale);
             filter->cancelButton()->click();
-            settle(100);
+            TestEnv::waitForAnimations();
 
             showQuickAssignmentDialog(screen, screen->cubit(), screen->cubit()->state().library.first());
             auto* assign = openDialog<QuickAssignmentDialog>();
             ASSERT_NE(assign, nullptr);
             TestEnv::waitUntil([&] { return assign->rows().size() == 5; });
-            settle(200);
+            TestEnv::waitForAnimations();
             save("characteristics_quick_assignment", dark, locale);
             assign->reject();
-            settle(100);
+            TestEnv::waitForAnimations();
             window.reset();
-            settle(50);
+            TestEnv::waitForAnimations();
         }
     }
 }

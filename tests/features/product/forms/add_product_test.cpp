@@ -36,7 +36,6 @@
 
 namespace {
 
-using TestEnv::settle;
 
 class AddProductPage : public ProductFormFixture {
 protected:
@@ -334,11 +333,11 @@ TEST_F(AddProductPage, DropDownListsOpenBesideTheFieldShowingEveryChoice) {
             QComboBox* combo = picker->comboBox();
             SCOPED_TRACE(combo->count());
             combo->setCurrentIndex(combo->count() - 1);
-            settle(150);  // the form laid out again after the choice
+            TestEnv::flushEvents();  // the form laid out again after the choice
             combo->showPopup();
             QAbstractItemView* view = combo->view();
             ASSERT_TRUE(TestEnv::waitUntil([&] { return view->isVisible(); }));
-            settle(50);
+            TestEnv::flushEvents();
             const QRect popup = view->window()->geometry();
             const QRect field(combo->mapToGlobal(QPoint(0, 0)), combo->size());
             EXPECT_GE(popup.width(), field.width());
@@ -351,7 +350,7 @@ TEST_F(AddProductPage, DropDownListsOpenBesideTheFieldShowingEveryChoice) {
                     << view->viewport()->height();
             }
             combo->hidePopup();
-            settle(20);
+            TestEnv::flushEvents();
         }
         page->form()->leave();
         AppConfirmDialog* dialog = nullptr;
@@ -370,7 +369,7 @@ TEST_F(AddProductPage, DuplicateSkuOrBarcodeIsRefusedAndTheInputsStay) {
     chooseCategory(form, 2);
     form->submit();
     ASSERT_TRUE(TestEnv::waitUntil([page] { return !page->cubit()->state().isSaving; }));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(db.count("products"), 1);
     EXPECT_EQ(form->fields().sku->text(), QStringLiteral("LAMP-1"));
 
@@ -468,7 +467,7 @@ TEST_F(AddProductPage, ChangingCategoryAfterEnteringValuesAsksFirst) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
     dialog->cancelButton()->click();
     EXPECT_TRUE(TestEnv::waitUntil([&] { return form->basicInfo()->categoryPicker()->selectedId() == 1; }));
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(form->selectedCategoryId(), 1);
     EXPECT_EQ(page->cubit()->state().characteristicValues.size(), 1);
 
@@ -491,7 +490,7 @@ TEST_F(AddProductPage, DiscardLeavesAtOnceWhenEmptyAndAsksWhenSomethingWasTyped)
     AppConfirmDialog* dialog = nullptr;
     ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
     dialog->cancelButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(rootNavigatorKey().currentPage(), page);
     page->form()->discard();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
@@ -524,7 +523,7 @@ TEST_F(AddProductPage, BackAndEscapeLeaveAtOnceWhenEmptyAndAskFirstOtherwise) {
         AppConfirmDialog* dialog = nullptr;
         ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; })) << w;
         dialog->cancelButton()->click();
-        settle();
+        TestEnv::flushEvents();
         EXPECT_EQ(rootNavigatorKey().currentPage(), page) << w;
         EXPECT_EQ(page->form()->fields().name->text(), QStringLiteral("Desk lamp")) << w;
         QApplication::setActiveWindow(window_.get());
@@ -602,7 +601,7 @@ TEST_F(AddProductPage, AFailedCharacteristicsLoadBlocksTheSaveUntilARetrySucceed
 
     // the required value cannot be checked, so nothing is stored
     form->submit();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(page->cubit()->state().isSaving);
     EXPECT_EQ(db.count("products"), 0);
     ProductModel direct = CatalogFixture::product(QStringLiteral("p9"), QStringLiteral("DIRECT"), QStringLiteral("X"), 2);
@@ -664,7 +663,7 @@ TEST_F(AddProductPage, InventorySettingsFillANewProduct) {
     form->submit();
     EXPECT_EQ(form->fields().barcode->errorText(), QStringLiteral("This field is required"));
     EXPECT_EQ(form->fields().sku->errorText(), QString());
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(db.count("products"), 2);
 
     form->fields().barcode->setText(QStringLiteral("622100"));

@@ -22,7 +22,6 @@
 
 namespace {
 
-using TestEnv::settle;
 
 class EditProductPage : public ProductFormFixture {
 protected:
@@ -93,7 +92,7 @@ TEST_F(EditProductPage, EscapeAsksBeforeLeavingWithChangesOnly) {
     AppConfirmDialog* dialog = nullptr;
     ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
     dialog->cancelButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(rootNavigatorKey().currentPage(), page);
     page->form()->fields().name->setText(QStringLiteral("Desk lamp"));
     QApplication::setActiveWindow(window_.get());
@@ -109,7 +108,7 @@ TEST_F(EditProductPage, AsksBeforeLeavingWithChanges) {
     AppConfirmDialog* dialog = nullptr;
     ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
     dialog->cancelButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_EQ(rootNavigatorKey().currentPage(), page);
     page->form()->handleClose();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = openConfirmDialog()) != nullptr; }));
@@ -156,7 +155,7 @@ TEST_F(EditProductPage, AFailedCharacteristicsLoadKeepsEveryStoredValueWhenSaveI
 
     form->fields().sellingPrice->setText(QStringLiteral("15"));
     form->submit();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(form->isSubmitting());
     EXPECT_TRUE(form->saveButton()->isEnabled());
     EXPECT_EQ(rootNavigatorKey().currentPage(), page);

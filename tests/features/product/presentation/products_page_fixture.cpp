@@ -54,7 +54,7 @@ bool ProductsPageFixture::answerAdminPassword(bool give) {
 
 ProductsPageFixture::~ProductsPageFixture() {
     window.reset();
-    settle(20);
+    TestEnv::flushEvents();
     ProductCharacteristicChips::resetCategoryCache();
     serviceLocator().reset();
 }
@@ -81,7 +81,7 @@ ProductScreen* ProductsPageFixture::openPage(QSize size, std::shared_ptr<HomeCub
         return shown != ProductListView::Shown::loading && !std::holds_alternative<ProductLoading>(screen->productCubit()->state()) &&
                !std::holds_alternative<ProductInitial>(screen->productCubit()->state()) && list()->showsCurrentState();
     });
-    settle();
+    TestEnv::flushEvents();
     return screen;
 }
 
@@ -106,7 +106,7 @@ bool ProductsPageFixture::confirmOpenDialog() {
     });
     if (!dialog) return false;
     dialog->confirmButton()->click();
-    settle();
+    TestEnv::flushEvents();
     return true;
 }
 

@@ -46,4 +46,3 @@ protected:
     ProductScreen* screen = nullptr;
 };
 
-using TestEnv::settle;

@@ -130,23 +130,23 @@ TEST_F(ProductsPageScreenshots, ListGridDetailsAndFilters) {
                         if (row->product().categoryId == 1 && row->isVisible()) return true;
                     return false;
                 });
-                settle(300);
+                TestEnv::waitForAnimations();
                 waitForPictures();
                 save("products_list", dark, locale, size);
 
                 screen->productCubit()->changeViewType(ProductViewType::grid);
-                settle(300);
+                TestEnv::waitForAnimations();
                 waitForPictures();
                 save("products_grid", dark, locale, size);
 
                 screen->filterBar()->categoryFilter()->dropdown()->openMenu();
-                settle(150);
+                TestEnv::waitForAnimations();
                 save("products_filter_open", dark, locale, size);
                 screen->filterBar()->categoryFilter()->dropdown()->closeMenu();
-                settle(50);
+                TestEnv::waitForAnimations();
 
                 screen->productCubit()->changeViewType(ProductViewType::list);
-                settle(50);
+                TestEnv::waitForAnimations();
                 for (auto* row : list()->rows()) {
                     if (row->product().categoryId != 1) continue;
                     row->viewButton()->click();
@@ -156,12 +156,12 @@ TEST_F(ProductsPageScreenshots, ListGridDetailsAndFilters) {
                     auto* dialog = window->findChild<ProductDetailsDialog*>();
                     return dialog && dialog->isVisible();
                 });
-                settle(300);
+                TestEnv::waitForAnimations();
                 save("products_details", dark, locale, size);
                 if (auto* dialog = window->findChild<ProductDetailsDialog*>()) dialog->reject();
-                settle(50);
+                TestEnv::waitForAnimations();
                 window.reset();
-                settle(20);
+                TestEnv::waitForAnimations();
             }
         }
     }
@@ -177,7 +177,7 @@ TEST_F(ProductsPageScreenshots, CategoryAndUnitDialogs) {
             ScreenScale::instance().setWindowSize(size);
             openPage(size);
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
-            settle(200);
+            TestEnv::waitForAnimations();
 
             CategoryFilterDropdown* categories = screen->filterBar()->categoryFilter();
             TestEnv::waitUntil([&] { return !categories->dropdown()->items().isEmpty(); });
@@ -185,17 +185,17 @@ TEST_F(ProductsPageScreenshots, CategoryAndUnitDialogs) {
             AddCategoryDialog* category = nullptr;
             TestEnv::waitUntil([&] { return (category = window->findChild<AddCategoryDialog*>()) && category->isVisible(); });
             ASSERT_NE(category, nullptr);
-            settle(150);
+            TestEnv::waitForAnimations();
             save("category_dialog_add", dark, locale, size);
             category->submitButton()->click();
-            settle(150);
+            TestEnv::waitForAnimations();
             save("category_dialog_refused", dark, locale, size);
             category->reject();
             TestEnv::waitUntil([&] { return !window->findChild<AddCategoryDialog*>(); });
             categories->dropdown()->dispatch({FilterDropdown::MenuActionType::edit, categories->dropdown()->items().first()});
             TestEnv::waitUntil([&] { return (category = window->findChild<AddCategoryDialog*>()) && category->isVisible(); });
             ASSERT_NE(category, nullptr);
-            settle(150);
+            TestEnv::waitForAnimations();
             save("category_dialog_edit", dark, locale, size);
             category->reject();
             TestEnv::waitUntil([&] { return !window->findChild<AddCategoryDialog*>(); });
@@ -206,12 +206,12 @@ TEST_F(ProductsPageScreenshots, CategoryAndUnitDialogs) {
             AddUnitDialog* unit = nullptr;
             TestEnv::waitUntil([&] { return (unit = window->findChild<AddUnitDialog*>()) && unit->isVisible(); });
             ASSERT_NE(unit, nullptr);
-            settle(150);
+            TestEnv::waitForAnimations();
             save("unit_dialog_edit", dark, locale, size);
             unit->reject();
             TestEnv::waitUntil([&] { return !window->findChild<AddUnitDialog*>(); });
             window.reset();
-            settle(20);
+            TestEnv::waitForAnimations();
         }
     }
 }

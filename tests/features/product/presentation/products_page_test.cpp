@@ -225,7 +225,7 @@ TEST_F(ProductsPage, GridColumnsFollowTheWidth) {
     openPage(QSize(1280, 720));
     screen->productCubit()->changeViewType(ProductViewType::grid);
     waitForCards();
-    settle();
+    TestEnv::flushEvents();
     ProductGrid* grid = list()->grid();
     const int viewport = grid->viewport()->width();
     EXPECT_EQ(grid->columns(), ProductGrid::columnsFor(viewport));
@@ -255,7 +255,7 @@ TEST_F(ProductsPage, DeletingNeedsConfirmationAndTheAdministratorPassword) {
     list()->rows()[0]->deleteButton()->click();
     ASSERT_TRUE(confirmOpenDialog());
     ASSERT_TRUE(answerAdminPassword(false));
-    settle(100);
+    TestEnv::flushEvents();
     EXPECT_EQ(db.count("products"), 3);
     EXPECT_EQ(rowNames().size(), 3);
     EXPECT_TRUE(snackText().isEmpty());
@@ -290,7 +290,7 @@ TEST_F(ProductsPage, ViewOpensTheDetailsWithCharacteristicValues) {
     }
     EXPECT_TRUE(texts.contains("—"));  // the unset volume
     dialog->reject();
-    settle();
+    TestEnv::flushEvents();
     const QString log = TestEnv::readDebugLog();
     EXPECT_TRUE(log.contains("ProductList._viewProduct: START productId=p01, categoryId=1, category=\"Drinks\""));
     EXPECT_TRUE(log.contains("categoryCharacteristics=2 ([c1, c2]), characteristicValues=1 ([c1]), optionKeys=[]"));
@@ -312,7 +312,7 @@ TEST_F(ProductsPage, TheSortButtonShowsInBothArrangementsAfterTheViewToggle) {
     EXPECT_FALSE(screen->filterBar()->isWide());
     EXPECT_TRUE(screen->filterBar()->sortButton()->isVisible());
     window->resize(1280, 720);
-    settle();
+    TestEnv::flushEvents();
     ProductFilterBar* bar = screen->filterBar();
     EXPECT_TRUE(bar->isWide());
     EXPECT_TRUE(bar->sortButton()->isVisible());
@@ -337,7 +337,7 @@ TEST_F(ProductsPage, CategoriesAreAddedAndDeletedFromTheirFilter) {
     ASSERT_NE(dialog, nullptr);
     dialog->nameField()->setText("   ");
     dialog->submitButton()->click();
-    settle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(dialog->nameField()->errorText().isEmpty());  // refused before the holder sees it
     EXPECT_EQ(db.count("categories"), 3);
     dialog->nameField()->setText("  Bakery ");
