@@ -85,7 +85,7 @@ TEST(WindowPlacement, TheNextStartOpensWhereTheWindowWasLeft) {
     EXPECT_EQ(second->geometry(), moved);
     second->show();
     second->setWindowState(Qt::WindowMaximized);
-    TestEnv::settle();
+    TestEnv::flushEvents();
     second->close();
     const std::optional<Placement> maximized = WindowPlacement::load();
     ASSERT_TRUE(maximized.has_value());

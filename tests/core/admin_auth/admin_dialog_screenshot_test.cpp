@@ -93,7 +93,7 @@ TEST_F(AdminDialogScreenshots, DialogsAndMaskedValues) {
             auto* always = new AdminPasswordDialog(true, cubit(), notifier(), {}, &window);
             always->setNote(trKey("adminAuth.alwaysAsks"));
             always->open();
-            settle(60);
+            TestEnv::waitForAnimations();
             save(composite(&window, {always}), "admin_password_dialog_always", dark, locale);
             always->done(QDialog::Rejected);
             delete always;

@@ -292,7 +292,7 @@ TEST_F(AdminDialogTest, AnUnlockCoversTheProtectedActionsUntilTheLockReturns) {
     EXPECT_FALSE(dialog->noteLabel()->isVisible());
     typeAndEnter(dialog->passwordField()->lineEdit(), "1234");
     ASSERT_TRUE(TestEnv::wait(std::move(first)));
-    settle();
+    TestEnv::flushEvents();
 
     for (int action = 0; action < 3; ++action) {
         auto again = showAdminPasswordDialog(window_.get());
@@ -319,7 +319,7 @@ TEST_F(AdminDialogTest, AnUnlockCoversTheProtectedActionsUntilTheLockReturns) {
         dialog->cancelButton()->click();
         EXPECT_FALSE(TestEnv::wait(std::move(asked)));
         EXPECT_TRUE(notifier()->unlocked());  // a refusal there leaves the unlock alone
-        settle();
+        TestEnv::flushEvents();
     }
 
     notifier()->lock();

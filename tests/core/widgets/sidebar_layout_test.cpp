@@ -140,15 +140,14 @@ TEST(SideBarLayout, TheLockButtonShowsWhileUnlockedAndLocks) {
         SCOPED_TRACE(size.width());
         SidebarWindow w(size);
         AppIconButton* lock = w.sidebar->footer()->lockButton();
-        TestEnv::settle();
+        TestEnv::flushEvents();
         EXPECT_FALSE(lock->isVisible());
         notifier->unlock();
-        TestEnv::settle();
-        ASSERT_TRUE(lock->isVisible());
+        ASSERT_TRUE(TestEnv::waitFor([&] { return lock->isVisible(); }));
         EXPECT_EQ(lock->toolTip(), trKey("nav.lock"));
         QTest::mouseClick(lock, Qt::LeftButton);
         EXPECT_FALSE(notifier->unlocked());
-        TestEnv::settle();
+        TestEnv::flushEvents();
         EXPECT_FALSE(lock->isVisible());
         EXPECT_EQ(w.signOuts, 0);
     }

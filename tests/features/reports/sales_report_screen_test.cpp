@@ -396,7 +396,7 @@ TEST_F(SalesReportScreenTest, TheLogFitsBesideTheSidebarAt1440) {
             EXPECT_FALSE(label->isElided()) << label->text().toStdString();
         }
         window.reset();
-        settle(20);
+        TestEnv::flushEvents();
     }
     Localization::instance().setLocale(QStringLiteral("en"));
     EffectiveSettings::instance().set({});

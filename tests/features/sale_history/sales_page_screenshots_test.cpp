@@ -96,7 +96,7 @@ TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
         open(1132);  // as a 1440 wide window shows it beside the sidebar
         save("sales_loaded_1440", dark, locale);
         window.reset();
-        settle(20);
+        TestEnv::waitForAnimations();
         open(1500);
         save("sales_loaded", dark, locale);
         screen->header()->exportButton()->click();
