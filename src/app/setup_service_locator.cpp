@@ -16,7 +16,7 @@
 #include "core/storage/app_paths_service.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
-#include "core/theme/theme_preference_service.h"
+#include "core/storage/theme_preference_service.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
 #include "core/widgets/sidebar/sidebar_preference_service.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"

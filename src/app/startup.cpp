@@ -13,7 +13,7 @@
 #include "core/services/deep_link/deep_link_service.h"
 #include "core/theme/app_assets.h"
 #include "core/utils/link_masking.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/utils/user_idle.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"

@@ -6,7 +6,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/storage/app_paths_service.h"
 #include "core/utils/background.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/live_database_guard.h"
 

@@ -7,7 +7,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "demo_data.h"
 #include "features/home/presentation/home_screen.h"

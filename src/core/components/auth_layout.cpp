@@ -1,8 +1,8 @@
 #include "core/components/auth_layout.h"
 
 #include "core/theme/app_theme.h"
-#include "core/utils/responsive.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/responsive.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/decorated_box.h"
 
 #include <QHBoxLayout>

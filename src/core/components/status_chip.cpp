@@ -2,7 +2,7 @@
 
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_snack_bar.h"

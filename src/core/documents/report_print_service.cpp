@@ -8,8 +8,8 @@
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
-#include "core/utils/picture_files.h"
-#include "core/utils/date_time_format.h"
+#include "core/widgets/picture_reader.h"
+#include "core/format/date_time_format.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>

@@ -7,10 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QVariant>
 
 #include <nlohmann/json.hpp>
 
@@ -97,8 +97,9 @@ void Localization::setLocale(const QString& code) {
     PreferenceStore::instance().setString(kLocaleKey, next);
     QLocale::setDefault(displayLocale());
     if (changed) loadQtTranslations(next, displayLocale());
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setLayoutDirection(isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    // Through the property, since this library does not link Qt Gui.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && app->inherits("QGuiApplication"))
+        app->setProperty("layoutDirection", QVariant::fromValue(isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight));
     if (changed) Q_EMIT localeChanged(next);
 }
 

@@ -1,6 +1,6 @@
 #include "core/state/effective_settings.h"
 
-#include "core/utils/date_time_format.h"
+#include "core/utils/process_time_zone.h"
 
 #include <atomic>
 
@@ -26,7 +26,7 @@ void EffectiveSettings::set(EffectiveSettingsValues values) {
                        values.currencySymbol != values_.currencySymbol || values.decimalPlaces != values_.decimalPlaces;
     const bool dates = values.dateFormat != values_.dateFormat || values.timeFormat != values_.timeFormat ||
                        values.timeZone != values_.timeZone;
-    if (values.timeZone != values_.timeZone) DateTimeFormat::applyTimeZone(values.timeZone);
+    if (values.timeZone != values_.timeZone) applyProcessTimeZone(values.timeZone);
     values_ = std::move(values);
     decimalsMirror().store(values_.decimalPlaces);
     Q_EMIT changed();

@@ -1,6 +1,6 @@
 #include "core/theme/app_theme.h"
 
-#include "core/widgets/combo_popup_fit.h"
+#include "core/theme/combo_popup_fit.h"
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/material_icons.h"

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <stdexcept>
 
@@ -27,13 +26,4 @@ QString copyPictureUnderNewName(const QString& sourcePath, const QString& folder
                                      source.errorString().toStdString());
     }
     throw std::runtime_error("no free picture name in " + folder.toStdString());
-}
-
-QImage readPictureWithin(const QString& path, int maxSide) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > maxSide || image.height() > maxSide))
-        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
 }

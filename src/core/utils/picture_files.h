@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QString>
 #include <QtGlobal>
 
@@ -11,7 +10,3 @@ QString pictureCopyName(const QString& sourcePath, qint64 epochMs);
 // already taken is skipped, never replaced, since something else may show that file.
 // Throws std::runtime_error when the copy fails. Blocking: call it off the UI thread.
 QString copyPictureUnderNewName(const QString& sourcePath, const QString& folder);
-
-// The picture, turned as its camera meant, shrunk to fit maxSide by maxSide (never
-// enlarged); null when unreadable. Blocking: call it off the UI thread.
-QImage readPictureWithin(const QString& path, int maxSide);

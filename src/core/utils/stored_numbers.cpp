@@ -1,6 +1,6 @@
 #include "core/utils/stored_numbers.h"
 
-#include "core/utils/number_input.h"
+#include "core/format/number_input.h"
 
 #include <nlohmann/json.hpp>
 

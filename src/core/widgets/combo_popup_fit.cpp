@@ -1,4 +1,4 @@
-#include "core/widgets/combo_popup_fit.h"
+#include "core/theme/combo_popup_fit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

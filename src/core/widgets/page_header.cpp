@@ -1,7 +1,7 @@
 #include "core/widgets/page_header.h"
 
 #include "core/theme/app_theme.h"
-#include "core/utils/responsive.h"
+#include "core/widgets/responsive.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/wrap_layout.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_logo.h"
 
 #include <QEasingCurve>

@@ -4,7 +4,7 @@
 #include "core/documents/receipt_printer.h"
 #include "core/state/effective_settings.h"
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "support/test_env.h"
 #include "support/scoped_settings.h"
 #include "support/tool_output.h"

@@ -9,7 +9,7 @@
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_animation.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"

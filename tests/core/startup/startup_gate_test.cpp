@@ -1,6 +1,6 @@
 #include "core/startup/startup_gate.h"
 #include "core/widgets/splash_screen.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTimer>

@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "support/test_env.h"
 
 #include <QApplication>

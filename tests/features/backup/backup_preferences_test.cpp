@@ -1,6 +1,6 @@
 #include "core/localization/localization.h"
 #include "core/storage/preference_store.h"
-#include "core/theme/theme_preference_service.h"
+#include "core/storage/theme_preference_service.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_preferences.h"

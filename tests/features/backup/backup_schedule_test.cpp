@@ -1,5 +1,5 @@
 #include "core/storage/preference_store.h"
-#include "core/theme/theme_preference_service.h"
+#include "core/storage/theme_preference_service.h"
 #include "features/backup/data/datasource/backup_local_datasource.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/presentation/cubit/settings_backup_cubit.h"

@@ -5,7 +5,7 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 
 #include <QDir>

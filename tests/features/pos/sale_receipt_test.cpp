@@ -3,7 +3,7 @@
 
 #include "core/storage/preference_store.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/pos/data/receipt/sale_receipt.h"
+#include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "core/localization/localization.h"
 #include "support/screenshots.h"

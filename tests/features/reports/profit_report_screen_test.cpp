@@ -6,7 +6,7 @@
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "features/reports/presentation/cubit/profit_report_cubit.h"

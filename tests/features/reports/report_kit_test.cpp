@@ -4,7 +4,7 @@
 #include "core/widgets/report_sub_nav_chip.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "features/reports/presentation/widgets/custom_range_dialog.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 #include "features/reports/presentation/widgets/report_pagination_bar.h"

@@ -2,7 +2,7 @@
 
 #include "core/components/desktop_detail_dialog.h"
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "features/sale_history/presentation/widgets/cards/sale_general_info_card.h"
 #include "features/sale_history/presentation/widgets/cards/sale_items_card.h"

@@ -5,7 +5,7 @@
 
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 #include "features/sale_history/presentation/widgets/sales_export.h"

@@ -4,7 +4,7 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_button.h"
 #include "features/sale_history/data/datasource/sale_refund.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"

@@ -14,7 +14,7 @@
 #include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"

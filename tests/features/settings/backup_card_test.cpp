@@ -5,7 +5,7 @@
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "core/utils/file_size_text.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"

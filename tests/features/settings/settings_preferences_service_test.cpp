@@ -1,5 +1,5 @@
 #include "core/storage/preference_store.h"
-#include "core/theme/theme_preference_service.h"
+#include "core/storage/theme_preference_service.h"
 #include "features/settings/data/services/default_settings.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 

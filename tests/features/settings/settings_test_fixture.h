@@ -2,7 +2,7 @@
 
 #include "core/networking/backend_client.h"
 #include "core/storage/preference_store.h"
-#include "core/theme/theme_preference_service.h"
+#include "core/storage/theme_preference_service.h"
 #include "features/settings/data/datasource/settings_local_datasource.h"
 #include "features/settings/data/datasource/settings_remote_datasource.h"
 #include "features/settings/data/repository/settings_repository.h"

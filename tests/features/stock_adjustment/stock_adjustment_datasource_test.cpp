@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
-#include "core/utils/negative_stock.h"
+#include "core/format/negative_stock.h"
 #include "support/test_env.h"
 
 #include <limits>

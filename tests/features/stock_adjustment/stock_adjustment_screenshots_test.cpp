@@ -6,7 +6,7 @@
 #include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "features/stock_adjustment/presentation/widgets/search/product_search_section.h"

@@ -6,7 +6,7 @@
 #include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"

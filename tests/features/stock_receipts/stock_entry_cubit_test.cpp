@@ -1,6 +1,6 @@
 #include "receipts_fixture.h"
 
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"

@@ -1,7 +1,7 @@
 #include "receipts_fixture.h"
 
 #include "core/state/effective_settings.h"
-#include "core/utils/negative_stock.h"
+#include "core/format/negative_stock.h"
 
 #include <limits>
 

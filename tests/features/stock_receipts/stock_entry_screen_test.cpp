@@ -7,7 +7,7 @@
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/home_cubit.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"

@@ -7,7 +7,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_input_field.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"

@@ -5,7 +5,7 @@
 #include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_button.h"
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 #include "features/suppliers/presentation/supplier_screen.h"

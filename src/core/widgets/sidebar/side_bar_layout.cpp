@@ -5,7 +5,7 @@
 #include "core/localization/localization.h"
 #include "core/storage/storage_service.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/responsive.h"
+#include "core/widgets/responsive.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
 #include "core/widgets/sidebar/sidebar_footer.h"
 #include "core/widgets/sidebar/sidebar_header.h"

@@ -12,7 +12,7 @@
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
-#include "features/pos/data/receipt/sale_receipt.h"
+#include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/checkout_widgets.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
@@ -24,7 +24,7 @@
 #include "features/product/presentation/products/cubit/product_cubit.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/utils/number_text.h"
 
 #include <QCoro/QCoroFuture>

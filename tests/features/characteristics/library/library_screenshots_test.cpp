@@ -6,7 +6,7 @@
 #include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/app_input_field.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"

@@ -3,7 +3,7 @@
 
 #include "core/localization/localization.h"
 #include "core/services/sound/sound_service.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 

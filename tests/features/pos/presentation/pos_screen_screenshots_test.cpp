@@ -4,7 +4,7 @@
 #include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"

@@ -6,7 +6,7 @@
 #include "core/localization/localization.h"
 #include "core/services/sound/sound_service.h"
 #include "core/state/effective_settings.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"

@@ -4,7 +4,7 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/custom_text_field.h"
 #include "features/product/presentation/add_product/add_product_cubit.h"
 #include "features/product/presentation/add_product/add_product_form.h"

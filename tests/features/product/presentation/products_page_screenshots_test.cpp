@@ -8,7 +8,7 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/filter_dropdown.h"
 #include "core/widgets/thumbnail_view.h"

@@ -10,7 +10,7 @@
 #include "core/widgets/empty_state_view.h"
 #include "core/widgets/app_label.h"
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/navigation/app_navigator.h"
 #include "features/product/presentation/add_product/add_product_screen.h"
 #include "core/widgets/filter_dropdown.h"

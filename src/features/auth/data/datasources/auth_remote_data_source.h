@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 #include "features/auth/data/models/auth_event_model.h"
 #include "features/auth/data/models/auth_user_model.h"
 

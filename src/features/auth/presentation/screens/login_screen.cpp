@@ -3,7 +3,7 @@
 #include "core/components/auth_layout.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
-#include "core/utils/validators.h"
+#include "core/format/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_snack_bar.h"

@@ -3,7 +3,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/text_button_style.h"
-#include "core/utils/validators.h"
+#include "core/format/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"

@@ -1,6 +1,6 @@
 #include "features/auth/presentation/widgets/auth_header.h"
 
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_logo.h"
 

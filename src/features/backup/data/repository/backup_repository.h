@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 #include "features/backup/data/models/backup_history_entry.h"
 #include "features/backup/data/services/backup_file_service.h"
 #include "features/settings/data/models/settings_model.h"

@@ -2,7 +2,7 @@
 
 #include "core/database/database_service.h"
 #include "core/localization/localization.h"
-#include "core/theme/theme_preference_service.h"
+#include "core/storage/theme_preference_service.h"
 #include "features/settings/data/services/default_settings.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 

@@ -4,7 +4,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/state/effective_settings.h"
 #include "core/state/settled.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "features/backup/data/repository/backup_repository.h"
 #include "features/backup/data/services/backup_preferences.h"
 

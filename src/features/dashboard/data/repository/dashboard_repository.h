@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 #include "features/dashboard/data/models/dashboard_model.h"
 
 #include <QCoro/QCoroTask>

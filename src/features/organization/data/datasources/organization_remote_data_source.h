@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 #include "features/organization/data/models/store_model.h"
 #include "features/organization/data/models/user_record_model.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 #include "features/pos/data/models/cart_model.h"
 #include "features/pos/data/models/payment_method.h"
 #include "features/pos/data/models/sale_payment.h"

@@ -4,7 +4,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"

@@ -3,9 +3,9 @@
 #include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
-#include "features/pos/data/receipt/sale_receipt.h"
+#include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_animation.h"
 #include "core/widgets/app_button.h"

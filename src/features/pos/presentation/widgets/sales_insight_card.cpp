@@ -3,7 +3,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/material_icons.h"
 #include "core/admin_auth/admin_protected_value.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/components/status_type.h"
+#include "core/format/status_type.h"
 #include "features/characteristics/domain/entities/product_characteristic_value.h"
 
 #include <nlohmann/json_fwd.hpp>

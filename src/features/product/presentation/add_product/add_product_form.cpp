@@ -14,7 +14,7 @@
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
 #include "features/product/presentation/shared/product_form_utils.h"
 #include "core/state/effective_settings.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/components/status_type.h"
+#include "core/format/status_type.h"
 #include "features/product/presentation/shared/product_form_base.h"
 
 #include <QCoro/QCoroTask>

@@ -13,7 +13,7 @@
 #include "core/widgets/themed_divider.h"
 #include "features/product/presentation/shared/product_form_utils.h"
 #include "core/state/effective_settings.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 
 #include <QComboBox>
 #include <QFrame>

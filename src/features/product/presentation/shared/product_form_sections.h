@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/components/status_type.h"
+#include "core/format/status_type.h"
 #include "features/category/data/models/category_model.h"
 #include "features/unit/data/models/unit_model.h"
 

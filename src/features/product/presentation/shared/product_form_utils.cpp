@@ -1,7 +1,7 @@
 #include "features/product/presentation/shared/product_form_utils.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/number_input.h"
+#include "core/format/number_input.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/components/status_type.h"
+#include "core/format/status_type.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "features/reports/presentation/screens/inventory_valuation_screen.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "features/reports/data/repository/inventory_valuation_repository.h"
 #include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"

@@ -3,7 +3,7 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"

@@ -2,8 +2,8 @@
 
 #include "core/localization/localization.h"
 #include "core/state/cubit.h"
-#include "core/utils/currency_formatter.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
 #include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 

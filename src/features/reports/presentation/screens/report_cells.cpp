@@ -1,6 +1,6 @@
 #include "features/reports/presentation/screens/report_cells.h"
 
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
 

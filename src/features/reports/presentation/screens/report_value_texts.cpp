@@ -1,7 +1,7 @@
 #include "features/reports/presentation/screens/report_value_texts.h"
 
 #include "core/documents/report_export_service.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 
 #include <QLocale>
 

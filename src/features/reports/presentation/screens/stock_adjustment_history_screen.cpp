@@ -2,7 +2,7 @@
 
 #include "core/documents/document_texts.h"
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "features/reports/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"

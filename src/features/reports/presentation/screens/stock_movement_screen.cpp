@@ -2,7 +2,7 @@
 
 #include "core/documents/document_texts.h"
 #include "core/localization/localization.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "features/reports/presentation/cubit/stock_movement_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"

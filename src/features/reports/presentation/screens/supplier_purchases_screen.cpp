@@ -1,6 +1,6 @@
 #include "features/reports/presentation/screens/supplier_purchases_screen.h"
 
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "features/reports/presentation/screens/report_value_texts.h"
 
 namespace reports {

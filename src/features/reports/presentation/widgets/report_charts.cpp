@@ -5,7 +5,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "features/reports/presentation/widgets/custom_range_dialog.h"
 
 #include "core/localization/localization.h"

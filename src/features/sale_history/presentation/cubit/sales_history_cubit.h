@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 #include "core/state/cubit.h"
 #include "features/sale_history/presentation/cubit/sales_history_state.h"
 

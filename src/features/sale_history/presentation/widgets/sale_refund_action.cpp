@@ -5,7 +5,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/sale_history/data/datasource/sale_refund.h"

@@ -1,8 +1,8 @@
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
 
 #include <QFrame>
 #include <QLocale>

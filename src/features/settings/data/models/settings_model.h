@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/theme_preference_service.h"
+#include "core/storage/theme_preference_service.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,14 +3,14 @@
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/state/settled.h"
-#include "core/theme/theme_preference_service.h"
+#include "core/storage/theme_preference_service.h"
 #include "features/settings/data/models/store_name.h"
 #include "core/state/effective_settings.h"
 #include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/models/settings_business_data.h"
 #include "features/settings/data/repository/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
-#include "features/settings/data/services/store_logo_files.h"
+#include "features/settings/presentation/services/store_logo_files.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "core/database/database_service.h"
 #include "core/logger/debug_logger.h"
 #include "core/state/effective_settings.h"
-#include "core/utils/negative_stock.h"
-#include "core/utils/number_input.h"
+#include "core/format/negative_stock.h"
+#include "core/format/number_input.h"
 #include "core/utils/stored_numbers.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 #include "features/stock_adjustment/data/models/stock_adjustment_model.h"
 
 #include <QCoro/QCoroTask>

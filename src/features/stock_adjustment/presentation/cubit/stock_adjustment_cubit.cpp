@@ -3,9 +3,9 @@
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/services/stock_alerts/stock_alerts.h"
-#include "core/utils/number_input.h"
+#include "core/format/number_input.h"
 #include "core/state/settled.h"
-#include "core/utils/negative_stock.h"
+#include "core/format/negative_stock.h"
 #include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
 
 #include <QCoro/QCoroFuture>

@@ -2,7 +2,7 @@
 
 #include "core/database/database_service.h"
 #include "core/state/effective_settings.h"
-#include "core/utils/negative_stock.h"
+#include "core/format/negative_stock.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/stored_numbers.h"
 #include "core/utils/stored_time.h"

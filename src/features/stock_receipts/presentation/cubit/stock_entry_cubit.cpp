@@ -1,7 +1,7 @@
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 
 #include "core/state/settled.h"
-#include "core/utils/negative_stock.h"
+#include "core/format/negative_stock.h"
 #include "features/stock_receipts/data/repositories/stock_entry_repository.h"
 
 #include <QCoro/QCoroFuture>

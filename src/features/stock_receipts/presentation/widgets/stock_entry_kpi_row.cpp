@@ -5,7 +5,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "features/stock_receipts/presentation/widgets/receipt_panel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 #include "features/suppliers/data/models/supplier_model.h"
 
 #include <QFuture>

@@ -2,7 +2,7 @@
 
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "features/product/presentation/widgets/product_notes_card.h"
 

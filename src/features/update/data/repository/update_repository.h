@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 #include "features/update/data/models/update_decision.h"
 
 #include <QCoro/QCoroTask>

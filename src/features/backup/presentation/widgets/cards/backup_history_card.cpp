@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/utils/file_size_text.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"

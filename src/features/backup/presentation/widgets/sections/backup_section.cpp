@@ -4,7 +4,7 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"

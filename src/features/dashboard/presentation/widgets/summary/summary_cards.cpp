@@ -8,7 +8,7 @@
 #include "core/widgets/material_icon_view.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/widgets/common/dashboard_components.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "features/product/presentation/shared/product_form_utils.h"
 
-#include "core/components/status_type.h"
+#include "core/format/status_type.h"
 #include "core/components/desktop_detail_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 #include "features/product/data/models/product_model.h"

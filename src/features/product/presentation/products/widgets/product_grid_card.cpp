@@ -1,7 +1,7 @@
 #include "features/product/presentation/products/widgets/product_grid_card.h"
 
 #include "core/components/status_chip.h"
-#include "core/components/status_type.h"
+#include "core/format/status_type.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "features/product/presentation/products/widgets/product_card_parts.h"

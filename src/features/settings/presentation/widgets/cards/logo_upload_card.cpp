@@ -11,7 +11,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/thumbnail_view.h"
-#include "features/settings/data/services/store_logo_files.h"
+#include "features/settings/presentation/services/store_logo_files.h"
 #include "features/settings/presentation/theme/settings_theme_extension.h"
 
 #include <QCoro/QCoroFuture>

@@ -3,7 +3,7 @@
 #include "core/components/status_chip.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/wrap_layout.h"

@@ -2,9 +2,9 @@
 
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/utils/number_text.h"
-#include "core/utils/responsive.h"
+#include "core/widgets/responsive.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"

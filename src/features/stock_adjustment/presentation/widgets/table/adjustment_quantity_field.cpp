@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/app_text_styles.h"
-#include "core/utils/number_input.h"
+#include "core/format/number_input.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_motion.h"
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"

@@ -2,8 +2,8 @@
 
 #include "core/documents/document_texts.h"
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
-#include "core/utils/date_time_format.h"
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
 
 
 namespace AdjustmentHistory::AdjustmentDocuments {

@@ -6,7 +6,7 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "core/utils/screen_scale.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/kit_test_helpers.h"
 
 

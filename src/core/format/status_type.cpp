@@ -1,4 +1,4 @@
-#include "core/components/status_type.h"
+#include "core/format/status_type.h"
 
 #include "core/localization/localization.h"
 

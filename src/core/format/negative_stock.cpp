@@ -1,7 +1,7 @@
-#include "core/utils/negative_stock.h"
+#include "core/format/negative_stock.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

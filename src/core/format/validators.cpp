@@ -1,4 +1,4 @@
-#include "core/utils/validators.h"
+#include "core/format/validators.h"
 
 #include "core/localization/localization.h"
 

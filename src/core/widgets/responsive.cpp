@@ -1,4 +1,4 @@
-#include "core/utils/responsive.h"
+#include "core/widgets/responsive.h"
 
 #include <QEvent>
 #include <QStackedLayout>

@@ -1,5 +1,5 @@
 #include "core/localization/localization.h"
-#include "core/utils/validators.h"
+#include "core/format/validators.h"
 
 #include <gtest/gtest.h>
 

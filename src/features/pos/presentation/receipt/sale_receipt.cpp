@@ -1,11 +1,11 @@
-#include "features/pos/data/receipt/sale_receipt.h"
+#include "features/pos/presentation/receipt/sale_receipt.h"
 
 #include "features/settings/data/models/store_name.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/services/cashier/cashier.h"
 #include "core/localization/localization.h"
 #include "core/state/settled.h"
-#include "core/utils/picture_files.h"
+#include "core/widgets/picture_reader.h"
 #include "features/pos/data/models/sale_number.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/settings/data/repository/settings_repository.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/models/api_error_model.h"
+#include "core/utils/api_error_model.h"
 
 #include <QString>
 

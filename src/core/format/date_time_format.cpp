@@ -1,13 +1,10 @@
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 
 #include <QLocale>
-#include <QTimeZone>
-
-#include <ctime>
 
 namespace DateTimeFormat {
 
@@ -44,26 +41,6 @@ QString dateTime(const QDateTime& time) {
 
 void onChange(QObject* receiver, std::function<void()> fn) {
     QObject::connect(&EffectiveSettings::instance(), &EffectiveSettings::datesChanged, receiver, std::move(fn));
-}
-
-void applyTimeZone(const QString& zone) {
-#ifndef Q_OS_WIN
-    // The zone the process started in, to go back to.
-    static const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    static const QByteArray startZone = qgetenv("TZ");
-    if (zone.isEmpty()) {
-        if (hadZone)
-            qputenv("TZ", startZone);
-        else
-            qunsetenv("TZ");
-    } else {
-        if (!QTimeZone(zone.toUtf8()).isValid()) return;
-        qputenv("TZ", zone.toUtf8());
-    }
-    tzset();
-#else
-    Q_UNUSED(zone);  // the C library there reads no zone names
-#endif
 }
 
 }  // namespace DateTimeFormat

@@ -1,4 +1,4 @@
-#include "core/theme/theme_preference_service.h"
+#include "core/storage/theme_preference_service.h"
 
 #include "core/storage/preference_store.h"
 

@@ -28,8 +28,4 @@ QString timePattern();
 // Calls fn while receiver lives, whenever the date format, clock or zone changes.
 void onChange(QObject* receiver, std::function<void()> fn);
 
-// The settings' time zone for every local time of this process ("today", written times):
-// an empty zone is the computer's own. An unknown zone changes nothing.
-void applyTimeZone(const QString& zone);
-
 }  // namespace DateTimeFormat

@@ -1,4 +1,4 @@
-#include "core/networking/models/api_error_model.h"
+#include "core/utils/api_error_model.h"
 
 #include <utility>
 

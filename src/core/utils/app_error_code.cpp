@@ -1,4 +1,4 @@
-#include "core/networking/enums/app_error_code.h"
+#include "core/utils/app_error_code.h"
 
 #include <array>
 #include <utility>

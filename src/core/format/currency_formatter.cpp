@@ -1,4 +1,4 @@
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"

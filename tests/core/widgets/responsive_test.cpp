@@ -1,5 +1,5 @@
 #include "core/components/auth_layout.h"
-#include "core/utils/responsive.h"
+#include "core/widgets/responsive.h"
 #include "core/widgets/kit_test_helpers.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/networking/enums/app_error_code.h"
+#include "core/utils/app_error_code.h"
 
 #include <nlohmann/json.hpp>
 

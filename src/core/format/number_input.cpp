@@ -1,4 +1,4 @@
-#include "core/utils/number_input.h"
+#include "core/format/number_input.h"
 
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"

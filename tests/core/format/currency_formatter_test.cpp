@@ -1,6 +1,6 @@
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
-#include "core/utils/currency_formatter.h"
+#include "core/format/currency_formatter.h"
 
 #include <gtest/gtest.h>
 

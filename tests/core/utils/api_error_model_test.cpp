@@ -1,4 +1,4 @@
-#include "core/networking/api_result.h"
+#include "core/utils/api_result.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/localization/localization.h"
-#include "core/utils/number_input.h"
+#include "core/format/number_input.h"
 #include "core/utils/stored_numbers.h"
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "features/settings/data/services/store_logo_files.h"
+#include "features/settings/presentation/services/store_logo_files.h"
 
 #include "core/utils/picture_files.h"
 
