@@ -72,7 +72,8 @@ endfunction()
 # Builds src/features/<name> as two static libraries: ambrel_<name> from everything
 # outside presentation/ (data, domain) and ambrel_<name>_ui from presentation/ (state
 # holders, screens, widgets), so one feature's screens may use another's screens while
-# its data code uses only data. scripts/check-layers holds the includes to these
+# its data code uses only data. The data library links ambrel_core alone, which has no
+# Qt Gui or Widgets, so a window in data code fails to build. scripts/check-layers holds the includes to these
 # declarations and the graph to one direction. Names in DEPS and UI_DEPS
 # are library names without the "ambrel_" prefix (for example: product, category_ui).
 function(ambrel_feature name)
@@ -105,7 +106,7 @@ function(ambrel_feature name)
 
   if(ui_sources)
     add_library(ambrel_${name}_ui STATIC ${ui_sources})
-    target_link_libraries(ambrel_${name}_ui PUBLIC ambrel_${name})
+    target_link_libraries(ambrel_${name}_ui PUBLIC ambrel_${name} ambrel_core_ui)
     foreach(dep IN LISTS ARG_UI_DEPS)
       target_link_libraries(ambrel_${name}_ui PUBLIC ambrel_${dep})
     endforeach()
