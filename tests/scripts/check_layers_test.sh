@@ -17,6 +17,11 @@ cases=(
   "data code including its own screens|features/product/data/models/product_model.h|#include \"features/product/presentation/products/product_screen.h\"|includes its own presentation/"
   "the home shell from a feature|features/dashboard/presentation/screens/dashboard_screen.cpp|#include \"features/home/presentation/home_screen.h\"|features/home/presentation/home_screen.h without home_ui"
   "core including a feature|core/state/cubit.h|#include \"features/product/domain/entities/product_ref.h\"|core includes features/product"
+  "a core folder including a later one|core/utils/sql_row.h|#include \"core/state/cubit.h\"|core/utils includes core/state/cubit.h, which comes later in CORE_LEVELS"
+  "storage including networking|core/storage/preference_store.h|#include \"core/networking/backend_session.h\"|core/storage includes core/networking/backend_session.h"
+  "a data folder of core including a widget|core/format/status_type.h|#include \"core/widgets/responsive.h\"|core/format includes core/widgets/responsive.h"
+  "data code including a widget of core|features/product/data/models/product_model.h|#include \"core/widgets/responsive.h\"|data code includes core/widgets/responsive.h, which is in ambrel_core_ui"
+  "ambrel_core given a folder that draws|core/CMakeLists.txt|set(CORE_DATA dependency_injection utils widgets)|CORE_DATA is not the first folders of CORE_LEVELS"
   "a declared circle|features/unit/CMakeLists.txt|ambrel_feature(unit DEPS product)|has a circle"
   "a feature declaring home|features/pos/CMakeLists.txt|ambrel_feature(pos DEPS product settings home UI_DEPS product_ui)|only the application uses the home shell"
 )

@@ -1,0 +1,4 @@
+// Planted in data code: a window, which data libraries cannot build.
+#include <QWidget>
+
+int plantedWindow() { return sizeof(QWidget); }
