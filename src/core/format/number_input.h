@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/typed_number_limit.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,7 +12,7 @@
 // any type they are kept in, and the database never meets a value it cannot store.
 namespace NumberInput {
 
-inline constexpr double kLimit = 1e9;
+inline constexpr double kLimit = kTypedNumberLimit;
 
 enum class Problem { empty, invalid, negative, tooLarge, notWhole, tooManyDecimals };
 

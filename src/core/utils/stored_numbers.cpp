@@ -1,6 +1,6 @@
 #include "core/utils/stored_numbers.h"
 
-#include "core/format/number_input.h"
+#include "core/utils/typed_number_limit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +26,7 @@ void requireTyped(const nlohmann::ordered_json& row, std::initializer_list<const
         if (it == row.end() || !it->is_number()) return;
         const double value = it->get<double>();
         requireFinite(value, column);
-        if (std::abs(value) >= NumberInput::kLimit || (!allowNegative && value < 0))
+        if (std::abs(value) >= kTypedNumberLimit || (!allowNegative && value < 0))
             throw std::invalid_argument(std::string(column) + " is out of range.");
     };
     for (const char* column : columns) check(column, true);

@@ -15,7 +15,7 @@ void requireFinite(const nlohmann::ordered_json& row);
 
 // The limits a form puts on what is typed (NumberInput), for the columns named, so a write
 // that skips the form stores no more than one through it: each number's magnitude below
-// NumberInput::kLimit, and none below 0 in `nonNegative`. Throws std::invalid_argument
+// kTypedNumberLimit, and none below 0 in `nonNegative`. Throws std::invalid_argument
 // "<column> is out of range." Missing columns are skipped.
 void requireTyped(const nlohmann::ordered_json& row, std::initializer_list<const char*> columns,
                   std::initializer_list<const char*> nonNegative);

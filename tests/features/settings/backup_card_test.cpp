@@ -6,7 +6,7 @@
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/format/date_time_format.h"
-#include "core/utils/file_size_text.h"
+#include "core/format/file_size_text.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"

@@ -1,7 +1,7 @@
 #include "features/backup/presentation/widgets/cards/backup_history_card.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/file_size_text.h"
+#include "core/format/file_size_text.h"
 #include "core/format/date_time_format.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"

@@ -1,7 +1,7 @@
 #include "features/backup/presentation/widgets/cards/backup_information_card.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/file_size_text.h"
+#include "core/format/file_size_text.h"
 #include "core/widgets/app_label.h"
 #include "features/settings/presentation/widgets/common/last_backup_label.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/settings/data/models/store_name.h"
 #include "core/localization/localization.h"
-#include "core/utils/file_size_text.h"
+#include "core/format/file_size_text.h"
 #include "features/settings/presentation/widgets/cards/information_card.h"
 #include "features/settings/presentation/widgets/common/last_backup_label.h"
 

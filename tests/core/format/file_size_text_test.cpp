@@ -1,4 +1,4 @@
-#include "core/utils/file_size_text.h"
+#include "core/format/file_size_text.h"
 
 #include "core/localization/localization.h"
 
