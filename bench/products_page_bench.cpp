@@ -13,7 +13,7 @@
 #include "bench_floor.h"
 #include "demo_data.h"
 
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_cubit.h"

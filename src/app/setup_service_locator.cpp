@@ -8,7 +8,7 @@
 #include "core/admin_auth/admin_auth_cubit.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
 #include "core/database/kept_totals_watch.h"
 #include "core/dependency_injection/service_locator.h"

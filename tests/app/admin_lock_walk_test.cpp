@@ -3,7 +3,7 @@
 #include "app/startup.h"
 #include "offline_start.h"
 #include "core/admin_auth/admin_protected_value.h"
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"

@@ -2,7 +2,7 @@
 #include "app/startup.h"
 #include "offline_start.h"
 #include "core/admin_auth/admin_auth_cubit.h"
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"

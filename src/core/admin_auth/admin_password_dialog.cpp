@@ -6,7 +6,7 @@
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_reset_otp_dialog.h"
 #include "core/admin_auth/admin_recovery_in_progress.h"
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/admin_auth/admin_verification_service.h"
 #include "core/admin_auth/backend_recovery_auth_client.h"
 #include "core/dependency_injection/service_locator.h"

@@ -1,4 +1,4 @@
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/storage/preference_store.h"

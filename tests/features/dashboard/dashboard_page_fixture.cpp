@@ -3,7 +3,7 @@
 #include "core/admin_auth/admin_auth_cubit.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_cubit.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"

@@ -3,7 +3,7 @@
 #include "reports_hub_fixture.h"
 
 #include "core/admin_auth/admin_protected_value.h"
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/widgets/app_button.h"
 #include "core/documents/report_export_service.h"

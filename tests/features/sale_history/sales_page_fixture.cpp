@@ -4,7 +4,7 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"

@@ -1,5 +1,5 @@
 #include "core/admin_auth/admin_password_dialog.h"
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/bidi_text.h"
 #include "core/dialogs/app_confirm_dialog.h"

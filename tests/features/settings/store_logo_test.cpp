@@ -3,7 +3,7 @@
 
 #include "settings_page_fixture.h"
 
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/documents/report_print_service.h"

@@ -1,6 +1,6 @@
 #include "core/widgets/sidebar/sidebar_footer.h"
 
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"

@@ -1,5 +1,5 @@
 #include "core/dependency_injection/service_locator.h"
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "library_fixture.h"
 
 #include "core/admin_auth/admin_password_dialog.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include "products_page_fixture.h"
 
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/navigation/home_cubit.h"

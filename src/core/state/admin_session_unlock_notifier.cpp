@@ -1,4 +1,4 @@
-#include "core/admin_auth/admin_session_unlock_notifier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 
 #include "core/state/effective_settings.h"
 
