@@ -1,6 +1,6 @@
 #include "dashboard_page_fixture.h"
 
-#include "core/utils/date_time_format.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/state/effective_settings.h"

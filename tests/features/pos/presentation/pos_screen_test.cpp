@@ -1,6 +1,6 @@
 #include "pos_screen_fixture.h"
 
-#include "features/pos/data/receipt/sale_receipt.h"
+#include "features/pos/presentation/receipt/sale_receipt.h"
 #include "core/documents/document_files.h"
 #include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
