@@ -295,7 +295,7 @@ TEST_F(StockAdjustmentPageTest, DraftStatusFollowsSaveAndTheNextChange) {
     EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
 }
 
-// The whole flow on a real database, as the shop owner does it.
+// The whole flow on a real database, as a shop owner does it.
 TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
     EffectiveSettingsValues allowing;  // Chips goes below zero
     allowing.allowNegativeStock = true;
