@@ -4,8 +4,8 @@
 // of the backup's process and of the floor's.
 #include "bench_floor.h"
 #include "core/database/database_service.h"
-#include "features/backup/data/datasource/backup_local_datasource.h"
-#include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/data/datasources/backup_local_datasource.h"
+#include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/data/services/backup_file_service.h"
 
 #include <QCoreApplication>

@@ -10,9 +10,9 @@
 #include "bench_floor.h"
 #include "core/database/database_service.h"
 #include "core/utils/stored_time.h"
-#include "features/dashboard/data/datasource/dashboard_datasource.h"
-#include "features/dashboard/data/datasource/dashboard_queries.h"
-#include "features/dashboard/data/repository/dashboard_repository.h"
+#include "features/dashboard/data/datasources/dashboard_datasource.h"
+#include "features/dashboard/data/datasources/dashboard_queries.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 
 #include <QCoreApplication>

@@ -11,8 +11,8 @@
 #include "core/database/database_service.h"
 #include "core/documents/report_export_service.h"
 #include "core/utils/stored_time.h"
-#include "features/sale_history/data/datasource/sale_history_datasource.h"
-#include "features/sale_history/data/repository/sale_history_repository.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
+#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "features/sale_history/presentation/widgets/sales_export.h"
 
 #include <QApplication>

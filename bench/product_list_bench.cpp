@@ -18,7 +18,7 @@
 #include "core/utils/stored_time.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
-#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/product_cubit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -27,10 +27,10 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
-#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
-#include "features/product/presentation/products/widgets/product_filter_bar.h"
-#include "features/product/presentation/products/widgets/product_list_view.h"
+#include "features/product/presentation/widgets/product_filter_bar.h"
+#include "features/product/presentation/widgets/product_list_view.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/data/repositories/unit_repository.h"
 

@@ -21,8 +21,8 @@
 
 #include "core/database/database_service.h"
 #include "core/utils/stored_time.h"
-#include "features/sale_history/data/datasource/sale_history_datasource.h"
-#include "features/sale_history/data/repository/sale_history_repository.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
+#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_state.h"
-#include "features/backup/presentation/widgets/sections/backup_section.h"
+#include "features/backup/presentation/sections/backup_section.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/presentation/screens/categories_screen.h"

@@ -18,7 +18,7 @@
 #include "features/landing_page/presentation/landing_page.h"
 #include "features/organization/presentation/screens/organization_gate.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
-#include "features/settings/presentation/widgets/dialogs/welcome_dialog.h"
+#include "features/settings/presentation/dialogs/welcome_dialog.h"
 #include "features/update/presentation/screens/update_gate.h"
 
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "core/storage/app_paths_service.h"
 #include "core/utils/background.h"
 #include "core/format/date_time_format.h"
-#include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/data/services/live_database_guard.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,6 +1,6 @@
 #include "demo_data.h"
 
-#include "features/stock_adjustment_history/data/datasource/stock_adjustment_history_datasource.h"
+#include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 

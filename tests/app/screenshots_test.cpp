@@ -17,7 +17,7 @@
 #include "demo_data.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
-#include "features/settings/presentation/widgets/dialogs/welcome_dialog.h"
+#include "features/settings/presentation/dialogs/welcome_dialog.h"
 #include "core/widgets/custom_text_field.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"

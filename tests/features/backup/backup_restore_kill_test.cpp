@@ -2,8 +2,8 @@
 // a child process (this binary, running the disabled child test below) that kills itself
 // at a named step, then checks what is left on the disk.
 #include "core/database/database_service.h"
-#include "features/backup/data/datasource/backup_local_datasource.h"
-#include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/data/datasources/backup_local_datasource.h"
+#include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/data/services/backup_steps.h"
 #include "features/backup/data/services/live_database_guard.h"
 #include "support/test_env.h"

@@ -1,4 +1,4 @@
-#include "features/dashboard/data/repository/dashboard_repository.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "support/test_env.h"
 

@@ -3,8 +3,8 @@
 #include "core/database/consistency_check.h"
 #include "core/localization/localization.h"
 #include "core/utils/sql_row.h"
-#include "features/dashboard/data/datasource/dashboard_queries.h"
-#include "features/dashboard/data/repository/dashboard_repository.h"
+#include "features/dashboard/data/datasources/dashboard_queries.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Statement.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/dashboard/data/datasource/dashboard_datasource.h"
+#include "features/dashboard/data/datasources/dashboard_datasource.h"
 #include "support/test_database.h"
 
 #include <QDate>

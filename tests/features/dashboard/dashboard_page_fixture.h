@@ -3,7 +3,7 @@
 #include "dashboard_fixture.h"
 
 #include "core/storage/box_store.h"
-#include "features/dashboard/data/repository/dashboard_repository.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
 
 #include <QTemporaryDir>

@@ -10,12 +10,12 @@
 #include "core/widgets/desktop_scrollable_table.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
-#include "features/dashboard/presentation/widgets/charts/dashboard_charts.h"
-#include "features/dashboard/presentation/widgets/common/dashboard_components.h"
-#include "features/dashboard/presentation/widgets/insights/business_insights_card.h"
-#include "features/dashboard/presentation/widgets/quick_actions/quick_actions_section.h"
-#include "features/dashboard/presentation/widgets/summary/summary_cards.h"
-#include "features/dashboard/presentation/widgets/tables/dashboard_tables.h"
+#include "features/dashboard/presentation/charts/dashboard_charts.h"
+#include "features/dashboard/presentation/common/dashboard_components.h"
+#include "features/dashboard/presentation/insights/business_insights_card.h"
+#include "features/dashboard/presentation/quick_actions/quick_actions_section.h"
+#include "features/dashboard/presentation/summary/summary_cards.h"
+#include "features/dashboard/presentation/tables/dashboard_tables.h"
 #include "support/test_env.h"
 
 #include <QScrollArea>

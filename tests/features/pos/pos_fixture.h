@@ -3,8 +3,8 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
-#include "features/settings/data/datasource/settings_local_datasource.h"
-#include "features/settings/data/repository/settings_repository.h"
+#include "features/settings/data/datasources/settings_local_datasource.h"
+#include "features/settings/data/repositories/settings_repository.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 

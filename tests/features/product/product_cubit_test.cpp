@@ -1,6 +1,6 @@
 #include "catalog_fixture.h"
-#include "features/product/presentation/products/cubit/product_cubit.h"
-#include "features/product/presentation/products/cubit/product_filter_index.h"
+#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/products/product_filter_index.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/localization/localization.h"
 #include "core/format/status_type.h"
 #include "features/product/data/models/product_list.h"
-#include "features/product/presentation/products/cubit/product_filter_index.h"
+#include "features/product/presentation/products/product_filter_index.h"
 #include "features/product/domain/entities/product_ref.h"
 #include "features/product/domain/entities/supplier_ref.h"
 

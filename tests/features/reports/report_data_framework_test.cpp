@@ -1,4 +1,4 @@
-#include "features/reports/data/datasource/report_query_helpers.h"
+#include "features/reports/data/datasources/report_query_helpers.h"
 #include "features/reports/data/models/report_date_range.h"
 #include "features/reports/data/models/report_filter_state.h"
 

@@ -1,6 +1,6 @@
-#include "features/reports/data/datasource/inventory_valuation_local_datasource.h"
-#include "features/reports/data/datasource/low_stock_local_datasource.h"
-#include "features/reports/data/datasource/out_of_stock_local_datasource.h"
+#include "features/reports/data/datasources/inventory_valuation_local_datasource.h"
+#include "features/reports/data/datasources/low_stock_local_datasource.h"
+#include "features/reports/data/datasources/out_of_stock_local_datasource.h"
 #include "reports_data_fixture.h"
 #include "support/test_env.h"
 

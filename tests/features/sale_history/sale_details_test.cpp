@@ -4,14 +4,14 @@
 #include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
-#include "features/sale_history/presentation/widgets/cards/sale_general_info_card.h"
-#include "features/sale_history/presentation/widgets/cards/sale_items_card.h"
-#include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
-#include "features/sale_history/presentation/widgets/details/sale_items_table.h"
+#include "features/sale_history/presentation/cards/sale_general_info_card.h"
+#include "features/sale_history/presentation/cards/sale_items_card.h"
+#include "features/sale_history/presentation/details/sale_details_panel.h"
+#include "features/sale_history/presentation/details/sale_items_table.h"
 #include "features/sale_history/presentation/widgets/payment_summary_card.h"
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"
 #include "features/sale_history/presentation/widgets/sale_header_chips.h"
-#include "features/sale_history/presentation/widgets/sales_table/sale_row.h"
+#include "features/sale_history/presentation/sales_table/sale_row.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "core/database/consistency_check.h"
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/sale_history/data/datasource/sale_refund.h"
+#include "features/sale_history/data/datasources/sale_refund.h"
 #include "features/sale_history/data/models/sale_model.h"
 #include "support/test_env.h"
 

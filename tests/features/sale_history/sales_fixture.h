@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/sale_history/data/datasource/sale_history_datasource.h"
-#include "features/sale_history/data/repository/sale_history_repository.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
+#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>

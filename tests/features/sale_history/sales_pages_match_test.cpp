@@ -4,7 +4,7 @@
 #include "sales_fixture.h"
 
 #include "core/utils/sql_row.h"
-#include "features/sale_history/data/datasource/sale_history_datasource.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "support/test_env.h"
 

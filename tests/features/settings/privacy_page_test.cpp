@@ -1,8 +1,8 @@
 // The about card's privacy line opens a page that says what is kept where and what is sent.
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
-#include "features/settings/presentation/widgets/dialogs/privacy_dialog.h"
-#include "features/settings/presentation/widgets/sections/about_section.h"
+#include "features/settings/presentation/dialogs/privacy_dialog.h"
+#include "features/settings/presentation/sections/about_section.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/dialogs/app_confirm_dialog.h"
-#include "features/backup/data/repository/backup_repository.h"
-#include "features/backup/presentation/widgets/cards/backup_history_card.h"
-#include "features/backup/presentation/widgets/sections/backup_section.h"
+#include "features/backup/data/repositories/backup_repository.h"
+#include "features/backup/presentation/cards/backup_history_card.h"
+#include "features/backup/presentation/sections/backup_section.h"
 #include "features/settings/presentation/screens/settings_body.h"
 #include "settings_page_fixture.h"
 

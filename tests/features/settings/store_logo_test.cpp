@@ -16,9 +16,9 @@
 #include "core/widgets/thumbnail_view.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/screens/settings_body.h"
-#include "features/settings/presentation/widgets/buttons/save_button.h"
-#include "features/settings/presentation/widgets/cards/logo_upload_card.h"
-#include "features/settings/presentation/widgets/sections/store_information_section.h"
+#include "features/settings/presentation/buttons/save_button.h"
+#include "features/settings/presentation/cards/logo_upload_card.h"
+#include "features/settings/presentation/sections/store_information_section.h"
 #include "support/screenshots.h"
 #include "support/tool_output.h"
 

@@ -13,8 +13,8 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/custom_text_field.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
-#include "features/settings/presentation/widgets/dialogs/welcome_dialog.h"
-#include "features/settings/presentation/widgets/fields/settings_dropdown.h"
+#include "features/settings/presentation/dialogs/welcome_dialog.h"
+#include "features/settings/presentation/fields/settings_dropdown.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/stock_adjustment/data/datasource/stock_adjustment_datasource.h"
-#include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
+#include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
+#include "features/stock_adjustment/data/repositories/stock_adjustment_repository.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The time in the adjustment's header follow the date format and clock chosen in the settings.
-#include "features/stock_adjustment/presentation/widgets/header/adjustment_header.h"
+#include "features/stock_adjustment/presentation/header/adjustment_header.h"
 #include "core/localization/localization.h"
 #include "support/scoped_settings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/stock_adjustment_history/data/datasource/stock_adjustment_history_datasource.h"
+#include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"
 #include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
 #include "support/test_database.h"
 

@@ -13,7 +13,7 @@
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
 #include "features/stock_receipts/presentation/stock_entry_screen.h"
-#include "features/stock_receipts/presentation/widgets/pannel/stock_entry_details.h"
+#include "features/stock_receipts/presentation/panel/stock_entry_details.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 

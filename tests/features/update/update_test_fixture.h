@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/networking/backend_client.h"
-#include "features/update/data/datasource/update_remote_datasource.h"
-#include "features/update/data/repository/update_repository.h"
+#include "features/update/data/datasources/update_remote_datasource.h"
+#include "features/update/data/repositories/update_repository.h"
 #include "features/update/presentation/cubit/update_cubit.h"
 #include "support/backend_test_server.h"
 #include "support/test_env.h"

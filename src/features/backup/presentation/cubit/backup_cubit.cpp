@@ -5,7 +5,7 @@
 #include "core/state/effective_settings.h"
 #include "core/state/settled.h"
 #include "core/format/date_time_format.h"
-#include "features/backup/data/repository/backup_repository.h"
+#include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/data/services/backup_preferences.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 
 #include "core/state/settled.h"
-#include "features/dashboard/data/repository/dashboard_repository.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
 
 namespace Dashboard {
 

@@ -19,15 +19,15 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/page_header.h"
 #include "features/dashboard/data/models/shortcut_records.h"
-#include "features/dashboard/data/repository/dashboard_repository.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
-#include "features/dashboard/presentation/widgets/charts/dashboard_charts.h"
-#include "features/dashboard/presentation/widgets/common/dashboard_components.h"
+#include "features/dashboard/presentation/charts/dashboard_charts.h"
+#include "features/dashboard/presentation/common/dashboard_components.h"
 #include "features/dashboard/presentation/widgets/dashboard_documents.h"
-#include "features/dashboard/presentation/widgets/insights/business_insights_card.h"
-#include "features/dashboard/presentation/widgets/quick_actions/quick_actions_section.h"
-#include "features/dashboard/presentation/widgets/summary/summary_cards.h"
-#include "features/dashboard/presentation/widgets/tables/dashboard_tables.h"
+#include "features/dashboard/presentation/insights/business_insights_card.h"
+#include "features/dashboard/presentation/quick_actions/quick_actions_section.h"
+#include "features/dashboard/presentation/summary/summary_cards.h"
+#include "features/dashboard/presentation/tables/dashboard_tables.h"
 
 #include <QDate>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
 #include "features/organization/data/repositories/organization_repository.h"
-#include "features/settings/data/repository/settings_repository.h"
+#include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 
 namespace OrganizationStates {

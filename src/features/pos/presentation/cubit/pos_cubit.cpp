@@ -7,7 +7,7 @@
 #include "core/utils/scan_text.h"
 #include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/serial_gate.h"
-#include "features/settings/data/repository/settings_repository.h"
+#include "features/settings/data/repositories/settings_repository.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 #include "core/widgets/picture_reader.h"
 #include "features/pos/data/models/sale_number.h"
 #include "features/pos/data/repositories/pos_repository.h"
-#include "features/settings/data/repository/settings_repository.h"
+#include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 
 #include <QCoro/QCoroFuture>

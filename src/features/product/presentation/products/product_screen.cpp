@@ -9,9 +9,9 @@
 #include "features/category/presentation/cubit/category_cubit.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/product_form_routes.h"
-#include "features/product/presentation/products/cubit/product_cubit.h"
-#include "features/product/presentation/products/widgets/product_filter_bar.h"
-#include "features/product/presentation/products/widgets/product_list_view.h"
+#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/widgets/product_filter_bar.h"
+#include "features/product/presentation/widgets/product_list_view.h"
 #include "features/unit/data/repositories/unit_repository.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/repository/low_stock_repository.h"
+#include "features/reports/data/repositories/low_stock_repository.h"
 #include "features/reports/presentation/cubit/report_paging_cubit.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/repository/profit_report_repository.h"
+#include "features/reports/data/repositories/profit_report_repository.h"
 #include "features/reports/presentation/cubit/report_paging_cubit.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/repository/reports_stock_adjustment_history_repository.h"
+#include "features/reports/data/repositories/reports_stock_adjustment_history_repository.h"
 #include "features/reports/presentation/cubit/report_paging_cubit.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/repository/stock_movement_repository.h"
+#include "features/reports/data/repositories/stock_movement_repository.h"
 #include "features/reports/presentation/cubit/report_paging_cubit.h"
 
 #include <atomic>

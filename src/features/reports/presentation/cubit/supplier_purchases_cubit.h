@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/repository/supplier_purchases_repository.h"
+#include "features/reports/data/repositories/supplier_purchases_repository.h"
 #include "features/reports/presentation/cubit/report_paging_cubit.h"
 
 #include <memory>

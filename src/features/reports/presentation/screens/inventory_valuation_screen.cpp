@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
-#include "features/reports/data/repository/inventory_valuation_repository.h"
+#include "features/reports/data/repositories/inventory_valuation_repository.h"
 #include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"

@@ -3,7 +3,7 @@
 #include "core/state/settled.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/stored_time.h"
-#include "features/sale_history/data/repository/sale_history_repository.h"
+#include "features/sale_history/data/repositories/sale_history_repository.h"
 
 #include <QCoro/QCoroFuture>
 

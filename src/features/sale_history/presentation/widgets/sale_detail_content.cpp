@@ -1,7 +1,7 @@
 #include "features/sale_history/presentation/widgets/sale_detail_content.h"
 
-#include "features/sale_history/presentation/widgets/cards/sale_general_info_card.h"
-#include "features/sale_history/presentation/widgets/cards/sale_items_card.h"
+#include "features/sale_history/presentation/cards/sale_general_info_card.h"
+#include "features/sale_history/presentation/cards/sale_items_card.h"
 #include "features/sale_history/presentation/widgets/payment_summary_card.h"
 #include "features/sale_history/presentation/widgets/sale_header_chips.h"
 

@@ -5,7 +5,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/sale_history/presentation/widgets/details/sale_details_panel.h"
+#include "features/sale_history/presentation/details/sale_details_panel.h"
 #include "features/sale_history/presentation/widgets/sale_detail_content.h"
 #include "features/sale_history/presentation/widgets/sale_refund_action.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"

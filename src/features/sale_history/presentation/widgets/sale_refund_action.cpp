@@ -8,7 +8,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
-#include "features/sale_history/data/datasource/sale_refund.h"
+#include "features/sale_history/data/datasources/sale_refund.h"
 #include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
 
 #include <QAbstractButton>

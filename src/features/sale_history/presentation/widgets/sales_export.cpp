@@ -6,7 +6,7 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/sale_history/data/repository/sale_history_repository.h"
+#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "features/sale_history/presentation/widgets/sales_summary_section.h"
 
 #include <QCoro/QCoroFuture>

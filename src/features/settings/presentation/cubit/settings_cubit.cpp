@@ -8,7 +8,7 @@
 #include "core/state/effective_settings.h"
 #include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/models/settings_business_data.h"
-#include "features/settings/data/repository/settings_repository.h"
+#include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/services/store_logo_files.h"
 

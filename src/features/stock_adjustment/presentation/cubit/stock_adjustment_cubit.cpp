@@ -6,7 +6,7 @@
 #include "core/format/number_input.h"
 #include "core/state/settled.h"
 #include "core/format/negative_stock.h"
-#include "features/stock_adjustment/data/repository/stock_adjustment_repository.h"
+#include "features/stock_adjustment/data/repositories/stock_adjustment_repository.h"
 
 #include <QCoro/QCoroFuture>
 

@@ -4,11 +4,11 @@
 #include "core/localization/localization.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/stock_adjustment_history/presentation/screens/history_error_state.h"
-#include "features/stock_adjustment_history/presentation/widgets/details/adjustment_details_dialog.h"
-#include "features/stock_adjustment_history/presentation/widgets/filters/filters_section.h"
-#include "features/stock_adjustment_history/presentation/widgets/header/history_header.h"
-#include "features/stock_adjustment_history/presentation/widgets/summary/adjustment_details_section.h"
-#include "features/stock_adjustment_history/presentation/widgets/table/adjustment_table_section.h"
+#include "features/stock_adjustment_history/presentation/details/adjustment_details_dialog.h"
+#include "features/stock_adjustment_history/presentation/filters/filters_section.h"
+#include "features/stock_adjustment_history/presentation/header/history_header.h"
+#include "features/stock_adjustment_history/presentation/summary/adjustment_details_section.h"
+#include "features/stock_adjustment_history/presentation/table/adjustment_table_section.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -12,7 +12,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "features/product/data/repositories/product_repository.h"
-#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/widgets/product_selector.h"
 
 #include <QHBoxLayout>

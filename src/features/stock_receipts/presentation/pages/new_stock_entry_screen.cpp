@@ -15,7 +15,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
-#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/product_cubit.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/widgets/receipt_panel.h"

@@ -3,7 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "features/product/data/repositories/product_repository.h"
-#include "features/product/presentation/products/cubit/product_cubit.h"
+#include "features/product/presentation/products/product_cubit.h"
 
 #include <QVBoxLayout>
 

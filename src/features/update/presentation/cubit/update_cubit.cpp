@@ -1,7 +1,7 @@
 #include "features/update/presentation/cubit/update_cubit.h"
 
 #include "core/logger/debug_logger.h"
-#include "features/update/data/repository/update_repository.h"
+#include "features/update/data/repositories/update_repository.h"
 
 namespace UpdateStates {
 

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "features/product/data/models/product_list.h"
+#include "features/product/presentation/widgets/product_characteristic_chips.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QWidget>
+
+#include <memory>
+
+class AppAnimation;
+class AppIconButton;
+class AppLabel;
+class EmptyStateView;
+class ProductCard;
+class ProductCubit;
+class ProductGrid;
+struct ProductSuccess;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The current page of the product list as rows or a grid of cards, with the pager, the
+// loading, empty and failure views, and the view, edit and delete flows.
+class ProductListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductListView(std::shared_ptr<ProductCubit> cubit, QWidget* parent = nullptr);
+
+    // What is showing (tests).
+    enum class Shown { notFound, loading, failure, list, grid, noProductsYet };
+    Shown shown() const;
+    // False while the chips of a new page's cards are read; what showed before stays
+    // until they are in.
+    bool showsCurrentState() const { return !pending_; }
+    QList<ProductCard*> rows() const { return rowOrder_; }
+    ProductGrid* grid() const { return grid_; }
+    bool pagerVisible() const;
+    QString pagerText() const;
+    AppIconButton* previousButton() const { return previous_; }
+    AppIconButton* nextButton() const { return next_; }
+    QWidget* retryButton() const { return retry_; }
+    AppLabel* failureLabel() const { return failureMessage_; }
+    // What a shop without any product shows, with "Add your first product".
+    EmptyStateView* noProductsYet() const { return noProductsYet_; }
+
+    QCoro::Task<> viewProduct(QString productId);
+    QCoro::Task<> editProduct(QString productId);
+    QCoro::Task<> confirmDelete(QString productId);
+
+Q_SIGNALS:
+    void addProductRequested();
+
+private:
+    void render();
+    QCoro::Task<> showWhenChipsAreIn(quint64 turn, QList<ProductModel> lacking);
+    void showPage(const ProductSuccess& state, const ProductCharacteristicChips::Data& chips);
+    bool hasRowFor(const ProductModel& product) const;
+    void setRows(const ProductList& products, const ProductCharacteristicChips::Data& chips);
+    std::optional<ProductModel> findOnPage(const QString& id) const;
+
+    std::shared_ptr<ProductCubit> cubit_;
+    QStackedWidget* stack_;
+    AppAnimation* notFound_;
+    EmptyStateView* noProductsYet_;
+    AppAnimation* loading_;
+    QWidget* failure_;
+    AppLabel* failureMessage_;
+    QWidget* retry_;
+    QWidget* content_;
+    QStackedWidget* views_;
+    QScrollArea* listArea_;
+    QVBoxLayout* listLayout_;
+    ProductGrid* grid_;
+    QWidget* pager_;
+    AppLabel* pagerLabel_;
+    AppIconButton* previous_;
+    AppIconButton* next_;
+    QHash<QString, ProductCard*> rowsById_;
+    QHash<QString, QString> rowKeys_;
+    QList<ProductCard*> rowOrder_;
+    ProductList page_;
+    quint64 renders_ = 0;
+    bool pending_ = false;
+};

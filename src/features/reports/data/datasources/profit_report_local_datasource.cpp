@@ -1,0 +1,162 @@
+#include "features/reports/data/datasources/profit_report_local_datasource.h"
+
+#include "core/database/database_service.h"
+#include "core/utils/sales_figures.h"
+#include "core/utils/strict_row.h"
+#include "features/reports/data/datasources/report_sql.h"
+#include "features/reports/data/datasources/sales_day_figures.h"
+
+#include <SQLiteCpp/Database.h>
+
+namespace reports {
+
+namespace {
+
+QString sortColumn(const std::optional<QString>& key) {
+    if (key == QStringLiteral("cost")) return QStringLiteral("cost");
+    if (key == QStringLiteral("profit")) return QStringLiteral("profit");
+    return QStringLiteral("revenue");
+}
+
+// No margin on no revenue (a discount as large as the sale leaves none).
+double margin(double profit, double revenue) { return revenue <= 0 ? 0.0 : profit / revenue * 100.0; }
+
+}  // namespace
+
+ProfitReportLocalDataSource::ProfitReportLocalDataSource(std::shared_ptr<DatabaseService> database)
+    : database_(std::move(database)) {}
+
+SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool wideRange) {
+    // Over most of the history a scan of the sales beats visiting them through the time index.
+    const QString time = wideRange ? QStringLiteral("+s.created_at") : QStringLiteral("s.created_at");
+    return ReportQueryHelpers::combine({
+        ReportQueryHelpers::dateRangeWhere(time, filters.dateRange.startIso(), filters.dateRange.endIso()),
+        ReportQueryHelpers::saleIdSearch(filters.searchQuery, indexed),
+        // Every invoice listed counts in the figures.
+        ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"),
+                                        SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus))),
+    });
+}
+
+namespace {
+
+SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays, bool mostSalesMatch) {
+    return {filters.dateRange.startIso(),
+            filters.dateRange.endIso(),
+            filters.searchQuery,
+            SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus)),
+            std::nullopt,
+            keptDays,
+            mostSalesMatch};
+}
+
+}  // namespace
+
+std::optional<SqlFragment> ProfitReportLocalDataSource::shareStatement(const ReportFilterState& filters) {
+    return SalesDayFigures::shareStatement(dayQuery(filters, true, false));
+}
+
+SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterState& filters, bool keptDays,
+                                                          bool mostSalesMatch) {
+    const SqlFragment days = SalesDayFigures::statement(dayQuery(filters, keptDays, mostSalesMatch));
+    return {QStringLiteral("SELECT COALESCE(SUM(orders), 0) AS orders, COALESCE(SUM(revenue), 0) AS revenue, "
+                           "COALESCE(SUM(discount), 0) AS discount, COALESCE(SUM(cost), 0) AS cost FROM (%1)")
+                .arg(days.sql),
+            days.args};
+}
+
+std::optional<SqlFragment> ProfitReportLocalDataSource::wideRangeStatement(const ReportFilterState& filters) {
+    return SalesDayFigures::wideRangeStatement(filters.dateRange.startIso(), filters.dateRange.endIso());
+}
+
+SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& filters, int page, bool ascending,
+                                                       const std::optional<QString>& sortKey, bool kept,
+                                                       bool wideRange) {
+    const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    // Revenue is net of discount, before tax.
+    const QString revenue = QString::fromLatin1(SalesFigures::kSaleRevenue);
+    const QString column = sortColumn(sortKey);
+    if (column == QStringLiteral("revenue")) {
+        // By revenue the page is known before any cost: only its twenty sales are costed.
+        // Equal revenues keep the order the sales were stored in.
+        const SqlFragment where = whereClause(filters, kept, wideRange);
+        return {QStringLiteral("SELECT s.id AS invoice_id, %4 AS revenue, COALESCE(%1, 0) AS cost, "
+                               "(%4 - COALESCE(%1, 0)) AS profit "
+                               "FROM (SELECT s.rowid AS at, s.* FROM sales s %2 ORDER BY %4 %3, at "
+                               "LIMIT ? OFFSET ?) s ORDER BY %4 %3, s.at")
+                    .arg(SalesDayFigures::saleCost(kept), where.sql, direction, revenue),
+                ReportSql::pageArgs(where, page)};
+    }
+    // By cost or profit every matching sale is costed. The kept profit figures hold what the
+    // page needs in one narrow table, read whole (the search there is LIKE on the id alone);
+    // only the sales with lines without a cost at sale look their lines up. Equal costs or
+    // profits go by invoice.
+    const SqlFragment where = whereClause(filters, false, wideRange);
+    const QString rows =
+        kept ? QStringLiteral("SELECT s.id AS invoice_id, s.revenue AS revenue, s.known_cost + CASE WHEN "
+                              "s.uncosted_lines > 0 THEN (SELECT TOTAL(si.quantity * p.cost_price) FROM sale_items si "
+                              "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id AND "
+                              "si.cost_price_at_sale IS NULL) ELSE 0 END AS cost FROM sale_profit_figures s %1")
+                   .arg(where.sql)
+             : QStringLiteral("SELECT s.id AS invoice_id, %1 AS revenue, COALESCE(%2, 0) AS cost FROM sales s %3")
+                   .arg(revenue, SalesDayFigures::saleCost(false), where.sql);
+    return {QStringLiteral("SELECT invoice_id, revenue, cost, revenue - cost AS profit FROM (%1) "
+                           "ORDER BY %2 %3, invoice_id LIMIT ? OFFSET ?")
+                .arg(rows, column, direction),
+            ReportSql::pageArgs(where, page)};
+}
+
+ProfitReportLocalDataSource::Statements::Statements(ReportFilterState filters, bool keptTotals)
+    : filters_(std::move(filters)), kept_(keptTotals) {}
+
+std::optional<SqlFragment> ProfitReportLocalDataSource::Statements::share() const {
+    if (!kept_) return std::nullopt;
+    return shareStatement(filters_);
+}
+
+std::optional<SqlFragment> ProfitReportLocalDataSource::Statements::wideRange() const {
+    if (!kept_) return std::nullopt;
+    return wideRangeStatement(filters_);
+}
+
+SqlFragment ProfitReportLocalDataSource::Statements::summary(bool mostSalesMatch) const {
+    return summaryStatement(filters_, kept_, mostSalesMatch);
+}
+
+SqlFragment ProfitReportLocalDataSource::Statements::rows(int page, bool ascending,
+                                                          const std::optional<QString>& sortKey, bool wideRange) const {
+    return rowsStatement(filters_, page, ascending, sortKey, kept_, wideRange);
+}
+
+QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
+                                                              std::optional<QString> sortKey) {
+    return database_->run([service = database_.get(), filters = std::move(filters), page, ascending,
+                           sortKey](SQLite::Database&) {
+        const Statements statements(filters, service->keptTotalsUsable());
+        ProfitReportData data;
+        const SqlFragment summary = statements.summary(ReportSql::answersYes(*service, statements.share()));
+        const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
+        data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue")) -
+                               ReportSql::numberOrZero(s, QStringLiteral("discount"));
+        data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));
+        data.summary.profit = data.summary.revenue - data.summary.cost;
+        data.summary.marginPercent = margin(data.summary.profit, data.summary.revenue);
+
+        // The summary counts the sales the count statement would.
+        data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
+        const SqlFragment rows =
+            statements.rows(page, ascending, sortKey, ReportSql::answersYes(*service, statements.wideRange()));
+        ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
+            ProfitReportRow r;
+            r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
+            r.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
+            r.cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
+            r.profit = r.revenue - r.cost;
+            r.marginPercent = margin(r.profit, r.revenue);
+            data.rows.append(r);
+        });
+        return data;
+    });
+}
+
+}  // namespace reports

@@ -1,0 +1,90 @@
+#include "features/reports/data/datasources/report_query_helpers.h"
+
+#include "core/utils/like_pattern.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace reports::ReportQueryHelpers {
+
+// What the user typed is matched literally: "_" and "%" are escaped for ESCAPE '\', NULs
+// are dropped and the text is cut before it is trimmed.
+std::optional<SqlFragment> likeWhere(const QString& column, const QString& query) {
+    const QString trimmed = LikePattern::searchText(query).trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return SqlFragment{QStringLiteral("LOWER(%1) LIKE LOWER(?) ESCAPE '\\'").arg(column), {LikePattern::contains(trimmed)}};
+}
+
+std::optional<SqlFragment> productSearchWhere(const QString& first, const QString& second, const QString& query) {
+    const auto a = likeWhere(first, query);
+    const auto b = likeWhere(second, query);
+    if (!a || !b) return std::nullopt;
+    return SqlFragment{QStringLiteral("(") + a->sql + QStringLiteral(" OR ") + b->sql + QStringLiteral(")"),
+                       a->args + b->args};
+}
+
+std::optional<SqlFragment> indexedSearch(const QString& rowid, const QString& index,
+                                         const std::optional<SqlFragment>& search, const QString& query) {
+    if (!search) return search;
+    const QString text = LikePattern::searchText(query).trimmed();
+    if (text.toUcs4().size() < 3) return search;
+    // One phrase of the whole text: its pieces in a row, with no query syntax of its own.
+    QString phrase = text;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return SqlFragment{QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?) AND %3")
+                           .arg(rowid, index, search->sql),
+                       QVariantList{QLatin1Char('"') + phrase + QLatin1Char('"')} + search->args};
+}
+
+std::optional<SqlFragment> productTextSearch(const QString& query, bool indexed) {
+    const auto like = productSearchWhere(QStringLiteral("p.name"), QStringLiteral("p.sku"), query);
+    if (!indexed) return like;
+    return indexedSearch(QStringLiteral("p.rowid"), QStringLiteral("product_search"), like, query);
+}
+
+std::optional<SqlFragment> saleIdSearch(const QString& query, bool indexed) {
+    const auto like = likeWhere(QStringLiteral("s.id"), query);
+    if (!indexed) return like;
+    return indexedSearch(QStringLiteral("s.rowid"), QStringLiteral("sale_search"), like, query);
+}
+
+std::optional<SqlFragment> equalsWhere(const QString& column, const std::optional<QString>& value) {
+    if (!value || value->trimmed().isEmpty()) return std::nullopt;
+    return SqlFragment{column + QStringLiteral(" = ?"), {*value}};
+}
+
+SqlFragment dateRangeWhere(const QString& column, const QString& start, const QString& end) {
+    return SqlFragment{column + QStringLiteral(" BETWEEN ? AND ?"), {start, end}};
+}
+
+SqlFragment combine(const QList<std::optional<SqlFragment>>& fragments) {
+    QStringList parts;
+    QVariantList args;
+    for (const auto& fragment : fragments) {
+        if (!fragment) continue;
+        parts << fragment->sql;
+        args += fragment->args;
+    }
+    if (parts.isEmpty()) return {};
+    return SqlFragment{QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND ")), args};
+}
+
+SqlFragment unionAll(const QList<SqlFragment>& parts) {
+    SqlFragment all;
+    for (const SqlFragment& part : parts) {
+        if (!all.sql.isEmpty()) all.sql += QStringLiteral(" UNION ALL ");
+        all.sql += part.sql;
+        all.args += part.args;
+    }
+    return all;
+}
+
+std::optional<WholeDays> wholeDays(const QString& start, const QString& end) {
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QString first = QDate::fromString(start.left(10), format).addDays(1).toString(format);
+    const QString last = end.left(10);
+    if (first.isEmpty() || first >= last) return std::nullopt;
+    return WholeDays{first, last};
+}
+
+}  // namespace reports::ReportQueryHelpers

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "features/reports/data/datasources/paged_report_data_source.h"
+#include "features/reports/data/models/report_option.h"
+#include "features/reports/data/models/supplier_purchases_model.h"
+
+#include <QFuture>
+
+#include <memory>
+
+namespace reports {
+
+// Stock receipts in the period summed per supplier.
+class SupplierPurchasesLocalDataSource : public PagedReportDataSource<SupplierPurchasesData> {
+public:
+    explicit SupplierPurchasesLocalDataSource(std::shared_ptr<DatabaseService> database);
+
+    static SqlFragment whereClause(const ReportFilterState& filters);
+    // The statements fetch() runs and how their answers read.
+    static const Queries& queries();
+    QFuture<ReportOptions> fetchSupplierOptions();
+};
+
+}  // namespace reports

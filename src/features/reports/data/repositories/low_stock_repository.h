@@ -1,0 +1,27 @@
+#pragma once
+
+#include "features/reports/data/datasources/low_stock_local_datasource.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace reports {
+
+// Hands the data source's answers on unchanged; errors pass.
+class LowStockRepository {
+public:
+    explicit LowStockRepository(std::shared_ptr<LowStockLocalDataSource> dataSource) : dataSource_(std::move(dataSource)) {}
+
+    QFuture<LowStockData> fetch(ReportFilterState filters, int page) { return dataSource_->fetch(filters, page); }
+    // Every row the filters keep, each handed to onRow on the database worker.
+    QFuture<void> forEachRow(ReportFilterState filters, std::function<void(const LowStockRow&)> onRow) {
+        return dataSource_->forEachRow(std::move(filters), std::move(onRow));
+    }
+    QFuture<ReportOptions> fetchSupplierOptions() { return dataSource_->fetchSupplierOptions(); }
+
+private:
+    std::shared_ptr<LowStockLocalDataSource> dataSource_;
+};
+
+}  // namespace reports

@@ -1,0 +1,29 @@
+#include "features/sale_history/presentation/cards/sale_general_info_card.h"
+
+#include "core/localization/localization.h"
+#include "core/services/cashier/cashier.h"
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
+
+namespace SalesHistory {
+
+namespace {
+
+QList<QWidget*> rows(const SaleModel& sale) {
+    DesktopDetailFieldRow::Options idOptions;
+    idOptions.monospace = true;
+    idOptions.copyable = true;
+    QList<QWidget*> list{
+        new DesktopDetailFieldRow(trKey("sales.details.saleId"), sale.saleId, idOptions),
+        new DesktopDetailFieldRow(trKey("sales.details.dateTime"), formatSaleDate(sale.createdAt)),
+        new DesktopDetailFieldRow(trKey("sales.details.cashier"), Cashier::shown(sale.cashierName)),
+        new DesktopDetailFieldRow(trKey("sales.details.paymentMethod"), paymentLabel(sale.paymentMethod))};
+    if (sale.note && !sale.note->isEmpty()) list << new DesktopDetailFieldRow(trKey("sales.details.notes"), *sale.note);
+    return list;
+}
+
+}  // namespace
+
+SaleGeneralInfoCard::SaleGeneralInfoCard(const SaleModel& sale, QWidget* parent)
+    : DesktopDetailCard(QStringLiteral("info_outline"), trKey("sales.details.title"), rows(sale), parent) {}
+
+}  // namespace SalesHistory

@@ -1,0 +1,91 @@
+#include "features/settings/data/datasources/settings_local_datasource.h"
+
+#include "core/database/database_service.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <set>
+#include <stdexcept>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Column names are never taken from outside: only these can be written.
+const std::set<std::string>& writableColumns() {
+    static const std::set<std::string> columns{"store_name",  "currency",       "currency_symbol",
+                                               "tax_enabled", "tax_percentage", "prices_include_tax"};
+    return columns;
+}
+
+Json columnValue(const SQLite::Column& column) {
+    if (column.isInteger()) return column.getInt64();
+    if (column.isFloat()) return column.getDouble();
+    if (column.isText()) return column.getString();
+    if (column.isNull()) return nullptr;
+    return column.getString();
+}
+
+void bind(SQLite::Statement& statement, int index, const Json& value) {
+    if (value.is_null()) statement.bind(index);
+    else if (value.is_boolean()) statement.bind(index, value.get<bool>() ? 1 : 0);
+    else if (value.is_number_integer()) statement.bind(index, static_cast<int64_t>(value.get<long long>()));
+    else if (value.is_number()) statement.bind(index, value.get<double>());
+    else if (value.is_string()) statement.bind(index, value.get<std::string>());
+    else throw std::invalid_argument("settings: a column value must be a text, a number, a flag or null");
+}
+
+}  // namespace
+
+SettingsLocalDatasource::SettingsLocalDatasource(std::shared_ptr<DatabaseService> database)
+    : database_(std::move(database)) {}
+
+QCoro::Task<ApiResult<std::optional<Json>>> SettingsLocalDatasource::getSettings() {
+    auto database = database_;
+    try {
+        auto read = database->run([](SQLite::Database& db) -> std::optional<Json> {
+            SQLite::Statement query(db, "SELECT * FROM settings WHERE id = ? LIMIT 1");
+            query.bind(1, 1);
+            if (!query.executeStep()) return std::nullopt;
+            Json map = Json::object();
+            for (int i = 0; i < query.getColumnCount(); ++i) map[query.getColumnName(i)] = columnValue(query.getColumn(i));
+            return map;
+        });
+        std::optional<Json> row = co_await read;
+        co_return Success<std::optional<Json>>{std::move(row)};
+    } catch (const std::exception&) {
+        co_return ApiResult<std::optional<Json>>::failure(QStringLiteral("Could not load settings"));
+    }
+}
+
+QCoro::Task<ApiResult<long long>> SettingsLocalDatasource::saveSettings(Json columns) {
+    auto database = database_;
+    try {
+        if (!columns.is_object()) throw std::invalid_argument("settings: the columns must be a map");
+        for (const auto& [name, value] : columns.items())
+            if (!writableColumns().contains(name)) throw std::invalid_argument("settings: unknown column \"" + name + "\"");
+        // Named first: GCC 12 destroys a capturing lambda twice when it is a temporary of a
+        // co_await expression.
+        auto write = [columns](SQLite::Database& db) -> long long {
+            std::string names = "id";
+            std::string marks = "?";
+            for (const auto& [name, value] : columns.items()) {
+                names += ", " + name;
+                marks += ", ?";
+            }
+            SQLite::Statement insert(db, "INSERT OR REPLACE INTO settings (" + names + ") VALUES (" + marks + ")");
+            insert.bind(1, 1);
+            int index = 2;
+            for (const auto& [name, value] : columns.items()) bind(insert, index++, value);
+            insert.exec();
+            return db.getLastInsertRowid();
+        };
+        auto written = database->run(std::move(write));
+        const long long rowId = co_await written;
+        co_return Success<long long>{rowId};
+    } catch (const std::exception& error) {
+        co_return ApiResult<long long>::failure(QString::fromUtf8(error.what()));
+    }
+}

@@ -1,0 +1,250 @@
+#include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
+
+#include "core/database/database_service.h"
+#include "core/logger/debug_logger.h"
+#include "core/state/effective_settings.h"
+#include "core/format/negative_stock.h"
+#include "core/format/number_input.h"
+#include "core/utils/stored_numbers.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <exception>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace StockAdjustment {
+
+namespace {
+
+// A line that cannot be written never stops a stock change; the wait keeps the order.
+void logAndWait(const QString& line) {
+    try {
+        DebugLogger::log(line).waitForFinished();
+    } catch (const std::exception&) {
+    }
+}
+
+QCoro::Task<> logAwaited(QString line) {
+    try {
+        auto written = DebugLogger::log(line);
+        co_await written;
+    } catch (const std::exception&) {
+    }
+}
+
+void bindValue(SQLite::Statement& statement, int index, const nlohmann::ordered_json& value) {
+    if (value.is_null()) {
+        statement.bind(index);
+    } else if (value.is_string()) {
+        statement.bind(index, value.get<std::string>());
+    } else if (value.is_number_integer()) {
+        statement.bind(index, value.get<std::int64_t>());
+    } else {
+        statement.bind(index, value.get<double>());
+    }
+}
+
+// A plain insert of a row map; the column names are our own keys.
+void insertRow(SQLite::Database& db, const std::string& table, const nlohmann::ordered_json& row) {
+    StoredNumbers::requireFinite(row);
+    std::string columns;
+    std::string marks;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!columns.empty()) {
+            columns += ", ";
+            marks += ", ";
+        }
+        columns += it.key();
+        marks += "?";
+    }
+    SQLite::Statement insert(db, "INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")");
+    int index = 1;
+    for (const auto& value : row) bindValue(insert, index++, value);
+    insert.exec();
+}
+
+// Quantities beyond what the editor accepts would overflow the header's totals.
+void requireQuantitiesInRange(const StockAdjustmentModel& adjustment) {
+    constexpr auto limit = static_cast<qint64>(NumberInput::kLimit);
+    for (const auto& item : adjustment.items)
+        if (item.adjustmentQuantity <= -limit || item.adjustmentQuantity >= limit)
+            throw std::invalid_argument("An adjustment quantity is out of range.");
+}
+
+// Checked before the first row is written.
+void requireStockStaysPositive(SQLite::Database& db, const QList<StockAdjustmentItemModel>& items) {
+    std::map<std::string, double> changes;
+    for (const auto& item : items) changes[item.productId.toStdString()] += static_cast<double>(item.adjustmentQuantity);
+    NegativeStock::require(db, changes);
+}
+
+// A stored draft is edited in place: its row and lines go, the new ones take its id. A
+// completed adjustment with the id stays and the insert after this fails on it.
+void dropStoredDraft(SQLite::Database& db, const QString& id) {
+    const std::string key = id.toStdString();
+    SQLite::Statement lines(db,
+        "DELETE FROM stock_adjustment_items WHERE stock_adjustment_id = ? AND EXISTS "
+        "(SELECT 1 FROM stock_adjustments WHERE id = ? AND status = 'draft')");
+    lines.bind(1, key);
+    lines.bind(2, key);
+    lines.exec();
+    SQLite::Statement header(db, "DELETE FROM stock_adjustments WHERE id = ? AND status = 'draft'");
+    header.bind(1, key);
+    header.exec();
+}
+
+void addAdjustment(SQLite::Database& db, const StockAdjustmentModel& adjustment, bool allowNegativeStock) {
+    requireQuantitiesInRange(adjustment);
+    if (!allowNegativeStock) requireStockStaysPositive(db, adjustment.items);
+    dropStoredDraft(db, adjustment.id);
+    insertRow(db, "stock_adjustments", adjustment.toMap());
+}
+
+std::optional<QString> optionalText(SQLite::Statement& row, const char* column) {
+    const SQLite::Column value = row.getColumn(column);
+    if (value.isNull()) return std::nullopt;
+    return QString::fromStdString(value.getString());
+}
+
+std::optional<StockAdjustmentModel> readStoredDraft(SQLite::Database& db, const QString& id) {
+    SQLite::Statement header(db,
+        "SELECT id, created_by, reason, created_at FROM stock_adjustments WHERE id = ? AND status = 'draft'");
+    header.bind(1, id.toStdString());
+    if (!header.executeStep()) return std::nullopt;
+    StockAdjustmentModel draft;
+    draft.id = id;
+    draft.createdBy = optionalText(header, "created_by").value_or(QStringLiteral("Admin"));
+    if (const auto reason = optionalText(header, "reason")) draft.reason = reasonFromName(*reason);
+    if (const auto created = optionalText(header, "created_at")) {
+        QDateTime time = QDateTime::fromString(created->left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!time.isValid()) time = QDateTime::fromString(created->left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        if (time.isValid()) draft.createdAt = time;
+    }
+    SQLite::Statement lines(db,
+        "SELECT i.id, i.product_id, i.adjustment_quantity, p.name, p.sku, p.barcode, p.current_stock, p.min_stock, "
+        "p.cost_price, c.name AS category_name, u.name AS unit_name "
+        "FROM stock_adjustment_items i JOIN products p ON p.id = i.product_id "
+        "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id "
+        "WHERE i.stock_adjustment_id = ? ORDER BY i.rowid");
+    lines.bind(1, id.toStdString());
+    while (lines.executeStep()) {
+        StockAdjustmentItemModel line;
+        line.id = QString::fromStdString(lines.getColumn("id").getString());
+        line.productId = QString::fromStdString(lines.getColumn("product_id").getString());
+        line.productName = QString::fromStdString(lines.getColumn("name").getString());
+        line.sku = optionalText(lines, "sku").value_or(QString());
+        line.barcode = optionalText(lines, "barcode");
+        line.categoryName = optionalText(lines, "category_name");
+        line.unitName = optionalText(lines, "unit_name");
+        line.currentStock = lines.getColumn("current_stock").getDouble();
+        line.minStock = lines.getColumn("min_stock").getDouble();
+        line.costPrice = lines.getColumn("cost_price").getDouble();
+        line.adjustmentQuantity = static_cast<qint64>(lines.getColumn("adjustment_quantity").getDouble());
+        draft.items.append(std::move(line));
+    }
+    return draft;
+}
+
+void addAdjustmentOneItem(SQLite::Database& db, const QString& adjustmentId, const StockAdjustmentItemModel& item) {
+    insertRow(db, "stock_adjustment_items", item.toMap(adjustmentId));
+}
+
+void updateProduct(SQLite::Database& db, qint64 quantity, const QString& productId) {
+    SQLite::Statement update(db,
+        "UPDATE products SET current_stock = current_stock + ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?");
+    update.bind(1, static_cast<std::int64_t>(quantity));
+    update.bind(2, productId.toStdString());
+    update.exec();
+}
+
+void addAdjustmentItems(SQLite::Database& db, const QString& adjustmentId, const QList<StockAdjustmentItemModel>& items) {
+    const QString prefix = QStringLiteral("  item ");
+    for (const auto& item : items) {
+        logAndWait(prefix + item.productId + QStringLiteral(": inserting row"));
+        addAdjustmentOneItem(db, adjustmentId, item);
+        logAndWait(prefix + item.productId + QStringLiteral(": updating product stock"));
+        updateProduct(db, item.adjustmentQuantity, item.productId);
+        logAndWait(prefix + item.productId + QStringLiteral(": done"));
+    }
+}
+
+}  // namespace
+
+QCoro::Task<ApiResult<std::optional<StockAdjustmentModel>>> StockAdjustmentDatasource::readDraft(QString id) {
+    auto database = database_;
+    std::optional<StockAdjustmentModel> draft;
+    QString failure;
+    try {
+        auto work = database->run([id](SQLite::Database& db) { return readStoredDraft(db, id); });
+        draft = co_await work;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) co_return Failure{ApiErrorModel(failure)};
+    co_return Success<std::optional<StockAdjustmentModel>>{std::move(draft)};
+}
+
+QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::saveDraft(StockAdjustmentModel adjustment) {
+    auto database = database_;
+    adjustment.status = AdjustmentStatus::draft;
+    QString failure;
+    try {
+        auto work = database->run([adjustment](SQLite::Database& db) {
+            requireQuantitiesInRange(adjustment);
+            SQLite::Transaction transaction(db);
+            dropStoredDraft(db, adjustment.id);
+            insertRow(db, "stock_adjustments", adjustment.toMap());
+            for (const auto& item : adjustment.items) addAdjustmentOneItem(db, adjustment.id, item);
+            transaction.commit();
+        });
+        co_await work;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) co_return Failure{ApiErrorModel(failure)};
+    co_return Success<bool>{true};
+}
+
+StockAdjustmentDatasource::StockAdjustmentDatasource(std::shared_ptr<DatabaseService> database)
+    : database_(std::move(database)) {}
+
+QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::insertStockAdjustment(StockAdjustmentModel adjustment) {
+    auto database = database_;
+    auto started = logAwaited(QStringLiteral("insertStockAdjustment: START, itemCount=") +
+                              QString::number(adjustment.items.size()));
+    co_await started;
+    std::optional<ApiErrorModel> error;
+    const bool allowNegativeStock = EffectiveSettings::current().allowNegativeStock;
+    try {
+        auto work = database->run([adjustment, allowNegativeStock](SQLite::Database& db) {
+            SQLite::Transaction transaction(db);
+            logAndWait(QStringLiteral("insertStockAdjustment: txn started, inserting header"));
+            addAdjustment(db, adjustment, allowNegativeStock);
+            logAndWait(QStringLiteral("insertStockAdjustment: header inserted, inserting items"));
+            addAdjustmentItems(db, adjustment.id, adjustment.items);
+            logAndWait(QStringLiteral("insertStockAdjustment: all items inserted, txn closing"));
+            transaction.commit();
+        });
+        co_await work;
+    } catch (const NegativeStock::Refused& refused) {
+        error = NegativeStock::failureOf(refused);
+    } catch (const std::exception& e) {
+        error = ApiErrorModel(QString::fromUtf8(e.what()));
+    }
+    if (error) {
+        auto logged = logAwaited(QStringLiteral("insertStockAdjustment: EXCEPTION: ") + error->message);
+        co_await logged;
+        co_return Failure{*error};
+    }
+    auto committed = logAwaited(QStringLiteral("insertStockAdjustment: txn committed, SUCCESS"));
+    co_await committed;
+    co_return Success<bool>{true};
+}
+
+}  // namespace StockAdjustment
