@@ -21,7 +21,6 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/thumbnail_view.h"
 #include "features/category/data/datasources/category_local_datasource.h"
-#include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
 #include "features/product/data/datasources/product_local_datasource.h"
@@ -32,7 +31,6 @@
 #include "features/product/presentation/widgets/product_filter_bar.h"
 #include "features/product/presentation/widgets/product_list_view.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
-#include "features/unit/data/repositories/unit_repository.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,9 +115,8 @@ void wireRegistry(const std::shared_ptr<DatabaseService>& database) {
     auto characteristics =
         std::make_shared<CharacteristicsRepositoryImpl>(std::make_shared<CharacteristicsLocalDatasourceImpl>(database));
     sl.registerInstance<ProductRepository>(products);
-    sl.registerInstance<CategoryRepository>(
-        std::make_shared<CategoryRepository>(std::make_shared<CategoryLocalDatasource>(database)));
-    sl.registerInstance<UnitRepository>(std::make_shared<UnitRepository>(std::make_shared<UnitLocalDatasource>(database)));
+    sl.registerInstance<CategoryLocalDatasource>(std::make_shared<CategoryLocalDatasource>(database));
+    sl.registerInstance<UnitLocalDatasource>(std::make_shared<UnitLocalDatasource>(database));
     sl.registerInstance<CharacteristicsRepository>(characteristics);
     sl.registerInstance<SaveProductWithCharacteristicsUseCase>(
         std::make_shared<SaveProductWithCharacteristicsUseCase>(products, characteristics));

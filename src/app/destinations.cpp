@@ -4,7 +4,7 @@
 #include "core/navigation/home_state.h"
 #include "features/backup/presentation/sections/backup_section.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
-#include "features/category/data/repositories/category_repository.h"
+#include "features/category/data/datasources/category_local_datasource.h"
 #include "features/characteristics/presentation/screens/categories_screen.h"
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
 #include "features/home/presentation/home_screen.h"
@@ -17,7 +17,7 @@
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "features/suppliers/presentation/supplier_screen.h"
-#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 
 void registerDestinations() {
     HomeScreen::setScreenFactory([](int index, const std::shared_ptr<HomeCubit>& home) -> QWidget* {
@@ -28,8 +28,8 @@ void registerDestinations() {
             return new ProductScreen(home);
         case 2:
             return new characteristics::CategoriesScreen(serviceLocator().get<characteristics::CharacteristicsCubit>(),
-                                                         serviceLocator().get<CategoryRepository>(),
-                                                         serviceLocator().get<UnitRepository>());
+                                                         serviceLocator().get<CategoryLocalDatasource>(),
+                                                         serviceLocator().get<UnitLocalDatasource>());
         case 3:
             return new SupplierScreen;
         case 4:

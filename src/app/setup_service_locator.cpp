@@ -30,7 +30,6 @@
 #include "features/backup/presentation/cubit/settings_backup_cubit.h"
 #include "features/backup/presentation/services/backup_scheduler.h"
 #include "features/category/data/datasources/category_local_datasource.h"
-#include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
@@ -65,11 +64,8 @@
 #include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"
 #include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
-#include "features/stock_receipts/data/repositories/stock_entry_repository.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
-#include "features/suppliers/data/repositories/supplier_repository.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
-#include "features/unit/data/repositories/unit_repository.h"
 #include "features/update/data/datasources/update_remote_datasource.h"
 #include "features/update/data/repositories/update_repository.h"
 #include "features/update/presentation/cubit/update_cubit.h"
@@ -127,12 +123,8 @@ QCoro::Task<> setupServiceLocator() {
         [] { return std::make_shared<ProductRepository>(serviceLocator().get<ProductLocalDatasource>()); });
     sl.registerLazySingleton<UnitLocalDatasource>(
         [] { return std::make_shared<UnitLocalDatasource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<UnitRepository>(
-        [] { return std::make_shared<UnitRepository>(serviceLocator().get<UnitLocalDatasource>()); });
     sl.registerLazySingleton<CategoryLocalDatasource>(
         [] { return std::make_shared<CategoryLocalDatasource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<CategoryRepository>(
-        [] { return std::make_shared<CategoryRepository>(serviceLocator().get<CategoryLocalDatasource>()); });
 
     sl.registerLazySingleton<SettingsLocalDatasource>(
         [] { return std::make_shared<SettingsLocalDatasource>(serviceLocator().get<DatabaseService>()); });
@@ -205,12 +197,8 @@ QCoro::Task<> setupServiceLocator() {
 
     sl.registerLazySingleton<SupplierLocalDatasource>(
         [] { return std::make_shared<SupplierLocalDatasource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<SupplierRepository>(
-        [] { return std::make_shared<SupplierRepository>(serviceLocator().get<SupplierLocalDatasource>()); });
     sl.registerLazySingleton<StockEntryDatasource>(
         [] { return std::make_shared<StockEntryDatasource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<StockEntryRepository>(
-        [] { return std::make_shared<StockEntryRepository>(serviceLocator().get<StockEntryDatasource>()); });
 
     // Sales history
     sl.registerLazySingleton<SaleHistoryDatasource>(

@@ -2,7 +2,6 @@
 #include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/category/data/datasources/category_local_datasource.h"
-#include "features/category/data/repositories/category_repository.h"
 #include "features/category/presentation/cubit/category_cubit.h"
 #include "features/dashboard/data/datasources/dashboard_datasource.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
@@ -19,13 +18,10 @@
 #include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
-#include "features/stock_receipts/data/repositories/stock_entry_repository.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
-#include "features/suppliers/data/repositories/supplier_repository.h"
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
-#include "features/unit/data/repositories/unit_repository.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
@@ -67,15 +63,13 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
     };
     std::vector<Page> pages;
 
-    auto suppliers = std::make_shared<SuppliersCubit>(
-        std::make_shared<SupplierRepository>(std::make_shared<SupplierLocalDatasource>(database)));
+    auto suppliers = std::make_shared<SuppliersCubit>(std::make_shared<SupplierLocalDatasource>(database));
     pages.push_back({"suppliers", suppliers, [suppliers] { suppliers->loadSuppliers(); }, [suppliers] {
                          return suppliers->state().status == SuppliersStatus::failure ? suppliers->state().errorMessage
                                                                                        : std::nullopt;
                      }});
 
-    auto receipts = std::make_shared<StockEntryCubit>(
-        std::make_shared<StockEntryRepository>(std::make_shared<StockEntryDatasource>(database)));
+    auto receipts = std::make_shared<StockEntryCubit>(std::make_shared<StockEntryDatasource>(database));
     pages.push_back({"receipts", receipts, [receipts] { receipts->loadEntries(); }, [receipts] {
                          return receipts->state().loadStatus == StockEntryLoadStatus::failure ? receipts->state().loadError
                                                                                               : std::nullopt;
@@ -93,13 +87,11 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
     pages.push_back({"products", products, [products] { products->getProducts(); },
                      [products] { return failureText<ProductState, ProductFailure>(products->state()); }});
 
-    auto categories = std::make_shared<CategoryCubit>(
-        std::make_shared<CategoryRepository>(std::make_shared<CategoryLocalDatasource>(database)));
+    auto categories = std::make_shared<CategoryCubit>(std::make_shared<CategoryLocalDatasource>(database));
     pages.push_back({"categories", categories, [categories] { categories->getCategories(); },
                      [categories] { return failureText<CategoryState, CategoryFailure>(categories->state()); }});
 
-    auto units = std::make_shared<UnitCubit>(
-        std::make_shared<UnitRepository>(std::make_shared<UnitLocalDatasource>(database)));
+    auto units = std::make_shared<UnitCubit>(std::make_shared<UnitLocalDatasource>(database));
     pages.push_back({"units", units, [units] { units->getUnits(); },
                      [units] { return failureText<UnitState, UnitFailure>(units->state()); }});
 

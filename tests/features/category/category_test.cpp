@@ -1,5 +1,4 @@
 #include "features/category/data/datasources/category_local_datasource.h"
-#include "features/category/data/repositories/category_repository.h"
 #include "features/category/presentation/cubit/category_cubit.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
@@ -20,10 +19,9 @@ namespace {
 class CategoryTest : public ::testing::Test {
 protected:
     TestDatabase db;
-    std::shared_ptr<CategoryRepository> repository =
-        std::make_shared<CategoryRepository>(std::make_shared<CategoryLocalDatasource>(db.shared()));
+    std::shared_ptr<CategoryLocalDatasource> datasource = std::make_shared<CategoryLocalDatasource>(db.shared());
 
-    qint64 add(const QString& name) { return TestEnv::wait(repository->addCategory(name)).data(); }
+    qint64 add(const QString& name) { return TestEnv::wait(datasource->addCategory(name)).data(); }
     void addProducts(qint64 categoryId, int count) {
         db.exec("INSERT OR IGNORE INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc')");
         for (int i = 0; i < count; ++i)
@@ -60,13 +58,13 @@ QStringList namesOf(const CategoryState& state) {
 }  // namespace
 
 TEST_F(CategoryTest, ListsInTableOrderWithTheDatabaseCreationTime) {
-    auto empty = TestEnv::wait(repository->getCategories());
+    auto empty = TestEnv::wait(datasource->getCategories());
     ASSERT_TRUE(empty.isSuccess());
     EXPECT_TRUE(empty.data().isEmpty());
 
     const qint64 shoes = add("Shoes");
     add("Bags");
-    const auto listed = TestEnv::wait(repository->getCategories());
+    const auto listed = TestEnv::wait(datasource->getCategories());
     ASSERT_TRUE(listed.isSuccess());
     ASSERT_EQ(listed.data().size(), 2);
     EXPECT_EQ(listed.data()[0].id, shoes);
@@ -78,7 +76,7 @@ TEST_F(CategoryTest, ListsInTableOrderWithTheDatabaseCreationTime) {
                                                     listed.data()[0].createdAt->toStdString() + "\"}");
 
     db.exec("DROP TABLE category_characteristics; DROP TABLE categories");
-    const auto failed = TestEnv::wait(repository->getCategories());
+    const auto failed = TestEnv::wait(datasource->getCategories());
     ASSERT_TRUE(failed.isFailure());
     EXPECT_EQ(failed.error().message, "could not find categories");
     EXPECT_FALSE(failed.error().retryable);
@@ -98,7 +96,7 @@ TEST_F(CategoryTest, NameCheckTrimsTheGivenNameAndComparesExactly) {
         {"Shoes", padded, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TestEnv::wait(repository->isCategoryNameTaken(c.name, c.excludeId)), c.taken) << c.name;
+        EXPECT_EQ(TestEnv::wait(datasource->isCategoryNameTaken(c.name, c.excludeId)), c.taken) << c.name;
 }
 
 TEST_F(CategoryTest, UpdateAndDeleteReportMissingRowsAndCategoriesInUse) {
@@ -112,9 +110,9 @@ TEST_F(CategoryTest, UpdateAndDeleteReportMissingRowsAndCategoriesInUse) {
         QString message;
     };
     const Case cases[] = {
-        {"rename missing", TestEnv::wait(repository->updateCategory(999, "X")), "Category not found"},
-        {"delete missing", TestEnv::wait(repository->deleteCategory(999)), "Category not found"},
-        {"delete used", TestEnv::wait(repository->deleteCategory(shoes)),
+        {"rename missing", TestEnv::wait(datasource->updateCategory(999, "X")), "Category not found"},
+        {"delete missing", TestEnv::wait(datasource->deleteCategory(999)), "Category not found"},
+        {"delete used", TestEnv::wait(datasource->deleteCategory(shoes)),
          QString::fromUtf8("Cannot delete \u2014 2 product(s) use this category.")},
     };
     for (const auto& c : cases) {
@@ -123,10 +121,10 @@ TEST_F(CategoryTest, UpdateAndDeleteReportMissingRowsAndCategoriesInUse) {
     }
     EXPECT_EQ(db.count("categories"), 2);
 
-    const auto renamed = TestEnv::wait(repository->updateCategory(bags, "Handbags"));
+    const auto renamed = TestEnv::wait(datasource->updateCategory(bags, "Handbags"));
     ASSERT_TRUE(renamed.isSuccess());
     EXPECT_EQ(renamed.data(), 1);
-    const auto deleted = TestEnv::wait(repository->deleteCategory(bags));
+    const auto deleted = TestEnv::wait(datasource->deleteCategory(bags));
     ASSERT_TRUE(deleted.isSuccess());
     EXPECT_EQ(deleted.data(), 1);
     EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(name) FROM categories"), "Shoes");
@@ -135,7 +133,7 @@ TEST_F(CategoryTest, UpdateAndDeleteReportMissingRowsAndCategoriesInUse) {
 TEST_F(CategoryTest, CubitEmitsItsStatesForEachOperation) {
     const qint64 shoes = add("Shoes");
     addProducts(shoes, 2);
-    CategoryCubit cubit(repository);
+    CategoryCubit cubit(datasource);
     Recorder recorder(cubit);
 
     TestEnv::wait(cubit.getCategories());
@@ -180,7 +178,7 @@ TEST_F(CategoryTest, CubitClosedDuringALoadEmitsNothingMore) {
     // Held, so the answer cannot come before the close.
     QSemaphore gate;
     QFuture<void> busy = db.service().run([&gate](SQLite::Database&) { gate.acquire(); });
-    auto* cubit = new CategoryCubit(repository);
+    auto* cubit = new CategoryCubit(datasource);
     Recorder recorder(*cubit);
     auto load = cubit->getCategories();
     cubit->close();
@@ -192,7 +190,7 @@ TEST_F(CategoryTest, CubitClosedDuringALoadEmitsNothingMore) {
 }
 
 TEST_F(CategoryTest, CubitShowsADatabaseErrorOfTheNameCheck) {
-    CategoryCubit cubit(repository);
+    CategoryCubit cubit(datasource);
     db.exec("DROP TABLE category_characteristics; DROP TABLE products; DROP TABLE categories");
     TestEnv::wait(cubit.addCategory("Shoes"));
     ASSERT_TRUE(std::holds_alternative<CategoryFailure>(cubit.state()));

@@ -21,7 +21,6 @@
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/screens/settings_body.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
-#include "features/unit/data/repositories/unit_repository.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -35,8 +34,7 @@ void SettingsPageFixture::SetUp() {
     settingsCubit = std::make_shared<SettingsCubit>(theme, preferences, repository);
     TestEnv::waitUntil([this] { return settingsCubit->loadStatus() != SettingsCubit::LoadStatus::loading; });
     sl.registerInstance<SettingsCubit>(settingsCubit);
-    sl.registerInstance<UnitRepository>(
-        std::make_shared<UnitRepository>(std::make_shared<UnitLocalDatasource>(database.shared())));
+    sl.registerInstance<UnitLocalDatasource>(std::make_shared<UnitLocalDatasource>(database.shared()));
     backupRepository = std::make_shared<BackupRepository>(
         database.shared(), std::make_shared<BackupLocalDatasource>(database.shared()),
         std::make_shared<BackupFileService>(), dir.filePath(QStringLiteral("cache")));

@@ -8,14 +8,11 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
-#include "features/suppliers/data/repositories/supplier_repository.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
 
-ReceiptsFixture::ReceiptsFixture()
-    : datasource(std::make_shared<StockEntryDatasource>(db.shared())),
-      repository(std::make_shared<StockEntryRepository>(datasource)) {
+ReceiptsFixture::ReceiptsFixture() : datasource(std::make_shared<StockEntryDatasource>(db.shared())) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks')");
     db.exec("INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc')");
     db.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, current_stock) "
@@ -26,9 +23,8 @@ ReceiptsFixture::ReceiptsFixture()
 
     auto& sl = serviceLocator();
     sl.reset();
-    sl.registerInstance<StockEntryRepository>(repository);
-    sl.registerInstance<SupplierRepository>(
-        std::make_shared<SupplierRepository>(std::make_shared<SupplierLocalDatasource>(db.shared())));
+    sl.registerInstance<StockEntryDatasource>(datasource);
+    sl.registerInstance<SupplierLocalDatasource>(std::make_shared<SupplierLocalDatasource>(db.shared()));
     sl.registerInstance<ProductRepository>(
         std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(db.shared())));
     adminLock.install();

@@ -2,7 +2,6 @@
 
 #include "core/storage/box_store.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
-#include "features/stock_receipts/data/repositories/stock_entry_repository.h"
 #include "support/test_admin_lock.h"
 #include "support/test_database.h"
 
@@ -35,7 +34,6 @@ protected:
 
     TestDatabase db;
     std::shared_ptr<StockEntryDatasource> datasource;
-    std::shared_ptr<StockEntryRepository> repository;
     TestAdminLock adminLock;
 };
 

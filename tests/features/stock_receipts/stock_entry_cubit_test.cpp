@@ -20,7 +20,7 @@ protected:
                               receipt("r2", "s2", {line("b", "Q", 1, 4.0)}, QDateTime(QDate(2024, 5, 11), QTime(0, 10))),
                               receipt("r3", "s1", {line("c", "Q", 3, 2.0)}, QDateTime(QDate(2024, 5, 12), QTime(8, 0)))})
             ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(r)).isSuccess());
-        cubit = std::make_shared<StockEntryCubit>(repository);
+        cubit = std::make_shared<StockEntryCubit>(datasource);
         TestEnv::wait(cubit->loadEntries());
     }
     void TearDown() override { cubit->close(); }

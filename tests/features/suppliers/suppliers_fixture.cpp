@@ -9,12 +9,10 @@
 
 #include <QCoreApplication>
 
-SuppliersFixture::SuppliersFixture()
-    : datasource(std::make_shared<SupplierLocalDatasource>(db.shared())),
-      repository(std::make_shared<SupplierRepository>(datasource)) {
+SuppliersFixture::SuppliersFixture() : datasource(std::make_shared<SupplierLocalDatasource>(db.shared())) {
     auto& sl = serviceLocator();
     sl.reset();
-    sl.registerInstance<SupplierRepository>(repository);
+    sl.registerInstance<SupplierLocalDatasource>(datasource);
     adminLock.install();
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/storage/box_store.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
-#include "features/suppliers/data/repositories/supplier_repository.h"
 #include "support/test_admin_lock.h"
 #include "support/test_database.h"
 
@@ -35,7 +34,6 @@ protected:
 
     TestDatabase db;
     std::shared_ptr<SupplierLocalDatasource> datasource;
-    std::shared_ptr<SupplierRepository> repository;
     TestAdminLock adminLock;
 };
 

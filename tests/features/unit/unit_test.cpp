@@ -1,5 +1,4 @@
 #include "features/unit/data/datasources/unit_local_datasource.h"
-#include "features/unit/data/repositories/unit_repository.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
@@ -14,11 +13,10 @@ namespace {
 class UnitTest : public ::testing::Test {
 protected:
     TestDatabase db;
-    std::shared_ptr<UnitRepository> repository =
-        std::make_shared<UnitRepository>(std::make_shared<UnitLocalDatasource>(db.shared()));
+    std::shared_ptr<UnitLocalDatasource> datasource = std::make_shared<UnitLocalDatasource>(db.shared());
 
     qint64 add(const QString& name, const QString& symbol) {
-        return TestEnv::wait(repository->addUnit(name, symbol)).data();
+        return TestEnv::wait(datasource->addUnit(name, symbol)).data();
     }
     void addProducts(qint64 unitId, int count) {
         db.exec("INSERT OR IGNORE INTO categories (id, name) VALUES (1, 'General')");
@@ -53,14 +51,16 @@ TEST_F(UnitTest, SymbolsAreStoredTrimmedAndAMissingOneAsEmptyText) {
     EXPECT_EQ(db.scalar("SELECT '[' || symbol || ']' FROM units WHERE id = " + std::to_string(kilo)), "[kg]");
     EXPECT_EQ(db.scalar("SELECT '[' || symbol || ']' FROM units WHERE id = " + std::to_string(box)), "[]");
 
-    ASSERT_TRUE(TestEnv::wait(repository->updateUnit(kilo, "Kilogram", "")).isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->updateUnit(box, "Box", " bx ")).isSuccess());
+    EXPECT_EQ(db.scalar("SELECT '[' || symbol || ']' FROM units WHERE id = " + std::to_string(box)), "[bx]");
+    ASSERT_TRUE(TestEnv::wait(datasource->updateUnit(kilo, "Kilogram", "")).isSuccess());
     EXPECT_EQ(db.scalar("SELECT quote(symbol) FROM units WHERE id = " + std::to_string(kilo)), "''");
 
-    const auto units = TestEnv::wait(repository->getUnits());
+    const auto units = TestEnv::wait(datasource->getUnits());
     ASSERT_TRUE(units.isSuccess());
     ASSERT_EQ(units.data().size(), 2);
     EXPECT_EQ(units.data()[1].name, "Box");
-    EXPECT_EQ(units.data()[1].symbol, "");
+    EXPECT_EQ(units.data()[1].symbol, "bx");
     EXPECT_EQ(units.data()[0].toJson().dump(), "{\"id\":" + std::to_string(kilo) + ",\"name\":\"Kilogram\",\"symbol\":\"\"}");
 }
 
@@ -73,9 +73,9 @@ TEST_F(UnitTest, DataAccessFailuresCarryTheirMessages) {
         QString message;
     };
     const Case cases[] = {
-        {"edit missing", TestEnv::wait(repository->updateUnit(999, "X", "x")), "Unit not found"},
-        {"delete missing", TestEnv::wait(repository->deleteUnit(999)), "Unit not found"},
-        {"delete used", TestEnv::wait(repository->deleteUnit(piece)),
+        {"edit missing", TestEnv::wait(datasource->updateUnit(999, "X", "x")), "Unit not found"},
+        {"delete missing", TestEnv::wait(datasource->deleteUnit(999)), "Unit not found"},
+        {"delete used", TestEnv::wait(datasource->deleteUnit(piece)),
          QString::fromUtf8("Cannot delete \u2014 4 product(s) use this unit.")},
     };
     for (const auto& c : cases) {
@@ -85,7 +85,7 @@ TEST_F(UnitTest, DataAccessFailuresCarryTheirMessages) {
     EXPECT_EQ(db.count("units"), 1);
 
     db.exec("ALTER TABLE units RENAME TO units_gone");
-    const auto failed = TestEnv::wait(repository->getUnits());
+    const auto failed = TestEnv::wait(datasource->getUnits());
     ASSERT_TRUE(failed.isFailure());
     EXPECT_EQ(failed.error().message, "could not find Units");
 }
@@ -100,13 +100,13 @@ TEST_F(UnitTest, NameCheckTrimsTheGivenNameAndComparesExactly) {
     const Case cases[] = {{"Piece", {}, true}, {" Piece  ", {}, true}, {"piece", {}, false},
                           {"", {}, false},     {"Piece", piece, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(TestEnv::wait(repository->isUnitNameTaken(c.name, c.excludeId)), c.taken) << c.name;
+        EXPECT_EQ(TestEnv::wait(datasource->isUnitNameTaken(c.name, c.excludeId)), c.taken) << c.name;
 }
 
 TEST_F(UnitTest, CubitEmitsItsStatesForEachOperation) {
     const qint64 piece = add("Piece", "pc");
     addProducts(piece, 4);
-    UnitCubit cubit(repository);
+    UnitCubit cubit(datasource);
     Recorder recorder(cubit);
 
     TestEnv::wait(cubit.addUnit("Box", ""));

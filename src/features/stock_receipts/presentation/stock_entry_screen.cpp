@@ -14,7 +14,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/product_cubit.h"
-#include "features/stock_receipts/data/repositories/stock_entry_repository.h"
+#include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
 #include "features/stock_receipts/presentation/panel/stock_entry_details.h"
@@ -58,7 +58,7 @@ StockEntryScreen::StockEntryScreen(std::shared_ptr<HomeCubit> home, QWidget* par
     products_ = std::make_shared<ProductCubit>(sl.get<ProductRepository>());
     products_->getProducts();
     suppliers_ = SuppliersCubit::create();
-    entries_ = std::make_shared<StockEntryCubit>(sl.get<StockEntryRepository>());
+    entries_ = std::make_shared<StockEntryCubit>(sl.get<StockEntryDatasource>());
     entries_->loadEntries();
 
     row_ = new QHBoxLayout(this);
@@ -333,7 +333,7 @@ void StockEntryScreen::reactToAction() {
 QCoro::Task<std::optional<StockEntryModel>> StockEntryScreen::openNewEntry(StockEntryMode mode,
                                                                           std::optional<ProductRef> product) {
     // the form records through a holder of its own, closed with the form
-    auto own = std::make_shared<StockEntryCubit>(serviceLocator().get<StockEntryRepository>());
+    auto own = std::make_shared<StockEntryCubit>(serviceLocator().get<StockEntryDatasource>());
     auto opened = NewStockEntryScreen::open(own, mode, std::nullopt, std::move(product));
     auto saved = co_await opened;
     own->close();

@@ -15,13 +15,11 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/report_sub_nav_chip.h"
 #include "features/category/data/datasources/category_local_datasource.h"
-#include "features/category/data/repositories/category_repository.h"
 #include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/characteristics/presentation/screens/categories_screen.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 #include "features/characteristics/presentation/widgets/categories_units_tab.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
-#include "features/unit/data/repositories/unit_repository.h"
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
 #include "support/screenshots.h"
 #include "support/test_admin_lock.h"
@@ -101,10 +99,8 @@ protected:
     }
 
     TestAdminLock adminLock;
-    std::shared_ptr<CategoryRepository> categories =
-        std::make_shared<CategoryRepository>(std::make_shared<CategoryLocalDatasource>(db.shared()));
-    std::shared_ptr<UnitRepository> units =
-        std::make_shared<UnitRepository>(std::make_shared<UnitLocalDatasource>(db.shared()));
+    std::shared_ptr<CategoryLocalDatasource> categories = std::make_shared<CategoryLocalDatasource>(db.shared());
+    std::shared_ptr<UnitLocalDatasource> units = std::make_shared<UnitLocalDatasource>(db.shared());
     CategoriesScreen* destination = nullptr;
     CategoriesUnitsTab* tab = nullptr;
 };

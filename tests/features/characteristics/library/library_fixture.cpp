@@ -2,7 +2,6 @@
 
 #include "core/dependency_injection/service_locator.h"
 #include "features/category/data/datasources/category_local_datasource.h"
-#include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 
 #include <QVBoxLayout>
@@ -14,8 +13,7 @@ LibraryFixture::LibraryFixture()
           std::make_shared<CharacteristicsLocalDatasourceImpl>(db.shared()))) {
     auto& sl = serviceLocator();
     sl.reset();
-    sl.registerInstance<CategoryRepository>(
-        std::make_shared<CategoryRepository>(std::make_shared<CategoryLocalDatasource>(db.shared())));
+    sl.registerInstance<CategoryLocalDatasource>(std::make_shared<CategoryLocalDatasource>(db.shared()));
     sl.registerInstance<CharacteristicsRepository>(repository);
 }
 

@@ -6,10 +6,10 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/dependency_injection/service_locator.h"
-#include "features/category/data/repositories/category_repository.h"
+#include "features/category/data/datasources/category_local_datasource.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/edit_product/edit_product_cubit.h"
-#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/product/presentation/edit_product/edit_product_form.h"
 #include "features/product/presentation/edit_product/edit_product_screen.h"
 #include "features/product/presentation/product_form_routes.h"
@@ -185,7 +185,7 @@ TEST_F(EditProductPage, SaveWaitsForTheCharacteristicsAndChangingOnlyThePriceKee
     storeValues();
     auto& sl = serviceLocator();
     auto cubit = std::make_shared<EditProductCubit>(sl.get<SaveProductWithCharacteristicsUseCase>(),
-                                                    sl.get<CategoryRepository>(), sl.get<UnitRepository>());
+                                                    sl.get<CategoryLocalDatasource>(), sl.get<UnitLocalDatasource>());
     auto* form = new EditProductForm(cubit, stored(), root_);
     form->resize(1200, 700);
     form->show();

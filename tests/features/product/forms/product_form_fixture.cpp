@@ -3,11 +3,11 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/storage/app_paths_service.h"
-#include "features/category/data/repositories/category_repository.h"
+#include "features/category/data/datasources/category_local_datasource.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
-#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,12 +21,12 @@ ProductFormFixture::ProductFormFixture() {
     paths->init();
     sl.registerInstance<AppPathsService>(paths);
     sl.registerInstance<DatabaseService>(db.shared());
-    auto categories = std::make_shared<CategoryRepository>(std::make_shared<CategoryLocalDatasource>(db.shared()));
-    auto units = std::make_shared<UnitRepository>(std::make_shared<UnitLocalDatasource>(db.shared()));
+    auto categories = std::make_shared<CategoryLocalDatasource>(db.shared());
+    auto units = std::make_shared<UnitLocalDatasource>(db.shared());
     std::shared_ptr<CharacteristicsRepository> characteristics = std::make_shared<CharacteristicsRepositoryImpl>(
         std::make_shared<CharacteristicsLocalDatasourceImpl>(db.shared()));
-    sl.registerInstance<CategoryRepository>(categories);
-    sl.registerInstance<UnitRepository>(units);
+    sl.registerInstance<CategoryLocalDatasource>(categories);
+    sl.registerInstance<UnitLocalDatasource>(units);
     sl.registerInstance<ProductRepository>(repository);
     sl.registerInstance<SaveProductWithCharacteristicsUseCase>(
         std::make_shared<SaveProductWithCharacteristicsUseCase>(repository, characteristics));

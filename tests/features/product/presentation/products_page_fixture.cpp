@@ -14,7 +14,6 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/category/data/datasources/category_local_datasource.h"
-#include "features/category/data/repositories/category_repository.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
@@ -24,11 +23,9 @@
 #include "features/product/presentation/widgets/product_characteristic_chips.h"
 #include "features/product/presentation/widgets/product_list_view.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
-#include "features/unit/data/repositories/unit_repository.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,9 +34,8 @@ ProductsPageFixture::ProductsPageFixture() {
     sl.reset();
     ProductCharacteristicChips::resetCategoryCache();
     sl.registerInstance<ProductRepository>(repository);
-    sl.registerInstance<CategoryRepository>(
-        std::make_shared<CategoryRepository>(std::make_shared<CategoryLocalDatasource>(db.shared())));
-    sl.registerInstance<UnitRepository>(std::make_shared<UnitRepository>(std::make_shared<UnitLocalDatasource>(db.shared())));
+    sl.registerInstance<CategoryLocalDatasource>(std::make_shared<CategoryLocalDatasource>(db.shared()));
+    sl.registerInstance<UnitLocalDatasource>(std::make_shared<UnitLocalDatasource>(db.shared()));
     auto characteristics = std::make_shared<CharacteristicsRepositoryImpl>(
         std::make_shared<CharacteristicsLocalDatasourceImpl>(db.shared()));
     sl.registerInstance<CharacteristicsRepository>(characteristics);

@@ -2,18 +2,18 @@
 
 #include "core/localization/localization.h"
 #include "core/state/settled.h"
-#include "features/category/data/repositories/category_repository.h"
+#include "features/category/data/datasources/category_local_datasource.h"
 
 #include <QCoro/QCoroFuture>
 
-CategoryCubit::CategoryCubit(std::shared_ptr<CategoryRepository> repository, QObject* parent)
-    : Cubit(CategoryInitial{}, parent), repository_(std::move(repository)) {}
+CategoryCubit::CategoryCubit(std::shared_ptr<CategoryLocalDatasource> datasource, QObject* parent)
+    : Cubit(CategoryInitial{}, parent), datasource_(std::move(datasource)) {}
 
 QCoro::Task<> CategoryCubit::getCategories() {
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
     emit(CategoryLoading{});
-    auto pending = settled(repository->getCategories());
+    auto pending = settled(datasource->getCategories());
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -25,10 +25,10 @@ QCoro::Task<> CategoryCubit::getCategories() {
 
 QCoro::Task<bool> CategoryCubit::nameIsFree(QString name, std::optional<qint64> excludeId) {
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
     bool taken = false;
     try {
-        taken = co_await repository->isCategoryNameTaken(name, excludeId);
+        taken = co_await datasource->isCategoryNameTaken(name, excludeId);
     } catch (const std::exception& e) {
         // The name check reports database errors by throwing; show them like any failure.
         if (*alive) emit(CategoryFailure{QString::fromUtf8(e.what())});
@@ -44,8 +44,8 @@ QCoro::Task<> CategoryCubit::addCategory(QString name) {
     auto checking = nameIsFree(name, std::nullopt);
     const bool free = co_await checking;
     if (!free || !*alive) co_return;
-    auto repository = repository_;
-    auto pending = settled(repository->addCategory(name));
+    auto datasource = datasource_;
+    auto pending = settled(datasource->addCategory(name));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -60,8 +60,8 @@ QCoro::Task<> CategoryCubit::editCategory(qint64 id, QString name) {
     auto checking = nameIsFree(name, id);
     const bool free = co_await checking;
     if (!free || !*alive) co_return;
-    auto repository = repository_;
-    auto pending = settled(repository->updateCategory(id, name));
+    auto datasource = datasource_;
+    auto pending = settled(datasource->updateCategory(id, name));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -74,8 +74,8 @@ QCoro::Task<> CategoryCubit::editCategory(qint64 id, QString name) {
 
 QCoro::Task<> CategoryCubit::deleteCategory(qint64 id) {
     auto alive = lifeGuard();
-    auto repository = repository_;
-    auto pending = settled(repository->deleteCategory(id));
+    auto datasource = datasource_;
+    auto pending = settled(datasource->deleteCategory(id));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {

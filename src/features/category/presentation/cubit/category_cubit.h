@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 
-class CategoryRepository;
+class CategoryLocalDatasource;
 
 // The category list of one screen or dialog. Operations report only through states.
 class CategoryCubit : public Cubit<CategoryState> {
 public:
-    explicit CategoryCubit(std::shared_ptr<CategoryRepository> repository, QObject* parent = nullptr);
+    explicit CategoryCubit(std::shared_ptr<CategoryLocalDatasource> datasource, QObject* parent = nullptr);
 
     QCoro::Task<> getCategories();
     // The name is stored as given; the dialog trims it first.
@@ -25,5 +25,5 @@ private:
     // False, with the failure shown, when another record has the name or the check failed;
     // false too once the holder is gone.
     QCoro::Task<bool> nameIsFree(QString name, std::optional<qint64> excludeId);
-    std::shared_ptr<CategoryRepository> repository_;
+    std::shared_ptr<CategoryLocalDatasource> datasource_;
 };

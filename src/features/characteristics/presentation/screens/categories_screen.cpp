@@ -16,8 +16,8 @@ constexpr const char* kTabKeys[] = {"catalogueNames.namesTab", "catalogueNames.l
 }  // namespace
 
 CategoriesScreen::CategoriesScreen(std::shared_ptr<CharacteristicsCubit> library,
-                                   std::shared_ptr<CategoryRepository> categories,
-                                   std::shared_ptr<UnitRepository> units, QWidget* parent)
+                                   std::shared_ptr<CategoryLocalDatasource> categories,
+                                   std::shared_ptr<UnitLocalDatasource> units, QWidget* parent)
     : QWidget(parent), categories_(std::move(categories)), units_(std::move(units)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

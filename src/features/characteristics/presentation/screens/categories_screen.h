@@ -5,10 +5,10 @@
 
 #include <memory>
 
-class CategoryRepository;
+class CategoryLocalDatasource;
 class QStackedWidget;
 class ReportSubNavChip;
-class UnitRepository;
+class UnitLocalDatasource;
 
 namespace characteristics {
 
@@ -23,8 +23,8 @@ class CategoriesScreen : public QWidget {
 public:
     enum Tab { namesTab = 0, libraryTab = 1 };
 
-    CategoriesScreen(std::shared_ptr<CharacteristicsCubit> library, std::shared_ptr<CategoryRepository> categories,
-                     std::shared_ptr<UnitRepository> units, QWidget* parent = nullptr);
+    CategoriesScreen(std::shared_ptr<CharacteristicsCubit> library, std::shared_ptr<CategoryLocalDatasource> categories,
+                     std::shared_ptr<UnitLocalDatasource> units, QWidget* parent = nullptr);
 
     void selectTab(int tab);
     int currentTab() const { return current_; }
@@ -35,8 +35,8 @@ public:
 private:
     void retranslate();
 
-    std::shared_ptr<CategoryRepository> categories_;
-    std::shared_ptr<UnitRepository> units_;
+    std::shared_ptr<CategoryLocalDatasource> categories_;
+    std::shared_ptr<UnitLocalDatasource> units_;
     QList<ReportSubNavChip*> chips_;
     QStackedWidget* stack_;
     CharacteristicsLibraryScreen* library_;

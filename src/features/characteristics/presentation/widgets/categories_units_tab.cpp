@@ -13,11 +13,11 @@
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/themed_divider.h"
-#include "features/category/data/repositories/category_repository.h"
+#include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/presentation/cubit/category_cubit.h"
 #include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
-#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
 
@@ -39,13 +39,13 @@ const char* keyOf(Kind kind, const char* category, const char* unit) { return ki
 
 }  // namespace
 
-CategoriesUnitsTab::CategoriesUnitsTab(std::shared_ptr<CategoryRepository> categories,
-                                       std::shared_ptr<UnitRepository> units, QWidget* parent)
+CategoriesUnitsTab::CategoriesUnitsTab(std::shared_ptr<CategoryLocalDatasource> categories,
+                                       std::shared_ptr<UnitLocalDatasource> units, QWidget* parent)
     : QWidget(parent),
-      categoryRepository_(std::move(categories)),
-      unitRepository_(std::move(units)),
-      categories_(std::make_shared<CategoryCubit>(categoryRepository_)),
-      units_(std::make_shared<UnitCubit>(unitRepository_)) {
+      categorySource_(std::move(categories)),
+      unitSource_(std::move(units)),
+      categories_(std::make_shared<CategoryCubit>(categorySource_)),
+      units_(std::make_shared<UnitCubit>(unitSource_)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
@@ -152,8 +152,8 @@ void CategoriesUnitsTab::setEntries(Kind kind, QList<Entry> entries) {
 
 QCoro::Task<std::optional<QHash<qint64, qint64>>> CategoriesUnitsTab::readCounts(Kind kind) {
     auto alive = alive_;
-    auto categories = categoryRepository_;
-    auto units = unitRepository_;
+    auto categories = categorySource_;
+    auto units = unitSource_;
     auto reading = kind == Kind::category ? categories->productCounts() : units->productCounts();
     const auto result = co_await reading;
     if (!*alive) co_return std::nullopt;
@@ -338,8 +338,8 @@ QCoro::Task<> CategoriesUnitsTab::deleteEntry(Kind kind, qint64 id) {
     const bool allowed = co_await verifying;
     if (!*alive || !allowed) co_return;
 
-    auto categories = categoryRepository_;
-    auto units = unitRepository_;
+    auto categories = categorySource_;
+    auto units = unitSource_;
     auto deleting = kind == Kind::category ? categories->deleteCategory(id) : units->deleteUnit(id);
     const auto result = co_await deleting;
     if (!*alive) co_return;

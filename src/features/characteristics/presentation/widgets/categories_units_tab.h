@@ -11,11 +11,11 @@
 
 class AppButton;
 class CategoryCubit;
-class CategoryRepository;
+class CategoryLocalDatasource;
 class QAbstractButton;
 class QVBoxLayout;
 class UnitCubit;
-class UnitRepository;
+class UnitLocalDatasource;
 
 namespace characteristics {
 
@@ -34,7 +34,7 @@ public:
         std::optional<qint64> products;
     };
 
-    CategoriesUnitsTab(std::shared_ptr<CategoryRepository> categories, std::shared_ptr<UnitRepository> units,
+    CategoriesUnitsTab(std::shared_ptr<CategoryLocalDatasource> categories, std::shared_ptr<UnitLocalDatasource> units,
                        QWidget* parent = nullptr);
     ~CategoriesUnitsTab() override;
 
@@ -89,8 +89,8 @@ private:
     QCoro::Task<std::optional<QHash<qint64, qint64>>> readCounts(Kind kind);
     void render(Kind kind);
 
-    std::shared_ptr<CategoryRepository> categoryRepository_;
-    std::shared_ptr<UnitRepository> unitRepository_;
+    std::shared_ptr<CategoryLocalDatasource> categorySource_;
+    std::shared_ptr<UnitLocalDatasource> unitSource_;
     std::shared_ptr<CategoryCubit> categories_;
     std::shared_ptr<UnitCubit> units_;
     Column categoryColumn_;

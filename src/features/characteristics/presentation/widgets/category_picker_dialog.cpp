@@ -9,7 +9,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/category/data/repositories/category_repository.h"
+#include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/presentation/cubit/category_cubit.h"
 
 #include <QScrollArea>
@@ -19,7 +19,7 @@ namespace characteristics {
 
 CategoryPickerDialog::CategoryPickerDialog(QSize size, const QString& title, int titleLines, QWidget* parent)
     : FixedSizeDialog(size, parent) {
-    categories_ = std::make_shared<CategoryCubit>(serviceLocator().get<CategoryRepository>());
+    categories_ = std::make_shared<CategoryCubit>(serviceLocator().get<CategoryLocalDatasource>());
     column_ = new QVBoxLayout(card());
     column_->setContentsMargins(20, 20, 20, 16);
     column_->setSpacing(12);

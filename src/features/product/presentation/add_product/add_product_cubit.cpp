@@ -3,8 +3,8 @@
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 
 AddProductCubit::AddProductCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
-                                 std::shared_ptr<CategoryRepository> categories,
-                                 std::shared_ptr<UnitRepository> units, QObject* parent)
+                                 std::shared_ptr<CategoryLocalDatasource> categories,
+                                 std::shared_ptr<UnitLocalDatasource> units, QObject* parent)
     : ProductFormCubit(std::move(saveUseCase), std::move(categories), std::move(units), parent) {}
 
 QCoro::Task<SaveProductOutcome> AddProductCubit::runSave(QList<Characteristic> assigned,

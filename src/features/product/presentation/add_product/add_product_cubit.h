@@ -12,7 +12,7 @@ class AddProductCubit : public ProductFormCubit {
     Q_OBJECT
 public:
     AddProductCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
-                    std::shared_ptr<CategoryRepository> categories, std::shared_ptr<UnitRepository> units,
+                    std::shared_ptr<CategoryLocalDatasource> categories, std::shared_ptr<UnitLocalDatasource> units,
                     QObject* parent = nullptr);
 
     QCoro::Task<> addProduct(ProductModel product) { return save(std::move(product)); }

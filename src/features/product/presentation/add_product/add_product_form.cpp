@@ -5,11 +5,11 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
-#include "features/category/data/repositories/category_repository.h"
+#include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/presentation/cubit/category_cubit.h"
 #include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/product/presentation/add_product/add_product_cubit.h"
-#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
 #include "features/product/presentation/shared/product_form_utils.h"
@@ -128,7 +128,7 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
 QCoro::Task<> AddProductForm::addCategory() {
     QPointer<AddProductForm> self(this);
     auto shown = AddCategoryDialog::show(
-        this, std::make_shared<CategoryCubit>(serviceLocator().get<CategoryRepository>()), std::nullopt);
+        this, std::make_shared<CategoryCubit>(serviceLocator().get<CategoryLocalDatasource>()), std::nullopt);
     const std::optional<QString> name = co_await shown;
     if (!self || !name) co_return;
     auto choosing = chooseAdded(true, *name);
@@ -137,7 +137,7 @@ QCoro::Task<> AddProductForm::addCategory() {
 
 QCoro::Task<> AddProductForm::addUnit() {
     QPointer<AddProductForm> self(this);
-    auto shown = AddUnitDialog::show(this, std::make_shared<UnitCubit>(serviceLocator().get<UnitRepository>()),
+    auto shown = AddUnitDialog::show(this, std::make_shared<UnitCubit>(serviceLocator().get<UnitLocalDatasource>()),
                                      std::nullopt);
     const std::optional<QString> name = co_await shown;
     if (!self || !name) co_return;

@@ -2,10 +2,9 @@
 
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 
-
 EditProductCubit::EditProductCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
-                                   std::shared_ptr<CategoryRepository> categories,
-                                   std::shared_ptr<UnitRepository> units, QObject* parent)
+                                   std::shared_ptr<CategoryLocalDatasource> categories,
+                                   std::shared_ptr<UnitLocalDatasource> units, QObject* parent)
     : ProductFormCubit(std::move(saveUseCase), std::move(categories), std::move(units), parent) {}
 
 QCoro::Task<> EditProductCubit::loadForEdit(qint64 categoryId, QString productId) {

@@ -12,8 +12,8 @@ class EditProductCubit : public ProductFormCubit {
     Q_OBJECT
 public:
     EditProductCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
-                    std::shared_ptr<CategoryRepository> categories, std::shared_ptr<UnitRepository> units,
-                    QObject* parent = nullptr);
+                     std::shared_ptr<CategoryLocalDatasource> categories, std::shared_ptr<UnitLocalDatasource> units,
+                     QObject* parent = nullptr);
 
     QCoro::Task<> loadForEdit(qint64 categoryId, QString productId);
     QCoro::Task<> updateProduct(ProductModel product) { return save(std::move(product)); }

@@ -5,14 +5,14 @@
 #include "core/navigation/home_cubit.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/page_header.h"
-#include "features/category/data/repositories/category_repository.h"
+#include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/presentation/cubit/category_cubit.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/widgets/product_filter_bar.h"
 #include "features/product/presentation/widgets/product_list_view.h"
-#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 
 #include <QPointer>
@@ -21,8 +21,8 @@
 
 ProductScreen::ProductScreen(std::shared_ptr<HomeCubit> home, QWidget* parent) : QWidget(parent), home_(std::move(home)) {
     auto& sl = serviceLocator();
-    categories_ = std::make_shared<CategoryCubit>(sl.get<CategoryRepository>());
-    units_ = std::make_shared<UnitCubit>(sl.get<UnitRepository>());
+    categories_ = std::make_shared<CategoryCubit>(sl.get<CategoryLocalDatasource>());
+    units_ = std::make_shared<UnitCubit>(sl.get<UnitLocalDatasource>());
     products_ = std::make_shared<ProductCubit>(sl.get<ProductRepository>());
     products_->getProducts();
 

@@ -1,17 +1,17 @@
 #include "features/product/presentation/shared/product_form_cubit.h"
 
 #include "core/state/settled.h"
-#include "features/category/data/repositories/category_repository.h"
+#include "features/category/data/datasources/category_local_datasource.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
-#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 
 #include <QCoro/QCoroFuture>
 
 #include <exception>
 
 ProductFormCubit::ProductFormCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
-                                   std::shared_ptr<CategoryRepository> categories, std::shared_ptr<UnitRepository> units,
-                                   QObject* parent)
+                                   std::shared_ptr<CategoryLocalDatasource> categories,
+                                   std::shared_ptr<UnitLocalDatasource> units, QObject* parent)
     : Cubit(ProductFormState{}, parent),
       saveUseCase_(std::move(saveUseCase)),
       categories_(std::move(categories)),

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-class CategoryRepository;
+class CategoryLocalDatasource;
 class SaveProductWithCharacteristicsUseCase;
-class UnitRepository;
+class UnitLocalDatasource;
 
 // What the add and edit pages' state holders share: loading the categories and units,
 // following a category change, keeping the typed values, and turning a save's outcome
@@ -22,7 +22,7 @@ public:
     using Changes = ProductFormStateChanges;
 
     ProductFormCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
-                     std::shared_ptr<CategoryRepository> categories, std::shared_ptr<UnitRepository> units,
+                     std::shared_ptr<CategoryLocalDatasource> categories, std::shared_ptr<UnitLocalDatasource> units,
                      QObject* parent);
 
     QCoro::Task<> loadInitialData();
@@ -49,8 +49,8 @@ protected:
     QCoro::Task<> loadCategoryCharacteristics(qint64 categoryId);
 
     std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase_;
-    std::shared_ptr<CategoryRepository> categories_;
-    std::shared_ptr<UnitRepository> units_;
+    std::shared_ptr<CategoryLocalDatasource> categories_;
+    std::shared_ptr<UnitLocalDatasource> units_;
 
 private:
     int loadSerial_ = 0;

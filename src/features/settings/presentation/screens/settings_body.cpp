@@ -21,7 +21,7 @@
 #include "features/settings/presentation/sections/receipt_section.h"
 #include "features/settings/presentation/sections/security_section.h"
 #include "features/settings/presentation/sections/store_information_section.h"
-#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 
 #include <QEvent>
@@ -48,8 +48,8 @@ SettingsBody::SettingsBody(BackupCardFactory backupCard, QWidget* parent)
       previous_(cubit_->state()),
       scroll_(new QScrollArea(this)) {
     setObjectName(QStringLiteral("SettingsBody"));
-    if (serviceLocator().isRegistered<UnitRepository>())
-        unitCubit_ = std::make_shared<UnitCubit>(serviceLocator().get<UnitRepository>());
+    if (serviceLocator().isRegistered<UnitLocalDatasource>())
+        unitCubit_ = std::make_shared<UnitCubit>(serviceLocator().get<UnitLocalDatasource>());
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

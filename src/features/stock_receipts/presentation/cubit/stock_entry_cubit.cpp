@@ -2,13 +2,13 @@
 
 #include "core/state/settled.h"
 #include "core/format/negative_stock.h"
-#include "features/stock_receipts/data/repositories/stock_entry_repository.h"
+#include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 
 #include <QCoro/QCoroFuture>
 #include <QUuid>
 
-StockEntryCubit::StockEntryCubit(std::shared_ptr<StockEntryRepository> repository)
-    : Cubit(StockEntryState{}), repository_(std::move(repository)) {}
+StockEntryCubit::StockEntryCubit(std::shared_ptr<StockEntryDatasource> datasource)
+    : Cubit(StockEntryState{}), datasource_(std::move(datasource)) {}
 
 QList<StockEntryModel> StockEntryCubit::applyFilterTo(const QList<StockEntryModel>& list,
                                                       const StockEntryFilter& filter) {
@@ -62,7 +62,7 @@ StockEntryState StockEntryCubit::listed(QList<StockEntryModel> all) {
 
 QCoro::Task<> StockEntryCubit::loadEntries() {
     auto alive = lifeGuard();
-    auto pending = settled(repository_->getEntries());
+    auto pending = settled(datasource_->getEntries());
     auto result = co_await pending;
     if (!*alive) co_return;
     StockEntryState next = state();
@@ -106,7 +106,7 @@ QCoro::Task<> StockEntryCubit::addEntry(StockEntryModel entry) {
     StockEntryState loading = state();
     loading.loadStatus = StockEntryLoadStatus::loading;
     emit(std::move(loading));
-    auto pending = settled(repository_->addEntry(entry));
+    auto pending = settled(datasource_->insertEntry(entry));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -122,7 +122,7 @@ QCoro::Task<> StockEntryCubit::addEntry(StockEntryModel entry) {
 
 QCoro::Task<> StockEntryCubit::updateEntry(StockEntryModel entry) {
     auto alive = lifeGuard();
-    auto pending = settled(repository_->updateEntry(entry));
+    auto pending = settled(datasource_->updateEntry(entry));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -136,7 +136,7 @@ QCoro::Task<> StockEntryCubit::updateEntry(StockEntryModel entry) {
 
 QCoro::Task<> StockEntryCubit::deleteEntry(QString id) {
     auto alive = lifeGuard();
-    auto pending = settled(repository_->deleteEntry(id));
+    auto pending = settled(datasource_->deleteEntry(id));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {

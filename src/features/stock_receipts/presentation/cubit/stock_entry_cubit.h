@@ -7,13 +7,13 @@
 
 #include <memory>
 
-class StockEntryRepository;
+class StockEntryDatasource;
 
 // Loads every receipt, filters them in memory and performs the receipt writes. The outcome
 // of a write is told by actionStatus and actionError.
 class StockEntryCubit : public Cubit<StockEntryState> {
 public:
-    explicit StockEntryCubit(std::shared_ptr<StockEntryRepository> repository);
+    explicit StockEntryCubit(std::shared_ptr<StockEntryDatasource> datasource);
 
     QCoro::Task<> loadEntries();
     // Replaces the given parts of the filter, publishes it, then reloads.
@@ -46,6 +46,6 @@ private:
     // The current state with the refused write's message.
     StockEntryState failedAction(const QString& message) const;
 
-    std::shared_ptr<StockEntryRepository> repository_;
+    std::shared_ptr<StockEntryDatasource> datasource_;
     QList<StockEntryModel> all_;
 };

@@ -3,7 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/state/settled.h"
-#include "features/suppliers/data/repositories/supplier_repository.h"
+#include "features/suppliers/data/datasources/supplier_local_datasource.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -27,11 +27,11 @@ bool SuppliersState::operator==(const SuppliersState& other) const {
            isEditMode == other.isEditMode;
 }
 
-SuppliersCubit::SuppliersCubit(std::shared_ptr<SupplierRepository> repository)
-    : Cubit(SuppliersState{}), repository_(std::move(repository)) {}
+SuppliersCubit::SuppliersCubit(std::shared_ptr<SupplierLocalDatasource> datasource)
+    : Cubit(SuppliersState{}), datasource_(std::move(datasource)) {}
 
 std::shared_ptr<SuppliersCubit> SuppliersCubit::create() {
-    auto cubit = std::make_shared<SuppliersCubit>(serviceLocator().get<SupplierRepository>());
+    auto cubit = std::make_shared<SuppliersCubit>(serviceLocator().get<SupplierLocalDatasource>());
     cubit->loadSuppliers();
     return cubit;
 }
@@ -79,7 +79,7 @@ QString SuppliersCubit::duplicateMessage(const SupplierModel& supplier, const st
 QCoro::Task<> SuppliersCubit::loadSuppliers() {
     auto alive = lifeGuard();
     emitIfChanged(state().copyWith(SuppliersStatus::loading, {}, {}, {}, {}, {}, {}, {}, true));
-    auto pending = settled(repository_->getSuppliers());
+    auto pending = settled(datasource_->getSuppliers());
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -95,7 +95,7 @@ QCoro::Task<bool> SuppliersCubit::addSupplier(SupplierModel supplier) {
         emitIfChanged(state().copyWith({}, {}, {}, {}, duplicateMessage(supplier, std::nullopt)));
         co_return false;
     }
-    auto pending = settled(repository_->addSupplier(supplier));
+    auto pending = settled(datasource_->addSupplier(supplier));
     const auto result = co_await pending;
     if (!*alive) co_return result.isSuccess();
     if (!result.isSuccess()) {
@@ -115,7 +115,7 @@ QCoro::Task<bool> SuppliersCubit::updateSupplier(SupplierModel supplier) {
         emitIfChanged(state().copyWith({}, {}, {}, {}, duplicateMessage(supplier, supplier.id)));
         co_return false;
     }
-    auto pending = settled(repository_->updateSupplier(supplier));
+    auto pending = settled(datasource_->updateSupplier(supplier));
     const auto result = co_await pending;
     if (!*alive) co_return result.isSuccess();
     if (!result.isSuccess()) {
@@ -134,7 +134,7 @@ QCoro::Task<bool> SuppliersCubit::updateSupplier(SupplierModel supplier) {
 
 QCoro::Task<bool> SuppliersCubit::deleteSupplier(QString id) {
     auto alive = lifeGuard();
-    auto pending = settled(repository_->deleteSupplier(id));
+    auto pending = settled(datasource_->deleteSupplier(id));
     const auto result = co_await pending;
     if (!*alive) co_return result.isSuccess();
     if (!result.isSuccess()) {

@@ -7,15 +7,15 @@
 
 #include <memory>
 
-class SupplierRepository;
+class SupplierLocalDatasource;
 
 // The supplier directory of one view: the list, the search, the selection and the form
 // requests. Writes answer whether the database took them; refusals land in errorMessage.
 class SuppliersCubit : public Cubit<SuppliersState> {
 public:
-    explicit SuppliersCubit(std::shared_ptr<SupplierRepository> repository);
+    explicit SuppliersCubit(std::shared_ptr<SupplierLocalDatasource> datasource);
 
-    // The one way views get a holder: over the registry's repository, already loading.
+    // The one way views get a holder: over the registry's data source, already loading.
     static std::shared_ptr<SuppliersCubit> create();
 
     QCoro::Task<> loadSuppliers();
@@ -39,5 +39,5 @@ private:
     SuppliersState updated(const QList<SupplierModel>& list) const;
     QList<SupplierModel> filtered(const QList<SupplierModel>& list, const QString& query) const;
 
-    std::shared_ptr<SupplierRepository> repository_;
+    std::shared_ptr<SupplierLocalDatasource> datasource_;
 };

@@ -38,7 +38,7 @@ QFuture<ApiResult<QList<UnitModel>>> UnitLocalDatasource::getUnits() {
 }
 
 QFuture<ApiResult<qint64>> UnitLocalDatasource::addUnit(const QString& name, const QString& symbol) {
-    return database_->run([name, symbol](SQLite::Database& db) -> ApiResult<qint64> {
+    return database_->run([name, symbol = symbol.trimmed()](SQLite::Database& db) -> ApiResult<qint64> {
         try {
             SQLite::Statement insert(db, "INSERT INTO units (name, symbol) VALUES (?, ?)");
             insert.bind(1, name.toStdString());
@@ -64,7 +64,7 @@ QFuture<bool> UnitLocalDatasource::isUnitNameTaken(const QString& name, std::opt
 }
 
 QFuture<ApiResult<int>> UnitLocalDatasource::updateUnit(qint64 id, const QString& name, const QString& symbol) {
-    return database_->run([id, name, symbol](SQLite::Database& db) -> ApiResult<int> {
+    return database_->run([id, name, symbol = symbol.trimmed()](SQLite::Database& db) -> ApiResult<int> {
         try {
             SQLite::Statement update(db, "UPDATE units SET name = ?, symbol = ? WHERE id = ?");
             update.bind(1, name.toStdString());

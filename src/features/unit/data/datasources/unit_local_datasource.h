@@ -13,7 +13,8 @@
 
 class DatabaseService;
 
-// SQL access of the units table; every call runs on the database worker.
+// SQL access of the units table; every call runs on the database worker. Symbols are
+// stored trimmed, and one left empty as "" because the column is NOT NULL.
 class UnitLocalDatasource {
 public:
     explicit UnitLocalDatasource(std::shared_ptr<DatabaseService> database);

@@ -1,7 +1,7 @@
 #include "features/unit/presentation/cubit/unit_cubit.h"
 
 #include "core/state/settled.h"
-#include "features/unit/data/repositories/unit_repository.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -11,14 +11,14 @@ QString nameTaken(const QString& name) {
 }
 }  // namespace
 
-UnitCubit::UnitCubit(std::shared_ptr<UnitRepository> repository, QObject* parent)
-    : Cubit(UnitInitial{}, parent), repository_(std::move(repository)) {}
+UnitCubit::UnitCubit(std::shared_ptr<UnitLocalDatasource> datasource, QObject* parent)
+    : Cubit(UnitInitial{}, parent), datasource_(std::move(datasource)) {}
 
 QCoro::Task<> UnitCubit::getUnits() {
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
     emit(UnitLoading{});
-    auto pending = settled(repository->getUnits());
+    auto pending = settled(datasource->getUnits());
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -30,10 +30,10 @@ QCoro::Task<> UnitCubit::getUnits() {
 
 QCoro::Task<bool> UnitCubit::nameIsFree(QString name, std::optional<qint64> excludeId) {
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
     bool taken = false;
     try {
-        taken = co_await repository->isUnitNameTaken(name, excludeId);
+        taken = co_await datasource->isUnitNameTaken(name, excludeId);
     } catch (const std::exception& e) {
         // The name check reports database errors by throwing; show them like any failure.
         if (*alive) emit(UnitFailure{QString::fromUtf8(e.what())});
@@ -49,8 +49,8 @@ QCoro::Task<> UnitCubit::addUnit(QString name, QString symbol) {
     auto checking = nameIsFree(name, std::nullopt);
     const bool free = co_await checking;
     if (!free || !*alive) co_return;
-    auto repository = repository_;
-    auto pending = settled(repository->addUnit(name, symbol));
+    auto datasource = datasource_;
+    auto pending = settled(datasource->addUnit(name, symbol));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -65,8 +65,8 @@ QCoro::Task<> UnitCubit::editUnit(qint64 id, QString name, QString symbol) {
     auto checking = nameIsFree(name, id);
     const bool free = co_await checking;
     if (!free || !*alive) co_return;
-    auto repository = repository_;
-    auto pending = settled(repository->updateUnit(id, name, symbol));
+    auto datasource = datasource_;
+    auto pending = settled(datasource->updateUnit(id, name, symbol));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {
@@ -79,8 +79,8 @@ QCoro::Task<> UnitCubit::editUnit(qint64 id, QString name, QString symbol) {
 
 QCoro::Task<> UnitCubit::deleteUnit(qint64 id) {
     auto alive = lifeGuard();
-    auto repository = repository_;
-    auto pending = settled(repository->deleteUnit(id));
+    auto datasource = datasource_;
+    auto pending = settled(datasource->deleteUnit(id));
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isSuccess()) {

@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 
-class UnitRepository;
+class UnitLocalDatasource;
 
 // The unit list of one screen. Operations report only through states.
 class UnitCubit : public Cubit<UnitState> {
 public:
-    explicit UnitCubit(std::shared_ptr<UnitRepository> repository, QObject* parent = nullptr);
+    explicit UnitCubit(std::shared_ptr<UnitLocalDatasource> datasource, QObject* parent = nullptr);
 
     QCoro::Task<> getUnits();
     QCoro::Task<> addUnit(QString name, QString symbol);
@@ -24,5 +24,5 @@ private:
     // False, with the failure shown, when another record has the name or the check failed;
     // false too once the holder is gone.
     QCoro::Task<bool> nameIsFree(QString name, std::optional<qint64> excludeId);
-    std::shared_ptr<UnitRepository> repository_;
+    std::shared_ptr<UnitLocalDatasource> datasource_;
 };
