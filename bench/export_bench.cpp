@@ -12,7 +12,6 @@
 #include "core/documents/report_export_service.h"
 #include "core/utils/stored_time.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
-#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "features/sale_history/presentation/widgets/sales_export.h"
 
 #include <QApplication>
@@ -58,7 +57,7 @@ long peakKiB() {
 int child(const QString& mode, const QString& path, const QString& format, const QString& out) {
     auto service = std::make_shared<DatabaseService>();
     QCoro::waitFor(service->openFile(path));
-    auto repository = std::make_shared<SaleHistoryRepository>(std::make_shared<SaleHistoryDatasource>(service));
+    auto datasource = std::make_shared<SaleHistoryDatasource>(service);
     const SalesPageQuery everything;  // no filter, no search: the whole history, newest first
     QElapsedTimer timer;
     timer.start();
@@ -68,7 +67,7 @@ int child(const QString& mode, const QString& path, const QString& format, const
         ReportExportService::setLocationChooser(
             [out](const QString&, const QString&) { return std::optional<QString>(out); });
         const bool written = QCoro::waitFor(SalesExport::run(
-            nullptr, repository, everything, 0,
+            nullptr, datasource, everything, 0,
             format == QLatin1String("csv") ? SalesExportFormat::csv : SalesExportFormat::excel, std::nullopt));
         if (!written) throw std::runtime_error("the export wrote no file");
     } else {
@@ -79,7 +78,7 @@ int child(const QString& mode, const QString& path, const QString& format, const
                 co_return co_await future;
             };
             const std::optional<Batch> batch =
-                QCoro::waitFor(reading(repository->getExportBatch(everything, after, SalesExport::kBatchSize)));
+                QCoro::waitFor(reading(datasource->getExportBatch(everything, after, SalesExport::kBatchSize)));
             if (!batch->isSuccess()) throw std::runtime_error(batch->error().message.toStdString());
             const QList<SaleModel>& read = batch->data().sales;
             sales += read.size();
@@ -90,7 +89,7 @@ int child(const QString& mode, const QString& path, const QString& format, const
     }
     const qint64 elapsed = timer.elapsed();
     const long peak = peakKiB();
-    repository.reset();
+    datasource.reset();
     QCoro::waitFor(service->close());
     std::printf("%lld %ld %lld %lld %lld\n", static_cast<long long>(elapsed), peak, sales, lines,
                 static_cast<long long>(QFileInfo(out).size()));

@@ -1,10 +1,9 @@
-// Completing a ten-line sale through the point of sale's repository, against the same
+// Completing a ten-line sale through the point of sale's data source, against the same
 // writes in one transaction straight through the SQLite C API on the same file.
 #include "bench_floor.h"
 #include "core/database/database_service.h"
 #include "core/utils/stored_time.h"
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/pos/data/repositories/pos_repository.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -175,16 +174,16 @@ void BM_CompleteTenLineSale(benchmark::State& state) {
     openDatabase(*service, path);
     const auto products = seedProducts(*service);
     const int synchronous = await(service->run([](SQLite::Database& db) { return db.execAndGet("PRAGMA synchronous").getInt(); }));
-    PosRepository repository(std::make_shared<PosDatasource>(service));
+    PosDatasource datasource(service);
     RawSaleWriter raw(path.toStdString(), synchronous);
 
     std::vector<double> times, ratios;
     for (auto _ : state) {
-        const CartModel viaRepository = makeCart(products);
+        const CartModel viaDatasource = makeCart(products);
         const CartModel viaRaw = makeCart(products);
         QElapsedTimer timer;
         timer.start();
-        const auto result = await(repository.completeSale(viaRepository, PaymentMethod::cash));
+        const auto result = await(datasource.completeSale(viaDatasource, PaymentMethod::cash));
         const double seconds = timer.nsecsElapsed() / 1e9;
         timer.restart();
         const bool rawOk = raw.write(viaRaw);

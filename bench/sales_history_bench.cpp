@@ -22,7 +22,6 @@
 #include "core/database/database_service.h"
 #include "core/utils/stored_time.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
-#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 
 #include <benchmark/benchmark.h>
@@ -99,7 +98,7 @@ private:
 struct Run {
     QString path;
     std::shared_ptr<DatabaseService> service;
-    std::shared_ptr<SaleHistoryRepository> repository;
+    std::shared_ptr<SaleHistoryDatasource> datasource;
     std::unique_ptr<Floor> floor;
 };
 
@@ -231,7 +230,7 @@ std::vector<std::pair<std::string, Medians>> table;
 void runCase(benchmark::State& state, const Case& c) {
     std::vector<double> apps, floors;
     for (auto _ : state) {
-        SalesHistoryCubit cubit(run().repository);
+        SalesHistoryCubit cubit(run().datasource);
         c.before(cubit);
         double app = 0;
         double floor = 0;
@@ -292,7 +291,7 @@ int firstPageChild(const QString& path) {
     auto service = std::make_shared<DatabaseService>();
     QCoro::waitFor(service->openFile(path));
     {
-        SalesHistoryCubit cubit(std::make_shared<SaleHistoryRepository>(std::make_shared<SaleHistoryDatasource>(service)));
+        SalesHistoryCubit cubit(std::make_shared<SaleHistoryDatasource>(service));
         QCoro::waitFor(cubit.loadSales());
         settled(cubit);
     }
@@ -338,14 +337,13 @@ int main(int argc, char** argv) {
         printPeakMemory();
         run().service = std::make_shared<DatabaseService>();
         QCoro::waitFor(run().service->openFile(run().path));
-        run().repository =
-            std::make_shared<SaleHistoryRepository>(std::make_shared<SaleHistoryDatasource>(run().service));
+        run().datasource = std::make_shared<SaleHistoryDatasource>(run().service);
         run().floor = std::make_unique<Floor>(run().path);
         registerAll();
         benchmark::RunSpecifiedBenchmarks();
         printTable();
         run().floor.reset();
-        run().repository.reset();
+        run().datasource.reset();
         QCoro::waitFor(run().service->close());
         run().service.reset();
     } catch (const std::exception& e) {

@@ -39,7 +39,6 @@
 #include "features/organization/data/repositories/organization_repository.h"
 #include "features/organization/presentation/cubit/organization_cubit.h"
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
@@ -53,16 +52,13 @@
 #include "features/reports/data/repositories/stock_movement_repository.h"
 #include "features/reports/data/repositories/supplier_purchases_repository.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
-#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/datasources/settings_remote_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
-#include "features/stock_adjustment/data/repositories/stock_adjustment_repository.h"
 #include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"
-#include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
@@ -177,22 +173,14 @@ QCoro::Task<> setupServiceLocator() {
                                                  settingsAreRead(locator.get<SettingsCubit>()));
     });
 
-    // Adjustment history: the page resolves the data source and builds its own repository.
+    // Adjustment history: the page builds its own holder over the data source.
     sl.registerLazySingleton<AdjustmentHistory::StockAdjustmentHistoryDatasource>([] {
         return std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(serviceLocator().get<DatabaseService>());
-    });
-    sl.registerLazySingleton<AdjustmentHistory::StockAdjustmentHistoryRepository>([] {
-        return std::make_shared<AdjustmentHistory::StockAdjustmentHistoryRepository>(
-            serviceLocator().get<AdjustmentHistory::StockAdjustmentHistoryDatasource>());
     });
 
     // Stock adjustment editor
     sl.registerLazySingleton<StockAdjustment::StockAdjustmentDatasource>([] {
         return std::make_shared<StockAdjustment::StockAdjustmentDatasource>(serviceLocator().get<DatabaseService>());
-    });
-    sl.registerLazySingleton<StockAdjustment::StockAdjustmentRepository>([] {
-        return std::make_shared<StockAdjustment::StockAdjustmentRepository>(
-            serviceLocator().get<StockAdjustment::StockAdjustmentDatasource>());
     });
 
     sl.registerLazySingleton<SupplierLocalDatasource>(
@@ -203,8 +191,6 @@ QCoro::Task<> setupServiceLocator() {
     // Sales history
     sl.registerLazySingleton<SaleHistoryDatasource>(
         [] { return std::make_shared<SaleHistoryDatasource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<SaleHistoryRepository>(
-        [] { return std::make_shared<SaleHistoryRepository>(serviceLocator().get<SaleHistoryDatasource>()); });
 
     // Dashboard: the page builds its own DashboardCubit from the repository.
     sl.registerLazySingleton<Dashboard::DashboardDatasource>(
@@ -247,13 +233,12 @@ QCoro::Task<> setupServiceLocator() {
     sl.registerLazySingleton<reports::ReportsStockAdjustmentHistoryRepository>(
         [] { return std::make_shared<reports::ReportsStockAdjustmentHistoryRepository>(serviceLocator().get<reports::ReportsStockAdjustmentHistoryLocalDataSource>()); });
 
-    // Point of sale: the page builds its own PosCubit from the two repositories.
+    // Point of sale: one PosCubit over the data source and the settings repository.
     sl.registerLazySingleton<PosDatasource>(
         [] { return std::make_shared<PosDatasource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<PosRepository>(
-        [] { return std::make_shared<PosRepository>(serviceLocator().get<PosDatasource>()); });
     sl.registerLazySingleton<PosCubit>([] {
-        return std::make_shared<PosCubit>(serviceLocator().get<PosRepository>(), serviceLocator().get<SettingsRepository>());
+        return std::make_shared<PosCubit>(serviceLocator().get<PosDatasource>(),
+                                          serviceLocator().get<SettingsRepository>());
     });
 
     // The account session: one data source and repository for the process; the root view

@@ -7,15 +7,13 @@
 #include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
-#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
-#include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
+#include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
@@ -75,8 +73,7 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
                                                                                               : std::nullopt;
                      }});
 
-    auto history = std::make_shared<SalesHistory::SalesHistoryCubit>(
-        std::make_shared<SaleHistoryRepository>(std::make_shared<SaleHistoryDatasource>(database)));
+    auto history = std::make_shared<SalesHistory::SalesHistoryCubit>(std::make_shared<SaleHistoryDatasource>(database));
     pages.push_back({"sales history", history, [history] { history->loadSales(); }, [history] {
                          return failureText<SalesHistory::SalesHistoryState, SalesHistory::SalesHistoryError>(
                              history->state());
@@ -102,8 +99,7 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
                      }});
 
     auto adjustments = std::make_shared<AdjustmentHistory::StockAdjustmentHistoryCubit>(
-        std::make_shared<AdjustmentHistory::StockAdjustmentHistoryRepository>(
-            std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(database)));
+        std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(database));
     pages.push_back({"adjustment history", adjustments, [adjustments] { adjustments->loadAdjustments(); },
                      [adjustments] {
                          return adjustments->state().status == AdjustmentHistory::StockAdjustmentHistoryStatus::error
@@ -120,8 +116,7 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
                      }});
 
     // The sale: a cart filled without the database (no tax settings to read), then completed.
-    auto pos = std::make_shared<PosCubit>(std::make_shared<PosRepository>(std::make_shared<PosDatasource>(database)),
-                                          nullptr);
+    auto pos = std::make_shared<PosCubit>(std::make_shared<PosDatasource>(database), nullptr);
     PosProduct tea;
     tea.productId = QStringLiteral("tea");
     tea.name = QStringLiteral("Tea");

@@ -24,7 +24,7 @@ protected:
         PosScreenFixture::SetUp();
         serviceLocator().reset();
         // The history's reprint reads the payment parts and the settings from the registry.
-        serviceLocator().registerInstance<PosRepository>(repository);
+        serviceLocator().registerInstance<PosDatasource>(datasource);
         serviceLocator().registerInstance<SettingsRepository>(settings);
     }
     void TearDown() override {

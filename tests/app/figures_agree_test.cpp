@@ -7,7 +7,6 @@
 #include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
 #include "features/reports/data/datasources/profit_report_local_datasource.h"
 #include "features/reports/data/datasources/sales_report_local_datasource.h"
@@ -17,7 +16,6 @@
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/data/datasources/sale_refund.h"
-#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
@@ -216,16 +214,13 @@ TEST_F(FiguresAgree, EveryPageShowsTheFiguresOfTheCompletedSales) {
     EXPECT_EQ(static_cast<long long>(weekOrders), expected(Period::last7Days).orders);
 
     // Point of sale: today's panel.
-    SalesInsightCubit insight(std::make_shared<PosRepository>(std::make_shared<PosDatasource>(db.shared())), nullptr,
-                              [] { return kNow.date(); });
+    SalesInsightCubit insight(std::make_shared<PosDatasource>(db.shared()), nullptr, [] { return kNow.date(); });
     TestEnv::wait(insight.load());
     ASSERT_TRUE(insight.state().loaded);
     EXPECT_NEAR(insight.state().insight.salesAmount, today.revenue, kCents);
 
     // Sales history: its date filters' figures, with refunded and cancelled counted apart.
-    SalesHistory::SalesHistoryCubit history(
-        std::make_shared<SaleHistoryRepository>(std::make_shared<SaleHistoryDatasource>(db.shared())),
-        [] { return kNow; });
+    SalesHistory::SalesHistoryCubit history(std::make_shared<SaleHistoryDatasource>(db.shared()), [] { return kNow; });
     TestEnv::wait(history.loadSales());
     const std::pair<SalesHistory::DateRangeFilter, Period> historyPeriods[] = {
         {SalesHistory::DateRangeFilter::today, Period::today},

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
@@ -20,7 +19,6 @@ protected:
         database.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks')");
         database.exec("INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc')");
         datasource = std::make_shared<PosDatasource>(database.shared());
-        repository = std::make_shared<PosRepository>(datasource);
         // Only the local row is read: no backend, no preference markers.
         settings = std::make_shared<SettingsRepository>(std::make_shared<SettingsLocalDatasource>(database.shared()),
                                                         nullptr, nullptr);
@@ -54,10 +52,9 @@ protected:
         return std::make_shared<const PosProduct>(std::move(p));
     }
 
-    std::unique_ptr<PosCubit> makeCubit() { return std::make_unique<PosCubit>(repository, settings); }
+    std::unique_ptr<PosCubit> makeCubit() { return std::make_unique<PosCubit>(datasource, settings); }
 
     TestDatabase database;
     std::shared_ptr<PosDatasource> datasource;
-    std::shared_ptr<PosRepository> repository;
     std::shared_ptr<SettingsRepository> settings;
 };

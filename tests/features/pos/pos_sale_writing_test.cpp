@@ -166,7 +166,7 @@ TEST_F(PosSaleWriting, TodaysInsightCountsOnlyTodaysCompletedSales) {
     database.exec("INSERT INTO sales (id, total_quantity, subtotal, total_amount, created_at, status) VALUES "
                   "('ref', 9, 90, 90, datetime('now', 'localtime'), 'refunded')");
 
-    const auto result = TestEnv::wait(repository->getSalesInsight(QDate::currentDate()));
+    const auto result = TestEnv::wait(datasource->getSalesInsight(QDate::currentDate()));
     ASSERT_TRUE(result.isSuccess());
     const SalesInsight& insight = result.data();
     EXPECT_EQ(insight.unitsSold, 8);

@@ -8,7 +8,7 @@ class SaleHistoryData : public SalesFixture {
 protected:
     // The first page of every sale, newest first, with its count.
     ApiResult<SalesHistory::SalesPageModel> page() {
-        return TestEnv::wait(repository->getSalesPage(SalesHistory::SalesPageQuery{}, true));
+        return TestEnv::wait(datasource->getSalesPage(SalesHistory::SalesPageQuery{}, true));
     }
     ApiResult<QList<SaleModel>> load() {
         auto result = page();
@@ -94,12 +94,12 @@ TEST_F(SaleHistoryData, FiguresAfterThePageStopWhenAskedTo) {
     SalesHistory::SalesPageQuery query;
     query.searchQuery = QStringLiteral("s");
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    const auto figures = TestEnv::wait(repository->getSalesFigures(query, stop));
+    const auto figures = TestEnv::wait(datasource->getSalesFigures(query, stop));
     ASSERT_TRUE(figures.isSuccess()) << figures.error().message.toStdString();
     EXPECT_EQ(figures.data().totalSales, 2);
     EXPECT_EQ(figures.data().summary.totalRevenue, 12);
     stop->store(true);
-    EXPECT_TRUE(TestEnv::wait(repository->getSalesFigures(query, stop)).isFailure());
+    EXPECT_TRUE(TestEnv::wait(datasource->getSalesFigures(query, stop)).isFailure());
 }
 
 }  // namespace

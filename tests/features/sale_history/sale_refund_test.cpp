@@ -64,9 +64,9 @@ protected:
     QStringList findings() {
         return TestEnv::wait(db.service().run([](SQLite::Database& c) { return ConsistencyCheck::findings(c); }));
     }
-    ApiResult<bool> refund(const QString& id) { return TestEnv::wait(repository->refundSale(id)); }
+    ApiResult<bool> refund(const QString& id) { return TestEnv::wait(datasource->refundSale(id)); }
     ApiResult<bool> refundLines(const QString& id, const QList<SaleRefundPart>& parts) {
-        return TestEnv::wait(repository->refundLines(id, parts));
+        return TestEnv::wait(datasource->refundLines(id, parts));
     }
     // The sale's line ids in the order they were sold.
     QStringList lineIds(const QString& saleId) {
@@ -115,7 +115,7 @@ TEST_F(SaleRefunds, PutsEveryLineBackOnStockAndTheKeptTotalsFollow) {
 
     // The history reads it back as refunded.
     SalesHistory::SalesPageQuery query;
-    const auto page = TestEnv::wait(repository->getSalesPage(query, true));
+    const auto page = TestEnv::wait(datasource->getSalesPage(query, true));
     ASSERT_TRUE(page.isSuccess());
     int refundedRows = 0;
     for (const SaleModel& sale : page.data().sales)
@@ -231,7 +231,7 @@ TEST_F(SaleRefunds, APartRefundGivesBackThoseUnitsAndTheRestStaysSold) {
 
     // The history reads what stays sold and what was given back.
     SalesHistory::SalesPageQuery query;
-    const auto page = TestEnv::wait(repository->getSalesPage(query, true));
+    const auto page = TestEnv::wait(datasource->getSalesPage(query, true));
     ASSERT_TRUE(page.isSuccess()) << page.error().message.toStdString();
     const SaleModel* read = nullptr;
     for (const SaleModel& s : page.data().sales)

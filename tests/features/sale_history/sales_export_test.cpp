@@ -55,7 +55,7 @@ protected:
     }
 
     bool exportAll(SalesExportFormat format, int batchSize, const SalesPageQuery& query) {
-        return TestEnv::wait(SalesExport::run(nullptr, repository, query, 0, format,
+        return TestEnv::wait(SalesExport::run(nullptr, datasource, query, 0, format,
                                               std::make_pair(QDate(2026, 12, 1), QDate(2026, 12, 15)), batchSize));
     }
 
@@ -152,9 +152,9 @@ TEST_F(SalesExportTest, PdfPrintsTheFiguresAndEverySelectedSale) {
     summary.totalOrders = 60;
     QWidget parent;
     parent.show();
-    const bool written = TestEnv::wait(SalesExport::run(&parent, repository, everything(), 60, SalesExportFormat::pdf,
-                                                        std::make_pair(QDate(2026, 12, 1), QDate(2026, 12, 15)), 7,
-                                                        summary));
+    const bool written =
+        TestEnv::wait(SalesExport::run(&parent, datasource, everything(), 60, SalesExportFormat::pdf,
+                                       std::make_pair(QDate(2026, 12, 1), QDate(2026, 12, 15)), 7, summary));
     ASSERT_TRUE(written);
     EXPECT_EQ(suggested, "sales_2026-12-01_2026-12-15.pdf");
     const QString pdf = out.filePath(suggested);
@@ -198,8 +198,8 @@ TEST_F(SalesExportTest, CancellingLeavesNoFile) {
     bool done = false;
     bool written = true;
     auto runner = [&]() -> QCoro::Task<> {
-        written = co_await SalesExport::run(&parent, repository, everything(), 40, SalesExportFormat::excel,
-                                            std::nullopt, 1);
+        written =
+            co_await SalesExport::run(&parent, datasource, everything(), 40, SalesExportFormat::excel, std::nullopt, 1);
         done = true;
     };
     // The dialog runs the export's steps while it updates, so it is cancelled from a timer

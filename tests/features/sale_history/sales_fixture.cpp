@@ -1,8 +1,6 @@
 #include "sales_fixture.h"
 
-SalesFixture::SalesFixture()
-    : datasource(std::make_shared<SaleHistoryDatasource>(db.shared())),
-      repository(std::make_shared<SaleHistoryRepository>(datasource)) {
+SalesFixture::SalesFixture() : datasource(std::make_shared<SaleHistoryDatasource>(db.shared())) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks')");
     db.exec("INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc')");
     addProduct("p1", "Green tea");

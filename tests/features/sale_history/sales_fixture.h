@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
-#include "features/sale_history/data/repositories/sale_history_repository.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +34,6 @@ protected:
 
     TestDatabase db;
     std::shared_ptr<SaleHistoryDatasource> datasource;
-    std::shared_ptr<SaleHistoryRepository> repository;
 
 private:
     int lineCount_ = 0;

@@ -18,7 +18,7 @@ const QDateTime kNow(QDate(2026, 5, 14), QTime(15, 30));
 class SalesHistoryState : public SalesFixture {
 protected:
     SalesHistoryCubit& cubit() {
-        if (!cubit_) cubit_ = std::make_unique<SalesHistoryCubit>(repository, [] { return kNow; });
+        if (!cubit_) cubit_ = std::make_unique<SalesHistoryCubit>(datasource, [] { return kNow; });
         return *cubit_;
     }
     const SalesHistoryLoaded& loaded() {
@@ -316,7 +316,7 @@ TEST_F(SalesHistoryState, DateFiltersKeepSalesOnTheirBounds) {
         ActiveFilters filters;
         filters.dateRangeFilter = c.filter;
         filters.searchQuery = QString::fromStdString(id);
-        const auto page = TestEnv::wait(repository->getSalesPage(
+        const auto page = TestEnv::wait(datasource->getSalesPage(
             pageQuery(filters, SortColumn::dateTime, SortDirection::descending, 1, c.now), true));
         ASSERT_TRUE(page.isSuccess()) << page.error().message.toStdString();
         EXPECT_EQ(page.data().totalSales, c.passes ? 1 : 0) << c.name;

@@ -22,7 +22,7 @@ using namespace SalesHistory;
 SalesPageFixture::SalesPageFixture() {
     auto& sl = serviceLocator();
     sl.reset();
-    sl.registerInstance<SaleHistoryRepository>(repository);
+    sl.registerInstance<SaleHistoryDatasource>(datasource);
     adminLock.install();
 }
 

@@ -207,7 +207,7 @@ protected:
     SalesPageModel page(const ActiveFilters& filters, SortColumn column, SortDirection direction, int number,
                         const QDateTime& now, bool withSummary) {
         const auto result =
-            TestEnv::wait(repository->getSalesPage(pageQuery(filters, column, direction, number, now), withSummary));
+            TestEnv::wait(datasource->getSalesPage(pageQuery(filters, column, direction, number, now), withSummary));
         EXPECT_TRUE(result.isSuccess()) << result.error().message.toStdString();
         return result.isSuccess() ? result.data() : SalesPageModel{};
     }
@@ -236,8 +236,8 @@ protected:
         EXPECT_EQ(first.summary.cancelledOrders, figures.cancelledOrders) << where;
         if (!filters.searchQuery.isEmpty()) {
             // A search's figures, read after its page, are the same.
-            const auto later = TestEnv::wait(
-                repository->getSalesFigures(pageQuery(filters, column, direction, 1, now), nullptr));
+            const auto later =
+                TestEnv::wait(datasource->getSalesFigures(pageQuery(filters, column, direction, 1, now), nullptr));
             ASSERT_TRUE(later.isSuccess()) << where;
             EXPECT_EQ(later.data().totalSales, first.totalSales) << where;
             EXPECT_EQ(later.data().summary.totalItems, figures.totalItems) << where;

@@ -6,9 +6,7 @@
 
 using namespace StockAdjustment;
 
-AdjustmentFixture::AdjustmentFixture()
-    : datasource(std::make_shared<StockAdjustmentDatasource>(db.shared())),
-      repository(std::make_shared<StockAdjustmentRepository>(datasource)) {
+AdjustmentFixture::AdjustmentFixture() : datasource(std::make_shared<StockAdjustmentDatasource>(db.shared())) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks');"
             "INSERT INTO units (id, name, symbol) VALUES (1, 'pcs', 'pc')");
     insertProduct("x", "Cola", 10, 2, 3, "'4006381333931'");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
-#include "features/stock_adjustment/data/repositories/stock_adjustment_repository.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +19,6 @@ protected:
 
     TestDatabase db;
     std::shared_ptr<StockAdjustment::StockAdjustmentDatasource> datasource;
-    std::shared_ptr<StockAdjustment::StockAdjustmentRepository> repository;
 
     void insertProduct(const std::string& id, const std::string& name, double stock, double cost, double minStock,
                        const std::string& barcode = "NULL");

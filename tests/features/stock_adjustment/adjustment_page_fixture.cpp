@@ -30,7 +30,7 @@ AdjustmentPageFixture::AdjustmentPageFixture() {
     sl.reset();
     sl.registerInstance<ProductRepository>(
         std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(db.shared())));
-    sl.registerInstance<StockAdjustmentRepository>(repository);
+    sl.registerInstance<StockAdjustmentDatasource>(datasource);
     adminLock.install();
 }
 

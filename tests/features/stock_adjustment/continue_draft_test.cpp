@@ -100,9 +100,9 @@ TEST_F(ContinueDraftTest, AMissingOrCompletedDraftIsNotOpenedAndACompletedOneNev
     clash.id = QStringLiteral("d-1");
     clash.reason = AdjustmentReason::other;
     clash.items = {line("x", 3)};
-    EXPECT_TRUE(TestEnv::wait(repository->saveDraft(clash)).isFailure());
+    EXPECT_TRUE(TestEnv::wait(datasource->saveDraft(clash)).isFailure());
     clash.status = AdjustmentStatus::completed;
-    EXPECT_TRUE(TestEnv::wait(repository->addStockAdjustment(clash)).isFailure());
+    EXPECT_TRUE(TestEnv::wait(datasource->insertStockAdjustment(clash)).isFailure());
     EXPECT_EQ(db.scalar("SELECT status || '|' || reason FROM stock_adjustments"), "completed|damaged");
     EXPECT_EQ(storedLines(), "y:1,x:-4");
     EXPECT_DOUBLE_EQ(stockOf("x"), 10);

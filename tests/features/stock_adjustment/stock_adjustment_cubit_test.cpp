@@ -11,7 +11,7 @@ namespace {
 
 class StockAdjustmentCubitTest : public AdjustmentFixture {
 protected:
-    StockAdjustmentCubitTest() : cubit(std::make_shared<StockAdjustmentCubit>(repository)) {
+    StockAdjustmentCubitTest() : cubit(std::make_shared<StockAdjustmentCubit>(datasource)) {
         QObject::connect(cubit.get(), &CubitBase::stateChanged, [this] { ++emissions; });
     }
 
@@ -143,7 +143,7 @@ TEST_F(StockAdjustmentCubitTest, CompletingWritesOnceThenStartsANewAdjustment) {
     EXPECT_DOUBLE_EQ(stockOf("x"), 15);
     EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("completeAdjustment: already saving, returning")));
     EXPECT_TRUE(TestEnv::readDebugLog().contains(
-        QStringLiteral("completeAdjustment: repository call returned, response=Success(data: true)")));
+        QStringLiteral("completeAdjustment: datasource call returned, response=Success(data: true)")));
 
     // Completing again at once has nothing to complete and writes nothing.
     cubit->clearSuccessMessage();

@@ -28,7 +28,7 @@ TEST_F(AdjustmentFixture, ACompletedAdjustmentWritesHeaderLinesAndStockInOrder) 
     allowNegativeStock(true);  // Y goes below zero
     const QString before = TestEnv::readDebugLog();
     auto adjustment = adjustmentOf({line("x", 5), line("y", -3)});
-    const auto result = TestEnv::wait(repository->addStockAdjustment(adjustment));
+    const auto result = TestEnv::wait(datasource->insertStockAdjustment(adjustment));
     ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
     EXPECT_TRUE(result.data());
     EXPECT_EQ(result.toString(), QStringLiteral("Success(data: true)"));
@@ -143,7 +143,7 @@ TEST_F(AdjustmentFixture, AClosedDatabaseGivesAFailure) {
 TEST_F(AdjustmentFixture, AnAdjustmentBelowZeroIsRefusedUnlessNegativeStockIsAllowed) {
     insertProduct("z", "Olive oil", 3, 5, 0);
     const QString before = TestEnv::readDebugLog();
-    const auto refused = TestEnv::wait(repository->addStockAdjustment(adjustmentOf({line("x", 1), line("z", -5)})));
+    const auto refused = TestEnv::wait(datasource->insertStockAdjustment(adjustmentOf({line("x", 1), line("z", -5)})));
     ASSERT_TRUE(refused.isFailure());
     EXPECT_EQ(refused.error().message, QStringLiteral("Stock of \"Olive oil\" cannot go below zero."));
     EXPECT_EQ(NegativeStock::userMessage(refused.error()),
@@ -160,11 +160,12 @@ TEST_F(AdjustmentFixture, AnAdjustmentBelowZeroIsRefusedUnlessNegativeStockIsAll
 
     // Down to exactly zero, and a rise of a product already below zero, are no shortage.
     db.exec("UPDATE products SET current_stock = -4 WHERE id = 'y'");
-    ASSERT_TRUE(TestEnv::wait(repository->addStockAdjustment(adjustmentOf({line("z", -3), line("y", 1)}))).isSuccess());
+    ASSERT_TRUE(
+        TestEnv::wait(datasource->insertStockAdjustment(adjustmentOf({line("z", -3), line("y", 1)}))).isSuccess());
     EXPECT_DOUBLE_EQ(stockOf("z"), 0);
     EXPECT_DOUBLE_EQ(stockOf("y"), -3);
 
     allowNegativeStock(true);
-    ASSERT_TRUE(TestEnv::wait(repository->addStockAdjustment(adjustmentOf({line("z", -5)}))).isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->insertStockAdjustment(adjustmentOf({line("z", -5)}))).isSuccess());
     EXPECT_DOUBLE_EQ(stockOf("z"), -5);
 }

@@ -41,7 +41,7 @@ protected:
 
 TEST_F(StockAlertsTest, CompletingAnAdjustmentThatReachesTheMinimumAlerts) {
     allow(true, true, true);
-    auto cubit = std::make_shared<StockAdjustmentCubit>(repository);
+    auto cubit = std::make_shared<StockAdjustmentCubit>(datasource);
     cubit->initialize();
     cubit->updateReason(AdjustmentReason::damaged);
     cubit->addProduct(line("x", 0));

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         insertProduct("p1", "Orange juice", "JU-Abc-1");
         insertProduct("p2", "Green tea", "TEA-2");
-        cubit = std::make_unique<StockAdjustmentHistoryCubit>(repository);
+        cubit = std::make_unique<StockAdjustmentHistoryCubit>(datasource);
         QObject::connect(cubit.get(), &CubitBase::stateChanged, [this] { ++emitted; });
     }
 

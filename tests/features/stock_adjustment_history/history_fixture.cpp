@@ -7,9 +7,7 @@
 
 using namespace AdjustmentHistory;
 
-HistoryFixture::HistoryFixture()
-    : datasource(std::make_shared<StockAdjustmentHistoryDatasource>(db.shared())),
-      repository(std::make_shared<StockAdjustmentHistoryRepository>(datasource)) {
+HistoryFixture::HistoryFixture() : datasource(std::make_shared<StockAdjustmentHistoryDatasource>(db.shared())) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks');"
             "INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc')");
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"
-#include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +36,6 @@ protected:
 
     TestDatabase db;
     std::shared_ptr<AdjustmentHistory::StockAdjustmentHistoryDatasource> datasource;
-    std::shared_ptr<AdjustmentHistory::StockAdjustmentHistoryRepository> repository;
 
 private:
     int lineCounter_ = 0;

@@ -9,7 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_snack_bar.h"
-#include "features/pos/data/repositories/pos_repository.h"
+#include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
@@ -42,13 +42,14 @@
 namespace pos {
 
 PosScreen::PosScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
-    : PosScreen(serviceLocator().get<ProductRepository>(), serviceLocator().get<PosRepository>(),
+    : PosScreen(serviceLocator().get<ProductRepository>(), serviceLocator().get<PosDatasource>(),
                 serviceLocator().get<SettingsRepository>(), parent,
-                serviceLocator().isRegistered<SettingsPreferencesService>() ? serviceLocator().get<SettingsPreferencesService>()
-                                                                            : nullptr,
+                serviceLocator().isRegistered<SettingsPreferencesService>()
+                    ? serviceLocator().get<SettingsPreferencesService>()
+                    : nullptr,
                 std::move(home)) {}
 
-PosScreen::PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosRepository> pos,
+PosScreen::PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosDatasource> pos,
                      std::shared_ptr<SettingsRepository> settings, QWidget* parent,
                      std::shared_ptr<SettingsPreferencesService> preferences, std::shared_ptr<HomeCubit> home)
     : QWidget(parent),

@@ -13,7 +13,7 @@
 class AppIconButton;
 class HomeCubit;
 class PosCubit;
-class PosRepository;
+class PosDatasource;
 class ProductCubit;
 class ProductRepository;
 class SalesInsightCubit;
@@ -33,11 +33,11 @@ class SalesInsightCard;
 class PosScreen : public QWidget {
     Q_OBJECT
 public:
-    // The repositories from the service registry. home, when given, is where an empty
+    // The data sources from the service registry. home, when given, is where an empty
     // catalogue's "add a product" leads.
     explicit PosScreen(std::shared_ptr<HomeCubit> home = nullptr, QWidget* parent = nullptr);
     // preferences: the receipt and store settings a receipt prints (defaults without).
-    PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosRepository> pos,
+    PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosDatasource> pos,
               std::shared_ptr<SettingsRepository> settings, QWidget* parent = nullptr,
               std::shared_ptr<SettingsPreferencesService> preferences = nullptr,
               std::shared_ptr<HomeCubit> home = nullptr);

@@ -39,7 +39,7 @@ protected:
         layout->setSpacing(0);
         if (sidebar > 0) layout->addSpacing(sidebar);
         auto products = std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(database.shared()));
-        screen = new pos::PosScreen(products, repository, settings, window.get(), nullptr, home);
+        screen = new pos::PosScreen(products, datasource, settings, window.get(), nullptr, home);
         layout->addWidget(screen);
         window->show();
         TestEnv::waitUntil([&] { return grid()->currentView() != static_cast<QWidget*>(nullptr) && loaded(); });

@@ -5,7 +5,7 @@
 #include "core/state/settled.h"
 #include "core/utils/sale_calculator.h"
 #include "core/utils/scan_text.h"
-#include "features/pos/data/repositories/pos_repository.h"
+#include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/serial_gate.h"
 #include "features/settings/data/repositories/settings_repository.h"
 
@@ -25,10 +25,10 @@ CartItemModel createItem(const PosProductPtr& product) {
 
 }  // namespace
 
-PosCubit::PosCubit(std::shared_ptr<PosRepository> repository, std::shared_ptr<SettingsRepository> settings,
+PosCubit::PosCubit(std::shared_ptr<PosDatasource> datasource, std::shared_ptr<SettingsRepository> settings,
                    QObject* parent)
     : Cubit(PosState{}, parent),
-      repository_(std::move(repository)),
+      datasource_(std::move(datasource)),
       settings_(std::move(settings)),
       gate_(SerialGate::create()),
       cashier_(&Cashier::current) {}
@@ -278,8 +278,8 @@ QCoro::Task<> PosCubit::completeSale(SalePayment payment) {
 
     const CartPtr cart = state().cart;
     const QString cashier = cashier_ ? cashier_() : QString();
-    auto repository = repository_;
-    auto writing = settled(repository->completeSale(*cart, payment, cashier));
+    auto datasource = datasource_;
+    auto writing = settled(datasource->completeSale(*cart, payment, cashier));
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {

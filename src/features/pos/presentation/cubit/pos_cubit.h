@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class PosRepository;
+class PosDatasource;
 class SerialGate;
 class SettingsRepository;
 
@@ -22,7 +22,7 @@ class PosCubit : public Cubit<PosState> {
 public:
     static constexpr const char* kEmptyCartMessage = "Cannot complete sale: cart is empty.";
 
-    PosCubit(std::shared_ptr<PosRepository> repository, std::shared_ptr<SettingsRepository> settings,
+    PosCubit(std::shared_ptr<PosDatasource> datasource, std::shared_ptr<SettingsRepository> settings,
              QObject* parent = nullptr);
     ~PosCubit() override;
 
@@ -72,7 +72,7 @@ private:
     QCoro::Task<CartModel> _rebuildCart(CartModel base, std::vector<CartItemModel> items);
     void fail(const QString& message, std::optional<ActionStatus> action = std::nullopt);
 
-    std::shared_ptr<PosRepository> repository_;
+    std::shared_ptr<PosDatasource> datasource_;
     std::shared_ptr<SettingsRepository> settings_;
     std::shared_ptr<SerialGate> gate_;
     std::function<QString()> cashier_;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class PosRepository;
+class PosDatasource;
 
 struct SalesInsightState {
     bool loaded = false;
@@ -24,12 +24,12 @@ class SalesInsightCubit : public Cubit<SalesInsightState> {
 public:
     // `today` answers the local calendar date (the clock's unless a test sets one).
     using Today = std::function<QDate()>;
-    explicit SalesInsightCubit(std::shared_ptr<PosRepository> repository, QObject* parent = nullptr, Today today = {});
+    explicit SalesInsightCubit(std::shared_ptr<PosDatasource> datasource, QObject* parent = nullptr, Today today = {});
 
     // A failed read keeps what is shown.
     QCoro::Task<> load();
 
 private:
-    std::shared_ptr<PosRepository> repository_;
+    std::shared_ptr<PosDatasource> datasource_;
     Today today_;
 };

@@ -7,7 +7,7 @@
 #include "core/state/settled.h"
 #include "core/widgets/picture_reader.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/pos/data/repositories/pos_repository.h"
+#include "features/pos/data/datasources/pos_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 
@@ -65,9 +65,9 @@ ReceiptSale ReceiptSale::of(const CompletedSale& sale) {
 QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale) {
     QPointer<QWidget> context(parent);
     ServiceLocator& locator = serviceLocator();
-    if (locator.isRegistered<PosRepository>()) {
-        auto repository = locator.get<PosRepository>();
-        auto reading = settled(repository->getSalePayment(sale.id, sale.payment.method));
+    if (locator.isRegistered<PosDatasource>()) {
+        auto datasource = locator.get<PosDatasource>();
+        auto reading = settled(datasource->getSalePayment(sale.id, sale.payment.method));
         const auto parts = co_await reading;
         if (parts.isSuccess()) sale.payment = parts.data();
     }

@@ -3,7 +3,7 @@
 #include "core/state/settled.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/stored_time.h"
-#include "features/sale_history/data/repositories/sale_history_repository.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -52,8 +52,8 @@ SalesPageQuery pageQuery(const ActiveFilters& filters, SortColumn column, SortDi
     return query;
 }
 
-SalesHistoryCubit::SalesHistoryCubit(std::shared_ptr<SaleHistoryRepository> repository, Clock clock, QObject* parent)
-    : Cubit(SalesHistoryInitial{}, parent), repository_(std::move(repository)), clock_(std::move(clock)) {
+SalesHistoryCubit::SalesHistoryCubit(std::shared_ptr<SaleHistoryDatasource> datasource, Clock clock, QObject* parent)
+    : Cubit(SalesHistoryInitial{}, parent), datasource_(std::move(datasource)), clock_(std::move(clock)) {
     if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
 }
 
@@ -99,7 +99,7 @@ QCoro::Task<> SalesHistoryCubit::refresh() {
 
 QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
     const std::uint64_t serial = ++serial_;
     pending_ = view;
     if (change == Change::load) emit(kSalesHistoryLoading);
@@ -112,7 +112,7 @@ QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
     // Figures of other filters would only hold this page up on the database's thread.
     if (withSummary) stopFigures();
     ++reading_;
-    auto future = settled(repository->getSalesPage(query, withSummary && !figuresLater));
+    auto future = settled(datasource->getSalesPage(query, withSummary && !figuresLater));
     auto result = co_await future;
     if (!*alive) co_return;
     --reading_;
@@ -144,9 +144,9 @@ QCoro::Task<> SalesHistoryCubit::show(View view, Change change) {
 QCoro::Task<> SalesHistoryCubit::completeFigures(ActiveFilters filters, SalesPageQuery query,
                                                  std::shared_ptr<std::atomic<bool>> stop) {
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
     ++reading_;
-    auto future = settled(repository->getSalesFigures(std::move(query), stop));
+    auto future = settled(datasource->getSalesFigures(std::move(query), stop));
     auto result = co_await future;
     if (!*alive) co_return;
     --reading_;
@@ -224,8 +224,8 @@ QCoro::Task<> SalesHistoryCubit::goToPage(int page) {
 
 QCoro::Task<ApiResult<bool>> SalesHistoryCubit::refundSale(QString saleId) {
     auto alive = lifeGuard();
-    auto repository = repository_;
-    auto refunding = settled(repository->refundSale(std::move(saleId)));
+    auto datasource = datasource_;
+    auto refunding = settled(datasource->refundSale(std::move(saleId)));
     ApiResult<bool> result = co_await refunding;
     if (!*alive || result.isFailure()) co_return result;
     auto following = followRefund();
@@ -235,8 +235,8 @@ QCoro::Task<ApiResult<bool>> SalesHistoryCubit::refundSale(QString saleId) {
 
 QCoro::Task<ApiResult<bool>> SalesHistoryCubit::refundLines(QString saleId, QList<SaleRefundPart> parts) {
     auto alive = lifeGuard();
-    auto repository = repository_;
-    auto refunding = settled(repository->refundLines(std::move(saleId), std::move(parts)));
+    auto datasource = datasource_;
+    auto refunding = settled(datasource->refundLines(std::move(saleId), std::move(parts)));
     ApiResult<bool> result = co_await refunding;
     if (!*alive || result.isFailure()) co_return result;
     auto following = followRefund();

@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-class SaleHistoryRepository;
+class SaleHistoryDatasource;
 
 namespace SalesHistory {
 
@@ -36,7 +36,7 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // clock answers the local time the date filters measure from (tests fix it).
-    explicit SalesHistoryCubit(std::shared_ptr<SaleHistoryRepository> repository, Clock clock = {},
+    explicit SalesHistoryCubit(std::shared_ptr<SaleHistoryDatasource> datasource, Clock clock = {},
                                QObject* parent = nullptr);
     ~SalesHistoryCubit() override;
 
@@ -71,7 +71,7 @@ public:
     std::optional<SalesPageQuery> exportQuery() const;
     // The first and last day the loaded filters cover; none for no bound.
     std::optional<std::pair<QDate, QDate>> exportDays() const;
-    const std::shared_ptr<SaleHistoryRepository>& repository() const { return repository_; }
+    const std::shared_ptr<SaleHistoryDatasource>& datasource() const { return datasource_; }
 
 private:
     // What the page is asked to show.
@@ -94,7 +94,7 @@ private:
     // Reads the page in view again after a refund.
     QCoro::Task<> followRefund();
 
-    std::shared_ptr<SaleHistoryRepository> repository_;
+    std::shared_ptr<SaleHistoryDatasource> datasource_;
     Clock clock_;
     std::optional<View> pending_;  // the view of the latest request, until its answer
     std::uint64_t serial_ = 0;

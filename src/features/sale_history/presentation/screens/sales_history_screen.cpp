@@ -5,7 +5,7 @@
 #include "core/navigation/home_cubit.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
-#include "features/sale_history/data/repositories/sale_history_repository.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 #include "features/sale_history/presentation/widgets/sale_search_field.h"
@@ -31,7 +31,7 @@ SalesFiltersBar* filtersBarOf(QWidget* body) {
 
 SalesHistoryScreen::SalesHistoryScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
     : QWidget(parent), home_(std::move(home)) {
-    cubit_ = std::make_shared<SalesHistoryCubit>(serviceLocator().get<SaleHistoryRepository>());
+    cubit_ = std::make_shared<SalesHistoryCubit>(serviceLocator().get<SaleHistoryDatasource>());
     cubit_->loadSales();
 
     setFocusPolicy(Qt::ClickFocus);  // holds the keyboard while the views under the header swap

@@ -56,7 +56,7 @@ QCoro::Task<> SalePageHeader::exportSales(SalesExportFormat format) {
     export_->setEnabled(false);
     QString failure;
     try {
-        auto exporting = SalesExport::run(this, cubit_->repository(), *query, loaded->totalSales, format,
+        auto exporting = SalesExport::run(this, cubit_->datasource(), *query, loaded->totalSales, format,
                                           cubit_->exportDays(), batchSize_, loaded->summary);
         co_await exporting;
     } catch (const std::exception& e) {

@@ -6,7 +6,7 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/sale_history/data/repositories/sale_history_repository.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/widgets/sales_summary_section.h"
 
 #include <QCoro/QCoroFuture>
@@ -181,7 +181,7 @@ QStringList SalesExport::printRow(const SaleModel& sale) {
             statusName(sale.status)};
 }
 
-QCoro::Task<bool> SalesExport::run(QWidget* parent, std::shared_ptr<SaleHistoryRepository> repository,
+QCoro::Task<bool> SalesExport::run(QWidget* parent, std::shared_ptr<SaleHistoryDatasource> datasource,
                                    SalesPageQuery query, int expectedSales, SalesExportFormat format,
                                    std::optional<std::pair<QDate, QDate>> days, int batchSize,
                                    SalesSummaryModel summary) {
@@ -239,7 +239,7 @@ QCoro::Task<bool> SalesExport::run(QWidget* parent, std::shared_ptr<SaleHistoryR
     std::optional<SaleHistoryDatasource::ExportPosition> after;
     int written = 0;
     while (!cancelled() && present()) {
-        auto reading = repository->getExportBatch(query, after, batchSize);
+        auto reading = datasource->getExportBatch(query, after, batchSize);
         ApiResult<SaleHistoryDatasource::ExportBatch> batch = co_await reading;
         if (!batch.isSuccess()) {
             failure = batch.error().message;

@@ -14,7 +14,7 @@
 #include <utility>
 
 class QWidget;
-class SaleHistoryRepository;
+class SaleHistoryDatasource;
 
 namespace SalesHistory {
 
@@ -31,7 +31,7 @@ public:
 
     // Answers true once the file is in place; false when cancelled at the save dialog or
     // during the writing. Throws ReportExportError when reading or writing fails.
-    static QCoro::Task<bool> run(QWidget* parent, std::shared_ptr<SaleHistoryRepository> repository,
+    static QCoro::Task<bool> run(QWidget* parent, std::shared_ptr<SaleHistoryDatasource> datasource,
                                  SalesPageQuery query, int expectedSales, SalesExportFormat format,
                                  std::optional<std::pair<QDate, QDate>> days, int batchSize = kBatchSize,
                                  SalesSummaryModel summary = {});

@@ -6,7 +6,7 @@
 #include "core/format/number_input.h"
 #include "core/state/settled.h"
 #include "core/format/negative_stock.h"
-#include "features/stock_adjustment/data/repositories/stock_adjustment_repository.h"
+#include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -28,8 +28,8 @@ QCoro::Task<> logLine(QString line) {
 
 }  // namespace
 
-StockAdjustmentCubit::StockAdjustmentCubit(std::shared_ptr<StockAdjustmentRepository> repository, QObject* parent)
-    : Cubit(StockAdjustmentInitial{}, parent), repository_(std::move(repository)) {}
+StockAdjustmentCubit::StockAdjustmentCubit(std::shared_ptr<StockAdjustmentDatasource> datasource, QObject* parent)
+    : Cubit(StockAdjustmentInitial{}, parent), datasource_(std::move(datasource)) {}
 
 void StockAdjustmentCubit::emitChanged(const StockAdjustmentLoadedChanges& changes) {
     if (const auto* current = loaded()) emit(current->copyWith(changes));
@@ -103,9 +103,9 @@ void StockAdjustmentCubit::selectRow(const QString& rowId) {
 
 QCoro::Task<> StockAdjustmentCubit::loadDraft(QString id) {
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
     if (!loaded()) initialize();
-    auto reading = repository->getDraft(id);
+    auto reading = datasource->readDraft(id);
     const ApiResult<std::optional<StockAdjustmentModel>> result = co_await reading;
     if (!*alive) co_return;
     if (result.isFailure()) {
@@ -136,9 +136,9 @@ QCoro::Task<> StockAdjustmentCubit::saveDraft() {
     }
     if (current->isSaving) co_return;
     const StockAdjustmentModel draft = current->adjustment;
-    auto repository = repository_;
+    auto datasource = datasource_;
     emitChanged({.isSaving = true});
-    auto writing = repository->saveDraft(draft);
+    auto writing = datasource->saveDraft(draft);
     const ApiResult<bool> result = co_await writing;
     if (!*alive) co_return;
     if (result.isSuccess())
@@ -175,7 +175,7 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
     // a page left after the password was given still gets its write. Lines are queued in
     // order at once and awaited before the write.
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
     auto started = logLine(QStringLiteral("completeAdjustment: START"));
     const auto* current = loaded();
     if (!current) {
@@ -204,11 +204,12 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
     co_await savingLine;
 
     const StockAdjustmentModel completed = atStart.adjustment.copyWith({.status = AdjustmentStatus::completed});
-    auto calling = logLine(QStringLiteral("completeAdjustment: calling repository.addStockAdjustment"));
+    auto calling = logLine(QStringLiteral("completeAdjustment: calling datasource.insertStockAdjustment"));
     co_await calling;
-    auto write = settled(repository->addStockAdjustment(completed));
+    auto write = settled(datasource->insertStockAdjustment(completed));
     const ApiResult<bool> result = co_await write;
-    auto returned = logLine(QStringLiteral("completeAdjustment: repository call returned, response=") + result.toString());
+    auto returned =
+        logLine(QStringLiteral("completeAdjustment: datasource call returned, response=") + result.toString());
     co_await returned;
 
     if (result.isSuccess()) {

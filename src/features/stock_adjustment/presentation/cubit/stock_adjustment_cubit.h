@@ -10,13 +10,13 @@
 
 namespace StockAdjustment {
 
-class StockAdjustmentRepository;
+class StockAdjustmentDatasource;
 
 // The adjustment being edited, in memory only until completeAdjustment writes it. Every
 // operation but initialize does nothing before initialize.
 class StockAdjustmentCubit : public Cubit<StockAdjustmentState> {
 public:
-    explicit StockAdjustmentCubit(std::shared_ptr<StockAdjustmentRepository> repository, QObject* parent = nullptr);
+    explicit StockAdjustmentCubit(std::shared_ptr<StockAdjustmentDatasource> datasource, QObject* parent = nullptr);
 
     static constexpr const char* kNoReasonMessage = "you should choose a reason.";
     static constexpr const char* kNoQuantityMessage = "Add at least one quantity adjustment before completing.";
@@ -51,7 +51,7 @@ private:
     const StockAdjustmentLoaded* loaded() const { return std::get_if<StockAdjustmentLoaded>(&state()); }
     void emitChanged(const StockAdjustmentLoadedChanges& changes);
 
-    std::shared_ptr<StockAdjustmentRepository> repository_;
+    std::shared_ptr<StockAdjustmentDatasource> datasource_;
 };
 
 }  // namespace StockAdjustment

@@ -9,7 +9,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/product_cubit.h"
-#include "features/stock_adjustment/data/repositories/stock_adjustment_repository.h"
+#include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/dialogs/complete_adjustment_dialog.h"
 #include "features/stock_adjustment/presentation/footer/footer_actions.h"
@@ -65,7 +65,7 @@ StockAdjustmentPage::StockAdjustmentPage(QWidget* parent) : StockAdjustmentPage(
 StockAdjustmentPage::StockAdjustmentPage(std::shared_ptr<HomeCubit> home, QWidget* parent)
     : QWidget(parent), home_(std::move(home)) {
     auto& sl = serviceLocator();
-    cubit_ = std::make_shared<StockAdjustmentCubit>(sl.get<StockAdjustmentRepository>());
+    cubit_ = std::make_shared<StockAdjustmentCubit>(sl.get<StockAdjustmentDatasource>());
     cubit_->initialize();
     products_ = std::make_shared<ProductCubit>(sl.get<ProductRepository>());
     products_->getProducts();

@@ -6,17 +6,17 @@ namespace AdjustmentHistory {
 
 using Status = StockAdjustmentHistoryStatus;
 
-StockAdjustmentHistoryCubit::StockAdjustmentHistoryCubit(std::shared_ptr<StockAdjustmentHistoryRepository> repository,
+StockAdjustmentHistoryCubit::StockAdjustmentHistoryCubit(std::shared_ptr<StockAdjustmentHistoryDatasource> datasource,
                                                          StockAdjustmentHistoryState initial)
-    : Cubit(std::move(initial)), repository_(std::move(repository)) {}
+    : Cubit(std::move(initial)), datasource_(std::move(datasource)) {}
 
 QCoro::Task<> StockAdjustmentHistoryCubit::loadAdjustments() {
     auto alive = lifeGuard();
     emitIfChanged(state().copyWith({.status = Status::loading, .loading = true, .clearError = true}));
-    auto repository = repository_;
+    auto datasource = datasource_;
     std::optional<ApiResult<AdjustmentList>> result;
     try {
-        auto future = repository->getAdjustments();
+        auto future = datasource->getAdjustments();
         result.emplace(co_await future);
     } catch (...) {
         if (!*alive) co_return;

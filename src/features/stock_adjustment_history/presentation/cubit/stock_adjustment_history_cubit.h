@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "features/stock_adjustment_history/data/repositories/stock_adjustment_history_repository.h"
+#include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_state.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +16,7 @@ class StockAdjustmentHistoryCubit : public Cubit<StockAdjustmentHistoryState> {
 public:
     static constexpr const char* kUnexpectedError = "Failed to load adjustment history. Please try again.";
 
-    explicit StockAdjustmentHistoryCubit(std::shared_ptr<StockAdjustmentHistoryRepository> repository,
+    explicit StockAdjustmentHistoryCubit(std::shared_ptr<StockAdjustmentHistoryDatasource> datasource,
                                          StockAdjustmentHistoryState initial = {});
 
     // Two overlapping loads both complete; the later result wins.
@@ -33,7 +33,7 @@ public:
     void clearSelection();
 
 private:
-    std::shared_ptr<StockAdjustmentHistoryRepository> repository_;
+    std::shared_ptr<StockAdjustmentHistoryDatasource> datasource_;
 };
 
 }  // namespace AdjustmentHistory

@@ -11,8 +11,7 @@ namespace AdjustmentHistory {
 
 StockAdjustmentHistory::StockAdjustmentHistory(std::shared_ptr<HomeCubit> home, QWidget* parent)
     : QWidget(parent), home_(std::move(home)) {
-    auto datasource = serviceLocator().get<StockAdjustmentHistoryDatasource>();
-    cubit_ = std::make_shared<StockAdjustmentHistoryCubit>(std::make_shared<StockAdjustmentHistoryRepository>(datasource));
+    cubit_ = std::make_shared<StockAdjustmentHistoryCubit>(serviceLocator().get<StockAdjustmentHistoryDatasource>());
     cubit_->loadAdjustments();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
