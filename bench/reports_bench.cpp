@@ -130,11 +130,10 @@ ReportFilterState filtersFor(Operation op, const ReportDateRange& range) {
     return filters;
 }
 
-template <typename Cubit, typename Repository, typename DataSource>
+template <typename Cubit, typename DataSource>
 std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<DatabaseService>)> holderOf() {
     return [](std::shared_ptr<DatabaseService> service) {
-        auto cubit = std::make_shared<Cubit>(
-            std::make_shared<Repository>(std::make_shared<DataSource>(std::move(service))));
+        auto cubit = std::make_shared<Cubit>(std::make_shared<DataSource>(std::move(service)));
         // A load with the period and no search: choosing the period or clearing the search is
         // that load when one of them has to change.
         return [cubit](Operation op, ReportDateRange range) {
@@ -187,7 +186,7 @@ std::vector<SqlFragment> pagedStatements(const SqlFragment& summary, const SqlFr
 
 const std::vector<Report>& reportList() {
     static const std::vector<Report> list{
-        {"sales", holderOf<SalesReportCubit, SalesReportRepository, SalesReportLocalDataSource>(),
+        {"sales", holderOf<SalesReportCubit, SalesReportLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool rowsOnly, const std::optional<QString>&) {
              using D = SalesReportLocalDataSource;
              const SqlFragment w = D::whereClause(f);
@@ -200,7 +199,7 @@ const std::vector<Report>& reportList() {
              list.push_back(D::rowsStatement(w, page, 20, true, std::nullopt));
              return list;
          }},
-        {"profit", holderOf<ProfitReportCubit, ProfitReportRepository, ProfitReportLocalDataSource>(),
+        {"profit", holderOf<ProfitReportCubit, ProfitReportLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>& sortKey) {
              using D = ProfitReportLocalDataSource;
              const auto share = D::shareStatement(f);
@@ -212,27 +211,26 @@ const std::vector<Report>& reportList() {
              list.push_back(D::rowsStatement(f, page, true, sortKey, true, wide && firstValue(*wide) != 0));
              return list;
          }},
-        {"inventoryValuation",
-         holderOf<InventoryValuationCubit, InventoryValuationRepository, InventoryValuationLocalDataSource>(),
+        {"inventoryValuation", holderOf<InventoryValuationCubit, InventoryValuationLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              using D = InventoryValuationLocalDataSource;
              const SqlFragment w = D::whereClause(f);
              return std::vector<SqlFragment>{D::summaryStatement(w), D::breakdownStatement(w), D::countStatement(w),
                                              D::rowsStatement(w, page, true, std::nullopt)};
          }},
-        {"lowStock", holderOf<LowStockCubit, LowStockRepository, LowStockLocalDataSource>(),
+        {"lowStock", holderOf<LowStockCubit, LowStockLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = LowStockLocalDataSource::queries();
              const SqlFragment w = q.where(f, true);
              return std::vector<SqlFragment>{q.summary(w), q.rows(w, page)};  // the summary counts the rows
          }},
-        {"outOfStock", holderOf<OutOfStockCubit, OutOfStockRepository, OutOfStockLocalDataSource>(),
+        {"outOfStock", holderOf<OutOfStockCubit, OutOfStockLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              using D = OutOfStockLocalDataSource;
              const SqlFragment w = D::whereClause(f);
              return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
          }},
-        {"stockMovement", holderOf<StockMovementCubit, StockMovementRepository, StockMovementLocalDataSource>(),
+        {"stockMovement", holderOf<StockMovementCubit, StockMovementLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool rowsOnly, const std::optional<QString>&) {
              using D = StockMovementLocalDataSource;
              const SqlFragment drop{D::dropStatement(), {}};
@@ -260,16 +258,14 @@ const std::vector<Report>& reportList() {
                  list.push_back(statement);
              return list;
          }},
-        {"supplierPurchases",
-         holderOf<SupplierPurchasesCubit, SupplierPurchasesRepository, SupplierPurchasesLocalDataSource>(),
+        {"supplierPurchases", holderOf<SupplierPurchasesCubit, SupplierPurchasesLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = SupplierPurchasesLocalDataSource::queries();
              const SqlFragment w = q.where(f, true);
              return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
          }},
         {"stockAdjustmentHistory",
-         holderOf<StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryRepository,
-                  ReportsStockAdjustmentHistoryLocalDataSource>(),
+         holderOf<StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryLocalDataSource>(),
          [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
              const auto& q = ReportsStockAdjustmentHistoryLocalDataSource::queries();
              const SqlFragment w = q.where(f, true);

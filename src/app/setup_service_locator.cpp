@@ -43,14 +43,14 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
-#include "features/reports/data/repositories/inventory_valuation_repository.h"
-#include "features/reports/data/repositories/low_stock_repository.h"
-#include "features/reports/data/repositories/out_of_stock_repository.h"
-#include "features/reports/data/repositories/profit_report_repository.h"
-#include "features/reports/data/repositories/reports_stock_adjustment_history_repository.h"
-#include "features/reports/data/repositories/sales_report_repository.h"
-#include "features/reports/data/repositories/stock_movement_repository.h"
-#include "features/reports/data/repositories/supplier_purchases_repository.h"
+#include "features/reports/data/datasources/inventory_valuation_local_datasource.h"
+#include "features/reports/data/datasources/low_stock_local_datasource.h"
+#include "features/reports/data/datasources/out_of_stock_local_datasource.h"
+#include "features/reports/data/datasources/profit_report_local_datasource.h"
+#include "features/reports/data/datasources/sales_report_local_datasource.h"
+#include "features/reports/data/datasources/stock_adjustment_history_local_datasource.h"
+#include "features/reports/data/datasources/stock_movement_local_datasource.h"
+#include "features/reports/data/datasources/supplier_purchases_local_datasource.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/datasources/settings_remote_datasource.h"
@@ -199,39 +199,28 @@ QCoro::Task<> setupServiceLocator() {
         return std::make_shared<Dashboard::DashboardRepository>(serviceLocator().get<Dashboard::DashboardDatasource>());
     });
 
-    // Reports: one data source and one repository per report; the screens build the holders.
+    // Reports: one data source per report; the screens build the holders over it.
     sl.registerLazySingleton<reports::SalesReportLocalDataSource>(
         [] { return std::make_shared<reports::SalesReportLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::SalesReportRepository>(
-        [] { return std::make_shared<reports::SalesReportRepository>(serviceLocator().get<reports::SalesReportLocalDataSource>()); });
     sl.registerLazySingleton<reports::ProfitReportLocalDataSource>(
         [] { return std::make_shared<reports::ProfitReportLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::ProfitReportRepository>(
-        [] { return std::make_shared<reports::ProfitReportRepository>(serviceLocator().get<reports::ProfitReportLocalDataSource>()); });
-    sl.registerLazySingleton<reports::InventoryValuationLocalDataSource>(
-        [] { return std::make_shared<reports::InventoryValuationLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::InventoryValuationRepository>(
-        [] { return std::make_shared<reports::InventoryValuationRepository>(serviceLocator().get<reports::InventoryValuationLocalDataSource>()); });
+    sl.registerLazySingleton<reports::InventoryValuationLocalDataSource>([] {
+        return std::make_shared<reports::InventoryValuationLocalDataSource>(serviceLocator().get<DatabaseService>());
+    });
     sl.registerLazySingleton<reports::LowStockLocalDataSource>(
         [] { return std::make_shared<reports::LowStockLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::LowStockRepository>(
-        [] { return std::make_shared<reports::LowStockRepository>(serviceLocator().get<reports::LowStockLocalDataSource>()); });
     sl.registerLazySingleton<reports::OutOfStockLocalDataSource>(
         [] { return std::make_shared<reports::OutOfStockLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::OutOfStockRepository>(
-        [] { return std::make_shared<reports::OutOfStockRepository>(serviceLocator().get<reports::OutOfStockLocalDataSource>()); });
-    sl.registerLazySingleton<reports::StockMovementLocalDataSource>(
-        [] { return std::make_shared<reports::StockMovementLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::StockMovementRepository>(
-        [] { return std::make_shared<reports::StockMovementRepository>(serviceLocator().get<reports::StockMovementLocalDataSource>()); });
-    sl.registerLazySingleton<reports::SupplierPurchasesLocalDataSource>(
-        [] { return std::make_shared<reports::SupplierPurchasesLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::SupplierPurchasesRepository>(
-        [] { return std::make_shared<reports::SupplierPurchasesRepository>(serviceLocator().get<reports::SupplierPurchasesLocalDataSource>()); });
-    sl.registerLazySingleton<reports::ReportsStockAdjustmentHistoryLocalDataSource>(
-        [] { return std::make_shared<reports::ReportsStockAdjustmentHistoryLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::ReportsStockAdjustmentHistoryRepository>(
-        [] { return std::make_shared<reports::ReportsStockAdjustmentHistoryRepository>(serviceLocator().get<reports::ReportsStockAdjustmentHistoryLocalDataSource>()); });
+    sl.registerLazySingleton<reports::StockMovementLocalDataSource>([] {
+        return std::make_shared<reports::StockMovementLocalDataSource>(serviceLocator().get<DatabaseService>());
+    });
+    sl.registerLazySingleton<reports::SupplierPurchasesLocalDataSource>([] {
+        return std::make_shared<reports::SupplierPurchasesLocalDataSource>(serviceLocator().get<DatabaseService>());
+    });
+    sl.registerLazySingleton<reports::ReportsStockAdjustmentHistoryLocalDataSource>([] {
+        return std::make_shared<reports::ReportsStockAdjustmentHistoryLocalDataSource>(
+            serviceLocator().get<DatabaseService>());
+    });
 
     // Point of sale: one PosCubit over the data source and the settings repository.
     sl.registerLazySingleton<PosDatasource>(

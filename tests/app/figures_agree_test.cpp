@@ -10,8 +10,6 @@
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
 #include "features/reports/data/datasources/profit_report_local_datasource.h"
 #include "features/reports/data/datasources/sales_report_local_datasource.h"
-#include "features/reports/data/repositories/profit_report_repository.h"
-#include "features/reports/data/repositories/sales_report_repository.h"
 #include "features/reports/presentation/cubit/profit_report_cubit.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
@@ -245,14 +243,8 @@ TEST_F(FiguresAgree, EveryPageShowsTheFiguresOfTheCompletedSales) {
 
     // Reports: the sales report's and the profit report's figures over the same periods.
     const reports::ReportClock clock = [] { return kNow; };
-    reports::SalesReportCubit salesReport(
-        std::make_shared<reports::SalesReportRepository>(
-            std::make_shared<reports::SalesReportLocalDataSource>(db.shared())),
-        clock);
-    reports::ProfitReportCubit profitReport(
-        std::make_shared<reports::ProfitReportRepository>(
-            std::make_shared<reports::ProfitReportLocalDataSource>(db.shared())),
-        clock);
+    reports::SalesReportCubit salesReport(std::make_shared<reports::SalesReportLocalDataSource>(db.shared()), clock);
+    reports::ProfitReportCubit profitReport(std::make_shared<reports::ProfitReportLocalDataSource>(db.shared()), clock);
     const std::pair<reports::ReportDateRangePreset, Period> reportPeriods[] = {
         {reports::ReportDateRangePreset::today, Period::today},
         {reports::ReportDateRangePreset::yesterday, Period::yesterday},

@@ -49,9 +49,9 @@ struct Screen {
     std::function<qsizetype()> rowCount;
 };
 
-template <typename ScreenT, typename Cubit, typename Repository, typename... Extra>
+template <typename ScreenT, typename Cubit, typename DataSource, typename... Extra>
 Screen make(Extra... extra) {
-    auto* widget = new ScreenT(std::make_shared<Cubit>(serviceLocator().get<Repository>()), extra...);
+    auto* widget = new ScreenT(std::make_shared<Cubit>(serviceLocator().get<DataSource>()), extra...);
     Screen s;
     s.widget = widget;
     s.status = [widget] { return widget->cubit()->state().status; };
@@ -81,32 +81,56 @@ std::vector<Case> cases() {
     return {
         {"valuation",
          [] {
-             return make<InventoryValuationScreen, InventoryValuationCubit, InventoryValuationRepository>(
-                 serviceLocator().get<InventoryValuationRepository>());
+        return make<InventoryValuationScreen, InventoryValuationCubit, InventoryValuationLocalDataSource>(
+            serviceLocator().get<InventoryValuationLocalDataSource>());
          },
-         "inventory_valuation", {0}, {3, 4}, 50},
+         "inventory_valuation",
+         {0},
+         {3, 4},
+         50},
         {"low stock",
-         [] { return make<LowStockScreen, LowStockCubit, LowStockRepository>(serviceLocator().get<LowStockRepository>()); },
-         "low_stock", {}, {}, 25},
+         [] {
+        return make<LowStockScreen, LowStockCubit, LowStockLocalDataSource>(
+            serviceLocator().get<LowStockLocalDataSource>());
+         },
+         "low_stock",
+         {},
+         {},
+         25},
         {"out of stock",
          [] {
-             return make<OutOfStockScreen, OutOfStockCubit, OutOfStockRepository>(serviceLocator().get<OutOfStockRepository>());
+        return make<OutOfStockScreen, OutOfStockCubit, OutOfStockLocalDataSource>(
+            serviceLocator().get<OutOfStockLocalDataSource>());
          },
-         "out_of_stock", {}, {}, 25},
-        {"stock movement", [] { return make<StockMovementScreen, StockMovementCubit, StockMovementRepository>(); },
-         "stock_movement", {}, {}, 75},
+         "out_of_stock",
+         {},
+         {},
+         25},
+        {"stock movement",
+         [] { return make<StockMovementScreen, StockMovementCubit, StockMovementLocalDataSource>(); },
+         "stock_movement",
+         {},
+         {},
+         75},
         {"supplier purchases",
          [] {
-             return make<SupplierPurchasesScreen, SupplierPurchasesCubit, SupplierPurchasesRepository>(
-                 serviceLocator().get<SupplierPurchasesRepository>());
+        return make<SupplierPurchasesScreen, SupplierPurchasesCubit, SupplierPurchasesLocalDataSource>(
+            serviceLocator().get<SupplierPurchasesLocalDataSource>());
          },
-         "supplier_purchases", {0}, {3}, 25},
+         "supplier_purchases",
+         {0},
+         {3},
+         25},
         {"adjustment history",
          [] {
-             return make<StockAdjustmentHistoryScreen, StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryRepository>();
+        return make<StockAdjustmentHistoryScreen, StockAdjustmentHistoryCubit,
+                    ReportsStockAdjustmentHistoryLocalDataSource>();
          },
-         "stock_adjustment_history", {1}, {3}, 25},
-    };
+         "stock_adjustment_history",
+         {1},
+         {3},
+         25},
+        };
 }
 
 class ReportScreensTest : public ReportsScreenFixture {
@@ -291,9 +315,9 @@ TEST_F(ReportScreensTest, AnExportHoldsTheWholeReportNotThePageOnScreen) {
         window.reset();
     }
     // As filtered: the valuation searched for the products out of stock writes those alone.
-    auto* valuation = new InventoryValuationScreen(std::make_shared<InventoryValuationCubit>(
-                                                       serviceLocator().get<InventoryValuationRepository>()),
-                                                   serviceLocator().get<InventoryValuationRepository>());
+    auto* valuation = new InventoryValuationScreen(
+        std::make_shared<InventoryValuationCubit>(serviceLocator().get<InventoryValuationLocalDataSource>()),
+        serviceLocator().get<InventoryValuationLocalDataSource>());
     show(valuation);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return valuation->cubit()->state().status == ReportStatus::loaded; }));
     valuation->cubit()->updateSearch(QStringLiteral("Gone"));

@@ -40,20 +40,20 @@ QStringList rowTexts(const ReportDataTable<Row>* table, const std::function<bool
 class InventoryScreensTest : public ReportsScreenFixture {
 protected:
     InventoryValuationScreen* openValuation() {
-        auto repository = serviceLocator().get<InventoryValuationRepository>();
-        auto* screen = new InventoryValuationScreen(std::make_shared<InventoryValuationCubit>(repository), repository);
+        auto datasource = serviceLocator().get<InventoryValuationLocalDataSource>();
+        auto* screen = new InventoryValuationScreen(std::make_shared<InventoryValuationCubit>(datasource), datasource);
         show(screen);
         return screen;
     }
     LowStockScreen* openLowStock() {
-        auto repository = serviceLocator().get<LowStockRepository>();
-        auto* screen = new LowStockScreen(std::make_shared<LowStockCubit>(repository), repository);
+        auto datasource = serviceLocator().get<LowStockLocalDataSource>();
+        auto* screen = new LowStockScreen(std::make_shared<LowStockCubit>(datasource), datasource);
         show(screen);
         return screen;
     }
     OutOfStockScreen* openOutOfStock() {
-        auto repository = serviceLocator().get<OutOfStockRepository>();
-        auto* screen = new OutOfStockScreen(std::make_shared<OutOfStockCubit>(repository), repository);
+        auto datasource = serviceLocator().get<OutOfStockLocalDataSource>();
+        auto* screen = new OutOfStockScreen(std::make_shared<OutOfStockCubit>(datasource), datasource);
         show(screen);
         return screen;
     }

@@ -128,9 +128,8 @@ protected:
 };
 
 TEST_F(ReportCubitTest, ValuationFilterAlwaysWritesTheCategoryKeyAndGoesBackToPageOne) {
-    auto repository = std::make_shared<InventoryValuationRepository>(
-        std::make_shared<InventoryValuationLocalDataSource>(db.shared()));
-    InventoryValuationCubit cubit(repository, clock());
+    auto datasource = std::make_shared<InventoryValuationLocalDataSource>(db.shared());
+    InventoryValuationCubit cubit(datasource, clock());
     TestEnv::wait(cubit.changePage(3));
     const ReportFilterState before = cubit.state().filters;
 
@@ -147,9 +146,8 @@ TEST_F(ReportCubitTest, ValuationFilterAlwaysWritesTheCategoryKeyAndGoesBackToPa
 }
 
 TEST_F(ReportCubitTest, SortTogglesAndResetClearsSortAndPage) {
-    auto repository =
-        std::make_shared<ProfitReportRepository>(std::make_shared<ProfitReportLocalDataSource>(db.shared()));
-    ProfitReportCubit cubit(repository, clock());
+    auto datasource = std::make_shared<ProfitReportLocalDataSource>(db.shared());
+    ProfitReportCubit cubit(datasource, clock());
     TestEnv::wait(cubit.changePage(4));
     TestEnv::wait(cubit.changeSort(QStringLiteral("cost")));
     EXPECT_EQ(cubit.sortKey(), QStringLiteral("cost"));
@@ -184,8 +182,7 @@ TEST_F(ReportCubitTest, SortTogglesAndResetClearsSortAndPage) {
 }
 
 TEST_F(ReportCubitTest, SupplierHoldersKeepTheirPageOverPeriodsAndMovementResetsIt) {
-    LowStockCubit low(std::make_shared<LowStockRepository>(std::make_shared<LowStockLocalDataSource>(db.shared())),
-                      clock());
+    LowStockCubit low(std::make_shared<LowStockLocalDataSource>(db.shared()), clock());
     TestEnv::wait(low.changePage(2));
     TestEnv::wait(low.updateDateRange(ReportDateRange::yesterday(now())));
     EXPECT_EQ(low.page(), 2);
@@ -193,9 +190,7 @@ TEST_F(ReportCubitTest, SupplierHoldersKeepTheirPageOverPeriodsAndMovementResets
     EXPECT_EQ(low.page(), 1);
     EXPECT_EQ(low.state().filters.extraValue(QStringLiteral("supplierId")), QStringLiteral("s1"));
 
-    StockMovementCubit movement(
-        std::make_shared<StockMovementRepository>(std::make_shared<StockMovementLocalDataSource>(db.shared())),
-        clock());
+    StockMovementCubit movement(std::make_shared<StockMovementLocalDataSource>(db.shared()), clock());
     TestEnv::wait(movement.changePage(3));
     TestEnv::wait(movement.updateDateRange(ReportDateRange::yesterday(now())));
     EXPECT_EQ(movement.page(), 1);
@@ -249,8 +244,7 @@ TEST_F(ReportCubitTest, SalesPageAndSortWithUnchangedFiltersRunOnlyCountAndRows)
                 i % 2 ? "Amal" : "Badr");
         addSaleLine(id, "p1", 1, 2);
     }
-    SalesReportCubit cubit(
-        std::make_shared<SalesReportRepository>(std::make_shared<SalesReportLocalDataSource>(db.shared())), clock());
+    SalesReportCubit cubit(std::make_shared<SalesReportLocalDataSource>(db.shared()), clock());
     StatementLog log(db.service());
     TestEnv::wait(cubit.load());
     EXPECT_EQ(log.take().size(), 2);  // days (the summary and the count are their sums), rows

@@ -1,7 +1,6 @@
 #include "features/reports/data/datasources/stock_adjustment_history_local_datasource.h"
 #include "features/reports/data/datasources/stock_movement_local_datasource.h"
 #include "features/reports/data/datasources/supplier_purchases_local_datasource.h"
-#include "features/reports/data/repositories/stock_movement_repository.h"
 #include "features/reports/presentation/cubit/stock_movement_cubit.h"
 #include "reports_data_fixture.h"
 #include "support/test_env.h"
@@ -329,7 +328,7 @@ TEST_F(MovementReportDataTest, TheFiguresAfterAPageCountTheProductsAsTheyAreThen
 TEST_F(MovementReportDataTest, ANewerSearchDropsTheFiguresOfTheSearchBefore) {
     seedFiveDays();
     const ReportFilterState range = between("2025-03-01 06:00:00", "2025-03-05 23:59:59");
-    StockMovementCubit cubit(std::make_shared<StockMovementRepository>(movement), clock());
+    StockMovementCubit cubit(movement, clock());
     TestEnv::wait(cubit.updateDateRange(range.dateRange));
     struct Seen {
         QString search;
@@ -365,7 +364,7 @@ TEST_F(MovementReportDataTest, ANewerSearchDropsTheFiguresOfTheSearchBefore) {
 // Another page of the same wide search keeps the figures it has; a refresh adds them up again.
 TEST_F(MovementReportDataTest, AnotherPageOfAWideSearchKeepsItsFigures) {
     seedFiveDays();
-    StockMovementCubit cubit(std::make_shared<StockMovementRepository>(movement), clock());
+    StockMovementCubit cubit(movement, clock());
     TestEnv::wait(cubit.updateDateRange(between("2025-03-01 06:00:00", "2025-03-05 23:59:59").dateRange));
     const auto settled = [&cubit] {
         return TestEnv::waitUntil([&cubit] {
@@ -394,7 +393,7 @@ TEST_F(MovementReportDataTest, AnotherPageOfAWideSearchKeepsItsFigures) {
 TEST_F(MovementReportDataTest, AFailedPageLeavesNoScratchTableAndTheNextFetchWorks) {
     addReceipt("R-1", "s1", "2025-03-03 09:00:00");
     addReceiptLine("R-1", "p1", 5);
-    StockMovementCubit cubit(std::make_shared<StockMovementRepository>(movement), clock());
+    StockMovementCubit cubit(movement, clock());
 
     failPageQueries(true);
     TestEnv::wait(cubit.load());

@@ -1,6 +1,5 @@
 #include "features/reports/data/datasources/profit_report_local_datasource.h"
 #include "features/reports/data/datasources/sales_report_local_datasource.h"
-#include "features/reports/data/repositories/sales_report_repository.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "reports_data_fixture.h"
 #include "support/test_env.h"
@@ -360,7 +359,7 @@ TEST_F(SalesReportDataTest, RangesCutAnywhereGiveTheFiguresOfTheSales) {
 TEST_F(SalesReportDataTest, AnUnreadableRowShowsTheErrorAndKeepsTheRows) {
     addProduct("p1", "Tea", "T1", 1, 1, 10);
     addSale("S-1", "2025-03-04 10:00:00", 10);
-    SalesReportCubit cubit(std::make_shared<SalesReportRepository>(sales), clock());
+    SalesReportCubit cubit(sales, clock());
     TestEnv::wait(cubit.load());
     ASSERT_EQ(cubit.state().status, ReportStatus::loaded);
 

@@ -11,8 +11,6 @@
 #include "core/widgets/app_snack_bar.h"
 #include "features/reports/data/datasources/profit_report_local_datasource.h"
 #include "features/reports/data/datasources/sales_report_local_datasource.h"
-#include "features/reports/data/repositories/profit_report_repository.h"
-#include "features/reports/data/repositories/sales_report_repository.h"
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
 #include "features/reports/presentation/cubit/profit_report_cubit.h"
@@ -50,14 +48,13 @@ ReportScreenFixture::~ReportScreenFixture() {
 }
 
 std::shared_ptr<SalesReportCubit> ReportScreenFixture::salesCubit() {
-    auto repository = std::make_shared<SalesReportRepository>(std::make_shared<SalesReportLocalDataSource>(db.shared()));
-    return std::make_shared<SalesReportCubit>(repository, clock());
+    auto datasource = std::make_shared<SalesReportLocalDataSource>(db.shared());
+    return std::make_shared<SalesReportCubit>(datasource, clock());
 }
 
 std::shared_ptr<ProfitReportCubit> ReportScreenFixture::profitCubit() {
-    auto repository =
-        std::make_shared<ProfitReportRepository>(std::make_shared<ProfitReportLocalDataSource>(db.shared()));
-    return std::make_shared<ProfitReportCubit>(repository, clock());
+    auto datasource = std::make_shared<ProfitReportLocalDataSource>(db.shared());
+    return std::make_shared<ProfitReportCubit>(datasource, clock());
 }
 
 void ReportScreenFixture::seedOneSale() {

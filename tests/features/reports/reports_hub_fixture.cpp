@@ -10,14 +10,14 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
-#include "features/reports/data/repositories/inventory_valuation_repository.h"
-#include "features/reports/data/repositories/low_stock_repository.h"
-#include "features/reports/data/repositories/out_of_stock_repository.h"
-#include "features/reports/data/repositories/profit_report_repository.h"
-#include "features/reports/data/repositories/reports_stock_adjustment_history_repository.h"
-#include "features/reports/data/repositories/sales_report_repository.h"
-#include "features/reports/data/repositories/stock_movement_repository.h"
-#include "features/reports/data/repositories/supplier_purchases_repository.h"
+#include "features/reports/data/datasources/inventory_valuation_local_datasource.h"
+#include "features/reports/data/datasources/low_stock_local_datasource.h"
+#include "features/reports/data/datasources/out_of_stock_local_datasource.h"
+#include "features/reports/data/datasources/profit_report_local_datasource.h"
+#include "features/reports/data/datasources/stock_adjustment_history_local_datasource.h"
+#include "features/reports/data/datasources/sales_report_local_datasource.h"
+#include "features/reports/data/datasources/stock_movement_local_datasource.h"
+#include "features/reports/data/datasources/supplier_purchases_local_datasource.h"
 #include "core/documents/report_export_service.h"
 #include "support/test_env.h"
 
@@ -36,11 +36,9 @@ std::string hoursAgo(int hours) {
 
 namespace {
 
-template <typename Source, typename Repository>
+template <typename Source>
 void registerReport(const std::shared_ptr<DatabaseService>& database) {
-    auto source = std::make_shared<Source>(database);
-    serviceLocator().registerInstance<Source>(source);
-    serviceLocator().registerInstance<Repository>(std::make_shared<Repository>(source));
+    serviceLocator().registerInstance<Source>(std::make_shared<Source>(database));
 }
 
 AdminPasswordDialog* openAdminDialog() {
@@ -59,14 +57,14 @@ ReportsScreenFixture::ReportsScreenFixture() {
     sl.reset();
     const std::shared_ptr<DatabaseService> database = db.shared();
     sl.registerInstance<DatabaseService>(database);
-    registerReport<SalesReportLocalDataSource, SalesReportRepository>(database);
-    registerReport<ProfitReportLocalDataSource, ProfitReportRepository>(database);
-    registerReport<InventoryValuationLocalDataSource, InventoryValuationRepository>(database);
-    registerReport<LowStockLocalDataSource, LowStockRepository>(database);
-    registerReport<OutOfStockLocalDataSource, OutOfStockRepository>(database);
-    registerReport<StockMovementLocalDataSource, StockMovementRepository>(database);
-    registerReport<SupplierPurchasesLocalDataSource, SupplierPurchasesRepository>(database);
-    registerReport<ReportsStockAdjustmentHistoryLocalDataSource, ReportsStockAdjustmentHistoryRepository>(database);
+    registerReport<SalesReportLocalDataSource>(database);
+    registerReport<ProfitReportLocalDataSource>(database);
+    registerReport<InventoryValuationLocalDataSource>(database);
+    registerReport<LowStockLocalDataSource>(database);
+    registerReport<OutOfStockLocalDataSource>(database);
+    registerReport<StockMovementLocalDataSource>(database);
+    registerReport<SupplierPurchasesLocalDataSource>(database);
+    registerReport<ReportsStockAdjustmentHistoryLocalDataSource>(database);
 
     adminStore = std::make_unique<BoxStore>();
     adminStore->setHome(adminDir.path());

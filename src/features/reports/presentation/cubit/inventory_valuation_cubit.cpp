@@ -4,9 +4,10 @@
 
 namespace reports {
 
-InventoryValuationCubit::InventoryValuationCubit(std::shared_ptr<InventoryValuationRepository> repository, ReportClock clock, QObject* parent)
+InventoryValuationCubit::InventoryValuationCubit(std::shared_ptr<InventoryValuationLocalDataSource> datasource,
+                                                 ReportClock clock, QObject* parent)
     : ReportPagingCubit(Rules{true, ReportExtraKeys::categoryId}, std::move(clock), parent),
-      repository_(std::move(repository)) {}
+      datasource_(std::move(datasource)) {}
 
 QCoro::Task<> InventoryValuationCubit::changeSort(QString key) {
     applySort(key);
@@ -15,8 +16,8 @@ QCoro::Task<> InventoryValuationCubit::changeSort(QString key) {
 }
 
 QCoro::Task<InventoryValuationData> InventoryValuationCubit::fetchData(ReportFilterState filters) {
-    auto repository = repository_;
-    auto future = repository->fetch(filters, page(), ascending(), sortKey());
+    auto datasource = datasource_;
+    auto future = datasource->fetch(filters, page(), ascending(), sortKey());
     co_return co_await future;
 }
 

@@ -4,13 +4,13 @@
 
 namespace reports {
 
-LowStockCubit::LowStockCubit(std::shared_ptr<LowStockRepository> repository, ReportClock clock, QObject* parent)
+LowStockCubit::LowStockCubit(std::shared_ptr<LowStockLocalDataSource> datasource, ReportClock clock, QObject* parent)
     : ReportPagingCubit(Rules{true, ReportExtraKeys::supplierId}, std::move(clock), parent),
-      repository_(std::move(repository)) {}
+      datasource_(std::move(datasource)) {}
 
 QCoro::Task<LowStockData> LowStockCubit::fetchData(ReportFilterState filters) {
-    auto repository = repository_;
-    auto future = repository->fetch(filters, page());
+    auto datasource = datasource_;
+    auto future = datasource->fetch(filters, page());
     co_return co_await future;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/repositories/low_stock_repository.h"
+#include "features/reports/data/datasources/low_stock_local_datasource.h"
 #include "features/reports/presentation/cubit/report_paging_cubit.h"
 
 #include <memory>
@@ -9,20 +9,21 @@ namespace reports {
 
 class LowStockCubit : public ReportPagingCubit<LowStockData> {
 public:
-    explicit LowStockCubit(std::shared_ptr<LowStockRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
+    explicit LowStockCubit(std::shared_ptr<LowStockLocalDataSource> datasource, ReportClock clock = {},
+                           QObject* parent = nullptr);
 
     QCoro::Task<LowStockData> fetchData(ReportFilterState filters) override;
     // Every row of the report as filtered now, for an export.
     ReportRowStream<LowStockRow> everyRow() const {
-        return [repository = repository_, filters = state().filters](std::function<void(const LowStockRow&)> onRow) {
-            return repository->forEachRow(filters, std::move(onRow));
+        return [datasource = datasource_, filters = state().filters](std::function<void(const LowStockRow&)> onRow) {
+            return datasource->forEachRow(filters, std::move(onRow));
         };
     }
     // True when the page has no rows, whatever the total.
     bool isEmptyResult(const LowStockData& data) const override { return data.rows.isEmpty(); }
 
 private:
-    std::shared_ptr<LowStockRepository> repository_;
+    std::shared_ptr<LowStockLocalDataSource> datasource_;
 };
 
 }  // namespace reports

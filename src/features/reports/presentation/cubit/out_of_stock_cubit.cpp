@@ -4,13 +4,14 @@
 
 namespace reports {
 
-OutOfStockCubit::OutOfStockCubit(std::shared_ptr<OutOfStockRepository> repository, ReportClock clock, QObject* parent)
+OutOfStockCubit::OutOfStockCubit(std::shared_ptr<OutOfStockLocalDataSource> datasource, ReportClock clock,
+                                 QObject* parent)
     : ReportPagingCubit(Rules{true, ReportExtraKeys::supplierId}, std::move(clock), parent),
-      repository_(std::move(repository)) {}
+      datasource_(std::move(datasource)) {}
 
 QCoro::Task<OutOfStockData> OutOfStockCubit::fetchData(ReportFilterState filters) {
-    auto repository = repository_;
-    auto future = repository->fetch(filters, page());
+    auto datasource = datasource_;
+    auto future = datasource->fetch(filters, page());
     co_return co_await future;
 }
 

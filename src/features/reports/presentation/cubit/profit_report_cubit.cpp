@@ -4,9 +4,9 @@
 
 namespace reports {
 
-ProfitReportCubit::ProfitReportCubit(std::shared_ptr<ProfitReportRepository> repository, ReportClock clock, QObject* parent)
-    : ReportPagingCubit(Rules{false, std::nullopt}, std::move(clock), parent),
-      repository_(std::move(repository)) {}
+ProfitReportCubit::ProfitReportCubit(std::shared_ptr<ProfitReportLocalDataSource> datasource, ReportClock clock,
+                                     QObject* parent)
+    : ReportPagingCubit(Rules{false, std::nullopt}, std::move(clock), parent), datasource_(std::move(datasource)) {}
 
 QCoro::Task<> ProfitReportCubit::changeSort(QString key) {
     applySort(key);
@@ -15,8 +15,8 @@ QCoro::Task<> ProfitReportCubit::changeSort(QString key) {
 }
 
 QCoro::Task<ProfitReportData> ProfitReportCubit::fetchData(ReportFilterState filters) {
-    auto repository = repository_;
-    auto future = repository->fetch(filters, page(), ascending(), sortKey());
+    auto datasource = datasource_;
+    auto future = datasource->fetch(filters, page(), ascending(), sortKey());
     co_return co_await future;
 }
 

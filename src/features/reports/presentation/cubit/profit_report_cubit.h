@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/repositories/profit_report_repository.h"
+#include "features/reports/data/datasources/profit_report_local_datasource.h"
 #include "features/reports/presentation/cubit/report_paging_cubit.h"
 
 #include <memory>
@@ -9,7 +9,8 @@ namespace reports {
 
 class ProfitReportCubit : public ReportPagingCubit<ProfitReportData> {
 public:
-    explicit ProfitReportCubit(std::shared_ptr<ProfitReportRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
+    explicit ProfitReportCubit(std::shared_ptr<ProfitReportLocalDataSource> datasource, ReportClock clock = {},
+                               QObject* parent = nullptr);
 
     QCoro::Task<> changeSort(QString key);
     QCoro::Task<ProfitReportData> fetchData(ReportFilterState filters) override;
@@ -17,7 +18,7 @@ public:
     bool isEmptyResult(const ProfitReportData& data) const override { return data.rows.isEmpty(); }
 
 private:
-    std::shared_ptr<ProfitReportRepository> repository_;
+    std::shared_ptr<ProfitReportLocalDataSource> datasource_;
 };
 
 }  // namespace reports

@@ -4,10 +4,10 @@
 
 namespace reports {
 
-SalesReportCubit::SalesReportCubit(std::shared_ptr<SalesReportRepository> repository, ReportClock clock,
+SalesReportCubit::SalesReportCubit(std::shared_ptr<SalesReportLocalDataSource> datasource, ReportClock clock,
                                    QObject* parent)
     : ReportPagingCubit(Rules{false, ReportExtraKeys::paymentMethod}, std::move(clock), parent),
-      repository_(std::move(repository)) {
+      datasource_(std::move(datasource)) {
     setAscendingByDefault(false);
 }
 
@@ -25,8 +25,8 @@ QCoro::Task<> SalesReportCubit::changeSort(QString key) {
 
 QCoro::Task<SalesReportData> SalesReportCubit::fetchData(ReportFilterState filters) {
     auto alive = lifeGuard();
-    auto repository = repository_;
-    auto future = repository->fetch(filters, page(), ascending(), sortKey());
+    auto datasource = datasource_;
+    auto future = datasource->fetch(filters, page(), ascending(), sortKey());
     SalesReportData data = co_await future;
     if (*alive) cache_ = Cache{data.summary, data.trend, filters};
     co_return data;
@@ -42,11 +42,11 @@ QCoro::Task<> SalesReportCubit::reloadRowsOnly() {
     const auto mine = beginLoad();
     emit(state().copyWith(ReportStatus::loading));
     const ReportFilterState filters = state().filters;
-    auto repository = repository_;
+    auto datasource = datasource_;
     std::optional<SalesReportRows> rows;
     std::optional<QString> error;
     try {
-        auto future = repository->fetchRows(filters, page(), ascending(), sortKey());
+        auto future = datasource->fetchRows(filters, page(), ascending(), sortKey());
         rows.emplace(co_await future);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());

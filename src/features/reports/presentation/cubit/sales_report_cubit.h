@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/repositories/sales_report_repository.h"
+#include "features/reports/data/datasources/sales_report_local_datasource.h"
 #include "features/reports/presentation/cubit/report_paging_cubit.h"
 
 #include <memory>
@@ -12,7 +12,7 @@ namespace reports {
 // and shows them with the summary and trend of the last full load.
 class SalesReportCubit : public ReportPagingCubit<SalesReportData> {
 public:
-    explicit SalesReportCubit(std::shared_ptr<SalesReportRepository> repository, ReportClock clock = {},
+    explicit SalesReportCubit(std::shared_ptr<SalesReportLocalDataSource> datasource, ReportClock clock = {},
                               QObject* parent = nullptr);
 
     QCoro::Task<> changePage(int page) override;
@@ -21,7 +21,7 @@ public:
     QCoro::Task<SalesReportData> fetchData(ReportFilterState filters) override;
     bool isEmptyResult(const SalesReportData& data) const override { return data.rows.isEmpty(); }
 
-    const std::shared_ptr<SalesReportRepository>& repository() const { return repository_; }
+    const std::shared_ptr<SalesReportLocalDataSource>& datasource() const { return datasource_; }
 
 private:
     struct Cache {
@@ -32,7 +32,7 @@ private:
 
     QCoro::Task<> reloadRowsOnly();
 
-    std::shared_ptr<SalesReportRepository> repository_;
+    std::shared_ptr<SalesReportLocalDataSource> datasource_;
     std::optional<Cache> cache_;
 };
 

@@ -4,13 +4,13 @@
 
 namespace reports {
 
-StockAdjustmentHistoryCubit::StockAdjustmentHistoryCubit(std::shared_ptr<ReportsStockAdjustmentHistoryRepository> repository, ReportClock clock, QObject* parent)
-    : ReportPagingCubit(Rules{false, std::nullopt}, std::move(clock), parent),
-      repository_(std::move(repository)) {}
+StockAdjustmentHistoryCubit::StockAdjustmentHistoryCubit(
+    std::shared_ptr<ReportsStockAdjustmentHistoryLocalDataSource> datasource, ReportClock clock, QObject* parent)
+    : ReportPagingCubit(Rules{false, std::nullopt}, std::move(clock), parent), datasource_(std::move(datasource)) {}
 
 QCoro::Task<StockAdjustmentHistoryData> StockAdjustmentHistoryCubit::fetchData(ReportFilterState filters) {
-    auto repository = repository_;
-    auto future = repository->fetch(filters, page());
+    auto datasource = datasource_;
+    auto future = datasource->fetch(filters, page());
     co_return co_await future;
 }
 

@@ -4,9 +4,9 @@
 
 namespace reports {
 
-StockMovementCubit::StockMovementCubit(std::shared_ptr<StockMovementRepository> repository, ReportClock clock, QObject* parent)
-    : ReportPagingCubit(Rules{false, std::nullopt}, std::move(clock), parent),
-      repository_(std::move(repository)) {}
+StockMovementCubit::StockMovementCubit(std::shared_ptr<StockMovementLocalDataSource> datasource, ReportClock clock,
+                                       QObject* parent)
+    : ReportPagingCubit(Rules{false, std::nullopt}, std::move(clock), parent), datasource_(std::move(datasource)) {}
 
 StockMovementCubit::~StockMovementCubit() { stopFigures(); }
 
@@ -24,8 +24,8 @@ QCoro::Task<> StockMovementCubit::changePage(int page) {
 QCoro::Task<StockMovementData> StockMovementCubit::fetchData(ReportFilterState filters) {
     stopFigures();
     const bool pageChange = std::exchange(pageChange_, false);
-    auto repository = repository_;
-    auto future = repository->fetchPageFirst(filters, page());
+    auto datasource = datasource_;
+    auto future = datasource->fetch(filters, page(), std::nullopt, StockMovementLocalDataSource::Reading::pageFirst);
     StockMovementData data = co_await future;
     if (data.figuresPending && pageChange && figures_ && figures_->first == filters) {
         data.summary = figures_->second.summary;
@@ -46,11 +46,11 @@ void StockMovementCubit::answered() {
 QCoro::Task<> StockMovementCubit::completeFigures(ReportFilterState filters, std::uint64_t load,
                                                   std::shared_ptr<std::atomic<bool>> stop) {
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
     std::optional<StockMovementData> figures;
     std::optional<QString> error;
     try {
-        auto future = repository->fetchFigures(filters, stop);
+        auto future = datasource->fetchFigures(filters, stop);
         figures.emplace(co_await future);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());

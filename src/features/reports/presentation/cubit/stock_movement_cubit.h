@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/repositories/stock_movement_repository.h"
+#include "features/reports/data/datasources/stock_movement_local_datasource.h"
 #include "features/reports/presentation/cubit/report_paging_cubit.h"
 
 #include <atomic>
@@ -14,7 +14,8 @@ namespace reports {
 // state, and a newer load stops them.
 class StockMovementCubit : public ReportPagingCubit<StockMovementData> {
 public:
-    explicit StockMovementCubit(std::shared_ptr<StockMovementRepository> repository, ReportClock clock = {}, QObject* parent = nullptr);
+    explicit StockMovementCubit(std::shared_ptr<StockMovementLocalDataSource> datasource, ReportClock clock = {},
+                                QObject* parent = nullptr);
     ~StockMovementCubit() override;
 
     // Another page of the same search keeps the figures already added up.
@@ -22,8 +23,8 @@ public:
     QCoro::Task<StockMovementData> fetchData(ReportFilterState filters) override;
     // Every row of the report as filtered now, for an export.
     ReportRowStream<StockMovementRow> everyRow() const {
-        return [repository = repository_, filters = state().filters](std::function<void(const StockMovementRow&)> onRow) {
-            return repository->forEachRow(filters, std::move(onRow));
+        return [source = datasource_, filters = state().filters](std::function<void(const StockMovementRow&)> onRow) {
+            return source->forEachRow(filters, std::move(onRow));
         };
     }
     // True when the page has no rows, whatever the total.
@@ -36,7 +37,7 @@ private:
     QCoro::Task<> completeFigures(ReportFilterState filters, std::uint64_t load, std::shared_ptr<std::atomic<bool>> stop);
     void stopFigures();
 
-    std::shared_ptr<StockMovementRepository> repository_;
+    std::shared_ptr<StockMovementLocalDataSource> datasource_;
     std::shared_ptr<std::atomic<bool>> figuresStop_;
     bool pageChange_ = false;
     // The last figures that followed a page, with the filters they are of.

@@ -4,13 +4,14 @@
 
 namespace reports {
 
-SupplierPurchasesCubit::SupplierPurchasesCubit(std::shared_ptr<SupplierPurchasesRepository> repository, ReportClock clock, QObject* parent)
+SupplierPurchasesCubit::SupplierPurchasesCubit(std::shared_ptr<SupplierPurchasesLocalDataSource> datasource,
+                                               ReportClock clock, QObject* parent)
     : ReportPagingCubit(Rules{false, ReportExtraKeys::supplierId}, std::move(clock), parent),
-      repository_(std::move(repository)) {}
+      datasource_(std::move(datasource)) {}
 
 QCoro::Task<SupplierPurchasesData> SupplierPurchasesCubit::fetchData(ReportFilterState filters) {
-    auto repository = repository_;
-    auto future = repository->fetch(filters, page());
+    auto datasource = datasource_;
+    auto future = datasource->fetch(filters, page());
     co_return co_await future;
 }
 

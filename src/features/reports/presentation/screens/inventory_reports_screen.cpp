@@ -17,13 +17,14 @@ namespace {
 QList<QWidget*> buildPages() {
     auto& registry = serviceLocator();
     return {
-        new InventoryValuationScreen(std::make_shared<InventoryValuationCubit>(registry.get<InventoryValuationRepository>()),
-                                     registry.get<InventoryValuationRepository>()),
-        new LowStockScreen(std::make_shared<LowStockCubit>(registry.get<LowStockRepository>()),
-                           registry.get<LowStockRepository>()),
-        new OutOfStockScreen(std::make_shared<OutOfStockCubit>(registry.get<OutOfStockRepository>()),
-                             registry.get<OutOfStockRepository>()),
-        new StockMovementScreen(std::make_shared<StockMovementCubit>(registry.get<StockMovementRepository>())),
+        new InventoryValuationScreen(
+            std::make_shared<InventoryValuationCubit>(registry.get<InventoryValuationLocalDataSource>()),
+            registry.get<InventoryValuationLocalDataSource>()),
+        new LowStockScreen(std::make_shared<LowStockCubit>(registry.get<LowStockLocalDataSource>()),
+                           registry.get<LowStockLocalDataSource>()),
+        new OutOfStockScreen(std::make_shared<OutOfStockCubit>(registry.get<OutOfStockLocalDataSource>()),
+                             registry.get<OutOfStockLocalDataSource>()),
+        new StockMovementScreen(std::make_shared<StockMovementCubit>(registry.get<StockMovementLocalDataSource>())),
     };
 }
 

@@ -10,7 +10,7 @@ class OutOfStockScreen;
 class StockMovementScreen;
 
 // The inventory tab: valuation, low stock, out of stock and stock movement, each with a
-// holder of its own made from the registry's repository.
+// holder of its own made from the registry's data source.
 class InventoryReportsScreen : public ReportSubHub {
     Q_OBJECT
 public:

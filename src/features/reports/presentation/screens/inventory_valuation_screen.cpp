@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
-#include "features/reports/data/repositories/inventory_valuation_repository.h"
+#include "features/reports/data/datasources/inventory_valuation_local_datasource.h"
 #include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"
@@ -30,11 +30,11 @@ const QString kCategoryKey = QStringLiteral("categoryId");
 }  // namespace
 
 InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValuationCubit> cubit,
-                                                   std::shared_ptr<InventoryValuationRepository> repository,
+                                                   std::shared_ptr<InventoryValuationLocalDataSource> datasource,
                                                    QWidget* parent)
     : PagedReportScreen(QStringLiteral("InventoryValuationScreen"),
                         QStringLiteral("reports.inventoryValuation.refreshDataLabel"), std::move(cubit), parent),
-      repository_(std::move(repository)) {
+      datasource_(std::move(datasource)) {
     InventoryValuationCubit* holder = cubit_.get();
 
     categoryFilter_ = new ReportSelectFilter(
@@ -62,7 +62,7 @@ InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValu
     connect(holder, &CubitBase::stateChanged, this, [this] { render(); });
     render();
     holder->load();
-    loadOptions(repository_->fetchCategoryOptions(), QStringLiteral("fetchCategoryOptions"));
+    loadOptions(datasource_->fetchCategoryOptions(), QStringLiteral("fetchCategoryOptions"));
 }
 
 std::optional<QString> InventoryValuationScreen::sortKeyOf(int column) {

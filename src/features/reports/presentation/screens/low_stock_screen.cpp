@@ -5,13 +5,13 @@
 
 namespace reports {
 
-LowStockScreen::LowStockScreen(std::shared_ptr<LowStockCubit> cubit, std::shared_ptr<LowStockRepository> repository,
-                               QWidget* parent)
-    : SupplierFilteredReportScreen({QStringLiteral("LowStockScreen"), QStringLiteral("reports.lowStock.title"),
-                                    QStringLiteral("reports.lowStock.subtitle"),
-                                    QStringLiteral("reports.common.searchProductHint"),
-                                    QStringLiteral("reports.lowStock.lowStockProductsLabel")},
-                                   ReportCsvLayouts::lowStock(), std::move(cubit), std::move(repository), parent) {
+LowStockScreen::LowStockScreen(std::shared_ptr<LowStockCubit> cubit,
+                               std::shared_ptr<LowStockLocalDataSource> datasource, QWidget* parent)
+    : SupplierFilteredReportScreen(
+          {QStringLiteral("LowStockScreen"), QStringLiteral("reports.lowStock.title"),
+           QStringLiteral("reports.lowStock.subtitle"), QStringLiteral("reports.common.searchProductHint"),
+           QStringLiteral("reports.lowStock.lowStockProductsLabel")},
+          ReportCsvLayouts::lowStock(), std::move(cubit), std::move(datasource), parent) {
     start();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/reports/data/models/low_stock_model.h"
-#include "features/reports/data/repositories/low_stock_repository.h"
+#include "features/reports/data/datasources/low_stock_local_datasource.h"
 #include "features/reports/presentation/cubit/low_stock_cubit.h"
 #include "features/reports/presentation/screens/supplier_filtered_report_screen.h"
 
@@ -11,10 +11,10 @@ namespace reports {
 
 // Products still in stock but at or below their minimum, with the supplier and date of their latest receipt.
 class LowStockScreen
-    : public SupplierFilteredReportScreen<LowStockCubit, LowStockRepository, LowStockRow, LowStockData> {
+    : public SupplierFilteredReportScreen<LowStockCubit, LowStockLocalDataSource, LowStockRow, LowStockData> {
     Q_OBJECT
 public:
-    LowStockScreen(std::shared_ptr<LowStockCubit> cubit, std::shared_ptr<LowStockRepository> repository,
+    LowStockScreen(std::shared_ptr<LowStockCubit> cubit, std::shared_ptr<LowStockLocalDataSource> datasource,
                    QWidget* parent = nullptr);
 
 protected:

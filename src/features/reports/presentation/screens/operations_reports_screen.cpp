@@ -13,10 +13,11 @@ namespace {
 QList<QWidget*> buildPages() {
     auto& registry = serviceLocator();
     return {
-        new SupplierPurchasesScreen(std::make_shared<SupplierPurchasesCubit>(registry.get<SupplierPurchasesRepository>()),
-                                    registry.get<SupplierPurchasesRepository>()),
-        new StockAdjustmentHistoryScreen(
-            std::make_shared<StockAdjustmentHistoryCubit>(registry.get<ReportsStockAdjustmentHistoryRepository>())),
+        new SupplierPurchasesScreen(
+            std::make_shared<SupplierPurchasesCubit>(registry.get<SupplierPurchasesLocalDataSource>()),
+            registry.get<SupplierPurchasesLocalDataSource>()),
+        new StockAdjustmentHistoryScreen(std::make_shared<StockAdjustmentHistoryCubit>(
+            registry.get<ReportsStockAdjustmentHistoryLocalDataSource>())),
     };
 }
 

@@ -5,12 +5,12 @@
 namespace reports {
 
 OutOfStockScreen::OutOfStockScreen(std::shared_ptr<OutOfStockCubit> cubit,
-                                   std::shared_ptr<OutOfStockRepository> repository, QWidget* parent)
-    : SupplierFilteredReportScreen({QStringLiteral("OutOfStockScreen"), QStringLiteral("reports.outOfStock.title"),
-                                    QStringLiteral("reports.outOfStock.subtitle"),
-                                    QStringLiteral("reports.common.searchProductHint"),
-                                    QStringLiteral("reports.outOfStock.outOfStockProductsLabel")},
-                                   ReportCsvLayouts::outOfStock(), std::move(cubit), std::move(repository), parent) {
+                                   std::shared_ptr<OutOfStockLocalDataSource> datasource, QWidget* parent)
+    : SupplierFilteredReportScreen(
+          {QStringLiteral("OutOfStockScreen"), QStringLiteral("reports.outOfStock.title"),
+           QStringLiteral("reports.outOfStock.subtitle"), QStringLiteral("reports.common.searchProductHint"),
+           QStringLiteral("reports.outOfStock.outOfStockProductsLabel")},
+          ReportCsvLayouts::outOfStock(), std::move(cubit), std::move(datasource), parent) {
     start();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/reports/data/models/out_of_stock_model.h"
-#include "features/reports/data/repositories/out_of_stock_repository.h"
+#include "features/reports/data/datasources/out_of_stock_local_datasource.h"
 #include "features/reports/presentation/cubit/out_of_stock_cubit.h"
 #include "features/reports/presentation/screens/supplier_filtered_report_screen.h"
 
@@ -11,10 +11,10 @@ namespace reports {
 
 // Products with no stock, the longest without a sale first.
 class OutOfStockScreen
-    : public SupplierFilteredReportScreen<OutOfStockCubit, OutOfStockRepository, OutOfStockRow, OutOfStockData> {
+    : public SupplierFilteredReportScreen<OutOfStockCubit, OutOfStockLocalDataSource, OutOfStockRow, OutOfStockData> {
     Q_OBJECT
 public:
-    OutOfStockScreen(std::shared_ptr<OutOfStockCubit> cubit, std::shared_ptr<OutOfStockRepository> repository,
+    OutOfStockScreen(std::shared_ptr<OutOfStockCubit> cubit, std::shared_ptr<OutOfStockLocalDataSource> datasource,
                      QWidget* parent = nullptr);
 
 protected:

@@ -120,8 +120,10 @@ ReportsScreen::ReportsScreen(QWidget* parent) : QWidget(parent) {
     // made, and the stack keeps them all alive while only one is shown.
     auto& registry = serviceLocator();
     stack_ = new QStackedWidget;
-    stack_->addWidget(new SalesReportScreen(std::make_shared<SalesReportCubit>(registry.get<SalesReportRepository>())));
-    stack_->addWidget(new ProfitReportScreen(std::make_shared<ProfitReportCubit>(registry.get<ProfitReportRepository>())));
+    stack_->addWidget(
+        new SalesReportScreen(std::make_shared<SalesReportCubit>(registry.get<SalesReportLocalDataSource>())));
+    stack_->addWidget(
+        new ProfitReportScreen(std::make_shared<ProfitReportCubit>(registry.get<ProfitReportLocalDataSource>())));
     stack_->addWidget(new InventoryReportsScreen);
     stack_->addWidget(new OperationsReportsScreen);
 

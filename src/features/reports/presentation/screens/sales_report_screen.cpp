@@ -295,7 +295,7 @@ QCoro::Task<> SalesReportScreen::handleExport(SalesExportChoice choice) {
     try {
         QList<SalesReportRow> rows = data.rows;
         if (all) {
-            auto reading = cubit->repository()->fetchAllRows(filters, cubit->ascending(), cubit->sortKey());
+            auto reading = cubit->datasource()->fetchAllRows(filters, cubit->ascending(), cubit->sortKey());
             rows = co_await reading;
         }
         ReportExportService::Rows texts;

@@ -25,7 +25,7 @@ namespace reports {
 // summary cards, a searchable table of one page of rows and the page bar. A screen gives
 // its texts, its CSV layout, its cards and its columns; it calls start() at the end of its
 // constructor, once those can be asked for. Owns its holder and closes it when it goes.
-template <typename Cubit, typename Repository, typename Row, typename Data>
+template <typename Cubit, typename DataSource, typename Row, typename Data>
 class SupplierFilteredReportScreen : public PagedReportScreen<Cubit, Row> {
     using Base = PagedReportScreen<Cubit, Row>;
 
@@ -44,11 +44,11 @@ protected:
     };
 
     SupplierFilteredReportScreen(Texts texts, const ReportCsvLayout<Row>& layout, std::shared_ptr<Cubit> cubit,
-                                 std::shared_ptr<Repository> repository, QWidget* parent)
+                                 std::shared_ptr<DataSource> datasource, QWidget* parent)
         : Base(texts.logName, QStringLiteral("reports.workspace.refresh"), std::move(cubit), parent),
           texts_(std::move(texts)),
           layout_(layout),
-          repository_(std::move(repository)) {
+          datasource_(std::move(datasource)) {
         Cubit* holder = cubit_.get();
 
         supplierFilter_ = new ReportSelectFilter(
@@ -72,7 +72,7 @@ protected:
         QObject::connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
         render();
         cubit_->load();
-        this->loadOptions(repository_->fetchSupplierOptions(), QStringLiteral("fetchSupplierOptions"));
+        this->loadOptions(datasource_->fetchSupplierOptions(), QStringLiteral("fetchSupplierOptions"));
     }
 
     virtual std::vector<ReportSummaryCardData> cardsFor(const std::optional<Data>& data) const = 0;
@@ -113,7 +113,7 @@ private:
 
     Texts texts_;
     const ReportCsvLayout<Row>& layout_;
-    std::shared_ptr<Repository> repository_;
+    std::shared_ptr<DataSource> datasource_;
     ReportSelectFilter* supplierFilter_ = nullptr;
     bool started_ = false;
 };

@@ -6,13 +6,14 @@
 namespace reports {
 
 SupplierPurchasesScreen::SupplierPurchasesScreen(std::shared_ptr<SupplierPurchasesCubit> cubit,
-                                                 std::shared_ptr<SupplierPurchasesRepository> repository,
+                                                 std::shared_ptr<SupplierPurchasesLocalDataSource> datasource,
                                                  QWidget* parent)
     : SupplierFilteredReportScreen(
           {QStringLiteral("SupplierPurchasesScreen"), QStringLiteral("reports.supplierPurchases.title"),
-           QStringLiteral("reports.supplierPurchases.subtitle"), QStringLiteral("reports.supplierPurchases.searchSupplierHint"),
+           QStringLiteral("reports.supplierPurchases.subtitle"),
+           QStringLiteral("reports.supplierPurchases.searchSupplierHint"),
            QStringLiteral("reports.supplierPurchases.title")},
-          ReportCsvLayouts::supplierPurchases(), std::move(cubit), std::move(repository), parent) {
+          ReportCsvLayouts::supplierPurchases(), std::move(cubit), std::move(datasource), parent) {
     start();
 }
 
