@@ -1,13 +1,35 @@
-// Completing a ten-line sale through the point of sale's data source, against the same
-// writes in one transaction straight through the SQLite C API on the same file.
+// A ten-line checkout on the demo shop's long history (bench/seed_demo_db: 100,000 products,
+// 1,000,000 sale lines), through what the counter calls (the point of sale's state holder,
+// from completeSale until its answer is in), beside a floor: the very statements in one
+// transaction through the SQLite C API on a connection with the application's settings,
+// the statements kept prepared as the application keeps them. Both fire the same triggers,
+// which live in the file.
+//
+// App and floor write the same carts (same ids, prices, quantities and times) to two copies
+// of the demo file made at the start of each entry, so both files grow alike; they take
+// turns, each going first every other round. Before the timed rounds, one checkout each way
+// runs with every statement traced, and the run stops unless both ran the same statements
+// in the same order.
+//   checkout/synchronous:2   the application's settings (a synced commit)
+//   checkout/synchronous:0   both without syncing, which leaves what the processor does
+// With --where, the time spent inside each statement (its triggers included) is summed for
+// both sides and printed after each entry.
+//   AMBREL_POS_BENCH_DB  the demo file (default: one written to the temporary folder)
+// Pin the run to one processor, as the README says: taskset -c 4 build/bench/bench/pos_bench
 #include "bench_floor.h"
+
 #include "core/database/database_service.h"
 #include "core/utils/stored_time.h"
 #include "features/pos/data/datasources/pos_datasource.h"
+#include "features/pos/data/repositories/pos_repository.h"
+#include "features/pos/presentation/cubit/pos_cubit.h"
+#include "features/settings/data/datasources/settings_local_datasource.h"
+#include "features/settings/data/repositories/settings_repository.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -17,148 +39,266 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+constexpr int kProducts = 100'000;
 constexpr int kLines = 10;
+constexpr int kRounds = 200;
+const QString kCashier = QStringLiteral("Admin");
 
-template <typename T>
-T await(QFuture<T> future) {
-    future.waitForFinished();
-    return future.result();
+bool gWhere = false;
+
+QString sourceFile() {
+    static const QString path =
+        BenchFloor::historyDatabase("AMBREL_POS_BENCH_DB", QStringLiteral("pos_bench_demo"), kProducts);
+    return path;
 }
 
-void openDatabase(DatabaseService& service, const QString& path) {
-    bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
-        co_await service.openFile(path);
-        done = true;
-    };
-    task();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
+// ---- what each side ran ----------------------------------------------------------------------
 
-QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+// The statements a connection ran (triggers' own steps left out), and with --where the time
+// each spent, its triggers included.
+struct Trace {
+    bool recordTexts = false;
+    std::vector<std::string> texts;
+    std::map<std::string, std::pair<double, int>> spent;  // SQL -> (ms, runs)
 
-std::vector<std::shared_ptr<const PosProduct>> seedProducts(DatabaseService& service) {
-    await(service.run([](SQLite::Database& db) {
-        db.exec("INSERT INTO categories (id, name) VALUES (1, 'Groceries')");
-        db.exec("INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc')");
-        for (int i = 0; i < kLines; ++i) {
-            db.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, "
-                    "current_stock) VALUES ('product-" + std::to_string(i) + "', 'Product " + std::to_string(i) +
-                    "', 'SKU-" + std::to_string(i) + "', 1, 1, 2.5, 3.75, 1000000000)");
+    static int callback(unsigned type, void* self, void* p, void* x) {
+        auto* trace = static_cast<Trace*>(self);
+        auto* statement = static_cast<sqlite3_stmt*>(p);
+        const char* sql = sqlite3_sql(statement);
+        if (type == SQLITE_TRACE_STMT) {
+            const char* text = static_cast<const char*>(x);
+            if (trace->recordTexts && std::strncmp(text, "--", 2) != 0) trace->texts.emplace_back(sql ? sql : "");
+        } else if (type == SQLITE_TRACE_PROFILE) {
+            auto& [ms, runs] = trace->spent[sql ? sql : ""];
+            ms += static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6;
+            ++runs;
         }
         return 0;
-    }));
-    std::vector<std::shared_ptr<const PosProduct>> products;
-    for (int i = 0; i < kLines; ++i) {
-        PosProduct p;
-        p.productId = QStringLiteral("product-%1").arg(i);
-        p.name = QStringLiteral("Product %1").arg(i);
-        p.sellingPrice = 3.75;
-        p.costPrice = 2.5;
-        p.categoryName = QStringLiteral("Groceries");
-        products.push_back(std::make_shared<const PosProduct>(std::move(p)));
     }
-    return products;
-}
-
-CartModel makeCart(const std::vector<std::shared_ptr<const PosProduct>>& products) {
-    CartModel cart;
-    cart.id = uuid();
-    cart.createdAt = QDateTime::currentDateTime();
-    cart.updatedAt = cart.createdAt;
-    double subtotal = 0;
-    for (int i = 0; i < kLines; ++i) {
-        cart.items.push_back(CartItemModel{uuid(), products[static_cast<std::size_t>(i)], QStringLiteral("Groceries"), i % 3 + 1});
-        subtotal += 3.75 * (i % 3 + 1);
+    void install(sqlite3* db) {
+        const unsigned mask = (recordTexts ? SQLITE_TRACE_STMT : 0u) | (gWhere ? SQLITE_TRACE_PROFILE : 0u);
+        sqlite3_trace_v2(db, mask, mask ? &Trace::callback : nullptr, this);
     }
-    cart.totals = SaleCalculator::calculate(subtotal, true, 14);
-    return cart;
-}
+    void print(const char* side, int sales) const {
+        double all = 0;
+        for (const auto& [sql, entry] : spent) all += entry.first;
+        std::printf("  %s: %.3f ms a sale inside statements\n", side, all / sales);
+        for (const auto& [sql, entry] : spent)
+            std::printf("    %8.3f ms  %5.1f runs  %.90s\n", entry.first / sales, double(entry.second) / sales,
+                        sql.c_str());
+    }
+};
 
-// The floor: the same statements in one transaction, prepared and bound by hand.
-class RawSaleWriter {
+// ---- the floor -------------------------------------------------------------------------------
+
+// The sale writer's statements, as the application's connection runs them (checked against
+// a trace of that connection before the timed rounds).
+const char* const kInsertSale =
+    "INSERT INTO sales (id, total_items, total_quantity, subtotal, discount_amount, tax_enabled, tax_percentage, "
+    "tax_amount, total_amount, note, created_at, updated_at, payment_method, cashier_name) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kInsertSaleItem =
+    "INSERT INTO sale_items (sale_id, id, product_id, selling_price, quantity, total, cost_price_at_sale) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)";
+const char* const kInsertSalePayment =
+    "INSERT INTO sale_payments (id, sale_id, method, amount, tendered) VALUES (?, ?, ?, ?, ?)";
+const char* const kUpdateProductStock =
+    "UPDATE products SET current_stock = current_stock - ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?";
+
+class Floor {
 public:
-    RawSaleWriter(const std::string& path, int synchronous) {
-        sqlite3_open(path.c_str(), &db_);
-        sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, ("PRAGMA synchronous = " + std::to_string(synchronous)).c_str(), nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(db_, 5000);
+    Floor(const QString& path, int synchronous) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the floor's connection");
+        sqlite3_busy_timeout(db_, DatabaseService::kBusyTimeoutMs);
+        exec("PRAGMA foreign_keys = ON");
+        exec("PRAGMA temp_store = MEMORY");
+        exec(("PRAGMA cache_size = -" + std::to_string(DatabaseService::kCacheKiB)).c_str());
+        exec(("PRAGMA synchronous = " + std::to_string(synchronous)).c_str());
+        sale_ = prepare(kInsertSale);
+        line_ = prepare(kInsertSaleItem);
+        payment_ = prepare(kInsertSalePayment);
+        stock_ = prepare(kUpdateProductStock);
     }
-    ~RawSaleWriter() { sqlite3_close(db_); }
+    ~Floor() {
+        for (sqlite3_stmt* statement : {sale_, line_, payment_, stock_}) sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
 
-    bool write(const CartModel& cart) {
-        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* sale = nullptr;
-        sqlite3_prepare_v2(db_,
-                           "INSERT INTO sales (id, total_items, total_quantity, subtotal, discount_amount, tax_enabled, "
-                           "tax_percentage, tax_amount, total_amount, note, created_at, updated_at, payment_method) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                           -1, &sale, nullptr);
-        const std::string id = cart.id.toStdString();
-        const std::string created = cart.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-        sqlite3_bind_text(sale, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(sale, 2, cart.totalItems());
-        sqlite3_bind_int64(sale, 3, cart.totalQuantity());
-        sqlite3_bind_double(sale, 4, cart.totals.subtotal);
-        sqlite3_bind_double(sale, 5, 0);
-        sqlite3_bind_int(sale, 6, 1);
-        sqlite3_bind_double(sale, 7, cart.totals.taxPercentage);
-        sqlite3_bind_double(sale, 8, cart.totals.taxAmount);
-        sqlite3_bind_double(sale, 9, cart.totals.totalAmount);
-        sqlite3_bind_null(sale, 10);
-        sqlite3_bind_text(sale, 11, created.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(sale, 12, created.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(sale, 13, "cash", -1, SQLITE_STATIC);
-        bool ok = sqlite3_step(sale) == SQLITE_DONE;
-        sqlite3_finalize(sale);
+    sqlite3* handle() const { return db_; }
 
-        sqlite3_stmt* line = nullptr;
-        sqlite3_prepare_v2(db_,
-                           "INSERT INTO sale_items (sale_id, id, product_id, selling_price, quantity, total, "
-                           "cost_price_at_sale) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                           -1, &line, nullptr);
-        for (const auto& item : cart.items) {
-            const std::string lineId = item.id.toStdString();
-            const std::string productId = item.product->productId.toStdString();
-            sqlite3_reset(line);
-            sqlite3_bind_text(line, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 2, lineId.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 3, productId.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(line, 4, item.product->sellingPrice);
-            sqlite3_bind_int(line, 5, item.quantity);
-            sqlite3_bind_double(line, 6, item.product->sellingPrice * item.quantity);
-            sqlite3_bind_double(line, 7, item.product->costPrice);
-            ok = ok && sqlite3_step(line) == SQLITE_DONE;
+    void write(const CartModel& cart, const SalePayment& payment, const QString& cashier) {
+        exec("BEGIN");
+        const QByteArray id = cart.id.toUtf8();
+        const QByteArray created = storedLocalTime(cart.createdAt).toUtf8();
+        const QByteArray updated = storedLocalTime(cart.updatedAt.value_or(cart.createdAt)).toUtf8();
+        const QByteArray method = PaymentMethods::name(payment.method).toUtf8();
+        const QByteArray seller = cashier.toUtf8();
+        text(sale_, 1, id);
+        sqlite3_bind_int64(sale_, 2, cart.totalItems());
+        sqlite3_bind_int64(sale_, 3, cart.totalQuantity());
+        sqlite3_bind_double(sale_, 4, cart.totals.subtotal);
+        sqlite3_bind_double(sale_, 5, cart.totals.discountAmount);
+        sqlite3_bind_int64(sale_, 6, cart.totals.taxEnabled ? 1 : 0);
+        sqlite3_bind_double(sale_, 7, cart.totals.taxPercentage);
+        sqlite3_bind_double(sale_, 8, cart.totals.taxAmount);
+        sqlite3_bind_double(sale_, 9, cart.totals.totalAmount);
+        sqlite3_bind_null(sale_, 10);
+        text(sale_, 11, created);
+        text(sale_, 12, updated);
+        text(sale_, 13, method);
+        text(sale_, 14, seller);
+        step(sale_);
+        for (const CartItemModel& item : cart.items) {
+            const QByteArray lineId = item.id.toUtf8();
+            const QByteArray productId = item.product->productId.toUtf8();
+            text(line_, 1, id);
+            text(line_, 2, lineId);
+            text(line_, 3, productId);
+            sqlite3_bind_double(line_, 4, item.product->sellingPrice);
+            sqlite3_bind_int64(line_, 5, item.quantity);
+            sqlite3_bind_double(line_, 6, item.product->sellingPrice * item.quantity);
+            sqlite3_bind_double(line_, 7, item.product->costPrice);
+            step(line_);
         }
-        sqlite3_finalize(line);
-
-        sqlite3_stmt* stock = nullptr;
-        sqlite3_prepare_v2(db_,
-                           "UPDATE products SET current_stock = current_stock - ?, updated_at = CURRENT_TIMESTAMP "
-                           "WHERE id = ?",
-                           -1, &stock, nullptr);
-        for (const auto& item : cart.items) {
-            const std::string productId = item.product->productId.toStdString();
-            sqlite3_reset(stock);
-            sqlite3_bind_int(stock, 1, item.quantity);
-            sqlite3_bind_text(stock, 2, productId.c_str(), -1, SQLITE_TRANSIENT);
-            ok = ok && sqlite3_step(stock) == SQLITE_DONE;
+        for (const SalePaymentPart& part : payment.parts) {
+            const QByteArray partId = newCartId().toUtf8();
+            const QByteArray partMethod = PaymentMethods::name(part.method).toUtf8();
+            text(payment_, 1, partId);
+            text(payment_, 2, id);
+            text(payment_, 3, partMethod);
+            sqlite3_bind_double(payment_, 4, part.amount);
+            if (part.tendered)
+                sqlite3_bind_double(payment_, 5, std::max(*part.tendered, part.amount));
+            else
+                sqlite3_bind_null(payment_, 5);
+            step(payment_);
         }
-        sqlite3_finalize(stock);
-        ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return ok;
+        for (const CartItemModel& item : cart.items) {
+            const QByteArray productId = item.product->productId.toUtf8();
+            sqlite3_bind_int64(stock_, 1, item.quantity);
+            text(stock_, 2, productId);
+            step(stock_);
+        }
+        exec("COMMIT");
     }
 
 private:
+    void exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : "failed";
+            sqlite3_free(error);
+            throw std::runtime_error(message);
+        }
+    }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        return statement;
+    }
+    static void text(sqlite3_stmt* statement, int index, const QByteArray& value) {
+        sqlite3_bind_text(statement, index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    }
+    void step(sqlite3_stmt* statement) {
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (rc != SQLITE_DONE) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+    }
+
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* sale_ = nullptr;
+    sqlite3_stmt* line_ = nullptr;
+    sqlite3_stmt* payment_ = nullptr;
+    sqlite3_stmt* stock_ = nullptr;
 };
+
+// ---- the application ---------------------------------------------------------------------------
+
+// The counter's state holder on its own connection to the other copy.
+struct Counter {
+    explicit Counter(const QString& path, int synchronous) : database(std::make_shared<DatabaseService>()) {
+        QCoro::waitFor(database->openFile(path));
+        QCoro::waitFor(database->run([synchronous](SQLite::Database& db) {
+            db.exec("PRAGMA synchronous = " + std::to_string(synchronous));
+        }));
+        settings = std::make_shared<SettingsRepository>(std::make_shared<SettingsLocalDatasource>(database), nullptr,
+                                                        nullptr);
+        cubit = std::make_unique<PosCubit>(std::make_shared<PosRepository>(std::make_shared<PosDatasource>(database)),
+                                           settings);
+        cubit->setCashierSource([] { return kCashier; });
+    }
+    ~Counter() { QCoro::waitFor(database->close()); }
+
+    void trace(Trace& into) {
+        QCoro::waitFor(database->run([&into](SQLite::Database& db) { into.install(db.getHandle()); }));
+    }
+
+    std::shared_ptr<DatabaseService> database;
+    std::shared_ptr<SettingsRepository> settings;
+    std::unique_ptr<PosCubit> cubit;
+};
+
+// Products with a stock of their own, in a fixed random order.
+std::vector<std::shared_ptr<const PosProduct>> chooseProducts(const QString& path, int count) {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement read(db, "SELECT id, name, selling_price, cost_price FROM products ORDER BY rowid");
+    std::vector<std::shared_ptr<const PosProduct>> all;
+    while (read.executeStep()) {
+        PosProduct p;
+        p.productId = QString::fromStdString(read.getColumn(0).getString());
+        p.name = QString::fromStdString(read.getColumn(1).getString());
+        p.sellingPrice = read.getColumn(2).getDouble();
+        p.costPrice = read.getColumn(3).getDouble();
+        p.categoryName = QStringLiteral("generic");
+        all.push_back(std::make_shared<const PosProduct>(std::move(p)));
+    }
+    std::mt19937 random(20260601);
+    std::shuffle(all.begin(), all.end(), random);
+    all.resize(std::min<std::size_t>(all.size(), static_cast<std::size_t>(count)));
+    return all;
+}
+
+// The round's cart on the counter: ten distinct products, one to three units each.
+CartModel fillCart(PosCubit& cubit, const std::vector<std::shared_ptr<const PosProduct>>& products, int round) {
+    for (int i = 0; i < kLines; ++i) {
+        const auto& product = products[static_cast<std::size_t>((round * kLines + i) % int(products.size()))];
+        QCoro::waitFor(cubit.addUnits(product, i % 3 + 1));
+    }
+    const CartPtr cart = cubit.state().cart;
+    if (!cart || cart->items.size() != kLines) throw std::runtime_error("the cart was not filled");
+    return *cart;
+}
+
+SalePayment cashPayment(const CartModel& cart) {
+    // As typed at the counter: the next whole ten handed over.
+    return SalePayment::cash(cart.totals.totalAmount, std::ceil(cart.totals.totalAmount / 10 + 0.01) * 10);
+}
+
+void checkout(PosCubit& cubit, SalePayment payment) {
+    QCoro::waitFor(cubit.completeSale(std::move(payment)));
+    const PosState& state = cubit.state();
+    if (state.status != PosStatus::success || state.actionStatus != ActionStatus::completeSale)
+        throw std::runtime_error("the counter's sale failed: " + state.errorMessage.value_or(QString()).toStdString());
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -166,47 +306,112 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Each iteration writes one sale each way, back to back, so both run under the same load.
-void BM_CompleteTenLineSale(benchmark::State& state) {
+void BM_Checkout(benchmark::State& state) {
+    const int synchronous = static_cast<int>(state.range(0));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("inventory.db"));
-    auto service = std::make_shared<DatabaseService>();
-    openDatabase(*service, path);
-    const auto products = seedProducts(*service);
-    const int synchronous = await(service->run([](SQLite::Database& db) { return db.execAndGet("PRAGMA synchronous").getInt(); }));
-    PosDatasource datasource(service);
-    RawSaleWriter raw(path.toStdString(), synchronous);
-
-    std::vector<double> times, ratios;
-    for (auto _ : state) {
-        const CartModel viaDatasource = makeCart(products);
-        const CartModel viaRaw = makeCart(products);
-        QElapsedTimer timer;
-        timer.start();
-        const auto result = await(datasource.completeSale(viaDatasource, PaymentMethod::cash));
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        timer.restart();
-        const bool rawOk = raw.write(viaRaw);
-        const double floor = timer.nsecsElapsed() / 1e9;
-        if (!result.isSuccess() || !rawOk) {
-            state.SkipWithError("a sale was refused");
-            break;
-        }
-        state.SetIterationTime(seconds);
-        times.push_back(seconds);
-        if (floor > 0) ratios.push_back(seconds / floor);
+    const QString appPath = dir.filePath(QStringLiteral("app.db"));
+    const QString floorPath = dir.filePath(QStringLiteral("floor.db"));
+    if (!QFile::copy(sourceFile(), appPath) || !QFile::copy(sourceFile(), floorPath)) {
+        state.SkipWithError("cannot copy the demo file");
+        return;
     }
-    state.counters["median_ms"] = median(times) * 1e3;
-    state.counters["x_raw_sqlite"] = median(ratios);
+    const auto products = chooseProducts(appPath, kLines * (kRounds + 2));
+    Counter counter(appPath, synchronous);
+    Floor floor(floorPath, synchronous);
+
+    // Both sides must run the same statements; each records its first checkout's.
+    Trace appTrace, floorTrace;
+    appTrace.recordTexts = floorTrace.recordTexts = true;
+    counter.trace(appTrace);
+    floorTrace.install(floor.handle());
+    {
+        const CartModel cart = fillCart(*counter.cubit, products, 0);
+        const SalePayment payment = cashPayment(cart);
+        // Only the checkout's own statements: filling the cart read the settings.
+        QCoro::waitFor(counter.database->run([&appTrace](SQLite::Database&) { appTrace.texts.clear(); }));
+        checkout(*counter.cubit, payment);
+        floor.write(cart, payment, kCashier);
+    }
+    // The state holder's follow-up reads (stock alerts) are not the checkout's.
+    QCoro::waitFor(counter.database->run([](SQLite::Database&) {}));
+    if (appTrace.texts != floorTrace.texts) {
+        std::fprintf(stderr, "The floor does not run the application's statements.\napplication:\n");
+        for (const auto& sql : appTrace.texts) std::fprintf(stderr, "  %s\n", sql.c_str());
+        std::fprintf(stderr, "floor:\n");
+        for (const auto& sql : floorTrace.texts) std::fprintf(stderr, "  %s\n", sql.c_str());
+        state.SkipWithError("the floor differs from the application");
+        return;
+    }
+    appTrace = Trace{};
+    floorTrace = Trace{};
+    counter.trace(appTrace);
+    floorTrace.install(floor.handle());
+
+    std::vector<double> appTimes, floorTimes, ratios;
+    int round = 1;
+    for (auto _ : state) {
+        const CartModel cart = fillCart(*counter.cubit, products, round);
+        const SalePayment payment = cashPayment(cart);
+        QElapsedTimer timer;
+        double app = 0, base = 0;
+        const auto runApp = [&] {
+            timer.start();
+            checkout(*counter.cubit, payment);
+            app = double(timer.nsecsElapsed()) / 1e6;
+        };
+        const auto runFloor = [&] {
+            timer.start();
+            floor.write(cart, payment, kCashier);
+            base = double(timer.nsecsElapsed()) / 1e6;
+        };
+        if (round % 2) {
+            runApp();
+            runFloor();
+        } else {
+            runFloor();
+            runApp();
+        }
+        ++round;
+        state.SetIterationTime(app / 1e3);
+        appTimes.push_back(app);
+        floorTimes.push_back(base);
+        ratios.push_back(app / base);
+    }
+    state.counters["app_ms"] = median(appTimes);
+    state.counters["floor_ms"] = median(floorTimes);
+    state.counters["ratio"] = median(ratios);
+    state.counters["x_floor_medians"] = median(appTimes) / median(floorTimes);
+    if (gWhere) {
+        QCoro::waitFor(counter.database->run([](SQLite::Database& db) { sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr); }));
+        std::printf("synchronous %d, per sale over %d rounds:\n", synchronous, round - 1);
+        appTrace.print("application", round - 1);
+        floorTrace.print("floor", round - 1);
+    }
 }
-BENCHMARK(BM_CompleteTenLineSale)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_Checkout)
+    ->Name("checkout")
+    ->ArgName("synchronous")
+    ->Arg(2)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRounds);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     takeSystemTimeZoneOnce();  // as the application starts
     QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--where") == 0) {
+            gWhere = true;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
+    sourceFile();
     benchmark::RunSpecifiedBenchmarks();
     std::printf("peak memory of this process: %.1f MiB\n", BenchFloor::ownPeakMiB());
     benchmark::Shutdown();
