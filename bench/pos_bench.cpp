@@ -27,6 +27,7 @@
 #include "features/settings/data/repositories/settings_repository.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,6 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +71,7 @@ QString sourceFile() {
 // each spent, its triggers included.
 struct Trace {
     bool recordTexts = false;
+    std::atomic<bool> timing = false;  // profiles only the checkouts, not the cart's filling
     std::vector<std::string> texts;
     std::map<std::string, std::pair<double, int>> spent;  // SQL -> (ms, runs)
 
@@ -79,7 +82,7 @@ struct Trace {
         if (type == SQLITE_TRACE_STMT) {
             const char* text = static_cast<const char*>(x);
             if (trace->recordTexts && std::strncmp(text, "--", 2) != 0) trace->texts.emplace_back(sql ? sql : "");
-        } else if (type == SQLITE_TRACE_PROFILE) {
+        } else if (type == SQLITE_TRACE_PROFILE && trace->timing) {
             auto& [ms, runs] = trace->spent[sql ? sql : ""];
             ms += static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6;
             ++runs;
@@ -231,13 +234,15 @@ private:
     sqlite3_stmt* stock_ = nullptr;
 };
 
+void finish(QFuture<void> work) { work.waitForFinished(); }
+
 // ---- the application ---------------------------------------------------------------------------
 
 // The counter's state holder on its own connection to the other copy.
 struct Counter {
     explicit Counter(const QString& path, int synchronous) : database(std::make_shared<DatabaseService>()) {
         QCoro::waitFor(database->openFile(path));
-        QCoro::waitFor(database->run([synchronous](SQLite::Database& db) {
+        finish(database->run([synchronous](SQLite::Database& db) {
             db.exec("PRAGMA synchronous = " + std::to_string(synchronous));
         }));
         settings = std::make_shared<SettingsRepository>(std::make_shared<SettingsLocalDatasource>(database), nullptr,
@@ -249,7 +254,7 @@ struct Counter {
     ~Counter() { QCoro::waitFor(database->close()); }
 
     void trace(Trace& into) {
-        QCoro::waitFor(database->run([&into](SQLite::Database& db) { into.install(db.getHandle()); }));
+        finish(database->run([&into](SQLite::Database& db) { into.install(db.getHandle()); }));
     }
 
     std::shared_ptr<DatabaseService> database;
@@ -319,21 +324,29 @@ void BM_Checkout(benchmark::State& state) {
     Counter counter(appPath, synchronous);
     Floor floor(floorPath, synchronous);
 
-    // Both sides must run the same statements; each records its first checkout's.
+    // A first checkout each way, as a counter's first of the day: the connections read what
+    // they keep of the file (the search index's settings among it).
+    {
+        const CartModel cart = fillCart(*counter.cubit, products, 0);
+        const SalePayment payment = cashPayment(cart);
+        checkout(*counter.cubit, payment);
+        floor.write(cart, payment, kCashier);
+    }
+    // Both sides must run the same statements; each records its second checkout's.
     Trace appTrace, floorTrace;
     appTrace.recordTexts = floorTrace.recordTexts = true;
     counter.trace(appTrace);
     floorTrace.install(floor.handle());
     {
-        const CartModel cart = fillCart(*counter.cubit, products, 0);
+        const CartModel cart = fillCart(*counter.cubit, products, 1);
         const SalePayment payment = cashPayment(cart);
         // Only the checkout's own statements: filling the cart read the settings.
-        QCoro::waitFor(counter.database->run([&appTrace](SQLite::Database&) { appTrace.texts.clear(); }));
+        finish(counter.database->run([&appTrace](SQLite::Database&) { appTrace.texts.clear(); }));
         checkout(*counter.cubit, payment);
         floor.write(cart, payment, kCashier);
     }
     // The state holder's follow-up reads (stock alerts) are not the checkout's.
-    QCoro::waitFor(counter.database->run([](SQLite::Database&) {}));
+    finish(counter.database->run([](SQLite::Database&) {}));
     if (appTrace.texts != floorTrace.texts) {
         std::fprintf(stderr, "The floor does not run the application's statements.\napplication:\n");
         for (const auto& sql : appTrace.texts) std::fprintf(stderr, "  %s\n", sql.c_str());
@@ -342,18 +355,18 @@ void BM_Checkout(benchmark::State& state) {
         state.SkipWithError("the floor differs from the application");
         return;
     }
-    appTrace = Trace{};
-    floorTrace = Trace{};
+    appTrace.recordTexts = floorTrace.recordTexts = false;
     counter.trace(appTrace);
     floorTrace.install(floor.handle());
 
     std::vector<double> appTimes, floorTimes, ratios;
-    int round = 1;
+    int round = 2;
     for (auto _ : state) {
         const CartModel cart = fillCart(*counter.cubit, products, round);
         const SalePayment payment = cashPayment(cart);
         QElapsedTimer timer;
         double app = 0, base = 0;
+        appTrace.timing = floorTrace.timing = true;
         const auto runApp = [&] {
             timer.start();
             checkout(*counter.cubit, payment);
@@ -371,6 +384,7 @@ void BM_Checkout(benchmark::State& state) {
             runFloor();
             runApp();
         }
+        appTrace.timing = floorTrace.timing = false;
         ++round;
         state.SetIterationTime(app / 1e3);
         appTimes.push_back(app);
@@ -382,10 +396,10 @@ void BM_Checkout(benchmark::State& state) {
     state.counters["ratio"] = median(ratios);
     state.counters["x_floor_medians"] = median(appTimes) / median(floorTimes);
     if (gWhere) {
-        QCoro::waitFor(counter.database->run([](SQLite::Database& db) { sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr); }));
-        std::printf("synchronous %d, per sale over %d rounds:\n", synchronous, round - 1);
-        appTrace.print("application", round - 1);
-        floorTrace.print("floor", round - 1);
+        finish(counter.database->run([](SQLite::Database& db) { sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr); }));
+        std::printf("synchronous %d, per sale over %d rounds:\n", synchronous, round - 2);
+        appTrace.print("application", round - 2);
+        floorTrace.print("floor", round - 2);
     }
 }
 BENCHMARK(BM_Checkout)
