@@ -1,6 +1,10 @@
 #include "pos_fixture.h"
 
+#include "core/database/consistency_check.h"
+
 #include <QRegularExpression>
+
+#include <sqlite3.h>
 
 #include <limits>
 
@@ -261,4 +265,58 @@ TEST_F(PosSaleWriting, TheSaleStoresItsCashier) {
         EXPECT_EQ(database.scalar("SELECT ifnull(cashier_name, 'NULL') FROM sales WHERE id = '" + cart.id.toStdString() + "'"),
                   *given ? "Sara" : "NULL");
     }
+}
+
+// Each checkout runs the same four statements; the connection keeps them prepared, so one
+// refused halfway leaves nothing bound or half-stepped for the next, and the kept totals
+// follow the rows through both.
+TEST_F(PosSaleWriting, ACheckoutAfterARefusedOneReusesItsStatementsAndKeepsTheTotalsRight) {
+    insertProduct("a", "A", 10, 1, 2);
+    insertProduct("b", "B", 10, 1.5, 4);
+    auto makeCart = [&](std::vector<std::pair<const char*, int>> lines) {
+        CartModel cart;
+        cart.id = newCartId();
+        cart.createdAt = QDateTime::currentDateTime();
+        double subtotal = 0;
+        for (const auto& [id, quantity] : lines) {
+            const double price = std::string(id) == "b" ? 4 : 2;
+            cart.items.push_back(
+                CartItemModel{newCartId(), product(id, id, price, 10, std::string(id) == "b" ? 1.5 : 1), QString(), quantity});
+            subtotal += price * quantity;
+        }
+        cart.totals = SaleCalculator::calculate(subtotal, false, 0);
+        return cart;
+    };
+    const CartModel first = makeCart({{"a", 1}, {"b", 2}});
+    ASSERT_TRUE(TestEnv::wait(datasource->completeSale(first, SalePayment::cash(10, 20), QStringLiteral("Mona"))).isSuccess());
+    // Its second line names no product: refused after the sale row and a line were written.
+    const auto refused = TestEnv::wait(datasource->completeSale(makeCart({{"b", 1}, {"missing", 1}}), SalePayment::card()));
+    ASSERT_TRUE(refused.isFailure());
+    const CartModel third = makeCart({{"b", 3}, {"a", 2}});
+    ASSERT_TRUE(TestEnv::wait(datasource->completeSale(third, PaymentMethod::card)).isSuccess());
+
+    EXPECT_EQ(database.scalar("SELECT group_concat(id || ' ' || payment_method || ' ' || ifnull(cashier_name, '-') || ' ' || "
+                              "total_amount, ', ') FROM (SELECT * FROM sales ORDER BY rowid)"),
+              first.id.toStdString() + " cash Mona 10.0, " + third.id.toStdString() + " card - 16.0");
+    EXPECT_EQ(database.scalar("SELECT group_concat(product_id || quantity || '=' || total, ',') FROM "
+                              "(SELECT * FROM sale_items ORDER BY rowid)"),
+              "a1.0=2.0,b2.0=8.0,b3.0=12.0,a2.0=4.0");
+    EXPECT_EQ(database.scalar("SELECT group_concat(id || current_stock, ',') FROM (SELECT * FROM products ORDER BY id)"),
+              "a7.0,b5.0");
+    EXPECT_EQ(database.scalar("SELECT count(*) || ' ' || tendered FROM sale_payments"), "1 20.0");
+    const QStringList findings = TestEnv::wait(database.service().run(
+        [](SQLite::Database& db) { return ConsistencyCheck::findings(db); }));
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(database.scalar("SELECT units_sold || ' ' || revenue FROM product_sales_totals WHERE product_id = 'b'"),
+              "5.0 20.0");
+
+    // One prepared line statement served every line of all three checkouts.
+    const auto lineRuns = TestEnv::wait(database.service().run([](SQLite::Database& db) {
+        std::vector<int> runs;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db.getHandle(), nullptr); s; s = sqlite3_next_stmt(db.getHandle(), s))
+            if (std::string(sqlite3_sql(s)).rfind("INSERT INTO sale_items", 0) == 0)
+                runs.push_back(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0));
+        return runs;
+    }));
+    EXPECT_EQ(lineRuns, std::vector<int>{6});
 }

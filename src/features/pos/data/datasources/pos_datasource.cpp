@@ -1,5 +1,6 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 
+#include "core/database/bound_statement.h"
 #include "core/database/database_service.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/stored_numbers.h"
@@ -54,56 +55,59 @@ int bindRow(SQLite::Statement& statement, const nlohmann::ordered_json& row, int
     return index;
 }
 
-void insertSale(SQLite::Database& db, const CartModel& cart, PaymentMethod paymentMethod, const QString& cashier) {
+// The checkout's statements come from the connection's statement cache: preparing them
+// compiles every trigger that keeps the totals.
+void insertSale(DatabaseService& service, const CartModel& cart, PaymentMethod paymentMethod, const QString& cashier) {
     const nlohmann::ordered_json row = cart.toMap();
     StoredNumbers::requireFinite(row);
-    SQLite::Statement statement(db, kInsertSale);
-    const int next = bindRow(statement, row, 1);
-    statement.bind(next, PaymentMethods::name(paymentMethod).toStdString());
+    const BoundStatement statement(service, QString::fromLatin1(kInsertSale));
+    const int next = bindRow(*statement, row, 1);
+    statement->bind(next, PaymentMethods::name(paymentMethod).toStdString());
     if (cashier.trimmed().isEmpty())
-        statement.bind(next + 1);
+        statement->bind(next + 1);
     else
-        statement.bind(next + 1, cashier.trimmed().toStdString());
-    statement.exec();
+        statement->bind(next + 1, cashier.trimmed().toStdString());
+    statement->exec();
 }
 
-void insertSaleItems(SQLite::Database& db, const CartModel& cart) {
-    SQLite::Statement statement(db, kInsertSaleItem);
+void insertSaleItems(DatabaseService& service, const CartModel& cart) {
+    const BoundStatement statement(service, QString::fromLatin1(kInsertSaleItem));
     const std::string saleId = cart.id.toStdString();
     for (const auto& item : cart.items) {
-        statement.reset();
+        statement->reset();
         const nlohmann::ordered_json row = item.toMap();
         StoredNumbers::requireFinite(row);
-        statement.bind(1, saleId);
-        bindRow(statement, row, 2);
-        statement.exec();
+        statement->bind(1, saleId);
+        bindRow(*statement, row, 2);
+        statement->exec();
     }
 }
 
-void insertSalePayments(SQLite::Database& db, const CartModel& cart, const SalePayment& payment) {
-    SQLite::Statement statement(db, kInsertSalePayment);
+void insertSalePayments(DatabaseService& service, const CartModel& cart, const SalePayment& payment) {
+    if (payment.parts.empty()) return;
+    const BoundStatement statement(service, QString::fromLatin1(kInsertSalePayment));
     for (const SalePaymentPart& part : payment.parts) {
-        statement.reset();
-        statement.bind(1, newCartId().toStdString());
-        statement.bind(2, cart.id.toStdString());
-        statement.bind(3, PaymentMethods::name(part.method).toStdString());
-        statement.bind(4, part.amount);
+        statement->reset();
+        statement->bind(1, newCartId().toStdString());
+        statement->bind(2, cart.id.toStdString());
+        statement->bind(3, PaymentMethods::name(part.method).toStdString());
+        statement->bind(4, part.amount);
         // A tendered amount that matches the part to the cent covers it.
         if (part.tendered)
-            statement.bind(5, std::max(*part.tendered, part.amount));
+            statement->bind(5, std::max(*part.tendered, part.amount));
         else
-            statement.bind(5);
-        statement.exec();
+            statement->bind(5);
+        statement->exec();
     }
 }
 
-void updateProductStock(SQLite::Database& db, const CartModel& cart) {
-    SQLite::Statement statement(db, kUpdateProductStock);
+void updateProductStock(DatabaseService& service, const CartModel& cart) {
+    const BoundStatement statement(service, QString::fromLatin1(kUpdateProductStock));
     for (const auto& item : cart.items) {
-        statement.reset();
-        statement.bind(1, item.quantity);
-        statement.bind(2, item.product->productId.toStdString());
-        statement.exec();
+        statement->reset();
+        statement->bind(1, item.quantity);
+        statement->bind(2, item.product->productId.toStdString());
+        statement->exec();
     }
 }
 
@@ -118,16 +122,16 @@ QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, PaymentMeth
 }
 
 QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, SalePayment payment, QString cashier) {
-    return database_->run([cart = std::move(cart), payment = std::move(payment),
+    return database_->run([service = database_.get(), cart = std::move(cart), payment = std::move(payment),
                            cashier = std::move(cashier)](SQLite::Database& db) -> ApiResult<bool> {
         try {
             const QString problem = payment.problemFor(cart.totals.totalAmount);
             if (!problem.isEmpty()) throw std::invalid_argument(problem.toStdString());
             SQLite::Transaction transaction(db);
-            insertSale(db, cart, payment.method, cashier);
-            insertSaleItems(db, cart);
-            insertSalePayments(db, cart, payment);
-            updateProductStock(db, cart);
+            insertSale(*service, cart, payment.method, cashier);
+            insertSaleItems(*service, cart);
+            insertSalePayments(*service, cart, payment);
+            updateProductStock(*service, cart);
             transaction.commit();
             return Success<bool>{true};
         } catch (const std::exception& e) {
