@@ -14,7 +14,8 @@
 //   checkout/synchronous:0   both without syncing, which leaves what the processor does
 // With --where, the time spent inside each statement (its triggers included) is summed for
 // both sides and printed after each entry.
-//   AMBREL_POS_BENCH_DB  the demo file (default: one written to the temporary folder)
+//   AMBREL_POS_BENCH_DB  the demo file (default: one written to the temporary folder); each
+//                        entry needs room for two copies of it there
 // Pin the run to one processor, as the README says: taskset -c 4 build/bench/bench/pos_bench
 #include "bench_floor.h"
 
@@ -311,8 +312,10 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+void runCheckouts(benchmark::State& state, const QString& appPath, const QString& floorPath);
+
+// Two copies of the demo file, removed again however the entry ends.
 void BM_Checkout(benchmark::State& state) {
-    const int synchronous = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString appPath = dir.filePath(QStringLiteral("app.db"));
     const QString floorPath = dir.filePath(QStringLiteral("floor.db"));
@@ -320,6 +323,16 @@ void BM_Checkout(benchmark::State& state) {
         state.SkipWithError("cannot copy the demo file");
         return;
     }
+    try {
+        runCheckouts(state, appPath, floorPath);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        state.SkipWithError("a checkout failed");
+    }
+}
+
+void runCheckouts(benchmark::State& state, const QString& appPath, const QString& floorPath) {
+    const int synchronous = static_cast<int>(state.range(0));
     const auto products = chooseProducts(appPath, kLines * (kRounds + 2));
     Counter counter(appPath, synchronous);
     Floor floor(floorPath, synchronous);
