@@ -22,7 +22,6 @@
 #include "core/database/database_service.h"
 #include "core/utils/stored_time.h"
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/pos/data/repositories/pos_repository.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
@@ -248,8 +247,7 @@ struct Counter {
         }));
         settings = std::make_shared<SettingsRepository>(std::make_shared<SettingsLocalDatasource>(database), nullptr,
                                                         nullptr);
-        cubit = std::make_unique<PosCubit>(std::make_shared<PosRepository>(std::make_shared<PosDatasource>(database)),
-                                           settings);
+        cubit = std::make_unique<PosCubit>(std::make_shared<PosDatasource>(database), settings);
         cubit->setCashierSource([] { return kCashier; });
     }
     ~Counter() { QCoro::waitFor(database->close()); }
