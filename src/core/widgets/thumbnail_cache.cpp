@@ -1,6 +1,9 @@
 #include "core/widgets/thumbnail_cache.h"
 
-#include <QImageReader>
+#include "core/widgets/picture_reader.h"
+#include "core/widgets/thumbnail_files.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <mutex>
@@ -10,10 +13,16 @@ namespace {
 
 constexpr int kBucket = 32;
 constexpr qint64 kDefaultLimitBytes = 48LL * 1024 * 1024;
+// Enough for several pages of cards; beyond it the oldest background copies are left for
+// their first sight.
+constexpr std::size_t kMaxQueued = 256;
 
-QString keyOf(const QString& path, QSize box) {
-    return path + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
+QString keyOf(const QString& path, QSize box, ThumbnailCache::Source source) {
+    return (source == ThumbnailCache::Source::smallCopy ? QStringLiteral("s|") : QStringLiteral("p|")) + path +
+           QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
 }
+
+QString prepareKeyOf(const QString& path) { return QStringLiteral("m|") + path; }
 
 int costOf(const QImage& image) { return std::max(1, int(image.sizeInBytes() / 1024)); }
 
@@ -26,11 +35,14 @@ struct Waiter {
 struct ThumbnailCache::Job {
     QString path;
     QSize box;
+    Source source = Source::picture;
+    bool prepareOnly = false;
     QString key;
     std::mutex mutex;
     std::vector<std::weak_ptr<Waiter>> waiters;
 
     bool wanted() {
+        if (prepareOnly) return true;
         std::lock_guard lock(mutex);
         return std::any_of(waiters.begin(), waiters.end(), [](const auto& w) { return !w.expired(); });
     }
@@ -49,6 +61,7 @@ ThumbnailCache::ThumbnailCache() {
 }
 
 ThumbnailCache::~ThumbnailCache() {
+    queue_.clear();
     pool_.clear();
     pool_.waitForDone();
 }
@@ -58,6 +71,12 @@ void ThumbnailCache::setLimitBytes(qint64 bytes) { images_.setMaxCost(int(std::m
 void ThumbnailCache::clear() {
     images_.clear();
     decodes_ = 0;
+    made_ = 0;
+}
+
+void ThumbnailCache::setHeld(bool held) {
+    held_ = held;
+    pump();
 }
 
 QSize ThumbnailCache::bucket(QSize box) {
@@ -65,77 +84,129 @@ QSize ThumbnailCache::bucket(QSize box) {
     return {up(box.width()), up(box.height())};
 }
 
-QImage ThumbnailCache::decode(const QString& path, QSize box) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > box.width() || full.height() > box.height())) {
-        // The reader scales while decoding (a JPEG at an eighth of its size costs little).
-        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
-}
+QImage ThumbnailCache::decode(const QString& path, QSize box) { return readPictureToFit(path, box); }
 
-std::optional<QImage> ThumbnailCache::cached(const QString& path, QSize box) const {
-    if (const QImage* hit = images_.object(keyOf(path, box))) return *hit;
+std::optional<QImage> ThumbnailCache::cached(const QString& path, QSize box, Source source) const {
+    if (const QImage* hit = images_.object(keyOf(path, box, source))) return *hit;
     return std::nullopt;
 }
 
-ThumbnailCache::Ticket ThumbnailCache::request(const QString& path, QSize box, Done done) {
+ThumbnailCache::Ticket ThumbnailCache::request(const QString& path, QSize box, Done done, Source source) {
     auto waiter = std::make_shared<Waiter>(Waiter{std::move(done)});
-    const QString key = keyOf(path, box);
+    const QString key = keyOf(path, box, source);
     if (const QImage* hit = images_.object(key)) {
         const QImage image = *hit;
         waiter->done(image);
         return waiter;
     }
     if (auto found = pending_.constFind(key); found != pending_.constEnd()) {
-        std::lock_guard lock((*found)->mutex);
-        (*found)->waiters.push_back(waiter);
+        std::shared_ptr<Job> job = *found;
+        {
+            std::lock_guard lock(job->mutex);
+            job->waiters.push_back(waiter);
+        }
+        // Asked again: to the front, if it has not started yet.
+        if (auto queued = std::find(queue_.begin(), queue_.end(), job); queued != queue_.end()) {
+            queue_.erase(queued);
+            queue_.push_front(job);
+        }
         return waiter;
     }
     auto job = std::make_shared<Job>();
     job->path = path;
     job->box = box;
+    job->source = source;
     job->key = key;
     job->waiters.push_back(waiter);
-    pending_.insert(key, job);
-    start(job);
+    enqueue(job, true);
     return waiter;
 }
 
-void ThumbnailCache::start(const std::shared_ptr<Job>& job) {
-    pool_.start([this, job] {
-        // Pictures of cards already gone (a keystroke later) are not decoded at all.
-        const bool wanted = job->wanted();
-        const QImage image = wanted ? decode(job->path, job->box) : QImage();
-        QMetaObject::invokeMethod(
-            this, [this, job, image, wanted] { finish(job, image, wanted); }, Qt::QueuedConnection);
-    });
+void ThumbnailCache::prepare(const QString& path) {
+    if (path.isEmpty()) return;
+    const QString key = prepareKeyOf(path);
+    if (pending_.contains(key)) return;
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->prepareOnly = true;
+    job->key = key;
+    enqueue(job, false);
 }
 
-void ThumbnailCache::finish(const std::shared_ptr<Job>& job, const QImage& image, bool decoded) {
-    pending_.remove(job->key);
-    if (!decoded) {
-        // Someone asked again while the skip was on its way: decode after all.
-        if (job->wanted()) {
-            pending_.insert(job->key, job);
-            start(job);
+void ThumbnailCache::enqueue(const std::shared_ptr<Job>& job, bool first) {
+    pending_.insert(job->key, job);
+    if (first)
+        queue_.push_front(job);
+    else
+        queue_.push_back(job);
+    trimQueue();
+    pump();
+}
+
+void ThumbnailCache::trimQueue() {
+    if (queue_.size() <= kMaxQueued) return;
+    const auto drop = [this](auto&& which) {
+        for (auto it = queue_.begin(); it != queue_.end() && queue_.size() > kMaxQueued;) {
+            if (which(**it)) {
+                pending_.remove((*it)->key);
+                it = queue_.erase(it);
+            } else {
+                ++it;
+            }
         }
-        return;
+    };
+    drop([](Job& job) { return !job.wanted(); });
+    // The oldest background copies go; their pictures get them when first seen.
+    while (queue_.size() > kMaxQueued) {
+        auto oldest = std::find_if(queue_.rbegin(), queue_.rend(), [](const auto& job) { return job->prepareOnly; });
+        if (oldest == queue_.rend()) break;  // every one is waited for by a view on screen
+        pending_.remove((*oldest)->key);
+        queue_.erase(std::next(oldest).base());
     }
-    ++decodes_;
-    images_.insert(job->key, new QImage(image), costOf(image));
-    std::vector<std::shared_ptr<Waiter>> waiting;
-    {
-        std::lock_guard lock(job->mutex);
-        for (const auto& w : job->waiters)
-            if (auto alive = w.lock()) waiting.push_back(alive);
+}
+
+void ThumbnailCache::pump() {
+    while (!held_ && !queue_.empty() && running_ < pool_.maxThreadCount()) {
+        std::shared_ptr<Job> job = queue_.front();
+        queue_.pop_front();
+        if (!job->wanted()) {
+            // Cards already gone (a keystroke later): not read at all.
+            pending_.remove(job->key);
+            continue;
+        }
+        ++running_;
+        pool_.start([this, job] {
+            QImage image;
+            bool made = false;
+            if (job->prepareOnly) {
+                made = !QFileInfo::exists(ThumbnailFiles::pathFor(job->path)) && ThumbnailFiles::prepare(job->path);
+            } else if (job->source == Source::smallCopy) {
+                ThumbnailFiles::Loaded loaded = ThumbnailFiles::load(job->path, job->box);
+                image = std::move(loaded.image);
+                made = loaded.made;
+            } else {
+                image = decode(job->path, job->box);
+            }
+            QMetaObject::invokeMethod(
+                this, [this, job, image, made] { finish(job, image, made); }, Qt::QueuedConnection);
+        });
     }
-    for (const auto& w : waiting) w->done(image);
+}
+
+void ThumbnailCache::finish(const std::shared_ptr<Job>& job, const QImage& image, bool made) {
+    --running_;
+    pending_.remove(job->key);
+    if (made) ++made_;
+    if (!job->prepareOnly) {
+        ++decodes_;
+        images_.insert(job->key, new QImage(image), costOf(image));
+        std::vector<std::shared_ptr<Waiter>> waiting;
+        {
+            std::lock_guard lock(job->mutex);
+            for (const auto& w : job->waiters)
+                if (auto alive = w.lock()) waiting.push_back(alive);
+        }
+        for (const auto& w : waiting) w->done(image);
+    }
+    pump();
 }

@@ -8,12 +8,16 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 
-// Pictures decoded and scaled off the UI thread, kept in one bounded cache keyed by the
-// file and the size they are shown at. Everything but decode() is for the UI thread.
+// Pictures decoded and scaled off the UI thread, kept in one cache bounded in bytes and keyed
+// by the file, the size they are shown at and where they are read from. Requests wait in a
+// bounded queue, newest first, so the pictures just brought into sight come before older
+// ones; a request nobody waits for any more is dropped unread. Everything but decode() is for
+// the UI thread.
 class ThumbnailCache : public QObject {
     Q_OBJECT
 public:
@@ -22,14 +26,19 @@ public:
     using Ticket = std::shared_ptr<void>;
     using Done = std::function<void(const QImage&)>;
 
+    // The picture itself, or its small copy on disk (see ThumbnailFiles), made on first sight.
+    enum class Source { picture, smallCopy };
+
     static ThumbnailCache& instance();
 
     // The picture scaled down to fit box (device pixels; never enlarged). A null image
     // when the file cannot be read; nothing when it has not been decoded at that size.
-    std::optional<QImage> cached(const QString& path, QSize box) const;
+    std::optional<QImage> cached(const QString& path, QSize box, Source source = Source::picture) const;
     // Decodes in the background and calls done on the UI thread, with a null image when
     // the file cannot be read. Requests for one picture and size share one decode.
-    Ticket request(const QString& path, QSize box, Done done);
+    Ticket request(const QString& path, QSize box, Done done, Source source = Source::picture);
+    // Makes the picture's small copy in the background, after every waiting request.
+    void prepare(const QString& path);
 
     // Reads the file scaled down to fit box; any thread.
     static QImage decode(const QString& path, QSize box);
@@ -37,8 +46,12 @@ public:
     static QSize bucket(QSize box);
 
     void setLimitBytes(qint64 bytes);
+    qint64 usedBytes() const { return qint64(images_.totalCost()) * 1024; }
     int decodeCount() const { return decodes_; }
+    int madeCount() const { return made_; }
     int pendingCount() const { return int(pending_.size()); }
+    // While held, nothing new starts decoding (what is running finishes).
+    void setHeld(bool held);
     void clear();
 
     ~ThumbnailCache() override;
@@ -46,11 +59,17 @@ public:
 private:
     struct Job;
     ThumbnailCache();
-    void start(const std::shared_ptr<Job>& job);
-    void finish(const std::shared_ptr<Job>& job, const QImage& image, bool decoded);
+    void enqueue(const std::shared_ptr<Job>& job, bool first);
+    void trimQueue();
+    void pump();
+    void finish(const std::shared_ptr<Job>& job, const QImage& image, bool made);
 
     QCache<QString, QImage> images_;  // cost in KiB
     QHash<QString, std::shared_ptr<Job>> pending_;
+    std::deque<std::shared_ptr<Job>> queue_;
     QThreadPool pool_;
+    int running_ = 0;
+    bool held_ = false;
     int decodes_ = 0;
+    int made_ = 0;
 };

@@ -103,7 +103,8 @@ protected:
         waitForCards();
         TestEnv::waitUntil([&] {
             for (auto* view : window->findChildren<ThumbnailView*>())
-                if (view->isVisible() && !view->isSettled()) return false;
+                if (view->isVisible() && !view->visibleRegion().isEmpty() && (!view->isSettled() || !view->isFadedIn()))
+                    return false;
             return true;
         });
     }

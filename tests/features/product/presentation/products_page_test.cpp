@@ -35,6 +35,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
 #include <QStackedWidget>
 #include <QMap>
 
@@ -121,12 +123,60 @@ TEST_F(ProductsPage, CardsShowTheIconUntilTheirPictureIsDecodedAndForAMissingFil
         EXPECT_FALSE(pictures["gone.jpg"]->hasPicture());
         EXPECT_FALSE(pictures["none"]->hasPicture());
         // decoded at the size shown, not the camera's
-        const QImage shown = ThumbnailCache::instance()
-                                 .cached(picture, ThumbnailCache::bucket(pictures["camera.jpg"]->size()))
-                                 .value_or(QImage());
-        EXPECT_LE(shown.height(), ThumbnailCache::bucket(pictures["camera.jpg"]->size()).height());
+        const QSize box = pictures["camera.jpg"]->box();
+        const QImage shown =
+            ThumbnailCache::instance().cached(picture, box, ThumbnailCache::Source::smallCopy).value_or(QImage());
+        EXPECT_LE(shown.height(), box.height());
         EXPECT_FALSE(shown.isNull());
     }
+    // read through one small copy beside the picture
+    EXPECT_EQ(QDir(QDir(db.folder()).filePath(".thumbs")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(ProductsPage, TypingWhilePicturesLoadShowsCardsAtOnceAndOnlyTheLastKeystrokesPictures) {
+    seedProducts(12);
+    for (int i = 1; i <= 12; ++i) {
+        QImage camera(1200, 1600, QImage::Format_RGB32);
+        camera.fill(QColor::fromHsv(i * 25, 200, 200));
+        const QString id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString path = QDir(db.folder()).filePath(id + ".jpg");
+        ASSERT_TRUE(camera.save(path));
+        db.exec("UPDATE products SET image_url = '" + path.toStdString() + "' WHERE id = '" + id.toStdString() + "'");
+    }
+    ThumbnailCache& cache = ThumbnailCache::instance();
+    cache.clear();
+    cache.setHeld(true);  // no picture can arrive until released
+    const auto release = qScopeGuard([&] { cache.setHeld(false); });
+    const auto shownPictures = [this] {
+        QList<ThumbnailView*> shown;
+        for (ThumbnailView* v : list()->findChildren<ThumbnailView*>())
+            if (v->isVisible() && !v->visibleRegion().isEmpty()) shown << v;
+        return shown;
+    };
+    openPage();
+    ASSERT_FALSE(shownPictures().isEmpty());
+    for (ThumbnailView* v : shownPictures()) EXPECT_FALSE(v->isSettled());
+
+    QLineEdit* edit = screen->filterBar()->searchBar()->field()->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "p1");
+    waitForCards();
+    EXPECT_EQ(rowNames(), QStringList({"P12", "P11", "P10"}));
+    const QList<ThumbnailView*> last = shownPictures();
+    ASSERT_EQ(last.size(), 3);
+    for (ThumbnailView* v : last) {
+        EXPECT_FALSE(v->isSettled());
+        EXPECT_FALSE(v->hasPicture());
+    }
+
+    cache.setHeld(false);
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return cache.pendingCount() == 0 && std::all_of(last.begin(), last.end(), [](ThumbnailView* v) { return v->isSettled(); });
+    }));
+    for (ThumbnailView* v : last) EXPECT_TRUE(v->hasPicture());
+    // the first page's cards were gone before their pictures were read
+    EXPECT_EQ(cache.decodeCount(), 3);
+    EXPECT_EQ(cache.madeCount(), 3);
 }
 
 TEST_F(ProductsPage, TwentyProductsHaveNoPagerAndAnEmptyCatalogShowsNotFound) {

@@ -146,6 +146,8 @@ QCoro::Task<bool> ImagePickerWidget::takePicture(QString sourcePath) {
         co_return false;
     }
     previewPath_ = *copied;
+    // The cards read the picture's small copy; made now, not when a card first shows it.
+    ThumbnailCache::instance().prepare(*copied);
     refresh();
     if (onChanged_) onChanged_(*copied);
     std::fputs(qPrintable(QStringLiteral("Image saved to: ") + *copied + QLatin1Char('\n')), stdout);

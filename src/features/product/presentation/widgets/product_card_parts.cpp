@@ -25,10 +25,11 @@ QWidget* picture(const ProductModel& product, int width, int height, int iconSiz
     box->setFixedHeight(height);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Decoded off the UI thread; the icon shows until the picture is ready, and for a
-    // missing or unreadable file.
+    // Read from the picture's small copy off the UI thread; the icon shows until the picture
+    // is ready, and for a missing or unreadable file.
     auto* view = new ThumbnailView(8, box);
     view->setFallbackIcon(QStringLiteral("inventory_2"), iconSize, &AppThemeColors::primary);
+    view->setSource(ThumbnailCache::Source::smallCopy);
     view->setPath(product.imageUrl);
     layout->addWidget(view);
     return box;
