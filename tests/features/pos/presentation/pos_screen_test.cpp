@@ -1,5 +1,13 @@
 #include "pos_screen_fixture.h"
 
+#include "core/widgets/thumbnail_cache.h"
+#include "core/widgets/thumbnail_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QScopeGuard>
+
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "core/documents/document_files.h"
 #include "core/documents/receipt_printer.h"
@@ -184,6 +192,33 @@ TEST_F(PosScreenTest, TwelveProductsShowWholeAtTheCountersWindowSize) {
         EXPECT_EQ(tiles->tileRect(last).top(), tiles->tileRect(0).top()) << size.width();
         EXPECT_GT(tiles->tileRect(last + 1).top(), tiles->tileRect(0).top()) << size.width();
     }
+}
+
+TEST_F(PosScreenTest, ATilesPictureIsReadOffTheWindowsThreadAndShowsWhenIn) {
+    insertProduct("p1", "Strawberries", 5, 1, 2);
+    QImage photo(3000, 4000, QImage::Format_RGB32);
+    photo.fill(QColor(0xd0, 0x10, 0x10));
+    const QString path = QDir(database.folder()).filePath("berries.jpg");
+    ASSERT_TRUE(photo.save(path));
+    database.exec("UPDATE products SET image_url = '" + path.toStdString() + "'");
+    ThumbnailCache& cache = ThumbnailCache::instance();
+    cache.clear();
+    cache.setHeld(true);
+    const auto release = qScopeGuard([&] { cache.setHeld(false); });
+    openPage();
+    auto* tiles = grid()->tiles();
+    ASSERT_EQ(grid()->model()->rowCount(), 1);
+    // the picture box's middle: 10 of margin and 10 of padding, 64 high
+    const QRect tile = tiles->tileRect(0);
+    const QPoint middle(tile.center().x(), tile.top() + 5 + 10 + 32);
+    const auto photoShown = [&] {
+        const QColor c(tiles->viewport()->grab().toImage().pixel(middle));
+        return c.red() > 0xb0 && c.green() < 0x40 && c.blue() < 0x40;
+    };
+    EXPECT_FALSE(photoShown());  // its icon, painted without waiting for the picture
+    cache.setHeld(false);
+    ASSERT_TRUE(TestEnv::waitUntil(photoShown));
+    EXPECT_TRUE(QFileInfo::exists(ThumbnailFiles::pathFor(path)));
 }
 
 // A typed quantity goes through the same stock check as the plus button; anything else

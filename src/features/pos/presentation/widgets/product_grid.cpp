@@ -8,6 +8,7 @@
 #include "core/utils/number_text.h"
 #include "core/widgets/app_animation.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/thumbnail_cache.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 #include "features/pos/presentation/widgets/sales_insight_card.h"
 
@@ -15,7 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextLayout>
@@ -57,6 +58,29 @@ ProductCard::ProductCard(PosProductListModel* model, QObject* parent) : QStyledI
 QString ProductCard::stockText(double stock) { return quantityText(stock); }
 
 QSize ProductCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return tileSize_; }
+
+QImage ProductCard::picture(const QString& path, QSize box) const {
+    ThumbnailCache& cache = ThumbnailCache::instance();
+    box = ThumbnailCache::bucket(box);
+    if (auto ready = cache.cached(path, box, ThumbnailCache::Source::smallCopy)) return *ready;
+    // Read off the UI thread; the tile shows its icon until the picture is in.
+    const QString key = path + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') +
+                        QString::number(box.height());
+    if (!waiting_.contains(key)) {
+        QPointer<const ProductCard> self(this);
+        waiting_.insert(key, cache.request(
+                                 path, box,
+                                 [self, key](const QImage&) {
+                                     if (!self) return;
+                                     self->waiting_.remove(key);
+                                     Q_EMIT const_cast<ProductCard*>(self.data())->pictureArrived();
+                                 },
+                                 ThumbnailCache::Source::smallCopy));
+    }
+    return {};
+}
+
+void ProductCard::forgetWaiting() { waiting_.clear(); }
 
 namespace {
 
@@ -107,17 +131,6 @@ QStringList twoLines(const QString& text, const QFont& font, qreal width, Qt::La
     return lines;
 }
 
-QPixmap productPicture(const QString& path, QSize size) {
-    const QString key = QStringLiteral("pos-tile:%1:%2x%3").arg(path).arg(size.width()).arg(size.height());
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture)) return picture;
-    QPixmap loaded(path);
-    if (loaded.isNull()) return {};
-    picture = loaded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmapCache::insert(key, picture);
-    return picture;
-}
-
 }  // namespace
 
 int ProductCard::tileHeight(const QFont& base) {
@@ -161,12 +174,17 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->save();
     painter->setClipPath(clip);
     painter->fillRect(pictureBox, colors.accentSoft);
-    const QPixmap picture = product->imageUrl && !product->imageUrl->isEmpty()
-                                ? productPicture(*product->imageUrl, pictureBox.size().toSize())
-                                : QPixmap();
+    const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+    const QImage picture = product->imageUrl && !product->imageUrl->isEmpty()
+                               ? this->picture(*product->imageUrl, (pictureBox.size() * ratio).toSize())
+                               : QImage();
     if (!picture.isNull()) {
-        const QPointF at(pictureBox.center().x() - picture.width() / 2.0, pictureBox.center().y() - picture.height() / 2.0);
-        painter->drawPixmap(at, picture);
+        QSizeF shown = QSizeF(picture.size()) / ratio;
+        if (shown.width() > pictureBox.width() || shown.height() > pictureBox.height())
+            shown.scale(pictureBox.size(), Qt::KeepAspectRatio);
+        const QRectF at(pictureBox.center() - QPointF(shown.width() / 2.0, shown.height() / 2.0), shown);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(at, picture);
     } else {
         MaterialIcons::paint(*painter, pictureBox, QStringLiteral("inventory_2"), AppTheme::colors().primary, 40);
     }
@@ -225,6 +243,9 @@ ProductTileView::ProductTileView(PosProductListModel* model, QWidget* parent)
     : QListView(parent), model_(model), card_(new ProductCard(model, this)) {
     setModel(model_);
     setItemDelegate(card_);
+    connect(card_, &ProductCard::pictureArrived, viewport(), qOverload<>(&QWidget::update));
+    // The pictures of tiles another search put away are not read any more.
+    connect(model_, &QAbstractItemModel::modelReset, card_, &ProductCard::forgetWaiting);
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/widgets/thumbnail_cache.h"
 #include "features/pos/presentation/cubit/pos_state.h"
 
 #include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -51,10 +54,20 @@ public:
 
     // The stock figure as the tile shows it ("12.0").
     static QString stockText(double stock);
+    // Drops the requests for pictures not in yet (their tiles are gone).
+    void forgetWaiting();
+
+Q_SIGNALS:
+    void pictureArrived();
 
 private:
+    // The product's picture fitted into box (device pixels) when it is in memory; else null,
+    // and it is asked for.
+    QImage picture(const QString& path, QSize box) const;
+
     PosProductListModel* model_;
     QSize tileSize_{220, 240};
+    mutable QHash<QString, ThumbnailCache::Ticket> waiting_;
 };
 
 // The tiles; only what is on screen is painted, so a large catalogue stays quick.
