@@ -1,15 +1,25 @@
-// The products page at shop scale, over catalogues whose products all have camera-sized
-// pictures:
+// The products page at shop scale:
 //   BM_ProductsPageFirstOpen  the first visit in a new process at 10,000, 100,000 and
 //                          300,000 products: a child process opens the file, mounts the page
 //                          and waits until its first page of cards, chips and pictures has
 //                          painted; a second child replays the SQL the first one ran (captured
 //                          from its own connection) on a connection with the same settings.
 //                          The two alternate, and each prints its peak memory.
-//   BM_SearchKeystrokeToRepaint  one search keystroke over 100,000 products until the
-//                          window has repainted everything it changes. The page shows 20
-//                          products at a time, so a keystroke rebuilds at most 20 cards.
-// Catalogues are written once into the temporary folder ("ambrel_products_page_<n>.db").
+//   BM_SearchKeystrokePhotos  one search keystroke on the demo shop (with its two years of
+//                          history) whose products have photos of their own, 3000 x 4000
+//                          JPEGs as phones take them (3,000 photos: each product of the
+//                          3,000-product shop its own; in turn at 100,000, so every page's
+//                          are distinct). Two times per keystroke: until the new cards have
+//                          painted (cards_ms), and until every picture in sight has painted
+//                          (pictures_ms). Pictures start
+//                            memory:   as typing leaves them (the keys repeat, so in memory)
+//                            disk:     with nothing in memory but their small copies on disk
+//                                      (a new session)
+//                            first:    with neither: each picture read at full size for the
+//                                      first time, its small copy made on the way
+// Files are written once into the temporary folder ("ambrel_products_page_*"); the photos
+// are drawn three at a time (minutes, once), or taken from AMBREL_BENCH_PHOTOS, a folder
+// of JPEGs.
 #include "bench_floor.h"
 #include "demo_data.h"
 
@@ -19,6 +29,7 @@
 #include "core/navigation/home_cubit.h"
 #include "core/utils/stored_time.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/thumbnail_cache.h"
 #include "core/widgets/thumbnail_view.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
@@ -39,7 +50,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMutex>
 #include <QProcess>
@@ -47,11 +61,15 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +78,6 @@
 
 namespace {
 
-constexpr int kProducts = 100000;
 
 QTemporaryDir& workDir() {
     static QTemporaryDir dir;
@@ -103,8 +120,8 @@ struct Page {
     ProductScreen* screen = nullptr;
 };
 
-std::unique_ptr<Page>& page() {
-    static std::unique_ptr<Page> open;
+std::map<QString, std::unique_ptr<Page>>& pages() {
+    static std::map<QString, std::unique_ptr<Page>> open;
     return open;
 }
 
@@ -127,11 +144,19 @@ bool pageLoaded(const Page& p) {
     return std::holds_alternative<ProductSuccess>(p.screen->productCubit()->state());
 }
 
-Page& openPage() {
-    auto& slot = page();
+// One page open at a time: the registry is the application's one.
+Page& openPage(const QString& path) {
+    auto& slot = pages()[path];
     if (!slot) {
+        for (auto& [other, open] : pages())
+            if (open && other != path) {
+                open->window.reset();
+                drain(20);
+                QCoro::waitFor(open->database->close());
+                open.reset();
+            }
         slot = std::make_unique<Page>();
-        QCoro::waitFor(slot->database->openFile(catalogue(kProducts)));
+        QCoro::waitFor(slot->database->openFile(path));
         wireRegistry(slot->database);
     }
     return *slot;
@@ -147,13 +172,24 @@ void showPage(Page& p) {
     p.window->show();
 }
 
-// The cards of the current state show (their chips are complete from the start), and
-// every shown picture is decoded (or known to be missing).
-bool cardsSettled(const Page& p) {
-    if (!p.screen->list()->showsCurrentState()) return false;
+// Every picture in sight has arrived (or is known to be unreadable).
+bool picturesShown(const Page& p) {
     for (auto* picture : p.window->findChildren<ThumbnailView*>())
-        if (picture->isVisible() && !picture->isSettled()) return false;
+        if (picture->isVisible() && !picture->isSettled() && !picture->visibleRegion().isEmpty()) return false;
     return true;
+}
+
+// The cards of the current state show (their chips are complete from the start), and
+// every picture in sight is decoded (or known to be missing).
+bool cardsSettled(const Page& p) {
+    return p.screen->list()->showsCurrentState() && picturesShown(p);
+}
+
+int picturesInSight(const Page& p) {
+    int n = 0;
+    for (auto* picture : p.window->findChildren<ThumbnailView*>())
+        if (picture->isVisible() && picture->hasPicture() && !picture->visibleRegion().isEmpty()) ++n;
+    return n;
 }
 
 // Lays out and paints what changed, as the window's next frame would (a forced repaint of
@@ -331,16 +367,136 @@ void BM_ProductsPageFirstOpen(benchmark::State& state) {
     state.counters["products"] = products;
 }
 
+// ---- photos ----
+
+constexpr int kPhotos = 3000;
+constexpr QSize kPhotoSize(3000, 4000);
+
+QString photoFolder() {
+    const QString given = qEnvironmentVariable("AMBREL_BENCH_PHOTOS");
+    return given.isEmpty() ? QDir::temp().filePath(QStringLiteral("ambrel_products_page_photos")) : given;
+}
+
+QString photoShop(int products) {
+    return QDir::temp().filePath(QStringLiteral("ambrel_products_page_photos_%1.db").arg(products));
+}
+
+// A photograph-like picture: a sky-to-ground gradient, soft shapes and grain, so its JPEG
+// costs what a phone's does to read.
+QImage drawPhoto(QSize size, quint32 seed) {
+    quint32 state = seed * 2654435761u + 1u;
+    const auto next = [&state](int below) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return int(state % quint32(std::max(1, below)));
+    };
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor::fromHsv(next(360), 90 + next(80), 200 + next(55)));
+    sky.setColorAt(1, QColor::fromHsv(next(360), 60 + next(120), 60 + next(120)));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 16; ++i) {
+        QColor color = QColor::fromHsv(next(360), 40 + next(200), 40 + next(215));
+        color.setAlpha(60 + next(160));
+        painter.setBrush(color);
+        const int w = size.width() / 12 + next(size.width() / 3);
+        const int h = size.height() / 12 + next(size.height() / 3);
+        painter.drawEllipse(next(size.width()) - w / 2, next(size.height()) - h / 2, w, h);
+    }
+    painter.end();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grain = next(13) - 6;
+            const QRgb p = line[x];
+            line[x] = qRgb(std::clamp(qRed(p) + grain, 0, 255), std::clamp(qGreen(p) + grain, 0, 255),
+                           std::clamp(qBlue(p) + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+QString photoPath(int i) { return QDir(photoFolder()).absoluteFilePath(QStringLiteral("photo_%1.jpg").arg(i + 1)); }
+
+// The photos, drawn where missing, three at a time.
+bool ensurePhotos() {
+    if (!QDir().mkpath(photoFolder())) return false;
+    std::vector<int> missing;
+    for (int i = 0; i < kPhotos; ++i)
+        if (!QFileInfo::exists(photoPath(i))) missing.push_back(i);
+    if (missing.empty()) return true;
+    std::fprintf(stderr, "drawing %zu photos into %s ...\n", missing.size(), qPrintable(photoFolder()));
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    std::atomic<bool> failed = false;
+    QtConcurrent::blockingMap(&pool, missing, [&failed](int i) {
+        // written aside and renamed, so an interrupted run leaves no half photo
+        const QString path = photoPath(i);
+        const QString part = path + QStringLiteral(".part");
+        if (!drawPhoto(kPhotoSize, quint32(i + 1)).save(part, "JPEG", 90) || !QFile::rename(part, path)) failed = true;
+    });
+    return !failed;
+}
+
+// "--seed-photos <file> <products>": the demo shop with its history, its products showing
+// the photos in turn (by creation order).
+int runSeedPhotosChild(const QString& path, int products) {
+    DemoDataOptions options;
+    options.productCount = products;
+    options.history = true;
+    QCoro::waitFor(writeDemoDatabase(path, options));
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Statement photos(db,
+                             "UPDATE products SET image_url = ?1 || '/photo_' || (n % ?2 + 1) || '.jpg' "
+                             "FROM (SELECT rowid AS r, row_number() OVER (ORDER BY created_at, rowid) - 1 AS n "
+                             "FROM products) AS ordered WHERE products.rowid = ordered.r");
+    photos.bind(1, QDir(photoFolder()).absolutePath().toStdString());
+    photos.bind(2, kPhotos);
+    photos.exec();
+    return 0;
+}
+
+bool ensurePhotoShop(int products) {
+    if (!ensurePhotos()) return false;
+    const QString path = photoShop(products);
+    if (QFileInfo::exists(path)) return true;
+    std::fprintf(stderr, "writing %s ...\n", qPrintable(path));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(g_program, {QStringLiteral("--seed-photos"), path, QString::number(products)});
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+enum class PicturesStart { memory, disk, first };
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
+}
+
 // One key pressed in the search field: filter, sort and page the catalogue, rebuild the
-// shown cards and repaint the window.
-void BM_SearchKeystrokeToRepaint(benchmark::State& state) {
-    if (!ensureCatalogue(kProducts)) {
-        state.SkipWithError("the catalogue could not be written");
+// shown cards and repaint the window; then the pictures in sight, as they arrive.
+// Args: products, how pictures start (PicturesStart), grid (1) or list (0).
+void BM_SearchKeystrokePhotos(benchmark::State& state) {
+    const int products = int(state.range(0));
+    const auto start = PicturesStart(state.range(1));
+    const bool grid = state.range(2) == 1;
+    if (!ensurePhotoShop(products)) {
+        state.SkipWithError("the photo shop could not be written");
         return;
     }
-    Page& p = openPage();
+    Page& p = openPage(photoShop(products));
     if (!p.window) showPage(p);
     waitFor([&] { return pageLoaded(p); });
+    if (grid != (p.screen->list()->shown() == ProductListView::Shown::grid)) {
+        auto* toggle = p.screen->filterBar()->viewToggle();
+        (grid ? toggle->gridButton() : toggle->listButton())->click();
+    }
     repaintUntilSettled(p);
     drain(200);
     QLineEdit* edit = p.screen->filterBar()->searchBar()->field()->lineEdit();
@@ -349,9 +505,16 @@ void BM_SearchKeystrokeToRepaint(benchmark::State& state) {
     const QList<QPair<int, QString>> keys{{Qt::Key_C, "c"}, {Qt::Key_O, "o"}, {Qt::Key_L, "l"},
                                           {Qt::Key_A, "a"}, {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""},
                                           {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}};
-    std::vector<double> times;
+    const QString copies = QDir(photoFolder()).filePath(QStringLiteral(".thumbs"));
+    ThumbnailCache& cache = ThumbnailCache::instance();
+    std::vector<double> cards, pictures;
+    double shownPictures = 0;
     int i = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (start != PicturesStart::memory) cache.clear();
+        if (start == PicturesStart::first) QDir(copies).removeRecursively();
+        state.ResumeTiming();
         const auto& [key, text] = keys[i++ % keys.size()];
         QElapsedTimer timer;
         timer.start();
@@ -359,24 +522,50 @@ void BM_SearchKeystrokeToRepaint(benchmark::State& state) {
         QCoreApplication::sendEvent(edit, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(edit, &release);
-        // the new cards once their chips are read, then the pictures' own repaints as they land
-        repaintUntilSettled(p);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        times.push_back(seconds * 1000);
-        state.SetIterationTime(seconds);
+        double cardsMs = -1;
+        paintChanges();
+        for (;;) {
+            if (cardsMs < 0 && p.screen->list()->showsCurrentState()) cardsMs = timer.nsecsElapsed() / 1e6;
+            if (cardsMs >= 0 && picturesShown(p)) break;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            paintChanges();
+        }
+        const double picturesMs = timer.nsecsElapsed() / 1e6;
+        cards.push_back(cardsMs);
+        pictures.push_back(picturesMs);
+        state.SetIterationTime(cardsMs / 1e3);
         state.PauseTiming();
+        shownPictures += picturesInSight(p);
         drain(15);  // stale cards are deleted between keystrokes
         state.ResumeTiming();
     }
-    state.counters["median_ms"] = median(times);
-    state.counters["products"] = kProducts;
+    state.counters["cards_ms"] = median(cards);
+    state.counters["cards_p90_ms"] = percentile(cards, 0.9);
+    state.counters["pictures_ms"] = median(pictures);
+    state.counters["pictures_p90_ms"] = percentile(pictures, 0.9);
+    state.counters["pictures_max_ms"] = percentile(pictures, 1.0);
+    state.counters["in_sight"] = cards.empty() ? 0 : shownPictures / double(cards.size());
+    state.counters["cache_MiB"] = double(cache.usedBytes()) / (1024.0 * 1024.0);
+    state.counters["products"] = products;
     state.counters["peak_MiB"] = peakMiB();
 }
 
 }  // namespace
 
 BENCHMARK(BM_ProductsPageFirstOpen)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_SearchKeystrokeToRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(80);
+BENCHMARK(BM_SearchKeystrokePhotos)
+    ->ArgNames({"products", "start", "grid"})
+    ->Args({3000, int(PicturesStart::memory), 0})
+    ->Args({3000, int(PicturesStart::disk), 0})
+    ->Args({3000, int(PicturesStart::first), 0})
+    ->Args({3000, int(PicturesStart::memory), 1})
+    ->Args({3000, int(PicturesStart::disk), 1})
+    ->Args({3000, int(PicturesStart::first), 1})
+    ->Args({100000, int(PicturesStart::disk), 1})
+    ->Args({100000, int(PicturesStart::first), 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(48);
 
 int main(int argc, char** argv) {
     takeSystemTimeZoneOnce();  // as the application starts
@@ -391,14 +580,17 @@ int main(int argc, char** argv) {
         return runFloorChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--seed") == 0)
         return runSeedChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--seed-photos") == 0)
+        return runSeedPhotosChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     g_program = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (page()) page()->window.reset();
+    for (auto& [path, open] : pages())
+        if (open) open->window.reset();
     drain(50);
-    page().reset();
+    pages().clear();
     serviceLocator().reset();
     return 0;
 }
