@@ -7,9 +7,9 @@
 //                          The two alternate, and each prints its peak memory.
 //   BM_SearchKeystrokePhotos  one search keystroke on the demo shop (with its two years of
 //                          history) whose products have photos of their own, 3000 x 4000
-//                          JPEGs as phones take them (3,000 photos: each product of the
-//                          3,000-product shop its own; in turn at 100,000, so every page's
-//                          are distinct). Two times per keystroke: until the new cards have
+//                          JPEGs as phones take them: each of the 3,000 products its own
+//                          file; at 100,000 products the 3,000 files in turn, so every page's
+//                          are distinct. Two times per keystroke: until the new cards have
 //                          painted (cards_ms), and until every picture in sight has painted
 //                          (pictures_ms). Pictures start
 //                            memory:   as typing leaves them (the keys repeat, so in memory)
@@ -17,9 +17,11 @@
 //                                      (a new session)
 //                            first:    with neither: each picture read at full size for the
 //                                      first time, its small copy made on the way
-// Files are written once into the temporary folder ("ambrel_products_page_*"); the photos
-// are drawn three at a time (minutes, once), or taken from AMBREL_BENCH_PHOTOS, a folder
-// of JPEGs.
+// Files are written once into the temporary folder ("ambrel_products_page_*"). 300 photos
+// are drawn, three at a time; the products' files are hard links to them (the disk holds each
+// once; the application reads every file as its own). AMBREL_BENCH_PHOTOS names another
+// folder for them; with AMBREL_BENCH_DATA the 100,000-product shop is a copy of the
+// "demo_100000.db" there.
 #include "bench_floor.h"
 #include "demo_data.h"
 
@@ -64,6 +66,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <SQLiteCpp/Database.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -370,6 +373,7 @@ void BM_ProductsPageFirstOpen(benchmark::State& state) {
 // ---- photos ----
 
 constexpr int kPhotos = 3000;
+constexpr int kDrawn = 300;
 constexpr QSize kPhotoSize(3000, 4000);
 
 QString photoFolder() {
@@ -421,34 +425,48 @@ QImage drawPhoto(QSize size, quint32 seed) {
 }
 
 QString photoPath(int i) { return QDir(photoFolder()).absoluteFilePath(QStringLiteral("photo_%1.jpg").arg(i + 1)); }
+QString drawnPath(int i) { return QDir(photoFolder()).absoluteFilePath(QStringLiteral("drawn_%1.jpg").arg(i + 1)); }
 
-// The photos, drawn where missing, three at a time.
+// The photos, made where missing: kDrawn drawn three at a time, and every product's own
+// file a hard link to one of them. The application reads each file as its own (its own
+// name, copy and decode); only the disk holds a drawn photo once, since thousands of
+// camera-sized files would fill a shared machine's disk.
 bool ensurePhotos() {
     if (!QDir().mkpath(photoFolder())) return false;
     std::vector<int> missing;
-    for (int i = 0; i < kPhotos; ++i)
-        if (!QFileInfo::exists(photoPath(i))) missing.push_back(i);
-    if (missing.empty()) return true;
-    std::fprintf(stderr, "drawing %zu photos into %s ...\n", missing.size(), qPrintable(photoFolder()));
-    QThreadPool pool;
-    pool.setMaxThreadCount(3);
-    std::atomic<bool> failed = false;
-    QtConcurrent::blockingMap(&pool, missing, [&failed](int i) {
-        // written aside and renamed, so an interrupted run leaves no half photo
-        const QString path = photoPath(i);
-        const QString part = path + QStringLiteral(".part");
-        if (!drawPhoto(kPhotoSize, quint32(i + 1)).save(part, "JPEG", 90) || !QFile::rename(part, path)) failed = true;
-    });
-    return !failed;
+    for (int i = 0; i < kDrawn; ++i)
+        if (!QFileInfo::exists(drawnPath(i))) missing.push_back(i);
+    if (!missing.empty()) {
+        std::fprintf(stderr, "drawing %zu photos into %s ...\n", missing.size(), qPrintable(photoFolder()));
+        QThreadPool pool;
+        pool.setMaxThreadCount(3);
+        std::atomic<bool> failed = false;
+        QtConcurrent::blockingMap(&pool, missing, [&failed](int i) {
+            // written aside and renamed, so an interrupted run leaves no half photo
+            const QString path = drawnPath(i);
+            const QString part = path + QStringLiteral(".part");
+            if (!drawPhoto(kPhotoSize, quint32(i + 1)).save(part, "JPEG", 90) || !QFile::rename(part, path))
+                failed = true;
+        });
+        if (failed) return false;
+    }
+    for (int i = 0; i < kPhotos; ++i) {
+        const QByteArray link = QFile::encodeName(photoPath(i));
+        if (!QFileInfo::exists(photoPath(i)) && ::link(QFile::encodeName(drawnPath(i % kDrawn)).constData(), link.constData()) != 0)
+            return false;
+    }
+    return true;
 }
 
 // "--seed-photos <file> <products>": the demo shop with its history, its products showing
 // the photos in turn (by creation order).
 int runSeedPhotosChild(const QString& path, int products) {
-    DemoDataOptions options;
-    options.productCount = products;
-    options.history = true;
-    QCoro::waitFor(writeDemoDatabase(path, options));
+    if (!QFileInfo::exists(path)) {
+        DemoDataOptions options;
+        options.productCount = products;
+        options.history = true;
+        QCoro::waitFor(writeDemoDatabase(path, options));
+    }
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
     SQLite::Statement photos(db,
                              "UPDATE products SET image_url = ?1 || '/photo_' || (n % ?2 + 1) || '.jpg' "
@@ -465,10 +483,16 @@ bool ensurePhotoShop(int products) {
     const QString path = photoShop(products);
     if (QFileInfo::exists(path)) return true;
     std::fprintf(stderr, "writing %s ...\n", qPrintable(path));
+    // The shared demo shop of this size, when there is one, with the photos added to a copy.
+    const QString shared = QDir(qEnvironmentVariable("AMBREL_BENCH_DATA")).filePath(QStringLiteral("demo_%1.db").arg(products));
+    if (!qEnvironmentVariableIsEmpty("AMBREL_BENCH_DATA") && QFileInfo::exists(shared) && !QFile::copy(shared, path))
+        return false;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(g_program, {QStringLiteral("--seed-photos"), path, QString::number(products)});
-    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    const bool ok = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!ok) QFile::remove(path);
+    return ok;
 }
 
 enum class PicturesStart { memory, disk, first };
