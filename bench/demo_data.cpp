@@ -7,17 +7,21 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -607,13 +611,21 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
         }
     }
 
-    // Pictures in turn, by insertion order.
-    for (qsizetype k = 0; k < pictures.size(); ++k) {
-        SQLite::Statement picture(db, "UPDATE products SET image_url = ? WHERE rowid % ? = ?");
-        picture.bind(1, pictures[k].toStdString());
-        picture.bind(2, static_cast<int>(pictures.size()));
-        picture.bind(3, static_cast<int>(k));
+    // Pictures in turn, by insertion order: one pass, however many pictures there are.
+    if (!pictures.isEmpty()) {
+        db.exec("CREATE TEMP TABLE demo_pictures(k INTEGER PRIMARY KEY, path TEXT NOT NULL)");
+        SQLite::Statement add(db, "INSERT INTO temp.demo_pictures(k, path) VALUES (?, ?)");
+        for (qsizetype k = 0; k < pictures.size(); ++k) {
+            add.bind(1, static_cast<int64_t>(k));
+            add.bind(2, pictures[k].toStdString());
+            add.exec();
+            add.reset();
+        }
+        SQLite::Statement picture(
+            db, "UPDATE products SET image_url = (SELECT path FROM temp.demo_pictures WHERE k = products.rowid % ?)");
+        picture.bind(1, static_cast<int64_t>(pictures.size()));
         picture.exec();
+        db.exec("DROP TABLE temp.demo_pictures");
     }
     summary.pictures = static_cast<int>(pictures.size());
 
@@ -667,12 +679,20 @@ QStringList writeDemoPictures(const DemoDataOptions& options) {
     if (options.picturesFolder.isEmpty()) return paths;
     if (!QDir().mkpath(options.picturesFolder))
         throw std::runtime_error("cannot create " + options.picturesFolder.toStdString());
-    for (int i = 0; i < std::max(0, options.pictureCount); ++i) {
-        const QString path = QDir(options.picturesFolder).absoluteFilePath(QStringLiteral("demo_%1.jpg").arg(i + 1));
+    for (int i = 0; i < std::max(0, options.pictureCount); ++i)
+        paths << QDir(options.picturesFolder).absoluteFilePath(QStringLiteral("demo_%1.jpg").arg(i + 1));
+    // Thousands of camera-sized pictures take minutes one at a time; one the same seed drew
+    // at the same size before is the same picture and stays.
+    std::vector<int> order(static_cast<std::size_t>(paths.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::atomic<bool> failed = false;
+    QtConcurrent::blockingMap(order, [&options, &paths, &failed](int i) {
+        const QString& path = paths[i];
+        if (QImageReader(path).size() == options.pictureSize) return;
         if (!demoPicture(options.pictureSize, options.seed + 7919u * static_cast<quint32>(i + 1)).save(path, "JPEG", 90))
-            throw std::runtime_error("cannot write " + path.toStdString());
-        paths << path;
-    }
+            failed = true;
+    });
+    if (failed) throw std::runtime_error("cannot write the pictures into " + options.picturesFolder.toStdString());
     return paths;
 }
 

@@ -1,10 +1,12 @@
 // Writes a demo "inventory.db" the application opens like its own:
 //   seed_demo_db <output path> <product count> [seed] [--pictures <folder>] [--no-history]
+//                [--picture-count <n>] [--picture-size <w>x<h>]
 //                [--sale-lines <n>] [--receipt-lines <n>] [--adjustments <n>]
 // The catalogue comes with two years of trading up to now: suppliers, stock receipts
 // (three lines per product unless told), stock adjustments and sales (ten lines per
-// product unless told). With --pictures, a few camera-sized JPEGs are drawn into the folder
-// (the data root's Images folder, for the application) and every product shows one of them.
+// product unless told). With --pictures, camera-sized JPEGs (four unless told) are drawn into
+// the folder (the data root's Images folder, for the application) and the products show them
+// in turn: with as many pictures as products, each product has its own.
 #include "demo_data.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,7 @@ namespace {
 
 const char* const kUsage =
     "usage: seed_demo_db <output path> <product count> [seed] [--pictures <folder>] [--no-history]\n"
+    "                    [--picture-count <n>] [--picture-size <w>x<h>]\n"
     "                    [--sale-lines <n>] [--receipt-lines <n>] [--adjustments <n>]\n";
 
 // Removes "--flag <value>" from args; nullopt when absent, an empty text when the value is missing.
@@ -68,7 +71,15 @@ int main(int argc, char** argv) {
     }
     bool ok = takeCount(args, QStringLiteral("--sale-lines"), options.saleLines) &&
               takeCount(args, QStringLiteral("--receipt-lines"), options.receiptLines) &&
-              takeCount(args, QStringLiteral("--adjustments"), options.adjustments);
+              takeCount(args, QStringLiteral("--adjustments"), options.adjustments) &&
+              takeCount(args, QStringLiteral("--picture-count"), options.pictureCount);
+    if (const auto size = takeValue(args, QStringLiteral("--picture-size"))) {
+        const QStringList sides = size->split(QLatin1Char('x'));
+        bool wide = false;
+        bool high = false;
+        options.pictureSize = sides.size() == 2 ? QSize(sides[0].toInt(&wide), sides[1].toInt(&high)) : QSize();
+        ok = ok && wide && high && !options.pictureSize.isEmpty();
+    }
 
     bool countOk = false;
     bool seedOk = true;
