@@ -1,7 +1,9 @@
 // A compressed, validated backup of the demo shop's file beside its floor in the same run,
 // the two alternating: the same file copied with `cp` and compressed with `pigz` at the thread
-// count the backup compresses with (`pigz` must be installed). Prints the peak resident memory
-// of the backup's process and of the floor's.
+// count the backup compresses with (`pigz` must be installed), each after the file's pages were
+// dropped from the system's cache. Prints the peak resident memory of the backup's process
+// and of the floor's. The run pins itself to one processor (AMBREL_BENCH_CPU chooses which),
+// so both compress with one thread.
 #include "bench_floor.h"
 #include "core/database/database_service.h"
 #include "features/backup/data/datasources/backup_local_datasource.h"
@@ -76,6 +78,7 @@ Shop& shop() {
 
 // cp, then pigz at the same thread count, as a person would back the file up by hand.
 double floorSeconds(Shop& s) {
+    BenchFloor::dropFromPageCache(s.live());
     const QString copy = s.dir.filePath(QStringLiteral("floor.db"));
     QElapsedTimer timer;
     timer.start();
@@ -103,6 +106,7 @@ double backupSeconds(Shop& s) {
     // One backup name per second.
     const QString now = BackupFileService::timestampStamp(QDateTime::currentDateTime());
     while (BackupFileService::timestampStamp(QDateTime::currentDateTime()) == now) QThread::msleep(20);
+    BenchFloor::dropFromPageCache(s.live());
     QElapsedTimer timer;
     timer.start();
     const auto result = runToEnd(s.repository->createBackup(s.dir.filePath(QStringLiteral("backups")), true,
@@ -138,7 +142,7 @@ void BM_CreateCompressedBackup(benchmark::State& state) {
     state.counters["app_peak_MiB"] = peakMiB(RUSAGE_SELF);
     state.counters["floor_peak_MiB"] = peakMiB(RUSAGE_CHILDREN);
 }
-BENCHMARK(BM_CreateCompressedBackup)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateCompressedBackup)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 // Each step of a backup on its own, for their shares.
 void BM_BackupSteps(benchmark::State& state) {
@@ -179,6 +183,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(QDir::temp().filePath(QStringLiteral("ambrel_backup_bench_log.txt"))));
     QCoreApplication app(argc, argv);
+    BenchFloor::pinToOneProcessor();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,9 +1,12 @@
-// The database service's fixed costs against floors measured in the same run and process:
+// The database service's fixed costs against floors measured in the same run and process,
+// app and floor alternating which goes first:
 //   BM_OpenNewDatabase        creating a new file with the whole schema
-//   BM_OpenExistingDatabase   opening a file that already has it, as every start does,
-//                             beside sqlite3_open_v2 and a schema-version read (x_floor)
+//   BM_OpenExistingDatabase   opening the demo shop (its history included), as every start
+//                             does, beside a replay of the statements that open ran (recorded
+//                             in an untimed round) on a new connection through the C API
 //   BM_WorkerRoundTrip        one small statement through the worker and back, beside the
 //                             same statement prepared and stepped on this thread (x_floor)
+// The run pins itself to one processor (AMBREL_BENCH_CPU chooses which).
 #include "bench_floor.h"
 #include "core/database/database_service.h"
 
@@ -40,19 +43,11 @@ void openDatabase(DatabaseService& service, const QString& path) {
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using BenchFloor::median;
 
-// A file with the whole schema and one unit.
-QString preparedDatabase(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("inventory.db"));
-    DatabaseService service;
-    openDatabase(service, path);
-    await(service.run([](SQLite::Database& db) { db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc')"); }));
+const QString& demoShop() {
+    static const QString path =
+        BenchFloor::historyDatabase("AMBREL_DATABASE_BENCH_DB", QStringLiteral("ambrel_database_bench"), 100'000);
     return path;
 }
 
@@ -67,49 +62,62 @@ void BM_OpenNewDatabase(benchmark::State& state) {
 BENCHMARK(BM_OpenNewDatabase)->Unit(benchmark::kMillisecond);
 
 void BM_OpenExistingDatabase(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = preparedDatabase(dir);
-    const QByteArray file = QFile::encodeName(path);
-    std::vector<double> opens, floors;
-    for (auto _ : state) {
+    const QString path = demoShop();
+    const auto open = [&path] {
         QElapsedTimer timer;
         timer.start();
         {
             DatabaseService service;
             openDatabase(service, path);
         }
-        const double seconds = timer.nsecsElapsed() / 1e9;
+        return timer.nsecsElapsed() / 1e9;
+    };
+    open();
+    BenchFloor::Script script;
+    {
+        BenchFloor::Recording recording;
+        open();
+        script = recording.stop();
+    }
+    const auto replay = [&path, &script] {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            BenchFloor::Replay floor(path);
+            floor.run(script);
+        }
+        return timer.nsecsElapsed() / 1e9;
+    };
+    std::vector<double> opens, floors;
+    int round = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        double floor = 0;
+        if (round++ % 2 == 0) {
+            seconds = open();
+            floor = replay();
+        } else {
+            floor = replay();
+            seconds = open();
+        }
         state.SetIterationTime(seconds);
         opens.push_back(seconds);
-
-        state.PauseTiming();
-        timer.restart();
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt* version = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr);
-        sqlite3_step(version);
-        benchmark::DoNotOptimize(sqlite3_column_int(version, 0));
-        sqlite3_finalize(version);
-        sqlite3_close(db);
-        floors.push_back(timer.nsecsElapsed() / 1e9);
-        state.ResumeTiming();
+        floors.push_back(floor);
     }
     state.counters["median_ms"] = median(opens) * 1e3;
     state.counters["floor_median_ms"] = median(floors) * 1e3;
     state.counters["x_floor"] = median(opens) / median(floors);
+    state.counters["statements"] = static_cast<double>(script.size());
 }
 BENCHMARK(BM_OpenExistingDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_WorkerRoundTrip(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = preparedDatabase(dir);
+    const QString path = demoShop();
     DatabaseService service;
     openDatabase(service, path);
     sqlite3* raw = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::vector<double> trips, floors;
-    for (auto _ : state) {
+    const auto trip = [&service] {
         QElapsedTimer timer;
         timer.start();
         auto value = await(service.run([](SQLite::Database& db) {
@@ -119,13 +127,12 @@ void BM_WorkerRoundTrip(benchmark::State& state) {
             return q.getColumn(0).getString();
         }));
         benchmark::DoNotOptimize(value);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-        trips.push_back(seconds);
-
-        // The same statement on this thread, without the queue and the thread switch.
-        state.PauseTiming();
-        timer.restart();
+        return timer.nsecsElapsed() / 1e9;
+    };
+    // The same statement on this thread, without the queue and the thread switch.
+    const auto here = [raw] {
+        QElapsedTimer timer;
+        timer.start();
         sqlite3_stmt* q = nullptr;
         sqlite3_prepare_v2(raw, "SELECT name FROM units WHERE id = ?", -1, &q, nullptr);
         sqlite3_bind_int(q, 1, 1);
@@ -133,8 +140,23 @@ void BM_WorkerRoundTrip(benchmark::State& state) {
         std::string name(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
         benchmark::DoNotOptimize(name);
         sqlite3_finalize(q);
-        floors.push_back(timer.nsecsElapsed() / 1e9);
-        state.ResumeTiming();
+        return timer.nsecsElapsed() / 1e9;
+    };
+    std::vector<double> trips, floors;
+    int round = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        double floor = 0;
+        if (round++ % 2 == 0) {
+            seconds = trip();
+            floor = here();
+        } else {
+            floor = here();
+            seconds = trip();
+        }
+        state.SetIterationTime(seconds);
+        trips.push_back(seconds);
+        floors.push_back(floor);
     }
     sqlite3_close(raw);
     state.counters["median_us"] = median(trips) * 1e6;
@@ -151,6 +173,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(logDir.filePath(QStringLiteral("debug.txt"))));
     QCoreApplication app(argc, argv);
+    BenchFloor::pinToOneProcessor();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,11 +1,16 @@
 // The sales history's whole export (every sale and line of the shop's history) as the page
-// runs it, each in a new process, beside a floor in the same run: the same batches read
-// through the same data source and dropped, so what the export adds for writing shows
-// apart from what reading costs. Prints each run's time and peak resident memory
-// (getrusage); the export's target is a peak under 300 MiB for 1,000,000 lines to XLSX.
-// App and floor alternate, as many rounds as the first argument asks (default 1).
-//   AMBREL_EXPORT_BENCH_DB  the demo file (default: one written to the temporary folder)
+// runs it, each in a new process from opening the file, beside a floor in the same run: a new
+// process replaying the very statements, bound values and rows the export's connection ran
+// (recorded in an untimed run) through the SQLite C API. App and floor alternate which goes
+// first, each after the file's pages were dropped from the system's cache, as many rounds as
+// the first argument asks (default 3). Then the same batches read through the data source
+// and dropped, so what the export adds for writing shows apart from what reading costs.
+// Prints the times and peak resident memory; the export's target is a peak under 300 MiB
+// for 1,000,000 lines to XLSX.
+//   AMBREL_EXPORT_BENCH_DB  the demo file (default: AMBREL_BENCH_DATA's, else one written
+//                           to the temporary folder)
 //   build/bench/bench/export_bench [rounds] [xlsx|csv]
+// The run pins itself to one processor (AMBREL_BENCH_CPU chooses which).
 #include "bench_floor.h"
 
 #include "core/database/database_service.h"
@@ -19,11 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -45,22 +46,17 @@ QTemporaryDir& workDir() {
     return dir;
 }
 
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Child mode "--child <export|read> <file> <xlsx|csv> <out>": opens the file as the
 // application does, then exports every sale to out, or only reads the batches; prints
-// "<milliseconds> <peak KiB> <sales read> <lines read> <file bytes>".
+// "<sales read> <lines read> <file bytes>", then its milliseconds from before the open and
+// its peak memory.
 int child(const QString& mode, const QString& path, const QString& format, const QString& out) {
+    QElapsedTimer timer;
+    timer.start();
     auto service = std::make_shared<DatabaseService>();
     QCoro::waitFor(service->openFile(path));
     auto datasource = std::make_shared<SaleHistoryDatasource>(service);
     const SalesPageQuery everything;  // no filter, no search: the whole history, newest first
-    QElapsedTimer timer;
-    timer.start();
     long long sales = 0;
     long long lines = 0;
     if (mode == QLatin1String("export")) {
@@ -87,39 +83,16 @@ int child(const QString& mode, const QString& path, const QString& format, const
             after = batch->data().last;
         }
     }
-    const qint64 elapsed = timer.elapsed();
-    const long peak = peakKiB();
+    const double elapsed = timer.nsecsElapsed() / 1e6;
     datasource.reset();
     QCoro::waitFor(service->close());
-    std::printf("%lld %ld %lld %lld %lld\n", static_cast<long long>(elapsed), peak, sales, lines,
-                static_cast<long long>(QFileInfo(out).size()));
+    std::printf("%lld %lld %lld\n", sales, lines, static_cast<long long>(QFileInfo(out).size()));
+    BenchFloor::printChildFigures(elapsed);
     return 0;
 }
 
-struct Measured {
-    double seconds = 0;
-    double peakMiB = 0;
-    long long sales = 0;
-    long long lines = 0;
-    long long bytes = 0;
-};
-
-Measured inChild(const QString& mode, const QString& path, const QString& format) {
-    const QString out = workDir().filePath(QStringLiteral("sales.") + format);
-    QFile::remove(out);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, path, format, out});
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error("the " + mode.toStdString() +
-                                 " process failed: " + process.readAllStandardError().toStdString());
-    const QStringList fields = QString::fromLatin1(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (fields.size() != 5) throw std::runtime_error("the " + mode.toStdString() + " process printed no figures");
-    QFile::remove(out);
-    return {fields[0].toDouble() / 1000, fields[1].toDouble() / 1024, fields[2].toLongLong(), fields[3].toLongLong(),
-            fields[4].toLongLong()};
+QStringList childArguments(const QString& mode, const QString& path, const QString& format) {
+    return {QStringLiteral("--child"), mode, path, format, workDir().filePath(QStringLiteral("sales.") + format)};
 }
 
 }  // namespace
@@ -130,32 +103,37 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));
     try {
+        if (const int code = BenchFloor::replayChildMain(argc, argv); code >= 0) return code;
         if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
-            QApplication app(argc, argv);  // the export's progress dialog needs widgets
+            // The export's progress dialog needs widgets; none is shown.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            QApplication app(argc, argv);
             return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                          QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
         }
         QCoreApplication app(argc, argv);
-        const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+        BenchFloor::pinToOneProcessor();
+        const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
         const QString format = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("xlsx");
         const QString path =
             BenchFloor::historyDatabase("AMBREL_EXPORT_BENCH_DB", QStringLiteral("ambrel_export_bench"), kProducts);
-        std::printf("%-30s %9s %10s %12s\n", "run (new process)", "seconds", "peak MiB", "written");
+        const BenchFloor::FirstVisit visit =
+            BenchFloor::firstVisit(path, childArguments(QStringLiteral("export"), path, format), rounds);
+        std::printf("export to %s in a new process (median of %d, page cache %s): %.1f s, peak %.1f MiB; "
+                    "floor (its %d statements replayed) %.1f s, peak %.1f MiB; ratio %.2f\n",
+                    qPrintable(format), rounds, visit.cacheDropped ? "dropped" : "NOT dropped", visit.appMs / 1e3,
+                    visit.appPeakMiB, visit.statements, visit.floorMs / 1e3, visit.floorPeakMiB, visit.ratio());
+        std::vector<double> reads;
+        double readPeak = 0;
         for (int round = 0; round < rounds; ++round) {
-            // Which goes first alternates.
-            for (const bool exportFirst : {round % 2 == 0, round % 2 != 0}) {
-                const QString mode = exportFirst ? QStringLiteral("export") : QStringLiteral("read");
-                const Measured m = inChild(mode, path, format);
-                if (exportFirst) {
-                    std::printf("%-30s %9.1f %10.1f %8.1f MiB\n", ("export to " + format.toStdString()).c_str(),
-                                m.seconds, m.peakMiB, m.bytes / 1048576.0);
-                } else {
-                    std::printf("%-30s %9.1f %10.1f   (%lld sales, %lld lines read)\n", "floor: read the batches",
-                                m.seconds, m.peakMiB, m.sales, m.lines);
-                }
-                std::fflush(stdout);
-            }
+            BenchFloor::dropFromPageCache(path);
+            const BenchFloor::ChildFigures read =
+                BenchFloor::runChild(childArguments(QStringLiteral("read"), path, format));
+            reads.push_back(read.ms);
+            readPeak = std::max(readPeak, read.peakMiB);
         }
+        std::printf("the same batches read through the data source and dropped: %.1f s, peak %.1f MiB\n",
+                    BenchFloor::median(reads) / 1e3, readPeak);
         std::printf("target: the export's peak under 300 MiB for the whole history\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "export_bench failed: %s\n", e.what());

@@ -4,6 +4,7 @@
 //  - BM_WholePass: the whole history, as an idle moment or a week's wait runs it.
 // Each pass queues one table at a time behind every other job of the worker: "longest_turn_ms"
 // is the longest a page's read can wait behind it. The start itself never waits for a pass.
+// The run pins itself to one processor (AMBREL_BENCH_CPU chooses which).
 #include "bench_floor.h"
 #include "core/database/database_service.h"
 #include "core/database/kept_totals_watch.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(logDir.filePath(QStringLiteral("debug.txt"))));
     QCoreApplication app(argc, argv);
+    BenchFloor::pinToOneProcessor();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,16 +1,18 @@
-// The product list at shop scale, against a floor measured in the same run: the list's own
-// SELECT through the SQLite C API on the same file, in this process.
+// The product list on the demo shop (two years of trading up to today), against a floor
+// measured in the same run: the very statements the list's load ran on the application's
+// connection (recorded as it ran them), through the SQLite C API on a connection of its own.
 //   BM_ProductListLoad     a load through a new data access (so no list kept from before;
-//                          the connection's pages are warm) at 10,000, 100,000 and 300,000
-//                          products; each iteration also times the floor, and the ratio of
-//                          the two medians is the figure to watch (target <= 1.3)
+//                          the connection's pages are warm) at 10,000 and 100,000 products
+//                          (300,000 when AMBREL_BENCH_DATA holds demo_300000.db), app and
+//                          floor alternating which goes first; the ratio of the two medians
+//                          is the figure to watch (target <= 1.3)
 //   BM_ProductListRevisit  a later visit of the products page when nothing was written
 //   BM_FirstLoadFreshProcess  opening the database and loading the list in a new process,
-//                          beside a new process that opens the file and runs the floor, the
-//                          two alternating; both print their peak memory
+//                          beside a new process that opens the file and replays what the
+//                          application's did, the two alternating, each after the file's
+//                          pages were dropped from the system's cache; both print their peak
 //   BM_SearchKeystroke     one search keystroke (filter, sort, page) over 100,000 products
-// On a virtual machine whose processors run at different speeds, pin the run to two of them
-// (taskset -c 2,3) so the load's two threads and the floor run on like processors.
+// The run pins itself to one processor (AMBREL_BENCH_CPU chooses which).
 #include "bench_floor.h"
 #include "demo_data.h"
 
@@ -23,12 +25,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,11 +42,6 @@
 
 namespace {
 
-// The statement ProductLocalDatasource::getProducts runs.
-const char* const kSelectProducts =
-    "SELECT p.*, c.name AS category_name, u.name AS unit_name FROM products p "
-    "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id";
-
 QTemporaryDir& workDir() {
     static QTemporaryDir dir;
     return dir;
@@ -55,10 +51,9 @@ QString databaseWith(int products) {
     static std::map<int, QString> made;
     auto it = made.find(products);
     if (it != made.end()) return it->second;
-    const QString path = workDir().filePath(QStringLiteral("inventory_%1.db").arg(products));
-    DemoDataOptions options;
-    options.productCount = products;
-    QCoro::waitFor(writeDemoDatabase(path, options));
+    const QByteArray variable = "AMBREL_PRODUCT_LIST_DB_" + QByteArray::number(products);
+    const QString path =
+        BenchFloor::historyDatabase(variable.constData(), QStringLiteral("ambrel_product_list"), products);
     return made.emplace(products, path).first->second;
 }
 
@@ -84,67 +79,7 @@ std::shared_ptr<ProductRepository> newRepository(std::shared_ptr<DatabaseService
 
 double peakMiB() { return BenchFloor::ownPeakMiB(); }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// The floor's connection: the file opened through the C API with the connection settings
-// the application uses, so the comparison is about the work above SQLite.
-sqlite3* openRaw(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    const std::string settings = "PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -" +
-                                 std::to_string(DatabaseService::kCacheKiB) + ";";
-    sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr);
-    return db;
-}
-
-// Runs the list's SELECT and reads every column of every row as the type it is stored
-// in; answers the row count, or -1 on an error.
-long long runFloorQuery(sqlite3* db) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, kSelectProducts, -1, &statement, nullptr) != SQLITE_OK) return -1;
-    const int columns = sqlite3_column_count(statement);
-    long long rows = 0;
-    std::size_t bytes = 0;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_TEXT:
-                bytes += std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
-                break;
-            case SQLITE_INTEGER:
-                bytes += static_cast<std::size_t>(sqlite3_column_int64(statement, c) & 1);
-                break;
-            case SQLITE_FLOAT:
-                bytes += sqlite3_column_double(statement, c) > 0 ? 1 : 0;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_finalize(statement);
-    benchmark::DoNotOptimize(bytes);
-    return step == SQLITE_DONE ? rows : -1;
-}
-
-// Seconds for the floor query on an open connection, or a negative number on an error.
-double timeFloor(sqlite3* db, int products) {
-    QElapsedTimer timer;
-    timer.start();
-    const long long rows = runFloorQuery(db);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    return rows == products ? seconds : -1;
-}
+using BenchFloor::median;
 
 // Seconds from a new ProductCubit's getProducts to its first ProductSuccess, or a negative
 // number when the list did not load. `shown` is the holder whose list the page showed
@@ -171,39 +106,50 @@ double timeListLoad(const std::shared_ptr<ProductRepository>& repository, int pr
     return timeListLoad(repository, products, shown);
 }
 
-// Each iteration loads through a new data access (as the first visit after a start does)
-// and then runs the floor on its own connection, so both medians come from runs made under
-// the same machine load.
+// Each round loads through a new data access (as the first visit after a start does) and
+// replays the statements of such a load on the floor's connection, which of the two goes
+// first alternating, so both medians come from runs made under the same machine load.
 void BM_ProductListLoad(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
     const auto database = databaseServiceWith(products);
-    sqlite3* raw = openRaw(databaseWith(products));
-    if (!raw) {
-        state.SkipWithError("the floor's connection did not open");
-        return;
-    }
-    std::vector<double> loads, floors;
     std::unique_ptr<ProductCubit> shown;
+    BenchFloor::Script script;
+    {
+        timeListLoad(newRepository(database), products, shown);  // the application's statements cached, as later
+        const BenchFloor::Recording recording;
+        if (timeListLoad(newRepository(database), products, shown) < 0) {
+            state.SkipWithError("the list did not load");
+            return;
+        }
+        script = recording.script();
+    }
+    BenchFloor::Replay floor(databaseWith(products));
+    floor.run(script);  // its statements prepared and its pages read, as the application's are
+    std::vector<double> loads, floors;
+    int round = 0;
     for (auto _ : state) {
-        const double seconds = timeListLoad(newRepository(database), products, shown);
+        double seconds = 0;
+        double floorSeconds = 0;
+        const auto timeFloor = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            floor.run(script);
+            floorSeconds = timer.nsecsElapsed() / 1e9;
+        };
+        if (round++ % 2 == 1) timeFloor();
+        seconds = timeListLoad(newRepository(database), products, shown);
+        if (round % 2 == 1) timeFloor();
         if (seconds < 0) {
             state.SkipWithError("the list did not load");
             break;
         }
         state.SetIterationTime(seconds);
         loads.push_back(seconds);
-        state.PauseTiming();
-        const double floor = timeFloor(raw, products);
-        state.ResumeTiming();
-        if (floor < 0) {
-            state.SkipWithError("the floor query failed");
-            break;
-        }
-        floors.push_back(floor);
+        floors.push_back(floorSeconds);
     }
-    sqlite3_close(raw);
     state.counters["median_ms"] = median(loads) * 1e3;
     state.counters["floor_median_ms"] = median(floors) * 1e3;
+    state.counters["statements"] = static_cast<double>(script.size());
     if (!floors.empty()) state.counters["x_floor"] = median(loads) / median(floors);
 }
 
@@ -228,69 +174,33 @@ void BM_ProductListRevisit(benchmark::State& state) {
 
 // ---- a first load in a new process ----
 
-// Child modes: "--fresh-load <file> <count>" and "--fresh-floor <file> <count>" print the
-// milliseconds from before opening the file until the list is ready, and the peak MiB.
-int runFreshChild(const char* mode, const QString& path, int products) {
+// Child mode "--fresh-load <file> <count>": prints the milliseconds from before opening the
+// file until the list is ready, and the peak MiB.
+int runFreshChild(const QString& path, int products) {
     QElapsedTimer timer;
     timer.start();
-    if (std::strcmp(mode, "--fresh-load") == 0) {
-        auto database = std::make_shared<DatabaseService>();
-        QCoro::waitFor(database->openFile(path));
-        if (timeListLoad(newRepository(database), products) < 0) return 2;
-    } else {
-        sqlite3* raw = openRaw(path);
-        if (!raw || runFloorQuery(raw) != products) return 2;
-        sqlite3_close(raw);
-    }
-    std::printf("%.3f %.1f\n", timer.nsecsElapsed() / 1e6, peakMiB());
+    auto database = std::make_shared<DatabaseService>();
+    QCoro::waitFor(database->openFile(path));
+    if (timeListLoad(newRepository(database), products) < 0) return 2;
+    BenchFloor::printChildFigures(timer.nsecsElapsed() / 1e6);
     return 0;
-}
-
-QString g_program;
-
-struct ChildFigures {
-    double ms = -1;
-    double peak = -1;
-};
-
-// The milliseconds and peak MiB the child reports; negative figures when it failed.
-ChildFigures runFresh(const char* mode, const QString& path, int products) {
-    QProcess child;
-    child.start(g_program, {QString::fromLatin1(mode), path, QString::number(products)});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return {};
-    const QStringList figures =
-        QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (figures.size() != 2) return {};
-    return {figures[0].toDouble(), figures[1].toDouble()};
 }
 
 void BM_FirstLoadFreshProcess(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
     const QString path = databaseWith(products);
-    std::vector<double> loads, floors, peaks, floorPeaks;
-    int round = 0;
     for (auto _ : state) {
-        // alternating which goes first, so neither always finds the other's pages in the system's cache
-        const bool floorFirst = round++ % 2 == 1;
-        ChildFigures floor;
-        if (floorFirst) floor = runFresh("--fresh-floor", path, products);
-        const ChildFigures load = runFresh("--fresh-load", path, products);
-        if (!floorFirst) floor = runFresh("--fresh-floor", path, products);
-        if (load.ms < 0 || floor.ms < 0) {
-            state.SkipWithError("a child process failed");
-            break;
-        }
-        state.SetIterationTime(load.ms / 1e3);
-        loads.push_back(load.ms);
-        floors.push_back(floor.ms);
-        peaks.push_back(load.peak);
-        floorPeaks.push_back(floor.peak);
+        const BenchFloor::FirstVisit visit = BenchFloor::firstVisit(
+            path, {QStringLiteral("--fresh-load"), path, QString::number(products)}, 7);
+        state.SetIterationTime(visit.appMs / 1e3);
+        state.counters["median_ms"] = visit.appMs;
+        state.counters["floor_median_ms"] = visit.floorMs;
+        state.counters["x_floor"] = visit.ratio();
+        state.counters["peak_MiB"] = visit.appPeakMiB;
+        state.counters["floor_peak_MiB"] = visit.floorPeakMiB;
+        state.counters["statements"] = visit.statements;
+        state.counters["cache_dropped"] = visit.cacheDropped;
     }
-    state.counters["median_ms"] = median(loads);
-    state.counters["floor_median_ms"] = median(floors);
-    if (!floors.empty()) state.counters["x_floor"] = median(loads) / median(floors);
-    state.counters["peak_MiB"] = median(peaks);
-    state.counters["floor_peak_MiB"] = median(floorPeaks);
 }
 
 // A holder with the catalogue of this many products loaded; null (and the benchmark skipped)
@@ -359,25 +269,38 @@ void BM_AddProduct(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AddProduct)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_ProductListLoad)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_ProductListRevisit)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_FirstLoadFreshProcess)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_SearchKeystroke)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
-
 int main(int argc, char** argv) {
     takeSystemTimeZoneOnce();  // as the application starts
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));
+    if (const int code = BenchFloor::replayChildMain(argc, argv); code >= 0) return code;
     QCoreApplication app(argc, argv);
-    if (argc == 4 && std::strncmp(argv[1], "--fresh-", 8) == 0)
-        return runFreshChild(argv[1], QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-    g_program = QCoreApplication::applicationFilePath();
+    if (argc == 4 && std::strcmp(argv[1], "--fresh-load") == 0)
+        return runFreshChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    BenchFloor::pinToOneProcessor();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    std::vector<long> sizes{10'000, 100'000};
+    if (QFileInfo::exists(QDir(qEnvironmentVariable("AMBREL_BENCH_DATA")).filePath(QStringLiteral("demo_300000.db"))))
+        sizes.push_back(300'000);
+    const auto each = [&sizes](benchmark::internal::Benchmark* b) {
+        for (const long size : sizes) b->Arg(size);
+        return b;
+    };
+    try {
+        benchmark::RegisterBenchmark("BM_AddProduct", BM_AddProduct)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+        each(benchmark::RegisterBenchmark("BM_ProductListLoad", BM_ProductListLoad))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+        benchmark::RegisterBenchmark("BM_ProductListRevisit", BM_ProductListRevisit)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+        each(benchmark::RegisterBenchmark("BM_FirstLoadFreshProcess", BM_FirstLoadFreshProcess))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("BM_SearchKeystroke", BM_SearchKeystroke)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "product_list_bench failed: %s\n", e.what());
+        return 1;
+    }
     benchmark::Shutdown();
+    std::printf("peak memory of this process: %.1f MiB\n", peakMiB());
     openDatabases().clear();
     return 0;
 }

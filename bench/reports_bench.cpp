@@ -1,16 +1,21 @@
 // The eight reports at shop scale (100,000 products, 1,000,000 sale lines over two years,
-// 300,000 receipt lines), each beside a floor measured in the same process on the same file:
-// the very statements and arguments its data source runs, through the SQLite C API on a
-// connection of its own with the application's cache settings.
+// 300,000 receipt lines), each beside a floor measured in the same run on the same file: the
+// very statements, bound values and rows the application's connection ran for the operation
+// (recorded in an untimed round), replayed through the SQLite C API on a connection of its
+// own, its statements cached where the application's statement cache holds them.
 //   <report>/<period>/<operation>  the state holder's operation until its state settles,
-//                                  alternating with the same statements through the C API
+//                                  app and floor strictly alternating
 // Periods: the last 30 days and the whole history; operations: a full load, a page change,
 // one search keystroke ("a", too short for the substring index), a search of a code ("0123",
 // through the index) and a two-letter search a third of the products match ("er"), for the
 // profit report sorting by cost, and for the stock movement report the figures of the two
-// searches, which follow their page. The first load of each report on a new connection is
-// timed before the rest, and a table of medians with their ratio (target <= 1.3) closes the run.
-//   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of a new one
+// searches, which follow their page. Each report's first load in a new process (opening the
+// file, then the load) is timed before the rest beside a new process replaying it, each
+// after the file's pages were dropped from the system's cache, and a table of medians with
+// their ratio (target <= 1.3) closes the run.
+//   AMBREL_REPORTS_BENCH_DB  an existing demo database to use instead of AMBREL_BENCH_DATA's
+//                            or a new one
+// The run pins itself to one processor (AMBREL_BENCH_CPU chooses which).
 #include "bench_floor.h"
 #include "demo_data.h"
 
@@ -33,24 +38,22 @@
 #include "features/reports/presentation/cubit/stock_movement_cubit.h"
 #include "features/reports/presentation/cubit/supplier_purchases_cubit.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace reports;
@@ -58,13 +61,6 @@ using namespace reports;
 namespace {
 
 constexpr int kProducts = 100'000;
-
-// The floor: the statements through the C API on a connection of its own.
-class Floor : public BenchFloor::Connection {
-public:
-    using BenchFloor::Connection::Connection;
-    void run(const SqlFragment& statement) { BenchFloor::Connection::run(statement.sql, statement.args); }
-};
 
 // ---- the reports ---------------------------------------------------------------------------
 
@@ -104,30 +100,17 @@ const std::vector<Period>& periods() {
     return list;
 }
 
-// A report: how to make its holder and the statements one of its operations runs.
+// A report: how to make its holder.
 struct Report {
     const char* name;
-    // Makes a holder over the service and answers the three operations, each run to its end.
+    // Makes a holder over the service and answers the operations, each run to its end.
     std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<DatabaseService>)> holder;
-    // The statements the operation runs, in order.
-    // rowsOnly: the operation reads no figures (a page change, or a page shown before its figures).
-    std::function<std::vector<SqlFragment>(const ReportFilterState&, int page, bool rowsOnly,
-                                           const std::optional<QString>& sortKey)>
-        statements;
 };
 
 QString searchText(Operation op) {
     if (op == Operation::codeSearch) return QStringLiteral("0123");
     if (op == Operation::partSearch || op == Operation::partSearchFigures) return QStringLiteral("er");
     return QStringLiteral("a");
-}
-
-ReportFilterState filtersFor(Operation op, const ReportDateRange& range) {
-    ReportFilterState filters = ReportFilterState::initial(QDateTime::currentDateTime()).copyWith(range);
-    if (op == Operation::search || op == Operation::codeSearch || op == Operation::searchFigures ||
-        op == Operation::partSearch || op == Operation::partSearchFigures)
-        filters = filters.copyWith(std::nullopt, searchText(op));
-    return filters;
 }
 
 template <typename Cubit, typename DataSource>
@@ -176,101 +159,17 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
     };
 }
 
-// The statement's first value on the demo file, after the statements it reads the results of.
-int firstValue(const SqlFragment& statement, const QList<SqlFragment>& before = {});
-
-std::vector<SqlFragment> pagedStatements(const SqlFragment& summary, const SqlFragment& count,
-                                         const SqlFragment& rows) {
-    return {summary, count, rows};
-}
-
 const std::vector<Report>& reportList() {
     static const std::vector<Report> list{
-        {"sales", holderOf<SalesReportCubit, SalesReportLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool rowsOnly, const std::optional<QString>&) {
-             using D = SalesReportLocalDataSource;
-             const SqlFragment w = D::whereClause(f);
-             // A full load counts the sales with the days; a page change counts them alone.
-             if (rowsOnly) return std::vector<SqlFragment>{D::countStatement(w), D::rowsStatement(w, page, 20, true, std::nullopt)};
-             const auto share = D::shareStatement(f);
-             std::vector<SqlFragment> list;
-             if (share) list.push_back(*share);
-             list.push_back(D::trendStatement(f, true, share && firstValue(*share) != 0));
-             list.push_back(D::rowsStatement(w, page, 20, true, std::nullopt));
-             return list;
-         }},
-        {"profit", holderOf<ProfitReportCubit, ProfitReportLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool, const std::optional<QString>& sortKey) {
-             using D = ProfitReportLocalDataSource;
-             const auto share = D::shareStatement(f);
-             const auto wide = D::wideRangeStatement(f);
-             std::vector<SqlFragment> list;
-             if (share) list.push_back(*share);
-             list.push_back(D::summaryStatement(f, true, share && firstValue(*share) != 0));
-             if (wide) list.push_back(*wide);
-             list.push_back(D::rowsStatement(f, page, true, sortKey, true, wide && firstValue(*wide) != 0));
-             return list;
-         }},
-        {"inventoryValuation", holderOf<InventoryValuationCubit, InventoryValuationLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
-             using D = InventoryValuationLocalDataSource;
-             const SqlFragment w = D::whereClause(f);
-             return std::vector<SqlFragment>{D::summaryStatement(w), D::breakdownStatement(w), D::countStatement(w),
-                                             D::rowsStatement(w, page, true, std::nullopt)};
-         }},
-        {"lowStock", holderOf<LowStockCubit, LowStockLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
-             const auto& q = LowStockLocalDataSource::queries();
-             const SqlFragment w = q.where(f, true);
-             return std::vector<SqlFragment>{q.summary(w), q.rows(w, page)};  // the summary counts the rows
-         }},
-        {"outOfStock", holderOf<OutOfStockCubit, OutOfStockLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
-             using D = OutOfStockLocalDataSource;
-             const SqlFragment w = D::whereClause(f);
-             return pagedStatements(D::summaryStatement(w), D::countStatement(w), D::rowsStatement(w, page));
-         }},
-        {"stockMovement", holderOf<StockMovementCubit, StockMovementLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool rowsOnly, const std::optional<QString>&) {
-             using D = StockMovementLocalDataSource;
-             const SqlFragment drop{D::dropStatement(), {}};
-             const SqlFragment dropMatches{D::dropMatchesStatement(), {}};
-             const QList<SqlFragment> matches = D::matchesStatements(f);
-             // The share of matching products decides the plan, as the data source asks it.
-             const auto share = D::shareStatement(f);
-             const D::Plan plan =
-                 D::plan(f, page, true,
-                         share ? static_cast<D::SearchPlan>(firstValue(*share, matches)) : D::SearchPlan{});
-             std::vector<SqlFragment> list{SqlFragment{QStringLiteral("BEGIN"), {}}, drop, dropMatches};
-             list.insert(list.end(), matches.begin(), matches.end());
-             if (share) list.push_back(*share);
-             list.push_back(plan.materialize);
-             // A search over the kept days shows its page before its figures.
-             const bool figuresAfter = rowsOnly && !f.searchQuery.trimmed().isEmpty() && plan.days;
-             if (plan.days) {
-                 if (!figuresAfter) list.push_back(*plan.days);
-             } else {
-                 for (const QString& statement : {D::summaryStatement(), D::trendStatement(), D::countStatement()})
-                     list.push_back(SqlFragment{statement, {}});
-             }
-             for (const SqlFragment& statement :
-                  {D::rowsStatement(page), drop, dropMatches, SqlFragment{QStringLiteral("COMMIT"), {}}})
-                 list.push_back(statement);
-             return list;
-         }},
-        {"supplierPurchases", holderOf<SupplierPurchasesCubit, SupplierPurchasesLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
-             const auto& q = SupplierPurchasesLocalDataSource::queries();
-             const SqlFragment w = q.where(f, true);
-             return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
-         }},
+        {"sales", holderOf<SalesReportCubit, SalesReportLocalDataSource>()},
+        {"profit", holderOf<ProfitReportCubit, ProfitReportLocalDataSource>()},
+        {"inventoryValuation", holderOf<InventoryValuationCubit, InventoryValuationLocalDataSource>()},
+        {"lowStock", holderOf<LowStockCubit, LowStockLocalDataSource>()},
+        {"outOfStock", holderOf<OutOfStockCubit, OutOfStockLocalDataSource>()},
+        {"stockMovement", holderOf<StockMovementCubit, StockMovementLocalDataSource>()},
+        {"supplierPurchases", holderOf<SupplierPurchasesCubit, SupplierPurchasesLocalDataSource>()},
         {"stockAdjustmentHistory",
-         holderOf<StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryLocalDataSource>(),
-         [](const ReportFilterState& f, int page, bool, const std::optional<QString>&) {
-             const auto& q = ReportsStockAdjustmentHistoryLocalDataSource::queries();
-             const SqlFragment w = q.where(f, true);
-             return pagedStatements(q.summary(w), q.count(w), q.rows(w, page));
-         }},
+         holderOf<StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryLocalDataSource>()},
     };
     return list;
 }
@@ -280,7 +179,8 @@ const std::vector<Report>& reportList() {
 struct Run {
     QString path;
     std::shared_ptr<DatabaseService> service;
-    std::unique_ptr<Floor> floor;
+    // One for the run, as the application's connection and its statement cache are.
+    std::unique_ptr<BenchFloor::Replay> floor;
 };
 
 Run& run() {
@@ -288,44 +188,12 @@ Run& run() {
     return r;
 }
 
-int firstValue(const SqlFragment& statement, const QList<SqlFragment>& before) {
-    SQLite::Database db(run().path.toStdString(), SQLite::OPEN_READONLY);
-    const auto prepared = [&db](const SqlFragment& s) {
-        auto query = std::make_unique<SQLite::Statement>(db, s.sql.toStdString());
-        for (int i = 0; i < s.args.size(); ++i) query->bind(i + 1, s.args[i].toString().toStdString());
-        return query;
-    };
-    for (const SqlFragment& s : before) prepared(s)->exec();
-    const auto query = prepared(statement);
-    return query->executeStep() ? query->getColumn(0).getInt() : 0;
-}
-
 double seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
-
-// Answers the seconds its statements took: finding them (some ask the file which plan the
-// data source would choose) is not the floor's work.
-double runFloor(Floor& floor, const Report& report, Operation op, const ReportDateRange& range) {
-    // A page change of the sales report with unchanged filters reads only the count and the rows.
-    const bool rowsOnly = (op == Operation::page && std::string(report.name) == "sales") ||
-                          ((op == Operation::search || op == Operation::partSearch) &&
-                           std::string(report.name) == "stockMovement");
-    const std::optional<QString> sortKey =
-        op == Operation::costSort ? std::optional<QString>(QStringLiteral("cost")) : std::nullopt;
-    const std::vector<SqlFragment> statements =
-        report.statements(filtersFor(op, range), op == Operation::page ? 2 : 1, rowsOnly, sortKey);
-    QElapsedTimer timer;
-    timer.start();
-    for (const SqlFragment& statement : statements) floor.run(statement);
-    return seconds(timer);
-}
 
 // Each operation's median app and floor times (ms), by "<report>/<period>/<operation>".
 std::map<std::string, std::pair<double, double>> medians;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using BenchFloor::median;
 
 void registerAll() {
     for (const Report& report : reportList()) {
@@ -348,6 +216,17 @@ void registerAll() {
                     if (!*holder) *holder = report.holder(run().service);
                     const ReportDateRange range = period.range();
                     (*holder)(Operation::load, range);  // the period in place
+                    // One untimed round keeps the application's statements prepared and
+                    // leaves the holder where the timed rounds find it; the next is recorded.
+                    (*holder)(op, range);
+                    (*holder)(Operation::settle, range);
+                    BenchFloor::Script script;
+                    {
+                        BenchFloor::Recording recording;
+                        (*holder)(op, range);
+                        script = recording.stop();
+                    }
+                    (*holder)(Operation::settle, range);
                     std::vector<double> app;
                     std::vector<double> floor;
                     const auto timeApp = [&] {
@@ -358,7 +237,12 @@ void registerAll() {
                         // nothing of this one runs beside the floor or the next one
                         (*holder)(Operation::settle, range);
                     };
-                    const auto timeFloor = [&] { floor.push_back(runFloor(*run().floor, report, op, range)); };
+                    const auto timeFloor = [&] {
+                        QElapsedTimer timer;
+                        timer.start();
+                        run().floor->run(script);
+                        floor.push_back(seconds(timer));
+                    };
                     timeFloor();  // untimed: the first of the app's runs follows one too
                     floor.clear();
                     // Rounds until 21, or at least 3 once the app has taken a second: a
@@ -377,6 +261,7 @@ void registerAll() {
                     state.counters["app_ms"] = a;
                     state.counters["floor_ms"] = f;
                     state.counters["x_floor"] = a / f;
+                    state.counters["statements"] = static_cast<double>(script.size());
                     medians[base] = {a, f};
                 })
                     ->UseManualTime()
@@ -387,58 +272,54 @@ void registerAll() {
     }
 }
 
-// The first load of each report on a connection that has run nothing yet, beside the floor
-// on a new connection of its own: the median of nine rounds, which of the two goes first
-// alternating each round, so that neither always finds the file's pages already read. Both
-// start with the freed memory handed back (malloc_trim), so each faults in its page cache
-// and working memory as a new process does, instead of one of them reusing what the round
-// before left.
-void firstLoads() {
-    constexpr int kRounds = 9;
-    std::printf("\nfirst load on a new connection (ms, median of %d rounds)\n%-44s %10s %10s %7s\n", kRounds,
-                "report/period", "app", "floor", "ratio");
+// Child mode "--first-load <report> <period> <file>": opens the file as the application
+// does and loads the report, then prints the milliseconds from before the open and the peak.
+int firstLoadChild(const QString& name, const QString& periodName, const QString& path) {
     for (const Report& report : reportList()) {
+        if (name != QLatin1String(report.name)) continue;
         for (const Period& period : periods()) {
+            if (periodName != QLatin1String(period.name)) continue;
             const ReportDateRange range = period.range();
-            std::vector<double> app;
-            std::vector<double> floorMs;
-            const auto timeApp = [&] {
-                auto service = std::make_shared<DatabaseService>();
-                QCoro::waitFor(service->openFile(run().path));
-                auto holder = report.holder(service);
-                malloc_trim(0);
-                QElapsedTimer timer;
-                timer.start();
-                holder(Operation::load, range);
-                app.push_back(seconds(timer) * 1000);
-                holder = {};
-                QCoro::waitFor(service->close());
-            };
-            // On a thread of its own, as the application's connection is: the main thread's
-            // heap keeps the memory earlier rounds freed, which a first load would not find.
-            const auto timeFloor = [&] {
-                std::thread([&] {
-                    Floor floor(run().path);
-                    malloc_trim(0);
-                    floorMs.push_back(runFloor(floor, report, Operation::load, range) * 1000);
-                }).join();
-            };
-            for (int round = 0; round < kRounds; ++round) {
-                if (round % 2 == 0) {
-                    timeApp();
-                    timeFloor();
-                } else {
-                    timeFloor();
-                    timeApp();
-                }
-            }
-            const double a = median(app);
-            const double f = median(floorMs);
-            std::printf("%-44s %10.1f %10.1f %7.2f\n", (std::string(report.name) + "/" + period.name).c_str(), a, f,
-                        a / f);
+            QElapsedTimer timer;
+            timer.start();
+            auto service = std::make_shared<DatabaseService>();
+            QCoro::waitFor(service->openFile(path));
+            auto holder = report.holder(service);
+            holder(Operation::load, range);
+            const double ms = seconds(timer) * 1000;
+            holder = {};
+            QCoro::waitFor(service->close());
+            BenchFloor::printChildFigures(ms);
+            return 0;
         }
     }
-    std::fflush(stdout);
+    return 2;
+}
+
+// The first load of each report in a new process, beside a new process replaying what the
+// application's ran: the medians of nine rounds, which of the two goes first alternating,
+// each child starting with the file's pages dropped from the system's cache.
+void firstLoads() {
+    constexpr int kRounds = 9;
+    std::printf("\nfirst load in a new process, from opening the file (ms, median of %d rounds)\n"
+                "%-44s %10s %10s %7s %9s %9s\n",
+                kRounds, "report/period", "app", "floor", "ratio", "peak MiB", "floor's");
+    bool dropped = true;
+    for (const Report& report : reportList()) {
+        for (const Period& period : periods()) {
+            const BenchFloor::FirstVisit visit = BenchFloor::firstVisit(
+                run().path,
+                {QStringLiteral("--first-load"), QString::fromLatin1(report.name), QString::fromLatin1(period.name),
+                 run().path},
+                kRounds);
+            dropped = dropped && visit.cacheDropped;
+            std::printf("%-44s %10.1f %10.1f %7.2f %9.1f %9.1f\n",
+                        (std::string(report.name) + "/" + period.name).c_str(), visit.appMs, visit.floorMs,
+                        visit.ratio(), visit.appPeakMiB, visit.floorPeakMiB);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("the file's pages %s dropped from the system's cache before each\n", dropped ? "were" : "were NOT");
 }
 
 void printRatios() {
@@ -453,7 +334,15 @@ void printRatios() {
 
 int main(int argc, char** argv) {
     takeSystemTimeZoneOnce();  // as the application starts
+    // Opening a database writes a diagnostics line; keep it out of the user's own log.
+    QTemporaryDir logDir;
+    if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
+        qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(logDir.filePath(QStringLiteral("debug.txt"))));
+    if (const int code = BenchFloor::replayChildMain(argc, argv); code >= 0) return code;
     QCoreApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--first-load") == 0)
+        return firstLoadChild(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), QString::fromLocal8Bit(argv[4]));
+    BenchFloor::pinToOneProcessor();
     benchmark::Initialize(&argc, argv);
     try {
         run().path = BenchFloor::historyDatabase("AMBREL_REPORTS_BENCH_DB", QStringLiteral("ambrel_reports_bench"),
@@ -461,7 +350,7 @@ int main(int argc, char** argv) {
         firstLoads();
         run().service = std::make_shared<DatabaseService>();
         QCoro::waitFor(run().service->openFile(run().path));
-        run().floor = std::make_unique<Floor>(run().path);
+        run().floor = std::make_unique<BenchFloor::Replay>(run().path);
         registerAll();
         benchmark::RunSpecifiedBenchmarks();
         printRatios();

@@ -1,21 +1,26 @@
 // The sales history page on a shop's two-year history (bench/seed_demo_db: 100,000 products,
 // 1,000,000 sale lines), each change beside a floor measured in the same entry: the very
-// statements and arguments the data source runs, through the SQLite C API on a connection
-// of its own with the application's settings. App and floor take turns within every entry,
-// and each entry reports both medians and their ratio (target <= 1.3); a table of them
-// closes the run.
-//   firstPage           a new page's first load (this month, newest first)
+// statements, bound values and rows the application's connection ran for that change
+// (recorded in an untimed round), replayed through the SQLite C API on a connection of its
+// own, its statements cached where the application's statement cache holds them. App
+// and floor take turns, which goes first alternating, and each entry reports both medians
+// and their ratio (target <= 1.3); a table of them closes the run.
+//   firstPage           the page's first load in a new process (this month, newest first),
+//                       beside a new process that replays it, each after the file's pages
+//                       were dropped from the system's cache; with both peaks
+//   pageAgain           the page opened again in a running application (a new holder)
 //   laterPage           page 5 of that view
 //   range/<filter>      choosing a date filter; payment/<method> choosing a payment method
 //   sort/<column>/<dir> sorting this month's sales
 //   search/<range>      typing "a" (a letter nearly every product name holds): its page
 //   partSearch/<range>  typing "er" (two letters a third of the product names hold): its page
 //   searchFigures/<range>, partSearchFigures/<range>  the same until its count and figures,
-//                       which follow the page, are in (floor: the page's and the figures' statements)
-// Before the runs, two new processes each load the first page, one on an empty shop and one
-// on the demo file, and print their peak resident memory (getrusage).
-//   AMBREL_SALES_HISTORY_BENCH_DB  the demo file (default: one written to the temporary folder)
-// Pin the run to one processor, as the README says: taskset -c 4 build/bench/bench/sales_history_bench
+//                       which follow the page, are in
+// Before the runs, a new process loads the first page on an empty shop, for the peak memory
+// the demo shop's history adds.
+//   AMBREL_SALES_HISTORY_BENCH_DB  the demo file (default: AMBREL_BENCH_DATA's, else one
+//                                  written to the temporary folder)
+// The run pins itself to one processor (AMBREL_BENCH_CPU chooses which).
 #include "bench_floor.h"
 #include "demo_data.h"
 
@@ -29,10 +34,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +47,6 @@
 #include <vector>
 
 using namespace SalesHistory;
-using Statement = SaleHistoryDatasource::Statement;
 
 namespace {
 
@@ -56,50 +57,14 @@ QTemporaryDir& workDir() {
     return dir;
 }
 
-// ---- the floor -----------------------------------------------------------------------------
-
-class Floor : public BenchFloor::Connection {
-public:
-    using BenchFloor::Connection::Connection;
-
-    // What getSalesPage runs: the summary when asked (with a search, after the choices of
-    // how to read it), the page, then the page's lines and what part refunds gave back.
-    void page(const SalesPageQuery& query, bool withSummary) {
-        if (withSummary) {
-            bool mostMatch = false;
-            if (const auto share = SaleHistoryDatasource::shareStatement(query)) {
-                QStringList most;
-                run(*share, &most);
-                mostMatch = !most.isEmpty() && most.front() == QStringLiteral("1");
-            }
-            auto reading = SaleHistoryDatasource::SearchReading::byLine;
-            if (const auto choice = SaleHistoryDatasource::readingStatement(query)) {
-                QStringList answer;
-                run(*choice, &answer);
-                if (!answer.isEmpty()) reading = static_cast<SaleHistoryDatasource::SearchReading>(answer.front().toInt());
-            }
-            run(SaleHistoryDatasource::summaryStatement(query, true, mostMatch, reading));
-        }
-        QStringList ids;
-        run(SaleHistoryDatasource::pageStatement(query), &ids);
-        if (ids.isEmpty()) return;
-        run(SaleHistoryDatasource::linesStatement(ids));
-        run(SaleHistoryDatasource::refundsStatement(ids));
-    }
-
-private:
-    void run(const Statement& statement, QStringList* firstColumn = nullptr) {
-        BenchFloor::Connection::run(statement.sql, statement.args, firstColumn);
-    }
-};
-
 // ---- the cases -------------------------------------------------------------------------------
 
 struct Run {
     QString path;
     std::shared_ptr<DatabaseService> service;
     std::shared_ptr<SaleHistoryDatasource> datasource;
-    std::unique_ptr<Floor> floor;
+    // One for the run, as the application's connection and its statement cache are.
+    std::unique_ptr<BenchFloor::Replay> floor;
 };
 
 Run& run() {
@@ -107,17 +72,12 @@ Run& run() {
     return r;
 }
 
-// A change of the page: how to bring a holder to where it starts (untimed), the change
-// itself (timed), and the view the change shows, for the floor.
+// A change of the page: how to bring a holder to where it starts (untimed) and the change
+// itself (timed).
 struct Case {
     std::string name;
     std::function<void(SalesHistoryCubit&)> before;
     std::function<void(SalesHistoryCubit&)> change;
-    ActiveFilters filters;
-    SortColumn column = SortColumn::dateTime;
-    SortDirection direction = SortDirection::descending;
-    int page = 1;
-    bool withSummary = true;
 };
 
 void settled(SalesHistoryCubit& cubit) {
@@ -136,11 +96,8 @@ void untilAnswered(SalesHistoryCubit& cubit) {
 
 std::vector<Case> cases() {
     std::vector<Case> list;
-    list.push_back({"firstPage", [](SalesHistoryCubit&) {}, loadDefault, kDefaultFilters});
-    Case later{"laterPage", loadDefault, [](SalesHistoryCubit& c) { QCoro::waitFor(c.goToPage(5)); }, kDefaultFilters};
-    later.page = 5;
-    later.withSummary = false;
-    list.push_back(later);
+    list.push_back({"pageAgain", [](SalesHistoryCubit&) {}, loadDefault});
+    list.push_back({"laterPage", loadDefault, [](SalesHistoryCubit& c) { QCoro::waitFor(c.goToPage(5)); }});
     const std::pair<const char*, DateRangeFilter> ranges[] = {{"today", DateRangeFilter::today},
                                                              {"yesterday", DateRangeFilter::yesterday},
                                                              {"last7Days", DateRangeFilter::last7Days},
@@ -148,13 +105,11 @@ std::vector<Case> cases() {
     for (const auto& entry : ranges) {
         const DateRangeFilter range = entry.second;
         list.push_back({std::string("range/") + entry.first, loadDefault,
-                        [range](SalesHistoryCubit& c) { QCoro::waitFor(c.setDateRangeFilter(range)); },
-                        kDefaultFilters.copyWith({.dateRangeFilter = range})});
+                        [range](SalesHistoryCubit& c) { QCoro::waitFor(c.setDateRangeFilter(range)); }});
     }
     for (const PaymentMethod method : {PaymentMethod::cash, PaymentMethod::card, PaymentMethod::mixed})
         list.push_back({"payment/" + PaymentMethods::name(method).toStdString(), loadDefault,
-                        [method](SalesHistoryCubit& c) { QCoro::waitFor(c.setPaymentMethod(method)); },
-                        kDefaultFilters.copyWith({.paymentMethod = method})});
+                        [method](SalesHistoryCubit& c) { QCoro::waitFor(c.setPaymentMethod(method)); }});
     const std::pair<const char*, SortColumn> columns[] = {{"saleId", SortColumn::saleId},
                                                          {"dateTime", SortColumn::dateTime},
                                                          {"itemsCount", SortColumn::itemsCount},
@@ -171,10 +126,7 @@ std::vector<Case> cases() {
                           loadDefault(c);
                           if (!ascending) QCoro::waitFor(c.sortBy(column));
                       },
-                      [column](SalesHistoryCubit& c) { QCoro::waitFor(c.sortBy(column)); }, kDefaultFilters};
-            sort.column = column;
-            sort.direction = direction;
-            sort.withSummary = false;
+                      [column](SalesHistoryCubit& c) { QCoro::waitFor(c.sortBy(column)); }};
             if (column == SortColumn::dateTime && ascending) {
                 // The default sort is this column descending: its first click turns it round.
                 sort.before = loadDefault;
@@ -193,7 +145,6 @@ std::vector<Case> cases() {
             const char* name = entry.first;
             const DateRangeFilter range = entry.second;
             const QString text = QString::fromLatin1(search.second);
-            const ActiveFilters base = kDefaultFilters.copyWith({.dateRangeFilter = range});
             for (const bool figures : {false, true}) {
                 Case c{std::string(search.first) + (figures ? "Figures/" : "/") + name,
                        [range](SalesHistoryCubit& c) {
@@ -203,10 +154,7 @@ std::vector<Case> cases() {
                        [text, figures](SalesHistoryCubit& c) {
                            QCoro::waitFor(c.search(text));
                            if (figures) untilAnswered(c);
-                       },
-                       base.copyWith({.searchQuery = text})};
-                // The page alone, then the page and its figures, against the same statements.
-                c.withSummary = figures;
+                       }};
                 list.push_back(c);
             }
         }
@@ -214,12 +162,7 @@ std::vector<Case> cases() {
     return list;
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using BenchFloor::median;
 
 struct Medians {
     double app = 0;
@@ -227,11 +170,37 @@ struct Medians {
 };
 std::vector<std::pair<std::string, Medians>> table;
 
+// The statements the change runs on the application's connection, from the change's start
+// until it answers (figures that follow a page's answer are not part of the page's change).
+BenchFloor::Script recordChange(const Case& c) {
+    for (int round = 0; round < 2; ++round) {
+        SalesHistoryCubit cubit(run().datasource);
+        c.before(cubit);
+        untilAnswered(cubit);
+        if (round == 0) {  // the application's statements prepared and cached, as in the timed rounds
+            c.change(cubit);
+            untilAnswered(cubit);
+            continue;
+        }
+        BenchFloor::Recording recording;
+        c.change(cubit);
+        BenchFloor::Script script = recording.stop();
+        untilAnswered(cubit);
+        settled(cubit);
+        return script;
+    }
+    return {};
+}
+
 void runCase(benchmark::State& state, const Case& c) {
+    const BenchFloor::Script script = recordChange(c);
+    run().floor->run(script);  // its statements prepared once, as the application's were
     std::vector<double> apps, floors;
+    int round = 0;
     for (auto _ : state) {
         SalesHistoryCubit cubit(run().datasource);
         c.before(cubit);
+        untilAnswered(cubit);
         double app = 0;
         double floor = 0;
         const auto timeApp = [&] {
@@ -243,18 +212,20 @@ void runCase(benchmark::State& state, const Case& c) {
             settled(cubit);
         };
         const auto timeFloor = [&] {
-            const SalesPageQuery query =
-                pageQuery(c.filters, c.column, c.direction, c.page, QDateTime::currentDateTime());
             QElapsedTimer timer;
             timer.start();
-            run().floor->page(query, c.withSummary);
+            run().floor->run(script);
             floor = timer.nsecsElapsed() / 1e9;
         };
-        // Each right after the other's work (the floor after the untimed start of the view),
-        // so that both find the processor's caches holding the other's pages: run back to
-        // back, the second of two alike ran a quarter faster.
-        timeFloor();
-        timeApp();
+        // Which goes first alternates: run back to back, the second of two alike ran a
+        // quarter faster on the processor's warm caches.
+        if (round++ % 2 == 0) {
+            timeFloor();
+            timeApp();
+        } else {
+            timeApp();
+            timeFloor();
+        }
         state.SetIterationTime(app);
         apps.push_back(app);
         floors.push_back(floor);
@@ -263,6 +234,7 @@ void runCase(benchmark::State& state, const Case& c) {
     state.counters["median_ms"] = m.app;
     state.counters["floor_median_ms"] = m.floor;
     state.counters["x_floor"] = m.floor > 0 ? m.app / m.floor : 0;
+    state.counters["statements"] = static_cast<double>(script.size());
     table.emplace_back(c.name, m);
 }
 
@@ -283,11 +255,13 @@ void printTable() {
         std::printf("%-28s %10.2f %10.2f %7.2f\n", name.c_str(), m.app, m.floor, m.floor > 0 ? m.app / m.floor : 0);
 }
 
-// ---- peak memory of a first load, in a new process ----------------------------------------------
+// ---- the first page in a new process ---------------------------------------------------------
 
 // Child mode "--first-page <file>": opens the file as the application does, loads the first
-// page and prints the process's peak resident KiB.
+// page and prints the milliseconds from before the open and the peak memory.
 int firstPageChild(const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
     auto service = std::make_shared<DatabaseService>();
     QCoro::waitFor(service->openFile(path));
     {
@@ -295,28 +269,23 @@ int firstPageChild(const QString& path) {
         QCoro::waitFor(cubit.loadSales());
         settled(cubit);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    const double ms = timer.nsecsElapsed() / 1e6;
     QCoro::waitFor(service->close());
-    std::printf("%ld\n", usage.ru_maxrss);
+    BenchFloor::printChildFigures(ms);
     return 0;
 }
 
-long peakKiB(const QString& path) {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-page"), path});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        throw std::runtime_error("the first-page process failed: " + child.readAllStandardError().toStdString());
-    return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLong();
-}
-
-void printPeakMemory() {
-    const long empty = peakKiB(workDir().filePath(QStringLiteral("empty.db")));
-    const long demo = peakKiB(run().path);
-    std::printf("peak memory of the first page's load (new process): empty shop %.1f MiB, demo shop %.1f MiB, "
-                "difference %.1f MiB (target < 50)\n\n",
-                empty / 1024.0, demo / 1024.0, (demo - empty) / 1024.0);
+void firstPage() {
+    const BenchFloor::ChildFigures empty =
+        BenchFloor::runChild({QStringLiteral("--first-page"), workDir().filePath(QStringLiteral("empty.db"))});
+    const BenchFloor::FirstVisit visit =
+        BenchFloor::firstVisit(run().path, {QStringLiteral("--first-page"), run().path}, 9);
+    std::printf("first page in a new process (median of 9, page cache %s): app %.2f ms, floor %.2f ms, ratio %.2f; "
+                "peak %.1f MiB (floor %.1f MiB; empty shop %.1f MiB, so the history adds %.1f MiB)\n\n",
+                visit.cacheDropped ? "dropped" : "NOT dropped", visit.appMs, visit.floorMs, visit.ratio(),
+                visit.appPeakMiB, visit.floorPeakMiB, empty.peakMiB, visit.appPeakMiB - empty.peakMiB);
     std::fflush(stdout);
+    table.emplace_back("firstPage (new process)", Medians{visit.appMs, visit.floorMs});
 }
 
 }  // namespace
@@ -326,22 +295,25 @@ int main(int argc, char** argv) {
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
         qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(workDir().filePath(QStringLiteral("debug.txt"))));
+    if (const int code = BenchFloor::replayChildMain(argc, argv); code >= 0) return code;
     QCoreApplication app(argc, argv);
     try {
         if (argc == 3 && std::strcmp(argv[1], "--first-page") == 0)
             return firstPageChild(QString::fromLocal8Bit(argv[2]));
+        BenchFloor::pinToOneProcessor();
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
         run().path = BenchFloor::historyDatabase("AMBREL_SALES_HISTORY_BENCH_DB",
                                                  QStringLiteral("ambrel_sales_history_bench"), kProducts);
-        printPeakMemory();
+        firstPage();
         run().service = std::make_shared<DatabaseService>();
         QCoro::waitFor(run().service->openFile(run().path));
         run().datasource = std::make_shared<SaleHistoryDatasource>(run().service);
-        run().floor = std::make_unique<Floor>(run().path);
+        run().floor = std::make_unique<BenchFloor::Replay>(run().path);
         registerAll();
         benchmark::RunSpecifiedBenchmarks();
         printTable();
+        std::printf("peak memory of this process: %.1f MiB\n", BenchFloor::ownPeakMiB());
         run().floor.reset();
         run().datasource.reset();
         QCoro::waitFor(run().service->close());
