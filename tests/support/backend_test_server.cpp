@@ -1,4 +1,5 @@
 #include "support/backend_test_server.h"
+#include "support/test_env.h"
 
 #include <httplib.h>
 
@@ -12,6 +13,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -966,7 +968,9 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
     s.thread = std::thread([&s] { s.server.listen_after_bind(); });
     // stop() is a no-op until the loop runs: a server destroyed before that would never
     // end its thread.
-    for (int i = 0; i < 5000 && !s.server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestEnv::kHungTestMs);
+    while (!s.server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!s.server.is_running()) throw std::runtime_error("BackendTestServer: the server did not start");
 }
 

@@ -13,19 +13,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int kSettlePasses = 5;
 // A bound for a widget that keeps posting work to itself (a running animation).
 constexpr int kFlushPassLimit = 1000;
 
@@ -75,15 +73,6 @@ void afterApplication() {
 
 QString root() { return tempRoot().path(); }
 
-void settle(int ms) {
-    // Some passes whatever the clock says: on a machine too busy for even one pass within
-    // ms, work posted by posted work still runs.
-    QElapsedTimer timer;
-    timer.start();
-    for (int pass = 0; pass < kSettlePasses || timer.elapsed() < ms; ++pass)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 void flushEvents() {
     EventCounter counter;
     QCoreApplication::instance()->installEventFilter(&counter);
@@ -129,9 +118,11 @@ bool waitFor(const std::function<bool()>& pred) {
     return waitUntil(pred);
 }
 
-void waitForNextSecond() {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    waitUntil([now] { return QDateTime::currentSecsSinceEpoch() > now; });
+void waitForBackgroundWork() {
+    flushEvents();
+    if (!waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }))
+        ADD_FAILURE() << "background work never ended";
+    flushEvents();
 }
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {

@@ -30,9 +30,6 @@ inline constexpr int kHungTestMs = 60000;
 // Spins the event loop until pred holds or timeoutMs passes; answers pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kHungTestMs);
 
-// Spins the event loop for ms milliseconds, so queued work and repaints run.
-void settle(int ms = 50);
-
 // Delivers posted events, queued calls, due timers and deferred deletes until a pass
 // delivers none: work that only needs the event loop, however busy the machine. Work on
 // other threads or behind a timer with an interval is waited for with waitUntil.
@@ -47,9 +44,9 @@ void waitForAnimations(QWidget* loadedIn = nullptr);
 // a step whose effect may need events, a thread or a timer; answers pred().
 bool waitFor(const std::function<bool()>& pred);
 
-// Spins the event loop until the clock shows a later second than at the call, so that
-// names stamped to the second differ from those made before.
-void waitForNextSecond();
+// Waits until the application's thread pool runs nothing, then delivers what its work
+// posted: every answer of work started in the background has come in.
+void waitForBackgroundWork();
 
 // Runs a task to completion on this thread's event loop and answers its result,
 // rethrowing its exception.

@@ -4,6 +4,7 @@
 #include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/data/services/backup_steps.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
+#include "support/seconds_apart_clock.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 
@@ -35,6 +36,7 @@ protected:
         files = std::make_shared<BackupFileService>();
         history = std::make_shared<BackupLocalDatasource>(database.shared());
         repository = std::make_shared<BackupRepository>(database.shared(), history, files);
+        repository->setClock(secondsApartClock());
     }
 
     QString backupsFolder() const { return QDir(database.folder()).filePath(QStringLiteral("backups")); }
@@ -220,24 +222,36 @@ TEST_F(BackupRepositoryTest, FoldersResolveFromTheSettingAsTyped) {
 }
 
 TEST_F(BackupRepositoryTest, ASecondBackupInTheSameSecondIsRefused) {
-    // Claim the names of this second and the next, so the attempt surely meets one.
+    const QDateTime now(QDate(2025, 3, 7), QTime(9, 5, 3));
+    repository->setClock([now] { return now; });
+    const QString name = QStringLiteral("inventory_backup_20250307_090503.db");
     QDir().mkpath(backupsFolder());
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int offset = 0; offset <= 1; ++offset) {
-        QFile claimed(QDir(backupsFolder()).filePath(
-            BackupFileService::buildTimestampedBaseName(now.addSecs(offset)) + QStringLiteral(".db")));
-        ASSERT_TRUE(claimed.open(QIODevice::WriteOnly));
-        claimed.write("mine");
-    }
+    QFile claimed(QDir(backupsFolder()).filePath(name));
+    ASSERT_TRUE(claimed.open(QIODevice::WriteOnly));
+    claimed.write("mine");
+    claimed.close();
     const auto refused =
         TestEnv::wait(repository->createBackup({}, false, BackupRetentionPolicy::keepLast10, BackupType::manual));
     ASSERT_TRUE(refused.isFailure());
     EXPECT_EQ(refused.error().message, QStringLiteral("A backup with this name already exists. Please try again."));
-    for (const QString& name : QDir(backupsFolder()).entryList(QDir::Files)) {
-        QFile file(QDir(backupsFolder()).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("mine"));
-    }
+    EXPECT_EQ(QDir(backupsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    ASSERT_TRUE(claimed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(claimed.readAll(), QByteArray("mine"));
+}
+
+// The clock names the backup and times its row, and names a restore's safety copy.
+TEST_F(BackupRepositoryTest, BackupsAndSafetyCopiesTakeTheirTimesFromTheClock) {
+    QDateTime now(QDate(2025, 3, 7), QTime(9, 5, 3));
+    repository->setClock([&now] { return now; });
+    const BackupHistoryEntry entry = backup();
+    EXPECT_EQ(entry.fileName, QStringLiteral("inventory_backup_20250307_090503.db"));
+    EXPECT_EQ(entry.createdAt, now);
+    EXPECT_EQ(database.scalar("SELECT created_at FROM backup_history"), "2025-03-07T09:05:03.000");
+
+    now = QDateTime(QDate(2025, 3, 8), QTime(17, 0, 59));
+    ASSERT_TRUE(TestEnv::wait(repository->importDatabase(entry.filePath)).isSuccess());
+    EXPECT_EQ(QDir(database.folder()).entryList({QStringLiteral("*_pre_restore.db")}, QDir::Files),
+              QStringList{QStringLiteral("inventory_backup_20250308_170059_pre_restore.db")});
 }
 
 // Retention counts every kind of backup; a row whose file lies outside the backup folder
@@ -264,11 +278,9 @@ TEST_F(BackupRepositoryTest, RetentionKeepsTheNewestAndDeletesOnlyOurOwnFiles) {
     EXPECT_EQ(database.scalar("SELECT COUNT(*) FROM backup_history WHERE id = '1'"), "0");
     EXPECT_FALSE(QFile::exists(ours));
 
-    TestEnv::waitForNextSecond();
     backup(false, BackupRetentionPolicy::unlimited);
     EXPECT_EQ(database.count("backup_history"), 6);
 
-    TestEnv::waitForNextSecond();
     backup(false, BackupRetentionPolicy::keepLast5);
     EXPECT_EQ(database.count("backup_history"), 5);
     EXPECT_EQ(database.scalar("SELECT COUNT(*) FROM backup_history WHERE id IN ('2','3')"), "0");
@@ -283,10 +295,7 @@ TEST_F(BackupRepositoryTest, DeletingABackupWhoseFileIsGoneDeletesItsRow) {
     EXPECT_TRUE(TestEnv::wait(repository->deleteBackup(entry)).isSuccess());
     EXPECT_EQ(database.count("backup_history"), 0);
 
-    const BackupHistoryEntry second = [&] {
-        TestEnv::waitForNextSecond();
-        return backup();
-    }();
+    const BackupHistoryEntry second = backup();
     EXPECT_TRUE(TestEnv::wait(repository->deleteBackup(second)).isSuccess());
     EXPECT_FALSE(QFile::exists(second.filePath));
 }
@@ -344,10 +353,7 @@ TEST_F(BackupRepositoryTest, ARestoreReplacesTheDataBehindASafetyCopy) {
     EXPECT_EQ(categoriesIn(QDir(database.folder()).filePath(safety.front())), 3);
 
     // Four restores keep the three newest safety copies.
-    for (int i = 0; i < 3; ++i) {
-        TestEnv::waitForNextSecond();
-        ASSERT_TRUE(TestEnv::wait(repository->importDatabase(saved.filePath)).isSuccess());
-    }
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(TestEnv::wait(repository->importDatabase(saved.filePath)).isSuccess());
     EXPECT_EQ(QDir(database.folder()).entryList({QStringLiteral("*_pre_restore.db")}, QDir::Files).size(), 3);
     EXPECT_FALSE(QFile::exists(database.path() + QStringLiteral("-journal")));
 }
@@ -473,7 +479,6 @@ TEST_F(BackupCubitTest, ARestoreTellsTheSettingsToReadAgain) {
 // backups of ours stay out, and nothing is recorded twice.
 TEST_F(BackupCubitTest, TheListRecordsACompleteBackupThatHasNoRow) {
     const BackupHistoryEntry recorded = backup();
-    TestEnv::waitForNextSecond();
     BackupSteps::setHookForTesting([](std::string_view step) {
         if (step == "backup.committed") throw std::runtime_error("stopped before its row");
     });

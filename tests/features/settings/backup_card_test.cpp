@@ -52,11 +52,9 @@ protected:
     QFileDialog* fileDialog() const { return waitForDialog<QFileDialog>(); }
     void waitForHistory() {
         TestEnv::waitUntil([&] { return !backupCubit->state().isLoadingHistory; });
-        waitForSettle();
+        TestEnv::flushEvents();
     }
-    // Backup names carry the second they were made in.
     BackupHistoryEntry makeBackup(BackupType type = BackupType::manual) {
-        if (made_++ > 0) TestEnv::waitForNextSecond();
         const auto made =
             TestEnv::wait(backupRepository->createBackup({}, false, BackupRetentionPolicy::unlimited, type));
         if (made.isFailure()) throw std::runtime_error(made.error().message.toStdString());
@@ -67,7 +65,7 @@ protected:
         if (!dialog) return false;
         if (message) *message = dialog->messageLabel()->text();
         (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
-        waitForSettle();
+        TestEnv::flushEvents();
         return true;
     }
     // The dialog a restore ends on: its title and message, once closed with its button.
@@ -81,12 +79,9 @@ protected:
         const std::pair<QString, QString> shown{dialog->titleLabel()->text(), dialog->messageLabel()->text()};
         EXPECT_FALSE(dialog->cancelButton()->isVisible());
         dialog->confirmButton()->click();
-        waitForSettle();
+        TestEnv::flushEvents();
         return shown;
     }
-
-private:
-    int made_ = 0;
 };
 
 TEST_F(BackupCardTest, TheBackupTimeFollowsTheClockOfTheSettings) {
@@ -118,7 +113,7 @@ TEST_F(BackupCardTest, TheBackupTimeFollowsTheClockOfTheSettings) {
     picker = waitForDialog<TimePickerDialog>();
     ASSERT_NE(picker, nullptr);
     picker->cancelButton()->click();
-    waitForSettle();
+    TestEnv::flushEvents();
     EXPECT_EQ(held().backupTime, QStringLiteral("07:05"));
 }
 
@@ -154,7 +149,7 @@ TEST_F(BackupCardTest, TypingAFolderShowsTheAnswerForTheLatestTextOnly) {
     EXPECT_EQ(held().backupFolder, target);
     EXPECT_EQ(card()->folderChecks() - before, 5);  // one per edit
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
-    waitForSettle(100);
+    TestEnv::waitForBackgroundWork();  // the answers to the earlier texts come in too
     EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderWillBeCreated", {{"path", BidiText::leftToRight(target)}}));
 
     edit->setText(existing);
@@ -172,7 +167,7 @@ TEST_F(BackupCardTest, ExportSuggestsATimedNameAndCancellingAsksForNoPassword) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^inventory_export_\\d{8}_\\d{6}\\.db$")).match(suggested).hasMatch())
         << suggested.toStdString();
     dialog->reject();
-    waitForSettle(100);
+    TestEnv::flushEvents();
     EXPECT_FALSE(adminPasswordDialogShown());
 
     // Chosen, with the password: the copy is written.
@@ -206,7 +201,7 @@ TEST_F(BackupCardTest, AnInvalidImportFileShowsItsMessageWithoutAConfirmation) {
     QMetaObject::invokeMethod(dialog, "accept");
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !snacks().isEmpty(); }));
     EXPECT_EQ(snacks().first(), expected.message().value_or(trKey("settings.backup.invalidBackupFile")));
-    waitForSettle(100);
+    TestEnv::waitForBackgroundWork();
     EXPECT_EQ(openDialog<AppConfirmDialog>(), nullptr);
     EXPECT_FALSE(adminPasswordDialogShown());
     EXPECT_FALSE(BackupProgressDialog::isOpen());
@@ -350,7 +345,6 @@ TEST_F(BackupCardTest, WhileABackupRunsTheActionsAreInertAndTheSettingsStayEdita
         EXPECT_TRUE(held().automaticBackup);
         EXPECT_EQ(held().frequency, BackupFrequency::monthly);
     });
-    TestEnv::waitForNextSecond();  // the new backup's name must differ from the first one's
     card()->createButton()->click();
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().size() == 1; }));
@@ -369,13 +363,13 @@ TEST_F(BackupCardTest, TheProgressDialogIsOneAtATimeAndOnlyDismissCloses) {
     openPage();
     BackupProgressDialog::show(page, QStringLiteral("One"));
     BackupProgressDialog::show(page, QStringLiteral("Two"));
-    waitForSettle();
+    TestEnv::flushEvents();
     BackupProgressDialog* dialog = BackupProgressDialog::current();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(window->findChildren<BackupProgressDialog*>().size(), 1);
     QTest::keyClick(dialog, Qt::Key_Escape);
     dialog->reject();
-    waitForSettle();
+    TestEnv::flushEvents();
     EXPECT_TRUE(dialog->isVisible());
     BackupProgressDialog::dismiss(page);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -406,10 +400,11 @@ TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNoneAndItsFolderIsToBeCr
     card()->createButton()->click();
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return held().backupCount == 1; }));
-    waitForSettle();
     const QString justNow = trPlural("settings.overview.minutesAgo", 0);
-    EXPECT_EQ(card()->information()->lastBackupValue()->text(), justNow);
-    EXPECT_EQ(page->overview()->cards().at(2)->valueView()->text(), justNow);
+    EXPECT_TRUE(TestEnv::waitFor([&] {
+        return card()->information()->lastBackupValue()->text() == justNow &&
+               page->overview()->cards().at(2)->valueView()->text() == justNow;
+    })) << card()->information()->lastBackupValue()->text().toStdString();
     // A small file reads in kilobytes, the same in the card and the overview.
     const QString size = fileSizeText(QFileInfo(database.path()).size());
     EXPECT_TRUE(size.endsWith(QLatin1String(" KB"))) << size.toStdString();

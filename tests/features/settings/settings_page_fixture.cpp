@@ -9,7 +9,6 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_input_field.h"
-#include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/backup/data/datasources/backup_local_datasource.h"
 #include "features/backup/data/repositories/backup_repository.h"
@@ -21,10 +20,10 @@
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/screens/settings_body.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
+#include "support/seconds_apart_clock.h"
 
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
 void SettingsPageFixture::SetUp() {
@@ -38,6 +37,7 @@ void SettingsPageFixture::SetUp() {
     backupRepository = std::make_shared<BackupRepository>(
         database.shared(), std::make_shared<BackupLocalDatasource>(database.shared()),
         std::make_shared<BackupFileService>(), dir.filePath(QStringLiteral("cache")));
+    backupRepository->setClock(secondsApartClock());
     backupCubit = makeSettingsBackupCubit(backupRepository, settingsCubit);
     sl.registerInstance<BackupCubit>(backupCubit);
 
@@ -54,7 +54,7 @@ void SettingsPageFixture::SetUp() {
 void SettingsPageFixture::TearDown() {
     closePage();
     backup::BackupProgressDialog::dismiss();
-    waitForSettle(20);
+    TestEnv::flushEvents();
     if (backupCubit) backupCubit->close();
     if (settingsCubit) settingsCubit->close();
     serviceLocator().reset();
@@ -76,30 +76,17 @@ settings::SettingsBody* SettingsPageFixture::openPage(QSize size, bool withBacku
     layout->addWidget(page);
     window->resize(size);
     window->show();
-    // Snack bars come and go quickly: note each one as it appears.
-    auto snacks = snacks_;
-    QWidget* host = window.get();
-    auto* poll = new QTimer(window.get());
-    QObject::connect(poll, &QTimer::timeout, window.get(), [snacks, host] {
-        QWidget* current = AppSnackBar::current(host);
-        if (!current) return;
-        const auto labels = current->findChildren<AppLabel*>();
-        const QString text = labels.isEmpty() ? QString() : labels.first()->text();
-        if (!current->property("noted").toBool()) {
-            current->setProperty("noted", true);
-            snacks->append(text);
-        }
-    });
-    poll->start(5);
-    waitForSettle(80);
+    TestEnv::flushEvents();
     return page;
 }
 
 void SettingsPageFixture::closePage() {
     window.reset();
     page = nullptr;
-    waitForSettle(20);
+    TestEnv::flushEvents();
 }
+
+QStringList SettingsPageFixture::snacks() const { return window ? AppSnackBar::shown(window.get()) : QStringList(); }
 
 bool SettingsPageFixture::adminPasswordDialogShown() const { return openDialog<AdminPasswordDialog>() != nullptr; }
 
@@ -108,7 +95,7 @@ bool SettingsPageFixture::answerAdminPassword(Answer answer) {
     if (!dialog) return false;
     if (answer == Answer::cancel) {
         dialog->reject();
-        waitForSettle();
+        TestEnv::flushEvents();
         return true;
     }
     QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
@@ -123,14 +110,10 @@ bool SettingsPageFixture::answerAdminPassword(Answer answer) {
         QPointer<AdminPasswordDialog> alive(dialog);
         TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); });
     }
-    waitForSettle();
+    TestEnv::flushEvents();
     return true;
 }
 
 void SettingsPageFixture::addUnit(const char* name) {
     database.exec(std::string("INSERT INTO units (name, symbol) VALUES ('") + name + "', '" + name + "')");
-}
-
-void SettingsPageFixture::waitForSettle(int ms) const {
-    TestEnv::settle(ms);
 }

@@ -52,9 +52,8 @@ protected:
         return found;
     }
     // The texts of the snack bars shown since the page opened.
-    QStringList snacks() const { return *snacks_; }
+    QStringList snacks() const;
     void addUnit(const char* name);
-    void waitForSettle(int ms = 50) const;
 
     std::shared_ptr<SettingsCubit> settingsCubit;
     std::shared_ptr<BackupRepository> backupRepository;
@@ -63,8 +62,4 @@ protected:
     std::unique_ptr<BoxStore> adminStore;
     std::unique_ptr<QWidget> window;
     settings::SettingsBody* page = nullptr;
-
-private:
-    std::shared_ptr<QStringList> snacks_ = std::make_shared<QStringList>();
-    QMetaObject::Connection snackWatch_;
 };

@@ -24,7 +24,6 @@ TEST_F(SettingsPageScreenshots, WholePageScrolled) {
     addUnit("Piece");
     addUnit("Box");
     for (int i = 0; i < 3; ++i) {
-        if (i > 0) waitForSettle(1100);  // backup names carry their second
         const auto made = TestEnv::wait(backupRepository->createBackup(
             {}, i == 1, BackupRetentionPolicy::keepLast10, i == 2 ? BackupType::automatic : BackupType::manual));
         ASSERT_TRUE(made.isSuccess()) << made.error().message.toStdString();
@@ -36,13 +35,17 @@ TEST_F(SettingsPageScreenshots, WholePageScrolled) {
             for (const char* locale : {"en", "ar"}) {
                 Localization::instance().setLocale(QString::fromLatin1(locale));
                 openPage(size);
-                waitForSettle(300);
+                auto* card = qobject_cast<backup::BackupSection*>(page->backupCard());
+                ASSERT_TRUE(TestEnv::waitUntil([&] {
+                    return card->history()->rows().size() == 3 && !card->folderStatus()->isChecking();
+                }));
+                TestEnv::waitForAnimations(window.get());
                 QScrollBar* bar = page->scrollArea()->verticalScrollBar();
                 const int step = page->scrollArea()->viewport()->height();
                 int index = 0;
                 for (int position = 0;; position += step) {
                     bar->setValue(position);
-                    waitForSettle(60);
+                    TestEnv::waitForAnimations(window.get());
                     const QString name = QStringLiteral("settings_%1x%2_%3_%4_%5.png")
                                              .arg(size.width())
                                              .arg(size.height())
@@ -88,16 +91,16 @@ TEST_F(SettingsPageScreenshots, RestoreConfirmationAndResult) {
             const QString theme = QLatin1String(dark ? "dark" : "light");
             AppConfirmDialog* confirmation = shown("BackupConfirmDialog");
             ASSERT_NE(confirmation, nullptr);
-            waitForSettle(300);
+            TestEnv::waitForAnimations(confirmation);
             confirmation->grab().save(QDir(out).filePath(QStringLiteral("restore_confirm_%1_%2.png").arg(theme, QLatin1String(locale))));
             confirmation->confirmButton()->click();
             ASSERT_TRUE(answerAdminPassword());
             AppConfirmDialog* result = shown("BackupResultDialog");
             ASSERT_NE(result, nullptr);
-            waitForSettle(300);
+            TestEnv::waitForAnimations(result);
             result->grab().save(QDir(out).filePath(QStringLiteral("restore_result_%1_%2.png").arg(theme, QLatin1String(locale))));
             result->confirmButton()->click();
-            waitForSettle();
+            TestEnv::flushEvents();
             closePage();
         }
     }

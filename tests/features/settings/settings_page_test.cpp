@@ -79,7 +79,7 @@ protected:
             dialog->confirmButton()->click();
         else
             dialog->cancelButton()->click();
-        waitForSettle();
+        TestEnv::flushEvents();
         return true;
     }
     // The preview's three amounts.
@@ -96,7 +96,7 @@ TEST_F(SettingsPageTest, SaveIsInertUntilAnEditThenAsksForThePasswordBeforeStori
         EXPECT_DOUBLE_EQ(save->drawnOpacity(), 0.5);
     }
     clickSave();
-    waitForSettle();
+    TestEnv::flushEvents();
     EXPECT_FALSE(adminPasswordDialogShown());
 
     typeInto(page->general()->storeName(), QStringLiteral("Corner Shop"));
@@ -244,8 +244,9 @@ TEST_F(SettingsPageTest, ChoosingALanguageSwitchesTheDisplayAtOnceAndASaveApplie
     chooseText(page->general()->language(), QStringLiteral("Arabic"));
     EXPECT_TRUE(state().hasUnsavedChanges);
     EXPECT_EQ(Localization::instance().locale(), QStringLiteral("ar"));
-    waitForSettle(80);  // the page builds itself again in Arabic
-    EXPECT_EQ(page->header()->titleLabel()->text(), trKey("settings.page.title"));
+    // The page builds itself again in Arabic.
+    EXPECT_TRUE(TestEnv::waitFor([&] { return page->header()->titleLabel()->text() == trKey("settings.page.title"); }))
+        << page->header()->titleLabel()->text().toStdString();
     EXPECT_EQ(page->general()->language()->selected()->toString(), QStringLiteral("Arabic"));
 
     // A reset brings English back into the model; the display follows once it is saved.
@@ -314,7 +315,7 @@ TEST_F(SettingsPageTest, WithoutUnitsTheFieldIsDisabledAndTheStoredUnitStays) {
     SettingsDropdown* units = page->inventory()->defaultUnit()->dropdown();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return units->placeholder() == trKey("settings.inventory.noUnits"); }));
     EXPECT_FALSE(units->combo()->isEnabled());
-    waitForSettle();
+    TestEnv::flushEvents();
     EXPECT_EQ(state().settings.inventory.defaultUnitId, 7);
     EXPECT_FALSE(state().hasUnsavedChanges);
 
@@ -448,7 +449,6 @@ TEST_F(SettingsPageTest, ChangingThePasswordAsksForTheCurrentOneEveryTime) {
     // A refused verification ends it before the new password is asked.
     page->security()->changePasswordButton()->click();
     ASSERT_TRUE(answerAdminPassword(Answer::cancel));
-    waitForSettle();
     EXPECT_EQ(openDialog<AdminNewPasswordDialog>(), nullptr);
 
     for (int round = 0; round < 2; ++round) {
@@ -457,7 +457,7 @@ TEST_F(SettingsPageTest, ChangingThePasswordAsksForTheCurrentOneEveryTime) {
         auto* next = waitForDialog<AdminNewPasswordDialog>();
         ASSERT_NE(next, nullptr) << round;
         next->reject();
-        waitForSettle();
+        TestEnv::flushEvents();
     }
     EXPECT_FALSE(state().hasUnsavedChanges);
 }

@@ -246,7 +246,7 @@ TEST_F(StoreLogoTest, Screenshots) {
             openPage(QSize(1280, 900));
             ASSERT_TRUE(TestEnv::waitUntil([this] { return tile()->preview()->isSettled(); }));
             page->scrollArea()->ensureWidgetVisible(page->storeInfo(), 0, 0);
-            waitForSettle(200);
+            TestEnv::waitForAnimations(window.get());
             EXPECT_TRUE(Screenshots::save(window.get(), out, QStringLiteral("settings_logo"), dark,
                                           QString::fromLatin1(locale)));
             if (!dark) {

@@ -1,11 +1,11 @@
 #include "features/product/data/models/product_model.h"
 #include "features/stock_adjustment/data/models/stock_adjustment_model.h"
 #include "features/stock_adjustment/presentation/common/warning_badge.h"
-#include "support/test_env.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 
 using namespace StockAdjustment;
 
@@ -135,9 +135,18 @@ TEST(StockAdjustmentModels, CopiesKeepIdentityAndClearReasonWins) {
 
 TEST(StockAdjustmentModels, AFirstDraftIsStampedWhenWritten) {
     const auto draft = StockAdjustmentModel::draft();
-    static const QRegularExpression stored(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
-    const auto first = QString::fromStdString(draft.toMap()["created_at"].get<std::string>());
-    EXPECT_TRUE(stored.match(first).hasMatch()) << first.toStdString();
-    TestEnv::waitForNextSecond();
-    EXPECT_NE(QString::fromStdString(draft.toMap()["created_at"].get<std::string>()), first);
+    const auto stamp = [&](const QDateTime& now) { return draft.toMap(now)["created_at"].get<std::string>(); };
+    const QDateTime written(QDate(2026, 3, 4), QTime(5, 6, 7, 890));
+    EXPECT_EQ(stamp(written), "2026-03-04 05:06:07");
+    EXPECT_EQ(stamp(written.addSecs(61)), "2026-03-04 05:07:08");
+    // A draft that has its time keeps it.
+    EXPECT_EQ(StockAdjustmentModel::draft(written).toMap(written.addDays(1))["created_at"], "2026-03-04 05:06:07");
+
+    // Unless told otherwise, now.
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-999);
+    const auto stored = QDateTime::fromString(QString::fromStdString(draft.toMap()["created_at"].get<std::string>()),
+                                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_TRUE(stored.isValid() && before <= stored && stored <= after)
+        << stored.toString(Qt::ISODate).toStdString();
 }

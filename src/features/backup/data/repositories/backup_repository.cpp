@@ -131,6 +131,8 @@ BackupRepository::BackupRepository(std::shared_ptr<DatabaseService> database,
 
 BackupRepository::~BackupRepository() = default;
 
+void BackupRepository::setClock(Clock now) { now_ = std::move(now); }
+
 QString BackupRepository::resolveBackupFolder(const QString& folderSetting) const {
     if (!folderSetting.trimmed().isEmpty()) return folderSetting;
     return QDir(QFileInfo(database_->databasePath()).absolutePath()).filePath(QStringLiteral("backups"));
@@ -361,7 +363,7 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
         auto ensure = runInBackground([files, folder] { files->ensureDirectory(folder); });
         co_await ensure;
 
-        const QString fileName = BackupFileService::buildTimestampedBaseName(QDateTime::currentDateTime()) +
+        const QString fileName = BackupFileService::buildTimestampedBaseName(now_()) +
                                  (compressionEnabled ? QStringLiteral(".db.gz") : QStringLiteral(".db"));
         const QString candidate = QDir(folder).filePath(fileName);
         if (files->fileExists(candidate))
@@ -426,7 +428,7 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
         entry.compressionEnabled = compressionEnabled;
         entry.appVersion = QStringLiteral("1.0.0");
         entry.dbUserVersion = validation.userVersion().value_or(6);
-        entry.createdAt = QDateTime::currentDateTime();
+        entry.createdAt = now_();
 
         auto history = history_;
         const auto inserted = co_await history->insertEntry(entry);
@@ -626,7 +628,7 @@ QCoro::Task<ApiResult<QString>> BackupRepository::importDatabase(QString sourceP
     const QString livePath = database_->databasePath();
     const QString liveFolder = QFileInfo(livePath).absolutePath();
     const QString safetyPath = QDir(liveFolder).filePath(
-        BackupFileService::buildTimestampedBaseName(QDateTime::currentDateTime()) + QStringLiteral("_pre_restore.db"));
+        BackupFileService::buildTimestampedBaseName(now_()) + QStringLiteral("_pre_restore.db"));
     const QString safetyTemporary = BackupFileService::temporaryPathFor(safetyPath, QStringLiteral("write"));
     const QString incoming = BackupFileService::temporaryPathFor(livePath, QStringLiteral("restore"));
     auto database = database_;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,6 +34,11 @@ public:
     BackupRepository(std::shared_ptr<DatabaseService> database, std::shared_ptr<BackupLocalDatasource> history,
                      std::shared_ptr<BackupFileService> files, QString cacheFolder = {});
     ~BackupRepository();
+
+    // What backups are stamped with: their file names, their rows' times and the names of
+    // restores' safety copies. The system's time unless set.
+    using Clock = std::function<QDateTime()>;
+    void setClock(Clock now);
 
     // The setting as typed when it is not blank; else "backups" beside the live database.
     QString resolveBackupFolder(const QString& folderSetting) const;
@@ -99,6 +105,7 @@ private:
     std::shared_ptr<BackupLocalDatasource> history_;
     std::shared_ptr<BackupFileService> files_;
     QString cacheFolder_;
+    Clock now_ = [] { return QDateTime::currentDateTime(); };
     // Backups between their file's final name and their row: never recorded twice.
     QSet<QString> beingRecorded_;
     // Files the check refused, by size and time: checked again only once they change.

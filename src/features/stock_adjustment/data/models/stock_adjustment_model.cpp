@@ -45,7 +45,7 @@ StockAdjustmentModel StockAdjustmentModel::copyWith(const StockAdjustmentChanges
     return copy;
 }
 
-nlohmann::ordered_json StockAdjustmentModel::toMap() const {
+nlohmann::ordered_json StockAdjustmentModel::toMap(const QDateTime& now) const {
     qint64 quantity = 0;
     for (const auto& item : items) quantity += std::llabs(item.adjustmentQuantity);
     nlohmann::ordered_json row;
@@ -56,7 +56,7 @@ nlohmann::ordered_json StockAdjustmentModel::toMap() const {
     row["total_items"] = static_cast<std::int64_t>(items.size());
     row["total_quantity"] = static_cast<std::int64_t>(quantity);
     row["total_inventory_value_change"] = valuationImpact();
-    row["created_at"] = storedLocalTime(createdAt.value_or(QDateTime::currentDateTime())).toStdString();
+    row["created_at"] = storedLocalTime(createdAt.value_or(now)).toStdString();
     return row;
 }
 

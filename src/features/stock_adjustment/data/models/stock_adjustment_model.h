@@ -36,8 +36,8 @@ struct StockAdjustmentModel {
     StockAdjustmentModel copyWith(const StockAdjustmentChanges& changes) const;
 
     // The stock_adjustments row: id, created_by, reason, status, total_items, total_quantity,
-    // total_inventory_value_change, created_at (the time of the call when the draft has none).
-    nlohmann::ordered_json toMap() const;
+    // total_inventory_value_change, created_at (now, when the draft has none).
+    nlohmann::ordered_json toMap(const QDateTime& now = QDateTime::currentDateTime()) const;
 };
 
 struct StockAdjustmentChanges {
