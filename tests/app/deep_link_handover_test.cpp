@@ -1,7 +1,11 @@
 #include "support/program_home.h"
 #include "support/test_env.h"
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -19,14 +23,18 @@ TEST(DeepLinkHandover, ASecondLaunchHandsItsLinkToTheRunningInstance) {
         << home.log().toStdString();
     const QString database = home.path(QStringLiteral("data/Ambrel/Database/inventory.db"));
     ASSERT_TRUE(QFileInfo::exists(database));
-    // The first instance may still be writing as it settles in; take the time once it rests.
-    QDateTime databaseChanged;
-    for (int look = 0; look < 20; ++look) {
-        const QDateTime changed = QFileInfo(database).lastModified();
-        if (changed == databaseChanged) break;
-        databaseChanged = changed;
-        TestEnv::settle(500);
-    }
+    // A first start's last write is the shop's settings row: once it is there the file rests,
+    // and a later change would be the second launch's.
+    const auto settingsStored = [&] {
+        try {
+            SQLite::Database db(QFile::encodeName(database).toStdString(), SQLite::OPEN_READONLY);
+            return db.execAndGet("SELECT COUNT(*) FROM settings").getInt() > 0;
+        } catch (const SQLite::Exception&) {
+            return false;  // not made yet, or being written
+        }
+    };
+    ASSERT_TRUE(TestEnv::waitUntil(settingsStored));
+    const QDateTime databaseChanged = QFileInfo(database).lastModified();
 
     const auto second = home.process();
     second->start(ProgramHome::program(), {QStringLiteral("corvanedesk://auth?code=one-time-secret&type=signup")});

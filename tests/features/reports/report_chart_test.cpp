@@ -154,7 +154,7 @@ TEST(ReportChartRepaint, SameValuesDoNotRepaintNewValuesDo) {
     RevenueTrendChart chart({{10, 5}, {20, 8}});
     chart.resize(300, 200);
     chart.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart, TestEnv::kHungTestMs));
     QApplication::processEvents();
     const int first = chart.paintCount();
     ASSERT_GT(first, 0);

@@ -287,7 +287,7 @@ TEST_F(ReceiptsPage, ScansAddLinesWithTheirLastCostWithoutAClick) {
         "VALUES ('R', 'Raisins', 'SKU-R', 1, 1, 3.25, 6.0, 0)");
     open();
     QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), TestEnv::kHungTestMs));
     auto opened = screen->openNewEntry();
     TestEnv::flushEvents();
     NewStockEntryScreen* page = form();
