@@ -181,9 +181,12 @@ Step::Value valueOf(int type, long long integer = 0, double real = 0, QByteArray
     return value;
 }
 
+// How deep this thread is inside recorded steps.
+thread_local int tStepping = 0;
+
 void keep(sqlite3_stmt* statement, int index, Step::Value value) {
     Recorder& r = recorder();
-    if (!r.on.load(std::memory_order_relaxed)) return;
+    if (!r.on.load(std::memory_order_relaxed) || tStepping > 0) return;
     value.index = index;
     const std::lock_guard lock(r.mutex);
     r.bound[statement][index] = std::move(value);
@@ -218,13 +221,17 @@ extern "C" {
 int sqlite3_step(sqlite3_stmt* statement) {
     static const auto step = BenchFloor::real<int (*)(sqlite3_stmt*)>("sqlite3_step");
     BenchFloor::Recorder& r = BenchFloor::recorder();
-    // SQLite's own statements (reading the schema) have no text saved; a replay of the
-    // statement that made SQLite run them runs them too.
-    if (!r.on.load(std::memory_order_relaxed) || !sqlite3_sql(statement) || !*sqlite3_sql(statement))
+    // SQLite's own statements run inside another's step (a full-text index reading its
+    // tables) or have no text saved (reading the schema): a replay of the statement that made
+    // SQLite run them runs them too.
+    if (!r.on.load(std::memory_order_relaxed) || BenchFloor::tStepping > 0 || !sqlite3_sql(statement) ||
+        !*sqlite3_sql(statement))
         return step(statement);
     const bool starts = !sqlite3_stmt_busy(statement);
     const int runsBefore = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_RUN, 0);
+    ++BenchFloor::tStepping;
     const int rc = step(statement);
+    --BenchFloor::tStepping;
     const std::lock_guard lock(r.mutex);
     if (starts) {
         // A run stopped early without a reset ends where the next begins.
@@ -402,6 +409,11 @@ QString describe(const Script& script) {
                     .arg(step.cached ? QStringLiteral(" cached") : QString())
                     .arg(QString::fromUtf8(step.sql).simplified().left(160));
     return text;
+}
+
+void showIfAsked(const std::string& name, const Script& script) {
+    if (qEnvironmentVariableIsSet("AMBREL_BENCH_SHOW_SCRIPT"))
+        std::fprintf(stderr, "%s:\n%s", name.c_str(), qPrintable(describe(script)));
 }
 
 // ---- the replay ---------------------------------------------------------------------------------
@@ -616,8 +628,7 @@ FirstVisit firstVisit(const QString& file, const QStringList& appArguments, int 
     runChild(appArguments, {QStringLiteral("AMBREL_BENCH_RECORD=") + scriptPath});
     FirstVisit visit;
     visit.statements = static_cast<int>(loadScript(scriptPath).size());
-    if (qEnvironmentVariableIsSet("AMBREL_BENCH_SHOW_SCRIPT"))
-        std::fprintf(stderr, "%s", qPrintable(describe(loadScript(scriptPath))));
+    showIfAsked(appArguments.join(QLatin1Char(' ')).toStdString(), loadScript(scriptPath));
     const QStringList floorArguments{QStringLiteral("--replay"), file, scriptPath};
     std::vector<double> app, floor, appPeak, floorPeak;
     bool dropped = true;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -87,6 +88,8 @@ Script loadScript(const QString& path);
 // The statements' texts, one a line, with their rows and whether they were cached: for a
 // person checking what a floor replays.
 QString describe(const Script& script);
+// Prints describe(script) under the name on stderr when AMBREL_BENCH_SHOW_SCRIPT is set.
+void showIfAsked(const std::string& name, const Script& script);
 
 // The floor: the recorded statements through the C API on connections of its own, opened as
 // the application opens its file (read-write, a busy time-out), each statement bound to the

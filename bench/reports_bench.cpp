@@ -226,6 +226,7 @@ void registerAll() {
                         (*holder)(op, range);
                         script = recording.stop();
                     }
+                    BenchFloor::showIfAsked(base, script);
                     (*holder)(Operation::settle, range);
                     std::vector<double> app;
                     std::vector<double> floor;

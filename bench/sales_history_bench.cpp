@@ -194,6 +194,7 @@ BenchFloor::Script recordChange(const Case& c) {
 
 void runCase(benchmark::State& state, const Case& c) {
     const BenchFloor::Script script = recordChange(c);
+    BenchFloor::showIfAsked(c.name, script);
     run().floor->run(script);  // its statements prepared once, as the application's were
     std::vector<double> apps, floors;
     int round = 0;
