@@ -286,6 +286,29 @@ TEST_F(BackupCardTest, OpeningThePageShowsTheDatabaseFilesSizeAndKeepsAnUnsavedE
     }
 }
 
+// The card's first loads start while the page is built; an answer that is already there
+// changes the settings before the page listens, and every card still shows it.
+TEST_F(BackupCardTest, AStatusThatArrivesWhileThePageIsBuiltShowsEverywhere) {
+    BackupSettings status = settingsCubit->state().settings.backup;
+    status.backupCount = 7;
+    status.lastBackup = QDateTime::currentDateTime().addSecs(-3 * 3600 - 60);
+    // The size the page reads itself, so that its own answer changes nothing.
+    status.databaseSizeMb = static_cast<double>(QFileInfo(database.path()).size()) / 1048576.0;
+    bool arrived = false;
+    QObject::connect(backupCubit.get(), &CubitBase::stateChanged, backupCubit.get(), [&] {
+        if (arrived || !backupCubit->state().isLoadingHistory) return;
+        arrived = true;
+        settingsCubit->applyBackupStatus(status);
+    });
+    openPage();
+    waitForHistory();
+    ASSERT_TRUE(arrived);
+    const QString threeHours = trPlural("settings.overview.hoursAgo", 3);
+    EXPECT_EQ(card()->information()->countValue()->text(), QStringLiteral("7"));
+    EXPECT_EQ(card()->information()->lastBackupValue()->text(), threeHours);
+    EXPECT_EQ(page->overview()->cards().at(2)->valueView()->text(), threeHours);
+}
+
 TEST_F(BackupCardTest, TheHistoryShowsASpinnerThenAPillOrTheRowsAndDeletesBehindThePassword) {
     openPage();
     waitForHistory();

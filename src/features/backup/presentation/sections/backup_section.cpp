@@ -479,6 +479,8 @@ QWidget* makeBackupCard(std::shared_ptr<SettingsCubit> settingsCubit) {
     QObject::connect(settingsCubit.get(), &CubitBase::stateChanged, section, [section, weak] {
         if (const auto held = weak.lock()) section->setSettings(held->state().settings.backup);
     });
+    // The section's first loads may have changed the settings before it was listening.
+    section->setSettings(settingsCubit->state().settings.backup);
     return section;
 }
 

@@ -135,6 +135,9 @@ void SettingsBody::build() {
     makeScrollAreaTransparent(scroll_);
     if (old) old->deleteLater();
     previous_ = state;
+    // A card may change the state while it is built (an answer it asked for that was already
+    // there): the cards built before it show it too.
+    render();
 }
 
 void SettingsBody::fitContent() {
