@@ -7,7 +7,9 @@
 //
 // App and floor write the same carts (same ids, prices, quantities and times) to two copies
 // of the demo file made at the start of each entry, so both files grow alike; they take
-// turns, each going first every other round. Before the timed rounds, one checkout each way
+// turns, each going first every other round. app_cpu_ms and floor_cpu_ms are the processor
+// time each took (all threads): on a busy machine the application's side also waits for the
+// processor at its hand-over to the database's worker and back, which app_ms holds. Before the timed rounds, one checkout each way
 // runs with every statement traced, and the run stops unless both ran the same statements
 // in the same order.
 //   checkout/synchronous:2   the application's settings (a synced commit)
@@ -40,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -304,6 +307,13 @@ void checkout(PosCubit& cubit, SalePayment payment) {
         throw std::runtime_error("the counter's sale failed: " + state.errorMessage.value_or(QString()).toStdString());
 }
 
+// The processor time all threads of this process have taken so far, in ms.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -311,6 +321,17 @@ double median(std::vector<double> values) {
 }
 
 void runCheckouts(benchmark::State& state, const QString& appPath, const QString& floorPath);
+
+// Reads both files through, a megabyte of each in turn, so that neither finds more of its
+// pages in the system's cache than the other for having been copied later.
+void readAlike(const QString& one, const QString& other) {
+    QFile a(one), b(other);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly)) return;
+    while (!a.atEnd() || !b.atEnd()) {
+        a.read(1 << 20);
+        b.read(1 << 20);
+    }
+}
 
 // Two copies of the demo file, removed again however the entry ends.
 void BM_Checkout(benchmark::State& state) {
@@ -321,6 +342,7 @@ void BM_Checkout(benchmark::State& state) {
         state.SkipWithError("cannot copy the demo file");
         return;
     }
+    readAlike(appPath, floorPath);
     try {
         runCheckouts(state, appPath, floorPath);
     } catch (const std::exception& e) {
@@ -332,6 +354,7 @@ void BM_Checkout(benchmark::State& state) {
 void runCheckouts(benchmark::State& state, const QString& appPath, const QString& floorPath) {
     const int synchronous = static_cast<int>(state.range(0));
     const auto products = chooseProducts(appPath, kLines * (kRounds + 2));
+    Trace appTrace, floorTrace;  // outlive both connections, which call them
     Counter counter(appPath, synchronous);
     Floor floor(floorPath, synchronous);
 
@@ -344,7 +367,6 @@ void runCheckouts(benchmark::State& state, const QString& appPath, const QString
         floor.write(cart, payment, kCashier);
     }
     // Both sides must run the same statements; each records its second checkout's.
-    Trace appTrace, floorTrace;
     appTrace.recordTexts = floorTrace.recordTexts = true;
     counter.trace(appTrace);
     floorTrace.install(floor.handle());
@@ -356,8 +378,8 @@ void runCheckouts(benchmark::State& state, const QString& appPath, const QString
         checkout(*counter.cubit, payment);
         floor.write(cart, payment, kCashier);
     }
-    // The state holder's follow-up reads (stock alerts) are not the checkout's.
-    finish(counter.database->run([](SQLite::Database&) {}));
+    // (The state holder's stock alerts read after a sale only through the registered
+    // service, which the bench does not register: that read is not part of the checkout.)
     if (appTrace.texts != floorTrace.texts) {
         std::fprintf(stderr, "The floor does not run the application's statements.\napplication:\n");
         for (const auto& sql : appTrace.texts) std::fprintf(stderr, "  %s\n", sql.c_str());
@@ -370,7 +392,7 @@ void runCheckouts(benchmark::State& state, const QString& appPath, const QString
     counter.trace(appTrace);
     floorTrace.install(floor.handle());
 
-    std::vector<double> appTimes, floorTimes, ratios;
+    std::vector<double> appTimes, floorTimes, ratios, appCpu, floorCpu, cpuRatios;
     int round = 2;
     for (auto _ : state) {
         const CartModel cart = fillCart(*counter.cubit, products, round);
@@ -378,15 +400,20 @@ void runCheckouts(benchmark::State& state, const QString& appPath, const QString
         QElapsedTimer timer;
         double app = 0, base = 0;
         appTrace.timing = floorTrace.timing = true;
+        double appRan = 0, floorRan = 0;
         const auto runApp = [&] {
+            const double cpu = processCpuMs();
             timer.start();
             checkout(*counter.cubit, payment);
             app = double(timer.nsecsElapsed()) / 1e6;
+            appRan = processCpuMs() - cpu;
         };
         const auto runFloor = [&] {
+            const double cpu = processCpuMs();
             timer.start();
             floor.write(cart, payment, kCashier);
             base = double(timer.nsecsElapsed()) / 1e6;
+            floorRan = processCpuMs() - cpu;
         };
         if (round % 2) {
             runApp();
@@ -401,11 +428,19 @@ void runCheckouts(benchmark::State& state, const QString& appPath, const QString
         appTimes.push_back(app);
         floorTimes.push_back(base);
         ratios.push_back(app / base);
+        appCpu.push_back(appRan);
+        floorCpu.push_back(floorRan);
+        cpuRatios.push_back(appRan / floorRan);
     }
     state.counters["app_ms"] = median(appTimes);
     state.counters["floor_ms"] = median(floorTimes);
     state.counters["ratio"] = median(ratios);
     state.counters["x_floor_medians"] = median(appTimes) / median(floorTimes);
+    // The processor time each side took, all threads (on a busy machine, time spent waiting
+    // for the processor at each hand-over to the worker and back counts in app_ms only).
+    state.counters["app_cpu_ms"] = median(appCpu);
+    state.counters["floor_cpu_ms"] = median(floorCpu);
+    state.counters["cpu_ratio"] = median(cpuRatios);
     if (gWhere) {
         finish(counter.database->run([](SQLite::Database& db) { sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr); }));
         std::printf("synchronous %d, per sale over %d rounds:\n", synchronous, round - 2);
