@@ -14,6 +14,8 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL
 endif()
 
 install(TARGETS ambrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Loaded by the program with its first sound (SoundService::deviceModulePaths).
+install(TARGETS ambrel_sound_device LIBRARY DESTINATION lib/ambrel)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ambrel)
 
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)

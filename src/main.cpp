@@ -5,6 +5,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/networking/backend_client.h"
 #include "core/startup/instance_lock.h"
+#include "core/startup/startup_marks.h"
 #include "core/storage/app_paths_service.h"
 #include "core/utils/stored_time.h"
 
@@ -39,6 +40,7 @@ QCoro::Task<> startGuarded(QStringList arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    StartupMarks::mark("main");
     takeSystemTimeZoneOnce();
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setApplicationVersion(QStringLiteral(AMBREL_VERSION));
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = CommandLine::handle(argc, argv)) return *code;
 
     QApplication app(argc, argv);
+    StartupMarks::mark("application");
     // Names the installed desktop entry, which also handles the links.
     QApplication::setDesktopFileName(QStringLiteral(AMBREL_APP_ID));
 
@@ -67,6 +70,9 @@ int main(int argc, char** argv) {
         // Without a lock file the database open reports what is wrong with the folder.
         std::fprintf(stderr, "Ambrel: instance lock unavailable: %s\n", e.what());
     }
+
+    // The window's first frame before the log, the database and the screens.
+    Startup::openWindow();
 
     try {
         DebugLogger::init();

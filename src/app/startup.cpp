@@ -10,6 +10,8 @@
 #include "core/logger/debug_logger.h"
 #include "core/networking/backend_client.h"
 #include "core/storage/storage_service.h"
+#include "core/startup/after_paint.h"
+#include "core/startup/startup_marks.h"
 #include "core/services/deep_link/deep_link_service.h"
 #include "core/theme/app_assets.h"
 #include "core/utils/link_masking.h"
@@ -23,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureInterface>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
@@ -67,6 +70,21 @@ QCoro::Task<> backUpNow(std::shared_ptr<BackupCubit> cubit) {
     if (!shown) co_return;
     if (const auto& error = cubit->state().errorMessage) AppSnackBar::showError(shown, *error, kReminderMs);
     else if (const auto& done = cubit->state().successMessage) AppSnackBar::showSuccess(shown, *done);
+}
+
+// A window that never paints (hidden, or a platform without a screen) holds the start up no
+// longer than this.
+constexpr int kFirstFrameWaitMs = 1000;
+
+// Resumes once the window's first frame has been handed to the window system.
+QCoro::Task<> firstFrame(QWidget* window) {
+    if (!window || !window->isVisible()) co_return;
+    QFutureInterface<void> painted;
+    painted.reportStarted();
+    afterNextPaint(window, [painted]() mutable { painted.reportFinished(); });
+    QTimer::singleShot(kFirstFrameWaitMs, [painted]() mutable { painted.reportFinished(); });
+    auto shown = painted.future();
+    co_await shown;
 }
 
 void prepareWindow(QMainWindow* window) {
@@ -136,7 +154,22 @@ QString failureMessage(const std::exception& error) {
                                        {QStringLiteral("path"), DebugLogger::path()}});
 }
 
+QMainWindow* openWindow() {
+    if (!g_window) {
+        g_window = new QMainWindow;
+        g_window->setAttribute(Qt::WA_DeleteOnClose);
+        g_window->setWindowTitle(QStringLiteral("Ambrel"));
+        StartupMarks::afterNextPaint(g_window, "first-frame");
+        prepareWindow(g_window);
+    }
+    return g_window;
+}
+
 QCoro::Task<> run(QStringList arguments) {
+    // The window's first frame comes before anything else; the rest of the start fills it.
+    QPointer<QMainWindow> window = openWindow();
+    auto framed = firstFrame(window);
+    co_await framed;
     co_await logLine(QStringLiteral("========== APP START =========="));
     // Operands are built before each co_await: GCC 12 mishandles temporaries and
     // conditionals inside a co_await expression.
@@ -155,15 +188,6 @@ QCoro::Task<> run(QStringList arguments) {
                                (missing.isEmpty() ? QString() : QStringLiteral("; missing: ") + missing.join(QStringLiteral(", ")));
     co_await logLine(assetsLine);
 
-    if (!g_window) {
-        g_window = new QMainWindow;
-        g_window->setAttribute(Qt::WA_DeleteOnClose);
-        g_window->setWindowTitle(QStringLiteral("Ambrel"));
-    }
-    QPointer<QMainWindow> window = g_window;
-    QTimer::singleShot(0, window, [window] {
-        if (window) prepareWindow(window);
-    });
     co_await logLine(QStringLiteral("Window initialized"));
 
     { SQLite::Database probe(":memory:"); }
@@ -171,6 +195,7 @@ QCoro::Task<> run(QStringList arguments) {
 
     co_await logLine(QStringLiteral("Service locator initialized"));
     co_await setupServiceLocator();
+    StartupMarks::mark("services");
 
     const bool isFirstRun = !serviceLocator().isRegistered<StorageService>() ||
                             !serviceLocator().get<StorageService>()->hasAnyUser();
@@ -206,6 +231,7 @@ QCoro::Task<> run(QStringList arguments) {
     if (window) {
         ScreenScale::instance().track(window);
         window->setCentralWidget(new MyApp(g_deepLinks, link, isFirstRun));
+        StartupMarks::mark("ui");
     }
     // Automatic backups run whether or not the settings page is ever opened.
     auto scheduler = serviceLocator().get<BackupScheduler>();

@@ -23,6 +23,8 @@ std::optional<QString> installedDesktopEntry();
 // Asset files the window needs that the assets folder lacks (relative paths).
 QStringList missingAssets();
 
+// Creates the application window when there is none and shows it where it was last.
+QMainWindow* openWindow();
 // The start-up sequence after the log is initialised; rethrows the first failure.
 QCoro::Task<> run(QStringList arguments);
 

@@ -9,6 +9,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
+#include "core/startup/startup_marks.h"
 #include "core/theme/app_theme.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
@@ -318,6 +319,11 @@ void DashboardScreen::render() {
     makeScrollAreaTransparent(scroll_);
     content_ = page;
     if (old) old->deleteLater();
+    if (!state.isLoading && !firstDataShown_) {
+        firstDataShown_ = true;
+        StartupMarks::mark("home-data");
+        StartupMarks::afterNextPaint(page, "home");
+    }
     // Once the new page is laid out, the reader stays where they were, down and sideways.
     restoring_ = true;
     QTimer::singleShot(0, scroll_, [this, page = QPointer<QWidget>(page)] {

@@ -70,6 +70,7 @@ private:
     QPointer<QMenu> exportMenu_;
     bool narrow_ = false;
     bool exporting_ = false;
+    bool firstDataShown_ = false;
 };
 
 }  // namespace Dashboard
