@@ -127,10 +127,13 @@ Figures startOnce(const QString& executable, const Shop& shop) {
     QElapsedTimer waited;
     waited.start();
     while (!figures.marksMs.count("home")) {
-        if (waited.elapsed() > kMarkWaitMs || child.state() != QProcess::Running)
+        if (waited.elapsed() > kMarkWaitMs || child.state() != QProcess::Running) {
+            std::string marks;
+            for (const auto& [name, ms] : figures.marksMs) marks += name + " ";
             throw std::runtime_error(executable.toStdString() + " never painted its home (exit " +
-                                     std::to_string(child.exitCode()) + "): " + pending.toStdString() +
-                                     child.readAllStandardError().toStdString());
+                                     std::to_string(child.exitCode()) + ", marks: " + marks + "): " +
+                                     pending.toStdString() + child.readAllStandardError().toStdString());
+        }
         child.waitForReadyRead(100);
         pending += child.readAllStandardError();
         qsizetype end;

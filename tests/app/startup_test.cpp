@@ -7,6 +7,7 @@
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
+#include "core/startup/after_paint.h"
 #include "core/utils/link_masking.h"
 #include "features/backup/presentation/services/backup_scheduler.h"
 #include "features/settings/data/services/default_settings.h"
@@ -25,6 +26,8 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -122,6 +125,26 @@ TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
     DebugLogger::init();
     EXPECT_TRUE(messages().isEmpty());
     delete window;
+}
+
+// The window shows at once, and its first frame is painted before the shop's file is opened.
+TEST(Startup, TheWindowPaintsItsFirstFrameBeforeTheShopOpens) {
+    QTemporaryDir base;
+    qputenv("LOCALAPPDATA", QFile::encodeName(base.path()));
+    serviceLocator().reset();
+    DebugLogger::init();
+    auto running = Startup::run({});
+    QMainWindow* window = Startup::mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    std::optional<bool> shopOpenAtFirstFrame;
+    afterNextPaint(window, [&] { shopOpenAtFirstFrame = serviceLocator().isRegistered<DatabaseService>(); });
+    TestEnv::wait(std::move(running));
+    ASSERT_TRUE(shopOpenAtFirstFrame.has_value());
+    EXPECT_FALSE(*shopOpenAtFirstFrame);
+    EXPECT_TRUE(serviceLocator().isRegistered<DatabaseService>());
+    delete Startup::mainWindow();
+    serviceLocator().reset();
 }
 
 TEST(Startup, WithoutArgumentsTheLinkIsNull) {

@@ -9,6 +9,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
+#include "core/startup/after_paint.h"
 #include "core/startup/startup_marks.h"
 #include "core/theme/app_theme.h"
 #include "core/format/currency_formatter.h"
@@ -40,6 +41,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -319,10 +322,12 @@ void DashboardScreen::render() {
     makeScrollAreaTransparent(scroll_);
     content_ = page;
     if (old) old->deleteLater();
-    if (!state.isLoading && !firstDataShown_) {
-        firstDataShown_ = true;
-        StartupMarks::mark("home-data");
-        StartupMarks::afterNextPaint(page, "home");
+    // A start's moments for startup_bench: the first data, then its first page painted.
+    if (!state.isLoading && !std::exchange(dataMarked_, true)) StartupMarks::mark("home-data");
+    if (dataMarked_ && !homeMarked_ && StartupMarks::enabled()) {
+        afterNextPaint(page, [this] {
+            if (!std::exchange(homeMarked_, true)) StartupMarks::mark("home");
+        });
     }
     // Once the new page is laid out, the reader stays where they were, down and sideways.
     restoring_ = true;

@@ -70,7 +70,8 @@ private:
     QPointer<QMenu> exportMenu_;
     bool narrow_ = false;
     bool exporting_ = false;
-    bool firstDataShown_ = false;
+    bool dataMarked_ = false;
+    bool homeMarked_ = false;
 };
 
 }  // namespace Dashboard
