@@ -14,8 +14,9 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL
 endif()
 
 install(TARGETS ambrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Loaded by the program with its first sound (SoundService::deviceModulePaths).
-install(TARGETS ambrel_sound_device LIBRARY DESTINATION lib/ambrel)
+# Loaded by the program with its first sound (SoundService::deviceModulePaths); a folder below
+# lib/ambrel, so that the package does not run ldconfig for a library nobody links.
+install(TARGETS ambrel_sound_device LIBRARY DESTINATION lib/ambrel/plugins)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ambrel)
 
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)

@@ -33,7 +33,7 @@ QString SoundService::file(Cue cue) {
 QStringList SoundService::deviceModulePaths() {
     const QString folder = QCoreApplication::applicationDirPath();
     const QString name = QStringLiteral("/ambrel_sound_device.so");
-    return {folder + name, QFileInfo(folder + QStringLiteral("/../lib/ambrel") + name).absoluteFilePath()};
+    return {folder + name, QFileInfo(folder + QStringLiteral("/../lib/ambrel/plugins") + name).absoluteFilePath()};
 }
 
 void SoundService::play(Cue cue) {

@@ -18,7 +18,7 @@ public:
     // The cue's file under the assets.
     static QString file(Cue cue);
     // Where the audio module is looked for: beside the program (a build tree), then in
-    // ../lib/ambrel (installed).
+    // ../lib/ambrel/plugins (installed).
     static QStringList deviceModulePaths();
 
     // Nothing while the sound setting is off. Never blocks: the sound plays on.
