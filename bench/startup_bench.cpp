@@ -8,7 +8,7 @@
 //  - peak: the process's peak resident memory half a second after the home.
 // Shops: "empty" (a data folder after its first start) and "demo" (the demo shop, 100,000
 // products and two years of trading; AMBREL_STARTUP_DB names one, else it is written in the
-// temporary folder). "cold" drops the programs' and libraries' pages (and the shop file's)
+// temporary folder; AMBREL_BENCH_DATA as for the other benches), copied. "cold" drops the programs' and libraries' pages (and the shop file's)
 // from the page cache before each start, for both; pages that another running process maps
 // stay. AMBREL_STARTUP_APP names the program to start in place of the build's. Needs a display: run it under xvfb-run when there is none.
 #include "bench_floor.h"
@@ -161,16 +161,24 @@ std::unique_ptr<Shop> makeShop(bool demo, const QString& app) {
         const QString folder = shop->folder.filePath(QStringLiteral("Ambrel/Database"));
         QDir().mkpath(folder);
         const QString target = QDir(folder).filePath(QStringLiteral("inventory.db"));
-        // A second name for the same file (the program refuses a symbolic link); a copy
-        // where the folders lie on different file systems.
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 &&
-            !QFile::copy(source, target))
-            throw std::runtime_error("could not place the demo shop in " + folder.toStdString());
+        // A copy: a start may write to its shop, and the demo shop may be shared.
+        QProcess copy;
+        copy.start(QStringLiteral("cp"), {QStringLiteral("--reflink=auto"), source, target});
+        if (!copy.waitForFinished(-1) || copy.exitCode() != 0)
+            throw std::runtime_error("could not copy the demo shop to " + folder.toStdString());
         shop->coldFiles << target;
     }
     // The first start creates what a start finds afterwards (the file, the folders).
     startOnce(app, *shop);
     return shop;
+}
+
+// One of each, for the warm and the cold starts.
+Shop& shopFor(bool demo, const QString& app) {
+    static std::map<bool, std::unique_ptr<Shop>> shops;
+    std::unique_ptr<Shop>& shop = shops[demo];
+    if (!shop) shop = makeShop(demo, app);
+    return *shop;
 }
 
 void BM_Start(benchmark::State& state) {
@@ -182,9 +190,9 @@ void BM_Start(benchmark::State& state) {
     const QString floorProgram = program("bare_window");
     for (const QString& needed : {app, floorProgram})
         if (!QFileInfo(needed).isExecutable()) throw std::runtime_error("missing " + needed.toStdString());
-    const std::unique_ptr<Shop> shop = makeShop(demo, app);
+    const Shop& shop = shopFor(demo, app);
     const Shop floorShop;
-    QStringList appFiles = filesOf(app) + shop->coldFiles;
+    QStringList appFiles = filesOf(app) + shop.coldFiles;
     const QString soundModule = QFileInfo(app).dir().filePath(QStringLiteral("ambrel_sound_device.so"));
     if (QFileInfo::exists(soundModule)) appFiles += filesOf(soundModule);
     const QStringList floorFiles = filesOf(floorProgram);
@@ -196,7 +204,7 @@ void BM_Start(benchmark::State& state) {
         Figures a, f;
         auto runApp = [&] {
             if (cold) dropFromPageCache(appFiles);
-            a = startOnce(app, *shop);
+            a = startOnce(app, shop);
         };
         auto runFloor = [&] {
             if (cold) dropFromPageCache(floorFiles);
