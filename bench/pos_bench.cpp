@@ -9,16 +9,16 @@
 // of the demo file made at the start of each entry, so both files grow alike; they take
 // turns, each going first every other round. app_cpu_ms and floor_cpu_ms are the processor
 // time each took (all threads): on a busy machine the application's side also waits for the
-// processor at its hand-over to the database's worker and back, which app_ms holds. Before the timed rounds, one checkout each way
-// runs with every statement traced, and the run stops unless both ran the same statements
-// in the same order.
+// processor at its hand-over to the database's worker and back, which app_ms holds. Before
+// the timed rounds, one checkout each way is recorded (BenchFloor::Recording), and the run
+// stops unless both ran the same statements with the same values, prepared alike.
 //   checkout/synchronous:2   the application's settings (a synced commit)
 //   checkout/synchronous:0   both without syncing, which leaves what the processor does
 // With --where, the time spent inside each statement (its triggers included) is summed for
 // both sides and printed after each entry.
 //   AMBREL_POS_BENCH_DB  the demo file (default: one written to the temporary folder); each
 //                        entry needs room for two copies of it there
-// Pin the run to one processor, as the README says: taskset -c 4 build/bench/bench/pos_bench
+// The run pins itself to one processor (AMBREL_BENCH_CPU names which), app and floor alike.
 #include "bench_floor.h"
 
 #include "core/database/database_service.h"
@@ -70,22 +70,16 @@ QString sourceFile() {
 
 // ---- what each side ran ----------------------------------------------------------------------
 
-// The statements a connection ran (triggers' own steps left out), and with --where the time
-// each spent, its triggers included.
+// With --where, the time each statement of a connection spent, its triggers included.
 struct Trace {
-    bool recordTexts = false;
     std::atomic<bool> timing = false;  // profiles only the checkouts, not the cart's filling
-    std::vector<std::string> texts;
     std::map<std::string, std::pair<double, int>> spent;  // SQL -> (ms, runs)
 
     static int callback(unsigned type, void* self, void* p, void* x) {
         auto* trace = static_cast<Trace*>(self);
         auto* statement = static_cast<sqlite3_stmt*>(p);
         const char* sql = sqlite3_sql(statement);
-        if (type == SQLITE_TRACE_STMT) {
-            const char* text = static_cast<const char*>(x);
-            if (trace->recordTexts && std::strncmp(text, "--", 2) != 0) trace->texts.emplace_back(sql ? sql : "");
-        } else if (type == SQLITE_TRACE_PROFILE && trace->timing) {
+        if (type == SQLITE_TRACE_PROFILE && trace->timing) {
             auto& [ms, runs] = trace->spent[sql ? sql : ""];
             ms += static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6;
             ++runs;
@@ -93,7 +87,7 @@ struct Trace {
         return 0;
     }
     void install(sqlite3* db) {
-        const unsigned mask = (recordTexts ? SQLITE_TRACE_STMT : 0u) | (gWhere ? SQLITE_TRACE_PROFILE : 0u);
+        const unsigned mask = gWhere ? SQLITE_TRACE_PROFILE : 0u;
         sqlite3_trace_v2(db, mask, mask ? &Trace::callback : nullptr, this);
     }
     void print(const char* side, int sales) const {
@@ -109,7 +103,7 @@ struct Trace {
 // ---- the floor -------------------------------------------------------------------------------
 
 // The sale writer's statements, as the application's connection runs them (checked against
-// a trace of that connection before the timed rounds).
+// a recording of that connection before the timed rounds).
 const char* const kInsertSale =
     "INSERT INTO sales (id, total_items, total_quantity, subtotal, discount_amount, tax_enabled, tax_percentage, "
     "tax_amount, total_amount, note, created_at, updated_at, payment_method, cashier_name) "
@@ -314,6 +308,42 @@ double processCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// Empty when the application's connection (the first in the script) and the floor's (the
+// second) ran the same steps: texts, bound values, rows, and cached or prepared anew. The one
+// value each side draws anew, the payment part's id, has to be a text of the same length.
+QString compareSides(const BenchFloor::Script& script) {
+    BenchFloor::Script sides[2];
+    for (const BenchFloor::Step& step : script)
+        if (step.connection < 2) sides[step.connection].push_back(step);
+    const BenchFloor::Script& app = sides[0];
+    const BenchFloor::Script& floor = sides[1];
+    if (app.size() != floor.size() || app.empty())
+        return QStringLiteral("%1 statements beside %2\napplication:\n%3floor:\n%4")
+            .arg(app.size())
+            .arg(floor.size())
+            .arg(BenchFloor::describe(app), BenchFloor::describe(floor));
+    for (std::size_t i = 0; i < app.size(); ++i) {
+        const BenchFloor::Step& a = app[i];
+        const BenchFloor::Step& f = floor[i];
+        const QString where = QStringLiteral("step %1, %2").arg(i).arg(QString::fromUtf8(a.sql));
+        if (a.sql != f.sql) return where + QStringLiteral(" beside ") + QString::fromUtf8(f.sql);
+        if (a.cached != f.cached) return where + QStringLiteral(": cached on one side only");
+        if (a.rows != f.rows || a.done != f.done) return where + QStringLiteral(": stepped otherwise");
+        if (a.values.size() != f.values.size()) return where + QStringLiteral(": another number of values");
+        const bool paymentId = a.sql == kInsertSalePayment;
+        for (std::size_t v = 0; v < a.values.size(); ++v) {
+            const BenchFloor::Step::Value& x = a.values[v];
+            const BenchFloor::Step::Value& y = f.values[v];
+            const bool drawn = paymentId && x.index == 1;
+            const bool same = x.index == y.index && x.type == y.type && x.integer == y.integer &&
+                              (x.real == y.real || (std::isnan(x.real) && std::isnan(y.real))) &&
+                              (drawn ? x.bytes.size() == y.bytes.size() : x.bytes == y.bytes);
+            if (!same) return where + QStringLiteral(": value %1 differs").arg(x.index);
+        }
+    }
+    return {};
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -366,29 +396,23 @@ void runCheckouts(benchmark::State& state, const QString& appPath, const QString
         checkout(*counter.cubit, payment);
         floor.write(cart, payment, kCashier);
     }
-    // Both sides must run the same statements; each records its second checkout's.
-    appTrace.recordTexts = floorTrace.recordTexts = true;
-    counter.trace(appTrace);
-    floorTrace.install(floor.handle());
+    // Both sides must run the same statements with the same values, each taken prepared or
+    // prepared anew alike: a recording of the second checkout each way shows what they ran.
     {
         const CartModel cart = fillCart(*counter.cubit, products, 1);
         const SalePayment payment = cashPayment(cart);
-        // Only the checkout's own statements: filling the cart read the settings.
-        finish(counter.database->run([&appTrace](SQLite::Database&) { appTrace.texts.clear(); }));
+        BenchFloor::Recording recording;
         checkout(*counter.cubit, payment);
         floor.write(cart, payment, kCashier);
+        const QString difference = compareSides(recording.stop());
+        if (!difference.isEmpty()) {
+            std::fprintf(stderr, "The floor does not run what the application ran: %s\n", qPrintable(difference));
+            state.SkipWithError("the floor differs from the application");
+            return;
+        }
     }
     // (The state holder's stock alerts read after a sale only through the registered
     // service, which the bench does not register: that read is not part of the checkout.)
-    if (appTrace.texts != floorTrace.texts) {
-        std::fprintf(stderr, "The floor does not run the application's statements.\napplication:\n");
-        for (const auto& sql : appTrace.texts) std::fprintf(stderr, "  %s\n", sql.c_str());
-        std::fprintf(stderr, "floor:\n");
-        for (const auto& sql : floorTrace.texts) std::fprintf(stderr, "  %s\n", sql.c_str());
-        state.SkipWithError("the floor differs from the application");
-        return;
-    }
-    appTrace.recordTexts = floorTrace.recordTexts = false;
     counter.trace(appTrace);
     floorTrace.install(floor.handle());
 
@@ -471,6 +495,7 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Initialize(&argc, argv);
+    BenchFloor::pinToOneProcessor();
     sourceFile();
     benchmark::RunSpecifiedBenchmarks();
     std::printf("peak memory of this process: %.1f MiB\n", BenchFloor::ownPeakMiB());
