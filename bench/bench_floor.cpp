@@ -418,7 +418,16 @@ void showIfAsked(const std::string& name, const Script& script) {
 
 // ---- the replay ---------------------------------------------------------------------------------
 
-Replay::Replay(const QString& path) : path_(QFile::encodeName(path)) {}
+Replay::Replay(const QString& path, Script opening) : path_(QFile::encodeName(path)), opening_(std::move(opening)) {}
+
+Script openingScript(const QString& path) {
+    Recording recording;
+    DatabaseService service;
+    QCoro::waitFor(service.openFile(path));
+    Script opening = recording.stop();
+    QCoro::waitFor(service.close());
+    return opening;
+}
 
 Replay::~Replay() {
     for (const auto& [key, statement] : cache_) sqlite3_finalize(statement);
@@ -435,6 +444,9 @@ sqlite3* Replay::connection(int index) {
         }
         sqlite3_busy_timeout(db, DatabaseService::kBusyTimeoutMs);
         connections_.push_back(db);
+        double sink = 0;
+        for (const Step& step : opening_) runOn(db, static_cast<int>(connections_.size()) - 1, step, sink);
+        benchmark::DoNotOptimize(sink);
     }
     return connections_[static_cast<std::size_t>(index)];
 }
@@ -445,9 +457,13 @@ void Replay::open(const Script& script) {
 
 void Replay::run(const Script& script) {
     double sink = 0;
-    for (const Step& step : script) {
-        sqlite3* db = connection(step.connection);
-        const auto key = std::make_pair(step.connection, step.sql);
+    for (const Step& step : script) runOn(connection(step.connection), step.connection, step, sink);
+    benchmark::DoNotOptimize(sink);
+}
+
+void Replay::runOn(sqlite3* db, int index, const Step& step, double& sink) {
+    {
+        const auto key = std::make_pair(index, step.sql);
         sqlite3_stmt* statement = nullptr;
         bool own = true;
         const auto prepare = [&] {
@@ -469,7 +485,7 @@ void Replay::run(const Script& script) {
                 own = false;
             }
         }
-        if (!statement) continue;  // only a comment or white space
+        if (!statement) return;  // only a comment or white space
         for (const Step::Value& v : step.values) {
             switch (v.type) {
                 case SQLITE_INTEGER: sqlite3_bind_int64(statement, v.index, v.integer); break;
@@ -515,7 +531,6 @@ void Replay::run(const Script& script) {
             sqlite3_reset(statement);
         }
     }
-    benchmark::DoNotOptimize(sink);
 }
 
 // ---- fair conditions --------------------------------------------------------------------------------

@@ -99,7 +99,9 @@ void showIfAsked(const std::string& name, const Script& script);
 // application prepared anew is prepared anew here too.
 class Replay {
 public:
-    explicit Replay(const QString& path);
+    // opening: what each of its connections runs first, as the application's connection ran
+    // it when it opened the file (openingScript()); a first visit's script holds it already.
+    explicit Replay(const QString& path, Script opening = {});
     ~Replay();
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;
@@ -109,10 +111,17 @@ public:
 
 private:
     sqlite3* connection(int index);
+    void runOn(sqlite3* db, int index, const Step& step, double& sink);
     QByteArray path_;
+    Script opening_;
     std::vector<sqlite3*> connections_;
     std::map<std::pair<int, QByteArray>, sqlite3_stmt*> cache_;
 };
+
+// What the application's connection runs when it opens the file (its pragmas, the schema
+// version, the kept totals' check): recorded from an open of the file through
+// DatabaseService, so a warm floor's connection has the application's settings.
+Script openingScript(const QString& path);
 
 // ---- fair conditions -----------------------------------------------------------------------------
 

@@ -131,7 +131,7 @@ Shop& shop() {
     if (!g_shop) {
         g_shop = new Shop;
         QCoro::waitFor(g_shop->service->openFile(databasePath()));
-        g_shop->floor = std::make_unique<BenchFloor::Replay>(databasePath());
+        g_shop->floor = std::make_unique<BenchFloor::Replay>(databasePath(), BenchFloor::openingScript(databasePath()));
     }
     return *g_shop;
 }

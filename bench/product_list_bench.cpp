@@ -123,7 +123,7 @@ void BM_ProductListLoad(benchmark::State& state) {
         }
         script = recording.script();
     }
-    BenchFloor::Replay floor(databaseWith(products));
+    BenchFloor::Replay floor(databaseWith(products), BenchFloor::openingScript(databaseWith(products)));
     floor.run(script);  // its statements prepared and its pages read, as the application's are
     std::vector<double> loads, floors;
     int round = 0;

@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
         firstLoads();
         run().service = std::make_shared<DatabaseService>();
         QCoro::waitFor(run().service->openFile(run().path));
-        run().floor = std::make_unique<BenchFloor::Replay>(run().path);
+        run().floor = std::make_unique<BenchFloor::Replay>(run().path, BenchFloor::openingScript(run().path));
         registerAll();
         benchmark::RunSpecifiedBenchmarks();
         printRatios();

@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
         run().service = std::make_shared<DatabaseService>();
         QCoro::waitFor(run().service->openFile(run().path));
         run().datasource = std::make_shared<SaleHistoryDatasource>(run().service);
-        run().floor = std::make_unique<BenchFloor::Replay>(run().path);
+        run().floor = std::make_unique<BenchFloor::Replay>(run().path, BenchFloor::openingScript(run().path));
         registerAll();
         benchmark::RunSpecifiedBenchmarks();
         printTable();
