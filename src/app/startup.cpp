@@ -38,15 +38,6 @@ namespace {
 QPointer<QMainWindow> g_window;
 QPointer<DeepLinkService> g_deepLinks;
 
-// Start-up lines are awaited so a failed start can be traced line by line.
-QCoro::Task<> logLine(const QString& line) {
-    try {
-        co_await DebugLogger::log(line);
-    } catch (const std::exception&) {
-        // the line is lost; start-up goes on
-    }
-}
-
 // The kept totals' figures are compared with the rows once the first page has read its own.
 constexpr int kKeptTotalsAfterStartMs = 5000;
 // The whole history is compared when nobody has touched the program for this long.
@@ -170,30 +161,30 @@ QCoro::Task<> run(QStringList arguments) {
     QPointer<QMainWindow> window = openWindow();
     auto framed = firstFrame(window);
     co_await framed;
-    co_await logLine(QStringLiteral("========== APP START =========="));
+    co_await DebugLogger::logAwaited(QStringLiteral("========== APP START =========="));
     // Operands are built before each co_await: GCC 12 mishandles temporaries and
     // conditionals inside a co_await expression.
     const QString argsLine = QStringLiteral("Args: ") + describeArguments(arguments);
-    co_await logLine(argsLine);
+    co_await DebugLogger::logAwaited(argsLine);
     const std::optional<QUrl> link = startupLink(arguments);
     const QString uriLine = QStringLiteral("StartupUri: ") +
                             (link ? maskLink(link->toString(QUrl::FullyEncoded)) : QStringLiteral("null"));
-    co_await logLine(uriLine);
+    co_await DebugLogger::logAwaited(uriLine);
 
     Localization::instance().init();
-    co_await logLine(QStringLiteral("Localization initialized"));
+    co_await DebugLogger::logAwaited(QStringLiteral("Localization initialized"));
     // A broken installation shows keys instead of texts and blank icons: the log says why.
     const QStringList missing = missingAssets();
     const QString assetsLine = QStringLiteral("Assets: ") + AppAssets::root() +
                                (missing.isEmpty() ? QString() : QStringLiteral("; missing: ") + missing.join(QStringLiteral(", ")));
-    co_await logLine(assetsLine);
+    co_await DebugLogger::logAwaited(assetsLine);
 
-    co_await logLine(QStringLiteral("Window initialized"));
+    co_await DebugLogger::logAwaited(QStringLiteral("Window initialized"));
 
     { SQLite::Database probe(":memory:"); }
-    co_await logLine(QStringLiteral("SQLite initialized"));
+    co_await DebugLogger::logAwaited(QStringLiteral("SQLite initialized"));
 
-    co_await logLine(QStringLiteral("Service locator initialized"));
+    co_await DebugLogger::logAwaited(QStringLiteral("Service locator initialized"));
     co_await setupServiceLocator();
     StartupMarks::mark("services");
 
@@ -201,7 +192,7 @@ QCoro::Task<> run(QStringList arguments) {
                             !serviceLocator().get<StorageService>()->hasAnyUser();
 
     BackendClient::initialize();
-    co_await logLine(QStringLiteral("Supabase initialized"));
+    co_await DebugLogger::logAwaited(QStringLiteral("Supabase initialized"));
 
     delete g_deepLinks;
     g_deepLinks = new DeepLinkService(link, QCoreApplication::instance());
@@ -217,7 +208,7 @@ QCoro::Task<> run(QStringList arguments) {
             registration = QStringLiteral("Protocol registration failed: ") + QString::fromUtf8(e.what());
         }
     }
-    co_await logLine(registration);
+    co_await DebugLogger::logAwaited(registration);
     co_await g_deepLinks->init();
     QObject::connect(g_deepLinks, &DeepLinkService::activationRequested, window, [window] {
         if (!window) return;
@@ -225,9 +216,9 @@ QCoro::Task<> run(QStringList arguments) {
         window->raise();
         window->activateWindow();
     });
-    co_await logLine(QStringLiteral("DeepLinkService initialized"));
+    co_await DebugLogger::logAwaited(QStringLiteral("DeepLinkService initialized"));
 
-    co_await logLine(QStringLiteral("Starting UI"));
+    co_await DebugLogger::logAwaited(QStringLiteral("Starting UI"));
     if (window) {
         ScreenScale::instance().track(window);
         window->setCentralWidget(new MyApp(g_deepLinks, link, isFirstRun));
@@ -244,7 +235,7 @@ QCoro::Task<> run(QStringList arguments) {
     });
     scheduler->start();
     if (window) watchKeptTotals(window);
-    co_await logLine(QStringLiteral("runApp returned"));
+    co_await DebugLogger::logAwaited(QStringLiteral("runApp returned"));
 }
 
 }  // namespace Startup

@@ -4,6 +4,7 @@
 #include "core/widgets/responsive.h"
 #include "core/widgets/screen_scale.h"
 #include "core/widgets/decorated_box.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,10 +19,7 @@ namespace {
 // A vertical scroll view whose content is centred when it is smaller than the view. The
 // padding is worked out again whenever the screen scale changes.
 QScrollArea* centredScroll(QWidget* owner, QWidget* content, const std::function<QMargins()>& padding, int maxWidth) {
-    auto* scroll = new QScrollArea(owner);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeScrollArea(Qt::Vertical, owner);
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(padding());

@@ -7,6 +7,7 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/wrap_layout.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -196,10 +197,7 @@ DetailShellColumn::DetailShellColumn(bool roundedCorners, const DetailContent& c
     column->addWidget(new Divider(&AppThemeColors::outlineVariant, this));
 
     // body
-    body_ = new QScrollArea(this);
-    body_->setFrameShape(QFrame::NoFrame);
-    body_->setWidgetResizable(true);
-    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body_ = makeScrollArea(Qt::Vertical, this);
     body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* sections = new QWidget;
     auto* sectionColumn = new QVBoxLayout(sections);

@@ -1,7 +1,7 @@
 #include "core/database/kept_totals.h"
 
 #include "core/database/schema.h"
-#include "core/database/schema_upgrade.h"
+#include "core/logger/debug_logger.h"
 
 #include <QCryptographicHash>
 
@@ -197,21 +197,21 @@ bool ensure(SQLite::Database& db) {
         const Objects stored = keptObjects(db);
         const Differences found = compare(storedVersion(db), stored);
         const Filled filled = rebuild(db, stored);
-        SchemaUpgrade::logAndWait(QStringLiteral("DatabaseService: kept totals rebuilt at version %1 (%2)")
+        DebugLogger::logAndWait(QStringLiteral("DatabaseService: kept totals rebuilt at version %1 (%2)")
                                       .arg(kVersion)
                                       .arg(found.describe()));
         if (filled.products > 0)
-            SchemaUpgrade::logAndWait(
+            DebugLogger::logAndWait(
                 QStringLiteral("DatabaseService: product sale totals filled for %1 products").arg(filled.products));
         if (filled.salesDays > 0)
-            SchemaUpgrade::logAndWait(
+            DebugLogger::logAndWait(
                 QStringLiteral("DatabaseService: sales day totals filled with %1 rows").arg(filled.salesDays));
         if (filled.receiptDays > 0)
-            SchemaUpgrade::logAndWait(
+            DebugLogger::logAndWait(
                 QStringLiteral("DatabaseService: stock day totals filled with %1 receipt days").arg(filled.receiptDays));
         return true;
     } catch (const std::exception& e) {
-        SchemaUpgrade::logAndWait(QStringLiteral("DatabaseService: kept totals not rebuilt, the reports read the rows "
+        DebugLogger::logAndWait(QStringLiteral("DatabaseService: kept totals not rebuilt, the reports read the rows "
                                                  "until a later open: ") +
                                   QString::fromUtf8(e.what()));
         return false;

@@ -22,20 +22,12 @@ QStringList columnNames(SQLite::Database& db, const std::string& table) {
 
 namespace SchemaUpgrade {
 
-void logAndWait(const QString& line) {
-    try {
-        DebugLogger::log(line).waitForFinished();
-    } catch (const std::exception&) {
-        // a lost log line never stops an upgrade
-    }
-}
-
 bool columnExists(SQLite::Database& db, const std::string& table, const std::string& column) {
     return columnNames(db, table).contains(QString::fromStdString(column));
 }
 
 void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
-    logAndWait(QStringLiteral("DatabaseService._onUpgrade: oldVersion=%1, newVersion=%2")
+    DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: oldVersion=%1, newVersion=%2")
                    .arg(oldVersion)
                    .arg(newVersion));
 
@@ -46,15 +38,15 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
     if (oldVersion < 3) {
         if (!columnExists(db, "characteristics", "unit")) {
             db.exec("ALTER TABLE \"characteristics\" ADD COLUMN \"unit\" TEXT");
-            logAndWait(QStringLiteral("DatabaseService._onUpgrade: added legacy \"unit\" column"));
+            DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added legacy \"unit\" column"));
         }
     }
     if (oldVersion < 4) {
         if (columnExists(db, "characteristics", "unit_id")) {
-            logAndWait(QStringLiteral("DatabaseService._onUpgrade: unit_id already present, skipping"));
+            DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: unit_id already present, skipping"));
         } else {
             db.exec("ALTER TABLE \"characteristics\" ADD COLUMN \"unit_id\" INTEGER REFERENCES \"units\"(\"id\") ON DELETE SET NULL");
-            logAndWait(QStringLiteral("DatabaseService._onUpgrade: added missing unit_id column to characteristics"));
+            DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added missing unit_id column to characteristics"));
         }
     }
     if (oldVersion < 5) {
@@ -62,11 +54,11 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
             const QString name = QString::fromLatin1(column);
             if (columnExists(db, "category_characteristics", column)) {
                 if (name != QLatin1String("is_required"))
-                    logAndWait(QStringLiteral("DatabaseService._onUpgrade: %1 already present, skipping").arg(name));
+                    DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: %1 already present, skipping").arg(name));
             } else {
                 db.exec("ALTER TABLE \"category_characteristics\" ADD COLUMN \"" + std::string(column) +
                         "\" INTEGER NOT NULL DEFAULT 0");
-                logAndWait(QStringLiteral("DatabaseService._onUpgrade: added missing %1 column to category_characteristics")
+                DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added missing %1 column to category_characteristics")
                                .arg(name));
             }
         }
@@ -74,15 +66,15 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
     if (oldVersion < 6) {
         db.exec("CREATE INDEX IF NOT EXISTS idx_cat_char_characteristic_id ON category_characteristics(characteristic_id)");
         db.exec("CREATE INDEX IF NOT EXISTS idx_pcv_characteristic_id ON product_characteristic_values(characteristic_id)");
-        logAndWait(QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
+        DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
     }
     if (oldVersion < 7) {
         for (const char* statement : Schema::salePayments()) db.exec(statement);
-        logAndWait(QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
+        DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
     }
     if (oldVersion < 8) {
         for (const char* statement : Schema::saleRefunds()) db.exec(statement);
-        logAndWait(QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
+        DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
     }
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);

@@ -4,7 +4,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
-#include "core/widgets/material_icon_view.h"
+#include "core/widgets/icon_badge.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,23 +16,25 @@ QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border, const QColor& hover) {
-    return QStringLiteral(
-               "QPushButton { background-color: %1; color: %2; border: %3; border-radius: 8px; min-height: %4px;"
-               " padding: 0px 16px; font-size: 14px; font-weight: 600; }"
-               "QPushButton:hover { background-color: %5; }"
-               "QPushButton:focus { background-color: %5; }")
-        .arg(rgba(fill), rgba(text),
-             border.isValid() ? QStringLiteral("1px solid %1").arg(rgba(border)) : QStringLiteral("none"),
-             QString::number(border.isValid() ? 42 : 44), rgba(hover));
-}
-
 QColor withOpacityOf(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(opacity));
     return color;
 }
 
 }  // namespace
+
+QString AppConfirmDialog::buttonSheet(const QColor& fill, const QColor& text, const QColor& border,
+                                      const QColor& hover) {
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: %2; border: %3; border-radius: 8px; min-height: %4px;"
+               " padding: 0px 16px; font-size: 14px; font-weight: 600; }"
+               "QPushButton:hover { background-color: %5; }"
+               "QPushButton:focus { background-color: %5; }"
+               "QPushButton:disabled { background-color: rgba(0, 0, 0, 0.12); color: rgba(0, 0, 0, 0.38); }")
+        .arg(rgba(fill), rgba(text),
+             border.isValid() ? QStringLiteral("1px solid %1").arg(rgba(border)) : QStringLiteral("none"),
+             QString::number(border.isValid() ? 42 : 44), rgba(hover));
+}
 
 AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog(parent), options_(std::move(options)) {
     setInsets(QMargins(40, 120, 40, 120));
@@ -51,17 +53,8 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog
 
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    auto* badge = new DecoratedBox([color = options_.iconBackgroundColor](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = color;
-        d.radii = CornerRadii::all(8);
-        return d;
-    });
-    badge->setFixedSize(36, 36);
-    auto* badgeLayout = new QHBoxLayout(badge);
-    badgeLayout->setContentsMargins(9, 9, 9, 9);
-    badgeLayout->addWidget(new MaterialIconView(options_.icon, 18, options_.iconColor, badge));
-    head->addWidget(badge, 0, Qt::AlignVCenter);
+    head->addWidget(makeIconBadge(options_.icon, options_.iconBackgroundColor, ThemeColor(options_.iconColor), 36, 18, 8),
+                    0, Qt::AlignVCenter);
     title_ = new AppLabel(options_.title, AppTextStyles::title(), card());
     if (themed)
         title_->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));

@@ -28,6 +28,10 @@ public:
 
     explicit AppConfirmDialog(Options options, QWidget* parent = nullptr);
 
+    // A confirmation's button: the fill, text and hover colours, an outline when border is
+    // valid; dimmed while disabled. For dialogs built like this one.
+    static QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border, const QColor& hover);
+
     QPushButton* confirmButton() const { return confirm_; }
     QPushButton* cancelButton() const { return cancel_; }
     AppLabel* titleLabel() const { return title_; }

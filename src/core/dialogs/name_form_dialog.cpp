@@ -51,8 +51,7 @@ void NameFormDialog::setFields(QList<CustomTextField*> fields) {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    auto* cancel = new SecondaryButton(trKey("common.cancel"), [this] { reject(); }, QString(), card());
-    cancel->setMinimumWidth(110);
+    auto* cancel = SecondaryButton::cancel([this] { reject(); }, card());
     buttons->addWidget(cancel);
     submit_ = new PrimaryButton(trKey(texts_.submit), [this] { submit(); }, QStringLiteral("add"), card());
     buttons->addWidget(submit_);

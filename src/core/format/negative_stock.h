@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/api_error_model.h"
+#include "core/utils/api_result.h"
 
 #include <QString>
 
@@ -34,5 +35,19 @@ ApiErrorModel failureOf(const Refused& refused);
 // What the user reads for a failure: a refusal in the current language, anything else
 // as its own text.
 QString userMessage(const ApiErrorModel& error);
+
+// Runs a write that may change stock: true once it returns, a refusal as failureOf, any
+// other error as its text.
+template <typename Write>
+ApiResult<bool> attempt(Write&& write) {
+    try {
+        write();
+        return Success<bool>{true};
+    } catch (const Refused& refused) {
+        return Failure{failureOf(refused)};
+    } catch (const std::exception& e) {
+        return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
+    }
+}
 
 }  // namespace NegativeStock

@@ -1,5 +1,7 @@
 #include "core/logger/debug_logger.h"
 
+#include <QCoro/QCoroFuture>
+
 #include "core/utils/background.h"
 #include "core/utils/stored_time.h"
 
@@ -79,6 +81,21 @@ void DebugLogger::init() {
                                  f.errorString().toStdString());
     f.close();
     makePrivate(file);
+}
+
+void DebugLogger::logAndWait(const QString& message) {
+    try {
+        log(message).waitForFinished();
+    } catch (const std::exception&) {
+    }
+}
+
+QCoro::Task<> DebugLogger::logAwaited(QString message) {
+    try {
+        auto written = log(message);
+        co_await written;
+    } catch (const std::exception&) {
+    }
 }
 
 QFuture<void> DebugLogger::log(const QString& message) {

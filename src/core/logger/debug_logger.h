@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QString>
 
@@ -14,6 +15,11 @@ public:
     // Answers at once; the future finishes when the line is in the file, or carries the
     // append's error. A failed append never stops the lines behind it.
     static QFuture<void> log(const QString& message);
+    // Writes the line and waits for it, so the log shows how far a step got; a lost line is
+    // ignored and never stops the step.
+    static void logAndWait(const QString& message);
+    // The same, awaited without blocking the caller's thread.
+    static QCoro::Task<> logAwaited(QString message);
 
     // "[2026-12-14 13:40:15.123] message\n" (microseconds only when not zero).
     static QString formatLine(const QString& message);

@@ -1,9 +1,9 @@
 #include "core/state/admin_session_unlock_notifier.h"
 
 #include "core/state/effective_settings.h"
+#include "core/utils/user_idle.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,17 +69,6 @@ void AdminSessionUnlockNotifier::onTimer() {
 }
 
 bool AdminSessionUnlockNotifier::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-        sinceInput_.restart();
-        break;
-    default:
-        break;
-    }
+    if (isUserInput(event)) sinceInput_.restart();
     return QObject::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QVariant>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -36,4 +37,15 @@ void AppMotion::start(QAbstractAnimation* animation, QAbstractAnimation::Deletio
     // Reaching the end while running stops it, which sends finished and honours the policy.
     animation->start(policy);
     if (animation->state() == QAbstractAnimation::Running) animation->setCurrentTime(animation->totalDuration());
+}
+
+QVariantAnimation* AppMotion::progress(QObject* parent, int ms, std::function<void(qreal)> onTick, int loops) {
+    auto* animation = new QVariantAnimation(parent);
+    animation->setDuration(ms);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setLoopCount(loops);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, parent,
+                     [onTick = std::move(onTick)](const QVariant& value) { onTick(value.toReal()); });
+    return animation;
 }

@@ -3,6 +3,20 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+bool isUserInput(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+            return true;
+        default:
+            return false;
+    }
+}
+
 UserIdle::UserIdle(std::chrono::milliseconds after, QObject* parent) : QObject(parent) {
     timer_.setSingleShot(true);
     timer_.setInterval(after);
@@ -16,16 +30,6 @@ UserIdle::~UserIdle() {
 }
 
 bool UserIdle::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-            timer_.start();
-            break;
-        default:
-            break;
-    }
+    if (isUserInput(event)) timer_.start();
     return QObject::eventFilter(watched, event);
 }

@@ -13,35 +13,16 @@ constexpr qreal kPi = 3.14159265358979323846;
 qreal easeInOut(qreal x) { return 0.5 - 0.5 * std::cos(kPi * x); }
 }  // namespace
 
-AppAnimation::AppAnimation(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
+AppAnimation::AppAnimation(Kind kind, QWidget* parent) : LoopingWidget(parent), kind_(kind) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    timer_.setInterval(16);
-    connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    clock_.start();
-    // With animations off it stays a still picture.
-    AppTheme::onChange(this, [this] {
-        if (!AppTheme::motion()) timer_.stop();
-        else if (isVisible()) timer_.start();
-        update();
-    });
 }
 
 QSize AppAnimation::sizeHint() const { return kind_ == Kind::notFound ? QSize(220, 180) : QSize(120, 60); }
 
-void AppAnimation::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (AppTheme::motion()) timer_.start();
-}
-
-void AppAnimation::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    timer_.stop();
-}
-
 void AppAnimation::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintFrame(painter, rect(), (AppTheme::motion() ? clock_.elapsed() / 1000.0 : 0.6));
+    paintFrame(painter, rect(), seconds(0.6));
 }
 
 void AppAnimation::paintFrame(QPainter& painter, const QRectF& rect, qreal t) const {

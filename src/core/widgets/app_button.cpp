@@ -1,5 +1,6 @@
 #include "core/widgets/app_button.h"
 
+#include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -221,4 +222,10 @@ void AppButton::paintEvent(QPaintEvent*) {
     painter.drawText(QStyle::visualRect(layoutDirection(), rect(), textLogical),
                      QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
                      shown);
+}
+
+SecondaryButton* SecondaryButton::cancel(std::function<void()> onPressed, QWidget* parent) {
+    auto* button = new SecondaryButton(trKey("common.cancel"), std::move(onPressed), QString(), parent);
+    button->setMinimumWidth(110);
+    return button;
 }

@@ -65,4 +65,7 @@ public:
     explicit SecondaryButton(const QString& label, std::function<void()> onPressed = {}, const QString& iconName = {},
                              QWidget* parent = nullptr)
         : AppButton(Variant::secondary, label, std::move(onPressed), iconName, parent) {}
+
+    // A form's or dialog's Cancel, at least as wide as its neighbour's usual label.
+    static SecondaryButton* cancel(std::function<void()> onPressed, QWidget* parent = nullptr);
 };

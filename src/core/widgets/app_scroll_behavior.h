@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <Qt>
 
 class QAbstractScrollArea;
+class QScrollArea;
 class QMouseEvent;
 class QWidget;
 
@@ -45,3 +47,7 @@ private:
     bool pressed_ = false;
     bool dragging_ = false;
 };
+
+// A frameless scroll area whose content takes its size, scrolling only in the given
+// direction (the other bar never shows).
+QScrollArea* makeScrollArea(Qt::Orientation scrolls, QWidget* parent = nullptr);

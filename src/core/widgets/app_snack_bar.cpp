@@ -193,6 +193,17 @@ void AppSnackBar::showError(QWidget* context, const QString& message, int durati
     show(context, Message{message, errorColor(), durationMs, {}, {}});
 }
 
+bool AppSnackBar::showOutcome(QWidget* context, const std::optional<QString>& success,
+                              const std::optional<QString>& error) {
+    if (error)
+        showError(context, *error);
+    else if (success)
+        showSuccess(context, *success);
+    else
+        return false;
+    return true;
+}
+
 QWidget* AppSnackBar::current(QWidget* context) {
     SnackBarHost* host = SnackBarHost::of(hostWindow(context), false);
     if (!host || !host->current() || host->current()->property("hiding").toBool()) return nullptr;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -20,6 +21,9 @@ public:
     static void showSuccessWithAction(QWidget* context, const QString& message, const QString& actionLabel,
                                       std::function<void()> onAction, int durationMs);
     static void showError(QWidget* context, const QString& message, int durationMs = defaultDurationMs);
+    // A state's outcome: its error when it has one, else its success; whether it showed one.
+    static bool showOutcome(QWidget* context, const std::optional<QString>& success,
+                            const std::optional<QString>& error);
 
     // The fixed backgrounds: the brand blue and the standard red, both at alpha 200.
     static QColor successColor() { return QColor(0x00, 0x41, 0xC8, 200); }

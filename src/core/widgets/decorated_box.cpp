@@ -86,11 +86,8 @@ void DecoratedBox::setHovered(bool hovered) {
     if (transitionMs_ > 0) {
         from_ = before;
         if (!animation_) {
-            animation_ = new QVariantAnimation(this);
-            animation_->setStartValue(0.0);
-            animation_->setEndValue(1.0);
-            connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-                progress_ = v.toReal();
+            animation_ = AppMotion::progress(this, transitionMs_, [this](qreal v) {
+                progress_ = v;
                 update();
             });
         }

@@ -10,6 +10,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -53,12 +54,8 @@ public:
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        animation_ = new QVariantAnimation(this);
-        animation_->setDuration(150);
-        animation_->setStartValue(0.0);
-        animation_->setEndValue(1.0);
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            progress_ = v.toReal();
+        animation_ = AppMotion::progress(this, 150, [this](qreal v) {
+            progress_ = v;
             update();
         });
     }
@@ -253,10 +250,7 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(kShadow, kShadow, kShadow, kShadow);
-        scroll_ = new QScrollArea(this);
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setWidgetResizable(true);
-        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_ = makeScrollArea(Qt::Vertical, this);
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 8, 0, 8);

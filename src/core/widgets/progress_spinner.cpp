@@ -5,17 +5,8 @@
 #include <cmath>
 
 ProgressSpinner::ProgressSpinner(int diameter, qreal strokeWidth, const ThemeColor& color, QWidget* parent)
-    : QWidget(parent), diameter_(diameter), stroke_(strokeWidth), color_(color) {
+    : LoopingWidget(parent), diameter_(diameter), stroke_(strokeWidth), color_(color) {
     setFixedSize(diameter, diameter);
-    timer_.setInterval(16);
-    connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    clock_.start();
-    // With animations off it stays a still picture.
-    AppTheme::onChange(this, [this] {
-        if (!AppTheme::motion()) timer_.stop();
-        else if (isVisible()) timer_.start();
-        update();
-    });
 }
 
 void ProgressSpinner::setColor(const ThemeColor& color) {
@@ -23,20 +14,10 @@ void ProgressSpinner::setColor(const ThemeColor& color) {
     update();
 }
 
-void ProgressSpinner::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (AppTheme::motion()) timer_.start();
-}
-
-void ProgressSpinner::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    timer_.stop();
-}
-
 void ProgressSpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal t = (AppTheme::motion() ? clock_.elapsed() / 1000.0 : 0.5);
+    const qreal t = seconds(0.5);
     // the arc grows and shrinks every 1.33 s while the whole turns
     const qreal cycle = std::fmod(t / 1.333, 1.0);
     const qreal grow = cycle < 0.5 ? cycle * 2 : (1 - cycle) * 2;

@@ -8,7 +8,6 @@
 #include <QEasingCurve>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QVariantAnimation>
 #include <QtMath>
 
 namespace {
@@ -20,34 +19,25 @@ qreal interval(qreal t, qreal begin, qreal end, QEasingCurve::Type type) {
     return QEasingCurve(type).valueForProgress((t - begin) / (end - begin));
 }
 
-QVariantAnimation* controller(QObject* parent, int ms, int loops, std::function<void(qreal)> onTick) {
-    auto* animation = new QVariantAnimation(parent);
-    animation->setDuration(ms);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setLoopCount(loops);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, parent,
-                     [onTick = std::move(onTick)](const QVariant& value) { onTick(value.toReal()); });
-    return animation;
-}
-
 }  // namespace
 
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SplashScreen"));
-    entranceController_ = controller(this, 900, 1, [this](qreal v) {
+    entranceController_ = AppMotion::progress(this, 900, [this](qreal v) {
         entrance_ = v;
         update();
     });
     // Forward and back: one 1600 ms leg each way.
-    pulseController_ = controller(this, 3200, -1, [this](qreal v) {
+    const auto pulse = [this](qreal v) {
         pulse_ = v <= 0.5 ? v * 2 : (1 - v) * 2;
         update();
-    });
-    progressController_ = controller(this, 1100, -1, [this](qreal v) {
+    };
+    pulseController_ = AppMotion::progress(this, 3200, pulse, -1);
+    const auto progress = [this](qreal v) {
         progress_ = v;
         update();
-    });
+    };
+    progressController_ = AppMotion::progress(this, 1100, progress, -1);
     AppMotion::start(entranceController_);
     AppMotion::start(pulseController_);
     AppMotion::start(progressController_);

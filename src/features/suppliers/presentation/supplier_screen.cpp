@@ -8,6 +8,7 @@
 #include "features/suppliers/presentation/widgets/supplier_page_sections.h"
 #include "features/suppliers/presentation/widgets/suppliers_list_section.h"
 #include "features/suppliers/presentation/widgets/suppliers_statistics_section.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -22,10 +23,7 @@ SupplierScreen::SupplierScreen(QWidget* parent) : QWidget(parent), cubit_(Suppli
     body_->setSpacing(16);
     root->addLayout(body_, 1);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = makeScrollArea(Qt::Vertical, this);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 4, 16);

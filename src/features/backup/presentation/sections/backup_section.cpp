@@ -335,13 +335,7 @@ void BackupSection::render() {
         cubit_->dismissMessages();
         return;
     }
-    if (state.successMessage && !state.errorMessage)
-        AppSnackBar::showSuccess(this, *state.successMessage);
-    else if (state.errorMessage)
-        AppSnackBar::showError(this, *state.errorMessage);
-    else
-        return;
-    cubit_->dismissMessages();
+    if (AppSnackBar::showOutcome(this, state.successMessage, state.errorMessage)) cubit_->dismissMessages();
 }
 
 QCoro::Task<> BackupSection::checkFolder() {

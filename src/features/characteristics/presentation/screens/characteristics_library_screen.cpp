@@ -28,6 +28,7 @@
 #include "features/characteristics/presentation/widgets/characteristics_documents.h"
 #include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -522,10 +523,7 @@ void CharacteristicsLibraryScreen::renderTableCard() {
         bulkHost_ = new QVBoxLayout;
         bulkHost_->setContentsMargins(0, 0, 0, 0);
         column->addLayout(bulkHost_);
-        auto* scroll = new QScrollArea(content_);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* scroll = makeScrollArea(Qt::Vertical, content_);
         scroll->setWidget(buildTable());
         makeScrollAreaTransparent(scroll);
         column->addWidget(scroll, 1);

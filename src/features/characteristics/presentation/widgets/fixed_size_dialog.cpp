@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/decorated_box.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -20,10 +21,7 @@ QSize FixedSizeDialog::cardSizeFor(const QSize& windowSize) const {
 }
 
 QScrollArea* scrollingList(QWidget* parent, int spacing, QWidget** host, QVBoxLayout** list) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeScrollArea(Qt::Vertical, parent);
     *host = new QWidget;
     *list = new QVBoxLayout(*host);
     (*list)->setContentsMargins(0, 0, 0, 0);

@@ -33,15 +33,17 @@ AppTextStyle headlineSmall() { return AppTextStyles::body().withSize(24).withWei
 AppTextStyle headlineMedium() { return AppTextStyles::body().withSize(28).withWeight(700).withLineHeight(1.29); }
 }  // namespace DashboardText
 
+BoxDecoration DashboardCard::box() {
+    const AppThemeColors& colors = AppTheme::colors();
+    BoxDecoration box;
+    box.fill = colors.surface;
+    box.border = colors.outlineVariant;
+    box.radii = CornerRadii::all(12);
+    return box;
+}
+
 DashboardCard::DashboardCard(QWidget* child, int padding, QWidget* parent)
-    : DecoratedBox([](const DecoratedBox&) {
-          const AppThemeColors& colors = AppTheme::colors();
-          BoxDecoration box;
-          box.fill = colors.surface;
-          box.border = colors.outlineVariant;
-          box.radii = CornerRadii::all(12);
-          return box;
-      }, parent) {
+    : DecoratedBox([](const DecoratedBox&) { return box(); }, parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(0);

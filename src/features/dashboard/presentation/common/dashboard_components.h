@@ -31,6 +31,9 @@ class DashboardCard : public DecoratedBox {
     Q_OBJECT
 public:
     DashboardCard(QWidget* child, int padding, QWidget* parent = nullptr);
+
+    // The card's look, for boxes that lay out their own content.
+    static BoxDecoration box();
 };
 
 // Icon (optional), title, a flexible gap, then the trailing element (optional).

@@ -2,11 +2,10 @@
 
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
-#include "core/widgets/material_icon_view.h"
+#include "core/widgets/icon_badge.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/common/dashboard_components.h"
 
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -55,17 +54,8 @@ QuickActionCard::QuickActionCard(QuickAction action, std::function<void(const Qu
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(4);
 
-    auto* tile = new DecoratedBox([color = action_.backgroundColor](const DecoratedBox&) {
-        BoxDecoration decoration;
-        decoration.fill = color;
-        decoration.radii = CornerRadii::all(10);
-        return decoration;
-    });
-    tile->setFixedSize(40, 40);
-    auto* tileLayout = new QHBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new MaterialIconView(action_.icon, 20, ThemeColor(action_.color)), 0, Qt::AlignCenter);
-    column->addWidget(tile, 0, Qt::AlignLeading);
+    column->addWidget(makeIconBadge(action_.icon, action_.backgroundColor, ThemeColor(action_.color), 40, 20, 10), 0,
+                      Qt::AlignLeading);
     column->addSpacing(8);
     column->addWidget(new AppLabel(action_.title, DashboardText::titleSmall()));
     auto* description = new AppLabel(action_.description, DashboardText::bodySmall());

@@ -63,14 +63,7 @@ QWidget* masked(AppLabel* label, const QString& placeholder, const AppTextStyle&
 }  // namespace
 
 SummaryCard::SummaryCard(const SummaryCardContent& content, QWidget* parent) : QWidget(parent) {
-    auto* card = new DecoratedBox([](const DecoratedBox&) {
-        const AppThemeColors& colors = AppTheme::colors();
-        BoxDecoration box;
-        box.fill = colors.surface;
-        box.border = colors.outlineVariant;
-        box.radii = CornerRadii::all(12);
-        return box;
-    });
+    auto* card = new DecoratedBox([](const DecoratedBox&) { return DashboardCard::box(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);

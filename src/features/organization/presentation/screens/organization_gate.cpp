@@ -3,6 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
 #include "core/widgets/splash_screen.h"
+#include "core/widgets/stacked_view.h"
 #include "features/organization/presentation/cubit/organization_cubit.h"
 #include "features/organization/presentation/screens/organization_error_screen.h"
 
@@ -62,15 +63,6 @@ void OrganizationGate::build() {
 }
 
 void OrganizationGate::present(QWidget* view, Showing kind) {
-    QPointer<QWidget> previous = view_;
-    view_ = view;
     showing_ = kind;
-    stack_->addWidget(view);
-    stack_->setCurrentWidget(view);
-    if (previous) {
-        stack_->removeWidget(previous);
-        // The retry button may be the one calling: delete its screen later.
-        previous->hide();
-        previous->deleteLater();
-    }
+    swapStackedView(stack_, view_, view);
 }

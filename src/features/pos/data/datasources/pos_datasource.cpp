@@ -4,6 +4,7 @@
 #include "core/database/database_service.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/stored_numbers.h"
+#include "core/utils/json_row.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -35,33 +36,13 @@ const char* const kDayTopProducts =
     "WHERE " AMBREL_COUNTED_SALE " AND s.created_at >= ? AND s.created_at < ? "
     "GROUP BY si.product_id ORDER BY units DESC, p.name LIMIT 3";
 
-// Binds a row map's values in order, from index `first`.
-int bindRow(SQLite::Statement& statement, const nlohmann::ordered_json& row, int first) {
-    int index = first;
-    for (const auto& value : row) {
-        if (value.is_null()) {
-            statement.bind(index);
-        } else if (value.is_string()) {
-            statement.bind(index, value.get<std::string>());
-        } else if (value.is_number_float()) {
-            statement.bind(index, value.get<double>());
-        } else if (value.is_number_integer()) {
-            statement.bind(index, value.get<int64_t>());
-        } else {
-            throw std::invalid_argument("Unsupported column value");
-        }
-        ++index;
-    }
-    return index;
-}
-
 // The checkout's statements come from the connection's statement cache: preparing them
 // compiles every trigger that keeps the totals.
 void insertSale(DatabaseService& service, const CartModel& cart, PaymentMethod paymentMethod, const QString& cashier) {
     const nlohmann::ordered_json row = cart.toMap();
     StoredNumbers::requireFinite(row);
     const BoundStatement statement(service, QString::fromLatin1(kInsertSale));
-    const int next = bindRow(*statement, row, 1);
+    const int next = JsonRow::bindAll(*statement, row, 1);
     statement->bind(next, PaymentMethods::name(paymentMethod).toStdString());
     if (cashier.trimmed().isEmpty())
         statement->bind(next + 1);
@@ -78,7 +59,7 @@ void insertSaleItems(DatabaseService& service, const CartModel& cart) {
         const nlohmann::ordered_json row = item.toMap();
         StoredNumbers::requireFinite(row);
         statement->bind(1, saleId);
-        bindRow(*statement, row, 2);
+        JsonRow::bindAll(*statement, row, 2);
         statement->exec();
     }
 }

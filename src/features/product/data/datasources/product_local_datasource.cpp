@@ -3,6 +3,7 @@
 #include "core/database/database_service.h"
 #include "core/database/raw_rows.h"
 #include "core/utils/stored_numbers.h"
+#include "core/utils/json_row.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,22 +39,6 @@ const char* const kSelectProducts =
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 std::string utf8(const QString& text) { return text.toStdString(); }
-
-void bindJson(SQLite::Statement& statement, int index, const nlohmann::ordered_json& value) {
-    if (value.is_null()) {
-        statement.bind(index);
-    } else if (value.is_string()) {
-        statement.bind(index, value.get<std::string>());
-    } else if (value.is_number_float()) {
-        statement.bind(index, value.get<double>());
-    } else if (value.is_number_integer()) {
-        statement.bind(index, value.get<int64_t>());
-    } else if (value.is_boolean()) {
-        statement.bind(index, value.get<bool>() ? 1 : 0);
-    } else {
-        throw std::invalid_argument("Unsupported column value");
-    }
-}
 
 template <typename T>
 void bindOptional(SQLite::Statement& statement, int index, const std::optional<T>& value) {
@@ -415,20 +400,7 @@ QFuture<ApiResult<qint64>> ProductLocalDatasource::addProduct(ProductModel produ
             StoredNumbers::requireFinite(row);
             StoredNumbers::requireTyped(row, {"current_stock"}, {"selling_price", "cost_price", "min_stock"});
             SQLite::Transaction transaction(db);
-            std::string columns;
-            std::string marks;
-            for (auto it = row.begin(); it != row.end(); ++it) {
-                if (!columns.empty()) {
-                    columns += ", ";
-                    marks += ", ";
-                }
-                columns += it.key();
-                marks += "?";
-            }
-            SQLite::Statement insert(db, "INSERT INTO products (" + columns + ") VALUES (" + marks + ")");
-            int index = 1;
-            for (const auto& value : row) bindJson(insert, index++, value);
-            insert.exec();
+            JsonRow::insert(db, "products", row);
             const qint64 rowId = db.getLastInsertRowid();
             saveCharacteristicValues(db, product.id, product.characteristicValues, characteristicIds);
             transaction.commit();
@@ -459,9 +431,7 @@ QFuture<ApiResult<int>> ProductLocalDatasource::updateProduct(ProductModel produ
                 assignments += it.key() + " = ?";
             }
             SQLite::Statement update(db, "UPDATE products SET " + assignments + " WHERE id=?");
-            int index = 1;
-            for (const auto& value : row) bindJson(update, index++, value);
-            update.bind(index, utf8(product.id));
+            update.bind(JsonRow::bindAll(update, row), utf8(product.id));
             const int changed = update.exec();
             saveCharacteristicValues(db, product.id, product.characteristicValues, characteristicIds);
             transaction.commit();

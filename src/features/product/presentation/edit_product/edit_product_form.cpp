@@ -104,8 +104,7 @@ EditProductForm::EditProductForm(std::shared_ptr<EditProductCubit> cubit, Produc
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(12);
     buttons->addStretch();
-    auto* cancel = new SecondaryButton(trKey("common.cancel"), [this] { handleClose(); }, {}, content);
-    cancel->setMinimumWidth(110);
+    auto* cancel = SecondaryButton::cancel([this] { handleClose(); }, content);
     cancel_ = cancel;
     save_ = new PrimaryButton(trKey("editProduct.saveButton"), [this] { submit(); }, QStringLiteral("save_rounded"),
                               content);

@@ -61,8 +61,7 @@ CustomRangeDialog::CustomRangeDialog(QDate first, QDate last, QDate today, QWidg
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    auto* cancel = new SecondaryButton(trKey("common.cancel"), [this] { reject(); }, QString(), card());
-    cancel->setMinimumWidth(110);
+    auto* cancel = SecondaryButton::cancel([this] { reject(); }, card());
     buttons->addWidget(cancel);
     buttons->addWidget(new PrimaryButton(trKey("reports.workspace.customRangeApply"), [this] { accept(); },
                                          QStringLiteral("check"), card()));

@@ -94,20 +94,11 @@ private:
 template <typename T>
 class ReportDataTable : public ReportDataTableBase {
 public:
-    struct Options {
-        QString title;
+    struct Options : Common {
         std::vector<ReportTableColumn<T>> columns;
         QList<T> rows;
-        bool isLoading = false;
-        bool hasError = false;
-        std::optional<QString> errorMessage;
-        std::function<void()> onRetry;
-        std::optional<int> sortColumnIndex;
-        bool sortAscending = true;
-        std::function<void(int)> onSort;
         // Taken on construction and kept across setOptions, so typing is never interrupted.
         ReportTableSearchField* searchField = nullptr;
-        std::optional<int> height;
         std::function<std::optional<DataRowStyle>(const T&)> rowStyle;
     };
 
@@ -119,13 +110,10 @@ public:
     void setOptions(Options options) {
         options_ = std::move(options);
         options_.searchField = searchField();
-        Common common{options_.title,         options_.isLoading,      options_.hasError,
-                      options_.errorMessage,  options_.onRetry,        options_.sortColumnIndex,
-                      options_.sortAscending, options_.onSort,         options_.height};
         std::vector<ColumnInfo> columns;
         for (const auto& c : options_.columns) columns.push_back({c.label, c.align, c.sortable});
         render(
-            common, columns, static_cast<int>(options_.rows.size()),
+            options_, columns, static_cast<int>(options_.rows.size()),
             [this](int row, int column) { return options_.columns[column].cellBuilder(options_.rows[row]); },
             [this](int row) -> std::optional<DataRowStyle> {
                 if (!options_.rowStyle) return std::nullopt;

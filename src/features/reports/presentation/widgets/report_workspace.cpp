@@ -8,6 +8,7 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/wrap_layout.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -122,10 +123,7 @@ ReportWorkspace::ReportWorkspace(Options options, QWidget* parent) : QWidget(par
     band_ = new ReportHeaderBand(options_.title, options_.subtitle, options_.breadcrumb, options_.actions, this);
     outer->addWidget(band_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = makeScrollArea(Qt::Vertical, this);
     content_ = new QWidget();
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(24, 20, 24, 24);

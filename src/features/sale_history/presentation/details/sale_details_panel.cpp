@@ -4,7 +4,6 @@
 #include "core/services/cashier/cashier.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
-#include "features/pos/data/models/sale_number.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/sale_history/presentation/widgets/sale_detail_content.h"
 #include "features/sale_history/presentation/widgets/sale_refund_action.h"
@@ -17,13 +16,7 @@ namespace SalesHistory {
 namespace {
 
 DetailContent panelContent(const SaleModel& sale, QAbstractButton* print, QAbstractButton* remove) {
-    DetailContent content;
-    content.icon = QStringLiteral("receipt_long");
-    content.entityLabel = trKey("sales.detailsTitle");
-    content.title = pos::saleNumber(sale.saleId);
-    content.headerChips = SaleDetailContent::headerChips(sale);
-    content.sections = SaleDetailContent::sections(sale);
-    if (QWidget* refusal = refundRefusalLabel(sale)) content.footerMeta << refusal;
+    DetailContent content = SaleDetailContent::content(sale);
     content.footerActions << print << remove;
     return content;
 }

@@ -7,6 +7,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -45,10 +46,7 @@ SaleItemsTable::SaleItemsTable(const QList<SaleItemModel>& items, const QList<Sa
     : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
-    area_ = new QScrollArea(this);
-    area_->setFrameShape(QFrame::NoFrame);
-    area_->setWidgetResizable(true);
-    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_ = makeScrollArea(Qt::Horizontal, this);
     outer->addWidget(area_);
 
     auto* content = new QWidget;

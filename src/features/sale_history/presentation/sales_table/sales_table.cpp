@@ -8,6 +8,7 @@
 #include "features/sale_history/presentation/sales_table/sale_table_columns.h"
 #include "features/sale_history/presentation/sales_table/sale_table_footer.h"
 #include "features/sale_history/presentation/sales_table/sale_table_header.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -25,20 +26,14 @@ SalesTable::SalesTable(std::shared_ptr<SalesHistoryCubit> cubit, QWidget* parent
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
 
-    sideways_ = new QScrollArea(card);
-    sideways_->setFrameShape(QFrame::NoFrame);
-    sideways_->setWidgetResizable(true);
-    sideways_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways_ = makeScrollArea(Qt::Horizontal, card);
     sideways_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget;
     content->setMinimumWidth(kSaleTableMinWidth);
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    rowsArea_ = new QScrollArea(content);
-    rowsArea_->setFrameShape(QFrame::NoFrame);
-    rowsArea_->setWidgetResizable(true);
-    rowsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rowsArea_ = makeScrollArea(Qt::Vertical, content);
     rowsArea_->setMinimumHeight(0);
     sideways_->setWidget(content);
     makeScrollAreaTransparent(sideways_);

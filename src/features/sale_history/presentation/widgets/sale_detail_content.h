@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/components/desktop_detail_dialog.h"
 #include "features/sale_history/data/models/sale_model.h"
 
 #include <QList>
@@ -14,6 +15,9 @@ public:
     static QList<QWidget*> headerChips(const SaleModel& sale);
     // General information, lines, payment summary.
     static QList<QWidget*> sections(const SaleModel& sale);
+    // The sale's title, chips, sections and the reason a refund is refused; the caller adds
+    // its own actions.
+    static DetailContent content(const SaleModel& sale);
 };
 
 }  // namespace SalesHistory

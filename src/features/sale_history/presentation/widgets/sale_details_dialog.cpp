@@ -4,7 +4,6 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
-#include "features/pos/data/models/sale_number.h"
 #include "features/sale_history/presentation/details/sale_details_panel.h"
 #include "features/sale_history/presentation/widgets/sale_detail_content.h"
 #include "features/sale_history/presentation/widgets/sale_refund_action.h"
@@ -15,19 +14,13 @@ namespace SalesHistory {
 namespace {
 
 DetailContent dialogContent(const SaleModel& sale) {
-    DetailContent content;
-    content.icon = QStringLiteral("receipt_long");
-    content.entityLabel = trKey("sales.detailsTitle");
-    content.title = pos::saleNumber(sale.saleId);
-    content.headerChips = SaleDetailContent::headerChips(sale);
-    content.sections = SaleDetailContent::sections(sale);
+    DetailContent content = SaleDetailContent::content(sale);
     auto* print = new TextActionButton(QStringLiteral("print"), trKey("sales.printReceipt"),
                                        ThemeColor(&AppThemeColors::primary));
     print->setObjectName(QStringLiteral("print"));
     auto* remove = new TextActionButton(QStringLiteral("undo"), trKey("sales.refund.action"),
                                         ThemeColor(&AppThemeColors::error));
     remove->setObjectName(QStringLiteral("refund"));
-    if (QWidget* refusal = refundRefusalLabel(sale)) content.footerMeta << refusal;
     content.footerActions << print << remove << new PrimaryButton(trKey("common.close"), [] {}, QString());
     return content;
 }

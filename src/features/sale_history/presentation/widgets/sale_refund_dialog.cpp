@@ -1,11 +1,12 @@
 #include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
 
+#include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
-#include "core/widgets/material_icon_view.h"
+#include "core/widgets/icon_badge.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include <QGridLayout>
@@ -22,22 +23,6 @@ namespace {
 // The card is white in both themes, as every confirmation is.
 const QColor kText = QColor::fromRgba(0xFF1B1B1F);
 const QColor kMuted = QColor::fromRgba(0xFF434656);
-
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border, const QColor& hover) {
-    return QStringLiteral(
-               "QPushButton { background-color: %1; color: %2; border: %3; border-radius: 8px; min-height: %4px;"
-               " padding: 0px 16px; font-size: 14px; font-weight: 600; }"
-               "QPushButton:hover { background-color: %5; }"
-               "QPushButton:focus { background-color: %5; }"
-               "QPushButton:disabled { background-color: rgba(0, 0, 0, 0.12); color: rgba(0, 0, 0, 0.38); }")
-        .arg(rgba(fill), rgba(text),
-             border.isValid() ? QStringLiteral("1px solid %1").arg(rgba(border)) : QStringLiteral("none"),
-             QString::number(border.isValid() ? 42 : 44), rgba(hover));
-}
 
 AppLabel* cardText(const QString& text, const AppTextStyle& style, const QColor& color, QWidget* parent) {
     auto* label = new AppLabel(text, style, parent);
@@ -66,17 +51,8 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent) : App
 
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    auto* badge = new DecoratedBox([color = colors.errorContainer](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = color;
-        d.radii = CornerRadii::all(8);
-        return d;
-    });
-    badge->setFixedSize(36, 36);
-    auto* badgeLayout = new QHBoxLayout(badge);
-    badgeLayout->setContentsMargins(9, 9, 9, 9);
-    badgeLayout->addWidget(new MaterialIconView(QStringLiteral("undo"), 18, colors.error, badge));
-    head->addWidget(badge, 0, Qt::AlignVCenter);
+    head->addWidget(makeIconBadge(QStringLiteral("undo"), colors.errorContainer, ThemeColor(colors.error), 36, 18, 8), 0,
+                    Qt::AlignVCenter);
     auto* title = cardText(trKey("sales.refund.action"), AppTextStyles::title(), kText, card());
     head->addWidget(title, 1, Qt::AlignVCenter);
     column->addLayout(head);
@@ -136,12 +112,13 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent) : App
     cancel_ = new QPushButton(trKey("common.cancel"), card());
     cancel_->setAutoDefault(false);
     cancel_->setCursor(Qt::PointingHandCursor);
-    cancel_->setStyleSheet(
-        buttonSheet(Qt::transparent, Qt::black, AppTheme::current().buttons.outlinedBorder, QColor(0, 0, 0, 14)));
+    cancel_->setStyleSheet(AppConfirmDialog::buttonSheet(Qt::transparent, Qt::black,
+                                                         AppTheme::current().buttons.outlinedBorder, QColor(0, 0, 0, 14)));
     confirm_ = new QPushButton(trKey("sales.refund.confirmAction"), card());
     confirm_->setAutoDefault(false);
     confirm_->setCursor(Qt::PointingHandCursor);
-    confirm_->setStyleSheet(buttonSheet(colors.error, Qt::white, QColor(), lerpColor(colors.error, Qt::white, 0.08)));
+    confirm_->setStyleSheet(
+        AppConfirmDialog::buttonSheet(colors.error, Qt::white, QColor(), lerpColor(colors.error, Qt::white, 0.08)));
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm_);
     column->addLayout(buttons);

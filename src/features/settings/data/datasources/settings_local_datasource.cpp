@@ -1,6 +1,7 @@
 #include "features/settings/data/datasources/settings_local_datasource.h"
 
 #include "core/database/database_service.h"
+#include "core/utils/json_row.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -26,15 +27,6 @@ Json columnValue(const SQLite::Column& column) {
     if (column.isText()) return column.getString();
     if (column.isNull()) return nullptr;
     return column.getString();
-}
-
-void bind(SQLite::Statement& statement, int index, const Json& value) {
-    if (value.is_null()) statement.bind(index);
-    else if (value.is_boolean()) statement.bind(index, value.get<bool>() ? 1 : 0);
-    else if (value.is_number_integer()) statement.bind(index, static_cast<int64_t>(value.get<long long>()));
-    else if (value.is_number()) statement.bind(index, value.get<double>());
-    else if (value.is_string()) statement.bind(index, value.get<std::string>());
-    else throw std::invalid_argument("settings: a column value must be a text, a number, a flag or null");
 }
 
 }  // namespace
@@ -78,7 +70,7 @@ QCoro::Task<ApiResult<long long>> SettingsLocalDatasource::saveSettings(Json col
             SQLite::Statement insert(db, "INSERT OR REPLACE INTO settings (" + names + ") VALUES (" + marks + ")");
             insert.bind(1, 1);
             int index = 2;
-            for (const auto& [name, value] : columns.items()) bind(insert, index++, value);
+            for (const auto& [name, value] : columns.items()) JsonRow::bind(insert, index++, value);
             insert.exec();
             return db.getLastInsertRowid();
         };

@@ -169,13 +169,7 @@ void SettingsBody::render() {
     if (previous.isSaving && !state.isSaving && state.successMessage) general_->applySavedLanguage();
 
     if (state.successMessage == previous.successMessage && state.errorMessage == previous.errorMessage) return;
-    if (state.successMessage)
-        AppSnackBar::showSuccess(this, *state.successMessage);
-    else if (state.errorMessage)
-        AppSnackBar::showError(this, *state.errorMessage);
-    else
-        return;
-    cubit_->dismissMessages();
+    if (AppSnackBar::showOutcome(this, state.successMessage, state.errorMessage)) cubit_->dismissMessages();
 }
 
 QCoro::Task<> SettingsBody::saveWithAdminAuth() {

@@ -6,6 +6,7 @@
 #include "core/format/negative_stock.h"
 #include "core/format/number_input.h"
 #include "core/utils/stored_numbers.h"
+#include "core/utils/json_row.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -21,53 +22,6 @@
 namespace StockAdjustment {
 
 namespace {
-
-// A line that cannot be written never stops a stock change; the wait keeps the order.
-void logAndWait(const QString& line) {
-    try {
-        DebugLogger::log(line).waitForFinished();
-    } catch (const std::exception&) {
-    }
-}
-
-QCoro::Task<> logAwaited(QString line) {
-    try {
-        auto written = DebugLogger::log(line);
-        co_await written;
-    } catch (const std::exception&) {
-    }
-}
-
-void bindValue(SQLite::Statement& statement, int index, const nlohmann::ordered_json& value) {
-    if (value.is_null()) {
-        statement.bind(index);
-    } else if (value.is_string()) {
-        statement.bind(index, value.get<std::string>());
-    } else if (value.is_number_integer()) {
-        statement.bind(index, value.get<std::int64_t>());
-    } else {
-        statement.bind(index, value.get<double>());
-    }
-}
-
-// A plain insert of a row map; the column names are our own keys.
-void insertRow(SQLite::Database& db, const std::string& table, const nlohmann::ordered_json& row) {
-    StoredNumbers::requireFinite(row);
-    std::string columns;
-    std::string marks;
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        if (!columns.empty()) {
-            columns += ", ";
-            marks += ", ";
-        }
-        columns += it.key();
-        marks += "?";
-    }
-    SQLite::Statement insert(db, "INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")");
-    int index = 1;
-    for (const auto& value : row) bindValue(insert, index++, value);
-    insert.exec();
-}
 
 // Quantities beyond what the editor accepts would overflow the header's totals.
 void requireQuantitiesInRange(const StockAdjustmentModel& adjustment) {
@@ -103,7 +57,7 @@ void addAdjustment(SQLite::Database& db, const StockAdjustmentModel& adjustment,
     requireQuantitiesInRange(adjustment);
     if (!allowNegativeStock) requireStockStaysPositive(db, adjustment.items);
     dropStoredDraft(db, adjustment.id);
-    insertRow(db, "stock_adjustments", adjustment.toMap());
+    JsonRow::insert(db, "stock_adjustments", adjustment.toMap());
 }
 
 std::optional<QString> optionalText(SQLite::Statement& row, const char* column) {
@@ -152,7 +106,7 @@ std::optional<StockAdjustmentModel> readStoredDraft(SQLite::Database& db, const 
 }
 
 void addAdjustmentOneItem(SQLite::Database& db, const QString& adjustmentId, const StockAdjustmentItemModel& item) {
-    insertRow(db, "stock_adjustment_items", item.toMap(adjustmentId));
+    JsonRow::insert(db, "stock_adjustment_items", item.toMap(adjustmentId));
 }
 
 void updateProduct(SQLite::Database& db, qint64 quantity, const QString& productId) {
@@ -166,11 +120,11 @@ void updateProduct(SQLite::Database& db, qint64 quantity, const QString& product
 void addAdjustmentItems(SQLite::Database& db, const QString& adjustmentId, const QList<StockAdjustmentItemModel>& items) {
     const QString prefix = QStringLiteral("  item ");
     for (const auto& item : items) {
-        logAndWait(prefix + item.productId + QStringLiteral(": inserting row"));
+        DebugLogger::logAndWait(prefix + item.productId + QStringLiteral(": inserting row"));
         addAdjustmentOneItem(db, adjustmentId, item);
-        logAndWait(prefix + item.productId + QStringLiteral(": updating product stock"));
+        DebugLogger::logAndWait(prefix + item.productId + QStringLiteral(": updating product stock"));
         updateProduct(db, item.adjustmentQuantity, item.productId);
-        logAndWait(prefix + item.productId + QStringLiteral(": done"));
+        DebugLogger::logAndWait(prefix + item.productId + QStringLiteral(": done"));
     }
 }
 
@@ -199,7 +153,7 @@ QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::saveDraft(StockAdjustmen
             requireQuantitiesInRange(adjustment);
             SQLite::Transaction transaction(db);
             dropStoredDraft(db, adjustment.id);
-            insertRow(db, "stock_adjustments", adjustment.toMap());
+            JsonRow::insert(db, "stock_adjustments", adjustment.toMap());
             for (const auto& item : adjustment.items) addAdjustmentOneItem(db, adjustment.id, item);
             transaction.commit();
         });
@@ -216,7 +170,7 @@ StockAdjustmentDatasource::StockAdjustmentDatasource(std::shared_ptr<DatabaseSer
 
 QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::insertStockAdjustment(StockAdjustmentModel adjustment) {
     auto database = database_;
-    auto started = logAwaited(QStringLiteral("insertStockAdjustment: START, itemCount=") +
+    auto started = DebugLogger::logAwaited(QStringLiteral("insertStockAdjustment: START, itemCount=") +
                               QString::number(adjustment.items.size()));
     co_await started;
     std::optional<ApiErrorModel> error;
@@ -224,11 +178,11 @@ QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::insertStockAdjustment(St
     try {
         auto work = database->run([adjustment, allowNegativeStock](SQLite::Database& db) {
             SQLite::Transaction transaction(db);
-            logAndWait(QStringLiteral("insertStockAdjustment: txn started, inserting header"));
+            DebugLogger::logAndWait(QStringLiteral("insertStockAdjustment: txn started, inserting header"));
             addAdjustment(db, adjustment, allowNegativeStock);
-            logAndWait(QStringLiteral("insertStockAdjustment: header inserted, inserting items"));
+            DebugLogger::logAndWait(QStringLiteral("insertStockAdjustment: header inserted, inserting items"));
             addAdjustmentItems(db, adjustment.id, adjustment.items);
-            logAndWait(QStringLiteral("insertStockAdjustment: all items inserted, txn closing"));
+            DebugLogger::logAndWait(QStringLiteral("insertStockAdjustment: all items inserted, txn closing"));
             transaction.commit();
         });
         co_await work;
@@ -238,11 +192,11 @@ QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::insertStockAdjustment(St
         error = ApiErrorModel(QString::fromUtf8(e.what()));
     }
     if (error) {
-        auto logged = logAwaited(QStringLiteral("insertStockAdjustment: EXCEPTION: ") + error->message);
+        auto logged = DebugLogger::logAwaited(QStringLiteral("insertStockAdjustment: EXCEPTION: ") + error->message);
         co_await logged;
         co_return Failure{*error};
     }
-    auto committed = logAwaited(QStringLiteral("insertStockAdjustment: txn committed, SUCCESS"));
+    auto committed = DebugLogger::logAwaited(QStringLiteral("insertStockAdjustment: txn committed, SUCCESS"));
     co_await committed;
     co_return Success<bool>{true};
 }

@@ -15,19 +15,6 @@
 
 namespace StockAdjustment {
 
-namespace {
-
-// A line that cannot be written never stops a completion.
-QCoro::Task<> logLine(QString line) {
-    try {
-        auto written = DebugLogger::log(line);
-        co_await written;
-    } catch (const std::exception&) {
-    }
-}
-
-}  // namespace
-
 StockAdjustmentCubit::StockAdjustmentCubit(std::shared_ptr<StockAdjustmentDatasource> datasource, QObject* parent)
     : Cubit(StockAdjustmentInitial{}, parent), datasource_(std::move(datasource)) {}
 
@@ -176,40 +163,40 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
     // order at once and awaited before the write.
     auto alive = lifeGuard();
     auto datasource = datasource_;
-    auto started = logLine(QStringLiteral("completeAdjustment: START"));
+    auto started = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: START"));
     const auto* current = loaded();
     if (!current) {
-        auto none = logLine(QStringLiteral("completeAdjustment: loaded is null, returning"));
+        auto none = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: loaded is null, returning"));
         co_await started;
         co_await none;
         co_return;
     }
     const StockAdjustmentLoaded atStart = *current;
     if (atStart.isSaving) {
-        auto busy = logLine(QStringLiteral("completeAdjustment: already saving, returning"));
+        auto busy = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: already saving, returning"));
         co_await started;
         co_await busy;
         co_return;
     }
     if (!atStart.adjustment.reason) {
-        auto noReason = logLine(QStringLiteral("completeAdjustment: no reason, returning"));
+        auto noReason = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: no reason, returning"));
         emitChanged({.showCompleteDialog = false, .errorMessage = QString::fromLatin1(kNoReasonMessage)});
         co_await started;
         co_await noReason;
         co_return;
     }
-    auto savingLine = logLine(QStringLiteral("completeAdjustment: emitting isSaving=true"));
+    auto savingLine = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: emitting isSaving=true"));
     emit(atStart.copyWith({.isSaving = true}));
     co_await started;
     co_await savingLine;
 
     const StockAdjustmentModel completed = atStart.adjustment.copyWith({.status = AdjustmentStatus::completed});
-    auto calling = logLine(QStringLiteral("completeAdjustment: calling datasource.insertStockAdjustment"));
+    auto calling = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: calling datasource.insertStockAdjustment"));
     co_await calling;
     auto write = settled(datasource->insertStockAdjustment(completed));
     const ApiResult<bool> result = co_await write;
     auto returned =
-        logLine(QStringLiteral("completeAdjustment: datasource call returned, response=") + result.toString());
+        DebugLogger::logAwaited(QStringLiteral("completeAdjustment: datasource call returned, response=") + result.toString());
     co_await returned;
 
     if (result.isSuccess()) {
@@ -217,7 +204,7 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
         for (const StockAdjustmentItemModel& line : completed.items)
             changed.append({line.productId, double(line.adjustmentQuantity)});
         StockAlerts::instance().afterWrite(std::move(changed));
-        auto branch = logLine(QStringLiteral("completeAdjustment: SUCCESS branch, emitting final state"));
+        auto branch = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: SUCCESS branch, emitting final state"));
         co_await branch;
         // The stored adjustment is done with: the editor goes on with a new one, so a
         // second completion cannot send the same id again.
@@ -231,12 +218,12 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
                                    .clearSelectedRow = true}));
     } else {
         const QString message = NegativeStock::userMessage(result.error());
-        auto branch = logLine(QStringLiteral("completeAdjustment: FAILURE branch, error=") + message);
+        auto branch = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: FAILURE branch, error=") + message);
         co_await branch;
         if (*alive)
             emit(atStart.copyWith({.isSaving = false, .showCompleteDialog = false, .errorMessage = message}));
     }
-    auto ended = logLine(QStringLiteral("completeAdjustment: END"));
+    auto ended = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: END"));
     co_await ended;
 }
 

@@ -18,6 +18,7 @@
 #include "features/stock_adjustment/presentation/summary/impact_analysis_panel.h"
 #include "features/stock_adjustment/presentation/table/adjustment_quantity_field.h"
 #include "features/stock_adjustment/presentation/table/adjustment_table.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -34,14 +35,6 @@
 namespace StockAdjustment {
 
 namespace {
-
-QCoro::Task<> logLine(QString line) {
-    try {
-        auto written = DebugLogger::log(line);
-        co_await written;
-    } catch (const std::exception&) {
-    }
-}
 
 QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -84,10 +77,7 @@ StockAdjustmentPage::StockAdjustmentPage(std::shared_ptr<HomeCubit> home, QWidge
     left->setSpacing(0);
     search_ = new ProductSearchSection(cubit_, products_, this);
     left->addWidget(search_);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeScrollArea(Qt::Vertical, this);
     auto* tableHost = new QWidget;
     auto* tableColumn = new QVBoxLayout(tableHost);
     tableColumn->setContentsMargins(16, 0, 16, 16);
@@ -230,13 +220,13 @@ void StockAdjustmentPage::openCompleteDialog() {
 
 QCoro::Task<> StockAdjustmentPage::onConfirm() {
     QPointer<StockAdjustmentPage> self(this);
-    auto popping = logLine(QStringLiteral("onConfirm: popping CompleteAdjustmentDialog"));
+    auto popping = DebugLogger::logAwaited(QStringLiteral("onConfirm: popping CompleteAdjustmentDialog"));
     co_await popping;
     if (!self) co_return;
     isCompleteDialogOpen_ = false;
     if (dialog_) dialog_->accept();
     cubit_->dismissCompleteDialog();
-    auto calling = logLine(QStringLiteral("onConfirm: calling _authorizeAndComplete"));
+    auto calling = DebugLogger::logAwaited(QStringLiteral("onConfirm: calling _authorizeAndComplete"));
     co_await calling;
     if (!self) co_return;
     authorizeAndComplete();
@@ -244,33 +234,33 @@ QCoro::Task<> StockAdjustmentPage::onConfirm() {
 
 QCoro::Task<> StockAdjustmentPage::authorizeAndComplete() {
     QPointer<StockAdjustmentPage> self(this);
-    auto started = logLine(QStringLiteral("_authorizeAndComplete: START"));
+    auto started = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: START"));
     co_await started;
     if (!self) {
-        auto gone = logLine(QStringLiteral("_authorizeAndComplete: context unmounted, returning"));
+        auto gone = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: context unmounted, returning"));
         co_await gone;
         co_return;
     }
     auto asked = showAdminPasswordDialog(this);
     const bool authorized = co_await asked;
-    auto resolved = logLine(QStringLiteral("_authorizeAndComplete: admin dialog resolved, authorized=") +
+    auto resolved = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: admin dialog resolved, authorized=") +
                             (authorized ? QStringLiteral("true") : QStringLiteral("false")));
     co_await resolved;
     if (!authorized) {
-        auto refused = logLine(QStringLiteral("_authorizeAndComplete: not authorized, returning"));
+        auto refused = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: not authorized, returning"));
         co_await refused;
         co_return;
     }
     if (!self) {
-        auto gone = logLine(QStringLiteral("_authorizeAndComplete: context unmounted, returning"));
+        auto gone = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: context unmounted, returning"));
         co_await gone;
         co_return;
     }
-    auto calling = logLine(QStringLiteral("_authorizeAndComplete: calling cubit.completeAdjustment()"));
+    auto calling = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: calling cubit.completeAdjustment()"));
     co_await calling;
     if (!self) co_return;
     cubit_->completeAdjustment();
-    auto returned = logLine(QStringLiteral("_authorizeAndComplete: completeAdjustment() call returned (fire-and-forget)"));
+    auto returned = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: completeAdjustment() call returned (fire-and-forget)"));
     co_await returned;
 }
 

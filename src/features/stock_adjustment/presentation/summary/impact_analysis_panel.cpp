@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "features/stock_adjustment/presentation/common/box.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 namespace StockAdjustment {
 
@@ -163,10 +164,7 @@ ImpactAnalysisPanel::ImpactAnalysisPanel(std::shared_ptr<StockAdjustmentCubit> c
     column->addWidget(headerLine);
 
     // Middle
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = makeScrollArea(Qt::Vertical, this);
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(11, 12, 12, 12);  // with the 1-pixel border: two cards fit side by side

@@ -144,12 +144,8 @@ AdjustmentRow::AdjustmentRow(int index, const StockAdjustmentItemModel& item, bo
                   {Qt::AlignLeading, Qt::AlignLeading, Qt::AlignLeading, Qt::AlignHCenter, Qt::AlignLeading,
                    Qt::AlignLeading, Qt::AlignHCenter});
 
-    animation_ = new QVariantAnimation(this);
-    animation_->setDuration(150);
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(1.0);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        progress_ = v.toReal();
+    animation_ = AppMotion::progress(this, 150, [this](qreal v) {
+        progress_ = v;
         update();
     });
     fromBackground_ = targetBackground();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "features/stock_adjustment/presentation/common/box.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 namespace StockAdjustment {
 
@@ -67,10 +68,7 @@ AdjustmentTable::AdjustmentTable(std::shared_ptr<StockAdjustmentCubit> cubit, QW
       cubit_(std::move(cubit)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = makeScrollArea(Qt::Horizontal, this);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     content_ = new QWidget;
     content_->setMinimumWidth(kMinContentWidth);

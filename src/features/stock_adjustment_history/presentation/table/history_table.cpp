@@ -5,6 +5,7 @@
 #include "core/widgets/app_label.h"
 #include "features/stock_adjustment_history/presentation/table/adjustment_row.h"
 #include "features/stock_adjustment_history/presentation/table/history_table_header.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -134,10 +135,7 @@ HistoryTable::HistoryTable(QWidget* parent)
       }, parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
-    area_ = new QScrollArea(this);
-    area_->setFrameShape(QFrame::NoFrame);
-    area_->setWidgetResizable(true);
-    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_ = makeScrollArea(Qt::Horizontal, this);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     content_ = new QWidget;
     content_->setMinimumWidth(kMinWidth);

@@ -159,8 +159,8 @@ QFuture<ApiResult<bool>> StockEntryDatasource::insertEntry(StockEntryModel entry
 
 QFuture<ApiResult<bool>> StockEntryDatasource::updateEntry(StockEntryModel entry) {
     const bool allowNegativeStock = EffectiveSettings::current().allowNegativeStock;
-    return database_->run([entry = std::move(entry), allowNegativeStock](SQLite::Database& db) -> ApiResult<bool> {
-        try {
+    return database_->run([entry = std::move(entry), allowNegativeStock](SQLite::Database& db) {
+        return NegativeStock::attempt([&] {
             requireWritable(entry);
             SQLite::Transaction transaction(db);
             const std::string id = entry.id.toStdString();
@@ -185,19 +185,14 @@ QFuture<ApiResult<bool>> StockEntryDatasource::updateEntry(StockEntryModel entry
             header.exec();
             insertLines(db, entry, &now);
             transaction.commit();
-            return Success<bool>{true};
-        } catch (const NegativeStock::Refused& refused) {
-            return Failure{NegativeStock::failureOf(refused)};
-        } catch (const std::exception& e) {
-            return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
-        }
+        });
     });
 }
 
 QFuture<ApiResult<bool>> StockEntryDatasource::deleteEntry(QString id) {
     const bool allowNegativeStock = EffectiveSettings::current().allowNegativeStock;
-    return database_->run([id = id.toStdString(), allowNegativeStock](SQLite::Database& db) -> ApiResult<bool> {
-        try {
+    return database_->run([id = id.toStdString(), allowNegativeStock](SQLite::Database& db) {
+        return NegativeStock::attempt([&] {
             SQLite::Transaction transaction(db);
             const std::vector<OldLine> old = loadOldLines(db, id);
             requireStockStays(db, allowNegativeStock, old, {});
@@ -206,11 +201,6 @@ QFuture<ApiResult<bool>> StockEntryDatasource::deleteEntry(QString id) {
             remove.bind(1, id);
             remove.exec();
             transaction.commit();
-            return Success<bool>{true};
-        } catch (const NegativeStock::Refused& refused) {
-            return Failure{NegativeStock::failureOf(refused)};
-        } catch (const std::exception& e) {
-            return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
-        }
+        });
     });
 }

@@ -285,8 +285,7 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     footerRow->addSpacing(16);
     footerRow->addWidget(figure("stockReceipts.form.subtotalChipLabel", subtotalValue_, AppTextStyles::mono().withSize(16)));
     footerRow->addStretch(1);
-    cancel_ = new SecondaryButton(trKey("common.cancel"), [this] { cancel(); }, QString(), footer);
-    cancel_->setMinimumWidth(110);
+    cancel_ = SecondaryButton::cancel([this] { cancel(); }, footer);
     footerRow->addWidget(cancel_);
     save_ = new PrimaryButton(trKey("stockReceipts.form.saveAndUpdateStock"), [this] { save(); }, QStringLiteral("save"),
                               footer);

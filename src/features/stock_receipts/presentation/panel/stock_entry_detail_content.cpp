@@ -9,6 +9,7 @@
 #include "core/widgets/decorated_box.h"
 #include "features/product/presentation/widgets/product_notes_card.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -131,10 +132,7 @@ StockEntryLinesTable::StockEntryLinesTable(const QList<StockEntryLineModel>& lin
         outer->addWidget(box);
         return;
     }
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = makeScrollArea(Qt::Horizontal, this);
     box->setMinimumWidth(minWidth);
     auto* heading = new DecoratedBox([](const DecoratedBox& self) {
         BoxDecoration d;

@@ -12,6 +12,7 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/stock_receipts/presentation/widgets/receipt_panel.h"
+#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -254,10 +255,7 @@ StockEntryTable::StockEntryTable(QList<StockEntryModel> entries, std::optional<Q
     : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    horizontal_ = new QScrollArea(this);
-    horizontal_->setFrameShape(QFrame::NoFrame);
-    horizontal_->setWidgetResizable(true);
-    horizontal_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    horizontal_ = makeScrollArea(Qt::Horizontal, this);
     horizontal_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->addWidget(horizontal_);
 
@@ -269,10 +267,7 @@ StockEntryTable::StockEntryTable(QList<StockEntryModel> entries, std::optional<Q
     column->addWidget(tableHeader(frame_));
     column->addWidget(stock_receipts::panelDivider(frame_));
 
-    auto* list = new QScrollArea(frame_);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setWidgetResizable(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = makeScrollArea(Qt::Vertical, frame_);
     auto* rowsHost = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rowsHost);
     rowsLayout->setContentsMargins(0, 0, 0, 0);

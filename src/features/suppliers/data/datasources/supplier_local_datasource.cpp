@@ -2,17 +2,9 @@
 
 #include "core/database/database_service.h"
 #include "core/utils/sql_row.h"
+#include "core/utils/json_row.h"
 
 #include <SQLiteCpp/Statement.h>
-
-namespace {
-
-void bindJson(SQLite::Statement& statement, int index, const nlohmann::ordered_json& value) {
-    if (value.is_null()) statement.bind(index);
-    else statement.bind(index, value.get<std::string>());
-}
-
-}  // namespace
 
 SupplierLocalDatasource::SupplierLocalDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
@@ -42,7 +34,7 @@ QFuture<ApiResult<qint64>> SupplierLocalDatasource::addSupplier(SupplierModel su
             }
             SQLite::Statement insert(db, "INSERT INTO suppliers (" + columns + ") VALUES (" + marks + ")");
             int index = 1;
-            for (const auto& item : json.items()) bindJson(insert, index++, item.value());
+            for (const auto& item : json.items()) JsonRow::bind(insert, index++, item.value());
             insert.exec();
             return Success<qint64>{db.getLastInsertRowid()};
         } catch (const std::exception& e) {
@@ -59,7 +51,7 @@ QFuture<ApiResult<int>> SupplierLocalDatasource::updateSupplier(SupplierModel su
             for (const auto& item : json.items()) assignments += (assignments.empty() ? "" : ", ") + item.key() + " = ?";
             SQLite::Statement update(db, "UPDATE suppliers SET " + assignments + " WHERE id = ?");
             int index = 1;
-            for (const auto& item : json.items()) bindJson(update, index++, item.value());
+            for (const auto& item : json.items()) JsonRow::bind(update, index++, item.value());
             update.bind(index, supplier.id.toStdString());
             return Success<int>{update.exec()};
         } catch (const std::exception& e) {

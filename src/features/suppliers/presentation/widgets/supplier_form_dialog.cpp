@@ -82,8 +82,7 @@ SupplierFormDialog::SupplierFormDialog(std::shared_ptr<SuppliersCubit> cubit, st
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    cancel_ = new SecondaryButton(trKey("common.cancel"), [this] { closeForm(); }, QString(), card());
-    cancel_->setMinimumWidth(110);
+    cancel_ = SecondaryButton::cancel([this] { closeForm(); }, card());
     buttons->addWidget(cancel_);
     save_ = new PrimaryButton(trKey(editing ? "suppliers.saveChanges" : "suppliers.add"), [this] { submit(); },
                               QString(), card());

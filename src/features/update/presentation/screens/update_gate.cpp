@@ -3,6 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
 #include "core/widgets/splash_screen.h"
+#include "core/widgets/stacked_view.h"
 #include "features/update/presentation/cubit/update_cubit.h"
 #include "features/update/presentation/screens/update_required_screen.h"
 #include "features/update/presentation/widgets/optional_update_dialog.h"
@@ -88,13 +89,6 @@ void UpdateGate::listen(const UpdateState& state) {
 }
 
 void UpdateGate::present(QWidget* view, Showing kind) {
-    QPointer<QWidget> previous = view_;
-    view_ = view;
     showing_ = kind;
-    stack_->addWidget(view);
-    stack_->setCurrentWidget(view);
-    if (previous) {
-        stack_->removeWidget(previous);
-        delete previous.data();
-    }
+    swapStackedView(stack_, view_, view);
 }
