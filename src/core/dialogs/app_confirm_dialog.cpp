@@ -16,15 +16,7 @@ QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-QColor withOpacityOf(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
-}  // namespace
-
-QString AppConfirmDialog::buttonSheet(const QColor& fill, const QColor& text, const QColor& border,
-                                      const QColor& hover) {
+QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border, const QColor& hover) {
     return QStringLiteral(
                "QPushButton { background-color: %1; color: %2; border: %3; border-radius: 8px; min-height: %4px;"
                " padding: 0px 16px; font-size: 14px; font-weight: 600; }"
@@ -34,6 +26,22 @@ QString AppConfirmDialog::buttonSheet(const QColor& fill, const QColor& text, co
         .arg(rgba(fill), rgba(text),
              border.isValid() ? QStringLiteral("1px solid %1").arg(rgba(border)) : QStringLiteral("none"),
              QString::number(border.isValid() ? 42 : 44), rgba(hover));
+}
+
+QColor withOpacityOf(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+}  // namespace
+
+QPushButton* AppConfirmDialog::makeButton(const QString& label, const QColor& fill, const QColor& text,
+                                          const QColor& border, const QColor& hover, QWidget* parent) {
+    auto* button = new QPushButton(label, parent);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(buttonSheet(fill, text, border, hover));
+    return button;
 }
 
 AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog(parent), options_(std::move(options)) {
@@ -77,17 +85,12 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    cancel_ = new QPushButton(trKey("common.cancel"), card());
-    cancel_->setAutoDefault(false);
-    cancel_->setCursor(Qt::PointingHandCursor);
     const QColor cancelText = themed ? AppTheme::current().colors.onSurface : QColor(Qt::black);
-    cancel_->setStyleSheet(buttonSheet(Qt::transparent, cancelText, AppTheme::current().buttons.outlinedBorder,
-                                       themed ? withOpacityOf(cancelText, 0.06) : QColor(0, 0, 0, 14)));
-    confirm_ = new QPushButton(options_.confirmLabel, card());
-    confirm_->setAutoDefault(false);
-    confirm_->setCursor(Qt::PointingHandCursor);
-    confirm_->setStyleSheet(
-        buttonSheet(options_.iconColor, Qt::white, QColor(), lerpColor(options_.iconColor, Qt::white, 0.08)));
+    cancel_ = makeButton(trKey("common.cancel"), Qt::transparent, cancelText,
+                         AppTheme::current().buttons.outlinedBorder,
+                         themed ? withOpacityOf(cancelText, 0.06) : QColor(0, 0, 0, 14), card());
+    confirm_ = makeButton(options_.confirmLabel, options_.iconColor, Qt::white, QColor(),
+                          lerpColor(options_.iconColor, Qt::white, 0.08), card());
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm_);
     column->addLayout(buttons);

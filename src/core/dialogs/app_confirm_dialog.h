@@ -29,8 +29,9 @@ public:
     explicit AppConfirmDialog(Options options, QWidget* parent = nullptr);
 
     // A confirmation's button: the fill, text and hover colours, an outline when border is
-    // valid; dimmed while disabled. For dialogs built like this one.
-    static QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border, const QColor& hover);
+    // valid; dimmed while disabled; never the default button. For dialogs built like this one.
+    static QPushButton* makeButton(const QString& label, const QColor& fill, const QColor& text, const QColor& border,
+                                   const QColor& hover, QWidget* parent);
 
     QPushButton* confirmButton() const { return confirm_; }
     QPushButton* cancelButton() const { return cancel_; }

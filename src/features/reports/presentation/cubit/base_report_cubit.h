@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace reports {
@@ -23,28 +24,8 @@ public:
         : Cubit<State>(initialState(clock), parent), clock_(std::move(clock)) {}
 
     QCoro::Task<> load() {
-        auto alive = this->lifeGuard();
-        const std::uint64_t mine = beginLoad();
-        this->emit(this->state().copyWith(ReportStatus::loading));
-        const ReportFilterState filters = this->state().filters;
-        std::optional<T> result;
-        std::optional<QString> error;
-        try {
-            auto fetching = fetchData(filters);
-            result.emplace(co_await fetching);
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        } catch (...) {
-            error = QStringLiteral("Unknown error");
-        }
-        if (!*alive || !isLatestLoad(mine)) co_return;
-        if (error) {
-            this->emit(this->state().copyWith(ReportStatus::error, std::nullopt, std::nullopt, *error));
-            co_return;
-        }
-        const ReportStatus status = isEmptyResult(*result) ? ReportStatus::empty : ReportStatus::loaded;
-        this->emit(this->state().copyWith(status, std::nullopt, std::move(result)));
-        if (*alive && isLatestLoad(mine)) answered();
+        auto task = runLoad([this](ReportFilterState filters) { return fetchData(std::move(filters)); }, true);
+        co_await task;
     }
 
     QCoro::Task<> refresh() {
@@ -83,6 +64,34 @@ public:
     QDateTime now() const { return reportNow(clock_); }
 
 protected:
+    // One load under the current filters: the loading state, then fetch's answer as the data
+    // or its exception's text as the error; an answer a newer load replaced is dropped.
+    // answered() follows a whole load only.
+    QCoro::Task<> runLoad(std::function<QCoro::Task<T>(ReportFilterState)> fetch, bool whole) {
+        auto alive = this->lifeGuard();
+        const std::uint64_t mine = beginLoad();
+        this->emit(this->state().copyWith(ReportStatus::loading));
+        const ReportFilterState filters = this->state().filters;
+        std::optional<T> result;
+        std::optional<QString> error;
+        try {
+            auto fetching = fetch(filters);
+            result.emplace(co_await fetching);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QStringLiteral("Unknown error");
+        }
+        if (!*alive || !isLatestLoad(mine)) co_return;
+        if (error) {
+            this->emit(this->state().copyWith(ReportStatus::error, std::nullopt, std::nullopt, *error));
+            co_return;
+        }
+        const ReportStatus status = isEmptyResult(*result) ? ReportStatus::empty : ReportStatus::loaded;
+        this->emit(this->state().copyWith(status, std::nullopt, std::move(result)));
+        if (whole && *alive && isLatestLoad(mine)) answered();
+    }
+
     // A new load replaces every earlier one.
     std::uint64_t beginLoad() { return ++loadSerial_; }
     bool isLatestLoad(std::uint64_t serial) const { return serial == loadSerial_; }

@@ -33,34 +33,26 @@ QCoro::Task<SalesReportData> SalesReportCubit::fetchData(ReportFilterState filte
 }
 
 QCoro::Task<> SalesReportCubit::reloadRowsOnly() {
-    auto alive = lifeGuard();
     if (!cache_ || !(cache_->filters == state().filters)) {
         auto task = load();
         co_await task;
         co_return;
     }
-    const auto mine = beginLoad();
-    emit(state().copyWith(ReportStatus::loading));
-    const ReportFilterState filters = state().filters;
-    auto datasource = datasource_;
-    std::optional<SalesReportRows> rows;
-    std::optional<QString> error;
-    try {
-        auto future = datasource->fetchRows(filters, page(), ascending(), sortKey());
-        rows.emplace(co_await future);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = QStringLiteral("Unknown error");
-    }
-    if (!*alive || !isLatestLoad(mine)) co_return;
-    if (error) {
-        emit(state().copyWith(ReportStatus::error, std::nullopt, std::nullopt, *error));
-        co_return;
-    }
-    SalesReportData data{cache_->summary, cache_->trend, std::move(rows->rows), rows->total};
-    const ReportStatus status = isEmptyResult(data) ? ReportStatus::empty : ReportStatus::loaded;
-    emit(state().copyWith(status, std::nullopt, std::move(data)));
+    auto task = runLoad(
+        [datasource = datasource_, cache = *cache_, page = page(), ascending = ascending(),
+         key = sortKey()](ReportFilterState filters) {
+            return pageBesideFigures(datasource, cache, std::move(filters), page, ascending, key);
+        },
+        false);
+    co_await task;
+}
+
+QCoro::Task<SalesReportData> SalesReportCubit::pageBesideFigures(std::shared_ptr<SalesReportLocalDataSource> datasource,
+                                                                 Cache figures, ReportFilterState filters, int page,
+                                                                 bool ascending, std::optional<QString> sortKey) {
+    auto future = datasource->fetchRows(std::move(filters), page, ascending, std::move(sortKey));
+    SalesReportRows rows = co_await future;
+    co_return SalesReportData{figures.summary, figures.trend, std::move(rows.rows), rows.total};
 }
 
 }  // namespace reports

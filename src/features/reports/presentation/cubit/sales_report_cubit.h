@@ -31,6 +31,10 @@ private:
     };
 
     QCoro::Task<> reloadRowsOnly();
+    // A page of rows under the figures kept from the last whole load.
+    static QCoro::Task<SalesReportData> pageBesideFigures(std::shared_ptr<SalesReportLocalDataSource> datasource,
+                                                          Cache figures, ReportFilterState filters, int page,
+                                                          bool ascending, std::optional<QString> sortKey);
 
     std::shared_ptr<SalesReportLocalDataSource> datasource_;
     std::optional<Cache> cache_;

@@ -109,16 +109,10 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent) : App
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    cancel_ = new QPushButton(trKey("common.cancel"), card());
-    cancel_->setAutoDefault(false);
-    cancel_->setCursor(Qt::PointingHandCursor);
-    cancel_->setStyleSheet(AppConfirmDialog::buttonSheet(Qt::transparent, Qt::black,
-                                                         AppTheme::current().buttons.outlinedBorder, QColor(0, 0, 0, 14)));
-    confirm_ = new QPushButton(trKey("sales.refund.confirmAction"), card());
-    confirm_->setAutoDefault(false);
-    confirm_->setCursor(Qt::PointingHandCursor);
-    confirm_->setStyleSheet(
-        AppConfirmDialog::buttonSheet(colors.error, Qt::white, QColor(), lerpColor(colors.error, Qt::white, 0.08)));
+    cancel_ = AppConfirmDialog::makeButton(trKey("common.cancel"), Qt::transparent, Qt::black,
+                                           AppTheme::current().buttons.outlinedBorder, QColor(0, 0, 0, 14), card());
+    confirm_ = AppConfirmDialog::makeButton(trKey("sales.refund.confirmAction"), colors.error, Qt::white, QColor(),
+                                            lerpColor(colors.error, Qt::white, 0.08), card());
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm_);
     column->addLayout(buttons);
