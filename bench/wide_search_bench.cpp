@@ -15,8 +15,8 @@
 
 #include "core/database/database_service.h"
 #include "core/utils/stored_time.h"
-#include "features/reports/data/datasource/stock_movement_local_datasource.h"
-#include "features/sale_history/data/datasource/sale_history_datasource.h"
+#include "features/reports/data/datasources/stock_movement_local_datasource.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -138,6 +139,14 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// The processor time of the whole process (the database worker included), in ms: on a
+// machine shared with other work the wall time also holds the waits for a processor.
+double cpuMs() {
+    timespec at{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &at);
+    return at.tv_sec * 1e3 + at.tv_nsec / 1e6;
+}
+
 template <typename T>
 T waited(QFuture<T> future) {
     future.waitForFinished();
@@ -154,6 +163,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         pinToOneProcessor();
+        std::fflush(stdout);
         const QString path = BenchFloor::historyDatabase("AMBREL_WIDE_SEARCH_BENCH_DB",
                                                          QStringLiteral("ambrel_wide_search_bench"), kProducts);
         auto service = std::make_shared<DatabaseService>();
@@ -191,23 +201,22 @@ int main(int argc, char** argv) {
         const int rounds = std::max(1, qEnvironmentVariableIsSet("AMBREL_WIDE_SEARCH_ROUNDS")
                                            ? qEnvironmentVariableIntValue("AMBREL_WIDE_SEARCH_ROUNDS")
                                            : 7);
-        std::printf("\nmedians of %d rounds (ms)\n%-22s %10s %10s %7s %8s\n", rounds, "search", "app", "floor", "ratio",
-                    "< 1 s");
+        std::printf("\nmedians of %d rounds (ms; cpu: the process's processor time)\n%-20s %9s %9s %6s %9s %9s %6s\n",
+                    rounds, "search", "app", "floor", "ratio", "app cpu", "floor cpu", "< 1 s");
         for (const Case& c : cases) {
-            std::vector<double> apps, floors;
+            std::vector<double> apps, floors, appCpu, floorCpu;
+            const auto timed = [](const std::function<void()>& work, std::vector<double>& wall,
+                                  std::vector<double>& cpu) {
+                const double cpuBefore = cpuMs();
+                QElapsedTimer timer;
+                timer.start();
+                work();
+                wall.push_back(timer.nsecsElapsed() / 1e6);
+                cpu.push_back(cpuMs() - cpuBefore);
+            };
             for (int round = 0; round < rounds; ++round) {
-                const auto timeApp = [&] {
-                    QElapsedTimer timer;
-                    timer.start();
-                    c.app();
-                    apps.push_back(timer.nsecsElapsed() / 1e6);
-                };
-                const auto timeFloor = [&] {
-                    QElapsedTimer timer;
-                    timer.start();
-                    c.floor(floor);
-                    floors.push_back(timer.nsecsElapsed() / 1e6);
-                };
+                const auto timeApp = [&] { timed(c.app, apps, appCpu); };
+                const auto timeFloor = [&] { timed([&] { c.floor(floor); }, floors, floorCpu); };
                 if (round % 2) {
                     timeFloor();
                     timeApp();
@@ -218,8 +227,8 @@ int main(int argc, char** argv) {
             }
             const double a = median(apps);
             const double f = median(floors);
-            std::printf("%-22s %10.1f %10.1f %7.2f %8s\n", c.name.c_str(), a, f, f > 0 ? a / f : 0,
-                        a < 1000 ? "yes" : "NO");
+            std::printf("%-20s %9.1f %9.1f %6.2f %9.1f %9.1f %6s\n", c.name.c_str(), a, f, f > 0 ? a / f : 0,
+                        median(appCpu), median(floorCpu), a < 1000 ? "yes" : "NO");
             std::fflush(stdout);
         }
         QCoro::waitFor(service->close());

@@ -49,6 +49,20 @@ struct Case {
     ReportExtraFilters extra;
 };
 
+QString movementText(const StockMovementData& movement) {
+    QStringList out;
+    out << QStringLiteral("movement: in %1, out %2, adjusted %3, %4 lines")
+               .arg(num(movement.summary.totalInbound), num(movement.summary.totalOutbound),
+                    num(movement.summary.totalAdjustments))
+               .arg(movement.total);
+    for (const StockMovementTrendPoint& p : movement.trend)
+        out << QStringLiteral("  day %1 %2").arg(num(p.inbound), num(p.outbound));
+    for (const StockMovementRow& r : movement.rows)
+        out << QStringLiteral("  %1 %2 %3 %4")
+                   .arg(r.movementDate.toString(Qt::ISODate), r.productSku, num(r.quantity), r.referenceId);
+    return out.join(QLatin1Char('\n'));
+}
+
 QString reportsText(const std::shared_ptr<DatabaseService>& service, const ReportFilterState& f) {
     QStringList out;
     for (int page : {1, 2}) {
@@ -73,15 +87,8 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
             out << QStringLiteral("  sale %1 %2 %3").arg(r.invoiceId, num(r.revenue), num(r.cost));
 
         const StockMovementData movement = TestEnv::wait(StockMovementLocalDataSource(service).fetch(f, page));
-        out << QStringLiteral("movement: in %1, out %2, adjusted %3, %4 lines")
-                   .arg(num(movement.summary.totalInbound), num(movement.summary.totalOutbound),
-                        num(movement.summary.totalAdjustments))
-                   .arg(movement.total);
-        for (const StockMovementTrendPoint& p : movement.trend)
-            out << QStringLiteral("  day %1 %2").arg(num(p.inbound), num(p.outbound));
-        for (const StockMovementRow& r : movement.rows)
-            out << QStringLiteral("  %1 %2 %3 %4")
-                       .arg(r.movementDate.toString(Qt::ISODate), r.productSku, num(r.quantity), r.referenceId);
+        out << movementText(movement);
+
 
         const InventoryValuationData valuation =
             TestEnv::wait(InventoryValuationLocalDataSource(service).fetch(f, page, false, {}));
@@ -283,6 +290,16 @@ TEST_F(KeptTotalsParity, EveryReportTheSalesHistoryAndTheDashboardAnswerTheSameB
         {"all time, nearly everything, completed", ReportDateRange::allTime(kNow), QStringLiteral("a"),
          {key(ReportExtraKeys::saleStatus, completed)}},
         {"all time, a sale id", ReportDateRange::allTime(kNow), idPiece, {}},
+        // Searches many products match over the whole history, which read the kept movements
+        // per product and day and the kept sale rows with their products' names.
+        {"all time, a third of the products", ReportDateRange::allTime(kNow), QStringLiteral("er"), {}},
+        {"all time, a third of the products, refunded", ReportDateRange::allTime(kNow), QStringLiteral("er"),
+         {key(ReportExtraKeys::saleStatus, QStringLiteral("refunded"))}},
+        {"all time, nearly everything, by card", ReportDateRange::allTime(kNow), QStringLiteral("a"),
+         {key(ReportExtraKeys::paymentMethod, QStringLiteral("card"))}},
+        {"over new year, a third of the products", ReportDateRange::custom(QDate(2024, 12, 20), QDate(2025, 1, 10)),
+         QStringLiteral("er"), {}},
+        {"all time, a line feed", ReportDateRange::allTime(kNow), QStringLiteral("e\na"), {}},
         {"this year, nothing", ReportDateRange::thisYear(kNow), QStringLiteral("zqxj"), {}},
         {"this year, a category and a supplier", ReportDateRange::thisYear(kNow), {},
          {key(ReportExtraKeys::categoryId, category), key(ReportExtraKeys::supplierId, supplier)}},
@@ -296,6 +313,15 @@ TEST_F(KeptTotalsParity, EveryReportTheSalesHistoryAndTheDashboardAnswerTheSameB
         EXPECT_EQ(reportsText(rows, filters).toStdString(), reports.toStdString());
         const QString history = historyText(kept, filters);
         EXPECT_EQ(historyText(rows, filters).toStdString(), history.toStdString());
+        // A small shop's searches mostly read every movement of their products; each way a
+        // long history would choose answers the same.
+        const QString movement = movementText(TestEnv::wait(StockMovementLocalDataSource(rows).fetch(filters, 1)));
+        for (const auto plan : {StockMovementLocalDataSource::SearchPlan::keptMatching,
+                                StockMovementLocalDataSource::SearchPlan::keptLeftOut}) {
+            SCOPED_TRACE(static_cast<int>(plan));
+            EXPECT_EQ(movementText(TestEnv::wait(StockMovementLocalDataSource(kept).fetch(filters, 1, plan))).toStdString(),
+                      movement.toStdString());
+        }
         EXPECT_FALSE(history.startsWith(QStringLiteral("failed"))) << history.toStdString();
     }
     // The searches find sales, not only empty answers.

@@ -95,8 +95,9 @@ Rows readRows(SQLite::Database& db, const std::string& table, const std::vector<
 const std::vector<const char*>& fills() {
     static const std::vector<const char*> all = [] {
         std::vector<const char*> list{Schema::kFillProductSalesTotals, Schema::kFillSaleLineFigures, Schema::kFillSaleProfitFigures,
-                                      Schema::kFillCatalogueTotals};
-        for (const auto* group : {&Schema::fillSalesDayTotals(), &Schema::fillStockDayTotals()})
+                                      Schema::kFillCatalogueTotals, Schema::kFillSaleHistoryRows};
+        for (const auto* group :
+             {&Schema::fillSalesDayTotals(), &Schema::fillStockDayTotals(), &Schema::fillProductDayMovements()})
             list.insert(list.end(), group->begin(), group->end());
         return list;
     }();
@@ -127,17 +128,23 @@ SqlScope sqlScope(const std::string& table, const Scope& scope) {
     if (table == "sale_line_figures") return {"sale_id IN (" + saleIds + ")", {{"sale_items", linesOfSales}}};
     if (table == "sale_profit_figures")
         return {"id IN (" + saleIds + ")", {{"sales", sales}, {"sale_items", linesOfSales}}};
+    if (table == "sale_history_rows")
+        return {"id IN (" + saleIds + ")", {{"sales", sales}, {"sale_items", linesOfSales}}};
     if (table == "sales_day_totals" || table == "sales_day_uncosted")
         return {"day >= " + day, {{"sales", sales}, {"sale_items", linesOfSales}}};
-    if (table == "stock_day_totals") {
+    if (table == "stock_day_totals" || table == "product_day_movements") {
         const std::string receipts = "SELECT id FROM main.stock_entries WHERE receipt_date >= " + day;
         const std::string adjustments = "SELECT id FROM main.stock_adjustments WHERE created_at >= " + day;
-        return {"day >= " + day,
-                {{"stock_entries", "SELECT * FROM main.stock_entries WHERE receipt_date >= " + day},
-                 {"stock_entry_items", "SELECT * FROM main.stock_entry_items WHERE stock_entry_id IN (" + receipts + ")"},
-                 {"stock_adjustments", "SELECT * FROM main.stock_adjustments WHERE created_at >= " + day},
-                 {"stock_adjustment_items",
-                  "SELECT * FROM main.stock_adjustment_items WHERE stock_adjustment_id IN (" + adjustments + ")"}}};
+        SqlScope stock{"day >= " + day,
+                       {{"stock_entries", "SELECT * FROM main.stock_entries WHERE receipt_date >= " + day},
+                        {"stock_entry_items",
+                         "SELECT * FROM main.stock_entry_items WHERE stock_entry_id IN (" + receipts + ")"},
+                        {"stock_adjustments", "SELECT * FROM main.stock_adjustments WHERE created_at >= " + day},
+                        {"stock_adjustment_items",
+                         "SELECT * FROM main.stock_adjustment_items WHERE stock_adjustment_id IN (" + adjustments +
+                             ")"}}};
+        if (table == "product_day_movements") stock.views.insert(stock.views.end(), {{"sales", sales}, {"sale_items", linesOfSales}});
+        return stock;
     }
     throw std::logic_error("ConsistencyCheck: no scope of days for " + table);
 }

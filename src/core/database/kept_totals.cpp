@@ -37,7 +37,8 @@ const std::vector<const char*>& statements() {
     static const std::vector<const char*> all = [] {
         std::vector<const char*> list;
         for (const auto* group : {&Schema::productSalesTotals(), &Schema::saleLineFigures(), &Schema::saleProfitFigures(), &Schema::salesDayTotals(), &Schema::stockDayTotals(),
-                                  &Schema::catalogueTotals(), &Schema::searchIndexes()})
+                                  &Schema::catalogueTotals(), &Schema::saleHistoryRows(), &Schema::productDayMovements(),
+                                  &Schema::searchIndexes()})
             list.insert(list.end(), group->begin(), group->end());
         return list;
     }();
@@ -124,6 +125,8 @@ Filled rebuild(SQLite::Database& db, const Objects& stored) {
     filled.salesDays = fill(db, Schema::fillSalesDayTotals());
     filled.receiptDays = fill(db, Schema::fillStockDayTotals());
     fill(db, {Schema::kFillCatalogueTotals});
+    fill(db, {Schema::kFillSaleHistoryRows});
+    fill(db, Schema::fillProductDayMovements());
     fill(db, Schema::fillSearchIndexes());
     db.exec("CREATE TABLE IF NOT EXISTS kept_totals_version (version INTEGER NOT NULL)");
     db.exec("DELETE FROM kept_totals_version");

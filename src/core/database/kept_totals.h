@@ -7,7 +7,8 @@
 #include <string>
 
 // The kept totals (product_sales_totals, sale_line_figures, sale_profit_figures, sales_day_totals, sales_day_uncosted,
-// stock_day_totals, catalogue_totals), their indexes (and the index of the sale lines without
+// stock_day_totals, catalogue_totals, sale_history_rows,
+// product_day_movements), their indexes (and the index of the sale lines without
 // a cost at sale), the search indexes (sale_search, product_search) and the triggers that keep
 // them, taken as one set. Runs on the database worker.
 //
@@ -34,8 +35,8 @@
 // user_version is left to the schema, so backups still restore across builds.
 namespace KeptTotals {
 
-constexpr int kVersion = 7;
-constexpr const char* kFingerprint = "a0e067c933c4728deff6a3fd97d913069cb8d858cd1222b15e625e38c3b10547";
+constexpr int kVersion = 8;
+constexpr const char* kFingerprint = "c4aa8d1881e2d247a603ee3bee42912b71acebe1445f57d1448b257fac2b31d8";
 
 // The fingerprint of the set the file holds.
 std::string fingerprint(SQLite::Database& db);

@@ -794,6 +794,225 @@ const std::vector<const char*>& fillStockDayTotals() {
     return statements;
 }
 
+// Each product's movements of each day, for the stock movement report's searches over long
+// periods: kind 'sale' per sale status with the units sold, 'purchase' with the units
+// received and 'adjustment' with the sum of the adjustments' sizes (ABS), status '' for
+// the last two, and the number of lines of each. A search that many products match then
+// reads a row per product and day instead of looking each line's document up for its
+// time. Days and statuses are those of the line's document, as in sales_day_totals and
+// stock_day_totals, whose figures these add up to. Inserts add; any other change
+// recomputes the products and days concerned from their lines.
+const char* const kProductDayMovements = R"sql(CREATE TABLE IF NOT EXISTS product_day_movements (
+  product_id TEXT NOT NULL,
+  day TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  status TEXT NOT NULL,
+  quantity REAL NOT NULL DEFAULT 0,
+  lines INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (product_id, day, kind, status)
+) WITHOUT ROWID)sql";
+
+namespace {
+
+// One kind of movement: its documents, their lines, and how a line counts.
+struct MovementKind {
+    std::string header;    // table of the documents
+    std::string lines;     // table of their lines
+    std::string key;       // the line's column naming its document
+    std::string date;      // the document's date column
+    std::string kind;
+    std::string column;    // the line's quantity column
+    bool absolute;         // sizes rather than signed quantities
+    bool withStatus;       // the document's status is kept
+};
+
+const MovementKind kSaleMovements{"sales", "sale_items", "sale_id", "created_at", "sale", "quantity", false, true};
+const MovementKind kReceiptMovements{"stock_entries", "stock_entry_items", "stock_entry_id", "receipt_date",
+                                     "purchase",      "quantity",          false,            false};
+const MovementKind kAdjustmentMovements{"stock_adjustments", "stock_adjustment_items", "stock_adjustment_id",
+                                        "created_at",        "adjustment",             "adjustment_quantity",
+                                        true,                false};
+
+const char* const kMovementColumns = "product_id, day, kind, status, quantity, lines";
+
+std::string movementQuantity(const MovementKind& k, const std::string& line) {
+    return k.absolute ? "ABS(" + line + "." + k.column + ")" : line + "." + k.column;
+}
+
+std::string movementStatus(const MovementKind& k, const std::string& document) {
+    return k.withStatus ? "IFNULL(" + document + ".status, '')" : "''";
+}
+
+// The movements of the lines l of documents h that `where` keeps, by product, day and status.
+std::string movementsOf(const MovementKind& k, const std::string& where) {
+    return std::string("INSERT INTO product_day_movements (") + kMovementColumns + ") SELECT l.product_id, substr(h." +
+           k.date + ", 1, 10), '" + k.kind + "', " + movementStatus(k, "h") + ", TOTAL(" + movementQuantity(k, "l") +
+           "), COUNT(*) FROM " + k.lines + " l JOIN " + k.header + " h ON h.id = l." + k.key + " WHERE " + where +
+           " GROUP BY 1, 2, 4";
+}
+
+// Recomputes this kind's rows of the products `products` names on the day `day` with the
+// status `status` from their lines, leaving out the lines of documents `skip` keeps out.
+std::string recomputeMovements(const MovementKind& k, const std::string& products, const std::string& day,
+                               const std::string& status, const std::string& keep = "1") {
+    return "DELETE FROM product_day_movements WHERE kind = '" + k.kind + "' AND day = " + day + " AND status = " +
+           status + " AND product_id IN (" + products + ");\n" +
+           movementsOf(k, "l.product_id IN (" + products + ") AND h." + k.date + " >= " + day + " AND h." + k.date +
+                              " < " + day + " || char(1114111) AND substr(h." + k.date + ", 1, 10) = " + day +
+                              " AND " + movementStatus(k, "h") + " = " + status + " AND " + keep) +
+           ";\n";
+}
+
+// The same for the day and status of the document `document` names, looked up.
+std::string recomputeMovementsOf(const MovementKind& k, const std::string& products, const std::string& document) {
+    const std::string lookup = " FROM " + k.header + " d WHERE d.id = " + document + ")";
+    return recomputeMovements(k, products, "(SELECT substr(d." + k.date + ", 1, 10)" + lookup,
+                              "(SELECT " + movementStatus(k, "d") + lookup);
+}
+
+std::vector<std::string> movementTriggers(const MovementKind& k) {
+    const std::string upsert = " ON CONFLICT(product_id, day, kind, status) DO UPDATE SET "
+                               "quantity = quantity + excluded.quantity, lines = lines + excluded.lines;\n";
+    const std::string lineTrigger = "CREATE TRIGGER IF NOT EXISTS trg_" + k.lines + "_movements_";
+    const std::string headerTrigger = "CREATE TRIGGER IF NOT EXISTS trg_" + k.header + "_movements_";
+    const std::string productsOf = "SELECT product_id FROM " + k.lines + " WHERE " + k.key + " = ";
+    const std::string oldDay = "substr(OLD." + k.date + ", 1, 10)";
+    return {
+        lineTrigger + "insert AFTER INSERT ON " + k.lines + " BEGIN\n" + "INSERT INTO product_day_movements (" +
+            kMovementColumns + ") SELECT NEW.product_id, substr(h." + k.date + ", 1, 10), '" + k.kind + "', " +
+            movementStatus(k, "h") + ", " + movementQuantity(k, "NEW") + ", 1 FROM " + k.header +
+            " h WHERE h.id = NEW." + k.key + upsert + "END",
+        lineTrigger + "delete AFTER DELETE ON " + k.lines + " BEGIN\n" +
+            recomputeMovementsOf(k, "OLD.product_id", "OLD." + k.key) + "END",
+        lineTrigger + "update AFTER UPDATE OF " + k.key + ", product_id, " + k.column + " ON " + k.lines +
+            " BEGIN\n" + recomputeMovementsOf(k, "OLD.product_id", "OLD." + k.key) +
+            recomputeMovementsOf(k, "NEW.product_id", "NEW." + k.key) + "END",
+        // A new document adds the lines stored before it, if any.
+        headerTrigger + "insert AFTER INSERT ON " + k.header + " BEGIN\n" + movementsOf(k, "h.id = NEW.id") + upsert +
+            "END",
+        // A new day or status moves the document's lines from where they were counted.
+        headerTrigger + "update AFTER UPDATE OF id, " + k.date + (k.withStatus ? ", status" : "") + " ON " +
+            k.header + " BEGIN\n" + recomputeMovements(k, productsOf + "OLD.id", oldDay, movementStatus(k, "OLD")) +
+            recomputeMovementsOf(k, productsOf + "NEW.id", "NEW.id") + "END",
+        // Before: once the document is gone its lines (deleted with it) no longer tell the day.
+        headerTrigger + "delete BEFORE DELETE ON " + k.header + " BEGIN\n" +
+            recomputeMovements(k, productsOf + "OLD.id", oldDay, movementStatus(k, "OLD"), "h.id <> OLD.id") + "END",
+    };
+}
+
+}  // namespace
+
+const std::vector<const char*>& productDayMovements() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all{kProductDayMovements};
+        for (const MovementKind& k : {kSaleMovements, kReceiptMovements, kAdjustmentMovements})
+            for (std::string& trigger : movementTriggers(k)) all.push_back(std::move(trigger));
+        return all;
+    }();
+    static const std::vector<const char*> statements = pointers(texts);
+    return statements;
+}
+
+const std::vector<const char*>& fillProductDayMovements() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all;
+        for (const MovementKind& k : {kSaleMovements, kReceiptMovements, kAdjustmentMovements})
+            all.push_back(movementsOf(k, "1"));
+        return all;
+    }();
+    static const std::vector<const char*> statements = pointers(texts);
+    return statements;
+}
+
+// Each sale as the sales history's search reads it (sale_history_rows): the sale's own
+// columns the search's figures need, its line count and whole units as sale_line_figures
+// keeps them, and the names of its lines' products ("Deleted product" for one no longer
+// there), each after a line feed. A search text without a line feed that a sale's names
+// hold lies inside one name, so one LIKE over the names finds exactly the sales one line of
+// which matches, and a search over a long history reads this one table instead of every
+// line's product. A new line appends; any other change, a product's new name included,
+// rewrites the sales concerned from their rows. Every sale has a row (lines 0 without any).
+const char* const kSaleHistoryRows = R"sql(CREATE TABLE IF NOT EXISTS sale_history_rows (
+  id TEXT NOT NULL PRIMARY KEY,
+  created_at TEXT,
+  status TEXT,
+  payment_method TEXT,
+  subtotal REAL,
+  discount_amount REAL,
+  lines INTEGER NOT NULL DEFAULT 0,
+  whole_units INTEGER NOT NULL DEFAULT 0,
+  names TEXT NOT NULL DEFAULT ''
+) WITHOUT ROWID)sql";
+
+namespace {
+
+// The rows of the sales s that `where` keeps, from their lines.
+std::string saleHistoryRowsOf(const std::string& where) {
+    return "INSERT OR REPLACE INTO sale_history_rows (id, created_at, status, payment_method, subtotal, "
+           "discount_amount, lines, whole_units, names) SELECT s.id, s.created_at, s.status, s.payment_method, "
+           "s.subtotal, s.discount_amount, (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id), "
+           "(SELECT IFNULL(SUM(CAST(si.quantity AS INTEGER)), 0) FROM sale_items si WHERE si.sale_id = s.id), "
+           "(SELECT IFNULL(group_concat(char(10) || name, ''), '') FROM (SELECT IFNULL(p.name, 'Deleted product') "
+           "AS name FROM sale_items si LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id "
+           "ORDER BY si.rowid)) FROM sales s WHERE " +
+           where + ";\n";
+}
+
+// The sales that `where` names again from their rows: removed first, so a sale gone leaves
+// no row.
+std::string rewriteSaleHistoryRows(const std::string& where) {
+    return "DELETE FROM sale_history_rows WHERE id IN (" + where + ");\n" +
+           saleHistoryRowsOf("s.id IN (" + where + ")");
+}
+
+std::string salesOfProduct(const std::string& product) {
+    return "SELECT sale_id FROM sale_items WHERE product_id = " + product;
+}
+
+}  // namespace
+
+const std::vector<const char*>& saleHistoryRows() {
+    static const std::vector<std::string> texts{
+        kSaleHistoryRows,
+        "CREATE TRIGGER IF NOT EXISTS trg_sales_history_rows_insert AFTER INSERT ON sales BEGIN\n" +
+            saleHistoryRowsOf("s.id = NEW.id") + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_sales_history_rows_update AFTER UPDATE OF id, created_at, status, "
+        "payment_method, subtotal, discount_amount ON sales BEGIN\n"
+        "DELETE FROM sale_history_rows WHERE id = OLD.id;\n" +
+            saleHistoryRowsOf("s.id = NEW.id") + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_sales_history_rows_delete AFTER DELETE ON sales BEGIN\n"
+        "DELETE FROM sale_history_rows WHERE id = OLD.id;\nEND",
+        // The checkout's path: one row's update a line.
+        "CREATE TRIGGER IF NOT EXISTS trg_sale_items_history_rows_insert AFTER INSERT ON sale_items BEGIN\n"
+        "UPDATE sale_history_rows SET lines = lines + 1, whole_units = whole_units + CAST(NEW.quantity AS INTEGER), "
+        "names = names || char(10) || IFNULL((SELECT name FROM products WHERE id = NEW.product_id), "
+        "'Deleted product') WHERE id = NEW.sale_id;\nEND",
+        "CREATE TRIGGER IF NOT EXISTS trg_sale_items_history_rows_delete AFTER DELETE ON sale_items BEGIN\n" +
+            rewriteSaleHistoryRows("SELECT OLD.sale_id") + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_sale_items_history_rows_update AFTER UPDATE OF sale_id, product_id, "
+        "quantity ON sale_items BEGIN\n" +
+            rewriteSaleHistoryRows("SELECT OLD.sale_id UNION SELECT NEW.sale_id") + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_products_history_rows_insert AFTER INSERT ON products BEGIN\n" +
+            rewriteSaleHistoryRows(salesOfProduct("NEW.id")) + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_products_history_rows_update AFTER UPDATE OF id, name ON products "
+        "WHEN OLD.id IS NOT NEW.id OR OLD.name IS NOT NEW.name BEGIN\n" +
+            rewriteSaleHistoryRows(salesOfProduct("OLD.id") + " UNION " + salesOfProduct("NEW.id")) + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_products_history_rows_delete AFTER DELETE ON products BEGIN\n" +
+            rewriteSaleHistoryRows(salesOfProduct("OLD.id")) + "END",
+    };
+    static const std::vector<const char*> statements = pointers(texts);
+    return statements;
+}
+
+const char* const kFillSaleHistoryRows =
+    "INSERT INTO sale_history_rows (id, created_at, status, payment_method, subtotal, discount_amount, lines, "
+    "whole_units, names) SELECT s.id, s.created_at, s.status, s.payment_method, s.subtotal, s.discount_amount, "
+    "IFNULL(l.lines, 0), IFNULL(l.whole_units, 0), IFNULL(l.names, '') FROM sales s LEFT JOIN (SELECT si.sale_id, "
+    "COUNT(*) AS lines, SUM(CAST(si.quantity AS INTEGER)) AS whole_units, "
+    "group_concat(char(10) || name, '') AS names FROM (SELECT si.sale_id, si.quantity, "
+    "IFNULL(p.name, 'Deleted product') AS name FROM sale_items si LEFT JOIN products p ON p.id = si.product_id "
+    "ORDER BY si.sale_id, si.rowid) si GROUP BY si.sale_id) l ON l.sale_id = s.id";
+
 // The dashboard's catalogue figures in one row (catalogue_totals): the product count, the
 // products at or below their minimum (min_stock >= current_stock) and the stock's value at
 // cost, kept by the triggers on products so that a load reads one row instead of every
@@ -904,7 +1123,7 @@ const std::vector<const char*>& searchIndexTables() {
 const std::vector<const char*>& keptTotalsTables() {
     static const std::vector<const char*> tables{"product_sales_totals", "sale_line_figures",  "sale_profit_figures",
                                                  "sales_day_totals",     "sales_day_uncosted", "stock_day_totals",
-                                                 "catalogue_totals"};
+                                                 "catalogue_totals",     "sale_history_rows",  "product_day_movements"};
     return tables;
 }
 

@@ -57,6 +57,18 @@ const std::vector<const char*>& searchIndexes();
 const std::vector<const char*>& fillSearchIndexes();
 // The two index tables above.
 const std::vector<const char*>& searchIndexTables();
+// Each product's sold, received and adjusted units of each day (product_day_movements),
+// with the triggers on the sales, receipts, adjustments and their lines that keep them;
+// created at open like the others.
+const std::vector<const char*>& productDayMovements();
+// Fills product_day_movements from the lines already stored.
+const std::vector<const char*>& fillProductDayMovements();
+// Each sale's figures and its lines' product names as the sales history's search reads
+// them (sale_history_rows), with the triggers on sales, sale_items and products that keep
+// them; created at open like the others.
+const std::vector<const char*>& saleHistoryRows();
+// Fills sale_history_rows from the sales, lines and products already stored.
+extern const char* const kFillSaleHistoryRows;
 // The dashboard's catalogue figures (catalogue_totals) with the triggers on products that
 // keep them; created at open like the others.
 const std::vector<const char*>& catalogueTotals();
@@ -66,6 +78,6 @@ extern const char* const kFillCatalogueTotals;
 const std::vector<const char*>& keptIndexes();
 // Indexes an older set made that this one no longer has: dropped with the set's rebuild.
 const std::vector<const char*>& retiredIndexes();
-// The seven tables of kept totals above, in the order they are created.
+// The tables of kept totals above, in the order they are created.
 const std::vector<const char*>& keptTotalsTables();
 }  // namespace Schema

@@ -175,6 +175,52 @@ TEST(KeptTotals, TheFingerprintIsThatOfTheSetThisBuildMakes) {
     EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("kept totals rebuilt")));
 }
 
+// Every kind of write to the rows leaves the set as the rows give it: the kept totals follow
+// each one in its own transaction.
+TEST(KeptTotals, EachWriteKeepsTheSetAsTheRowsGiveIt) {
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"a product renamed", "UPDATE products SET name = 'Green tea' WHERE id = 'tea'"},
+        {"a product added and a line of it", "INSERT INTO products (id, name, category_id, unit_id, cost_price, "
+                                             "selling_price) VALUES ('salt', 'Salt', 1, 1, 1, 2);"
+                                             "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, "
+                                             "total) VALUES ('l9', 's1', 'salt', 4, 2, 8)"},
+        {"a sale refunded", "UPDATE sales SET status = 'refunded' WHERE id = 's1'"},
+        {"a sale moved to another day and method",
+         "UPDATE sales SET created_at = '2026-03-05 10:00:00', payment_method = 'card' WHERE id = 's2'"},
+        {"a line given back", "DELETE FROM sale_items WHERE id = 'l2'"},
+        {"a line's units and product changed", "UPDATE sale_items SET quantity = 7, product_id = 'rice' WHERE id = 'l1'"},
+        {"a line moved to another sale", "UPDATE sale_items SET sale_id = 's2' WHERE id = 'l2'"},
+        {"a sale deleted with its lines", "DELETE FROM sales WHERE id = 's1'"},
+        {"a receipt moved and a line added", "UPDATE stock_entries SET receipt_date = '2026-03-07 08:00:00';"
+                                             "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, "
+                                             "cost_price, total) VALUES ('e2', 'r1', 'tea', 4, 2, 8)"},
+        {"a receipt line changed", "UPDATE stock_entry_items SET quantity = 12, product_id = 'tea' WHERE id = 'e1'"},
+        {"an adjustment deleted with its lines", "DELETE FROM stock_adjustments WHERE id = 'a1'"},
+        {"an adjustment line given a new size", "UPDATE stock_adjustment_items SET adjustment_quantity = 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        seed(db);
+        db.exec(c.sql);
+        EXPECT_EQ(findings(db).join(QLatin1Char('\n')).toStdString(), "");
+    }
+    // What the two tables the searches read hold after a rename and a refund, read by hand.
+    TestDatabase db;
+    seed(db);
+    db.exec("UPDATE products SET name = 'Green tea' WHERE id = 'tea'; UPDATE sales SET status = 'refunded' WHERE id = 's1'");
+    EXPECT_EQ(db.scalar("SELECT replace(names, char(10), '|') || ' ' || lines || ' ' || whole_units || ' ' || status "
+                        "FROM sale_history_rows WHERE id = 's1'"),
+              "|Green tea|Rice 2 3 refunded");
+    EXPECT_EQ(db.scalar("SELECT group_concat(kind || ' ' || status || ' ' || quantity || ' ' || lines, '; ') FROM "
+                        "(SELECT * FROM product_day_movements WHERE product_id = 'tea' ORDER BY day, kind, status)"),
+              "sale refunded 2.0 1; adjustment  2.0 1; sale refunded 3.0 1");
+}
+
 TEST(ConsistencyCheck, NamesEachKindOfDamage) {
     struct Case {
         const char* what;
@@ -194,7 +240,7 @@ TEST(ConsistencyCheck, NamesEachKindOfDamage) {
          "foreign key: sale_items row 2 refers to a missing products row"},
         {"a dropped table", "DROP TABLE stock_day_totals", "stock_day_totals: the table is missing"},
         {"a dropped trigger", "DROP TRIGGER trg_sales_day_insert",
-         "kept totals differ from this build's: stored version 7; missing: trg_sales_day_insert"},
+         "kept totals differ from this build's: stored version 8; missing: trg_sales_day_insert"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

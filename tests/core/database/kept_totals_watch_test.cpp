@@ -93,6 +93,13 @@ TEST(KeptTotalsWatch, FiguresEditedInEachKeptTableAreRebuiltFromTheRows) {
          "SELECT quantity FROM sales_day_uncosted WHERE product_id = 'rice'", "1.5"},
         {"stock_day_totals", "UPDATE stock_day_totals SET quantity = 0 WHERE kind = 'purchase'", Pass::recent,
          "SELECT quantity FROM stock_day_totals WHERE kind = 'purchase'", "10.0"},
+        {"product_day_movements", "UPDATE product_day_movements SET quantity = 40 WHERE product_id = 'tea'",
+         Pass::recent, "SELECT group_concat(quantity, ' ') FROM product_day_movements WHERE product_id = 'tea'",
+         "2.0 2.0 3.0"},
+        {"product_day_movements", "DELETE FROM product_day_movements WHERE product_id = 'salt'", Pass::history,
+         "SELECT quantity FROM product_day_movements WHERE product_id = 'salt'", "2.0"},
+        {"sale_history_rows", "UPDATE sale_history_rows SET names = '', lines = 0 WHERE id = 's2'", Pass::recent,
+         "SELECT replace(names, char(10), '|') || ' ' || lines FROM sale_history_rows WHERE id = 's2'", "|Tea 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table + (" after " + c.edit));

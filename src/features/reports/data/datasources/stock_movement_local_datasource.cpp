@@ -1,5 +1,6 @@
 #include "features/reports/data/datasources/stock_movement_local_datasource.h"
 
+#include "core/database/bound_statement.h"
 #include "core/database/database_service.h"
 #include "core/database/stop_when_set.h"
 #include "core/utils/strict_row.h"
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <stdexcept>
+#include <string>
 
 namespace reports {
 
@@ -139,14 +142,8 @@ SqlFragment liveDays(const SqlFragment& where, const QString& saleArm = kSaleArm
             ledger.args};
 }
 
-// Per day: inbound, outbound, adjustments and lines. The whole days between the first and
-// the last day of the range come from the totals kept per day; the first and last days
-// from the ledger. With a search, the whole days are the kept totals less the movements of
-// the products the search leaves out, which is the cheaper side when most products match.
-SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole,
-                     bool leftOutByTime) {
-    const QString start = filters.dateRange.startIso();
-    const QString end = filters.dateRange.endIso();
+// The whole days' rows of the totals kept per day (sales by status, stock by kind).
+SqlFragment keptDayTotals(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole) {
     SqlFragment sales{
         QStringLiteral("SELECT k.day AS day, 0 AS inbound, k.units AS outbound, 0 AS adjustments, k.lines AS lines "
                        "FROM sales_day_totals k WHERE k.day >= ? AND k.day < ? AND k.lines > 0"),
@@ -160,11 +157,21 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
                        "0 AS outbound, CASE WHEN k.kind = 'adjustment' THEN k.quantity ELSE 0 END AS adjustments, "
                        "k.lines AS lines FROM stock_day_totals k WHERE k.day >= ? AND k.day < ?"),
         {whole.first, whole.end}};
+    return ReportQueryHelpers::unionAll({sales, stock});
+}
+
+// Per day: inbound, outbound, adjustments and lines. The whole days between the first and
+// the last day of the range come from the totals kept per day; the first and last days
+// from the ledger. With a search, the whole days are the kept totals less the movements of
+// the products the search leaves out, which is the cheaper side when most products match.
+SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole,
+                     bool leftOutByTime) {
+    const QString start = filters.dateRange.startIso();
+    const QString end = filters.dateRange.endIso();
     // Most products match: the first and last days are read by time, not product by product.
     const auto search = productSearch(filters.searchQuery, true, Side::matching, true, true);
     QList<SqlFragment> parts{
-        sales,
-        stock,
+        keptDayTotals(filters, whole),
         liveDays(ReportQueryHelpers::combine(
             {dateWhere(start, QStringLiteral(">="), whole.first, QStringLiteral("<")), statusWhere(filters), search})),
         liveDays(ReportQueryHelpers::combine(
@@ -188,6 +195,42 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
                            "ORDER BY day ASC")
                 .arg(days.sql),
             days.args};
+}
+
+// Per day, not summed: the whole days from the movements kept per product and day (of
+// the products the search matches, or the totals kept per day less those of the products
+// it leaves out), the first and last days from the ledger. A row per product and day, summed
+// by day by the reader: SQLite's sort for a GROUP BY cost more than the reading.
+SqlFragment keptMovementDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole,
+                             Side side) {
+    const QString start = filters.dateRange.startIso();
+    const QString end = filters.dateRange.endIso();
+    const auto search = productSearch(filters.searchQuery, true, Side::matching, true, true);
+    QList<SqlFragment> parts{
+        liveDays(ReportQueryHelpers::combine(
+            {dateWhere(start, QStringLiteral(">="), whole.first, QStringLiteral("<")), statusWhere(filters), search})),
+        liveDays(ReportQueryHelpers::combine(
+            {dateWhere(whole.end, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters), search})),
+    };
+    const QString products = side == Side::matching
+                                 ? QStringLiteral("SELECT id FROM %1").arg(kMatches)
+                                 : QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN (SELECT id FROM %1)")
+                                       .arg(kMatches);
+    const QString sign = side == Side::matching ? QString() : QStringLiteral("-");
+    SqlFragment moved{QStringLiteral("SELECT k.day AS day, %1CASE WHEN k.kind = 'purchase' THEN k.quantity ELSE 0 END "
+                                     "AS inbound, %1CASE WHEN k.kind = 'sale' THEN k.quantity ELSE 0 END AS outbound, "
+                                     "%1CASE WHEN k.kind = 'adjustment' THEN k.quantity ELSE 0 END AS adjustments, "
+                                     "%1k.lines AS lines FROM product_day_movements k WHERE k.product_id IN (%2) "
+                                     "AND k.day >= ? AND k.day < ?")
+                          .arg(sign, products),
+                      {whole.first, whole.end}};
+    if (const auto status = saleStatus(filters)) {
+        moved.sql += QStringLiteral(" AND (k.kind != 'sale' OR k.status = ?)");
+        moved.args << *status;
+    }
+    parts << moved;
+    if (side == Side::leftOut) parts << keptDayTotals(filters, whole);
+    return ReportQueryHelpers::unionAll(parts);
 }
 
 // Per day over the whole range: the movements of the products the search matches, read
@@ -237,18 +280,42 @@ void readScratchFigures(SQLite::Database& db, StockMovementData& data) {
                                           QStringLiteral("total"));
 }
 
-// The summary and the count are the sums of the days.
+// The summary and the count are the sums of the days. A day may come in many rows (one a
+// product and day from the kept movements): they are summed here, and a day whose
+// movements the search all leaves out (no lines) is not shown.
 void readDayFigures(SQLite::Database& db, const SqlFragment& days, StockMovementData& data) {
-    ReportSql::forEachRow(db, days.sql, days.args, [&](const SqlRow::Columns& row) {
-        StrictRow::requiredText(row, QStringLiteral("day"));
-        const StockMovementTrendPoint point{ReportSql::numberOrZero(row, QStringLiteral("inbound")),
-                                            ReportSql::numberOrZero(row, QStringLiteral("outbound"))};
-        data.trend.append(point);
-        data.summary.totalInbound += point.inbound;
-        data.summary.totalOutbound += point.outbound;
-        data.summary.totalAdjustments += ReportSql::numberOrZero(row, QStringLiteral("adjustments"));
-        data.total += ReportSql::integerOrZero(row, QStringLiteral("lines"));
-    });
+    struct Day {
+        double inbound = 0;
+        double outbound = 0;
+        double adjustments = 0;
+        std::int64_t lines = 0;
+    };
+    std::map<std::string, Day> byDay;
+    const BoundStatement query(db, days.sql, days.args);
+    const auto number = [&query](int column) {
+        const SQLite::Column value = query->getColumn(column);
+        if (value.isNull()) return 0.0;
+        if (!value.isInteger() && !value.isFloat())
+            throw std::runtime_error(std::string("stock movement days: ") + value.getName() + " is not a number");
+        return value.getDouble();
+    };
+    while (query->executeStep()) {
+        const SQLite::Column key = query->getColumn(0);
+        if (!key.isText()) throw std::runtime_error("stock movement days: a day is not a text");
+        Day& day = byDay[key.getString()];
+        day.inbound += number(1);
+        day.outbound += number(2);
+        day.adjustments += number(3);
+        day.lines += static_cast<std::int64_t>(number(4));
+    }
+    for (const auto& [key, day] : byDay) {
+        if (day.lines <= 0) continue;
+        data.trend.append(StockMovementTrendPoint{day.inbound, day.outbound});
+        data.summary.totalInbound += day.inbound;
+        data.summary.totalOutbound += day.outbound;
+        data.summary.totalAdjustments += day.adjustments;
+        data.total += day.lines;
+    }
 }
 
 StockMovementRow movementRow(const SqlRow::Columns& row) {
@@ -317,27 +384,19 @@ std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const Re
     if (!matching || !whole) return std::nullopt;
     // A search few products match (or whose products have few movements: some 20,000, a
     // tenth of a second) reads all their movements at once. Otherwise the page is read by
-    // time, and the figures from the side of the search with fewer products (those it
-    // matches, or the kept totals less those it leaves out), read by time when the range
-    // holds fewer movements than about eight times that side's share of all movements: a
-    // movement found by product costs a lookup of its document for the time. Where that
-    // side holds more than a sixteenth of the products, its lines share the table's pages,
-    // and read product by product they cost about twice a movement read by time.
+    // time, and the figures from the movements kept per product and day of the side of the
+    // search with fewer products: those it matches, or the totals kept per day less those
+    // it leaves out.
     return SqlFragment{
-        QStringLiteral(
-            "SELECT CASE WHEN m.matching * 16 <= m.total THEN 0 "
-            "WHEN m.matching * 2 <= m.total THEN "
-            "CASE WHEN 1.0 * m.matching * r.all_lines / MAX(m.total, 1) <= 20000 THEN 0 "
-            "WHEN r.range_lines < 2.0 * m.matching * r.all_lines / MAX(m.total, 1) THEN 2 ELSE 3 END "
-            "WHEN r.range_lines < (CASE WHEN (m.total - m.matching) * 16 <= m.total THEN 8.0 ELSE 2.0 END) "
-            "* (m.total - m.matching) * r.all_lines / MAX(m.total, 1) THEN 2 ELSE 1 END "
-            "AS plan FROM (SELECT (SELECT COUNT(*) FROM %1) AS matching, "
-            "(SELECT COUNT(*) FROM products) AS total) m, "
-            "(SELECT (SELECT TOTAL(lines) FROM sales_day_totals WHERE day >= ? AND day < ?) + "
-            "(SELECT TOTAL(lines) FROM stock_day_totals WHERE day >= ? AND day < ?) AS range_lines, "
-            "(SELECT TOTAL(lines) FROM sales_day_totals) + (SELECT TOTAL(lines) FROM stock_day_totals) AS all_lines) r")
+        QStringLiteral("SELECT CASE WHEN m.matching * 16 <= m.total THEN 0 "
+                       "WHEN m.matching * 2 <= m.total THEN "
+                       "CASE WHEN 1.0 * m.matching * r.all_lines / MAX(m.total, 1) <= 20000 THEN 0 ELSE 4 END "
+                       "ELSE 5 END AS plan FROM (SELECT (SELECT COUNT(*) FROM %1) AS matching, "
+                       "(SELECT COUNT(*) FROM products) AS total) m, "
+                       "(SELECT (SELECT TOTAL(lines) FROM sales_day_totals) + (SELECT TOTAL(lines) FROM "
+                       "stock_day_totals) AS all_lines) r")
             .arg(kMatches),
-        QVariantList{whole->first, whole->end, whole->first, whole->end}};
+        QVariantList{}};
 }
 
 StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page,
@@ -350,6 +409,9 @@ StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const Repo
         return {materializeStatement(whereClause(filters, fromKeptDays, false, fromKeptDays)), std::nullopt};
     SqlFragment first = materializeFirst(whereClause(filters, true, true, true), page * ReportSql::kPageSize);
     if (searching && search == SearchPlan::matchingAfterPage) return {std::move(first), matchingDays(filters)};
+    if (searching && (search == SearchPlan::keptMatching || search == SearchPlan::keptLeftOut))
+        return {std::move(first),
+                keptMovementDays(filters, *whole, search == SearchPlan::keptMatching ? Side::matching : Side::leftOut)};
     return {std::move(first), keptDays(filters, *whole, search == SearchPlan::leftOutByTime)};
 }
 
@@ -438,7 +500,7 @@ StockMovementData readLedger(SQLite::Database& db, const DatabaseService& servic
         if (!search && plans.share())
             chosen = ReportSql::integerOrZero(ReportSql::queryRow(db, plans.share()->sql, plans.share()->args),
                                               QStringLiteral("plan"));
-        const D::Plan& statements = plans.plan(static_cast<D::SearchPlan>(std::clamp<std::int64_t>(chosen, 0, 3)));
+        const D::Plan& statements = plans.plan(static_cast<D::SearchPlan>(std::clamp<std::int64_t>(chosen, 0, 5)));
         // Only a search whose page is read by time reads its figures after it.
         const bool figuresLater = part == Part::pageFirst && plans.searching() && statements.days;
         if (part != Part::figures || !statements.days)
@@ -475,7 +537,8 @@ StockMovementLocalDataSource::Statements::Statements(const ReportFilterState& fi
         return;
     }
     for (const SearchPlan search : {SearchPlan::matchingProducts, SearchPlan::leftOutByProduct,
-                                    SearchPlan::leftOutByTime, SearchPlan::matchingAfterPage})
+                                    SearchPlan::leftOutByTime, SearchPlan::matchingAfterPage,
+                                    SearchPlan::keptMatching, SearchPlan::keptLeftOut})
         plans_.append(StockMovementLocalDataSource::plan(filters, page, true, search));
     matches_ = matchesStatements(filters);
     share_ = shareStatement(filters);

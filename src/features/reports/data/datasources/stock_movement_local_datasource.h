@@ -22,7 +22,7 @@ namespace reports {
 // a page whose figures follow leaves only its search's matching products for them.
 // Without a search, or with one that many products match, the ledger holds only the first
 // movements of each kind up to the page, and the figures come from the totals kept per day
-// (or from the matching products' movements).
+// and the movements kept per product and day.
 class StockMovementLocalDataSource {
 public:
     explicit StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database);
@@ -33,9 +33,19 @@ public:
     // How a search over a range with whole days is read: the movements of the products it
     // matches, or (when many products match) the page by time and the figures after it: the
     // kept totals less the products it leaves out, those read product by product or by
-    // time, or the movements of the products it matches read product by product.
-    // shareStatement's "plan" tells which.
-    enum class SearchPlan { matchingProducts = 0, leftOutByProduct = 1, leftOutByTime = 2, matchingAfterPage = 3 };
+    // time, or the movements of the products it matches read product by product; or either
+    // side from the movements kept per product and day. shareStatement's "plan" tells which
+    // (of the last two when many products match).
+    // keptMatching and keptLeftOut read those sides' movements kept per product and day
+    // (product_day_movements) instead of their lines; shareStatement chooses them.
+    enum class SearchPlan {
+        matchingProducts = 0,
+        leftOutByProduct = 1,
+        leftOutByTime = 2,
+        matchingAfterPage = 3,
+        keptMatching = 4,
+        keptLeftOut = 5
+    };
 
     // What a fetch answers. pageFirst: when a search that many products match reads its
     // figures after its page (seconds on a long history), the answer holds the page alone

@@ -89,6 +89,7 @@ Statement searchCondition(const QString& search, SaleHistoryDatasource::SearchRe
     QString lines;
     switch (reading) {
         case Reading::byLine:
+        case Reading::bySaleRows:  // a search the kept sale rows cannot read goes line by line
             return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products "
                                    "np ON np.id = n.product_id WHERE n.sale_id = s.id AND IFNULL(np.name, "
                                    "'Deleted product') LIKE ? ESCAPE '\\'))"),
@@ -305,6 +306,13 @@ std::optional<SaleHistoryDatasource::Statement> SaleHistoryDatasource::readingSt
     Statement lines{QStringLiteral("(SELECT TOTAL(k.lines) FROM sales_day_totals k WHERE 1"), {}};
     if (query.from) addCondition(lines, QStringLiteral("k.day >= ?"), {query.from->left(10)});
     if (query.to) addCondition(lines, QStringLiteral("k.day <= ?"), {query.to->left(10)});
+    // Over more lines than that, the kept sale rows with their products' names are read
+    // instead, in one pass, unless the search holds the line feed that parts their names.
+    if (!query.searchQuery.contains(QLatin1Char('\n')))
+        return Statement{QStringLiteral("SELECT CASE WHEN %1) <= (SELECT COUNT(*) FROM products) THEN 0 ELSE 3 END "
+                                        "AS reading")
+                             .arg(lines.sql),
+                         lines.args};
     return Statement{QStringLiteral("SELECT CASE WHEN %1) <= (SELECT COUNT(*) FROM products) THEN 0 "
                                     "WHEN (SELECT COUNT(*) FROM products np WHERE IFNULL(np.name, 'Deleted product') "
                                     "LIKE ? ESCAPE '\\') * 2 <= (SELECT COUNT(*) FROM products) THEN 2 ELSE 1 END "
@@ -315,6 +323,20 @@ std::optional<SaleHistoryDatasource::Statement> SaleHistoryDatasource::readingSt
 
 SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query, bool kept,
                                                                          bool mostMatch, SearchReading reading) {
+    if (kept && reading == SearchReading::bySaleRows && !query.searchQuery.isEmpty() &&
+        !query.searchQuery.contains(QLatin1Char('\n'))) {
+        Statement where{QStringLiteral("WHERE s.lines > 0"), {}};
+        if (query.from) addCondition(where, QStringLiteral("s.created_at >= ?"), {*query.from});
+        if (query.to) addCondition(where, QStringLiteral("s.created_at <= ?"), {*query.to});
+        addPayment(where, query);
+        // Without a line feed in the search, a match in the names lies inside one of them.
+        const QString pattern = containsPattern(query.searchQuery);
+        addCondition(where, QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR s.names LIKE ? ESCAPE '\\')"),
+                     {pattern, pattern});
+        return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("s.lines", "s.whole_units")) +
+                    QStringLiteral("FROM sale_history_rows s ") + where.sql,
+                where.args};
+    }
     const auto whole = kept ? wholeDays(query) : std::nullopt;
     if (whole && (query.searchQuery.isEmpty() || mostMatch)) {
         // The whole days from their kept rows, less the sales a search leaves out; the part
@@ -420,7 +442,7 @@ void readFigures(DatabaseService& service, const SaleHistoryDatasource::Statemen
     const bool mostMatch = share && firstInteger(service, *share, 0) != 0;
     const auto choice = statements.reading();
     const auto reading = static_cast<SaleHistoryDatasource::SearchReading>(
-        choice ? std::clamp(firstInteger(service, *choice, 0), 0, 2)
+        choice ? std::clamp(firstInteger(service, *choice, 0), 0, 3)
                : int(SaleHistoryDatasource::SearchReading::byLine));
     page.summary = readSummary(service, statements.summary(mostMatch, reading));
     page.totalSales = page.summary.allSales;

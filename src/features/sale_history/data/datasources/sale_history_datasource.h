@@ -70,9 +70,12 @@ public:
     // How the summary tests a sale's lines against a search: each line's product read and
     // matched; each line looked up among the products whose names match, found once; or the
     // sales holding those products' lines found through the product index. All give the
-    // same figures. readingStatement ("reading", one of these) chooses for a search over the
-    // kept rows: line by line when the range holds fewer lines than there are products.
-    enum class SearchReading { byLine = 0, byProducts = 1, bySales = 2 };
+    // same figures; so does the one pass over the kept sale rows (sale_history_rows) that
+    // match by their products' names. readingStatement ("reading", one of these) chooses for
+    // a search over the kept rows: line by line when the range holds fewer lines than there
+    // are products, else the kept sale rows (the products or the sales for a search holding
+    // a line feed).
+    enum class SearchReading { byLine = 0, byProducts = 1, bySales = 2, bySaleRows = 3 };
     static std::optional<Statement> readingStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
     static Statement summaryStatement(const SalesHistory::SalesPageQuery& query, bool kept = true,
                                       bool mostMatch = false, SearchReading reading = SearchReading::byLine);
