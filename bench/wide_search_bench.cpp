@@ -11,6 +11,7 @@
 //   AMBREL_WIDE_SEARCH_BENCH_DB  the demo file (default: one written to the temporary folder)
 //   AMBREL_BENCH_CPU             the processor to pin to (default: the last one allowed)
 //   AMBREL_WIDE_SEARCH_ROUNDS    rounds per case (default 7)
+//   AMBREL_WIDE_SEARCH_TRACE     set: name each floor statement over 30 ms on stderr
 #include "bench_floor.h"
 
 #include "core/database/database_service.h"
@@ -61,11 +62,21 @@ class Floor : public BenchFloor::Connection {
 public:
     using BenchFloor::Connection::Connection;
 
-    void run(const SqlFragment& s) { BenchFloor::Connection::run(s.sql, s.args); }
+    void run(const SqlFragment& s) {
+        QElapsedTimer t;
+        t.start();
+        BenchFloor::Connection::run(s.sql, s.args);
+        if (qEnvironmentVariableIsSet("AMBREL_WIDE_SEARCH_TRACE") && t.elapsed() > 30)
+            std::fprintf(stderr, "floor %lld ms: %s\n", t.elapsed(), qPrintable(s.sql.left(150)));
+    }
     void run(const QString& sql) { BenchFloor::Connection::run(sql); }
     int first(const SqlFragment& s) {
         QStringList column;
+        QElapsedTimer t;
+        t.start();
         BenchFloor::Connection::run(s.sql, s.args, &column);
+        if (qEnvironmentVariableIsSet("AMBREL_WIDE_SEARCH_TRACE") && t.elapsed() > 30)
+            std::fprintf(stderr, "floor %lld ms: %s\n", t.elapsed(), qPrintable(s.sql.left(150)));
         return column.isEmpty() ? 0 : column.front().toInt();
     }
 
@@ -77,7 +88,7 @@ public:
         if (const auto share = statements.share()) mostMatch = first({share->sql, share->args}) != 0;
         auto reading = D::SearchReading::byLine;
         if (const auto choice = statements.reading())
-            reading = static_cast<D::SearchReading>(std::clamp(first({choice->sql, choice->args}), 0, 2));
+            reading = static_cast<D::SearchReading>(std::clamp(first({choice->sql, choice->args}), 0, 3));
         const D::Statement summary = statements.summary(mostMatch, reading);
         run({summary.sql, summary.args});
     }
@@ -89,7 +100,7 @@ public:
         const D::Statements statements(filters, 1, true);
         const auto chosen = [&] {
             return statements.plan(static_cast<D::SearchPlan>(
-                statements.share() ? std::clamp(first(*statements.share()), 0, 3) : 0));
+                statements.share() ? std::clamp(first(*statements.share()), 0, 5) : 0));
         };
         run(QStringLiteral("BEGIN"));
         run(D::dropStatement());

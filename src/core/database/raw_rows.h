@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 #include <sqlite3.h>
 
@@ -28,6 +29,9 @@ public:
     ~RawRows();
     RawRows(const RawRows&) = delete;
     RawRows& operator=(const RawRows&) = delete;
+
+    // Binds the statement's parameters in order (as SqlRow::bind does), before the first next().
+    void bind(const QVariantList& args);
 
     // Moves to the next row; false after the last. Throws SQLite::Exception when the read fails.
     bool next();

@@ -1,7 +1,7 @@
 #include "features/reports/data/datasources/stock_movement_local_datasource.h"
 
-#include "core/database/bound_statement.h"
 #include "core/database/database_service.h"
+#include "core/database/raw_rows.h"
 #include "core/database/stop_when_set.h"
 #include "core/utils/strict_row.h"
 #include "features/reports/data/datasources/report_sql.h"
@@ -16,6 +16,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace reports {
 
@@ -290,19 +291,18 @@ void readDayFigures(SQLite::Database& db, const SqlFragment& days, StockMovement
         double adjustments = 0;
         std::int64_t lines = 0;
     };
-    std::map<std::string, Day> byDay;
-    const BoundStatement query(db, days.sql, days.args);
-    const auto number = [&query](int column) {
-        const SQLite::Column value = query->getColumn(column);
-        if (value.isNull()) return 0.0;
-        if (!value.isInteger() && !value.isFloat())
-            throw std::runtime_error(std::string("stock movement days: ") + value.getName() + " is not a number");
-        return value.getDouble();
-    };
-    while (query->executeStep()) {
-        const SQLite::Column key = query->getColumn(0);
-        if (!key.isText()) throw std::runtime_error("stock movement days: a day is not a text");
-        Day& day = byDay[key.getString()];
+    std::map<std::string, Day, std::less<>> byDay;
+    // Read through the C API: a row per product and day, hundreds of thousands of them.
+    const QByteArray sql = days.sql.toUtf8();
+    RawRows rows(db, sql.constData(), {"day", "inbound", "outbound", "adjustments", "lines"},
+                 "stock movement days");
+    rows.bind(days.args);
+    const auto number = [&rows](int column) { return rows.isNull(column) ? 0.0 : rows.number(column); };
+    while (rows.next()) {
+        const std::string_view key = rows.utf8(0);
+        auto at = byDay.find(key);
+        if (at == byDay.end()) at = byDay.emplace(std::string(key), Day{}).first;
+        Day& day = at->second;
         day.inbound += number(1);
         day.outbound += number(2);
         day.adjustments += number(3);
