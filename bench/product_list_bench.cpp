@@ -19,7 +19,6 @@
 #include "core/database/database_service.h"
 #include "core/utils/stored_time.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/product_cubit.h"
 
 #include <benchmark/benchmark.h>
@@ -73,8 +72,8 @@ std::shared_ptr<DatabaseService> databaseServiceWith(int products) {
     return slot;
 }
 
-std::shared_ptr<ProductRepository> newRepository(std::shared_ptr<DatabaseService> database) {
-    return std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(std::move(database)));
+std::shared_ptr<ProductLocalDatasource> newDatasource(std::shared_ptr<DatabaseService> database) {
+    return std::make_shared<ProductLocalDatasource>(std::move(database));
 }
 
 double peakMiB() { return BenchFloor::ownPeakMiB(); }
@@ -85,13 +84,13 @@ using BenchFloor::median;
 // number when the list did not load. `shown` is the holder whose list the page showed
 // before: as when a reload replaces the list on screen, it goes once the new list is
 // there, inside the time, and the new holder takes its place.
-double timeListLoad(const std::shared_ptr<ProductRepository>& repository, int products,
+double timeListLoad(const std::shared_ptr<ProductLocalDatasource>& datasource, int products,
                     std::unique_ptr<ProductCubit>& shown) {
     // Finished loads' watchers, which hold copies of their lists, go before the timing.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QElapsedTimer timer;
     timer.start();
-    auto cubit = std::make_unique<ProductCubit>(repository);
+    auto cubit = std::make_unique<ProductCubit>(datasource);
     QCoro::waitFor(cubit->getProducts());
     shown = std::move(cubit);
     const auto* success = std::get_if<ProductSuccess>(&shown->state());
@@ -101,9 +100,9 @@ double timeListLoad(const std::shared_ptr<ProductRepository>& repository, int pr
     return seconds;
 }
 
-double timeListLoad(const std::shared_ptr<ProductRepository>& repository, int products) {
+double timeListLoad(const std::shared_ptr<ProductLocalDatasource>& datasource, int products) {
     std::unique_ptr<ProductCubit> shown;
-    return timeListLoad(repository, products, shown);
+    return timeListLoad(datasource, products, shown);
 }
 
 // Each round loads through a new data access (as the first visit after a start does) and
@@ -115,9 +114,9 @@ void BM_ProductListLoad(benchmark::State& state) {
     std::unique_ptr<ProductCubit> shown;
     BenchFloor::Script script;
     {
-        timeListLoad(newRepository(database), products, shown);  // the application's statements cached, as later
+        timeListLoad(newDatasource(database), products, shown);  // the application's statements cached, as later
         const BenchFloor::Recording recording;
-        if (timeListLoad(newRepository(database), products, shown) < 0) {
+        if (timeListLoad(newDatasource(database), products, shown) < 0) {
             state.SkipWithError("the list did not load");
             return;
         }
@@ -137,7 +136,7 @@ void BM_ProductListLoad(benchmark::State& state) {
             floorSeconds = timer.nsecsElapsed() / 1e9;
         };
         if (round++ % 2 == 1) timeFloor();
-        seconds = timeListLoad(newRepository(database), products, shown);
+        seconds = timeListLoad(newDatasource(database), products, shown);
         if (round % 2 == 1) timeFloor();
         if (seconds < 0) {
             state.SkipWithError("the list did not load");
@@ -157,15 +156,15 @@ void BM_ProductListLoad(benchmark::State& state) {
 // nothing was written in between.
 void BM_ProductListRevisit(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
-    const auto repository = newRepository(databaseServiceWith(products));
+    const auto datasource = newDatasource(databaseServiceWith(products));
     std::unique_ptr<ProductCubit> shown;
-    if (timeListLoad(repository, products, shown) < 0) {
+    if (timeListLoad(datasource, products, shown) < 0) {
         state.SkipWithError("the list did not load");
         return;
     }
     std::vector<double> times;
     for (auto _ : state) {
-        const double seconds = timeListLoad(repository, products, shown);
+        const double seconds = timeListLoad(datasource, products, shown);
         state.SetIterationTime(seconds);
         times.push_back(seconds);
     }
@@ -181,7 +180,7 @@ int runFreshChild(const QString& path, int products) {
     timer.start();
     auto database = std::make_shared<DatabaseService>();
     QCoro::waitFor(database->openFile(path));
-    if (timeListLoad(newRepository(database), products) < 0) return 2;
+    if (timeListLoad(newDatasource(database), products) < 0) return 2;
     BenchFloor::printChildFigures(timer.nsecsElapsed() / 1e6);
     return 0;
 }
@@ -206,7 +205,7 @@ void BM_FirstLoadFreshProcess(benchmark::State& state) {
 // A holder with the catalogue of this many products loaded; null (and the benchmark skipped)
 // when it did not load.
 std::unique_ptr<ProductCubit> loadedCubit(benchmark::State& state) {
-    auto cubit = std::make_unique<ProductCubit>(newRepository(databaseServiceWith(static_cast<int>(state.range(0)))));
+    auto cubit = std::make_unique<ProductCubit>(newDatasource(databaseServiceWith(static_cast<int>(state.range(0)))));
     QCoro::waitFor(cubit->getProducts());
     if (std::holds_alternative<ProductSuccess>(cubit->state())) return cubit;
     state.SkipWithError("the list did not load");

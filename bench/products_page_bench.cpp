@@ -37,7 +37,6 @@
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
@@ -131,10 +130,10 @@ std::map<QString, std::unique_ptr<Page>>& pages() {
 void wireRegistry(const std::shared_ptr<DatabaseService>& database) {
     auto& sl = serviceLocator();
     sl.reset();
-    auto products = std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(database));
+    auto products = std::make_shared<ProductLocalDatasource>(database);
     auto characteristics =
         std::make_shared<CharacteristicsRepositoryImpl>(std::make_shared<CharacteristicsLocalDatasourceImpl>(database));
-    sl.registerInstance<ProductRepository>(products);
+    sl.registerInstance<ProductLocalDatasource>(products);
     sl.registerInstance<CategoryLocalDatasource>(std::make_shared<CategoryLocalDatasource>(database));
     sl.registerInstance<UnitLocalDatasource>(std::make_shared<UnitLocalDatasource>(database));
     sl.registerInstance<CharacteristicsRepository>(characteristics);

@@ -41,7 +41,6 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/data/repositories/product_repository.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/reports/data/datasources/inventory_valuation_local_datasource.h"
 #include "features/reports/data/datasources/low_stock_local_datasource.h"
@@ -115,8 +114,6 @@ QCoro::Task<> setupServiceLocator() {
 
     sl.registerLazySingleton<ProductLocalDatasource>(
         [] { return std::make_shared<ProductLocalDatasource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<ProductRepository>(
-        [] { return std::make_shared<ProductRepository>(serviceLocator().get<ProductLocalDatasource>()); });
     sl.registerLazySingleton<UnitLocalDatasource>(
         [] { return std::make_shared<UnitLocalDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<CategoryLocalDatasource>(
@@ -141,8 +138,8 @@ QCoro::Task<> setupServiceLocator() {
         return std::make_shared<characteristics::CharacteristicsCubit>(serviceLocator().get<CharacteristicsRepository>());
     });
     sl.registerLazySingleton<SaveProductWithCharacteristicsUseCase>([] {
-        return std::make_shared<SaveProductWithCharacteristicsUseCase>(serviceLocator().get<ProductRepository>(),
-                                                                       serviceLocator().get<CharacteristicsRepository>());
+        return std::make_shared<SaveProductWithCharacteristicsUseCase>(
+            serviceLocator().get<ProductLocalDatasource>(), serviceLocator().get<CharacteristicsRepository>());
     });
 
     sl.registerLazySingleton<BackupFileService>([] { return std::make_shared<BackupFileService>(); });

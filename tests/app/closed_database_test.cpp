@@ -9,7 +9,6 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/data/repositories/product_repository.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
@@ -79,8 +78,7 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
                              history->state());
                      }});
 
-    auto products = std::make_shared<ProductCubit>(
-        std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(database)));
+    auto products = std::make_shared<ProductCubit>(std::make_shared<ProductLocalDatasource>(database));
     pages.push_back({"products", products, [products] { products->getProducts(); },
                      [products] { return failureText<ProductState, ProductFailure>(products->state()); }});
 

@@ -1,8 +1,6 @@
 #include "catalog_fixture.h"
 
-CatalogFixture::CatalogFixture()
-    : datasource(std::make_shared<ProductLocalDatasource>(db.shared())),
-      repository(std::make_shared<ProductRepository>(datasource)) {
+CatalogFixture::CatalogFixture() : datasource(std::make_shared<ProductLocalDatasource>(db.shared())) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks'), (2, 'Snacks');"
             "INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc'), (2, 'Kilogram', 'kg')");
 }

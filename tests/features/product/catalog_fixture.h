@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/data/repositories/product_repository.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +20,6 @@ protected:
 
     TestDatabase db;
     std::shared_ptr<ProductLocalDatasource> datasource;
-    std::shared_ptr<ProductRepository> repository;
 
     static ProductModel product(const QString& id, const QString& sku, const QString& name, qint64 categoryId = 1,
                                 qint64 unitId = 1);

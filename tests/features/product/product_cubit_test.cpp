@@ -27,7 +27,7 @@ protected:
     }
 
     std::unique_ptr<ProductCubit> loadedCubit() {
-        auto cubit = std::make_unique<ProductCubit>(repository);
+        auto cubit = std::make_unique<ProductCubit>(datasource);
         TestEnv::wait(cubit->getProducts());
         return cubit;
     }
@@ -203,7 +203,7 @@ TEST_F(ProductCubitTest, KeepsTheChoicesInTheStateAndAcrossAReload) {
 }
 
 TEST_F(ProductCubitTest, EmitsOnlyWhenAnOperationApplies) {
-    auto cubit = std::make_unique<ProductCubit>(repository);
+    auto cubit = std::make_unique<ProductCubit>(datasource);
     int emitted = 0;
     QObject::connect(cubit.get(), &CubitBase::stateChanged, [&] { ++emitted; });
 
@@ -308,7 +308,7 @@ TEST_F(ProductCubitTest, AnEmptyCatalogueIsOnePageOfNothing) {
 }
 
 TEST_F(ProductCubitTest, ClosingDuringALoadStopsEveryEmission) {
-    auto* cubit = new ProductCubit(repository);
+    auto* cubit = new ProductCubit(datasource);
     int emitted = 0;
     QObject::connect(cubit, &CubitBase::stateChanged, [&] { ++emitted; });
     auto load = cubit->getProducts();

@@ -31,7 +31,7 @@ protected:
 }  // namespace
 
 TEST_F(ProductDatasourceTest, ListsNewestFirstWithJoinedNamesAndStockStatus) {
-    EXPECT_TRUE(TestEnv::wait(repository->getProducts()).data().isEmpty());
+    EXPECT_TRUE(TestEnv::wait(datasource->getProducts()).data().isEmpty());
 
     insertProduct("a", "Tea", "T1", 1, 1, 0, 0, "2025-01-01 09:00:00.000", "'123'");
     insertProduct("b", "Rice", "R1", 2, 2, 5, 5, "2025-01-03 09:00:00.000");
@@ -41,7 +41,7 @@ TEST_F(ProductDatasourceTest, ListsNewestFirstWithJoinedNamesAndStockStatus) {
             "selling_price, created_at) VALUES ('e', 'Orphan', 'X1', 77, 88, 1, 1, '2024-12-31 00:00:00.000');"
             "PRAGMA foreign_keys = ON");
 
-    const auto result = TestEnv::wait(repository->getProducts());
+    const auto result = TestEnv::wait(datasource->getProducts());
     ASSERT_TRUE(result.isSuccess());
     const ProductList& products = result.data();
     EXPECT_EQ(idsOf(products), QStringList({"b", "d", "c", "a", "e"}));
@@ -72,7 +72,7 @@ TEST_F(ProductDatasourceTest, ListsNewestFirstWithJoinedNamesAndStockStatus) {
 TEST_F(ProductDatasourceTest, TheListIsReadAgainOnlyAfterAWrite) {
     insertProduct("a", "Tea", "T1", 1, 1, 3, 0, "2025-01-01 09:00:00.000");
     auto load = [&] {
-        const auto result = TestEnv::wait(repository->getProducts());
+        const auto result = TestEnv::wait(datasource->getProducts());
         EXPECT_TRUE(result.isSuccess());
         return result.isSuccess() ? result.data() : ProductList();
     };
@@ -120,7 +120,7 @@ TEST_F(ProductDatasourceTest, RowsOfOneTimeListTheLaterWrittenFirst) {
     insertProduct("c", "Salt", "S1", 1, 1, 1, 0, "2025-01-02 09:00:00.000");
     insertProduct("d", "Oil", "O1", 1, 1, 1, 0, "2025-01-03 09:00:00.000");
     insertProduct("e", "Milk", "M1", 1, 1, 1, 0, "2025-01-01 09:00:00.000");
-    const auto result = TestEnv::wait(repository->getProducts());
+    const auto result = TestEnv::wait(datasource->getProducts());
     ASSERT_TRUE(result.isSuccess());
     EXPECT_EQ(idsOf(result.data()), QStringList({"d", "c", "a", "e", "b"}));
 }
@@ -130,7 +130,7 @@ TEST_F(ProductDatasourceTest, AListNobodyHoldsIsFreedAndReadAgain) {
     insertProduct("a", "Tea", "T1", 1, 1, 3, 0, "2025-01-01 09:00:00.000");
     std::weak_ptr<const ProductList::Storage> freed;
     {
-        auto pending = repository->getProducts();
+        auto pending = datasource->getProducts();
         const auto result = TestEnv::wait(pending);
         ASSERT_TRUE(result.isSuccess());
         freed = result.data().storage();
@@ -138,7 +138,7 @@ TEST_F(ProductDatasourceTest, AListNobodyHoldsIsFreedAndReadAgain) {
     }
     // the worker lets go of its copy of the answer when its job ends
     EXPECT_TRUE(TestEnv::waitUntil([&] { return freed.expired(); }));
-    const auto again = TestEnv::wait(repository->getProducts());
+    const auto again = TestEnv::wait(datasource->getProducts());
     ASSERT_TRUE(again.isSuccess());
     ASSERT_EQ(again.data().size(), 1);
     EXPECT_EQ(again.data()[0].name, QString("Tea"));
@@ -148,7 +148,7 @@ TEST_F(ProductDatasourceTest, ARowOfTheWrongShapeFailsTheWholeList) {
     insertProduct("a", "Tea", "T1", 1, 1, 1, 0, "2025-01-01 09:00:00.000");
     db.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, min_stock) "
             "VALUES ('b', 'Rice', 'R1', 1, 1, 1, 1, NULL)");
-    const auto result = TestEnv::wait(repository->getProducts());
+    const auto result = TestEnv::wait(datasource->getProducts());
     ASSERT_TRUE(result.isFailure());
     EXPECT_EQ(result.error().message, "Could not find products");
     // The list reads with a small cache; a read that fails gives the connection its own back.
@@ -161,7 +161,7 @@ TEST_F(ProductDatasourceTest, AProductWithoutASkuListsWithAnEmptyOne) {
     insertProduct("a", "Tea", "T1", 1, 1, 1, 0, "2025-01-01 09:00:00.000");
     db.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, created_at) "
             "VALUES ('b', 'Rice', NULL, 1, 1, 1, 1, '2025-01-02 09:00:00.000')");
-    const auto result = TestEnv::wait(repository->getProducts());
+    const auto result = TestEnv::wait(datasource->getProducts());
     ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
     ASSERT_EQ(idsOf(result.data()), QStringList({"b", "a"}));
     EXPECT_EQ(result.data()[0].sku, QString());
@@ -178,7 +178,7 @@ TEST_F(ProductDatasourceTest, ARowsTextsReadBackWholeAndChangeOnTheirOwn) {
     db.exec("INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, image_url, "
             "note, created_at, updated_at) VALUES ('b', 'Rice', 'R1', '4006381333931', 1, 1, 1, 2, NULL, NULL, "
             "'2025-01-01 09:00:00.000', '٢٠٢٥-٠١-٠٢')");
-    const auto result = TestEnv::wait(repository->getProducts());
+    const auto result = TestEnv::wait(datasource->getProducts());
     ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
     ASSERT_EQ(result.data().size(), 2);
     const ProductModel& first = result.data()[0];
@@ -234,7 +234,7 @@ TEST_F(ProductDatasourceTest, AddWritesTheRowAndItsValuesInOneTransaction) {
     ProductModel tea = product("p1", "TEA-1", "Green tea");
     tea.barcode = "590123";
     tea.characteristicValues = {options("color", {"red", "blue"}), text("note", "loose leaf")};
-    const auto added = TestEnv::wait(repository->addProduct(tea, {"color", "note"}));
+    const auto added = TestEnv::wait(datasource->addProduct(tea, {"color", "note"}));
     ASSERT_TRUE(added.isSuccess()) << added.error().message.toStdString();
     EXPECT_EQ(std::to_string(added.data()), db.scalar("SELECT rowid FROM products WHERE id = 'p1'"));
     EXPECT_EQ(db.scalar("SELECT sku || '|' || barcode || '|' || cost_price || '|' || selling_price || '|' || "
@@ -248,7 +248,7 @@ TEST_F(ProductDatasourceTest, AddWritesTheRowAndItsValuesInOneTransaction) {
     // The same SKU again: the database refuses it and nothing of the second product stays.
     ProductModel copy = product("p2", "TEA-1", "Copy");
     copy.characteristicValues = {text("note", "x")};
-    const auto refused = TestEnv::wait(repository->addProduct(copy, {"note"}));
+    const auto refused = TestEnv::wait(datasource->addProduct(copy, {"note"}));
     ASSERT_TRUE(refused.isFailure());
     EXPECT_TRUE(refused.error().message.contains("UNIQUE constraint failed: products.sku"))
         << refused.error().message.toStdString();
@@ -258,7 +258,7 @@ TEST_F(ProductDatasourceTest, AddWritesTheRowAndItsValuesInOneTransaction) {
     // An option listed twice breaks the unique option rows: the product is not stored either.
     ProductModel twice = product("p3", "TEA-3", "Twice");
     twice.characteristicValues = {options("color", {"red", "red"})};
-    EXPECT_TRUE(TestEnv::wait(repository->addProduct(twice, {"color"})).isFailure());
+    EXPECT_TRUE(TestEnv::wait(datasource->addProduct(twice, {"color"})).isFailure());
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM products WHERE id = 'p3'"), "0");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM product_characteristic_values WHERE product_id = 'p3'"), "0");
 }
@@ -281,7 +281,7 @@ TEST_F(ProductDatasourceTest, UpdateKeepsStockAndCreationAndReplacesValues) {
     changed.updatedAt = "1999-01-01 00:00:00.000";   // replaced by now
     changed.note = "strong";
     changed.characteristicValues = {options("color", {"blue"}, CharacteristicType::selection)};
-    const auto updated = TestEnv::wait(repository->updateProduct(changed, {"color", "size"}));
+    const auto updated = TestEnv::wait(datasource->updateProduct(changed, {"color", "size"}));
     ASSERT_TRUE(updated.isSuccess()) << updated.error().message.toStdString();
     EXPECT_EQ(updated.data(), 1);
     EXPECT_EQ(db.scalar("SELECT name || '|' || unit_id || '|' || current_stock || '|' || created_at || '|' || note "
@@ -295,31 +295,31 @@ TEST_F(ProductDatasourceTest, UpdateKeepsStockAndCreationAndReplacesValues) {
 
     // Selection to text: the option rows go.
     changed.characteristicValues = {text("color", "plain")};
-    ASSERT_TRUE(TestEnv::wait(repository->updateProduct(changed, {"color", "size"})).isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->updateProduct(changed, {"color", "size"})).isSuccess());
     EXPECT_EQ(storedValues("p1"), "color:plain|-|-|-| ; size:L|-|-|-|");
 
     // No assigned characteristics: every stored value goes, the given ones are written.
     changed.characteristicValues = {text("size", "XL"), text("size", "XXL")};
-    ASSERT_TRUE(TestEnv::wait(repository->updateProduct(changed, {})).isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->updateProduct(changed, {})).isSuccess());
     EXPECT_EQ(storedValues("p1"), "size:XXL|-|-|-|");
 }
 
 TEST_F(ProductDatasourceTest, UpdateOfAnUnknownIdChangesNothing) {
-    const auto plain = TestEnv::wait(repository->updateProduct(product("nope", "N1", "Nope"), {}));
+    const auto plain = TestEnv::wait(datasource->updateProduct(product("nope", "N1", "Nope"), {}));
     ASSERT_TRUE(plain.isSuccess());
     EXPECT_EQ(plain.data(), 0);
 
     addCharacteristic("size", "Size", "text", 1);
     ProductModel withValues = product("nope", "N1", "Nope");
     withValues.characteristicValues = {text("size", "L")};
-    const auto refused = TestEnv::wait(repository->updateProduct(withValues, {"size"}));
+    const auto refused = TestEnv::wait(datasource->updateProduct(withValues, {"size"}));
     ASSERT_TRUE(refused.isFailure());
     EXPECT_TRUE(refused.error().message.contains("FOREIGN KEY")) << refused.error().message.toStdString();
     EXPECT_EQ(db.count("product_characteristic_values"), 0);
 }
 
 TEST_F(ProductDatasourceTest, PricesAndStockThatAreNoNumbersOrBeyondTheFormsLimitsAreNeverWritten) {
-    ASSERT_TRUE(TestEnv::wait(repository->addProduct(product("p1", "TEA-1", "Green tea"), {})).isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->addProduct(product("p1", "TEA-1", "Green tea"), {})).isSuccess());
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -344,14 +344,14 @@ TEST_F(ProductDatasourceTest, PricesAndStockThatAreNoNumbersOrBeyondTheFormsLimi
         SCOPED_TRACE(c.name);
         ProductModel added = product("p2", "TEA-2", "Black tea");
         c.spoil(added);
-        const auto refused = TestEnv::wait(repository->addProduct(added, {}));
+        const auto refused = TestEnv::wait(datasource->addProduct(added, {}));
         ASSERT_TRUE(refused.isFailure());
         EXPECT_EQ(refused.error().message, QString::fromLatin1(c.message));
         EXPECT_EQ(db.count("products"), 1);
 
         ProductModel changed = product("p1", "TEA-1", "Green tea");
         c.spoil(changed);
-        const auto unchanged = TestEnv::wait(repository->updateProduct(changed, {}));
+        const auto unchanged = TestEnv::wait(datasource->updateProduct(changed, {}));
         ASSERT_TRUE(unchanged.isFailure());
         EXPECT_EQ(unchanged.error().message, QString::fromLatin1(c.message));
         EXPECT_EQ(db.scalar("SELECT cost_price || '|' || selling_price || '|' || min_stock FROM products"),
@@ -374,8 +374,8 @@ TEST_F(ProductDatasourceTest, SkuAndBarcodeChecksTrimTheTextAndCompareExactly) {
         {"590", "new", false, true},    {" 590", "p1", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TestEnv::wait(repository->isSkuTaken(c.text, c.productId)), c.sku) << c.text;
-        EXPECT_EQ(TestEnv::wait(repository->isBarcodeTaken(c.text, c.productId)), c.barcode) << c.text;
+        EXPECT_EQ(TestEnv::wait(datasource->isSkuTaken(c.text, c.productId)), c.sku) << c.text;
+        EXPECT_EQ(TestEnv::wait(datasource->isBarcodeTaken(c.text, c.productId)), c.barcode) << c.text;
     }
 }
 
@@ -392,19 +392,19 @@ TEST_F(ProductDatasourceTest, DeleteRefusesProductsThatSalesOrReceiptsStillNeed)
             "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
             "('l', 'e', 'received', 1, 1, 1)");
 
-    const auto sold = TestEnv::wait(repository->deleteProduct("sold"));
+    const auto sold = TestEnv::wait(datasource->deleteProduct("sold"));
     ASSERT_TRUE(sold.isFailure());
     EXPECT_EQ(sold.error().message, QString::fromUtf8("Cannot delete \u2014 this product has 3 sale record(s)."));
 
-    const auto received = TestEnv::wait(repository->deleteProduct("received"));
+    const auto received = TestEnv::wait(datasource->deleteProduct("received"));
     ASSERT_TRUE(received.isFailure());
     EXPECT_EQ(received.error().message, "FOREIGN KEY constraint failed");
 
-    const auto missing = TestEnv::wait(repository->deleteProduct("missing"));
+    const auto missing = TestEnv::wait(datasource->deleteProduct("missing"));
     ASSERT_TRUE(missing.isSuccess());
     EXPECT_EQ(missing.data(), 0);
 
-    const auto freed = TestEnv::wait(repository->deleteProduct("free"));
+    const auto freed = TestEnv::wait(datasource->deleteProduct("free"));
     ASSERT_TRUE(freed.isSuccess());
     EXPECT_EQ(freed.data(), 1);
     EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(id) FROM (SELECT id FROM products ORDER BY id)"), "received,sold");
@@ -424,7 +424,7 @@ TEST_F(ProductDatasourceTest, ReadsValuesBackWithOptionGroupsAndOrphanOptions) {
             "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
             "VALUES ('a', 'p1', 'size', 'small'), ('b', 'p1', 'color', 'blue'), ('c', 'p1', 'color', 'red')");
 
-    const auto result = TestEnv::wait(repository->getProductCharacteristicValues("p1"));
+    const auto result = TestEnv::wait(datasource->getProductCharacteristicValues("p1"));
     ASSERT_TRUE(result.isSuccess());
     const auto& values = result.data();
     ASSERT_EQ(values.size(), 4);
@@ -445,21 +445,21 @@ TEST_F(ProductDatasourceTest, ReadsValuesBackWithOptionGroupsAndOrphanOptions) {
             "VALUES ('w1', 'p2', 'weight', 'heavy');"
             "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
             "VALUES ('d', 'p2', 'color', 'red'), ('e', 'p2', 'size', 'small')");
-    const auto batch = TestEnv::wait(repository->getProductsCharacteristicValues({"p2", "p1", "x", "unknown"}));
+    const auto batch = TestEnv::wait(datasource->getProductsCharacteristicValues({"p2", "p1", "x", "unknown"}));
     ASSERT_TRUE(batch.isSuccess());
     EXPECT_EQ(batch.data().size(), 2);  // no entry for products without values
     EXPECT_EQ(batch.data().value("p1"), values);
-    EXPECT_EQ(batch.data().value("p2"), TestEnv::wait(repository->getProductCharacteristicValues("p2")).data());
+    EXPECT_EQ(batch.data().value("p2"), TestEnv::wait(datasource->getProductCharacteristicValues("p2")).data());
     ASSERT_EQ(batch.data().value("p2").size(), 3);
     EXPECT_EQ(batch.data().value("p2")[0].textVal, QString("heavy"));
     EXPECT_EQ(batch.data().value("p2")[1].optionIds, QStringList{"red"});
-    EXPECT_TRUE(TestEnv::wait(repository->getProductsCharacteristicValues({})).data().isEmpty());
+    EXPECT_TRUE(TestEnv::wait(datasource->getProductsCharacteristicValues({})).data().isEmpty());
 
     db.exec("ALTER TABLE product_characteristic_options RENAME TO gone");
-    const auto failed = TestEnv::wait(repository->getProductCharacteristicValues("p1"));
+    const auto failed = TestEnv::wait(datasource->getProductCharacteristicValues("p1"));
     ASSERT_TRUE(failed.isFailure());
     EXPECT_EQ(failed.error().message, "Could not load product characteristics");
-    const auto batchFailed = TestEnv::wait(repository->getProductsCharacteristicValues({"p1"}));
+    const auto batchFailed = TestEnv::wait(datasource->getProductsCharacteristicValues({"p1"}));
     ASSERT_TRUE(batchFailed.isFailure());
     EXPECT_EQ(batchFailed.error().message, "Could not load product characteristics");
 }

@@ -22,7 +22,7 @@ class SaveProductUseCaseTest : public CatalogFixture {
 protected:
     std::shared_ptr<CharacteristicsRepository> characteristics = std::make_shared<CharacteristicsRepositoryImpl>(
         std::make_shared<CharacteristicsLocalDatasourceImpl>(db.shared()));
-    SaveProductWithCharacteristicsUseCase useCase{repository, characteristics};
+    SaveProductWithCharacteristicsUseCase useCase{datasource, characteristics};
 
     void SetUp() override {
         addCharacteristic("color", "Color", "selection", 1, 1, 1);

@@ -10,7 +10,7 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "features/stock_adjustment/presentation/search/product_search_section.h"
@@ -28,8 +28,7 @@ using namespace StockAdjustment;
 AdjustmentPageFixture::AdjustmentPageFixture() {
     auto& sl = serviceLocator();
     sl.reset();
-    sl.registerInstance<ProductRepository>(
-        std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(db.shared())));
+    sl.registerInstance<ProductLocalDatasource>(std::make_shared<ProductLocalDatasource>(db.shared()));
     sl.registerInstance<StockAdjustmentDatasource>(datasource);
     adminLock.install();
 }

@@ -6,7 +6,6 @@
 #include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/data/repositories/product_repository.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
 #include "support/test_env.h"
 
@@ -25,8 +24,7 @@ ReceiptsFixture::ReceiptsFixture() : datasource(std::make_shared<StockEntryDatas
     sl.reset();
     sl.registerInstance<StockEntryDatasource>(datasource);
     sl.registerInstance<SupplierLocalDatasource>(std::make_shared<SupplierLocalDatasource>(db.shared()));
-    sl.registerInstance<ProductRepository>(
-        std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(db.shared())));
+    sl.registerInstance<ProductLocalDatasource>(std::make_shared<ProductLocalDatasource>(db.shared()));
     adminLock.install();
 }
 

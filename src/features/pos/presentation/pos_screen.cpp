@@ -20,7 +20,7 @@
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 #include "features/pos/presentation/widgets/product_grid.h"
 #include "features/pos/presentation/widgets/sales_insight_card.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
@@ -42,14 +42,14 @@
 namespace pos {
 
 PosScreen::PosScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
-    : PosScreen(serviceLocator().get<ProductRepository>(), serviceLocator().get<PosDatasource>(),
+    : PosScreen(serviceLocator().get<ProductLocalDatasource>(), serviceLocator().get<PosDatasource>(),
                 serviceLocator().get<SettingsRepository>(), parent,
                 serviceLocator().isRegistered<SettingsPreferencesService>()
                     ? serviceLocator().get<SettingsPreferencesService>()
                     : nullptr,
                 std::move(home)) {}
 
-PosScreen::PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosDatasource> pos,
+PosScreen::PosScreen(std::shared_ptr<ProductLocalDatasource> products, std::shared_ptr<PosDatasource> pos,
                      std::shared_ptr<SettingsRepository> settings, QWidget* parent,
                      std::shared_ptr<SettingsPreferencesService> preferences, std::shared_ptr<HomeCubit> home)
     : QWidget(parent),

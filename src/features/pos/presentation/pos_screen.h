@@ -15,7 +15,7 @@ class HomeCubit;
 class PosCubit;
 class PosDatasource;
 class ProductCubit;
-class ProductRepository;
+class ProductLocalDatasource;
 class SalesInsightCubit;
 class SettingsPreferencesService;
 class SettingsRepository;
@@ -37,7 +37,7 @@ public:
     // catalogue's "add a product" leads.
     explicit PosScreen(std::shared_ptr<HomeCubit> home = nullptr, QWidget* parent = nullptr);
     // preferences: the receipt and store settings a receipt prints (defaults without).
-    PosScreen(std::shared_ptr<ProductRepository> products, std::shared_ptr<PosDatasource> pos,
+    PosScreen(std::shared_ptr<ProductLocalDatasource> products, std::shared_ptr<PosDatasource> pos,
               std::shared_ptr<SettingsRepository> settings, QWidget* parent = nullptr,
               std::shared_ptr<SettingsPreferencesService> preferences = nullptr,
               std::shared_ptr<HomeCubit> home = nullptr);

@@ -12,7 +12,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
@@ -55,7 +55,7 @@ QString entryKey(const StockEntryModel& e) {
 StockEntryScreen::StockEntryScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
     : QWidget(parent), home_(std::move(home)) {
     auto& sl = serviceLocator();
-    products_ = std::make_shared<ProductCubit>(sl.get<ProductRepository>());
+    products_ = std::make_shared<ProductCubit>(sl.get<ProductLocalDatasource>());
     products_->getProducts();
     suppliers_ = SuppliersCubit::create();
     entries_ = std::make_shared<StockEntryCubit>(sl.get<StockEntryDatasource>());

@@ -12,7 +12,6 @@
 #include "features/pos/presentation/widgets/product_grid.h"
 #include "features/pos/presentation/widgets/sales_insight_card.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/data/repositories/product_repository.h"
 #include "support/test_env.h"
 
 #include <QLabel>
@@ -38,7 +37,7 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         if (sidebar > 0) layout->addSpacing(sidebar);
-        auto products = std::make_shared<ProductRepository>(std::make_shared<ProductLocalDatasource>(database.shared()));
+        auto products = std::make_shared<ProductLocalDatasource>(database.shared());
         screen = new pos::PosScreen(products, datasource, settings, window.get(), nullptr, home);
         layout->addWidget(screen);
         window->show();

@@ -30,7 +30,7 @@ protected:
         db.exec("UPDATE products SET selling_price = 12.0, cost_price = 7.5, note = 'Fragile' WHERE id = 'p1'");
     }
     ProductModel stored() {
-        auto future = repository->getProducts();
+        auto future = datasource->getProducts();
         const auto products = TestEnv::wait(future);
         return *products.data().begin();
     }

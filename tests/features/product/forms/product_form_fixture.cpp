@@ -27,9 +27,9 @@ ProductFormFixture::ProductFormFixture() {
         std::make_shared<CharacteristicsLocalDatasourceImpl>(db.shared()));
     sl.registerInstance<CategoryLocalDatasource>(categories);
     sl.registerInstance<UnitLocalDatasource>(units);
-    sl.registerInstance<ProductRepository>(repository);
+    sl.registerInstance<ProductLocalDatasource>(datasource);
     sl.registerInstance<SaveProductWithCharacteristicsUseCase>(
-        std::make_shared<SaveProductWithCharacteristicsUseCase>(repository, characteristics));
+        std::make_shared<SaveProductWithCharacteristicsUseCase>(datasource, characteristics));
 
     window_ = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window_.get());

@@ -93,7 +93,7 @@ TEST_F(ProductFormScreenshots, BothPagesInBothThemesAndLanguages) {
                 rootNavigatorKey().pop();
                 TestEnv::wait(std::move(addRoute));
 
-                auto future = repository->getProducts();
+                auto future = datasource->getProducts();
                 const auto products = TestEnv::wait(future);
                 auto editRoute = openEditProductPage(window_.get(), *products.data().begin());
                 auto* edit = topPage<EditProductScreen>();

@@ -251,7 +251,7 @@ TEST_F(ProductCardChips, ValuesSavedWithAProductShowOnItsRow) {
     value.characteristicId = "odd";
     value.textVal = QString("edited");
     edited.characteristicValues = {value};
-    ASSERT_TRUE(TestEnv::wait(repository->updateProduct(edited, {"odd"})).isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->updateProduct(edited, {"odd"})).isSuccess());
     screen->productCubit()->getProducts();  // as the list does after the edit page saves
     TestEnv::waitUntil([&] { return chipsOf("P25") == QStringList{"edited"}; });
     EXPECT_EQ(chipsOf("P25"), QStringList{"edited"});
@@ -261,7 +261,7 @@ TEST_F(ProductCardChips, ValuesSavedWithAProductShowOnItsRow) {
 TEST_F(ProductChips, ThePickerFollowsTheListStateAndOffersEveryProduct) {
     seedProducts(3);
     insertProduct("x", "Loose tea", "", 2, 1, 1, 0, "2025-01-01 09:00:00.000");
-    auto cubit = std::make_shared<ProductCubit>(repository);
+    auto cubit = std::make_shared<ProductCubit>(datasource);
     std::optional<ProductRefHandle> chosen;
     ProductSelector selector(cubit, std::nullopt, [&](const std::optional<ProductRefHandle>& ref) { chosen = ref; });
     auto loading = cubit->getProducts();

@@ -33,14 +33,14 @@ ProductsPageFixture::ProductsPageFixture() {
     auto& sl = serviceLocator();
     sl.reset();
     ProductCharacteristicChips::resetCategoryCache();
-    sl.registerInstance<ProductRepository>(repository);
+    sl.registerInstance<ProductLocalDatasource>(datasource);
     sl.registerInstance<CategoryLocalDatasource>(std::make_shared<CategoryLocalDatasource>(db.shared()));
     sl.registerInstance<UnitLocalDatasource>(std::make_shared<UnitLocalDatasource>(db.shared()));
     auto characteristics = std::make_shared<CharacteristicsRepositoryImpl>(
         std::make_shared<CharacteristicsLocalDatasourceImpl>(db.shared()));
     sl.registerInstance<CharacteristicsRepository>(characteristics);
     sl.registerInstance<SaveProductWithCharacteristicsUseCase>(
-        std::make_shared<SaveProductWithCharacteristicsUseCase>(repository, characteristics));
+        std::make_shared<SaveProductWithCharacteristicsUseCase>(datasource, characteristics));
     adminLock.install();
 }
 

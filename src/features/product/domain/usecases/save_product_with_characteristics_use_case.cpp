@@ -2,7 +2,7 @@
 
 #include "core/logger/debug_logger.h"
 #include "features/characteristics/domain/repositories/characteristics_repository.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/domain/validators/product_characteristic_form_validator.h"
 
 #include <QCoro/QCoroFuture>
@@ -57,7 +57,7 @@ QCoro::Task<OptionsByCharacteristicId> loadOptionsFor(std::shared_ptr<Characteri
 }  // namespace
 
 SaveProductWithCharacteristicsUseCase::SaveProductWithCharacteristicsUseCase(
-    std::shared_ptr<ProductRepository> products, std::shared_ptr<CharacteristicsRepository> characteristics)
+    std::shared_ptr<ProductLocalDatasource> products, std::shared_ptr<CharacteristicsRepository> characteristics)
     : products_(std::move(products)), characteristics_(std::move(characteristics)) {}
 
 QCoro::Task<CharacteristicsFormContext> SaveProductWithCharacteristicsUseCase::loadCharacteristicsForCategory(

@@ -12,7 +12,7 @@
 #include <variant>
 
 class CharacteristicsRepository;
-class ProductRepository;
+class ProductLocalDatasource;
 
 // Loads what the product forms need of the characteristics and saves a product with its
 // values: required characteristics, then SKU, then barcode are checked, and the row and
@@ -20,7 +20,7 @@ class ProductRepository;
 // the SKU and barcode look-ups are not turned into outcomes: they reach the caller.
 class SaveProductWithCharacteristicsUseCase {
 public:
-    SaveProductWithCharacteristicsUseCase(std::shared_ptr<ProductRepository> products,
+    SaveProductWithCharacteristicsUseCase(std::shared_ptr<ProductLocalDatasource> products,
                                           std::shared_ptr<CharacteristicsRepository> characteristics);
 
     QCoro::Task<CharacteristicsFormContext> loadCharacteristicsForCategory(qint64 categoryId);
@@ -46,6 +46,6 @@ private:
     QCoro::Task<SaveProductOutcome> save(bool create, QList<Characteristic> assigned,
                                          QList<ProductCharacteristicValue> values, ProductModel product);
 
-    std::shared_ptr<ProductRepository> products_;
+    std::shared_ptr<ProductLocalDatasource> products_;
     std::shared_ptr<CharacteristicsRepository> characteristics_;
 };

@@ -1,15 +1,15 @@
 #include "features/product/presentation/products/product_cubit.h"
 
 #include "core/state/settled.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/products/product_filter_index.h"
 
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
-ProductCubit::ProductCubit(std::shared_ptr<ProductRepository> repository, QObject* parent)
-    : Cubit(ProductInitial{}, parent), repository_(std::move(repository)) {}
+ProductCubit::ProductCubit(std::shared_ptr<ProductLocalDatasource> datasource, QObject* parent)
+    : Cubit(ProductInitial{}, parent), datasource_(std::move(datasource)) {}
 
 ProductCubit::~ProductCubit() = default;
 
@@ -32,7 +32,7 @@ ProductList ProductCubit::applyFilters(const ProductList& source, std::optional<
 
 QCoro::Task<> ProductCubit::getProducts() {
     auto alive = lifeGuard();
-    auto repository = repository_;
+    auto datasource = datasource_;
 
     // A reload keeps what the user chose; from any other state it starts afresh.
     std::optional<ProductViewType> viewType;
@@ -54,7 +54,7 @@ QCoro::Task<> ProductCubit::getProducts() {
     }
 
     emit(ProductLoading{});
-    auto pending = settled(repository->getProducts());
+    auto pending = settled(datasource->getProducts());
     const auto result = co_await pending;
     if (!*alive) co_return;
     if (result.isFailure()) {
@@ -158,8 +158,8 @@ void ProductCubit::previousPage() {
 
 QCoro::Task<ProductDeleteResult> ProductCubit::deleteProduct(QString productId) {
     auto alive = lifeGuard();
-    auto repository = repository_;
-    auto pending = settled(repository->deleteProduct(productId));
+    auto datasource = datasource_;
+    auto pending = settled(datasource->deleteProduct(productId));
     const auto result = co_await pending;
     if (result.isFailure()) co_return ProductDeleteResult{false, result.error().message};
     if (*alive) co_await getProducts();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class ProductRepository;
+class ProductLocalDatasource;
 class ProductFilterIndex;
 
 struct ProductDeleteResult {
@@ -21,7 +21,7 @@ struct ProductDeleteResult {
 // Every screen that lists products builds its own and calls getProducts at once.
 class ProductCubit : public Cubit<ProductState> {
 public:
-    explicit ProductCubit(std::shared_ptr<ProductRepository> repository, QObject* parent = nullptr);
+    explicit ProductCubit(std::shared_ptr<ProductLocalDatasource> datasource, QObject* parent = nullptr);
     ~ProductCubit() override;
 
     // Keeps the filters, sort, view and page of the previous success.
@@ -51,6 +51,6 @@ private:
                              std::optional<ProductSortField> field = std::nullopt,
                              std::optional<bool> ascending = std::nullopt);
 
-    std::shared_ptr<ProductRepository> repository_;
+    std::shared_ptr<ProductLocalDatasource> datasource_;
     std::unique_ptr<ProductFilterIndex> index_;
 };

@@ -7,7 +7,7 @@
 #include "core/widgets/page_header.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/presentation/cubit/category_cubit.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/widgets/product_filter_bar.h"
@@ -23,7 +23,7 @@ ProductScreen::ProductScreen(std::shared_ptr<HomeCubit> home, QWidget* parent) :
     auto& sl = serviceLocator();
     categories_ = std::make_shared<CategoryCubit>(sl.get<CategoryLocalDatasource>());
     units_ = std::make_shared<UnitCubit>(sl.get<UnitLocalDatasource>());
-    products_ = std::make_shared<ProductCubit>(sl.get<ProductRepository>());
+    products_ = std::make_shared<ProductCubit>(sl.get<ProductLocalDatasource>());
     products_->getProducts();
 
     auto* column = new QVBoxLayout(this);

@@ -3,7 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 
 #include <QCoro/QCoroFuture>
@@ -70,7 +70,7 @@ QCoro::Task<ProductCharacteristicChips::Data> ProductCharacteristicChips::load(Q
         if (!categoryIds.contains(product.categoryId)) categoryIds << product.categoryId;
     }
     // started before any wait, so that the values and a category's first read overlap
-    auto values = serviceLocator().get<ProductRepository>()->getProductsCharacteristicValues(productIds);
+    auto values = serviceLocator().get<ProductLocalDatasource>()->getProductsCharacteristicValues(productIds);
     QList<ContextFuture> contexts;
     for (qint64 categoryId : categoryIds) contexts << categoryContext(categoryId);
 

@@ -7,7 +7,7 @@
 #include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_snack_bar.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
@@ -60,7 +60,7 @@ StockAdjustmentPage::StockAdjustmentPage(std::shared_ptr<HomeCubit> home, QWidge
     auto& sl = serviceLocator();
     cubit_ = std::make_shared<StockAdjustmentCubit>(sl.get<StockAdjustmentDatasource>());
     cubit_->initialize();
-    products_ = std::make_shared<ProductCubit>(sl.get<ProductRepository>());
+    products_ = std::make_shared<ProductCubit>(sl.get<ProductLocalDatasource>());
     products_->getProducts();
 
     setFocusPolicy(Qt::StrongFocus);

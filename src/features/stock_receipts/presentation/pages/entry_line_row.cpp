@@ -11,7 +11,7 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/widgets/product_selector.h"
 
@@ -24,7 +24,7 @@ namespace stock_receipts {
 
 ProductDropdown::ProductDropdown(std::optional<ProductRef> selected,
                                  std::function<void(std::optional<ProductRef>)> onChanged, QWidget* parent)
-    : QWidget(parent), cubit_(std::make_shared<ProductCubit>(serviceLocator().get<ProductRepository>())) {
+    : QWidget(parent), cubit_(std::make_shared<ProductCubit>(serviceLocator().get<ProductLocalDatasource>())) {
     cubit_->getProducts();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

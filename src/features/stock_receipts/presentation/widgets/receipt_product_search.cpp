@@ -2,7 +2,7 @@
 
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
-#include "features/product/data/repositories/product_repository.h"
+#include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/products/product_cubit.h"
 
 #include <QVBoxLayout>
@@ -11,7 +11,7 @@ namespace stock_receipts {
 
 ReceiptProductSearch::ReceiptProductSearch(OnProduct onProduct, QWidget* parent)
     : QWidget(parent),
-      cubit_(std::make_shared<ProductCubit>(serviceLocator().get<ProductRepository>())),
+      cubit_(std::make_shared<ProductCubit>(serviceLocator().get<ProductLocalDatasource>())),
       onProduct_(std::move(onProduct)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
