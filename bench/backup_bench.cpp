@@ -83,9 +83,10 @@ double floorSeconds(Shop& s) {
     QElapsedTimer timer;
     timer.start();
     const int code = QProcess::execute(
-        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp '%1' '%2' && pigz -6 -p %3 -c '%2' > '%2.gz' && sync '%2.gz'")
-                                                         .arg(s.live(), copy)
-                                                         .arg(threads())});
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("cp '%1' '%2' && pigz -6 -p %3 -c '%2' > '%2.gz' && sync '%2.gz'")
+                                   .arg(s.live(), copy)
+                                   .arg(threads())});
     const double elapsed = seconds(timer);
     QFile::remove(copy);
     QFile::remove(copy + QStringLiteral(".gz"));
@@ -110,7 +111,7 @@ double backupSeconds(Shop& s) {
     QElapsedTimer timer;
     timer.start();
     const auto result = runToEnd(s.repository->createBackup(s.dir.filePath(QStringLiteral("backups")), true,
-                                                                  BackupRetentionPolicy::keepLast5, BackupType::manual));
+                                                            BackupRetentionPolicy::keepLast5, BackupType::manual));
     const double elapsed = seconds(timer);
     if (result.isFailure()) throw std::runtime_error(result.error().message.toStdString());
     return elapsed;
@@ -163,7 +164,8 @@ void BM_BackupSteps(benchmark::State& state) {
         s.files->compressFile(snapshot, packed);
         gzip += seconds(timer);
         timer.restart();
-        benchmark::DoNotOptimize(s.files->validateDatabaseFile(packed, true, s.dir.filePath(QStringLiteral("cache"))).isValid());
+        benchmark::DoNotOptimize(
+            s.files->validateDatabaseFile(packed, true, s.dir.filePath(QStringLiteral("cache"))).isValid());
         check += seconds(timer);
         state.SetIterationTime(snap + gzip + check);
         QFile::remove(snapshot);
@@ -181,7 +183,8 @@ BENCHMARK(BM_BackupSteps)->UseManualTime()->Iterations(2)->Unit(benchmark::kMill
 int main(int argc, char** argv) {
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
-        qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(QDir::temp().filePath(QStringLiteral("ambrel_backup_bench_log.txt"))));
+        qputenv("AMBREL_DEBUG_LOG",
+                QFile::encodeName(QDir::temp().filePath(QStringLiteral("ambrel_backup_bench_log.txt"))));
     QCoreApplication app(argc, argv);
     BenchFloor::pinToOneProcessor();
     benchmark::Initialize(&argc, argv);

@@ -83,13 +83,13 @@ void Connection::run(const QString& sql, const QVariantList& args, QStringList* 
     for (int i = 0; i < args.size(); ++i) {
         const QVariant& value = args[i];
         switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong: sqlite3_bind_int64(stmt, i + 1, value.toLongLong()); break;
-            case QMetaType::Double: sqlite3_bind_double(stmt, i + 1, value.toDouble()); break;
-            default:
-                texts.push_back(value.toString().toUtf8());
-                sqlite3_bind_text(stmt, i + 1, texts.back().constData(), static_cast<int>(texts.back().size()),
-                                  SQLITE_STATIC);
+        case QMetaType::Int:
+        case QMetaType::LongLong: sqlite3_bind_int64(stmt, i + 1, value.toLongLong()); break;
+        case QMetaType::Double: sqlite3_bind_double(stmt, i + 1, value.toDouble()); break;
+        default:
+            texts.push_back(value.toString().toUtf8());
+            sqlite3_bind_text(stmt, i + 1, texts.back().constData(), static_cast<int>(texts.back().size()),
+                              SQLITE_STATIC);
         }
     }
     double sink = 0;
@@ -97,18 +97,18 @@ void Connection::run(const QString& sql, const QVariantList& args, QStringList* 
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_TEXT:
-                    if (c == 0 && firstColumn)
-                        *firstColumn << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                                          sqlite3_column_bytes(stmt, c));
-                    sink += sqlite3_column_bytes(stmt, c);
-                    break;
-                case SQLITE_NULL: break;
-                case SQLITE_INTEGER:
-                    if (c == 0 && firstColumn) *firstColumn << QString::number(sqlite3_column_int64(stmt, c));
-                    sink += sqlite3_column_double(stmt, c);
-                    break;
-                default: sink += sqlite3_column_double(stmt, c);
+            case SQLITE_TEXT:
+                if (c == 0 && firstColumn)
+                    *firstColumn << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                                      sqlite3_column_bytes(stmt, c));
+                sink += sqlite3_column_bytes(stmt, c);
+                break;
+            case SQLITE_NULL: break;
+            case SQLITE_INTEGER:
+                if (c == 0 && firstColumn) *firstColumn << QString::number(sqlite3_column_int64(stmt, c));
+                sink += sqlite3_column_double(stmt, c);
+                break;
+            default: sink += sqlite3_column_double(stmt, c);
             }
         }
     }
@@ -132,7 +132,6 @@ double ownPeakMiB() {
     }
     return -1;
 }
-
 
 // ---- the recording -------------------------------------------------------------------------------
 
@@ -325,10 +324,10 @@ int sqlite3_bind_text(sqlite3_stmt* statement, int index, const char* text, int 
     static const auto bind =
         BenchFloor::real<int (*)(sqlite3_stmt*, int, const char*, int, void (*)(void*))>("sqlite3_bind_text");
     if (BenchFloor::recorder().on.load(std::memory_order_relaxed))
-        BenchFloor::keep(statement, index,
-                         text ? BenchFloor::valueOf(SQLITE_TEXT, 0, 0,
-                                                    QByteArray(text, bytes < 0 ? int(std::strlen(text)) : bytes))
-                              : BenchFloor::valueOf(SQLITE_NULL));
+        BenchFloor::keep(
+            statement, index,
+            text ? BenchFloor::valueOf(SQLITE_TEXT, 0, 0, QByteArray(text, bytes < 0 ? int(std::strlen(text)) : bytes))
+                 : BenchFloor::valueOf(SQLITE_NULL));
     return bind(statement, index, text, bytes, release);
 }
 
@@ -337,8 +336,9 @@ int sqlite3_bind_blob(sqlite3_stmt* statement, int index, const void* data, int 
         BenchFloor::real<int (*)(sqlite3_stmt*, int, const void*, int, void (*)(void*))>("sqlite3_bind_blob");
     if (BenchFloor::recorder().on.load(std::memory_order_relaxed))
         BenchFloor::keep(statement, index,
-                         data ? BenchFloor::valueOf(SQLITE_BLOB, 0, 0, QByteArray(static_cast<const char*>(data), bytes))
-                              : BenchFloor::valueOf(SQLITE_NULL));
+                         data
+                             ? BenchFloor::valueOf(SQLITE_BLOB, 0, 0, QByteArray(static_cast<const char*>(data), bytes))
+                             : BenchFloor::valueOf(SQLITE_NULL));
     return bind(statement, index, data, bytes, release);
 }
 
@@ -372,7 +372,8 @@ void saveScript(const Script& script, const QString& path) {
     QDataStream out(&file);
     out << qint64(script.size());
     for (const Step& step : script) {
-        out << step.connection << step.sql << step.cached << qint64(step.rows) << step.done << qint64(step.values.size());
+        out << step.connection << step.sql << step.cached << qint64(step.rows) << step.done
+            << qint64(step.values.size());
         for (const Step::Value& v : step.values) out << v.index << v.type << qint64(v.integer) << v.real << v.bytes;
     }
 }
@@ -488,17 +489,17 @@ void Replay::runOn(sqlite3* db, int index, const Step& step, double& sink) {
         if (!statement) return;  // only a comment or white space
         for (const Step::Value& v : step.values) {
             switch (v.type) {
-                case SQLITE_INTEGER: sqlite3_bind_int64(statement, v.index, v.integer); break;
-                case SQLITE_FLOAT: sqlite3_bind_double(statement, v.index, v.real); break;
-                case SQLITE_TEXT:
-                    sqlite3_bind_text(statement, v.index, v.bytes.constData(), static_cast<int>(v.bytes.size()),
-                                      SQLITE_TRANSIENT);
-                    break;
-                case SQLITE_BLOB:
-                    sqlite3_bind_blob(statement, v.index, v.bytes.constData(), static_cast<int>(v.bytes.size()),
-                                      SQLITE_TRANSIENT);
-                    break;
-                default: sqlite3_bind_null(statement, v.index);
+            case SQLITE_INTEGER: sqlite3_bind_int64(statement, v.index, v.integer); break;
+            case SQLITE_FLOAT: sqlite3_bind_double(statement, v.index, v.real); break;
+            case SQLITE_TEXT:
+                sqlite3_bind_text(statement, v.index, v.bytes.constData(), static_cast<int>(v.bytes.size()),
+                                  SQLITE_TRANSIENT);
+                break;
+            case SQLITE_BLOB:
+                sqlite3_bind_blob(statement, v.index, v.bytes.constData(), static_cast<int>(v.bytes.size()),
+                                  SQLITE_TRANSIENT);
+                break;
+            default: sqlite3_bind_null(statement, v.index);
             }
         }
         const int columns = sqlite3_column_count(statement);
@@ -511,14 +512,14 @@ void Replay::runOn(sqlite3* db, int index, const Step& step, double& sink) {
             for (int c = 0; c < columns; ++c) {
                 sqlite3_value* value = sqlite3_column_value(statement, c);
                 switch (sqlite3_value_type(value)) {
-                    case SQLITE_TEXT:
-                        sink += sqlite3_value_text(value)[0];
-                        sink += sqlite3_value_bytes(value);
-                        break;
-                    case SQLITE_BLOB: sink += sqlite3_value_bytes(value); break;
-                    case SQLITE_INTEGER: sink += static_cast<double>(sqlite3_value_int64(value)); break;
-                    case SQLITE_FLOAT: sink += sqlite3_value_double(value); break;
-                    default: break;
+                case SQLITE_TEXT:
+                    sink += sqlite3_value_text(value)[0];
+                    sink += sqlite3_value_bytes(value);
+                    break;
+                case SQLITE_BLOB: sink += sqlite3_value_bytes(value); break;
+                case SQLITE_INTEGER: sink += static_cast<double>(sqlite3_value_int64(value)); break;
+                case SQLITE_FLOAT: sink += sqlite3_value_double(value); break;
+                default: break;
                 }
             }
         }
@@ -583,9 +584,11 @@ double dropFromPageCache(const QString& path) {
             const std::size_t length = static_cast<std::size_t>(info.st_size);
             void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
             if (map != MAP_FAILED) {
-                std::vector<unsigned char> resident((length + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page));
+                std::vector<unsigned char> resident((length + static_cast<std::size_t>(page) - 1) /
+                                                    static_cast<std::size_t>(page));
                 if (mincore(map, length, resident.data()) == 0) {
-                    const auto cached = std::count_if(resident.begin(), resident.end(), [](unsigned char c) { return c & 1; });
+                    const auto cached =
+                        std::count_if(resident.begin(), resident.end(), [](unsigned char c) { return c & 1; });
                     share = static_cast<double>(cached) / static_cast<double>(resident.size());
                 }
                 munmap(map, length);
@@ -615,7 +618,8 @@ ChildFigures runChild(const QStringList& arguments, const QStringList& environme
                                  ") failed: " + child.readAllStandardError().toStdString());
     const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     const QStringList figures = lines.last().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (figures.size() != 2) throw std::runtime_error("a child printed no figures: " + arguments.join(QLatin1Char(' ')).toStdString());
+    if (figures.size() != 2)
+        throw std::runtime_error("a child printed no figures: " + arguments.join(QLatin1Char(' ')).toStdString());
     return {figures[0].toDouble(), figures[1].toDouble()};
 }
 

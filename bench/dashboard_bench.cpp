@@ -65,7 +65,8 @@ double median(std::vector<double> values) {
 // AMBREL_DASHBOARD_DB names the demo file (brought to the current schema first); else one is
 // written in the temporary folder.
 const QString& databasePath() {
-    static const QString path = BenchFloor::historyDatabase("AMBREL_DASHBOARD_DB", QStringLiteral("dashboard_demo"), kProducts);
+    static const QString path =
+        BenchFloor::historyDatabase("AMBREL_DASHBOARD_DB", QStringLiteral("dashboard_demo"), kProducts);
     return path;
 }
 
@@ -138,8 +139,8 @@ Shop& shop() {
 
 void BM_LoadDashboard(benchmark::State& state) {
     Shop& s = shop();
-    auto repository = std::make_shared<Dashboard::DashboardRepository>(
-        std::make_shared<Dashboard::DashboardDatasource>(s.service));
+    auto repository =
+        std::make_shared<Dashboard::DashboardRepository>(std::make_shared<Dashboard::DashboardDatasource>(s.service));
     // Both caches hold the pages and the statements before the first timed round.
     loadSeconds(repository);
     BenchFloor::Script script;
@@ -216,7 +217,8 @@ void BM_QueryShares(benchmark::State& state) {
     std::vector<double> medians;
     for (const auto& sample : samples) sum += medians.emplace_back(median(sample));
     for (std::size_t i = 0; i < medians.size(); ++i) {
-        const std::string name = QString::fromLatin1(statements[i].name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+        const std::string name =
+            QString::fromLatin1(statements[i].name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
         state.counters["pct_" + name] = sum > 0 ? medians[i] / sum * 100 : 0;
         state.counters["ms_" + name] = medians[i] * 1e3;
     }
@@ -229,7 +231,8 @@ int main(int argc, char** argv) {
     takeSystemTimeZoneOnce();  // as the application starts
     // Opening a database writes a diagnostics line; keep it out of the user's own log.
     if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
-        qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(QDir::temp().filePath(QStringLiteral("ambrel_dashboard_bench_log.txt"))));
+        qputenv("AMBREL_DEBUG_LOG",
+                QFile::encodeName(QDir::temp().filePath(QStringLiteral("ambrel_dashboard_bench_log.txt"))));
     if (const int code = BenchFloor::replayChildMain(argc, argv); code >= 0) return code;
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--at-start") == 0) return atStartChild(QString::fromLocal8Bit(argv[2]));

@@ -49,8 +49,12 @@ const std::vector<CharacteristicPlan>& characteristicSpecs() {
         {"Size", Kind::selection, {"XS", "S", "M", "L", "XL"}, nullptr, 0, 0},
         {"Material", Kind::text, {}, nullptr, 0, 0},
         {"Warranty (months)", Kind::number, {}, nullptr, 3, 36},
-        {"Features", Kind::multiSelection, {"Waterproof", "Rechargeable", "Wireless", "Eco-friendly", "Travel size"},
-         nullptr, 0, 0},
+        {"Features",
+         Kind::multiSelection,
+         {"Waterproof", "Rechargeable", "Wireless", "Eco-friendly", "Travel size"},
+         nullptr,
+         0,
+         0},
         {"Scent", Kind::selection, {"Unscented", "Lavender", "Citrus", "Ocean", "Rose"}, nullptr, 0, 0},
         {"Age range", Kind::selection, {"0-2", "3-5", "6-8", "9-12", "13+"}, nullptr, 0, 0},
         {"Pack size", Kind::number, {}, "pc", 1, 48},
@@ -73,35 +77,107 @@ struct CategorySpec {
 
 const std::vector<CategorySpec>& categorySpecs() {
     static const std::vector<CategorySpec> plans{
-        {"Beverages", "BEV", {"Nile Springs", "Oasis", "Sunrise", "Delta Fresh", "Crystal"},
-         {"Mineral Water", "Orange Juice", "Apple Juice", "Iced Tea", "Cola", "Mango Nectar", "Sparkling Water", "Green Tea"},
-         {"330 ml", "500 ml", "1 L", "1.5 L"}, {0, 3, 5}, 0.2, 3, {0, 1, 3, 4}, {}},
-        {"Snacks", "SNK", {"Crunchy", "Golden Bite", "Sahara", "Happy Snack"},
+        {"Beverages",
+         "BEV",
+         {"Nile Springs", "Oasis", "Sunrise", "Delta Fresh", "Crystal"},
+         {"Mineral Water", "Orange Juice", "Apple Juice", "Iced Tea", "Cola", "Mango Nectar", "Sparkling Water",
+          "Green Tea"},
+         {"330 ml", "500 ml", "1 L", "1.5 L"},
+         {0, 3, 5},
+         0.2,
+         3,
+         {0, 1, 3, 4},
+         {}},
+        {"Snacks",
+         "SNK",
+         {"Crunchy", "Golden Bite", "Sahara", "Happy Snack"},
          {"Potato Chips", "Salted Peanuts", "Pretzels", "Chocolate Bar", "Wafer", "Popcorn", "Crackers", "Biscuits"},
-         {"45 g", "100 g", "150 g", "250 g"}, {0, 6}, 0.15, 4, {0, 2, 3, 4, 13}, {}},
-        {"Dairy", "DAI", {"Green Valley", "Farm Fresh", "Alpine"},
+         {"45 g", "100 g", "150 g", "250 g"},
+         {0, 6},
+         0.15,
+         4,
+         {0, 2, 3, 4, 13},
+         {}},
+        {"Dairy",
+         "DAI",
+         {"Green Valley", "Farm Fresh", "Alpine"},
          {"Whole Milk", "Yogurt", "Cheddar Cheese", "Butter", "Cream Cheese", "Labneh"},
-         {"200 g", "500 g", "1 L", "1 kg"}, {0, 1, 3}, 0.5, 8, {0, 2, 3, 4}, {3}},
-        {"Bakery", "BAK", {"Baker's Choice", "Daily Bread", "Le Fournil"},
+         {"200 g", "500 g", "1 L", "1 kg"},
+         {0, 1, 3},
+         0.5,
+         8,
+         {0, 2, 3, 4},
+         {3}},
+        {"Bakery",
+         "BAK",
+         {"Baker's Choice", "Daily Bread", "Le Fournil"},
          {"Toast Bread", "Croissant", "Baguette", "Muffin", "Pita Bread", "Cake Rusk"},
-         {"4 pcs", "6 pcs", "400 g", "1 pc"}, {0, 6}, 0.2, 3, {0, 2, 3, 4, 13}, {}},
-        {"Household", "HOU", {"Sparkle", "CleanPro", "Homely"},
+         {"4 pcs", "6 pcs", "400 g", "1 pc"},
+         {0, 6},
+         0.2,
+         3,
+         {0, 2, 3, 4, 13},
+         {}},
+        {"Household",
+         "HOU",
+         {"Sparkle", "CleanPro", "Homely"},
          {"Dish Soap", "Laundry Detergent", "Glass Cleaner", "Sponges", "Trash Bags", "Paper Towels"},
-         {"500 ml", "1 L", "3 kg", "10 pcs"}, {0, 3, 6}, 0.8, 12, {2, 5, 7, 10, 12}, {}},
-        {"Personal Care", "PER", {"Silk", "Pure Skin", "Aqua Fresh"},
+         {"500 ml", "1 L", "3 kg", "10 pcs"},
+         {0, 3, 6},
+         0.8,
+         12,
+         {2, 5, 7, 10, 12},
+         {}},
+        {"Personal Care",
+         "PER",
+         {"Silk", "Pure Skin", "Aqua Fresh"},
          {"Shampoo", "Toothpaste", "Hand Soap", "Body Lotion", "Deodorant", "Shower Gel"},
-         {"75 ml", "250 ml", "400 ml"}, {0}, 1, 10, {9, 10, 12}, {}},
-        {"Stationery", "STA", {"Scriptum", "Atlas", "Inkwell"},
+         {"75 ml", "250 ml", "400 ml"},
+         {0},
+         1,
+         10,
+         {9, 10, 12},
+         {}},
+        {"Stationery",
+         "STA",
+         {"Scriptum", "Atlas", "Inkwell"},
          {"Ballpoint Pen", "Notebook A5", "Pencil HB", "Eraser", "Highlighter", "Sticky Notes"},
-         {"1 pc", "3 pcs", "10 pcs", "pack of 5"}, {0, 5, 6}, 0.1, 5, {5, 12}, {}},
-        {"Electronics", "ELE", {"Voltix", "Nova", "Kairo Tech"},
+         {"1 pc", "3 pcs", "10 pcs", "pack of 5"},
+         {0, 5, 6},
+         0.1,
+         5,
+         {5, 12},
+         {}},
+        {"Electronics",
+         "ELE",
+         {"Voltix", "Nova", "Kairo Tech"},
          {"USB-C Cable", "AA Batteries", "Power Bank", "Earphones", "Phone Charger", "LED Bulb"},
-         {"1 m", "2 m", "4 pcs", "10000 mAh", "9 W"}, {0, 5}, 1.5, 60, {5, 8, 9}, {8}},
-        {"Clothing", "CLO", {"Cotton Co.", "Urban Line", "Nilea"},
-         {"T-Shirt", "Socks", "Cap", "Scarf", "Hoodie", "Polo Shirt"}, {}, {0, 9}, 2, 25, {5, 6, 7}, {6}},
-        {"Toys", "TOY", {"Playtime", "Brainy", "Tiny Hands"},
-         {"Puzzle 500 pcs", "Building Blocks", "Toy Car", "Plush Bear", "Board Game", "Yo-yo"}, {}, {0, 5}, 1, 30,
-         {5, 7, 9, 11}, {}},
+         {"1 m", "2 m", "4 pcs", "10000 mAh", "9 W"},
+         {0, 5},
+         1.5,
+         60,
+         {5, 8, 9},
+         {8}},
+        {"Clothing",
+         "CLO",
+         {"Cotton Co.", "Urban Line", "Nilea"},
+         {"T-Shirt", "Socks", "Cap", "Scarf", "Hoodie", "Polo Shirt"},
+         {},
+         {0, 9},
+         2,
+         25,
+         {5, 6, 7},
+         {6}},
+        {"Toys",
+         "TOY",
+         {"Playtime", "Brainy", "Tiny Hands"},
+         {"Puzzle 500 pcs", "Building Blocks", "Toy Car", "Plush Bear", "Board Game", "Yo-yo"},
+         {},
+         {0, 5},
+         1,
+         30,
+         {5, 7, 9, 11},
+         {}},
     };
     return plans;
 }
@@ -111,12 +187,19 @@ struct UnitSpec {
     const char* symbol;
 };
 
-const std::array<UnitSpec, 10> kUnits{{{"Piece", "pc"}, {"Kilogram", "kg"}, {"Gram", "g"}, {"Liter", "L"},
-                                       {"Milliliter", "ml"}, {"Box", "box"}, {"Pack", "pk"}, {"Dozen", "dz"},
-                                       {"Meter", "m"}, {"Pair", "pr"}}};
+const std::array<UnitSpec, 10> kUnits{{{"Piece", "pc"},
+                                       {"Kilogram", "kg"},
+                                       {"Gram", "g"},
+                                       {"Liter", "L"},
+                                       {"Milliliter", "ml"},
+                                       {"Box", "box"},
+                                       {"Pack", "pk"},
+                                       {"Dozen", "dz"},
+                                       {"Meter", "m"},
+                                       {"Pair", "pr"}}};
 
-const std::array<const char*, 6> kNotes{"Keep refrigerated", "Fragile", "Seasonal item", "Best seller",
-                                        "Display near the counter", "Order in cases of 12"};
+const std::array<const char*, 6> kNotes{
+    "Keep refrigerated", "Fragile", "Seasonal item", "Best seller", "Display near the counter", "Order in cases of 12"};
 const std::array<const char*, 6> kMaterials{"Cotton", "Polyester", "Wood", "Plastic", "Stainless steel", "Glass"};
 
 const char* kindName(Kind kind) {
@@ -148,7 +231,8 @@ public:
         std::array<quint32, 4> words{};
         for (auto& w : words) w = random_.generate();
         std::array<unsigned char, 16> bytes{};
-        for (int i = 0; i < 16; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(words[i / 4] >> ((i % 4) * 8));
+        for (int i = 0; i < 16; ++i)
+            bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(words[i / 4] >> ((i % 4) * 8));
         bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
         bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
         static const char* hex = "0123456789abcdef";
@@ -175,7 +259,9 @@ std::string ean13(qint64 serial) {
     return digits;
 }
 
-std::string text(const QDateTime& time, const char* format) { return time.toString(QString::fromLatin1(format)).toStdString(); }
+std::string text(const QDateTime& time, const char* format) {
+    return time.toString(QString::fromLatin1(format)).toStdString();
+}
 
 struct StockedProduct {
     std::string id;
@@ -184,10 +270,9 @@ struct StockedProduct {
 };
 
 const std::array<const char*, 5> kCashiers{"Admin", "Mona", "Karim", "Sara", "Omar"};
-const std::array<const char*, 12> kSupplierNames{"Delta Foods", "Nile Wholesale", "Cairo Trading", "Alex Imports",
-                                                 "Sinai Supplies", "Red Sea Distribution", "Giza Goods",
-                                                 "Luxor Partners", "Aswan Merchants", "Port Said Traders",
-                                                 "Fayoum Farms", "Suez Logistics"};
+const std::array<const char*, 12> kSupplierNames{
+    "Delta Foods", "Nile Wholesale", "Cairo Trading",   "Alex Imports",      "Sinai Supplies", "Red Sea Distribution",
+    "Giza Goods",  "Luxor Partners", "Aswan Merchants", "Port Said Traders", "Fayoum Farms",   "Suez Logistics"};
 // Stored by their value names, as the editor stores them; a count may add stock, a
 // correction does.
 const std::array<StockAdjustment::AdjustmentReason, 5> kAdjustmentReasons{
@@ -221,9 +306,9 @@ void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator
     const QDateTime& anchor = options.anchor;
 
     // Suppliers
-    SQLite::Statement supplier(db,
-        "INSERT INTO suppliers (id, company_name, phone, email, address, created_at, updated_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement supplier(
+        db, "INSERT INTO suppliers (id, company_name, phone, email, address, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
     std::vector<std::string> supplierIds;
     const int supplierCount = std::max(5, productCount / 500);
     for (int i = 0; i < supplierCount; ++i) {
@@ -245,12 +330,12 @@ void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator
     }
 
     // Stock receipts of 1 to 20 lines each.
-    SQLite::Statement entry(db,
-        "INSERT INTO stock_entries (id, supplier_id, note, received_by, total_items, total_quantity, total_cost, "
-        "created_at, receipt_date, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    SQLite::Statement entryLine(db,
-        "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) "
-        "VALUES (?, ?, ?, ?, ?, ?)");
+    SQLite::Statement entry(
+        db, "INSERT INTO stock_entries (id, supplier_id, note, received_by, total_items, total_quantity, total_cost, "
+            "created_at, receipt_date, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement entryLine(
+        db, "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) "
+            "VALUES (?, ?, ?, ?, ?, ?)");
     const int receiptLines = options.receiptLines >= 0 ? options.receiptLines : productCount * 3;
     struct Line {
         const StockedProduct* product;
@@ -273,8 +358,10 @@ void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator
         const std::string date = stamp(gen, anchor, daysBack(static_cast<double>(written) / receiptLines), 8, 12);
         entry.bind(1, id);
         entry.bind(2, supplierIds[static_cast<std::size_t>(gen.below(supplierCount))]);
-        if (gen.chance(0.2)) entry.bind(3, gen.chance(0.5) ? "Partial delivery" : "Delivered on time");
-        else entry.bind(3);
+        if (gen.chance(0.2))
+            entry.bind(3, gen.chance(0.5) ? "Partial delivery" : "Delivered on time");
+        else
+            entry.bind(3);
         entry.bind(4, gen.chance(0.7) ? "Admin" : gen.pick(kCashiers));
         entry.bind(5, count);
         entry.bind(6, quantity);
@@ -300,15 +387,18 @@ void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator
     }
 
     // Stock adjustments of 1 to 8 lines, a tenth of them still drafts.
-    SQLite::Statement adjustment(db,
+    SQLite::Statement adjustment(
+        db,
         "INSERT INTO stock_adjustments (id, reason, note, total_items, total_quantity, total_inventory_value_change, "
         "created_by, status, created_at, updated_at) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?)");
-    SQLite::Statement adjustmentLine(db,
+    SQLite::Statement adjustmentLine(
+        db,
         "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
         "new_stock, cost_price, inventory_value_change) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     const int adjustments = options.adjustments >= 0 ? options.adjustments : std::max(5, productCount / 100);
     for (int a = 0; a < adjustments; ++a) {
-        const std::size_t reasonIndex = static_cast<std::size_t>(gen.below(static_cast<int>(kAdjustmentReasons.size())));
+        const std::size_t reasonIndex =
+            static_cast<std::size_t>(gen.below(static_cast<int>(kAdjustmentReasons.size())));
         const bool adds = reasonIndex == 4 || (reasonIndex == 2 && gen.chance(0.4));
         const int count = 1 + gen.below(8);
         const std::string id = gen.uuid();
@@ -356,13 +446,14 @@ void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator
     }
 
     // Sales of 1 to 6 lines over the opening hours of every day.
-    SQLite::Statement sale(db,
+    SQLite::Statement sale(
+        db,
         "INSERT INTO sales (id, total_items, total_quantity, subtotal, discount_amount, tax_enabled, tax_percentage, "
         "tax_amount, total_amount, note, created_at, updated_at, payment_method, cashier_name, status) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?, ?)");
-    SQLite::Statement saleLine(db,
-        "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement saleLine(
+        db, "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
     const int saleLines = options.saleLines >= 0 ? options.saleLines : productCount * 10;
     for (int written = 0; written < saleLines;) {
         const int count = std::min(saleLines - written, 1 + gen.below(6));
@@ -408,8 +499,10 @@ void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator
             saleLine.bind(5, line.product->price);
             saleLine.bind(6, money(line.quantity * line.product->price));
             // Sales recorded before costs were kept at sale carry none.
-            if (gen.chance(0.03)) saleLine.bind(7);
-            else saleLine.bind(7, money(line.product->cost * gen.between(0.9, 1.05)));
+            if (gen.chance(0.03))
+                saleLine.bind(7);
+            else
+                saleLine.bind(7, money(line.product->cost * gen.between(0.9, 1.05)));
             saleLine.exec();
             saleLine.reset();
         }
@@ -456,10 +549,12 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
     const qint64 baseMs = setUp.toMSecsSinceEpoch();
     std::vector<std::string> characteristicIds;
     std::vector<std::vector<std::string>> optionIds;
-    SQLite::Statement characteristic(db,
+    SQLite::Statement characteristic(
+        db,
         "INSERT INTO characteristics (id, name, internal_key, data_type, unit_id, is_system, is_active, created_at, "
         "updated_at) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)");
-    SQLite::Statement option(db,
+    SQLite::Statement option(
+        db,
         "INSERT INTO characteristic_options (id, characteristic_id, value, display_order, is_active) VALUES (?, ?, ?, ?, 1)");
     const auto& plans = characteristicSpecs();
     for (std::size_t i = 0; i <= plans.size(); ++i) {
@@ -471,8 +566,10 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
         characteristic.bind(2, legacy ? "Legacy code" : plans[i].name);
         characteristic.bind(3, "ATTR_" + id);
         characteristic.bind(4, legacy ? "text" : kindName(plans[i].kind));
-        if (!legacy && plans[i].unitSymbol) characteristic.bind(5, unitIdOf(plans[i].unitSymbol));
-        else characteristic.bind(5);
+        if (!legacy && plans[i].unitSymbol)
+            characteristic.bind(5, unitIdOf(plans[i].unitSymbol));
+        else
+            characteristic.bind(5);
         characteristic.bind(6, legacy ? 0 : 1);
         characteristic.bind(7, created);
         characteristic.bind(8, created);
@@ -495,7 +592,8 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
         }
     }
 
-    SQLite::Statement link(db,
+    SQLite::Statement link(
+        db,
         "INSERT INTO category_characteristics (category_id, characteristic_id, display_order, is_required, pos_visible, "
         "is_hidden) VALUES (?, ?, ?, ?, 1, 0)");
     for (std::size_t c = 0; c < categories.size(); ++c) {
@@ -512,15 +610,17 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
         }
     }
 
-    SQLite::Statement product(db,
+    SQLite::Statement product(
+        db,
         "INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, min_stock, "
         "image_url, note, created_at, updated_at, current_stock) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?)");
-    SQLite::Statement value(db,
+    SQLite::Statement value(
+        db,
         "INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val, number_val, date_val, "
         "boolean_val) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    SQLite::Statement chosen(db,
-        "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
-        "VALUES (?, ?, ?, ?)");
+    SQLite::Statement chosen(
+        db, "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+            "VALUES (?, ?, ?, ?)");
 
     const int count = std::max(0, options.productCount);
     std::vector<StockedProduct> stocked;
@@ -532,7 +632,8 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
         const CategorySpec& cat = categories[c];
         const std::string id = gen.uuid();
 
-        QString name = QString::fromUtf8(gen.pick(cat.brands)) + QLatin1Char(' ') + QString::fromUtf8(gen.pick(cat.items));
+        QString name =
+            QString::fromUtf8(gen.pick(cat.brands)) + QLatin1Char(' ') + QString::fromUtf8(gen.pick(cat.items));
         const bool packaged = !cat.sizes.empty();
         if (packaged) name += QLatin1Char(' ') + QString::fromUtf8(gen.pick(cat.sizes));
         // Packaged goods are mostly sold by the piece; the rest by the category's own units.
@@ -541,8 +642,9 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
         const double price = money(cost * gen.between(1.15, 1.6));
         const double minStock = static_cast<double>(gen.below(21));
         const int roll = gen.below(100);
-        const double stock = roll < 8 ? 0.0 : roll < 23 ? static_cast<double>(gen.below(static_cast<int>(minStock) + 1))
-                                                        : minStock + 1 + gen.below(240);
+        const double stock = roll < 8    ? 0.0
+                             : roll < 23 ? static_cast<double>(gen.below(static_cast<int>(minStock) + 1))
+                                         : minStock + 1 + gen.below(240);
         const double age = spanSeconds * (1.0 - (i + gen.between(0.0, 0.9)) / std::max(1, count));
         const QDateTime created = options.anchor.addMSecs(-static_cast<qint64>(age * 1000.0) - 1);
         QDateTime updated = created.addSecs(gen.below(30 * 24 * 3600));
@@ -550,16 +652,21 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
 
         product.bind(1, id);
         product.bind(2, name.toStdString());
-        product.bind(3, std::string(cat.skuPrefix) + "-" + QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')).toStdString());
-        if (gen.chance(0.85)) product.bind(4, ean13(i + 1));
-        else product.bind(4);
+        product.bind(3, std::string(cat.skuPrefix) + "-" +
+                            QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')).toStdString());
+        if (gen.chance(0.85))
+            product.bind(4, ean13(i + 1));
+        else
+            product.bind(4);
         product.bind(5, static_cast<int>(c + 1));
         product.bind(6, unitIndex + 1);
         product.bind(7, cost);
         product.bind(8, price);
         product.bind(9, minStock);
-        if (gen.chance(0.1)) product.bind(10, gen.pick(kNotes));
-        else product.bind(10);
+        if (gen.chance(0.1))
+            product.bind(10, gen.pick(kNotes));
+        else
+            product.bind(10);
         product.bind(11, text(created, "yyyy-MM-dd HH:mm:ss.zzz"));
         product.bind(12, text(updated, "yyyy-MM-dd HH:mm:ss.zzz"));
         product.bind(13, stock);
@@ -570,8 +677,7 @@ DemoDataSummary seed(SQLite::Database& db, const DemoDataOptions& options, const
 
         for (int planIndex : cat.characteristics) {
             const CharacteristicPlan& plan = plans[static_cast<std::size_t>(planIndex)];
-            const bool required =
-                std::find(cat.required.begin(), cat.required.end(), planIndex) != cat.required.end();
+            const bool required = std::find(cat.required.begin(), cat.required.end(), planIndex) != cat.required.end();
             if (!required && !gen.chance(0.75)) continue;
             const std::string& characteristicId = characteristicIds[static_cast<std::size_t>(planIndex)];
             value.bind(1, gen.uuid());
@@ -689,7 +795,8 @@ QStringList writeDemoPictures(const DemoDataOptions& options) {
     QtConcurrent::blockingMap(order, [&options, &paths, &failed](int i) {
         const QString& path = paths[i];
         if (QImageReader(path).size() == options.pictureSize) return;
-        if (!demoPicture(options.pictureSize, options.seed + 7919u * static_cast<quint32>(i + 1)).save(path, "JPEG", 90))
+        if (!demoPicture(options.pictureSize, options.seed + 7919u * static_cast<quint32>(i + 1))
+                 .save(path, "JPEG", 90))
             failed = true;
     });
     if (failed) throw std::runtime_error("cannot write the pictures into " + options.picturesFolder.toStdString());

@@ -3,8 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QSize>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 class DatabaseService;
 

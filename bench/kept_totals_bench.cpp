@@ -47,7 +47,8 @@ struct Shop {
     KeptTotalsWatch watch{database, preferences};
 
     Shop() {
-        const QString path = BenchFloor::historyDatabase("AMBREL_KEPT_TOTALS_DB", QStringLiteral("kept_totals_demo"), kProducts);
+        const QString path =
+            BenchFloor::historyDatabase("AMBREL_KEPT_TOTALS_DB", QStringLiteral("kept_totals_demo"), kProducts);
         bool done = false;
         auto open = [&]() -> QCoro::Task<> {
             co_await database->openFile(path);
@@ -86,8 +87,8 @@ void runPass(benchmark::State& state, bool whole) {
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         if (!outcome.rebuilt.isEmpty()) state.SkipWithError("the demo shop's kept totals differed from its rows");
     }
-    const ConsistencyCheck::Scope scope = whole ? ConsistencyCheck::Scope::whole()
-                                                : ConsistencyCheck::Scope::from(QDate::currentDate().addDays(-30));
+    const ConsistencyCheck::Scope scope =
+        whole ? ConsistencyCheck::Scope::whole() : ConsistencyCheck::Scope::from(QDate::currentDate().addDays(-30));
     state.counters["longest_turn_ms"] = longestTurnMs(scope);
 }
 

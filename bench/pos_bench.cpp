@@ -42,11 +42,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -72,7 +72,7 @@ QString sourceFile() {
 
 // With --where, the time each statement of a connection spent, its triggers included.
 struct Trace {
-    std::atomic<bool> timing = false;  // profiles only the checkouts, not the cart's filling
+    std::atomic<bool> timing = false;                     // profiles only the checkouts, not the cart's filling
     std::map<std::string, std::pair<double, int>> spent;  // SQL -> (ms, runs)
 
     static int callback(unsigned type, void* self, void* p, void* x) {
@@ -239,11 +239,10 @@ void finish(QFuture<void> work) { work.waitForFinished(); }
 struct Counter {
     explicit Counter(const QString& path, int synchronous) : database(std::make_shared<DatabaseService>()) {
         QCoro::waitFor(database->openFile(path));
-        finish(database->run([synchronous](SQLite::Database& db) {
-            db.exec("PRAGMA synchronous = " + std::to_string(synchronous));
-        }));
-        settings = std::make_shared<SettingsRepository>(std::make_shared<SettingsLocalDatasource>(database), nullptr,
-                                                        nullptr);
+        finish(database->run(
+            [synchronous](SQLite::Database& db) { db.exec("PRAGMA synchronous = " + std::to_string(synchronous)); }));
+        settings =
+            std::make_shared<SettingsRepository>(std::make_shared<SettingsLocalDatasource>(database), nullptr, nullptr);
         cubit = std::make_unique<PosCubit>(std::make_shared<PosDatasource>(database), settings);
         cubit->setCashierSource([] { return kCashier; });
     }
@@ -466,7 +465,8 @@ void runCheckouts(benchmark::State& state, const QString& appPath, const QString
     state.counters["floor_cpu_ms"] = median(floorCpu);
     state.counters["cpu_ratio"] = median(cpuRatios);
     if (gWhere) {
-        finish(counter.database->run([](SQLite::Database& db) { sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr); }));
+        finish(
+            counter.database->run([](SQLite::Database& db) { sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr); }));
         std::printf("synchronous %d, per sale over %d rounds:\n", synchronous, round - 2);
         appTrace.print("application", round - 2);
         floorTrace.print("floor", round - 2);

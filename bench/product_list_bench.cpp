@@ -25,9 +25,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -189,8 +189,8 @@ void BM_FirstLoadFreshProcess(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
     const QString path = databaseWith(products);
     for (auto _ : state) {
-        const BenchFloor::FirstVisit visit = BenchFloor::firstVisit(
-            path, {QStringLiteral("--fresh-load"), path, QString::number(products)}, 7);
+        const BenchFloor::FirstVisit visit =
+            BenchFloor::firstVisit(path, {QStringLiteral("--fresh-load"), path, QString::number(products)}, 7);
         state.SetIterationTime(visit.appMs / 1e3);
         state.counters["median_ms"] = visit.appMs;
         state.counters["floor_median_ms"] = visit.floorMs;
@@ -288,11 +288,29 @@ int main(int argc, char** argv) {
         return b;
     };
     try {
-        benchmark::RegisterBenchmark("BM_AddProduct", BM_AddProduct)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-        each(benchmark::RegisterBenchmark("BM_ProductListLoad", BM_ProductListLoad))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-        benchmark::RegisterBenchmark("BM_ProductListRevisit", BM_ProductListRevisit)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-        each(benchmark::RegisterBenchmark("BM_FirstLoadFreshProcess", BM_FirstLoadFreshProcess))->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark("BM_SearchKeystroke", BM_SearchKeystroke)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+        benchmark::RegisterBenchmark("BM_AddProduct", BM_AddProduct)
+            ->Arg(100000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
+        each(benchmark::RegisterBenchmark("BM_ProductListLoad", BM_ProductListLoad))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(15);
+        benchmark::RegisterBenchmark("BM_ProductListRevisit", BM_ProductListRevisit)
+            ->Arg(100000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(50);
+        each(benchmark::RegisterBenchmark("BM_FirstLoadFreshProcess", BM_FirstLoadFreshProcess))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark("BM_SearchKeystroke", BM_SearchKeystroke)
+            ->Arg(100000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(200);
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "product_list_bench failed: %s\n", e.what());

@@ -25,10 +25,10 @@
 #include "bench_floor.h"
 #include "demo_data.h"
 
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_cubit.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/utils/stored_time.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/thumbnail_cache.h"
@@ -53,10 +53,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMutex>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -65,21 +65,20 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <SQLiteCpp/Database.h>
-#include <unistd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <map>
-#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
-
 
 QTemporaryDir& workDir() {
     static QTemporaryDir dir;
@@ -105,7 +104,9 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
 
 QString picturesFolder() { return QDir::temp().filePath(QStringLiteral("ambrel_products_page_pictures")); }
 
-QString catalogue(int products) { return QDir::temp().filePath(QStringLiteral("ambrel_products_page_%1.db").arg(products)); }
+QString catalogue(int products) {
+    return QDir::temp().filePath(QStringLiteral("ambrel_products_page_%1.db").arg(products));
+}
 
 DemoDataOptions catalogueOptions(int products) {
     DemoDataOptions options;
@@ -142,9 +143,7 @@ void wireRegistry(const std::shared_ptr<DatabaseService>& database) {
     sl.registerInstance<AdminSessionUnlockNotifier>(std::make_shared<AdminSessionUnlockNotifier>());
 }
 
-bool pageLoaded(const Page& p) {
-    return std::holds_alternative<ProductSuccess>(p.screen->productCubit()->state());
-}
+bool pageLoaded(const Page& p) { return std::holds_alternative<ProductSuccess>(p.screen->productCubit()->state()); }
 
 // One page open at a time: the registry is the application's one.
 Page& openPage(const QString& path) {
@@ -183,9 +182,7 @@ bool picturesShown(const Page& p) {
 
 // The cards of the current state show (their chips are complete from the start), and
 // every picture in sight is decoded (or known to be missing).
-bool cardsSettled(const Page& p) {
-    return p.screen->list()->showsCurrentState() && picturesShown(p);
-}
+bool cardsSettled(const Page& p) { return p.screen->list()->showsCurrentState() && picturesShown(p); }
 
 int picturesInSight(const Page& p) {
     int n = 0;
@@ -264,7 +261,8 @@ int runOpenPageChild(const QString& path, const QString& sqlOut) {
     const double ms = timer.nsecsElapsed() / 1e6;
     QFile out(sqlOut);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 3;
-    for (QString statement : log.statements()) out.write(statement.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n');
+    for (QString statement : log.statements())
+        out.write(statement.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n');
     out.close();
     std::printf("%.3f %.1f\n", ms, peakMiB());
     std::fflush(stdout);
@@ -317,7 +315,8 @@ ChildFigures runChild(const QStringList& arguments) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(g_program, arguments);
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return {};
-    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList figures =
+        QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (figures.size() != 2) return {};
     return {figures[0].toDouble(), figures[1].toDouble()};
 }
@@ -451,7 +450,8 @@ bool ensurePhotos() {
     }
     for (int i = 0; i < kPhotos; ++i) {
         const QByteArray link = QFile::encodeName(photoPath(i));
-        if (!QFileInfo::exists(photoPath(i)) && ::link(QFile::encodeName(drawnPath(i % kDrawn)).constData(), link.constData()) != 0)
+        if (!QFileInfo::exists(photoPath(i)) &&
+            ::link(QFile::encodeName(drawnPath(i % kDrawn)).constData(), link.constData()) != 0)
             return false;
     }
     return true;
@@ -467,10 +467,9 @@ int runSeedPhotosChild(const QString& path, int products) {
         QCoro::waitFor(writeDemoDatabase(path, options));
     }
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-    SQLite::Statement photos(db,
-                             "UPDATE products SET image_url = ?1 || '/photo_' || (n % ?2 + 1) || '.jpg' "
-                             "FROM (SELECT rowid AS r, row_number() OVER (ORDER BY created_at, rowid) - 1 AS n "
-                             "FROM products) AS ordered WHERE products.rowid = ordered.r");
+    SQLite::Statement photos(db, "UPDATE products SET image_url = ?1 || '/photo_' || (n % ?2 + 1) || '.jpg' "
+                                 "FROM (SELECT rowid AS r, row_number() OVER (ORDER BY created_at, rowid) - 1 AS n "
+                                 "FROM products) AS ordered WHERE products.rowid = ordered.r");
     photos.bind(1, QDir(photoFolder()).absolutePath().toStdString());
     photos.bind(2, kPhotos);
     photos.exec();
@@ -483,7 +482,8 @@ bool ensurePhotoShop(int products) {
     if (QFileInfo::exists(path)) return true;
     std::fprintf(stderr, "writing %s ...\n", qPrintable(path));
     // The shared demo shop of this size, when there is one, with the photos added to a copy.
-    const QString shared = QDir(qEnvironmentVariable("AMBREL_BENCH_DATA")).filePath(QStringLiteral("demo_%1.db").arg(products));
+    const QString shared =
+        QDir(qEnvironmentVariable("AMBREL_BENCH_DATA")).filePath(QStringLiteral("demo_%1.db").arg(products));
     if (!qEnvironmentVariableIsEmpty("AMBREL_BENCH_DATA") && QFileInfo::exists(shared) && !QFile::copy(shared, path))
         return false;
     QProcess child;
@@ -525,8 +525,8 @@ void BM_SearchKeystrokePhotos(benchmark::State& state) {
     QLineEdit* edit = p.screen->filterBar()->searchBar()->field()->lineEdit();
     edit->setFocus();
     // a word typed and erased again, so results change with every key
-    const QList<QPair<int, QString>> keys{{Qt::Key_C, "c"}, {Qt::Key_O, "o"}, {Qt::Key_L, "l"},
-                                          {Qt::Key_A, "a"}, {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""},
+    const QList<QPair<int, QString>> keys{{Qt::Key_C, "c"},        {Qt::Key_O, "o"},        {Qt::Key_L, "l"},
+                                          {Qt::Key_A, "a"},        {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""},
                                           {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}};
     const QString copies = QDir(photoFolder()).filePath(QStringLiteral(".thumbs"));
     ThumbnailCache& cache = ThumbnailCache::instance();
@@ -575,7 +575,13 @@ void BM_SearchKeystrokePhotos(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ProductsPageFirstOpen)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ProductsPageFirstOpen)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 BENCHMARK(BM_SearchKeystrokePhotos)
     ->ArgNames({"products", "start", "grid"})
     ->Args({3000, int(PicturesStart::memory), 0})

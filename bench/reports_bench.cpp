@@ -50,8 +50,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,15 +70,15 @@ constexpr int kProducts = 100'000;
 enum class Operation { load, page, search, codeSearch, partSearch, costSort, searchFigures, partSearchFigures, settle };
 const char* operationName(Operation op) {
     switch (op) {
-        case Operation::load: return "load";
-        case Operation::page: return "page";
-        case Operation::search: return "search";
-        case Operation::codeSearch: return "codeSearch";
-        case Operation::partSearch: return "partSearch";
-        case Operation::partSearchFigures: return "partSearchFigures";
-        case Operation::costSort: return "costSort";
-        case Operation::searchFigures: return "searchFigures";
-        case Operation::settle: return "settle";
+    case Operation::load: return "load";
+    case Operation::page: return "page";
+    case Operation::search: return "search";
+    case Operation::codeSearch: return "codeSearch";
+    case Operation::partSearch: return "partSearch";
+    case Operation::partSearchFigures: return "partSearchFigures";
+    case Operation::costSort: return "costSort";
+    case Operation::searchFigures: return "searchFigures";
+    case Operation::settle: return "settle";
     }
     return "";
 }
@@ -93,10 +93,10 @@ const std::vector<Period>& periods() {
         {"last30days", [] { return ReportDateRange::last30Days(QDateTime::currentDateTime()); }},
         {"wholeHistory",
          [] {
-             return ReportDateRange{ReportDateRangePreset::custom, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
-                                    QDateTime::currentDateTime()};
+        return ReportDateRange{ReportDateRangePreset::custom, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                               QDateTime::currentDateTime()};
          }},
-    };
+        };
     return list;
 }
 
@@ -130,28 +130,26 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
                 loaded = true;
             }
             switch (op) {
-                case Operation::load:
-                    if (!loaded) QCoro::waitFor(cubit->load());
-                    break;
-                case Operation::page: QCoro::waitFor(cubit->changePage(2)); break;
-                case Operation::search:
-                case Operation::codeSearch:
-                case Operation::partSearch: QCoro::waitFor(cubit->updateSearch(searchText(op))); break;
-                case Operation::searchFigures:
-                case Operation::partSearchFigures:
-                    QCoro::waitFor(cubit->updateSearch(searchText(op)));
-                    [[fallthrough]];
-                case Operation::settle:
-                    if constexpr (requires { cubit->state().data->figuresPending; }) {
-                        while (cubit->state().data && cubit->state().data->figuresPending)
-                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                    }
-                    break;
-                case Operation::costSort:
-                    // Each time the other direction: the whole history costed either way.
-                    if constexpr (requires { cubit->changeSort(QString()); })
-                        QCoro::waitFor(cubit->changeSort(QStringLiteral("cost")));
-                    break;
+            case Operation::load:
+                if (!loaded) QCoro::waitFor(cubit->load());
+                break;
+            case Operation::page: QCoro::waitFor(cubit->changePage(2)); break;
+            case Operation::search:
+            case Operation::codeSearch:
+            case Operation::partSearch: QCoro::waitFor(cubit->updateSearch(searchText(op))); break;
+            case Operation::searchFigures:
+            case Operation::partSearchFigures: QCoro::waitFor(cubit->updateSearch(searchText(op))); [[fallthrough]];
+            case Operation::settle:
+                if constexpr (requires { cubit->state().data->figuresPending; }) {
+                    while (cubit->state().data && cubit->state().data->figuresPending)
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                }
+                break;
+            case Operation::costSort:
+                // Each time the other direction: the whole history costed either way.
+                if constexpr (requires { cubit->changeSort(QString()); })
+                    QCoro::waitFor(cubit->changeSort(QStringLiteral("cost")));
+                break;
             }
             if (cubit->state().status == ReportStatus::error)
                 throw std::runtime_error(cubit->state().errorMessage.value_or(QString()).toStdString());
@@ -198,21 +196,22 @@ using BenchFloor::median;
 void registerAll() {
     for (const Report& report : reportList()) {
         for (const Period& period : periods()) {
-            for (const Operation op : {Operation::load, Operation::page, Operation::search, Operation::codeSearch,
-                                       Operation::partSearch, Operation::costSort, Operation::searchFigures,
-                                       Operation::partSearchFigures}) {
+            for (const Operation op :
+                 {Operation::load, Operation::page, Operation::search, Operation::codeSearch, Operation::partSearch,
+                  Operation::costSort, Operation::searchFigures, Operation::partSearchFigures}) {
                 // Sorting by cost is the profit report's own; figures after the page the stock movement's.
                 if (op == Operation::costSort && std::string(report.name) != "profit") continue;
                 if ((op == Operation::searchFigures || op == Operation::partSearchFigures) &&
                     std::string(report.name) != "stockMovement")
                     continue;
-                const std::string base =
-                    std::string(report.name) + "/" + period.name + "/" + operationName(op);
+                const std::string base = std::string(report.name) + "/" + period.name + "/" + operationName(op);
                 auto holder = std::make_shared<std::function<void(Operation, ReportDateRange)>>();
                 // App and floor take turns, each run right after the other's, so that both
                 // find the processor's caches holding the other's pages: run back to back, the
                 // second of two alike ran a quarter faster.
-                benchmark::RegisterBenchmark(base.c_str(), [&report, &period, op, holder, base](benchmark::State& state) {
+                benchmark::RegisterBenchmark(
+                    base.c_str(),
+                    [&report, &period, op, holder, base](benchmark::State& state) {
                     if (!*holder) *holder = report.holder(run().service);
                     const ReportDateRange range = period.range();
                     (*holder)(Operation::load, range);  // the period in place
@@ -264,7 +263,7 @@ void registerAll() {
                     state.counters["x_floor"] = a / f;
                     state.counters["statements"] = static_cast<double>(script.size());
                     medians[base] = {a, f};
-                })
+                    })
                     ->UseManualTime()
                     ->Iterations(1)
                     ->Unit(benchmark::kMillisecond);
@@ -308,11 +307,11 @@ void firstLoads() {
     bool dropped = true;
     for (const Report& report : reportList()) {
         for (const Period& period : periods()) {
-            const BenchFloor::FirstVisit visit = BenchFloor::firstVisit(
-                run().path,
-                {QStringLiteral("--first-load"), QString::fromLatin1(report.name), QString::fromLatin1(period.name),
-                 run().path},
-                kRounds);
+            const BenchFloor::FirstVisit visit =
+                BenchFloor::firstVisit(run().path,
+                                       {QStringLiteral("--first-load"), QString::fromLatin1(report.name),
+                                        QString::fromLatin1(period.name), run().path},
+                                       kRounds);
             dropped = dropped && visit.cacheDropped;
             std::printf("%-44s %10.1f %10.1f %7.2f %9.1f %9.1f\n",
                         (std::string(report.name) + "/" + period.name).c_str(), visit.appMs, visit.floorMs,
@@ -324,8 +323,8 @@ void firstLoads() {
 }
 
 void printRatios() {
-    std::printf("\nmedians (ms), app and floor alternating\n%-52s %10s %10s %7s\n", "report/period/operation", "app", "floor",
-                "ratio");
+    std::printf("\nmedians (ms), app and floor alternating\n%-52s %10s %10s %7s\n", "report/period/operation", "app",
+                "floor", "ratio");
     for (const auto& [name, figures] : medians)
         std::printf("%-52s %10.1f %10.1f %7.2f\n", name.c_str(), figures.first, figures.second,
                     figures.first / figures.second);
@@ -342,12 +341,13 @@ int main(int argc, char** argv) {
     if (const int code = BenchFloor::replayChildMain(argc, argv); code >= 0) return code;
     QCoreApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--first-load") == 0)
-        return firstLoadChild(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), QString::fromLocal8Bit(argv[4]));
+        return firstLoadChild(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]),
+                              QString::fromLocal8Bit(argv[4]));
     BenchFloor::pinToOneProcessor();
     benchmark::Initialize(&argc, argv);
     try {
-        run().path = BenchFloor::historyDatabase("AMBREL_REPORTS_BENCH_DB", QStringLiteral("ambrel_reports_bench"),
-                                                 kProducts);
+        run().path =
+            BenchFloor::historyDatabase("AMBREL_REPORTS_BENCH_DB", QStringLiteral("ambrel_reports_bench"), kProducts);
         firstLoads();
         run().service = std::make_shared<DatabaseService>();
         QCoro::waitFor(run().service->openFile(run().path));

@@ -99,9 +99,9 @@ std::vector<Case> cases() {
     list.push_back({"pageAgain", [](SalesHistoryCubit&) {}, loadDefault});
     list.push_back({"laterPage", loadDefault, [](SalesHistoryCubit& c) { QCoro::waitFor(c.goToPage(5)); }});
     const std::pair<const char*, DateRangeFilter> ranges[] = {{"today", DateRangeFilter::today},
-                                                             {"yesterday", DateRangeFilter::yesterday},
-                                                             {"last7Days", DateRangeFilter::last7Days},
-                                                             {"wholeHistory", DateRangeFilter::custom}};
+                                                              {"yesterday", DateRangeFilter::yesterday},
+                                                              {"last7Days", DateRangeFilter::last7Days},
+                                                              {"wholeHistory", DateRangeFilter::custom}};
     for (const auto& entry : ranges) {
         const DateRangeFilter range = entry.second;
         list.push_back({std::string("range/") + entry.first, loadDefault,
@@ -111,10 +111,10 @@ std::vector<Case> cases() {
         list.push_back({"payment/" + PaymentMethods::name(method).toStdString(), loadDefault,
                         [method](SalesHistoryCubit& c) { QCoro::waitFor(c.setPaymentMethod(method)); }});
     const std::pair<const char*, SortColumn> columns[] = {{"saleId", SortColumn::saleId},
-                                                         {"dateTime", SortColumn::dateTime},
-                                                         {"itemsCount", SortColumn::itemsCount},
-                                                         {"quantity", SortColumn::quantity},
-                                                         {"totalAmount", SortColumn::totalAmount}};
+                                                          {"dateTime", SortColumn::dateTime},
+                                                          {"itemsCount", SortColumn::itemsCount},
+                                                          {"quantity", SortColumn::quantity},
+                                                          {"totalAmount", SortColumn::totalAmount}};
     for (const auto& entry : columns) {
         const char* name = entry.first;
         const SortColumn column = entry.second;
@@ -123,8 +123,8 @@ std::vector<Case> cases() {
             // A column starts ascending; its second click turns it round.
             Case sort{std::string("sort/") + name + (ascending ? "/asc" : "/desc"),
                       [column, ascending](SalesHistoryCubit& c) {
-                          loadDefault(c);
-                          if (!ascending) QCoro::waitFor(c.sortBy(column));
+                loadDefault(c);
+                if (!ascending) QCoro::waitFor(c.sortBy(column));
                       },
                       [column](SalesHistoryCubit& c) { QCoro::waitFor(c.sortBy(column)); }};
             if (column == SortColumn::dateTime && ascending) {
@@ -140,21 +140,21 @@ std::vector<Case> cases() {
         }
     }
     for (const auto& search : {std::pair{"search", "a"}, std::pair{"partSearch", "er"}}) {
-        for (const auto& entry : {std::pair{"thisMonth", DateRangeFilter::thisMonth},
-                                  std::pair{"wholeHistory", DateRangeFilter::custom}}) {
+        for (const auto& entry :
+             {std::pair{"thisMonth", DateRangeFilter::thisMonth}, std::pair{"wholeHistory", DateRangeFilter::custom}}) {
             const char* name = entry.first;
             const DateRangeFilter range = entry.second;
             const QString text = QString::fromLatin1(search.second);
             for (const bool figures : {false, true}) {
                 Case c{std::string(search.first) + (figures ? "Figures/" : "/") + name,
                        [range](SalesHistoryCubit& c) {
-                           loadDefault(c);
-                           if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
+                    loadDefault(c);
+                    if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
                        },
                        [text, figures](SalesHistoryCubit& c) {
-                           QCoro::waitFor(c.search(text));
-                           if (figures) untilAnswered(c);
-                       }};
+                    QCoro::waitFor(c.search(text));
+                    if (figures) untilAnswered(c);
+                }};
                 list.push_back(c);
             }
         }

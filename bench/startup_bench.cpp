@@ -55,7 +55,8 @@ double median(std::vector<double> values) {
 
 QString program(const char* name) {
     const QDir bench(QCoreApplication::applicationDirPath());
-    return bench.absoluteFilePath(name == std::string("ambrel") ? QStringLiteral("../ambrel") : QString::fromLatin1(name));
+    return bench.absoluteFilePath(name == std::string("ambrel") ? QStringLiteral("../ambrel")
+                                                                : QString::fromLatin1(name));
 }
 
 // The program's own file and every library `ldd` names.
@@ -131,8 +132,8 @@ Figures startOnce(const QString& executable, const Shop& shop) {
             std::string marks;
             for (const auto& [name, ms] : figures.marksMs) marks += name + " ";
             throw std::runtime_error(executable.toStdString() + " never painted its home (exit " +
-                                     std::to_string(child.exitCode()) + ", marks: " + marks + "): " +
-                                     pending.toStdString() + child.readAllStandardError().toStdString());
+                                     std::to_string(child.exitCode()) + ", marks: " + marks +
+                                     "): " + pending.toStdString() + child.readAllStandardError().toStdString());
         }
         child.waitForReadyRead(100);
         pending += child.readAllStandardError();
@@ -157,7 +158,8 @@ std::unique_ptr<Shop> makeShop(bool demo, const QString& app) {
     auto shop = std::make_unique<Shop>();
     if (!shop->folder.isValid()) throw std::runtime_error("no temporary folder");
     if (demo) {
-        const QString source = BenchFloor::historyDatabase("AMBREL_STARTUP_DB", QStringLiteral("startup_demo"), kDemoProducts);
+        const QString source =
+            BenchFloor::historyDatabase("AMBREL_STARTUP_DB", QStringLiteral("startup_demo"), kDemoProducts);
         const QString folder = shop->folder.filePath(QStringLiteral("Ambrel/Database"));
         QDir().mkpath(folder);
         const QString target = QDir(folder).filePath(QStringLiteral("inventory.db"));

@@ -21,7 +21,8 @@ namespace {
 QtMessageHandler g_previousHandler = nullptr;
 
 void frameworkErrorHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) Startup::logErrorBanner(QStringLiteral("FRAMEWORK ERROR"), message);
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        Startup::logErrorBanner(QStringLiteral("FRAMEWORK ERROR"), message);
     if (type == QtFatalMsg) DebugLogger::flush();
     if (g_previousHandler) g_previousHandler(type, context, message);
 }
@@ -60,11 +61,11 @@ int main(int argc, char** argv) {
     InstanceLock instance(InstanceLock::pathIn(AppPathsService::baseFolder()));
     try {
         switch (InstanceClaim::claim(instance, arguments.value(0), std::chrono::seconds(20))) {
-            case InstanceClaim::Outcome::run: break;
-            case InstanceClaim::Outcome::handedOver: return 0;
-            case InstanceClaim::Outcome::busy:
-                std::fprintf(stderr, "Ambrel is already running for this data folder and did not answer.\n");
-                return 1;
+        case InstanceClaim::Outcome::run: break;
+        case InstanceClaim::Outcome::handedOver: return 0;
+        case InstanceClaim::Outcome::busy:
+            std::fprintf(stderr, "Ambrel is already running for this data folder and did not answer.\n");
+            return 1;
         }
     } catch (const std::exception& e) {
         // Without a lock file the database open reports what is wrong with the folder.

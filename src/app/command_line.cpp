@@ -81,7 +81,7 @@ std::optional<int> handle(int argc, char** argv) {
     }
     if (parser.isSet(options.version)) {
         printTo(stdout, QCoreApplication::applicationName() + QLatin1Char(' ') +
-                          QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+                            QCoreApplication::applicationVersion() + QLatin1Char('\n'));
         return 0;
     }
     return CommandLine::checkData(parser.value(options.checkData));

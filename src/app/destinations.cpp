@@ -3,8 +3,8 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_state.h"
 #include "features/backup/presentation/sections/backup_section.h"
-#include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/category/data/datasources/category_local_datasource.h"
+#include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/characteristics/presentation/screens/categories_screen.h"
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
 #include "features/home/presentation/home_screen.h"
@@ -22,32 +22,21 @@
 void registerDestinations() {
     HomeScreen::setScreenFactory([](int index, const std::shared_ptr<HomeCubit>& home) -> QWidget* {
         switch (index) {
-        case 0:
-            return new Dashboard::DashboardScreen(home);
-        case 1:
-            return new ProductScreen(home);
+        case 0: return new Dashboard::DashboardScreen(home);
+        case 1: return new ProductScreen(home);
         case 2:
             return new characteristics::CategoriesScreen(serviceLocator().get<characteristics::CharacteristicsCubit>(),
                                                          serviceLocator().get<CategoryLocalDatasource>(),
                                                          serviceLocator().get<UnitLocalDatasource>());
-        case 3:
-            return new SupplierScreen;
-        case 4:
-            return new StockEntryScreen(home);
-        case 5:
-            return new pos::PosScreen(home);
-        case 6:
-            return new SalesHistory::SalesHistoryScreen(home);
-        case 7:
-            return new StockAdjustment::StockAdjustmentPage(home);
-        case 8:
-            return new AdjustmentHistory::StockAdjustmentHistory(home);
-        case 9:
-            return new reports::ReportsScreen();
-        case 10:
-            return new settings::SettingsBody(&backup::makeBackupCard);
-        default:
-            return nullptr;  // not built yet: the shell shows the destination's empty page
+        case 3: return new SupplierScreen;
+        case 4: return new StockEntryScreen(home);
+        case 5: return new pos::PosScreen(home);
+        case 6: return new SalesHistory::SalesHistoryScreen(home);
+        case 7: return new StockAdjustment::StockAdjustmentPage(home);
+        case 8: return new AdjustmentHistory::StockAdjustmentHistory(home);
+        case 9: return new reports::ReportsScreen();
+        case 10: return new settings::SettingsBody(&backup::makeBackupCard);
+        default: return nullptr;  // not built yet: the shell shows the destination's empty page
         }
     });
 }

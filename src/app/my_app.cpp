@@ -57,8 +57,8 @@ MyApp::MyApp(DeepLinkService* deepLinkService, std::optional<QUrl> startupLink, 
     gate_ = makeStartupGate(isFirstRun_);
     rootNavigatorKey().replaceAll(gate_);
     rootNavigatorKey().attach(stack_);
-    listener_ = new auth::AuthDeepLinkListener(authCubit_, deepLinkService_, startupLink_,
-                                               [this](bool firstRun) { return makeStartupGate(firstRun); }, this);
+    listener_ = new auth::AuthDeepLinkListener(
+        authCubit_, deepLinkService_, startupLink_, [this](bool firstRun) { return makeStartupGate(firstRun); }, this);
     listener_->setSignedOutPage([this]() -> QWidget* {
         if (!std::exchange(offlineSignOut_, false)) return nullptr;
         return offlineRoad();
@@ -78,8 +78,9 @@ StartupGate* MyApp::makeStartupGate(bool isFirstRun) {
 }
 
 QWidget* MyApp::makeAuthGate(bool isFirstRun) {
-    return new auth::AuthGate(authCubit_, isFirstRun,
-                              [this](const auth::AuthUserModel& user, bool firstRun) { return signedInRoad(user, firstRun); });
+    return new auth::AuthGate(authCubit_, isFirstRun, [this](const auth::AuthUserModel& user, bool firstRun) {
+        return signedInRoad(user, firstRun);
+    });
 }
 
 QWidget* MyApp::signedInRoad(const auth::AuthUserModel& user, bool isFirstRun) {
@@ -104,13 +105,16 @@ QWidget* MyApp::firstRunRoad() {
     column->setContentsMargins(0, 0, 0, 0);
     auto* landing = new LandingPage;
     column->addWidget(landing);
-    QObject::connect(landing, &LandingPage::profileSaved, road, [this, column, landing = QPointer<LandingPage>(landing)] {
+    QObject::connect(
+        landing, &LandingPage::profileSaved, road,
+        [this, column, landing = QPointer<LandingPage>(landing)] {
         if (!landing) return;
         column->removeWidget(landing);
         landing->hide();
         landing->deleteLater();
         column->addWidget(makeAuthGate(false));
-    }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     return road;
 }
 
@@ -161,9 +165,9 @@ StartupGate* MyApp::startupGate() const { return gate_; }
 
 bool MyApp::wantsDarkTheme() const {
     switch (settingsCubit_->state().settings.appearance.themeMode) {
-        case ThemeModeOption::light: return false;
-        case ThemeModeOption::dark: return true;
-        case ThemeModeOption::system: break;
+    case ThemeModeOption::light: return false;
+    case ThemeModeOption::dark: return true;
+    case ThemeModeOption::system: break;
     }
     return AppTheme::systemPrefersDark();
 }

@@ -8,11 +8,11 @@
 #include "core/admin_auth/admin_auth_cubit.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
 #include "core/database/kept_totals_watch.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/networking/backend_client.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/storage/app_paths_service.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
@@ -135,7 +135,8 @@ QCoro::Task<> setupServiceLocator() {
     });
     // a new library state holder for every mounting of the library screen
     sl.registerFactory<characteristics::CharacteristicsCubit>([] {
-        return std::make_shared<characteristics::CharacteristicsCubit>(serviceLocator().get<CharacteristicsRepository>());
+        return std::make_shared<characteristics::CharacteristicsCubit>(
+            serviceLocator().get<CharacteristicsRepository>());
     });
     sl.registerLazySingleton<SaveProductWithCharacteristicsUseCase>([] {
         return std::make_shared<SaveProductWithCharacteristicsUseCase>(
@@ -172,7 +173,8 @@ QCoro::Task<> setupServiceLocator() {
 
     // Adjustment history: the page builds its own holder over the data source.
     sl.registerLazySingleton<AdjustmentHistory::StockAdjustmentHistoryDatasource>([] {
-        return std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(serviceLocator().get<DatabaseService>());
+        return std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(
+            serviceLocator().get<DatabaseService>());
     });
 
     // Stock adjustment editor
@@ -241,7 +243,8 @@ QCoro::Task<> setupServiceLocator() {
 
     // Organisation bootstrap and update check: one state holder per gate, the update
     // check's published row kept by its repository for the whole process.
-    sl.registerLazySingleton<OrganizationRemoteDataSource>([] { return std::make_shared<OrganizationRemoteDataSource>(); });
+    sl.registerLazySingleton<OrganizationRemoteDataSource>(
+        [] { return std::make_shared<OrganizationRemoteDataSource>(); });
     sl.registerLazySingleton<OrganizationRepository>(
         [] { return std::make_shared<OrganizationRepository>(serviceLocator().get<OrganizationRemoteDataSource>()); });
     sl.registerFactory<OrganizationCubit>([] {

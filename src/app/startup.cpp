@@ -5,24 +5,24 @@
 #include "app/window_placement.h"
 #include "core/database/database_service.h"
 #include "core/database/kept_totals_watch.h"
-#include "core/localization/localization.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/networking/backend_client.h"
-#include "core/storage/storage_service.h"
+#include "core/services/deep_link/deep_link_service.h"
 #include "core/startup/after_paint.h"
 #include "core/startup/startup_marks.h"
-#include "core/services/deep_link/deep_link_service.h"
+#include "core/storage/storage_service.h"
 #include "core/theme/app_assets.h"
 #include "core/utils/link_masking.h"
-#include "core/widgets/screen_scale.h"
 #include "core/utils/user_idle.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/screen_scale.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/services/backup_scheduler.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureInterface>
@@ -59,8 +59,10 @@ QCoro::Task<> backUpNow(std::shared_ptr<BackupCubit> cubit) {
     co_await running;
     QWidget* shown = g_window.data();
     if (!shown) co_return;
-    if (const auto& error = cubit->state().errorMessage) AppSnackBar::showError(shown, *error, kReminderMs);
-    else if (const auto& done = cubit->state().successMessage) AppSnackBar::showSuccess(shown, *done);
+    if (const auto& error = cubit->state().errorMessage)
+        AppSnackBar::showError(shown, *error, kReminderMs);
+    else if (const auto& done = cubit->state().successMessage)
+        AppSnackBar::showSuccess(shown, *done);
 }
 
 // A window that never paints (hidden, or a platform without a screen) holds the start up no
@@ -108,9 +110,9 @@ std::optional<QUrl> startupLink(const QStringList& arguments) {
 std::optional<QString> installedDesktopEntry() {
     const QString name = QGuiApplication::desktopFileName();
     if (name.isEmpty()) return std::nullopt;
-    const QString entry = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                          QStringLiteral("/../share/applications/") + name +
-                                          QStringLiteral(".desktop"));
+    const QString entry =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/applications/") + name +
+                        QStringLiteral(".desktop"));
     if (!QFileInfo(entry).isFile()) return std::nullopt;
     return entry;
 }
@@ -119,10 +121,10 @@ QStringList missingAssets() {
     QStringList needed;
     for (const QString& locale : Localization::supportedLocales())
         needed << QStringLiteral("assets/translations/") + locale + QStringLiteral(".json");
-    for (const char* asset : {AppAssets::logo, AppAssets::dashboardIcon, AppAssets::productIcon, AppAssets::categoryIcon,
-                              AppAssets::supplierIcon, AppAssets::stockReceiptsIcon, AppAssets::posIcon,
-                              AppAssets::saleHistoryIcon, AppAssets::stockAdjustmentIcon, AppAssets::reportIcon,
-                              AppAssets::settingsIcon})
+    for (const char* asset :
+         {AppAssets::logo, AppAssets::dashboardIcon, AppAssets::productIcon, AppAssets::categoryIcon,
+          AppAssets::supplierIcon, AppAssets::stockReceiptsIcon, AppAssets::posIcon, AppAssets::saleHistoryIcon,
+          AppAssets::stockAdjustmentIcon, AppAssets::reportIcon, AppAssets::settingsIcon})
         needed << QString::fromLatin1(asset);
     QStringList missing;
     for (const QString& asset : needed)
@@ -167,16 +169,17 @@ QCoro::Task<> run(QStringList arguments) {
     const QString argsLine = QStringLiteral("Args: ") + describeArguments(arguments);
     co_await DebugLogger::logAwaited(argsLine);
     const std::optional<QUrl> link = startupLink(arguments);
-    const QString uriLine = QStringLiteral("StartupUri: ") +
-                            (link ? maskLink(link->toString(QUrl::FullyEncoded)) : QStringLiteral("null"));
+    const QString uriLine =
+        QStringLiteral("StartupUri: ") + (link ? maskLink(link->toString(QUrl::FullyEncoded)) : QStringLiteral("null"));
     co_await DebugLogger::logAwaited(uriLine);
 
     Localization::instance().init();
     co_await DebugLogger::logAwaited(QStringLiteral("Localization initialized"));
     // A broken installation shows keys instead of texts and blank icons: the log says why.
     const QStringList missing = missingAssets();
-    const QString assetsLine = QStringLiteral("Assets: ") + AppAssets::root() +
-                               (missing.isEmpty() ? QString() : QStringLiteral("; missing: ") + missing.join(QStringLiteral(", ")));
+    const QString assetsLine =
+        QStringLiteral("Assets: ") + AppAssets::root() +
+        (missing.isEmpty() ? QString() : QStringLiteral("; missing: ") + missing.join(QStringLiteral(", ")));
     co_await DebugLogger::logAwaited(assetsLine);
 
     co_await DebugLogger::logAwaited(QStringLiteral("Window initialized"));
@@ -188,8 +191,8 @@ QCoro::Task<> run(QStringList arguments) {
     co_await setupServiceLocator();
     StartupMarks::mark("services");
 
-    const bool isFirstRun = !serviceLocator().isRegistered<StorageService>() ||
-                            !serviceLocator().get<StorageService>()->hasAnyUser();
+    const bool isFirstRun =
+        !serviceLocator().isRegistered<StorageService>() || !serviceLocator().get<StorageService>()->hasAnyUser();
 
     BackendClient::initialize();
     co_await DebugLogger::logAwaited(QStringLiteral("Supabase initialized"));
@@ -229,9 +232,9 @@ QCoro::Task<> run(QStringList arguments) {
     scheduler->setReminder([] {
         QWidget* shown = mainWindow();
         if (!shown) return;
-        AppSnackBar::showSuccessWithAction(shown, trKey("settings.backup.reminder.message"),
-                                           trKey("settings.backup.reminder.action"),
-                                           [] { backUpNow(serviceLocator().get<BackupCubit>()); }, kReminderMs);
+        AppSnackBar::showSuccessWithAction(
+            shown, trKey("settings.backup.reminder.message"), trKey("settings.backup.reminder.action"),
+            [] { backUpNow(serviceLocator().get<BackupCubit>()); }, kReminderMs);
     });
     scheduler->start();
     if (window) watchKeptTotals(window);

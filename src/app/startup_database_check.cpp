@@ -2,11 +2,11 @@
 
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/dialogs/dialog_utils.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/storage/app_paths_service.h"
 #include "core/utils/background.h"
-#include "core/format/date_time_format.h"
 #include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/data/services/live_database_guard.h"
 
@@ -25,7 +25,8 @@ QCoro::Task<bool> askToRestore(LiveDatabaseFinding finding, QWidget* parent) {
         AppConfirmDialog::Options{
             .title = trKey(damaged ? "app.recovery.damagedTitle" : "app.recovery.missingTitle"),
             .message = trKey(damaged ? "app.recovery.damagedMessage" : "app.recovery.missingMessage",
-                             {{QStringLiteral("date"), date}, {QStringLiteral("file"), QDir::toNativeSeparators(finding.offeredCopy)}}),
+                             {{QStringLiteral("date"), date},
+                              {QStringLiteral("file"), QDir::toNativeSeparators(finding.offeredCopy)}}),
             .onConfirm = {},
             .icon = QStringLiteral("restore"),
             .iconColor = QColor::fromRgba(0xFFBA1A1A),
@@ -61,10 +62,11 @@ QCoro::Task<> run(std::shared_ptr<AppPathsService> paths, QString backupFolderSe
     const LiveDatabaseFinding finding = co_await inspection;
 
     if (finding.state != LiveDatabaseFinding::State::healthy && !finding.offeredCopy.isEmpty()) {
-        const QString line = QStringLiteral("Live database %1; offering %2")
-                                 .arg(finding.state == LiveDatabaseFinding::State::unreadable ? QStringLiteral("unreadable")
-                                                                                               : QStringLiteral("missing or empty"),
-                                      finding.offeredCopy);
+        const QString line =
+            QStringLiteral("Live database %1; offering %2")
+                .arg(finding.state == LiveDatabaseFinding::State::unreadable ? QStringLiteral("unreadable")
+                                                                             : QStringLiteral("missing or empty"),
+                     finding.offeredCopy);
         DebugLogger::log(line);
         auto question = askToRestore(finding, window);
         const bool accepted = co_await question;

@@ -1,18 +1,18 @@
 // While the administrator session is locked no revenue or profit figure is readable on any
 // destination; the one unlock reveals them all.
 #include "app/startup.h"
-#include "offline_start.h"
 #include "core/admin_auth/admin_protected_value.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/format/currency_formatter.h"
 #include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"
-#include "core/format/currency_formatter.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_label.h"
 #include "demo_data.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/reports/presentation/screens/reports_screen.h"
 #include "features/reports/presentation/widgets/report_charts.h"
+#include "offline_start.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -67,7 +67,8 @@ Seen checkPage(QWidget* root, bool revealed, const std::string& where) {
     for (const reports::RevenueTrendChart* chart : visible<reports::RevenueTrendChart>(root)) {
         ++seen.charts;
         for (const reports::ChartGridLine& line : chart->scene().grid)
-            EXPECT_EQ(line.label == AdminProtection::mask(), !revealed) << where << " axis " << line.label.toStdString();
+            EXPECT_EQ(line.label == AdminProtection::mask(), !revealed)
+                << where << " axis " << line.label.toStdString();
     }
     for (const reports::CategoryValuePieChart* chart : visible<reports::CategoryValuePieChart>(root)) {
         ++seen.charts;
@@ -126,10 +127,10 @@ TEST(AdminLockWalk, EveryRevenueAndProfitFigureIsHiddenUntilTheUnlock) {
         std::vector<Stop> list;
         for (int d = 0; d < HomeDestination::count; ++d) {
             if (d == HomeDestination::reports) continue;
-            const int values = d == HomeDestination::dashboard       ? 3
-                               : d == HomeDestination::pointOfSale   ? 1
-                               : d == HomeDestination::salesHistory  ? 2
-                                                                     : 0;
+            const int values = d == HomeDestination::dashboard      ? 3
+                               : d == HomeDestination::pointOfSale  ? 1
+                               : d == HomeDestination::salesHistory ? 2
+                                                                    : 0;
             list.push_back({d, -1, values, 0});
         }
         list.push_back({HomeDestination::reports, reports::ReportsScreen::sales, 3, 1});
@@ -154,7 +155,8 @@ TEST(AdminLockWalk, EveryRevenueAndProfitFigureIsHiddenUntilTheUnlock) {
             const qsizetype charts = visible<reports::RevenueTrendChart>(window).size() +
                                      visible<reports::CategoryValuePieChart>(window).size();
             return values >= stop.values && charts >= stop.charts;
-        })) << "destination " << stop.destination << " tab " << stop.reportTab;
+        })) << "destination "
+            << stop.destination << " tab " << stop.reportTab;
     };
 
     for (const bool revealed : {false, true}) {

@@ -127,8 +127,8 @@ protected:
 TEST_F(AuthStart, TheConfirmationLinkAsFirstArgumentSignsInAndLeadsToTheFirstRunPage) {
     // The sign-up happened in an earlier run, which kept the verifier where this one looks.
     {
-        auto earlier = std::make_shared<BackendClient>(
-            BackendConfig::make(server.url(), BackendTestServer::kApiKey), BackendSessionStore::defaultPath());
+        auto earlier = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey),
+                                                       BackendSessionStore::defaultPath());
         TestEnv::wait(earlier->signUp(QStringLiteral("new@shop.test"), QStringLiteral("secret-1"), std::nullopt,
                                       QStringLiteral("corvanedesk://auth")));
     }
@@ -166,9 +166,9 @@ TEST_F(AuthStart, OtherLinksReachNoExchange) {
     for (const char* link : {"corvanedesk://other?code=1", "https://example.com/auth?code=1"}) {
         MyApp* root = start({QString::fromLatin1(link)});
         ASSERT_NE(root, nullptr);
-        ASSERT_TRUE(TestEnv::waitUntil(
-            [&] { return qobject_cast<auth::LoginScreen*>(rootNavigatorKey().currentPage()) != nullptr; }))
-            << link;
+        ASSERT_TRUE(TestEnv::waitUntil([&] {
+            return qobject_cast<auth::LoginScreen*>(rootNavigatorKey().currentPage()) != nullptr;
+        })) << link;
         EXPECT_TRUE(server.requestsTo("POST", "/auth/v1/token").empty()) << link;
         EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("Ignored a link that is not an account link")));
         delete Startup::mainWindow();

@@ -61,21 +61,22 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
     std::vector<Page> pages;
 
     auto suppliers = std::make_shared<SuppliersCubit>(std::make_shared<SupplierLocalDatasource>(database));
-    pages.push_back({"suppliers", suppliers, [suppliers] { suppliers->loadSuppliers(); }, [suppliers] {
-                         return suppliers->state().status == SuppliersStatus::failure ? suppliers->state().errorMessage
-                                                                                       : std::nullopt;
+    pages.push_back({"suppliers", suppliers, [suppliers] { suppliers->loadSuppliers(); },
+                     [suppliers] {
+        return suppliers->state().status == SuppliersStatus::failure ? suppliers->state().errorMessage : std::nullopt;
                      }});
 
     auto receipts = std::make_shared<StockEntryCubit>(std::make_shared<StockEntryDatasource>(database));
-    pages.push_back({"receipts", receipts, [receipts] { receipts->loadEntries(); }, [receipts] {
-                         return receipts->state().loadStatus == StockEntryLoadStatus::failure ? receipts->state().loadError
-                                                                                              : std::nullopt;
+    pages.push_back({"receipts", receipts, [receipts] { receipts->loadEntries(); },
+                     [receipts] {
+        return receipts->state().loadStatus == StockEntryLoadStatus::failure ? receipts->state().loadError
+                                                                             : std::nullopt;
                      }});
 
     auto history = std::make_shared<SalesHistory::SalesHistoryCubit>(std::make_shared<SaleHistoryDatasource>(database));
-    pages.push_back({"sales history", history, [history] { history->loadSales(); }, [history] {
-                         return failureText<SalesHistory::SalesHistoryState, SalesHistory::SalesHistoryError>(
-                             history->state());
+    pages.push_back({"sales history", history, [history] { history->loadSales(); },
+                     [history] {
+        return failureText<SalesHistory::SalesHistoryState, SalesHistory::SalesHistoryError>(history->state());
                      }});
 
     auto products = std::make_shared<ProductCubit>(std::make_shared<ProductLocalDatasource>(database));
@@ -92,26 +93,26 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
 
     auto dashboard = std::make_shared<Dashboard::DashboardCubit>(
         std::make_shared<Dashboard::DashboardRepository>(std::make_shared<Dashboard::DashboardDatasource>(database)));
-    pages.push_back({"dashboard", dashboard, [dashboard] { dashboard->loadDashboard(); }, [dashboard] {
-                         return dashboard->state().isLoading ? std::nullopt : dashboard->state().errorMessage;
-                     }});
+    pages.push_back(
+        {"dashboard", dashboard, [dashboard] { dashboard->loadDashboard(); },
+         [dashboard] { return dashboard->state().isLoading ? std::nullopt : dashboard->state().errorMessage; }});
 
     auto adjustments = std::make_shared<AdjustmentHistory::StockAdjustmentHistoryCubit>(
         std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(database));
     pages.push_back({"adjustment history", adjustments, [adjustments] { adjustments->loadAdjustments(); },
                      [adjustments] {
-                         return adjustments->state().status == AdjustmentHistory::StockAdjustmentHistoryStatus::error
-                                    ? adjustments->state().error
-                                    : std::nullopt;
+        return adjustments->state().status == AdjustmentHistory::StockAdjustmentHistoryStatus::error
+                   ? adjustments->state().error
+                   : std::nullopt;
                      }});
 
     auto backups = std::make_shared<BackupCubit>(
         std::make_shared<BackupRepository>(database, std::make_shared<BackupLocalDatasource>(database),
                                            std::make_shared<BackupFileService>()),
         [] { return BackupSettings{}; }, nullptr);
-    pages.push_back({"backup history", backups, [backups] { backups->loadHistory(); }, [backups] {
-                         return backups->state().isLoadingHistory ? std::nullopt : backups->state().errorMessage;
-                     }});
+    pages.push_back(
+        {"backup history", backups, [backups] { backups->loadHistory(); },
+         [backups] { return backups->state().isLoadingHistory ? std::nullopt : backups->state().errorMessage; }});
 
     // The sale: a cart filled without the database (no tax settings to read), then completed.
     auto pos = std::make_shared<PosCubit>(std::make_shared<PosDatasource>(database), nullptr);
@@ -122,11 +123,11 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
     tea.currentStock = 10;
     TestEnv::wait(pos->addToCart(std::make_shared<const PosProduct>(tea)));
     ASSERT_TRUE(pos->state().cart);
-    pages.push_back({"sale", pos, [pos] { pos->completeSale(PaymentMethod::cash); }, [pos] {
-                         const PosState& s = pos->state();
-                         return s.status == PosStatus::failure && s.actionStatus == ActionStatus::completeSale
-                                    ? s.errorMessage
-                                    : std::nullopt;
+    pages.push_back({"sale", pos, [pos] { pos->completeSale(PaymentMethod::cash); },
+                     [pos] {
+        const PosState& s = pos->state();
+        return s.status == PosStatus::failure && s.actionStatus == ActionStatus::completeSale ? s.errorMessage
+                                                                                              : std::nullopt;
                      }});
 
     for (Page& page : pages) page.trigger();

@@ -23,7 +23,8 @@ struct ProgramRun {
 };
 
 // One run of the real program that is expected to answer and leave.
-ProgramRun runProgram(const ProgramHome& home, const QStringList& arguments, const QString& language = QStringLiteral("C")) {
+ProgramRun runProgram(const ProgramHome& home, const QStringList& arguments,
+                      const QString& language = QStringLiteral("C")) {
     const auto process = home.process();
     process->setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment environment = process->processEnvironment();
@@ -50,13 +51,14 @@ QByteArray sha256Of(const QString& path) {
 
 // A shop with one sale, so every kept total has a row; the file is closed afterwards.
 void seedCheckedShop(TestDatabase& db, const std::string& damage) {
-    db.exec("INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
-            "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES "
-            "('tea', 'Tea', 1, 1, 2, 5);"
-            "INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method, status) VALUES "
-            "('s1', 10, 10, '2026-03-01 10:00:00', 'cash', 'completed');"
-            "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) VALUES "
-            "('l1', 's1', 'tea', 2, 5, 10, 2)");
+    db.exec(
+        "INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
+        "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES "
+        "('tea', 'Tea', 1, 1, 2, 5);"
+        "INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method, status) VALUES "
+        "('s1', 10, 10, '2026-03-01 10:00:00', 'cash', 'completed');"
+        "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) VALUES "
+        "('l1', 's1', 'tea', 2, 5, 10, 2)");
     if (!damage.empty()) db.exec(damage);
     TestEnv::wait(db.service().close());
 }
@@ -163,7 +165,8 @@ TEST(CommandLine, AnInstalledTreeFindsItsAssetsAndLeavesTheLinksToItsDesktopEntr
     if (::link(QFile::encodeName(ProgramHome::program()).constData(), QFile::encodeName(installed).constData()) != 0) {
         ASSERT_TRUE(QFile::copy(ProgramHome::program(), installed));
     }
-    ASSERT_TRUE(QFile::link(QStringLiteral(AMBREL_BINARY_DIR "/assets"), root.filePath(QStringLiteral("usr/share/ambrel"))));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral(AMBREL_BINARY_DIR "/assets"), root.filePath(QStringLiteral("usr/share/ambrel"))));
     const QString entry = root.filePath(QStringLiteral("usr/share/applications/" AMBREL_APP_ID ".desktop"));
     QFile desktop(entry);
     ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
@@ -186,11 +189,12 @@ TEST(CommandLine, AnInstalledTreeFindsItsAssetsAndLeavesTheLinksToItsDesktopEntr
         process->start(c.program, {QStringLiteral("corvanedesk://auth?code=secret")});
         ASSERT_TRUE(process->waitForStarted(TestEnv::kHungTestMs)) << c.what;
         ASSERT_TRUE(TestEnv::waitUntil([&] { return home.log().contains(QStringLiteral("HomeScreen build")); }))
-            << c.what << "\n" << home.log().toStdString();
+            << c.what << "\n"
+            << home.log().toStdString();
         const QString log = home.log();
         EXPECT_TRUE(log.contains(QStringLiteral("StartupUri: corvanedesk://auth?code=***"))) << c.what;
         EXPECT_TRUE(log.contains(QStringLiteral("Assets: ") + c.assets + QLatin1Char('\n'))) << c.what << "\n"
-                                                                                              << log.toStdString();
+                                                                                             << log.toStdString();
         const bool wrote = QFileInfo::exists(home.path(QStringLiteral("data/applications/corvanedesk.desktop")));
         EXPECT_EQ(wrote, c.writesItsOwnEntry) << c.what;
         if (!c.writesItsOwnEntry) {

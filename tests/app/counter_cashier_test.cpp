@@ -12,8 +12,8 @@
 #include "support/tool_output.h"
 
 #include <QFile>
-#include <QLineEdit>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -38,7 +38,8 @@ protected:
     QString printed(const QString& pdf, const std::function<void()>& print) {
         ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
         print();
-        EXPECT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(pdf) && QFileInfo(pdf).size() > 0; })) << pdf.toStdString();
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(pdf) && QFileInfo(pdf).size() > 0; }))
+            << pdf.toStdString();
         TestEnv::flushEvents();
         return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     }
@@ -69,22 +70,23 @@ TEST_F(CounterCashierTest, TheCounterAndTheHistoryPrintOneReceiptNamingTheCashie
         // Stored plain, whatever the language: nobody signed in and no local profile here.
         EXPECT_EQ(database.scalar("SELECT cashier_name FROM sales WHERE id = '" + saleId.toStdString() + "'"), "Admin");
         reports::SalesReportLocalDataSource report(database.shared());
-        const QList<reports::SalesReportRow> rows =
-            TestEnv::wait(report.fetchAllRows(reports::ReportFilterState::initial(QDateTime::currentDateTime()), true,
-                                              std::nullopt));
+        const QList<reports::SalesReportRow> rows = TestEnv::wait(
+            report.fetchAllRows(reports::ReportFilterState::initial(QDateTime::currentDateTime()), true, std::nullopt));
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_EQ(rows.last().cashier, QStringLiteral("Admin"));
 
         QTemporaryDir dir;
-        const QString atCounter = printed(dir.filePath(QStringLiteral("counter.pdf")), [&] { screen->_printReceipt(); });
+        const QString atCounter =
+            printed(dir.filePath(QStringLiteral("counter.pdf")), [&] { screen->_printReceipt(); });
 
         SalesHistory::SalesPageQuery query;
         query.searchQuery = saleId;
         const auto page = TestEnv::wait(SaleHistoryDatasource(database.shared()).getSalesPage(query, false));
         ASSERT_TRUE(page.isSuccess());
         ASSERT_EQ(page.data().sales.size(), 1);
-        const QString fromHistory = printed(dir.filePath(QStringLiteral("history.pdf")),
-                                            [&] { SalesHistory::printSaleReceipt(window.get(), page.data().sales.first()); });
+        const QString fromHistory = printed(dir.filePath(QStringLiteral("history.pdf")), [&] {
+            SalesHistory::printSaleReceipt(window.get(), page.data().sales.first());
+        });
 
         EXPECT_TRUE(atCounter.contains(trKey("receipt.cashier"))) << atCounter.toStdString();
         EXPECT_TRUE(atCounter.contains(QString::fromUtf8(c.shownCashier))) << atCounter.toStdString();

@@ -42,9 +42,9 @@ TEST(DeepLinkHandover, ASecondLaunchHandsItsLinkToTheRunningInstance) {
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
 
-    ASSERT_TRUE(TestEnv::waitUntil(
-        [&] { return home.log().contains(QStringLiteral("STREAM URI = corvanedesk://auth?code=***&type=***")); }))
-        << home.log().toStdString();
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return home.log().contains(QStringLiteral("STREAM URI = corvanedesk://auth?code=***&type=***"));
+    })) << home.log().toStdString();
     const QString text = home.log();
     EXPECT_FALSE(text.contains(QStringLiteral("one-time-secret")));
     EXPECT_EQ(text.count(QStringLiteral("APP START")), 1);

@@ -72,8 +72,9 @@ protected:
             const std::string id = "p" + std::to_string(p);
             costs_[id] = 1.25 + p;
             db.exec("INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price, min_stock, "
-                    "current_stock) VALUES (" + sqlText(id) + ", 'Product " + std::to_string(p) + "', 1, 1, " +
-                    std::to_string(costs_[id]) + ", " + std::to_string(costs_[id] * 2) + ", 0, 1000)");
+                    "current_stock) VALUES (" +
+                    sqlText(id) + ", 'Product " + std::to_string(p) + "', 1, 1, " + std::to_string(costs_[id]) + ", " +
+                    std::to_string(costs_[id] * 2) + ", 0, 1000)");
         }
         generate();
     }
@@ -93,7 +94,11 @@ protected:
                 QDateTime at(day, QTime(0, 0).addSecs(minute(random) * 60 + i));
                 if (at > kNow) at = kNow.addSecs(-60 * (i + 1));
                 const int roll = pick(random);
-                addSale(++n, at, roll < 12 ? "refunded" : roll < 20 ? "cancelled" : "completed", random, product, quantity);
+                addSale(++n, at,
+                        roll < 12   ? "refunded"
+                        : roll < 20 ? "cancelled"
+                                    : "completed",
+                        random, product, quantity);
             }
         }
         addSale(++n, QDateTime(kNow.date(), QTime(0, 0)), "completed", random, product, quantity);
@@ -128,14 +133,15 @@ protected:
         int l = 0;
         for (const Line& line : sale.lines)
             db.exec("INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, "
-                    "cost_price_at_sale) VALUES (" + sqlText(sale.id + "-" + std::to_string(++l)) + ", " +
-                    sqlText(sale.id) + ", " + sqlText(line.product) + ", " + std::to_string(line.quantity) + ", " +
+                    "cost_price_at_sale) VALUES (" +
+                    sqlText(sale.id + "-" + std::to_string(++l)) + ", " + sqlText(sale.id) + ", " +
+                    sqlText(line.product) + ", " + std::to_string(line.quantity) + ", " +
                     std::to_string(costs_[line.product] * 2) + ", " +
                     std::to_string(line.quantity * costs_[line.product] * 2) + ", " +
                     (line.costAtSale ? std::to_string(*line.costAtSale) : std::string("NULL")) + ")");
         if (status != "completed")
-            db.exec("UPDATE sales SET status = " + sqlText(status) + ", updated_at = " +
-                    sqlText(stamp(kNow.addSecs(-30))) + " WHERE id = " + sqlText(sale.id));
+            db.exec("UPDATE sales SET status = " + sqlText(status) +
+                    ", updated_at = " + sqlText(stamp(kNow.addSecs(-30))) + " WHERE id = " + sqlText(sale.id));
         // What the database stores, so that the sums below add the same numbers.
         sale.subtotal = std::stod(db.scalar("SELECT subtotal FROM sales WHERE id = " + sqlText(sale.id)));
         sale.discount = std::stod(db.scalar("SELECT discount_amount FROM sales WHERE id = " + sqlText(sale.id)));

@@ -46,8 +46,8 @@ TEST(HomeStart, AnUnresolvableBackendOpensTheHomeShellWithoutSignInOrFirstRunPag
     EXPECT_EQ(root->findChild<LandingPage*>(), nullptr);
 
     // The theme follows the settings' appearance section.
-    ASSERT_TRUE(TestEnv::waitUntil(
-        [&] { return root->settingsCubit()->loadStatus() != SettingsCubit::LoadStatus::loading; }));
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return root->settingsCubit()->loadStatus() != SettingsCubit::LoadStatus::loading; }));
     for (const ThemeModeOption mode : {ThemeModeOption::dark, ThemeModeOption::light, ThemeModeOption::dark}) {
         AppearanceSettings appearance = root->settingsCubit()->state().settings.appearance;
         appearance.themeMode = mode;

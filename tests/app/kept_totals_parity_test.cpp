@@ -35,9 +35,7 @@ const QDateTime kNow(QDate(2025, 6, 1), QTime(12, 0));
 // Twelve digits: the kept totals add the same amounts in another order, which moves only the
 // last bits of a double.
 QString num(double value) { return QString::number(value, 'g', 12); }
-QString when(const std::optional<QDateTime>& at) {
-    return at ? at->toString(Qt::ISODate) : QStringLiteral("-");
-}
+QString when(const std::optional<QDateTime>& at) { return at ? at->toString(Qt::ISODate) : QStringLiteral("-"); }
 QString text(const std::optional<QString>& value) { return value.value_or(QStringLiteral("-")); }
 
 // One row of the table: a period, a search and the filters each screen takes (a screen
@@ -77,8 +75,7 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
         for (const SalesReportRow& r : sales.rows)
             out << QStringLiteral("  sale %1 %2 %3").arg(r.invoiceId, num(r.grandTotal), r.status);
 
-        const ProfitReportData profit =
-            TestEnv::wait(ProfitReportLocalDataSource(service).fetch(f, page, false, {}));
+        const ProfitReportData profit = TestEnv::wait(ProfitReportLocalDataSource(service).fetch(f, page, false, {}));
         out << QStringLiteral("profit: revenue %1, cost %2, profit %3, margin %4, %5 sales")
                    .arg(num(profit.summary.revenue), num(profit.summary.cost), num(profit.summary.profit),
                         num(profit.summary.marginPercent))
@@ -88,7 +85,6 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
 
         const StockMovementData movement = TestEnv::wait(StockMovementLocalDataSource(service).fetch(f, page));
         out << movementText(movement);
-
 
         const InventoryValuationData valuation =
             TestEnv::wait(InventoryValuationLocalDataSource(service).fetch(f, page, false, {}));
@@ -251,16 +247,16 @@ TEST_F(KeptTotalsParity, EveryReportTheSalesHistoryAndTheDashboardAnswerTheSameB
 
     // Searches the shop's own rows answer: a word of a product sold often, a piece of a sale
     // id, a letter nearly every product holds.
-    const QString product = QString::fromStdString(scalar(
-        "SELECT p.name FROM sale_items i JOIN products p ON p.id = i.product_id GROUP BY p.id "
-        "ORDER BY COUNT(*) DESC LIMIT 1"));
+    const QString product = QString::fromStdString(
+        scalar("SELECT p.name FROM sale_items i JOIN products p ON p.id = i.product_id GROUP BY p.id "
+               "ORDER BY COUNT(*) DESC LIMIT 1"));
     const QString word = product.section(QLatin1Char(' '), 0, 0);
     const QString saleId = QString::fromStdString(scalar("SELECT id FROM sales ORDER BY created_at DESC LIMIT 1"));
     const QString idPiece = saleId.mid(saleId.size() / 2, 4);
-    const QString category = QString::fromStdString(scalar(
-        "SELECT category_id FROM products GROUP BY category_id ORDER BY COUNT(*) DESC LIMIT 1"));
-    const QString supplier = QString::fromStdString(scalar(
-        "SELECT supplier_id FROM stock_entries GROUP BY supplier_id ORDER BY COUNT(*) DESC LIMIT 1"));
+    const QString category = QString::fromStdString(
+        scalar("SELECT category_id FROM products GROUP BY category_id ORDER BY COUNT(*) DESC LIMIT 1"));
+    const QString supplier = QString::fromStdString(
+        scalar("SELECT supplier_id FROM stock_entries GROUP BY supplier_id ORDER BY COUNT(*) DESC LIMIT 1"));
     ASSERT_FALSE(word.isEmpty());
     ASSERT_FALSE(idPiece.isEmpty());
     ASSERT_FALSE(category.isEmpty());
@@ -271,39 +267,65 @@ TEST_F(KeptTotalsParity, EveryReportTheSalesHistoryAndTheDashboardAnswerTheSameB
     const std::vector<Case> cases = {
         {"today", ReportDateRange::today(kNow), {}, {}},
         {"last 7 days", ReportDateRange::last7Days(kNow), {}, {}},
-        {"last 30 days, completed", ReportDateRange::last30Days(kNow), {}, {key(ReportExtraKeys::saleStatus, completed)}},
-        {"this month, refunded", ReportDateRange::thisMonth(kNow), {},
+        {"last 30 days, completed",
+         ReportDateRange::last30Days(kNow),
+         {},
+         {key(ReportExtraKeys::saleStatus, completed)}},
+        {"this month, refunded",
+         ReportDateRange::thisMonth(kNow),
+         {},
          {key(ReportExtraKeys::saleStatus, QStringLiteral("refunded"))}},
-        {"last month, by card", ReportDateRange::lastMonth(kNow), {},
+        {"last month, by card",
+         ReportDateRange::lastMonth(kNow),
+         {},
          {key(ReportExtraKeys::paymentMethod, QStringLiteral("card"))}},
         {"this year", ReportDateRange::thisYear(kNow), {}, {}},
         {"all time, completed", ReportDateRange::allTime(kNow), {}, {key(ReportExtraKeys::saleStatus, completed)}},
         {"over new year", ReportDateRange::custom(QDate(2024, 12, 20), QDate(2025, 1, 10)), {}, {}},
-        {"half a day", {ReportDateRangePreset::custom, QDateTime(QDate(2025, 5, 20), QTime(9, 30)),
-                        QDateTime(QDate(2025, 5, 20), QTime(14, 15))}, {}, {}},
+        {"half a day",
+         {ReportDateRangePreset::custom, QDateTime(QDate(2025, 5, 20), QTime(9, 30)),
+          QDateTime(QDate(2025, 5, 20), QTime(14, 15))},
+         {},
+         {}},
         {"last 30 days, a product", ReportDateRange::last30Days(kNow), word, {}},
-        {"this year, a product, completed", ReportDateRange::thisYear(kNow), word,
+        {"this year, a product, completed",
+         ReportDateRange::thisYear(kNow),
+         word,
          {key(ReportExtraKeys::saleStatus, completed)}},
-        {"all time, a product, by cash", ReportDateRange::allTime(kNow), word,
+        {"all time, a product, by cash",
+         ReportDateRange::allTime(kNow),
+         word,
          {key(ReportExtraKeys::paymentMethod, QStringLiteral("cash"))}},
         {"last 7 days, nearly everything", ReportDateRange::last7Days(kNow), QStringLiteral("e"), {}},
-        {"all time, nearly everything, completed", ReportDateRange::allTime(kNow), QStringLiteral("a"),
+        {"all time, nearly everything, completed",
+         ReportDateRange::allTime(kNow),
+         QStringLiteral("a"),
          {key(ReportExtraKeys::saleStatus, completed)}},
         {"all time, a sale id", ReportDateRange::allTime(kNow), idPiece, {}},
         // Searches many products match over the whole history, which read the kept movements
         // per product and day and the kept sale rows with their products' names.
         {"all time, a third of the products", ReportDateRange::allTime(kNow), QStringLiteral("er"), {}},
-        {"all time, a third of the products, refunded", ReportDateRange::allTime(kNow), QStringLiteral("er"),
+        {"all time, a third of the products, refunded",
+         ReportDateRange::allTime(kNow),
+         QStringLiteral("er"),
          {key(ReportExtraKeys::saleStatus, QStringLiteral("refunded"))}},
-        {"all time, nearly everything, by card", ReportDateRange::allTime(kNow), QStringLiteral("a"),
+        {"all time, nearly everything, by card",
+         ReportDateRange::allTime(kNow),
+         QStringLiteral("a"),
          {key(ReportExtraKeys::paymentMethod, QStringLiteral("card"))}},
-        {"over new year, a third of the products", ReportDateRange::custom(QDate(2024, 12, 20), QDate(2025, 1, 10)),
-         QStringLiteral("er"), {}},
+        {"over new year, a third of the products",
+         ReportDateRange::custom(QDate(2024, 12, 20), QDate(2025, 1, 10)),
+         QStringLiteral("er"),
+         {}},
         {"all time, a line feed", ReportDateRange::allTime(kNow), QStringLiteral("e\na"), {}},
         {"this year, nothing", ReportDateRange::thisYear(kNow), QStringLiteral("zqxj"), {}},
-        {"this year, a category and a supplier", ReportDateRange::thisYear(kNow), {},
+        {"this year, a category and a supplier",
+         ReportDateRange::thisYear(kNow),
+         {},
          {key(ReportExtraKeys::categoryId, category), key(ReportExtraKeys::supplierId, supplier)}},
-        {"all time, a product in a category of a supplier", ReportDateRange::allTime(kNow), word,
+        {"all time, a product in a category of a supplier",
+         ReportDateRange::allTime(kNow),
+         word,
          {key(ReportExtraKeys::categoryId, category), key(ReportExtraKeys::supplierId, supplier)}},
     };
     for (const Case& c : cases) {
@@ -319,14 +341,16 @@ TEST_F(KeptTotalsParity, EveryReportTheSalesHistoryAndTheDashboardAnswerTheSameB
         for (const auto plan : {StockMovementLocalDataSource::SearchPlan::keptMatching,
                                 StockMovementLocalDataSource::SearchPlan::keptLeftOut}) {
             SCOPED_TRACE(static_cast<int>(plan));
-            EXPECT_EQ(movementText(TestEnv::wait(StockMovementLocalDataSource(kept).fetch(filters, 1, plan))).toStdString(),
-                      movement.toStdString());
+            EXPECT_EQ(
+                movementText(TestEnv::wait(StockMovementLocalDataSource(kept).fetch(filters, 1, plan))).toStdString(),
+                movement.toStdString());
         }
         EXPECT_FALSE(history.startsWith(QStringLiteral("failed"))) << history.toStdString();
     }
     // The searches find sales, not only empty answers.
     EXPECT_TRUE(reportsText(kept, {ReportDateRange::allTime(kNow), idPiece, {}}).contains(QStringLiteral("  sale ")));
-    EXPECT_FALSE(historyText(kept, {ReportDateRange::thisYear(kNow), word, {}}).startsWith(QStringLiteral("history: 0 ")));
+    EXPECT_FALSE(
+        historyText(kept, {ReportDateRange::thisYear(kNow), word, {}}).startsWith(QStringLiteral("history: 0 ")));
 
     for (const QDate day : {kNow.date(), kNow.date().addDays(-1), QDate(2025, 1, 1), QDate(2023, 1, 1)}) {
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());

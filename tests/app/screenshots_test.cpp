@@ -1,15 +1,16 @@
+#include "support/screenshots.h"
 #include "app/my_app.h"
 #include "app/startup.h"
-#include "offline_start.h"
 #include "core/admin_auth/admin_auth_cubit.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/state/effective_settings.h"
 #include "core/storage/preference_store.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/custom_text_field.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
 #include "core/widgets/sidebar/sidebar_nav_entry.h"
@@ -18,16 +19,15 @@
 #include "features/home/presentation/home_screen.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/dialogs/welcome_dialog.h"
-#include "core/widgets/custom_text_field.h"
-#include "support/screenshots.h"
+#include "offline_start.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,8 @@ TEST(Screenshots, HomeShellDestinations) {
         TestEnv::waitForAnimations();
         for (const bool dark : {false, true}) {
             AppTheme::apply(dark, false);
-            splash.grab().save(QDir(out).filePath(QStringLiteral("splash_1280x720_%1.png").arg(QLatin1String(dark ? "dark" : "light"))));
+            splash.grab().save(QDir(out).filePath(
+                QStringLiteral("splash_1280x720_%1.png").arg(QLatin1String(dark ? "dark" : "light"))));
         }
     }
 
@@ -190,8 +191,11 @@ TEST(Screenshots, FirstStartWelcomeAndEmptyPages) {
             for (int index = 0; index < entries.size(); ++index) {
                 home->homeCubit()->navigate(index);
                 TestEnv::waitForAnimations(window);
-                const QString name = QStringLiteral("empty_%1_%2").arg(index, 2, 10, QLatin1Char('0')).arg(slug(entries[index].labelKey));
-                EXPECT_TRUE(Screenshots::save(window, out, name, dark, QString::fromLatin1(locale))) << name.toStdString();
+                const QString name = QStringLiteral("empty_%1_%2")
+                                         .arg(index, 2, 10, QLatin1Char('0'))
+                                         .arg(slug(entries[index].labelKey));
+                EXPECT_TRUE(Screenshots::save(window, out, name, dark, QString::fromLatin1(locale)))
+                    << name.toStdString();
             }
         }
     }

@@ -1,7 +1,6 @@
 // Settings saved on the settings page change what the other pages show, while they are open.
 #include "app/my_app.h"
 #include "app/startup.h"
-#include "offline_start.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
@@ -22,6 +21,7 @@
 #include "features/reports/presentation/screens/reports_screen.h"
 #include "features/reports/presentation/screens/sales_report_screen.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "offline_start.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -92,7 +92,8 @@ TEST_F(SettingsEffectsTest, AChosenCurrencyShowsAtOnceOnThePointOfSaleTheDashboa
     const QString arabic = QStringLiteral("0.000 ر.س");
     for (const auto& page : pages)
         EXPECT_TRUE(TestEnv::waitUntil([&] { return !shows(page.get(), QStringLiteral("E£")); }))
-            << page->metaObject()->className() << textsOf(page.get()).filter(QStringLiteral("E£")).join(u'|').toStdString();
+            << page->metaObject()->className()
+            << textsOf(page.get()).filter(QStringLiteral("E£")).join(u'|').toStdString();
     EXPECT_TRUE(shows(pos, english)) << textsOf(pos).join(u'|').toStdString();
     EXPECT_TRUE(shows(dashboard, QStringLiteral("ر.س") + QChar(0x200E) + QStringLiteral(" 0")));
     EXPECT_TRUE(shows(salesReport, english)) << textsOf(salesReport).join(u'|').toStdString();
@@ -116,14 +117,16 @@ namespace {
 TEST_F(SettingsEffectsTest, AChosenDateFormatShowsAtOnceOnTheDashboard) {
     const std::unique_ptr<QWidget> dashboard(new Dashboard::DashboardScreen(std::make_shared<HomeCubit>()));
     const QDate today = QDate::currentDate();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return shows(dashboard.get(), today.toString(QStringLiteral("dd/MM/yyyy"))); }))
-        << textsOf(dashboard.get()).join(u'|').toStdString();
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return shows(dashboard.get(), today.toString(QStringLiteral("dd/MM/yyyy")));
+    })) << textsOf(dashboard.get()).join(u'|').toStdString();
 
     SettingsCubit& settings = *root->settingsCubit();
     settings.updateGeneral(settings.state().settings.general.copyWith({.dateFormat = QStringLiteral("YYYY-MM-DD")}));
     TestEnv::wait(settings.save());
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return shows(dashboard.get(), today.toString(QStringLiteral("yyyy-MM-dd"))); }))
-        << textsOf(dashboard.get()).join(u'|').toStdString();
+    EXPECT_TRUE(TestEnv::waitUntil([&] {
+        return shows(dashboard.get(), today.toString(QStringLiteral("yyyy-MM-dd")));
+    })) << textsOf(dashboard.get()).join(u'|').toStdString();
     EXPECT_FALSE(shows(dashboard.get(), today.toString(QStringLiteral("dd/MM/yyyy"))));
 
     settings.updateGeneral(settings.state().settings.general.copyWith({.dateFormat = QStringLiteral("DD/MM/YYYY")}));

@@ -49,8 +49,9 @@ protected:
     static void makeShop(const QString& path, const std::string& category) {
         DatabaseService service;
         TestEnv::wait(service.openFile(path));
-        TestEnv::wait(service.run(
-            [category](SQLite::Database& db) { db.exec("INSERT INTO categories (name) VALUES ('" + category + "')"); }));
+        TestEnv::wait(service.run([category](SQLite::Database& db) {
+            db.exec("INSERT INTO categories (name) VALUES ('" + category + "')");
+        }));
         TestEnv::wait(service.close());
     }
 

@@ -1,17 +1,17 @@
-#include "app/my_app.h"
 #include "app/startup.h"
+#include "app/my_app.h"
 #include "app/window_placement.h"
-#include "core/storage/preference_store.h"
-#include "core/storage/storage_service.h"
-#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/logger/debug_logger.h"
 #include "core/startup/after_paint.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/storage_service.h"
 #include "core/utils/link_masking.h"
 #include "features/backup/presentation/services/backup_scheduler.h"
 #include "features/settings/data/services/default_settings.h"
 #include "features/settings/data/services/settings_preferences_service.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/screens/settings_body.h"
 #include "support/test_env.h"
 
@@ -95,17 +95,22 @@ TEST(Startup, AFirstStartCreatesTheDataRootAndLogsEachStepInOrder) {
     EXPECT_FALSE(root.exists(QStringLiteral("Backups")));
     auto db = serviceLocator().get<DatabaseService>();
     EXPECT_EQ(db->databasePath(), root.filePath(QStringLiteral("Database/inventory.db")));
-    EXPECT_EQ(TestEnv::wait(db->run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); })), 8);
+    EXPECT_EQ(TestEnv::wait(db->run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); })),
+              8);
 
     // The settings are loaded by the root view: the eight sections and the business row.
     auto* rootView = qobject_cast<MyApp*>(Startup::mainWindow()->centralWidget());
     ASSERT_NE(rootView, nullptr);
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return rootView->settingsCubit()->loadStatus() != SettingsCubit::LoadStatus::loading; }));
-    for (const char* key : {"settings_general_extra", "settings_store_info", "settings_receipt", "settings_inventory",
-                            "settings_security", "settings_backup", "settings_notifications", "settings_appearance_extra"})
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] { return rootView->settingsCubit()->loadStatus() != SettingsCubit::LoadStatus::loading; }));
+    for (const char* key :
+         {"settings_general_extra", "settings_store_info", "settings_receipt", "settings_inventory",
+          "settings_security", "settings_backup", "settings_notifications", "settings_appearance_extra"})
         EXPECT_TRUE(PreferenceStore::instance().contains(QString::fromLatin1(key))) << key;
     ASSERT_TRUE(TestEnv::waitUntil([&] {
-        return TestEnv::wait(db->run([](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM settings WHERE id = 1").getInt(); })) == 1;
+        return TestEnv::wait(db->run([](SQLite::Database& c) {
+                   return c.execAndGet("SELECT COUNT(*) FROM settings WHERE id = 1").getInt();
+               })) == 1;
     }));
 
     QMainWindow* window = Startup::mainWindow();

@@ -115,17 +115,18 @@ Json columnValue(const Column& column, const Json& value) {
         if (!value.is_string() || !isUuid(text))
             throw RestFailure{400, "22P02", "invalid input syntax for type uuid: \"" + text + "\"", {}};
         return lowered(text);
-    case ColumnType::text:
-        return text;
+    case ColumnType::text: return text;
     case ColumnType::boolean:
         if (value.is_boolean()) return value;
         if (value.is_string() && (lowered(text) == "true" || lowered(text) == "t")) return true;
         if (value.is_string() && (lowered(text) == "false" || lowered(text) == "f")) return false;
         throw RestFailure{400, "22P02", "invalid input syntax for type boolean: \"" + text + "\"", {}};
     case ColumnType::timestamptz: {
-        static const std::regex pattern(R"(^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d{1,6})?)?)?(Z|[+-]\d{2}(:?\d{2})?)?$)");
+        static const std::regex pattern(
+            R"(^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d{1,6})?)?)?(Z|[+-]\d{2}(:?\d{2})?)?$)");
         if (!value.is_string() || !std::regex_match(text, pattern))
-            throw RestFailure{400, "22007", "invalid input syntax for type timestamp with time zone: \"" + text + "\"", {}};
+            throw RestFailure{
+                400, "22007", "invalid input syntax for type timestamp with time zone: \"" + text + "\"", {}};
         return text;
     }
     }
@@ -351,8 +352,8 @@ struct BackendTestServer::State {
         const std::string header = base64Url(QByteArray(R"({"alg":"HS256","typ":"JWT"})"));
         const std::string payload = base64Url(QByteArray::fromStdString(claims.dump()));
         const std::string signingInput = header + "." + payload;
-        const QByteArray signature = QMessageAuthenticationCode::hash(QByteArray::fromStdString(signingInput), jwtSecret,
-                                                                      QCryptographicHash::Sha256);
+        const QByteArray signature = QMessageAuthenticationCode::hash(QByteArray::fromStdString(signingInput),
+                                                                      jwtSecret, QCryptographicHash::Sha256);
         return signingInput + "." + base64Url(signature);
     }
 
@@ -365,8 +366,9 @@ struct BackendTestServer::State {
         const QByteArray expected = QMessageAuthenticationCode::hash(
             QByteArray::fromStdString(token.substr(0, secondDot)), jwtSecret, QCryptographicHash::Sha256);
         if (base64Url(expected) != token.substr(secondDot + 1)) return std::string("malformed");
-        const QByteArray payload = QByteArray::fromBase64(
-            QByteArray::fromStdString(token.substr(firstDot + 1, secondDot - firstDot - 1)), QByteArray::Base64UrlEncoding);
+        const QByteArray payload =
+            QByteArray::fromBase64(QByteArray::fromStdString(token.substr(firstDot + 1, secondDot - firstDot - 1)),
+                                   QByteArray::Base64UrlEncoding);
         Json claims = Json::parse(payload.toStdString(), nullptr, false);
         if (!claims.is_object() || !claims.contains("exp") || !claims.at("exp").is_number())
             return std::string("malformed");
@@ -417,9 +419,11 @@ struct BackendTestServer::State {
         const std::string token = header.rfind("Bearer ", 0) == 0 ? header.substr(7) : std::string();
         const auto verified = verifyJwt(token);
         if (const auto* problem = std::get_if<std::string>(&verified)) {
-            authFailure(req, res, 403, "bad_jwt",
-                        *problem == "expired" ? "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired"
-                                              : "invalid JWT: unable to parse or verify signature, token is malformed");
+            authFailure(
+                req, res, 403, "bad_jwt",
+                *problem == "expired"
+                    ? "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired"
+                    : "invalid JWT: unable to parse or verify signature, token is malformed");
             return std::nullopt;
         }
         const Json& claims = std::get<Json>(verified);
@@ -440,10 +444,11 @@ struct BackendTestServer::State {
     bool mayEmail(const httplib::Request& req, httplib::Response& res, AuthUser& user) {
         const auto at = now();
         if (user.lastEmailAt && at - *user.lastEmailAt < emailInterval) {
-            const auto wait = std::chrono::duration_cast<std::chrono::seconds>(emailInterval - (at - *user.lastEmailAt));
-            authFailure(req, res, 429, "over_email_send_rate_limit",
-                        "For security purposes, you can only request this after " + std::to_string(wait.count()) +
-                            " seconds.");
+            const auto wait =
+                std::chrono::duration_cast<std::chrono::seconds>(emailInterval - (at - *user.lastEmailAt));
+            authFailure(
+                req, res, 429, "over_email_send_rate_limit",
+                "For security purposes, you can only request this after " + std::to_string(wait.count()) + " seconds.");
             return false;
         }
         return true;
@@ -472,9 +477,11 @@ struct BackendTestServer::State {
         if (!given.is_object()) throw RestFailure{400, "PGRST102", "Empty or invalid json", {}};
         for (const auto& [key, value] : given.items())
             if (!schema.column(key))
-                throw RestFailure{400, "PGRST204",
-                                  "Could not find the '" + key + "' column of '" + schema.name + "' in the schema cache",
-                                  {}};
+                throw RestFailure{
+                    400,
+                    "PGRST204",
+                    "Could not find the '" + key + "' column of '" + schema.name + "' in the schema cache",
+                    {}};
         Json row = Json::object();
         for (const auto& column : schema.columns) {
             auto it = given.find(column.name);
@@ -515,24 +522,24 @@ struct BackendTestServer::State {
             return false;
         }
         switch (fault.fault) {
-        case Fault::none:
-            return true;
+        case Fault::none: return true;
         case Fault::slow: {
             std::unique_lock lock(mutex);
             wake.wait_for(lock, slowDelay, [this] { return stopping; });
             return true;
         }
         case Fault::serverError:
-            sendJson(res, 500, Json{{"code", 500}, {"error_code", "unexpected_failure"}, {"msg", "Internal server error"},
-                                    {"message", "Internal server error"}});
+            sendJson(res, 500,
+                     Json{{"code", 500},
+                          {"error_code", "unexpected_failure"},
+                          {"msg", "Internal server error"},
+                          {"message", "Internal server error"}});
             return false;
         case Fault::malformed:
             res.status = 200;
             res.set_content("{\"rows\": [ <html>", "application/json");
             return false;
-        case Fault::dropped:
-            dropConnection(port, req.remote_port);
-            return false;
+        case Fault::dropped: dropConnection(port, req.remote_port); return false;
         }
         return true;
     }
@@ -546,7 +553,8 @@ struct BackendTestServer::State {
     }
 
     void putFault(FaultRule rule) {
-        std::erase_if(faults, [&](const FaultRule& entry) { return entry.prefix == rule.prefix && entry.method == rule.method; });
+        std::erase_if(
+            faults, [&](const FaultRule& entry) { return entry.prefix == rule.prefix && entry.method == rule.method; });
         // A narrower "none" stays, to exempt its requests from a broader fault.
         if (rule.fault != Fault::none || rule.status > 0 || !rule.prefix.empty() || !rule.method.empty())
             faults.push_back(std::move(rule));
@@ -570,7 +578,8 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
     };
 
     // ---- authentication service ----
-    s.server.Post("/auth/v1/token", route([&s](const httplib::Request& req, httplib::Response& res) {
+    s.server.Post("/auth/v1/token", route(
+                                        [&s](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
         if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
         const std::string grant = req.get_param_value("grant_type");
@@ -623,7 +632,8 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
                                    "invalid request: both auth code and code verifier should be non-empty");
             auto it = s.flows.find(code);
             if (it == s.flows.end())
-                return authFailure(req, res, 404, "flow_state_not_found", "invalid flow state, no valid flow state found");
+                return authFailure(req, res, 404, "flow_state_not_found",
+                                   "invalid flow state, no valid flow state found");
             if (s256(verifier) != it->second.challenge)
                 return authFailure(req, res, 403, "bad_code_verifier",
                                    "code challenge does not match previously saved code verifier");
@@ -637,7 +647,8 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
         authFailure(req, res, 400, "unsupported_grant_type", "unsupported_grant_type");
     }));
 
-    s.server.Post("/auth/v1/signup", route([&s](const httplib::Request& req, httplib::Response& res) {
+    s.server.Post("/auth/v1/signup", route(
+                                         [&s](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
         if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
         const std::string email = body.value("email", std::string());
@@ -669,94 +680,102 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
     }));
 
     s.server.Post("/auth/v1/resend", route([&s](const httplib::Request& req, httplib::Response& res) {
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
-        std::lock_guard lock(s.mutex);
-        auto it = s.users.find(body.value("email", std::string()));
-        if (it != s.users.end() && !it->second.confirmedAt) {
-            if (!s.mayEmail(req, res, it->second)) return;
-            s.sendEmail(it->second, body.value("type", std::string()), req.get_param_value("redirect_to"), {});
-        }
-        sendJson(res, 200, Json::object());
-    }));
+                      const Json body = Json::parse(req.body, nullptr, false);
+                      if (!body.is_object())
+                          return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
+                      std::lock_guard lock(s.mutex);
+                      auto it = s.users.find(body.value("email", std::string()));
+                      if (it != s.users.end() && !it->second.confirmedAt) {
+                          if (!s.mayEmail(req, res, it->second)) return;
+                          s.sendEmail(it->second, body.value("type", std::string()), req.get_param_value("redirect_to"),
+                                      {});
+                      }
+                      sendJson(res, 200, Json::object());
+                  }));
 
     s.server.Post("/auth/v1/recover", route([&s](const httplib::Request& req, httplib::Response& res) {
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
-        std::lock_guard lock(s.mutex);
-        auto it = s.users.find(body.value("email", std::string()));
-        if (it != s.users.end()) {
-            if (!s.mayEmail(req, res, it->second)) return;
-            s.sendEmail(it->second, "recovery", req.get_param_value("redirect_to"),
-                        s.startFlow(body, it->second, "recovery"));
-        }
-        sendJson(res, 200, Json::object());
-    }));
+                      const Json body = Json::parse(req.body, nullptr, false);
+                      if (!body.is_object())
+                          return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
+                      std::lock_guard lock(s.mutex);
+                      auto it = s.users.find(body.value("email", std::string()));
+                      if (it != s.users.end()) {
+                          if (!s.mayEmail(req, res, it->second)) return;
+                          s.sendEmail(it->second, "recovery", req.get_param_value("redirect_to"),
+                                      s.startFlow(body, it->second, "recovery"));
+                      }
+                      sendJson(res, 200, Json::object());
+                  }));
 
     s.server.Post("/auth/v1/verify", route([&s](const httplib::Request& req, httplib::Response& res) {
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
-        std::lock_guard lock(s.mutex);
-        const std::string email = body.value("email", std::string());
-        const std::string type = body.value("type", std::string());
-        auto otp = s.otps.find(email);
-        auto user = s.users.find(email);
-        // A sign-up code is accepted as "signup" and as "email".
-        const bool typeFits = otp != s.otps.end() &&
-                              (otp->second.second == type || (otp->second.second == "signup" && type == "email"));
-        if (otp == s.otps.end() || user == s.users.end() || otp->second.first != body.value("token", std::string()) ||
-            !typeFits)
-            return authFailure(req, res, 403, "otp_expired", "Token has expired or is invalid");
-        s.otps.erase(otp);
-        if (!user->second.confirmedAt) user->second.confirmedAt = authTimestamp(s.now());
-        sendJson(res, 200, s.startSession(user->second));
-    }));
+                      const Json body = Json::parse(req.body, nullptr, false);
+                      if (!body.is_object())
+                          return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
+                      std::lock_guard lock(s.mutex);
+                      const std::string email = body.value("email", std::string());
+                      const std::string type = body.value("type", std::string());
+                      auto otp = s.otps.find(email);
+                      auto user = s.users.find(email);
+                      // A sign-up code is accepted as "signup" and as "email".
+                      const bool typeFits =
+                          otp != s.otps.end() &&
+                          (otp->second.second == type || (otp->second.second == "signup" && type == "email"));
+                      if (otp == s.otps.end() || user == s.users.end() ||
+                          otp->second.first != body.value("token", std::string()) || !typeFits)
+                          return authFailure(req, res, 403, "otp_expired", "Token has expired or is invalid");
+                      s.otps.erase(otp);
+                      if (!user->second.confirmedAt) user->second.confirmedAt = authTimestamp(s.now());
+                      sendJson(res, 200, s.startSession(user->second));
+                  }));
 
     s.server.Get("/auth/v1/user", route([&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        const auto found = s.authenticate(req, res);
-        if (!found) return;
-        sendJson(res, 200, s.userJson(*found->first));
-    }));
+                     std::lock_guard lock(s.mutex);
+                     const auto found = s.authenticate(req, res);
+                     if (!found) return;
+                     sendJson(res, 200, s.userJson(*found->first));
+                 }));
 
     s.server.Put("/auth/v1/user", route([&s](const httplib::Request& req, httplib::Response& res) {
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
-        std::lock_guard lock(s.mutex);
-        const auto found = s.authenticate(req, res);
-        if (!found) return;
-        AuthUser& user = *found->first;
-        if (body.contains("password")) {
-            const std::string password = body.value("password", std::string());
-            if (password == user.password)
-                return authFailure(req, res, 422, "same_password",
-                                   "New password should be different from the old password.");
-            if (password.size() < 6)
-                return authFailure(req, res, 422, "weak_password", "Password should be at least 6 characters.");
-            user.password = password;
-        }
-        if (body.contains("data") && body.at("data").is_object()) user.metadata.update(body.at("data"));
-        sendJson(res, 200, s.userJson(user));
-    }));
+                     const Json body = Json::parse(req.body, nullptr, false);
+                     if (!body.is_object())
+                         return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
+                     std::lock_guard lock(s.mutex);
+                     const auto found = s.authenticate(req, res);
+                     if (!found) return;
+                     AuthUser& user = *found->first;
+                     if (body.contains("password")) {
+                         const std::string password = body.value("password", std::string());
+                         if (password == user.password)
+                             return authFailure(req, res, 422, "same_password",
+                                                "New password should be different from the old password.");
+                         if (password.size() < 6)
+                             return authFailure(req, res, 422, "weak_password",
+                                                "Password should be at least 6 characters.");
+                         user.password = password;
+                     }
+                     if (body.contains("data") && body.at("data").is_object()) user.metadata.update(body.at("data"));
+                     sendJson(res, 200, s.userJson(user));
+                 }));
 
     s.server.Post("/auth/v1/logout", route([&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        const auto found = s.authenticate(req, res);
-        if (!found) return;
-        // Ends the session's refresh tokens; issued access tokens stay valid until they expire.
-        s.revokeSession(found->second);
-        res.status = 204;
-    }));
+                      std::lock_guard lock(s.mutex);
+                      const auto found = s.authenticate(req, res);
+                      if (!found) return;
+                      // Ends the session's refresh tokens; issued access tokens stay valid until they expire.
+                      s.revokeSession(found->second);
+                      res.status = 204;
+                  }));
 
     // ---- REST interface ----
     // The table, after checking the bearer; nullptr when the answer was given.
-    auto restTable = [&s](const httplib::Request& req, httplib::Response& res)
-        -> std::pair<const TableSchema*, std::vector<Json>*> {
+    auto restTable = [&s](const httplib::Request& req,
+                          httplib::Response& res) -> std::pair<const TableSchema*, std::vector<Json>*> {
         const std::string table = req.matches[1];
         const TableSchema* schema = schemaOf(table);
         if (!schema) {
-            restFailure(res, RestFailure{404, "PGRST205",
-                                         "Could not find the table 'public." + table + "' in the schema cache", {}});
+            restFailure(
+                res, RestFailure{
+                         404, "PGRST205", "Could not find the table 'public." + table + "' in the schema cache", {}});
             return {nullptr, nullptr};
         }
         const std::string bearer = req.get_header_value("Authorization");
@@ -782,7 +801,8 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
         std::vector<Filter> filters;
         for (const auto& [key, raw] : req.params) {
             if (key == "select" || key == "order" || key == "limit" || key == "columns") continue;
-            if (raw.rfind("eq.", 0) != 0) throw RestFailure{400, "PGRST100", "failed to parse filter (" + raw + ")", {}};
+            if (raw.rfind("eq.", 0) != 0)
+                throw RestFailure{400, "PGRST100", "failed to parse filter (" + raw + ")", {}};
             const Column* column = schema.column(key);
             if (!column) throw RestFailure{400, "42703", "column " + schema.name + "." + key + " does not exist", {}};
             const std::string value = raw.substr(3);
@@ -807,7 +827,8 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
             comma = select.find(',', start);
             if (comma == std::string::npos) comma = select.size();
             const std::string name = select.substr(start, comma - start);
-            if (!schema.column(name)) throw RestFailure{400, "42703", "column " + schema.name + "." + name + " does not exist", {}};
+            if (!schema.column(name))
+                throw RestFailure{400, "42703", "column " + schema.name + "." + name + " does not exist", {}};
             columns.push_back(name);
         }
         return columns;
@@ -835,8 +856,9 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
         return req.get_header_value("Prefer").find("return=representation") != std::string::npos;
     };
 
-    s.server.Get(R"(/rest/v1/(\w+))", route([&s, restTable, parseFilters, matches, selected, project,
-                                             answerRows](const httplib::Request& req, httplib::Response& res) {
+    s.server.Get(R"(/rest/v1/(\w+))", route(
+                                          [&s, restTable, parseFilters, matches, selected, project, answerRows](
+                                              const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(s.mutex);
         const auto [schema, table] = restTable(req, res);
         if (!table) return;
@@ -878,89 +900,93 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
         }
     }));
 
-    s.server.Post(R"(/rest/v1/(\w+))", route([&s, restTable, selected, project, answerRows,
-                                              wantsRows](const httplib::Request& req, httplib::Response& res) {
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object() && !body.is_array())
-            return restFailure(res, RestFailure{400, "PGRST102", "Empty or invalid json", {}});
-        std::lock_guard lock(s.mutex);
-        const auto [schema, table] = restTable(req, res);
-        if (!table) return;
-        try {
-            std::vector<Json> inserted;
-            for (const Json& given : body.is_array() ? body : Json::array({body})) {
-                Json row = s.storedRow(*schema, given);
-                auto clash = [&](const Json& other) { return other.at("id") == row.at("id"); };
-                if (std::any_of(table->begin(), table->end(), clash) ||
-                    std::any_of(inserted.begin(), inserted.end(), clash))
-                    throw RestFailure{409, "23505",
+    s.server.Post(R"(/rest/v1/(\w+))", route([&s, restTable, selected, project, answerRows, wantsRows](
+                                                 const httplib::Request& req, httplib::Response& res) {
+                      const Json body = Json::parse(req.body, nullptr, false);
+                      if (!body.is_object() && !body.is_array())
+                          return restFailure(res, RestFailure{400, "PGRST102", "Empty or invalid json", {}});
+                      std::lock_guard lock(s.mutex);
+                      const auto [schema, table] = restTable(req, res);
+                      if (!table) return;
+                      try {
+                          std::vector<Json> inserted;
+                          for (const Json& given : body.is_array() ? body : Json::array({body})) {
+                              Json row = s.storedRow(*schema, given);
+                              auto clash = [&](const Json& other) { return other.at("id") == row.at("id"); };
+                              if (std::any_of(table->begin(), table->end(), clash) ||
+                                  std::any_of(inserted.begin(), inserted.end(), clash))
+                                  throw RestFailure{
+                                      409, "23505",
                                       "duplicate key value violates unique constraint \"" + schema->name + "_pkey\"",
                                       "Key (id)=(" + comparable(row.at("id")) + ") already exists."};
-                inserted.push_back(std::move(row));
-            }
-            const Json shown = project(inserted, selected(req, *schema));
-            if (wantsRows(req)) {
-                answerRows(req, res, 201, shown);  // throws before anything is stored
-            } else {
-                res.status = 201;
-            }
-            table->insert(table->end(), inserted.begin(), inserted.end());
-        } catch (const RestFailure& failure) {
-            restFailure(res, failure);
-        }
-    }));
+                              inserted.push_back(std::move(row));
+                          }
+                          const Json shown = project(inserted, selected(req, *schema));
+                          if (wantsRows(req)) {
+                              answerRows(req, res, 201, shown);  // throws before anything is stored
+                          } else {
+                              res.status = 201;
+                          }
+                          table->insert(table->end(), inserted.begin(), inserted.end());
+                      } catch (const RestFailure& failure) {
+                          restFailure(res, failure);
+                      }
+                  }));
 
     s.server.Patch(R"(/rest/v1/(\w+))", route([&s, restTable, parseFilters, matches, selected, project, answerRows,
                                                wantsRows](const httplib::Request& req, httplib::Response& res) {
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return restFailure(res, RestFailure{400, "PGRST102", "Empty or invalid json", {}});
-        std::lock_guard lock(s.mutex);
-        const auto [schema, table] = restTable(req, res);
-        if (!table) return;
-        try {
-            const auto filters = parseFilters(req, *schema);
-            Json changes = Json::object();
-            for (const auto& [key, value] : body.items()) {
-                const Column* column = schema->column(key);
-                if (!column)
-                    throw RestFailure{400, "PGRST204",
-                                      "Could not find the '" + key + "' column of '" + schema->name + "' in the schema cache",
-                                      {}};
-                changes[key] = columnValue(*column, value);
-            }
-            std::vector<Json> changed;
-            for (const auto& row : *table)
-                if (matches(row, filters)) {
-                    Json updated = row;
-                    updated.update(changes);
-                    changed.push_back(std::move(updated));
-                }
-            const Json shown = project(changed, selected(req, *schema));
-            if (wantsRows(req)) {
-                answerRows(req, res, 200, shown);
-            } else {
-                res.status = 204;
-            }
-            for (auto& row : *table)
-                if (matches(row, filters)) row.update(changes);
-        } catch (const RestFailure& failure) {
-            restFailure(res, failure);
-        }
-    }));
+                       const Json body = Json::parse(req.body, nullptr, false);
+                       if (!body.is_object())
+                           return restFailure(res, RestFailure{400, "PGRST102", "Empty or invalid json", {}});
+                       std::lock_guard lock(s.mutex);
+                       const auto [schema, table] = restTable(req, res);
+                       if (!table) return;
+                       try {
+                           const auto filters = parseFilters(req, *schema);
+                           Json changes = Json::object();
+                           for (const auto& [key, value] : body.items()) {
+                               const Column* column = schema->column(key);
+                               if (!column)
+                                   throw RestFailure{400,
+                                                     "PGRST204",
+                                                     "Could not find the '" + key + "' column of '" + schema->name +
+                                                         "' in the schema cache",
+                                                     {}};
+                               changes[key] = columnValue(*column, value);
+                           }
+                           std::vector<Json> changed;
+                           for (const auto& row : *table)
+                               if (matches(row, filters)) {
+                                   Json updated = row;
+                                   updated.update(changes);
+                                   changed.push_back(std::move(updated));
+                               }
+                           const Json shown = project(changed, selected(req, *schema));
+                           if (wantsRows(req)) {
+                               answerRows(req, res, 200, shown);
+                           } else {
+                               res.status = 204;
+                           }
+                           for (auto& row : *table)
+                               if (matches(row, filters)) row.update(changes);
+                       } catch (const RestFailure& failure) {
+                           restFailure(res, failure);
+                       }
+                   }));
 
-    s.server.Delete(R"(/rest/v1/(\w+))", route([&s, restTable, parseFilters, matches](const httplib::Request& req,
-                                                                                httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        const auto [schema, table] = restTable(req, res);
-        if (!table) return;
-        try {
-            const auto filters = parseFilters(req, *schema);
-            std::erase_if(*table, [&](const Json& row) { return matches(row, filters); });
-            res.status = 204;
-        } catch (const RestFailure& failure) {
-            restFailure(res, failure);
-        }
-    }));
+    s.server.Delete(R"(/rest/v1/(\w+))",
+                    route([&s, restTable, parseFilters, matches](const httplib::Request& req, httplib::Response& res) {
+                        std::lock_guard lock(s.mutex);
+                        const auto [schema, table] = restTable(req, res);
+                        if (!table) return;
+                        try {
+                            const auto filters = parseFilters(req, *schema);
+                            std::erase_if(*table, [&](const Json& row) { return matches(row, filters); });
+                            res.status = 204;
+                        } catch (const RestFailure& failure) {
+                            restFailure(res, failure);
+                        }
+                    }));
 
     port_ = s.server.bind_to_any_port("127.0.0.1");
     s.port = port_;
@@ -1012,7 +1038,8 @@ std::string BackendTestServer::addUser(const std::string& email, const std::stri
                                        nlohmann::ordered_json metadata) {
     std::lock_guard lock(state_->mutex);
     const std::string at = authTimestamp(state_->now());
-    AuthUser user{uuid(), email, password, confirmed ? std::optional(at) : std::nullopt, std::move(metadata), at, {}, {}};
+    AuthUser user{uuid(), email, password, confirmed ? std::optional(at) : std::nullopt, std::move(metadata),
+                  at,     {},    {}};
     state_->users[email] = user;
     return user.id;
 }
@@ -1106,7 +1133,7 @@ std::vector<BackendTestServer::RecordedRequest> BackendTestServer::requests() co
 }
 
 std::vector<BackendTestServer::RecordedRequest> BackendTestServer::requestsTo(const std::string& method,
-                                                                             const std::string& pathPrefix) const {
+                                                                              const std::string& pathPrefix) const {
     std::lock_guard lock(state_->mutex);
     std::vector<RecordedRequest> found;
     for (const auto& request : state_->recorded)

@@ -37,9 +37,10 @@ public:
     struct RecordedRequest {
         std::string method;
         std::string path;
-        std::string target;  // path and query exactly as sent
+        std::string target;                              // path and query exactly as sent
         std::multimap<std::string, std::string> params;  // decoded query parameters
-        std::map<std::string, std::string> headers;  // apikey, Authorization, Prefer, Content-Type, Accept, X-Supabase-Api-Version
+        std::map<std::string, std::string>
+            headers;  // apikey, Authorization, Prefer, Content-Type, Accept, X-Supabase-Api-Version
         std::string body;
     };
 

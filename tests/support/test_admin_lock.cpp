@@ -4,8 +4,8 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "support/test_env.h"
@@ -53,9 +53,8 @@ bool TestAdminLock::answer(bool give, const QString& password) {
     edit->setText(password);
     QTest::keyClick(edit, Qt::Key_Return);
     // the check runs off the UI thread: wait for its verdict, not for a time
-    TestEnv::waitUntil([&] {
-        return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty());
-    });
+    TestEnv::waitUntil(
+        [&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); });
     TestEnv::flushEvents();
     return true;
 }

@@ -22,6 +22,4 @@ std::string TestDatabase::scalar(const std::string& sql) {
     }));
 }
 
-long long TestDatabase::count(const std::string& table) {
-    return std::stoll(scalar("SELECT COUNT(*) FROM " + table));
-}
+long long TestDatabase::count(const std::string& table) { return std::stoll(scalar("SELECT COUNT(*) FROM " + table)); }

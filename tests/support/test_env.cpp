@@ -12,9 +12,9 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QPointer>
 #include <QThread>

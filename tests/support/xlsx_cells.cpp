@@ -9,7 +9,9 @@
 
 namespace {
 
-QString member(const QString& path, const QString& name) { return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), path, name}); }
+QString member(const QString& path, const QString& name) {
+    return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), path, name});
+}
 
 std::vector<QString> sharedStrings(const QString& path) {
     std::vector<QString> strings;

@@ -6,7 +6,7 @@
 
 // One cell of a written workbook as a spreadsheet program reads it.
 struct XlsxCell {
-    QString text;        // a text cell's text; a number's digits as stored
+    QString text;         // a text cell's text; a number's digits as stored
     bool number = false;  // a numeric cell (dates are numbers with a date format)
     double value = 0;
     QString format;  // the cell's number format code ("yyyy-mm-dd", "0.00"), empty for General

@@ -1,10 +1,10 @@
 #include "core/admin_auth/admin_dialog_parts.h"
 
 #include "core/dialogs/app_dialog.h"
+#include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/text_button_style.h"
-#include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 

@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kMinimumLength = 4;
 
-QString visibilityIcon(bool visible) { return visible ? QStringLiteral("visibility") : QStringLiteral("visibility_off"); }
+QString visibilityIcon(bool visible) {
+    return visible ? QStringLiteral("visibility") : QStringLiteral("visibility_off");
+}
 
 }  // namespace
 

@@ -6,13 +6,13 @@
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_reset_otp_dialog.h"
 #include "core/admin_auth/admin_recovery_in_progress.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/admin_auth/admin_verification_service.h"
 #include "core/admin_auth/backend_recovery_auth_client.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/app_button.h"
@@ -128,8 +128,8 @@ AdminPasswordDialog::AdminPasswordDialog(bool unlockOnSuccess, std::shared_ptr<A
 
     field_ = new AppInputField(
         [this] {
-            InputDecoration d = AppDecorations::inputField(this, trKey("adminAuth.enterPasswordHint"));
-            return d;
+        InputDecoration d = AppDecorations::inputField(this, trKey("adminAuth.enterPasswordHint"));
+        return d;
         },
         1, card());
     field_->setObscureText(true);

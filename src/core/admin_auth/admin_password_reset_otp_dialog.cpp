@@ -108,7 +108,8 @@ void AdminPasswordResetOtpDialog::done(int result) {
 }
 
 QCoro::Task<bool> showAdminPasswordResetOtpDialog(QWidget* context, QString email) {
-    auto opened = showAdminPasswordResetOtpDialog(context, std::move(email), BackendRecoveryAuthClient::fromProcessClient());
+    auto opened =
+        showAdminPasswordResetOtpDialog(context, std::move(email), BackendRecoveryAuthClient::fromProcessClient());
     const bool accepted = co_await std::move(opened);
     co_return accepted;
 }

@@ -1,8 +1,8 @@
 #include "core/admin_auth/admin_protected_value.h"
 
 #include "core/admin_auth/admin_password_dialog.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 

@@ -1,10 +1,10 @@
 #include "core/components/auth_layout.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_scroll_behavior.h"
+#include "core/widgets/decorated_box.h"
 #include "core/widgets/responsive.h"
 #include "core/widgets/screen_scale.h"
-#include "core/widgets/decorated_box.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -48,7 +48,8 @@ int px(qreal v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
 DesktopAuthLayout::DesktopAuthLayout(QWidget* child, QWidget* parent) : QWidget(parent) {
-    scroll_ = centredScroll(this, child, [] { return QMargins(48, 32, 48, 32); }, 900);
+    scroll_ = centredScroll(
+        this, child, [] { return QMargins(48, 32, 48, 32); }, 900);
 }
 
 TabletAuthLayout::TabletAuthLayout(QWidget* child, QWidget* parent) : QWidget(parent) {
@@ -77,7 +78,8 @@ TabletAuthLayout::TabletAuthLayout(QWidget* child, QWidget* parent) : QWidget(pa
 
 MobileAuthLayout::MobileAuthLayout(QWidget* child, QWidget* parent) : QWidget(parent) {
     scroll_ = centredScroll(
-        this, child, [] { return QMargins(px(Scale::w(24)), px(Scale::h(32)), px(Scale::w(24)), px(Scale::h(32))); }, 400);
+        this, child, [] { return QMargins(px(Scale::w(24)), px(Scale::h(32)), px(Scale::w(24)), px(Scale::h(32))); },
+        400);
 }
 
 AuthLayout::AuthLayout(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {

@@ -4,10 +4,10 @@
 #include "core/theme/app_text_styles.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/wrap_layout.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -83,7 +83,8 @@ public:
     QSize sizeHint() const override {
         const QMargins m = contentsMargins();
         const QSize a = groupHint(meta_), b = groupHint(actions_);
-        return QSize(a.width() + b.width() + 24 + m.left() + m.right(), heightForWidth(a.width() + b.width() + 24 + m.left() + m.right()));
+        return QSize(a.width() + b.width() + 24 + m.left() + m.right(),
+                     heightForWidth(a.width() + b.width() + 24 + m.left() + m.right()));
     }
     QSize minimumSizeHint() const override { return QSize(0, heightForWidth(300)); }
     bool hasHeightForWidth() const override { return true; }
@@ -271,8 +272,7 @@ void DesktopDetailDialog::keyPressEvent(QKeyEvent* event) {
 
 DesktopDetailPanel::DesktopDetailPanel(const DetailContent& content, std::function<void()> onClose,
                                        const QString& semanticLabel, QWidget* parent)
-    : DecoratedBox(outlinedBox(12), parent),
-      onClose_(std::move(onClose)) {
+    : DecoratedBox(outlinedBox(12), parent), onClose_(std::move(onClose)) {
     setAccessibleName(semanticLabel);
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
@@ -349,13 +349,13 @@ DesktopDetailFieldRow::DesktopDetailFieldRow(const QString& label, const QString
                                              QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox& box) {
-              BoxDecoration d;
-              d.fill = box.isHovered() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
-              d.radii = CornerRadii::all(6);
-              return d;
+    BoxDecoration d;
+    d.fill = box.isHovered() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
+    d.radii = CornerRadii::all(6);
+    return d;
           },
           parent),
-      text_(value) {
+text_(value) {
     setHoverTracking(true);
     setTransitionMs(5);
     auto* outer = new QVBoxLayout(this);

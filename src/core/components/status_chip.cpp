@@ -31,22 +31,14 @@ StatusChip::StatusChip(const QString& label, StatusType type, QWidget* parent)
 StatusChip::Colors StatusChip::colorsFor(StatusType type) {
     using C = AppThemeColors;
     switch (type) {
-    case StatusType::inStock:
-        return {&C::successContainer, &C::success, true};
-    case StatusType::lowStock:
-        return {&C::warningContainer, &C::warningText, true};
-    case StatusType::outOfStock:
-        return {&C::errorContainer, &C::error, true};
-    case StatusType::active:
-        return {&C::successContainer, &C::success, true};
-    case StatusType::inactive:
-        return {&C::surfaceContainerLow, &C::secondary, false};
-    case StatusType::pending:
-        return {&C::infoContainer, &C::info, false};
-    case StatusType::completed:
-        return {&C::successContainer, &C::success, false};
-    case StatusType::cancelled:
-        return {&C::errorContainer, &C::error, false};
+    case StatusType::inStock: return {&C::successContainer, &C::success, true};
+    case StatusType::lowStock: return {&C::warningContainer, &C::warningText, true};
+    case StatusType::outOfStock: return {&C::errorContainer, &C::error, true};
+    case StatusType::active: return {&C::successContainer, &C::success, true};
+    case StatusType::inactive: return {&C::surfaceContainerLow, &C::secondary, false};
+    case StatusType::pending: return {&C::infoContainer, &C::info, false};
+    case StatusType::completed: return {&C::successContainer, &C::success, false};
+    case StatusType::cancelled: return {&C::errorContainer, &C::error, false};
     }
     return {&C::surfaceContainerLow, &C::secondary, false};
 }

@@ -67,7 +67,7 @@ std::vector<std::string> keyColumns(SQLite::Database& db, const std::string& tab
 }
 
 Rows readRows(SQLite::Database& db, const std::string& table, const std::vector<std::string>& keys,
-             const std::string& where = {}) {
+              const std::string& where = {}) {
     Rows rows;
     SQLite::Statement query(db, "SELECT * FROM " + table + (where.empty() ? "" : " WHERE " + where));
     std::vector<int> keyAt;
@@ -84,7 +84,8 @@ Rows readRows(SQLite::Database& db, const std::string& table, const std::vector<
     while (query.executeStep()) {
         QStringList key;
         for (const int i : keyAt)
-            key << QString::fromStdString(query.getColumnName(i)) + QLatin1Char('=') + text(valueOf(query.getColumn(i)));
+            key << QString::fromStdString(query.getColumnName(i)) + QLatin1Char('=') +
+                       text(valueOf(query.getColumn(i)));
         std::vector<QVariant> values;
         for (const int i : valueAt) values.push_back(valueOf(query.getColumn(i)));
         rows.byKey[key.join(QStringLiteral(", "))] = std::move(values);
@@ -94,8 +95,9 @@ Rows readRows(SQLite::Database& db, const std::string& table, const std::vector<
 
 const std::vector<const char*>& fills() {
     static const std::vector<const char*> all = [] {
-        std::vector<const char*> list{Schema::kFillProductSalesTotals, Schema::kFillSaleLineFigures, Schema::kFillSaleProfitFigures,
-                                      Schema::kFillCatalogueTotals, Schema::kFillSaleHistoryRows};
+        std::vector<const char*> list{Schema::kFillProductSalesTotals, Schema::kFillSaleLineFigures,
+                                      Schema::kFillSaleProfitFigures, Schema::kFillCatalogueTotals,
+                                      Schema::kFillSaleHistoryRows};
         for (const auto* group :
              {&Schema::fillSalesDayTotals(), &Schema::fillStockDayTotals(), &Schema::fillProductDayMovements()})
             list.insert(list.end(), group->begin(), group->end());
@@ -135,15 +137,15 @@ SqlScope sqlScope(const std::string& table, const Scope& scope) {
     if (table == "stock_day_totals" || table == "product_day_movements") {
         const std::string receipts = "SELECT id FROM main.stock_entries WHERE receipt_date >= " + day;
         const std::string adjustments = "SELECT id FROM main.stock_adjustments WHERE created_at >= " + day;
-        SqlScope stock{"day >= " + day,
-                       {{"stock_entries", "SELECT * FROM main.stock_entries WHERE receipt_date >= " + day},
-                        {"stock_entry_items",
-                         "SELECT * FROM main.stock_entry_items WHERE stock_entry_id IN (" + receipts + ")"},
-                        {"stock_adjustments", "SELECT * FROM main.stock_adjustments WHERE created_at >= " + day},
-                        {"stock_adjustment_items",
-                         "SELECT * FROM main.stock_adjustment_items WHERE stock_adjustment_id IN (" + adjustments +
-                             ")"}}};
-        if (table == "product_day_movements") stock.views.insert(stock.views.end(), {{"sales", sales}, {"sale_items", linesOfSales}});
+        SqlScope stock{
+            "day >= " + day,
+            {{"stock_entries", "SELECT * FROM main.stock_entries WHERE receipt_date >= " + day},
+             {"stock_entry_items", "SELECT * FROM main.stock_entry_items WHERE stock_entry_id IN (" + receipts + ")"},
+             {"stock_adjustments", "SELECT * FROM main.stock_adjustments WHERE created_at >= " + day},
+             {"stock_adjustment_items",
+              "SELECT * FROM main.stock_adjustment_items WHERE stock_adjustment_id IN (" + adjustments + ")"}}};
+        if (table == "product_day_movements")
+            stock.views.insert(stock.views.end(), {{"sales", sales}, {"sale_items", linesOfSales}});
         return stock;
     }
     throw std::logic_error("ConsistencyCheck: no scope of days for " + table);

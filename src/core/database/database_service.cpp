@@ -107,8 +107,7 @@ QCoro::Task<> DatabaseService::close() {
 }
 
 void DatabaseService::openOnWorker(const QString& path) {
-    auto db = std::make_unique<SQLite::Database>(path.toStdString(),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // Another program (a backup tool, a second copy) may hold the file for a moment.
     db->setBusyTimeout(busyTimeoutMs_);
     // Foreign keys stay off while tables are created or altered.

@@ -14,8 +14,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <type_traits>
+#include <unordered_map>
 
 class AppPathsService;
 class BoundStatement;
@@ -85,8 +85,8 @@ public:
         return runOn(
             worker_.get(),
             [this, fn = std::move(fn)]() mutable {
-                const Running running(*this);
-                return fn(connection());
+            const Running running(*this);
+            return fn(connection());
             },
             kLowestPriority);
     }

@@ -36,9 +36,10 @@ const std::vector<const char*>& setTables() {
 const std::vector<const char*>& statements() {
     static const std::vector<const char*> all = [] {
         std::vector<const char*> list;
-        for (const auto* group : {&Schema::productSalesTotals(), &Schema::saleLineFigures(), &Schema::saleProfitFigures(), &Schema::salesDayTotals(), &Schema::stockDayTotals(),
-                                  &Schema::catalogueTotals(), &Schema::saleHistoryRows(), &Schema::productDayMovements(),
-                                  &Schema::searchIndexes()})
+        for (const auto* group :
+             {&Schema::productSalesTotals(), &Schema::saleLineFigures(), &Schema::saleProfitFigures(),
+              &Schema::salesDayTotals(), &Schema::stockDayTotals(), &Schema::catalogueTotals(),
+              &Schema::saleHistoryRows(), &Schema::productDayMovements(), &Schema::searchIndexes()})
             list.insert(list.end(), group->begin(), group->end());
         return list;
     }();
@@ -59,7 +60,8 @@ Objects keptObjects(SQLite::Database& db) {
         mentions += std::string(mentions.empty() ? "" : " OR ") + "instr(lower(sql), '" + table + "') > 0";
     }
     SQLite::Statement query(db, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND ((type IN "
-                                "('table', 'index') AND tbl_name IN (" + tables + ")) OR (type = 'index' AND name IN (" + indexes +
+                                "('table', 'index') AND tbl_name IN (" +
+                                    tables + ")) OR (type = 'index' AND name IN (" + indexes +
                                     ")) OR (type = 'trigger' AND (" + mentions + ")))");
     Objects objects;
     while (query.executeStep())
@@ -201,8 +203,8 @@ bool ensure(SQLite::Database& db) {
         const Differences found = compare(storedVersion(db), stored);
         const Filled filled = rebuild(db, stored);
         DebugLogger::logAndWait(QStringLiteral("DatabaseService: kept totals rebuilt at version %1 (%2)")
-                                      .arg(kVersion)
-                                      .arg(found.describe()));
+                                    .arg(kVersion)
+                                    .arg(found.describe()));
         if (filled.products > 0)
             DebugLogger::logAndWait(
                 QStringLiteral("DatabaseService: product sale totals filled for %1 products").arg(filled.products));
@@ -210,13 +212,13 @@ bool ensure(SQLite::Database& db) {
             DebugLogger::logAndWait(
                 QStringLiteral("DatabaseService: sales day totals filled with %1 rows").arg(filled.salesDays));
         if (filled.receiptDays > 0)
-            DebugLogger::logAndWait(
-                QStringLiteral("DatabaseService: stock day totals filled with %1 receipt days").arg(filled.receiptDays));
+            DebugLogger::logAndWait(QStringLiteral("DatabaseService: stock day totals filled with %1 receipt days")
+                                        .arg(filled.receiptDays));
         return true;
     } catch (const std::exception& e) {
         DebugLogger::logAndWait(QStringLiteral("DatabaseService: kept totals not rebuilt, the reports read the rows "
-                                                 "until a later open: ") +
-                                  QString::fromUtf8(e.what()));
+                                               "until a later open: ") +
+                                QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -119,11 +119,10 @@ QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Sc
         outcome.ran = true;
         const QString name = QString::fromLatin1(table);
         if (!found.differences.isEmpty()) {
-            const QString line =
-                QStringLiteral("KeptTotals: %1 differed from its rows in %2 figures (%3): %4")
-                    .arg(name)
-                    .arg(found.differences.size())
-                    .arg(scopeText(scope), sample(found.differences));
+            const QString line = QStringLiteral("KeptTotals: %1 differed from its rows in %2 figures (%3): %4")
+                                     .arg(name)
+                                     .arg(found.differences.size())
+                                     .arg(scopeText(scope), sample(found.differences));
             DebugLogger::log(line + (found.rebuilt ? QStringLiteral("; rebuilt from the rows")
                                                    : QStringLiteral("; not rebuilt: ") + found.error));
         } else if (!found.error.isEmpty()) {

@@ -32,9 +32,9 @@ public:
     };
 
     struct Outcome {
-        bool ran = false;       // false: another pass was running, or the totals are not in use
-        QStringList rebuilt;    // tables whose figures differed and were rebuilt
-        QStringList failed;     // "table: error" for tables that could not be compared or rebuilt
+        bool ran = false;     // false: another pass was running, or the totals are not in use
+        QStringList rebuilt;  // tables whose figures differed and were rebuilt
+        QStringList failed;   // "table: error" for tables that could not be compared or rebuilt
     };
 
     static constexpr const char* kHistoryVerifiedKey = "keptTotals.historyVerifiedAt";

@@ -37,18 +37,18 @@ void RawRows::bind(const QVariantList& args) {
             bound = sqlite3_bind_null(statement_, i + 1);
         } else {
             switch (value.typeId()) {
-                case QMetaType::Bool: bound = sqlite3_bind_int64(statement_, i + 1, value.toBool() ? 1 : 0); break;
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                case QMetaType::UInt:
-                case QMetaType::ULongLong: bound = sqlite3_bind_int64(statement_, i + 1, value.toLongLong()); break;
-                case QMetaType::Double:
-                case QMetaType::Float: bound = sqlite3_bind_double(statement_, i + 1, value.toDouble()); break;
-                default: {
-                    const QByteArray text = value.toString().toUtf8();
-                    bound = sqlite3_bind_text(statement_, i + 1, text.constData(), static_cast<int>(text.size()),
-                                              SQLITE_TRANSIENT);
-                }
+            case QMetaType::Bool: bound = sqlite3_bind_int64(statement_, i + 1, value.toBool() ? 1 : 0); break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong: bound = sqlite3_bind_int64(statement_, i + 1, value.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: bound = sqlite3_bind_double(statement_, i + 1, value.toDouble()); break;
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                bound = sqlite3_bind_text(statement_, i + 1, text.constData(), static_cast<int>(text.size()),
+                                          SQLITE_TRANSIENT);
+            }
             }
         }
         if (bound != SQLITE_OK) throw SQLite::Exception(db_, bound);

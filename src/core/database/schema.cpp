@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The statements are laid out as SQL, by hand.
+// clang-format off
+
 namespace {
 
 const char* const kCategories = R"sql(CREATE TABLE IF NOT EXISTS categories (
@@ -1160,3 +1163,4 @@ const std::vector<const char*>& createStatements() {
 }
 
 }  // namespace Schema
+// clang-format on

@@ -8,7 +8,8 @@ namespace {
 
 std::map<std::string, std::set<std::string>> columnsOf(SQLite::Database& db) {
     std::map<std::string, std::set<std::string>> tables;
-    SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    SQLite::Statement names(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     while (names.executeStep()) tables[names.getColumn(0).getString()];
     for (auto& [table, columns] : tables) {
         SQLite::Statement info(db, "SELECT name FROM pragma_table_info(?)");

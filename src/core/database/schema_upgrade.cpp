@@ -27,9 +27,8 @@ bool columnExists(SQLite::Database& db, const std::string& table, const std::str
 }
 
 void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
-    DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: oldVersion=%1, newVersion=%2")
-                   .arg(oldVersion)
-                   .arg(newVersion));
+    DebugLogger::logAndWait(
+        QStringLiteral("DatabaseService._onUpgrade: oldVersion=%1, newVersion=%2").arg(oldVersion).arg(newVersion));
 
     if (oldVersion < 2) {
         for (const char* statement : Schema::characteristicsTables()) db.exec(statement);
@@ -45,8 +44,10 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
         if (columnExists(db, "characteristics", "unit_id")) {
             DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: unit_id already present, skipping"));
         } else {
-            db.exec("ALTER TABLE \"characteristics\" ADD COLUMN \"unit_id\" INTEGER REFERENCES \"units\"(\"id\") ON DELETE SET NULL");
-            DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added missing unit_id column to characteristics"));
+            db.exec(
+                "ALTER TABLE \"characteristics\" ADD COLUMN \"unit_id\" INTEGER REFERENCES \"units\"(\"id\") ON DELETE SET NULL");
+            DebugLogger::logAndWait(
+                QStringLiteral("DatabaseService._onUpgrade: added missing unit_id column to characteristics"));
         }
     }
     if (oldVersion < 5) {
@@ -54,18 +55,22 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
             const QString name = QString::fromLatin1(column);
             if (columnExists(db, "category_characteristics", column)) {
                 if (name != QLatin1String("is_required"))
-                    DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: %1 already present, skipping").arg(name));
+                    DebugLogger::logAndWait(
+                        QStringLiteral("DatabaseService._onUpgrade: %1 already present, skipping").arg(name));
             } else {
                 db.exec("ALTER TABLE \"category_characteristics\" ADD COLUMN \"" + std::string(column) +
                         "\" INTEGER NOT NULL DEFAULT 0");
-                DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added missing %1 column to category_characteristics")
-                               .arg(name));
+                DebugLogger::logAndWait(
+                    QStringLiteral("DatabaseService._onUpgrade: added missing %1 column to category_characteristics")
+                        .arg(name));
             }
         }
     }
     if (oldVersion < 6) {
-        db.exec("CREATE INDEX IF NOT EXISTS idx_cat_char_characteristic_id ON category_characteristics(characteristic_id)");
-        db.exec("CREATE INDEX IF NOT EXISTS idx_pcv_characteristic_id ON product_characteristic_values(characteristic_id)");
+        db.exec(
+            "CREATE INDEX IF NOT EXISTS idx_cat_char_characteristic_id ON category_characteristics(characteristic_id)");
+        db.exec(
+            "CREATE INDEX IF NOT EXISTS idx_pcv_characteristic_id ON product_characteristic_values(characteristic_id)");
         DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
     }
     if (oldVersion < 7) {
@@ -87,15 +92,14 @@ void logDiagnostics(SQLite::Database& db) {
         auto list = [](const QStringList& names) {
             return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
         };
-        auto future = DebugLogger::log(
-            QStringLiteral("DatabaseService: opened at schemaVersion=%1, characteristics columns=%2, "
-                           "category_characteristics columns=%3")
-                .arg(Schema::kVersion)
-                .arg(list(characteristics), list(categoryCharacteristics)));
+        auto future =
+            DebugLogger::log(QStringLiteral("DatabaseService: opened at schemaVersion=%1, characteristics columns=%2, "
+                                            "category_characteristics columns=%3")
+                                 .arg(Schema::kVersion)
+                                 .arg(list(characteristics), list(categoryCharacteristics)));
         future.waitForFinished();
     } catch (const std::exception& e) {
-        DebugLogger::log(QStringLiteral("DatabaseService: schema diagnostics failed: ") +
-                         QString::fromUtf8(e.what()));
+        DebugLogger::log(QStringLiteral("DatabaseService: schema diagnostics failed: ") + QString::fromUtf8(e.what()));
     }
 }
 

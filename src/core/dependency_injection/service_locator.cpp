@@ -2,8 +2,7 @@
 
 std::shared_ptr<void> ServiceLocator::resolve(std::type_index key, const char* name) {
     auto it = entries_.find(key);
-    if (it == entries_.end())
-        throw std::logic_error(std::string("ServiceLocator: not registered: ") + name);
+    if (it == entries_.end()) throw std::logic_error(std::string("ServiceLocator: not registered: ") + name);
     Entry& entry = it->second;
     if (entry.instance) return entry.instance;
     auto created = entry.create();  // may re-enter the registry for its own dependencies

@@ -61,8 +61,9 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog
 
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(makeIconBadge(options_.icon, options_.iconBackgroundColor, ThemeColor(options_.iconColor), 36, 18, 8),
-                    0, Qt::AlignVCenter);
+    head->addWidget(
+        makeIconBadge(options_.icon, options_.iconBackgroundColor, ThemeColor(options_.iconColor), 36, 18, 8), 0,
+        Qt::AlignVCenter);
     title_ = new AppLabel(options_.title, AppTextStyles::title(), card());
     if (themed)
         title_->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));
@@ -86,9 +87,9 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : AppDialog
     buttons->setSpacing(12);
     buttons->addStretch(1);
     const QColor cancelText = themed ? AppTheme::current().colors.onSurface : QColor(Qt::black);
-    cancel_ = makeButton(trKey("common.cancel"), Qt::transparent, cancelText,
-                         AppTheme::current().buttons.outlinedBorder,
-                         themed ? withOpacityOf(cancelText, 0.06) : QColor(0, 0, 0, 14), card());
+    cancel_ =
+        makeButton(trKey("common.cancel"), Qt::transparent, cancelText, AppTheme::current().buttons.outlinedBorder,
+                   themed ? withOpacityOf(cancelText, 0.06) : QColor(0, 0, 0, 14), card());
     confirm_ = makeButton(options_.confirmLabel, options_.iconColor, Qt::white, QColor(),
                           lerpColor(options_.iconColor, Qt::white, 0.08), card());
     buttons->addWidget(cancel_);

@@ -18,12 +18,12 @@ AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     card_ = new DecoratedBox(
         [](const DecoratedBox&) {
-            const AppThemeData& t = AppTheme::current();
-            BoxDecoration d;
-            d.fill = t.dialog.fill;
-            d.border = t.dialog.border;
-            d.radii = CornerRadii::all(t.dialog.radius);
-            return d;
+        const AppThemeData& t = AppTheme::current();
+        BoxDecoration d;
+        d.fill = t.dialog.fill;
+        d.border = t.dialog.border;
+        d.radii = CornerRadii::all(t.dialog.radius);
+        return d;
         },
         this);
     card_->setFocusPolicy(Qt::NoFocus);
@@ -33,7 +33,9 @@ AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
     if (covered_) covered_->installEventFilter(this);
 }
 
-void AppDialog::setCardDecoration(DecoratedBox::DecorationFn decoration) { card_->setDecoration(std::move(decoration)); }
+void AppDialog::setCardDecoration(DecoratedBox::DecorationFn decoration) {
+    card_->setDecoration(std::move(decoration));
+}
 
 void AppDialog::setInsets(const QMargins& insets) {
     insets_ = insets;

@@ -26,7 +26,8 @@ public:
             if (*done) return;
             *done = true;
             *out = code;
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         };
         finished_ = QObject::connect(dialog_, &QDialog::finished, dialog_,
                                      [finish, result](int code) { finish(code, result); });

@@ -3,13 +3,13 @@
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/form_dialog_header.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/themed_divider.h"
 
 #include <QHBoxLayout>
@@ -53,7 +53,8 @@ void NameFormDialog::setFields(QList<CustomTextField*> fields) {
     buttons->addStretch(1);
     auto* cancel = SecondaryButton::cancel([this] { reject(); }, card());
     buttons->addWidget(cancel);
-    submit_ = new PrimaryButton(trKey(texts_.submit), [this] { submit(); }, QStringLiteral("add"), card());
+    submit_ = new PrimaryButton(
+        trKey(texts_.submit), [this] { submit(); }, QStringLiteral("add"), card());
     buttons->addWidget(submit_);
     column->addLayout(buttons);
     if (auto* edit = nameField()->field()->lineEdit()) edit->setFocus();

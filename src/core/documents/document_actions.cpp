@@ -39,8 +39,7 @@ QCoro::Task<bool> deliver(QWidget* context, PrintableReport report, QString base
     co_return done;
 }
 
-QCoro::Task<bool> exportTable(QWidget* context, ExportSheet sheet, QString baseName, TableFormat format,
-                              QString what) {
+QCoro::Task<bool> exportTable(QWidget* context, ExportSheet sheet, QString baseName, TableFormat format, QString what) {
     QPointer<QWidget> self(context);
     QString failure;
     bool done = false;

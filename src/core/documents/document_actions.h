@@ -17,8 +17,7 @@ enum class TableFormat { csv, excel };
 
 // Prints the document through the print dialog, or saves it as "<baseName>.pdf" where the
 // user places it. A failure is logged under `what` and shown; answers true once done.
-QCoro::Task<bool> deliver(QWidget* context, PrintableReport report, QString baseName, PaperChoice choice,
-                          QString what);
+QCoro::Task<bool> deliver(QWidget* context, PrintableReport report, QString baseName, PaperChoice choice, QString what);
 // Writes the sheet as CSV or as a one-sheet workbook; failures as deliver's.
 QCoro::Task<bool> exportTable(QWidget* context, ExportSheet sheet, QString baseName, TableFormat format, QString what);
 

@@ -1,7 +1,7 @@
 #include "core/documents/document_files.h"
 
-#include "core/localization/bidi_text.h"
 #include "core/documents/report_export_service.h"
+#include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_snack_bar.h"
 
@@ -26,8 +26,8 @@ AtomicDocumentFile::AtomicDocumentFile(QString target) : target_(std::move(targe
     part_ = part.fileName();
     part.close();
     // A document is an ordinary file, not a private temporary one.
-    QFile::setPermissions(part_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                     QFileDevice::ReadOther);
+    QFile::setPermissions(
+        part_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 AtomicDocumentFile::~AtomicDocumentFile() {
@@ -75,13 +75,13 @@ QString safeFileName(const QString& text) {
 }
 
 QString savedText(const QString& path) {
-    return trKey("documents.savedTo", {{QStringLiteral("path"), BidiText::leftToRight(QDir::toNativeSeparators(path))}});
+    return trKey("documents.savedTo",
+                 {{QStringLiteral("path"), BidiText::leftToRight(QDir::toNativeSeparators(path))}});
 }
 
 void showSaved(QWidget* context, const QString& path) {
-    AppSnackBar::showSuccessWithAction(context, savedText(path),
-                                       trKey("documents.openFolder"), [path] { openFolder(path); },
-                                       kSavedMessageMs);
+    AppSnackBar::showSuccessWithAction(
+        context, savedText(path), trKey("documents.openFolder"), [path] { openFolder(path); }, kSavedMessageMs);
 }
 
 }  // namespace Documents

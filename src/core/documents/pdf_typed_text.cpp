@@ -18,7 +18,8 @@ bool isPresentationForm(char16_t c) { return (c >= 0xFB00 && c <= 0xFDFF) || (c 
 
 QString fromHex(const QByteArray& hex) {
     QString text;
-    for (qsizetype i = 0; i + 4 <= hex.size(); i += 4) text += QChar(static_cast<char16_t>(hex.mid(i, 4).toUInt(nullptr, 16)));
+    for (qsizetype i = 0; i + 4 <= hex.size(); i += 4)
+        text += QChar(static_cast<char16_t>(hex.mid(i, 4).toUInt(nullptr, 16)));
     return text;
 }
 
@@ -86,11 +87,10 @@ std::map<int, QString> typedPairs(const QByteArray& cmap, bool* changed) {
 }
 
 QByteArray writeCmap(const std::map<int, QString>& pairs) {
-    QByteArray out =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<int, QString>> entries;
     for (const auto& [glyph, text] : pairs) {
         if (!text.isEmpty()) entries.emplace_back(glyph, text);
@@ -165,8 +165,8 @@ bool restore(const QString& path) {
     const qint64 xref = pdf.size() + update.size();
     update += "xref\n";
     for (const auto& [object, offset] : offsets) {
-        update += QByteArray::number(object) + " 1\n" +
-                  QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        update +=
+            QByteArray::number(object) + " 1\n" + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     }
     update += "trailer\n<< /Size " + size.captured(1).toLatin1() + " /Root " + root.captured(1).toLatin1();
     if (info.hasMatch()) update += " /Info " + info.captured(1).toLatin1();

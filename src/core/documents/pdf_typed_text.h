@@ -21,4 +21,4 @@ QFont documentFont(int pixelSize, bool bold = false);
 // The width of a text on one line as a layout draws it: an Arabic word comes from its
 // fallback face in joined forms, which the primary font's metrics measure short.
 double drawnWidth(const QFont& font, const QString& text);
-}
+}  // namespace PdfTypedText

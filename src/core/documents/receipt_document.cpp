@@ -1,9 +1,9 @@
 #include "core/documents/receipt_document.h"
 
 #include "core/documents/pdf_typed_text.h"
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/localization.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -180,9 +180,8 @@ public:
         if (picture.isNull()) return;
         QSizeF size = QSizeF(picture.size()).scaled(QSizeF(width_, maxHeight), Qt::KeepAspectRatio);
         const double x = left() + (width_ - size.width()) / 2;
-        blocks_.push_back({size.height() + 4, [=](QPainter& p, double y) {
-                               p.drawImage(QRectF(QPointF(x, y), size), picture);
-                           }});
+        blocks_.push_back(
+            {size.height() + 4, [=](QPainter& p, double y) { p.drawImage(QRectF(QPointF(x, y), size), picture); }});
     }
 
     double contentHeight() const {
@@ -200,13 +199,9 @@ private:
 
 // A typed value keeps its own direction inside a line of either language: a phone number's
 // groups, an address that starts with a number and a date read as typed.
-QString isolated(const QString& text) {
-    return QChar(0x2068) + text + QChar(0x2069);
-}
+QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
 
-QString timeText(const QDateTime& time) {
-    return isolated(DateTimeFormat::dateTime(time));
-}
+QString timeText(const QDateTime& time) { return isolated(DateTimeFormat::dateTime(time)); }
 
 Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {
     const Paper paper = paperOf(paperKind);

@@ -36,7 +36,8 @@ void preparePrinter(QPrinter& printer, const ReceiptData& receipt, ReceiptPaper 
 }
 
 Result failed(const char* where, const std::exception& e) {
-    DebugLogger::log(QStringLiteral("ReceiptPrinter.%1 failed: %2").arg(QLatin1String(where), QString::fromUtf8(e.what())));
+    DebugLogger::log(
+        QStringLiteral("ReceiptPrinter.%1 failed: %2").arg(QLatin1String(where), QString::fromUtf8(e.what())));
     return {Outcome::failed, {}};
 }
 
@@ -58,7 +59,8 @@ QCoro::Task<Result> print(QWidget* parent, ReceiptData receipt, ReceiptPaper pap
         if (QPrinterInfo::availablePrinters().isEmpty()) {
             // Nothing to print on: the dialog opens on its PDF file, in a folder that takes it.
             printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(QDir(Documents::defaultFolder()).filePath(printer->docName() + QStringLiteral(".pdf")));
+            printer->setOutputFileName(
+                QDir(Documents::defaultFolder()).filePath(printer->docName() + QStringLiteral(".pdf")));
         }
         QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
         dialog->setObjectName(QStringLiteral("ReceiptPrintDialog"));

@@ -82,8 +82,8 @@ public:
 
     // Answers the chosen path, or nothing for a cancelled dialog. Replaces the save dialog
     // while set (tests); an empty function restores it.
-    using LocationChooser = std::function<std::optional<QString>(const QString& suggestedFileName,
-                                                                 const QString& extension)>;
+    using LocationChooser =
+        std::function<std::optional<QString>(const QString& suggestedFileName, const QString& extension)>;
     static void setLocationChooser(LocationChooser chooser);
 
     static constexpr const char* excelEncodeFailure = "Failed to encode Excel workbook.";

@@ -6,10 +6,10 @@
 #include "core/documents/document_texts.h"
 #include "core/documents/pdf_typed_text.h"
 #include "core/documents/report_export_service.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/widgets/picture_reader.h"
-#include "core/format/date_time_format.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -295,8 +295,8 @@ void layoutDetails(PageLayout& layout, const PrintableDetails& details) {
     labelWidth = std::min(labelWidth + 10, kContentWidth / 3);
     const double valueWidth = kContentWidth - labelWidth;
     for (const auto& [label, value] : details.fields) {
-        const double h = std::max(wrappedHeight(labelFont, labelWidth - 10, label),
-                                  wrappedHeight(valueFont, valueWidth, value)) + 4;
+        const double h =
+            std::max(wrappedHeight(labelFont, labelWidth - 10, label), wrappedHeight(valueFont, valueWidth, value)) + 4;
         layout.ensure(h);
         const QRectF labelRect = layout.place(0, layout.y(), labelWidth - 10, h);
         const QRectF valueRect = layout.place(labelWidth, layout.y(), valueWidth, h);
@@ -382,14 +382,14 @@ std::vector<double> columnWidths(const PrintableTable& table, const QFont& headF
         const double header = textWidth(headFont, table.headers[c]);
         need[c] = std::max(widest, header) + 2 * padX + 1;
         switch (kindAt(table, c)) {
-            case ColumnKind::number:
-            case ColumnKind::date: least[c] = std::max(widest, headerWord) + 2 * padX + 1; break;
-            case ColumnKind::id: least[c] = std::min(std::max(widest, headerWord), 90.0) + 2 * padX + 1; break;
-            // words stay whole unless one is very long
-            case ColumnKind::text:
-            case ColumnKind::value:
-                least[c] = std::max({headerWord, std::min(longestWord, 80.0), 30.0}) + 2 * padX + 1;
-                break;
+        case ColumnKind::number:
+        case ColumnKind::date: least[c] = std::max(widest, headerWord) + 2 * padX + 1; break;
+        case ColumnKind::id: least[c] = std::min(std::max(widest, headerWord), 90.0) + 2 * padX + 1; break;
+        // words stay whole unless one is very long
+        case ColumnKind::text:
+        case ColumnKind::value:
+            least[c] = std::max({headerWord, std::min(longestWord, 80.0), 30.0}) + 2 * padX + 1;
+            break;
         }
         least[c] = std::min(least[c], need[c]);
     }
@@ -443,7 +443,8 @@ void layoutTable(PageLayout& layout, const PrintableTable& given) {
         const QFont& font = header ? headFont : cellFont;
         double h = lineHeight(font);
         for (int c = 0; c < columns; ++c) {
-            if (wraps(c, header)) h = std::max(h, wrappedHeight(font, widths[c] - 2 * padX, cellText(texts, c, header)));
+            if (wraps(c, header))
+                h = std::max(h, wrappedHeight(font, widths[c] - 2 * padX, cellText(texts, c, header)));
         }
         return h + 2 * padY;
     };
@@ -458,7 +459,8 @@ void layoutTable(PageLayout& layout, const PrintableTable& given) {
             if (header) align = Qt::AlignHCenter;
             // Figures are written left to right in either language: at the right their decimal
             // points line up, in a right-to-left table too.
-            else if (kindAt(table, c) == ColumnKind::number) align = Qt::AlignRight;
+            else if (kindAt(table, c) == ColumnKind::number)
+                align = Qt::AlignRight;
             align |= Qt::AlignVCenter;
             const bool wrap = wraps(c, header);
             layout.add([=](QPainter& p) {
@@ -536,7 +538,6 @@ QCoro::Task<QString> storedStoreName() {
         co_return QString();
     }
 }
-
 
 }  // namespace
 
@@ -651,8 +652,8 @@ QCoro::Task<bool> ReportPrintService::exportPdf(QWidget* parent, QString baseNam
             throw ReportExportError(e.message().toStdString());
         }
     };
-    auto exporting = ReportExportService::exportFile(parent, std::move(baseName), QStringLiteral("pdf"),
-                                                     std::move(work));
+    auto exporting =
+        ReportExportService::exportFile(parent, std::move(baseName), QStringLiteral("pdf"), std::move(work));
     co_return co_await std::move(exporting);
 }
 
@@ -679,7 +680,8 @@ QCoro::Task<bool> ReportPrintService::printReport(QWidget* parent, PrintableRepo
         printer->setFullPage(true);
         if (QPrinterInfo::availablePrinters().isEmpty()) {
             printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(QDir(Documents::defaultFolder()).filePath(printer->docName() + QStringLiteral(".pdf")));
+            printer->setOutputFileName(
+                QDir(Documents::defaultFolder()).filePath(printer->docName() + QStringLiteral(".pdf")));
         }
         QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), context);
         dialog->setObjectName(QStringLiteral("ReportPrintDialog"));

@@ -11,9 +11,7 @@
 
 namespace {
 
-QLocale currentLocale() {
-    return displayLocale();
-}
+QLocale currentLocale() { return displayLocale(); }
 
 // Halves away from zero, as a till rounds.
 double roundTo(double amount, int decimals) {
@@ -58,9 +56,11 @@ QString CurrencyFormatter::formatCompact(double amount) {
     const double magnitude = std::abs(amount);
     // The branch is chosen before rounding, so 999,950 shows as 1,000 thousands.
     if (magnitude >= 1'000'000)
-        return withCurrency(trKey("common.millionShort", {{QStringLiteral("count"), formatNumber(amount / 1'000'000, 1)}}));
+        return withCurrency(
+            trKey("common.millionShort", {{QStringLiteral("count"), formatNumber(amount / 1'000'000, 1)}}));
     if (magnitude >= 1'000)
-        return withCurrency(trKey("common.thousandShort", {{QStringLiteral("count"), formatNumber(amount / 1'000, 1)}}));
+        return withCurrency(
+            trKey("common.thousandShort", {{QStringLiteral("count"), formatNumber(amount / 1'000, 1)}}));
     return withCurrency(formatNumber(amount, std::min(1, decimalPlaces())));
 }
 

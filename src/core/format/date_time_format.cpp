@@ -10,9 +10,7 @@ namespace DateTimeFormat {
 
 namespace {
 
-QLocale currentLocale() {
-    return displayLocale();
-}
+QLocale currentLocale() { return displayLocale(); }
 
 }  // namespace
 
@@ -25,7 +23,7 @@ QString datePattern() {
 
 QString timePattern() {
     return EffectiveSettings::current().timeFormat == QLatin1String("12-hour") ? QStringLiteral("h:mm AP")
-                                                                                : QStringLiteral("HH:mm");
+                                                                               : QStringLiteral("HH:mm");
 }
 
 QString date(const QDate& date) { return currentLocale().toString(date, datePattern()); }

@@ -1,7 +1,7 @@
 #include "core/format/negative_stock.h"
 
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -32,9 +32,8 @@ void require(SQLite::Database& db, const std::map<std::string, double>& changes)
 }
 
 ApiErrorModel failureOf(const Refused& refused) {
-    nlohmann::ordered_json details = {{"reason", kReason},
-                                      {"product", refused.productName.toStdString()},
-                                      {"stock", refused.stock}};
+    nlohmann::ordered_json details = {
+        {"reason", kReason}, {"product", refused.productName.toStdString()}, {"stock", refused.stock}};
     return ApiErrorModel(QString::fromUtf8(refused.what()), std::nullopt, std::move(details));
 }
 
@@ -43,8 +42,9 @@ QString userMessage(const ApiErrorModel& error) {
     if (!details || !details->is_object() || details->value("reason", std::string()) != kReason) return error.message;
     const QString product = QString::fromStdString(details->value("product", std::string()));
     const double stock = details->value("stock", 0.0);
-    return trKey("inventoryRules.negativeStockRefused",
-                 {{QStringLiteral("name"), product}, {QStringLiteral("stock"), CurrencyFormatter::formatNumber(stock, 3)}});
+    return trKey(
+        "inventoryRules.negativeStockRefused",
+        {{QStringLiteral("name"), product}, {QStringLiteral("stock"), CurrencyFormatter::formatNumber(stock, 3)}});
 }
 
 }  // namespace NegativeStock

@@ -46,18 +46,12 @@ Result read(const QString& text, Rules rules) {
 
 QString message(Problem problem, Rules rules) {
     switch (problem) {
-        case Problem::empty:
-            return trKey("errors.required_field");
-        case Problem::invalid:
-            return trKey("numberInput.invalid");
-        case Problem::negative:
-            return trKey("numberInput.negative");
-        case Problem::tooLarge:
-            return trKey("numberInput.tooLarge");
-        case Problem::notWhole:
-            return trKey("numberInput.notWhole");
-        case Problem::tooManyDecimals:
-            break;
+    case Problem::empty: return trKey("errors.required_field");
+    case Problem::invalid: return trKey("numberInput.invalid");
+    case Problem::negative: return trKey("numberInput.negative");
+    case Problem::tooLarge: return trKey("numberInput.tooLarge");
+    case Problem::notWhole: return trKey("numberInput.notWhole");
+    case Problem::tooManyDecimals: break;
     }
     return trPlural("numberInput.tooManyDecimals", rules.maxDecimals);
 }

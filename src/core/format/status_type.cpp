@@ -5,22 +5,14 @@
 namespace {
 const char* kindName(StatusType type) {
     switch (type) {
-    case StatusType::inStock:
-        return "inStock";
-    case StatusType::lowStock:
-        return "lowStock";
-    case StatusType::outOfStock:
-        return "outOfStock";
-    case StatusType::active:
-        return "active";
-    case StatusType::inactive:
-        return "inactive";
-    case StatusType::pending:
-        return "pending";
-    case StatusType::completed:
-        return "completed";
-    case StatusType::cancelled:
-        return "cancelled";
+    case StatusType::inStock: return "inStock";
+    case StatusType::lowStock: return "lowStock";
+    case StatusType::outOfStock: return "outOfStock";
+    case StatusType::active: return "active";
+    case StatusType::inactive: return "inactive";
+    case StatusType::pending: return "pending";
+    case StatusType::completed: return "completed";
+    case StatusType::cancelled: return "cancelled";
     }
     return "inactive";
 }
@@ -30,22 +22,14 @@ namespace StatusTypeLabel {
 
 QString key(StatusType type) {
     switch (type) {
-    case StatusType::inStock:
-        return QStringLiteral("products.statusInStock");
-    case StatusType::lowStock:
-        return QStringLiteral("products.statusLowStock");
-    case StatusType::outOfStock:
-        return QStringLiteral("products.statusOutOfStock");
-    case StatusType::active:
-        return QStringLiteral("products.statusActive");
-    case StatusType::inactive:
-        return QStringLiteral("products.statusInactive");
-    case StatusType::pending:
-        return QStringLiteral("products.statusPending");
-    case StatusType::completed:
-        return QStringLiteral("products.statusCompleted");
-    case StatusType::cancelled:
-        return QStringLiteral("products.statusCancelled");
+    case StatusType::inStock: return QStringLiteral("products.statusInStock");
+    case StatusType::lowStock: return QStringLiteral("products.statusLowStock");
+    case StatusType::outOfStock: return QStringLiteral("products.statusOutOfStock");
+    case StatusType::active: return QStringLiteral("products.statusActive");
+    case StatusType::inactive: return QStringLiteral("products.statusInactive");
+    case StatusType::pending: return QStringLiteral("products.statusPending");
+    case StatusType::completed: return QStringLiteral("products.statusCompleted");
+    case StatusType::cancelled: return QStringLiteral("products.statusCancelled");
     }
     return QStringLiteral("products.statusInactive");
 }

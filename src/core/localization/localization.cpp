@@ -161,7 +161,7 @@ QString category(const QString& locale, qint64 count) {
 
 QStringList categories(const QString& locale) {
     if (locale == QLatin1String("ar"))
-        return {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"),
+        return {QStringLiteral("zero"), QStringLiteral("one"),  QStringLiteral("two"),
                 QStringLiteral("few"),  QStringLiteral("many"), QStringLiteral("other")};
     return {QStringLiteral("one"), QStringLiteral("other")};
 }
@@ -175,6 +175,4 @@ QString trPlural(const QString& key, qint64 count, QVariantMap args) {
     return l10n.translate(l10n.hasKey(exact) ? exact : key + QStringLiteral(".other"), args);
 }
 
-QString trKey(const QString& key, const QVariantMap& args) {
-    return Localization::instance().translate(key, args);
-}
+QString trKey(const QString& key, const QVariantMap& args) { return Localization::instance().translate(key, args); }

@@ -57,6 +57,4 @@ private:
 };
 
 QString trKey(const QString& key, const QVariantMap& args = {});
-inline QString trKey(const char* key, const QVariantMap& args = {}) {
-    return trKey(QString::fromLatin1(key), args);
-}
+inline QString trKey(const char* key, const QVariantMap& args = {}) { return trKey(QString::fromLatin1(key), args); }

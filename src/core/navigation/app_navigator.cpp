@@ -19,8 +19,8 @@ struct RootNavigator::RouteState {
             auto handle = waiter;
             waiter = {};
             // resume on a later turn, never inside the caller of pop()
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         }
     }
 };

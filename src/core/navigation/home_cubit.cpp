@@ -3,15 +3,15 @@
 QString toString(PageAction action) {
     const char* name = "none";
     switch (action) {
-        case PageAction::none: name = "none"; break;
-        case PageAction::selectStockEntry: name = "selectStockEntry"; break;
-        case PageAction::selectSale: name = "selectSale"; break;
-        case PageAction::restock: name = "restock"; break;
-        case PageAction::productList: name = "productList"; break;
-        case PageAction::createProduct: name = "createProduct"; break;
-        case PageAction::createStockEntry: name = "createStockEntry"; break;
-        case PageAction::newSale: name = "newSale"; break;
-        case PageAction::continueAdjustment: name = "continueAdjustment"; break;
+    case PageAction::none: name = "none"; break;
+    case PageAction::selectStockEntry: name = "selectStockEntry"; break;
+    case PageAction::selectSale: name = "selectSale"; break;
+    case PageAction::restock: name = "restock"; break;
+    case PageAction::productList: name = "productList"; break;
+    case PageAction::createProduct: name = "createProduct"; break;
+    case PageAction::createStockEntry: name = "createStockEntry"; break;
+    case PageAction::newSale: name = "newSale"; break;
+    case PageAction::continueAdjustment: name = "continueAdjustment"; break;
     }
     return QStringLiteral("PageAction.") + QLatin1String(name);
 }
@@ -62,7 +62,9 @@ void HomeCubit::restock(CarriedRecord<ProductRef> product) {
 
 void HomeCubit::openProductList() { navigateWith(HomeDestination::products, PageAction::productList); }
 void HomeCubit::openProductsForCreate() { navigateWith(HomeDestination::products, PageAction::createProduct); }
-void HomeCubit::openStockEntryForCreate() { navigateWith(HomeDestination::stockReceipts, PageAction::createStockEntry); }
+void HomeCubit::openStockEntryForCreate() {
+    navigateWith(HomeDestination::stockReceipts, PageAction::createStockEntry);
+}
 void HomeCubit::openNewSale() { navigateWith(HomeDestination::pointOfSale, PageAction::newSale); }
 
 void HomeCubit::continueAdjustment(QString adjustmentId) {

@@ -11,7 +11,14 @@ struct StockEntryModel;
 
 // A dashboard shortcut's work, left for the destination's screen to perform once.
 enum class PageAction {
-    none, selectStockEntry, selectSale, restock, productList, createProduct, createStockEntry, newSale,
+    none,
+    selectStockEntry,
+    selectSale,
+    restock,
+    productList,
+    createProduct,
+    createStockEntry,
+    newSale,
     continueAdjustment
 };
 
@@ -26,8 +33,8 @@ struct HomeState {
     Kind kind = Kind::HomeInitial;
     int index = 0;
     PageAction action = PageAction::none;
-    CarriedRecord<ProductRef> restockProduct{};  // only with restock
-    CarriedRecord<StockEntryModel> stockEntry{}; // only with selectStockEntry
-    CarriedRecord<SaleModel> sale{};             // only with selectSale
-    QString adjustmentId;                        // only with continueAdjustment
+    CarriedRecord<ProductRef> restockProduct{};   // only with restock
+    CarriedRecord<StockEntryModel> stockEntry{};  // only with selectStockEntry
+    CarriedRecord<SaleModel> sale{};              // only with selectSale
+    QString adjustmentId;                         // only with continueAdjustment
 };

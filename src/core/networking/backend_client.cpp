@@ -41,8 +41,7 @@ QString generateCodeVerifier() {
     constexpr int size = sizeof(alphabet) - 1;
     QString verifier;
     verifier.reserve(64);
-    for (int i = 0; i < 64; ++i)
-        verifier.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(size)]));
+    for (int i = 0; i < 64; ++i) verifier.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(size)]));
     return verifier;
 }
 
@@ -203,7 +202,11 @@ QCoro::Task<HttpResponse> BackendClient::send(HttpRequest request) {
     QObject::connect(&deadline, &QTimer::timeout, reply.data(), [timedOut, reply] {
         *timedOut = true;
         QMetaObject::invokeMethod(
-            reply.data(), [reply] { if (reply) reply->abort(); }, Qt::QueuedConnection);
+            reply.data(),
+            [reply] {
+            if (reply) reply->abort();
+            },
+            Qt::QueuedConnection);
     });
     deadline.start(request.timeout);
     co_await qCoro(reply.data()).waitForFinished();
@@ -264,11 +267,11 @@ QMetaObject::Connection BackendClient::onAuthStateChange(QObject* context,
     // never arrives after a newer change.
     auto seen = std::make_shared<quint64>(0);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &BackendClient::authStateChanged, context,
-                          [this, listener, seen](const AuthStateChange& change) {
-                              *seen = sequence_;
-                              listener(change);
-                          });
+    *connection =
+        connect(this, &BackendClient::authStateChanged, context, [this, listener, seen](const AuthStateChange& change) {
+            *seen = sequence_;
+            listener(change);
+        });
     if (last_) {
         const quint64 replayed = sequence_;
         QPointer<BackendClient> self(this);
@@ -301,7 +304,8 @@ QCoro::Task<AuthResponse> BackendClient::refreshSession(std::chrono::millisecond
         co_await qCoro(this, &BackendClient::refreshSettled);
         if (!*alive) throw BackendError(QStringLiteral("The backend client was shut down."));
         auto session = store_->session();
-        if (!session) throw AuthError(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_not_found"));
+        if (!session)
+            throw AuthError(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_not_found"));
         co_return AuthResponse{session, session->user};
     }
     auto session = store_->session();
@@ -421,8 +425,8 @@ QCoro::Task<AuthResponse> BackendClient::signInWithPassword(QString email, QStri
     auto alive = alive_;
     QueryItems query{{QStringLiteral("grant_type"), QStringLiteral("password")}};
     Json body{{"email", email.toStdString()}, {"password", password.toStdString()}};
-    const Json answer =
-        co_await authRequest("POST", QStringLiteral("/token"), std::move(query), std::move(body), std::nullopt, timeout);
+    const Json answer = co_await authRequest("POST", QStringLiteral("/token"), std::move(query), std::move(body),
+                                             std::nullopt, timeout);
     if (!*alive) throw BackendError(QStringLiteral("The backend client was shut down."));
     co_return acceptSession(answer, AuthChangeEvent::signedIn);
 }
@@ -477,22 +481,22 @@ QCoro::Task<AuthResponse> BackendClient::verifyOtp(QString email, QString token,
     const Json answer =
         co_await authRequest("POST", QStringLiteral("/verify"), QueryItems{}, std::move(body), std::nullopt, timeout);
     if (!*alive) throw BackendError(QStringLiteral("The backend client was shut down."));
-    co_return acceptSession(answer, type == OtpType::recovery ? AuthChangeEvent::passwordRecovery
-                                                              : AuthChangeEvent::signedIn);
+    co_return acceptSession(answer,
+                            type == OtpType::recovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn);
 }
 
 QCoro::Task<AuthResponse> BackendClient::exchangeCodeForSession(QString authCode, std::chrono::milliseconds timeout) {
     auto alive = alive_;
     const auto pending = store_->codeVerifier();
     if (!pending)
-        throw AuthError(QStringLiteral("Code verifier not found: open the link on the computer that asked for it."),
-                        0, QStringLiteral("pkce_verifier_missing"));
+        throw AuthError(QStringLiteral("Code verifier not found: open the link on the computer that asked for it."), 0,
+                        QStringLiteral("pkce_verifier_missing"));
     Json answer;
     QueryItems query{{QStringLiteral("grant_type"), QStringLiteral("pkce")}};
     Json body{{"auth_code", authCode.toStdString()}, {"code_verifier", pending->verifier.toStdString()}};
     try {
-        answer = co_await authRequest("POST", QStringLiteral("/token"), std::move(query), std::move(body),
-                                      std::nullopt, timeout);
+        answer = co_await authRequest("POST", QStringLiteral("/token"), std::move(query), std::move(body), std::nullopt,
+                                      timeout);
     } catch (const AuthError& error) {
         // A refused code cannot be tried again with this verifier; a lost request can.
         if (*alive && !error.retryable()) store_->setCodeVerifier(std::nullopt);
@@ -500,8 +504,8 @@ QCoro::Task<AuthResponse> BackendClient::exchangeCodeForSession(QString authCode
     }
     if (!*alive) throw BackendError(QStringLiteral("The backend client was shut down."));
     store_->setCodeVerifier(std::nullopt);
-    AuthResponse response =
-        acceptSession(answer, pending->passwordRecovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn);
+    AuthResponse response = acceptSession(
+        answer, pending->passwordRecovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn);
     if (!response.session)
         throw AuthError(QStringLiteral("The auth service answered without a session"), 200, std::nullopt,
                         BackendFailureKind::badAnswer);
@@ -536,7 +540,8 @@ QCoro::Task<AuthResponse> BackendClient::getSessionFromUrl(QUrl url, std::chrono
 
 QCoro::Task<BackendUser> BackendClient::updateUser(Json attributes, std::chrono::milliseconds timeout) {
     auto alive = alive_;
-    if (!store_->session()) throw AuthError(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_not_found"));
+    if (!store_->session())
+        throw AuthError(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_not_found"));
     const QString token = co_await bearerToken(timeout);
     if (!*alive) throw BackendError(QStringLiteral("The backend client was shut down."));
     const Json answer =

@@ -136,8 +136,7 @@ private:
     using QueryItems = std::vector<std::pair<QString, QString>>;
     QCoro::Task<nlohmann::ordered_json> authRequest(QByteArray method, QString path, QueryItems query,
                                                     std::optional<nlohmann::ordered_json> body,
-                                                    std::optional<QString> bearer,
-                                                    std::chrono::milliseconds timeout);
+                                                    std::optional<QString> bearer, std::chrono::milliseconds timeout);
     AuthResponse acceptSession(const nlohmann::ordered_json& answer, std::optional<AuthChangeEvent> event);
     void notify(AuthChangeEvent event);
     void onRefreshTick();

@@ -33,7 +33,8 @@ BackendConfig BackendConfig::make(const QString& url, const QString& apiKey) {
     const std::string shown =
         parsed.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toStdString();
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    if (!parsed.isValid() || parsed.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         throw std::invalid_argument("AMBREL_BACKEND_URL is not an http(s) URL: " + shown);
     if (scheme == QLatin1String("http") && !isLoopbackHost(parsed.host()))
         throw std::invalid_argument("AMBREL_BACKEND_URL must use https unless it points at this computer: " + shown);

@@ -49,7 +49,8 @@ BackendSession BackendSession::fromJson(const nlohmann::ordered_json& json) {
     session.expiresIn = number("expires_in").value_or(3600);
     session.expiresAt = number("expires_at").value_or(QDateTime::currentSecsSinceEpoch() + session.expiresIn);
     auto user = json.find("user");
-    if (user == json.end()) throw BackendError(QStringLiteral("Malformed session from the backend: \"user\" is missing"));
+    if (user == json.end())
+        throw BackendError(QStringLiteral("Malformed session from the backend: \"user\" is missing"));
     session.user = BackendUser::fromJson(*user);
     return session;
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr auto kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-}
+}  // namespace
 
 BackendSessionStore::BackendSessionStore(QString filePath) : path_(std::move(filePath)) { load(); }
 
@@ -39,7 +39,8 @@ void BackendSessionStore::load() {
         PendingVerifier pending;
         pending.verifier = QString::fromStdString(verifier->get<std::string>());
         auto kind = json.find("code_verifier_type");
-        pending.passwordRecovery = kind != json.end() && kind->is_string() && kind->get<std::string>() == "PASSWORD_RECOVERY";
+        pending.passwordRecovery =
+            kind != json.end() && kind->is_string() && kind->get<std::string>() == "PASSWORD_RECOVERY";
         if (!pending.verifier.isEmpty()) verifier_ = std::move(pending);
     }
 }
@@ -71,7 +72,8 @@ bool BackendSessionStore::save() const {
     if (!writeSession && !verifier_) return !QFile::exists(path_) || QFile::remove(path_);
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["session"] = writeSession ? session_->toJson() : nlohmann::ordered_json(nullptr);
-    json["code_verifier"] = verifier_ ? nlohmann::ordered_json(verifier_->verifier.toStdString()) : nlohmann::ordered_json(nullptr);
+    json["code_verifier"] =
+        verifier_ ? nlohmann::ordered_json(verifier_->verifier.toStdString()) : nlohmann::ordered_json(nullptr);
     json["code_verifier_type"] = verifier_ && verifier_->passwordRecovery ? nlohmann::ordered_json("PASSWORD_RECOVERY")
                                                                           : nlohmann::ordered_json(nullptr);
     if (!QDir().mkpath(QFileInfo(path_).absolutePath())) return false;

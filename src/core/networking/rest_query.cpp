@@ -52,8 +52,7 @@ RestQuery::RestQuery(std::shared_ptr<BackendClient> client, QString table)
 
 RestQuery& RestQuery::select(const QString& columns) {
     if (columns != QLatin1String("*")) {
-        for (const QString& column : columns.split(QLatin1Char(',')))
-            checkedIdentifier(column.trimmed(), "column");
+        for (const QString& column : columns.split(QLatin1Char(','))) checkedIdentifier(column.trimmed(), "column");
     }
     select_ = columns;
     select_.remove(QLatin1Char(' '));
@@ -89,7 +88,8 @@ QUrl RestQuery::buildUrl(bool withSelect) const {
     // Built by hand so that every value stays percent-encoded exactly once.
     QByteArray query;
     if (withSelect) query = "select=" + encoded(select_);
-    for (const auto& [column, value] : filters_) query += (query.isEmpty() ? "" : "&") + encoded(column) + "=eq." + encoded(value);
+    for (const auto& [column, value] : filters_)
+        query += (query.isEmpty() ? "" : "&") + encoded(column) + "=eq." + encoded(value);
     if (order_) query += (query.isEmpty() ? "" : "&") + QByteArray("order=") + encoded(*order_);
     if (limit_) query += (query.isEmpty() ? "" : "&") + QByteArray("limit=") + QByteArray::number(*limit_);
     QUrl url = client_->endpoint(QStringLiteral("/rest/v1/") + table_);
@@ -121,8 +121,8 @@ QCoro::Task<Json> RestQuery::perform(RestQuery query, QByteArray method, std::op
     if (prefer == "return=minimal") co_return Json::array();
     Json rows = Json::parse(response.body.toStdString(), nullptr, false);
     if (!rows.is_array())
-        throw BackendError(QStringLiteral("Malformed answer from the backend: expected a list of rows from \"%1\"")
-                               .arg(query.table_));
+        throw BackendError(
+            QStringLiteral("Malformed answer from the backend: expected a list of rows from \"%1\"").arg(query.table_));
     co_return rows;
 }
 

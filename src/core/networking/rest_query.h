@@ -48,8 +48,7 @@ public:
 private:
     QUrl buildUrl(bool withSelect) const;
     static QCoro::Task<nlohmann::ordered_json> perform(RestQuery query, QByteArray method,
-                                                       std::optional<nlohmann::ordered_json> body,
-                                                       QByteArray prefer);
+                                                       std::optional<nlohmann::ordered_json> body, QByteArray prefer);
 
     std::shared_ptr<BackendClient> client_;
     QString table_;

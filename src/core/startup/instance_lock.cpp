@@ -45,8 +45,7 @@ bool InstanceLock::tryLock() {
     auto handle = std::make_unique<Handle>();
     // Close-on-exec: a program this one starts must not keep the lock after it ends.
     handle->fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (handle->fd < 0)
-        throw std::runtime_error("Cannot open " + path_.toStdString() + ": " + std::strerror(errno));
+    if (handle->fd < 0) throw std::runtime_error("Cannot open " + path_.toStdString() + ": " + std::strerror(errno));
     if (::flock(handle->fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) return false;
         throw std::runtime_error("Cannot lock " + path_.toStdString() + ": " + std::strerror(errno));

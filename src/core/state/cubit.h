@@ -21,8 +21,7 @@ Q_SIGNALS:
 template <typename S>
 class Cubit : public CubitBase {
 public:
-    explicit Cubit(S initial, QObject* parent = nullptr)
-        : CubitBase(parent), state_(std::move(initial)) {}
+    explicit Cubit(S initial, QObject* parent = nullptr) : CubitBase(parent), state_(std::move(initial)) {}
     ~Cubit() override { *alive_ = false; }
 
     const S& state() const { return state_; }

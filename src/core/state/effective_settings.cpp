@@ -22,8 +22,8 @@ EffectiveSettings& EffectiveSettings::instance() {
 
 void EffectiveSettings::set(EffectiveSettingsValues values) {
     if (values == values_) return;
-    const bool money = values.currencyCode != values_.currencyCode ||
-                       values.currencySymbol != values_.currencySymbol || values.decimalPlaces != values_.decimalPlaces;
+    const bool money = values.currencyCode != values_.currencyCode || values.currencySymbol != values_.currencySymbol ||
+                       values.decimalPlaces != values_.decimalPlaces;
     const bool dates = values.dateFormat != values_.dateFormat || values.timeFormat != values_.timeFormat ||
                        values.timeZone != values_.timeZone;
     if (values.timeZone != values_.timeZone) applyProcessTimeZone(values.timeZone);

@@ -22,8 +22,7 @@ bool copyIfMissing(const QString& source, const QString& target) {
 
 QFileInfoList listFiles(const QString& folder) {
     QDir dir(folder);
-    if (!dir.isReadable())
-        throw std::runtime_error("Cannot list legacy folder " + folder.toStdString());
+    if (!dir.isReadable()) throw std::runtime_error("Cannot list legacy folder " + folder.toStdString());
     return dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
 }
 
@@ -75,8 +74,7 @@ void AppPathsService::init() {
 }
 
 QString AppPathsService::require(const QString& value, const char* name) const {
-    if (value.isEmpty())
-        throw std::logic_error(std::string("AppPathsService.") + name + " read before init().");
+    if (value.isEmpty()) throw std::logic_error(std::string("AppPathsService.") + name + " read before init().");
     return value;
 }
 
@@ -90,15 +88,12 @@ QString AppPathsService::profilesDir() const { return require(profilesDir_, "pro
 
 QFuture<void> AppPathsService::migrateLegacyDataIfPresent() const {
     const QString legacyBase = legacyBase_.isEmpty() ? executableFolder() : legacyBase_;
-    return runInBackground([legacyBase, db = databaseDir(), cache = cacheDir(),
-                            profiles = profilesDir(), images = imagesDir()] {
-        migrate(legacyBase, db, cache, profiles, images);
-    });
+    return runInBackground([legacyBase, db = databaseDir(), cache = cacheDir(), profiles = profilesDir(),
+                            images = imagesDir()] { migrate(legacyBase, db, cache, profiles, images); });
 }
 
-void AppPathsService::migrate(const QString& legacyBase, const QString& databaseDir,
-                              const QString& cacheDir, const QString& profilesDir,
-                              const QString& imagesDir) {
+void AppPathsService::migrate(const QString& legacyBase, const QString& databaseDir, const QString& cacheDir,
+                              const QString& profilesDir, const QString& imagesDir) {
     const QDir exe(legacyBase);
     const QString legacyData = exe.filePath(QStringLiteral("data"));
     const QString legacyProfiles = exe.filePath(QStringLiteral("personal"));

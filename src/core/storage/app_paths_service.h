@@ -41,9 +41,8 @@ public:
 
 private:
     QString require(const QString& value, const char* name) const;
-    static void migrate(const QString& legacyBase, const QString& databaseDir,
-                        const QString& cacheDir, const QString& profilesDir,
-                        const QString& imagesDir);
+    static void migrate(const QString& legacyBase, const QString& databaseDir, const QString& cacheDir,
+                        const QString& profilesDir, const QString& imagesDir);
 
     QString root_, databaseDir_, backupsDir_, logsDir_, cacheDir_, profilesDir_, imagesDir_;
     QString legacyBase_;

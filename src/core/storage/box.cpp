@@ -28,8 +28,7 @@ std::vector<BoxValue> Box::values() const {
 }
 
 void Box::noteKey(const BoxKey& key) {
-    if (const auto* number = std::get_if<quint32>(&key))
-        autoIncrement_ = std::max<qint64>(autoIncrement_, *number);
+    if (const auto* number = std::get_if<quint32>(&key)) autoIncrement_ = std::max<qint64>(autoIncrement_, *number);
 }
 
 void Box::apply(const std::vector<BoxFrame>& frames) {

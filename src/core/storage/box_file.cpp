@@ -28,8 +28,8 @@ void lockOrThrow(QLockFile& lock, const QString& name) {
 // The damaged original, kept under a name no other copy has, before the file is rewritten
 // without the frames that could not be read.
 void keepDamagedCopy(const QString& path) {
-    const QString stem = path + QStringLiteral(".damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem =
+        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copy = stem;
     for (int n = 2; QFile::exists(copy); ++n) copy = stem + QStringLiteral("-%1").arg(n);
     if (!QFile::copy(path, copy))
@@ -56,10 +56,12 @@ std::shared_ptr<BoxFile> BoxFile::open(const QString& folder, const QString& nam
     QFile data(file->path_);
     if (data.exists()) {
         if (!data.open(QIODevice::ReadOnly))
-            throw std::runtime_error("Cannot read box file " + describe(file->path_) + ": " + describe(data.errorString()));
+            throw std::runtime_error("Cannot read box file " + describe(file->path_) + ": " +
+                                     describe(data.errorString()));
         file->bytes_ = data.readAll();
         if (data.error() != QFileDevice::NoError)
-            throw std::runtime_error("Cannot read box file " + describe(file->path_) + ": " + describe(data.errorString()));
+            throw std::runtime_error("Cannot read box file " + describe(file->path_) + ": " +
+                                     describe(data.errorString()));
     }
     return file;
 }

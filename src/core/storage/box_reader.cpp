@@ -28,44 +28,36 @@ QString BoxReader::readString() {
 
 BoxKey BoxReader::readKey() {
     switch (readByte()) {
-    case 0:
-        return readUint32();
+    case 0: return readUint32();
     case 1: {
         const quint8 length = readByte();
         return QString::fromLatin1(take(length));
     }
-    default:
-        throw std::runtime_error("Unknown box key kind.");
+    default: throw std::runtime_error("Unknown box key kind.");
     }
 }
 
 BoxValue BoxReader::read() {
     const quint8 type = readByte();
     switch (type) {
-    case BoxValueType::kNull:
-        return std::monostate{};
+    case BoxValueType::kNull: return std::monostate{};
     case BoxValueType::kInt: {
         const double number = readDouble();
         if (!std::isfinite(number) || std::fabs(number) > 9007199254740992.0)
             throw std::runtime_error("Box integer out of range.");
         return static_cast<qint64>(number);
     }
-    case BoxValueType::kDouble:
-        return readDouble();
-    case BoxValueType::kBool:
-        return readBool();
-    case BoxValueType::kString:
-        return readString();
+    case BoxValueType::kDouble: return readDouble();
+    case BoxValueType::kBool: return readBool();
+    case BoxValueType::kString: return readString();
     case BoxValueType::kDateTimeWithZone: {
         const double millis = readDouble();
         const bool utc = readBool();
-        if (!std::isfinite(millis) || std::fabs(millis) > 8.64e15)
-            throw std::runtime_error("Box date out of range.");
+        if (!std::isfinite(millis) || std::fabs(millis) > 8.64e15) throw std::runtime_error("Box date out of range.");
         const auto ms = static_cast<qint64>(millis);
         return utc ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC) : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
     }
-    default:
-        break;
+    default: break;
     }
     if (type >= BoxValueType::kFirstRecord) {
         const int typeId = type - BoxValueType::kFirstRecord;

@@ -32,8 +32,8 @@ QString fileStem(const QString& name) {
     QString stem = name;
     for (QChar& c : stem) {
         const char16_t u = c.unicode();
-        const bool keep = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                          u == u'_' || u == u'-';
+        const bool keep =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
         if (!keep) c = QLatin1Char('_');
     }
     return stem;
@@ -73,9 +73,8 @@ QCoro::Task<ApiResult<User>> StorageService::saveUser(QString picturePath, QStri
         if (!usersBox_) throw std::logic_error(kNotReady);
         const QString folder = co_await getPersonalDirectory();
         const QString trimmed = name.trimmed();
-        const QString destination = QDir(folder).filePath(fileStem(trimmed) + QLatin1Char('_') +
-                                                          QString::number(nextFileStampMillis()) +
-                                                          extensionOf(picturePath));
+        const QString destination = QDir(folder).filePath(
+            fileStem(trimmed) + QLatin1Char('_') + QString::number(nextFileStampMillis()) + extensionOf(picturePath));
         // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
         QFuture<void> copied = runInBackground([picturePath, destination] {
             QFile source(picturePath);
@@ -102,7 +101,8 @@ std::vector<User> StorageService::getAllUsers() const {
     std::vector<User> users;
     for (const BoxValue& value : usersBox().values()) {
         const auto* record = std::get_if<BoxRecord>(&value);
-        if (record && record->typeId == UserAdapter::kTypeId) users.push_back(std::any_cast<const User&>(record->value));
+        if (record && record->typeId == UserAdapter::kTypeId)
+            users.push_back(std::any_cast<const User&>(record->value));
     }
     return users;
 }

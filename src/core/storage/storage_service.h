@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/utils/api_result.h"
 #include "core/storage/user.h"
+#include "core/utils/api_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -37,7 +37,7 @@ public:
     // These throw std::logic_error("StorageService.init() must be called before use.")
     // before init has finished.
     bool isUserRegistered(const QString& name) const;  // ignoring case and surrounding blanks
-    std::vector<User> getAllUsers() const;            // in the order they were added
+    std::vector<User> getAllUsers() const;             // in the order they were added
     bool hasAnyUser() const;
 
 private:

@@ -29,17 +29,10 @@ std::any UserAdapter::read(BoxReader& reader) const {
         const quint8 field = reader.readByte();
         const BoxValue value = reader.read();
         switch (field) {
-        case 0:
-            user.name = textField(value);
-            break;
-        case 1:
-            user.imagePath = textField(value);
-            break;
-        case 2:
-            user.createdAt = timeField(value);
-            break;
-        default:
-            break;
+        case 0: user.name = textField(value); break;
+        case 1: user.imagePath = textField(value); break;
+        case 2: user.createdAt = timeField(value); break;
+        default: break;
         }
     }
     return user;

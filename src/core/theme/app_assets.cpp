@@ -30,9 +30,7 @@ QRectF fitted(const QSizeF& natural, const QRectF& rect) {
 
 namespace AppAssets {
 
-QString root() {
-    return QDir::cleanPath(Localization::instance().translationsDir() + QStringLiteral("/.."));
-}
+QString root() { return QDir::cleanPath(Localization::instance().translationsDir() + QStringLiteral("/..")); }
 
 QString path(const QString& assetPath) {
     QString relative = assetPath;

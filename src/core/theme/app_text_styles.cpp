@@ -34,13 +34,9 @@ AppTextStyle style(QFont font, QRgb color, qreal lineHeight, qreal letterSpacing
 
 namespace AppFonts {
 
-QStringList uiFamilies() {
-    return {QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")};
-}
+QStringList uiFamilies() { return {QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")}; }
 
-QStringList monoFamilies() {
-    return {QStringLiteral("JetBrains Mono"), QStringLiteral("Noto Sans Arabic")};
-}
+QStringList monoFamilies() { return {QStringLiteral("JetBrains Mono"), QStringLiteral("Noto Sans Arabic")}; }
 
 QFont ui(qreal pixelSize, int weight) { return makeFont(uiFamilies(), pixelSize, weight); }
 

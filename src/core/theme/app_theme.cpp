@@ -42,21 +42,19 @@ QString buildStyleSheet(const AppThemeData& t) {
              "QToolTip { background-color: %1; color: %2; border: none; border-radius: 4px; padding: 4px 8px; }\n")
              .arg(css(t.dark ? c.surfaceContainerHighest : withOpacity(c.onSurface, 0.92)),
                   css(t.dark ? c.onSurface : c.surface));
-    s += QStringLiteral(
-             "QMenu { background-color: %1; border: 1px solid %2; border-radius: %3px; padding: 6px 0px; }\n"
-             "QMenu::item { padding: %8px 24px %8px 16px; color: %4; background: transparent; }\n"
-             "QMenu::item:selected { background-color: %5; }\n"
-             "QMenu::item:disabled { color: %6; }\n"
-             "QMenu::separator { height: 1px; background: %7; margin: 4px 0px; }\n")
-             .arg(css(t.popupMenu.fill), css(t.popupMenu.border), QString::number(t.popupMenu.radius),
-                  css(c.onSurface), css(hover), css(disabledText), css(t.divider), QString::number(AppTheme::dense(8)));
+    s += QStringLiteral("QMenu { background-color: %1; border: 1px solid %2; border-radius: %3px; padding: 6px 0px; }\n"
+                        "QMenu::item { padding: %8px 24px %8px 16px; color: %4; background: transparent; }\n"
+                        "QMenu::item:selected { background-color: %5; }\n"
+                        "QMenu::item:disabled { color: %6; }\n"
+                        "QMenu::separator { height: 1px; background: %7; margin: 4px 0px; }\n")
+             .arg(css(t.popupMenu.fill), css(t.popupMenu.border), QString::number(t.popupMenu.radius), css(c.onSurface),
+                  css(hover), css(disabledText), css(t.divider), QString::number(AppTheme::dense(8)));
     const QString inputs = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox");
     s += QStringLiteral(
              "%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: %5px; padding: %8px 11px;"
              " selection-background-color: %6; selection-color: %7; }\n")
-             .arg(inputs, css(t.inputs.fill), css(c.onSurface), css(t.inputs.border),
-                  QString::number(t.inputs.radius), css(c.primary), css(c.onPrimary),
-                  QString::number(AppTheme::dense(9)));
+             .arg(inputs, css(t.inputs.fill), css(c.onSurface), css(t.inputs.border), QString::number(t.inputs.radius),
+                  css(c.primary), css(c.onPrimary), QString::number(AppTheme::dense(9)));
     // The focused border is a pixel wider, so the padding gives that pixel back.
     s += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus"
                         " { border: 2px solid %1; padding: %2px 10px; }\n")
@@ -64,44 +62,44 @@ QString buildStyleSheet(const AppThemeData& t) {
     s += QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled"
                         " { border-color: %1; color: %2; }\n")
              .arg(css(t.inputs.disabled), css(disabledText));
-    s += QStringLiteral(
-             "QComboBox::drop-down { border: none; width: 28px; subcontrol-origin: padding; }\n"
-             "QComboBox::down-arrow { image: url(%1); width: 20px; height: 20px; }\n"
-             "QComboBox QAbstractItemView { background-color: %2; color: %3; border: 1px solid %4;"
-             " selection-background-color: %5; selection-color: %3; outline: none; }\n")
+    s += QStringLiteral("QComboBox::drop-down { border: none; width: 28px; subcontrol-origin: padding; }\n"
+                        "QComboBox::down-arrow { image: url(%1); width: 20px; height: 20px; }\n"
+                        "QComboBox QAbstractItemView { background-color: %2; color: %3; border: 1px solid %4;"
+                        " selection-background-color: %5; selection-color: %3; outline: none; }\n")
              .arg(arrow, css(t.popupMenu.fill), css(c.onSurface), css(t.popupMenu.border),
                   css(withOpacity(c.primary, 0.12)));
-    s += QStringLiteral(
-             "QPushButton { background-color: %1; color: %2; border: none; border-radius: %3px;"
-             " min-height: %4px; padding: 0px %5px; font-weight: 600; font-size: %10px; }\n"
-             "QPushButton:hover { background-color: %6; }\n"
-             "QPushButton:pressed { background-color: %7; }\n"
-             "QPushButton:disabled { background-color: %8; color: %9; }\n")
+    s += QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: %3px;"
+                        " min-height: %4px; padding: 0px %5px; font-weight: 600; font-size: %10px; }\n"
+                        "QPushButton:hover { background-color: %6; }\n"
+                        "QPushButton:pressed { background-color: %7; }\n"
+                        "QPushButton:disabled { background-color: %8; color: %9; }\n")
              .arg(css(t.buttons.filledFill), css(t.buttons.filledText), QString::number(t.buttons.radius),
-                  QString::number(t.buttons.minHeight), QString::number(t.buttons.horizontalPadding),
-                  css(filledHover), css(filledPressed), css(withOpacity(c.onSurface, 0.12)), css(disabledText))
+                  QString::number(t.buttons.minHeight), QString::number(t.buttons.horizontalPadding), css(filledHover),
+                  css(filledPressed), css(withOpacity(c.onSurface, 0.12)), css(disabledText))
              .arg(AppFonts::ui(14).pixelSize());
-    s += QStringLiteral(
-             "QPushButton[variant=\"outlined\"] { background-color: transparent; color: %1; border: 1px solid %2;"
-             " min-height: %3px; }\n"
-             "QPushButton[variant=\"outlined\"]:hover { background-color: %4; }\n"
-             "QPushButton[variant=\"outlined\"]:disabled { border-color: %5; color: %6; }\n"
-             "QPushButton[variant=\"text\"] { background-color: transparent; color: %7; border: none; padding: 0px 12px; }\n"
-             "QPushButton[variant=\"text\"]:hover { background-color: %8; }\n")
-             .arg(css(t.buttons.outlinedText), css(t.buttons.outlinedBorder),
-                  QString::number(t.buttons.minHeight - 2), css(hover), css(withOpacity(c.onSurface, 0.12)),
-                  css(disabledText), css(c.primary), css(withOpacity(c.primary, 0.08)));
+    s +=
+        QStringLiteral(
+            "QPushButton[variant=\"outlined\"] { background-color: transparent; color: %1; border: 1px solid %2;"
+            " min-height: %3px; }\n"
+            "QPushButton[variant=\"outlined\"]:hover { background-color: %4; }\n"
+            "QPushButton[variant=\"outlined\"]:disabled { border-color: %5; color: %6; }\n"
+            "QPushButton[variant=\"text\"] { background-color: transparent; color: %7; border: none; padding: 0px 12px; }\n"
+            "QPushButton[variant=\"text\"]:hover { background-color: %8; }\n")
+            .arg(css(t.buttons.outlinedText), css(t.buttons.outlinedBorder), QString::number(t.buttons.minHeight - 2),
+                 css(hover), css(withOpacity(c.onSurface, 0.12)), css(disabledText), css(c.primary),
+                 css(withOpacity(c.primary, 0.08)));
     for (const char* orientation : {"vertical", "horizontal"}) {
         const bool vertical = QLatin1String(orientation) == QLatin1String("vertical");
-        s += QStringLiteral(
-                 "QScrollBar:%1 { background: transparent; %2: %3px; margin: 0px; border: none; }\n"
-                 "QScrollBar::handle:%1 { background: %4; border-radius: %5px; %6: 32px; }\n"
-                 "QScrollBar::add-line:%1, QScrollBar::sub-line:%1 { width: 0px; height: 0px; border: none; background: none; }\n"
-                 "QScrollBar::add-page:%1, QScrollBar::sub-page:%1 { background: none; }\n")
-                 .arg(QLatin1String(orientation), vertical ? QStringLiteral("width") : QStringLiteral("height"),
-                      QString::number(t.scrollBars.thickness), css(t.scrollBars.thumb),
-                      QString::number(qMin(t.scrollBars.radius, t.scrollBars.thickness / 2)),
-                      vertical ? QStringLiteral("min-height") : QStringLiteral("min-width"));
+        s +=
+            QStringLiteral(
+                "QScrollBar:%1 { background: transparent; %2: %3px; margin: 0px; border: none; }\n"
+                "QScrollBar::handle:%1 { background: %4; border-radius: %5px; %6: 32px; }\n"
+                "QScrollBar::add-line:%1, QScrollBar::sub-line:%1 { width: 0px; height: 0px; border: none; background: none; }\n"
+                "QScrollBar::add-page:%1, QScrollBar::sub-page:%1 { background: none; }\n")
+                .arg(QLatin1String(orientation), vertical ? QStringLiteral("width") : QStringLiteral("height"),
+                     QString::number(t.scrollBars.thickness), css(t.scrollBars.thumb),
+                     QString::number(qMin(t.scrollBars.radius, t.scrollBars.thickness / 2)),
+                     vertical ? QStringLiteral("min-height") : QStringLiteral("min-width"));
     }
     s += QStringLiteral(
              "QHeaderView::section { background-color: %1; color: %2; border: none; border-bottom: 1px solid %3;"
@@ -188,18 +186,14 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         switch (hint) {
-        case SH_ToolTip_WakeUpDelay:
-            return 500;
-        case SH_ToolTip_FallAsleepDelay:
-            return 2000;
+        case SH_ToolTip_WakeUpDelay: return 500;
+        case SH_ToolTip_FallAsleepDelay: return 2000;
         case SH_EtchDisabledText:
         case SH_DitherDisabledText:
         // A drop-down opens as a list under (or over) its field, never as a menu laid over
         // the field around the current choice.
-        case SH_ComboBox_Popup:
-            return 0;
-        default:
-            return QProxyStyle::styleHint(hint, option, widget, returnData);
+        case SH_ComboBox_Popup: return 0;
+        default: return QProxyStyle::styleHint(hint, option, widget, returnData);
         }
     }
 };
@@ -277,9 +271,7 @@ const AppThemeData& AppTheme::dark() { return stored(true); }
 
 const AppAppearance& AppTheme::appearance() { return g_appearance; }
 
-int AppTheme::dense(int comfortable) {
-    return g_appearance.compact ? qRound(comfortable * 0.75) : comfortable;
-}
+int AppTheme::dense(int comfortable) { return g_appearance.compact ? qRound(comfortable * 0.75) : comfortable; }
 
 qreal AppTheme::textScale() { return g_appearance.largeText ? 1.15 : 1.0; }
 
@@ -381,12 +373,9 @@ const AppThemeColors& colors(const QWidget*) { return AppTheme::colors(); }
 
 ThemeColor themedTextColor(const QColor& fixed) {
     switch (fixed.rgba()) {
-    case 0xFF131B2E:
-        return ThemeColor(&AppThemeColors::onSurface);
-    case 0xFF434656:
-        return ThemeColor(&AppThemeColors::onSurfaceVariant);
-    default:
-        return ThemeColor(fixed);
+    case 0xFF131B2E: return ThemeColor(&AppThemeColors::onSurface);
+    case 0xFF434656: return ThemeColor(&AppThemeColors::onSurfaceVariant);
+    default: return ThemeColor(fixed);
     }
 }
 

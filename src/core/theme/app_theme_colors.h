@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+// The colour tables are aligned by hand.
+// clang-format off
+
 // role, light value, dark value (ARGB)
 #define AMBREL_APP_THEME_COLOR_ROLES(X)                         \
     X(primary, 0xFF0041C8, 0xFF6E9FFF)                          \
@@ -86,3 +89,4 @@ struct AppThemeColors {
 
 // One colour channel-wise interpolated the way the theme transition does it.
 QColor lerpColor(const QColor& a, const QColor& b, double t);
+// clang-format on

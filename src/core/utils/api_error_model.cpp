@@ -8,8 +8,8 @@ ApiErrorModel::ApiErrorModel(QString message, std::optional<AppErrorCode> code,
 
 nlohmann::ordered_json ApiErrorModel::toJson() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["code"] = code ? nlohmann::ordered_json(AppErrorCodes::toJson(*code).toStdString())
-                        : nlohmann::ordered_json(nullptr);
+    json["code"] =
+        code ? nlohmann::ordered_json(AppErrorCodes::toJson(*code).toStdString()) : nlohmann::ordered_json(nullptr);
     json["message"] = message.toStdString();
     json["details"] = details ? *details : nlohmann::ordered_json(nullptr);
     json["retryable"] = retryable;

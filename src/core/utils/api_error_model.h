@@ -16,8 +16,7 @@ struct ApiErrorModel {
 
     ApiErrorModel() = default;
     explicit ApiErrorModel(QString message, std::optional<AppErrorCode> code = std::nullopt,
-                           std::optional<nlohmann::ordered_json> details = std::nullopt,
-                           bool retryable = false);
+                           std::optional<nlohmann::ordered_json> details = std::nullopt, bool retryable = false);
 
     // Always the four keys code, message, details, retryable, in that order.
     nlohmann::ordered_json toJson() const;

@@ -52,7 +52,9 @@ public:
 
     // Carries a failure over to a result of another type.
     template <typename U>
-    ApiResult<U> castFailure() const { return Failure{error()}; }
+    ApiResult<U> castFailure() const {
+        return Failure{error()};
+    }
 
 private:
     std::variant<Success<T>, Failure> value_;

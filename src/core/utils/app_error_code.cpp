@@ -20,9 +20,7 @@ constexpr std::array<Entry, 8> kEntries{{
     {AppErrorCode::unknown, "UNKNOWN", "unknown"},
 }};
 
-const Entry& entryFor(AppErrorCode code) {
-    return kEntries[static_cast<std::size_t>(code)];
-}
+const Entry& entryFor(AppErrorCode code) { return kEntries[static_cast<std::size_t>(code)]; }
 }  // namespace
 
 namespace AppErrorCodes {

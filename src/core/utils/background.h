@@ -18,7 +18,8 @@ auto runOn(QThreadPool* pool, Fn&& fn, int priority = 0) -> QFuture<std::invoke_
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    pool->start([promise, fn = std::forward<Fn>(fn)]() mutable {
+    pool->start(
+        [promise, fn = std::forward<Fn>(fn)]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
                 fn();
@@ -29,7 +30,8 @@ auto runOn(QThreadPool* pool, Fn&& fn, int priority = 0) -> QFuture<std::invoke_
             promise->setException(std::current_exception());
         }
         promise->finish();
-    }, priority);
+        },
+        priority);
     return future;
 }
 

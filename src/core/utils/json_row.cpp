@@ -13,12 +13,18 @@
 namespace JsonRow {
 
 void bind(SQLite::Statement& statement, int index, const nlohmann::ordered_json& value) {
-    if (value.is_null()) statement.bind(index);
-    else if (value.is_boolean()) statement.bind(index, value.get<bool>() ? 1 : 0);
-    else if (value.is_number_integer()) statement.bind(index, value.get<std::int64_t>());
-    else if (value.is_number()) statement.bind(index, value.get<double>());
-    else if (value.is_string()) statement.bind(index, value.get<std::string>());
-    else throw std::invalid_argument("A column value must be a text, a number, a flag or null");
+    if (value.is_null())
+        statement.bind(index);
+    else if (value.is_boolean())
+        statement.bind(index, value.get<bool>() ? 1 : 0);
+    else if (value.is_number_integer())
+        statement.bind(index, value.get<std::int64_t>());
+    else if (value.is_number())
+        statement.bind(index, value.get<double>());
+    else if (value.is_string())
+        statement.bind(index, value.get<std::string>());
+    else
+        throw std::invalid_argument("A column value must be a text, a number, a flag or null");
 }
 
 int bindAll(SQLite::Statement& statement, const nlohmann::ordered_json& row, int first) {

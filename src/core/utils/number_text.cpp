@@ -5,7 +5,9 @@
 #include <cmath>
 
 QString standardNumberText(double value) {
-    if (!std::isfinite(value)) return std::isnan(value) ? QStringLiteral("NaN") : (value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("NaN")
+                                 : (value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
     const double magnitude = std::fabs(value);
     if (value != 0 && (magnitude >= 1e21 || magnitude < 1e-6)) {
         QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);

@@ -5,9 +5,9 @@ struct SaleTotals {
     double subtotal = 0;        // never negative
     double discountAmount = 0;  // always 0
     bool taxEnabled = false;
-    double taxPercentage = 0;   // as given while tax is enabled, else 0
+    double taxPercentage = 0;  // as given while tax is enabled, else 0
     double taxAmount = 0;
-    double totalAmount = 0;     // what the customer pays
+    double totalAmount = 0;  // what the customer pays
 
     bool operator==(const SaleTotals&) const = default;
 };

@@ -4,13 +4,13 @@ namespace SalesFigures {
 
 QDate firstDay(Period period, QDate today) {
     switch (period) {
-        case Period::today: return today;
-        case Period::yesterday: return today.addDays(-1);
-        case Period::thisWeek: return today.addDays(1 - today.dayOfWeek());
-        case Period::last7Days: return today.addDays(-6);
-        case Period::last30Days: return today.addDays(-29);
-        case Period::thisMonth: return QDate(today.year(), today.month(), 1);
-        case Period::thisYear: return QDate(today.year(), 1, 1);
+    case Period::today: return today;
+    case Period::yesterday: return today.addDays(-1);
+    case Period::thisWeek: return today.addDays(1 - today.dayOfWeek());
+    case Period::last7Days: return today.addDays(-6);
+    case Period::last30Days: return today.addDays(-29);
+    case Period::thisMonth: return QDate(today.year(), today.month(), 1);
+    case Period::thisYear: return QDate(today.year(), 1, 1);
     }
     return today;
 }
@@ -18,13 +18,13 @@ QDate firstDay(Period period, QDate today) {
 QDate lastDay(Period period, QDate today) {
     const QDate first = firstDay(period, today);
     switch (period) {
-        case Period::yesterday: return first;
-        case Period::thisWeek: return first.addDays(6);
-        case Period::thisMonth: return first.addMonths(1).addDays(-1);
-        case Period::thisYear: return QDate(today.year(), 12, 31);
-        case Period::today:
-        case Period::last7Days:
-        case Period::last30Days: break;
+    case Period::yesterday: return first;
+    case Period::thisWeek: return first.addDays(6);
+    case Period::thisMonth: return first.addMonths(1).addDays(-1);
+    case Period::thisYear: return QDate(today.year(), 12, 31);
+    case Period::today:
+    case Period::last7Days:
+    case Period::last30Days: break;
     }
     return today;
 }

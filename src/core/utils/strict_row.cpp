@@ -4,16 +4,17 @@
 
 namespace StrictRow {
 
-void fail(const QString& key, const char* what) {
-    throw std::runtime_error("\"" + key.toStdString() + "\" " + what);
-}
+void fail(const QString& key, const char* what) { throw std::runtime_error("\"" + key.toStdString() + "\" " + what); }
 
 bool isAbsent(const QVariant& value) { return !value.isValid() || value.isNull(); }
 
 bool isInteger(const QVariant& value) {
     switch (value.typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: return true;
-        default: return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return true;
+    default: return false;
     }
 }
 

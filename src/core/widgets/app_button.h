@@ -15,8 +15,8 @@ class AppButton : public QAbstractButton {
 public:
     enum class Variant { primary, secondary };
 
-    AppButton(Variant variant, const QString& label, std::function<void()> onPressed = {},
-              const QString& iconName = {}, QWidget* parent = nullptr);
+    AppButton(Variant variant, const QString& label, std::function<void()> onPressed = {}, const QString& iconName = {},
+              QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
     QString label() const { return text(); }

@@ -168,18 +168,19 @@ InputDecoration AppInputField::currentDecoration() const {
 
 qreal AppInputField::lineHeight() const {
     QFontMetricsF fm(textStyle_.font);
-    const qreal styled = textStyle_.lineHeight > 0 ? std::round(textStyle_.font.pixelSize() * textStyle_.lineHeight) : 0;
+    const qreal styled =
+        textStyle_.lineHeight > 0 ? std::round(textStyle_.font.pixelSize() * textStyle_.lineHeight) : 0;
     return qMax(std::ceil(fm.height()), styled);
 }
 
 void AppInputField::applyEditorStyle() {
     const AppThemeColors& c = AppTheme::colors();
     const QColor text = themedTextColor(textStyle_.color).resolve();
-    const QString sheet = QStringLiteral(
-                              "%1 { background: transparent; border: none; padding: 0px; margin: 0px; color: %2;"
-                              " selection-background-color: %3; selection-color: %4; }")
-                              .arg(line_ ? QStringLiteral("QLineEdit") : QStringLiteral("QTextEdit"), css(text),
-                                   css(c.primary), css(c.onPrimary));
+    const QString sheet =
+        QStringLiteral("%1 { background: transparent; border: none; padding: 0px; margin: 0px; color: %2;"
+                       " selection-background-color: %3; selection-color: %4; }")
+            .arg(line_ ? QStringLiteral("QLineEdit") : QStringLiteral("QTextEdit"), css(text), css(c.primary),
+                 css(c.onPrimary));
     editor()->setStyleSheet(sheet);
     editor()->setFont(textStyle_.font);
     if (line_) {
@@ -293,11 +294,8 @@ bool AppInputField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor()) {
         switch (event->type()) {
         case QEvent::FocusIn:
-        case QEvent::FocusOut:
-            update();
-            break;
-        default:
-            break;
+        case QEvent::FocusOut: update(); break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -180,14 +180,8 @@ void AppLabel::refresh() {
 
 void AppLabel::updateToolTip() {
     switch (toolTipMode_) {
-    case ToolTipMode::none:
-        setToolTip({});
-        break;
-    case ToolTipMode::always:
-        setToolTip(text_);
-        break;
-    case ToolTipMode::whenElided:
-        setToolTip(isElided() ? text_ : QString());
-        break;
+    case ToolTipMode::none: setToolTip({}); break;
+    case ToolTipMode::always: setToolTip(text_); break;
+    case ToolTipMode::whenElided: setToolTip(isElided() ? text_ : QString()); break;
     }
 }

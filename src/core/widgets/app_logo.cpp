@@ -42,9 +42,9 @@ void AppLogo::paintTile(QPainter& painter, const QRectF& rect) {
     tile.addRoundedRect(rect, radius, radius);
     painter.fillPath(tile, primary);
     painter.setClipPath(tile);
-    AppAssets::paint(painter, rect.adjusted(rect.width() * 0.14, rect.height() * 0.14, -rect.width() * 0.14,
-                                            -rect.height() * 0.14),
-                     AppAssets::logo);
+    AppAssets::paint(
+        painter, rect.adjusted(rect.width() * 0.14, rect.height() * 0.14, -rect.width() * 0.14, -rect.height() * 0.14),
+        AppAssets::logo);
     painter.restore();
 }
 

@@ -71,26 +71,24 @@ bool AppScrollBehavior::takesWheel(const QWidget* w) {
 
 bool AppScrollBehavior::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-        case QEvent::Polish:
-            // The wheel must not hand such a widget the focus on its way to the page.
-            if (auto* w = qobject_cast<QWidget*>(watched); w && wheelChangesValue(w) && w->focusPolicy() == Qt::WheelFocus)
-                w->setFocusPolicy(Qt::StrongFocus);
-            return false;
-        case QEvent::Wheel:
-            if (auto* w = qobject_cast<QWidget*>(watched); w && !takesWheel(w)) {
-                event->ignore();  // passed on to the parents, up to the page's scroll area
-                return true;
-            }
-            return false;
-        case QEvent::MouseButtonPress:
-            if (auto* w = qobject_cast<QWidget*>(watched)) return press(w, static_cast<QMouseEvent*>(event));
-            return false;
-        case QEvent::MouseMove:
-            return pressed_ && move(static_cast<QMouseEvent*>(event));
-        case QEvent::MouseButtonRelease:
-            return pressed_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && release();
-        default:
-            return false;
+    case QEvent::Polish:
+        // The wheel must not hand such a widget the focus on its way to the page.
+        if (auto* w = qobject_cast<QWidget*>(watched); w && wheelChangesValue(w) && w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+        return false;
+    case QEvent::Wheel:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && !takesWheel(w)) {
+            event->ignore();  // passed on to the parents, up to the page's scroll area
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonPress:
+        if (auto* w = qobject_cast<QWidget*>(watched)) return press(w, static_cast<QMouseEvent*>(event));
+        return false;
+    case QEvent::MouseMove: return pressed_ && move(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+        return pressed_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && release();
+    default: return false;
     }
 }
 

@@ -1,10 +1,10 @@
 #include "core/widgets/app_snack_bar.h"
 
-#include "core/theme/app_motion.h"
 #include "core/theme/app_decorations.h"
+#include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
-#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/screen_scale.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -151,8 +151,8 @@ private:
         const int margin = SnackBarView::kShadow;
         const int available = window_->width() - 30;
         const int width = qMin(static_cast<int>(Scale::w(200)), available) + 2 * margin;
-        const int height = current_->heightForWidth(width) > 0 ? current_->heightForWidth(width)
-                                                               : current_->sizeHint().height();
+        const int height =
+            current_->heightForWidth(width) > 0 ? current_->heightForWidth(width) : current_->sizeHint().height();
         current_->setGeometry((window_->width() - width) / 2, window_->height() - 10 - height + margin, width, height);
     }
 

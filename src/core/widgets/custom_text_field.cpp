@@ -24,14 +24,9 @@ CustomTextField::CustomTextField(const QString& label, Options options, QWidget*
     field_ = new AppInputField([this] { return buildDecoration(); }, maxLines, this);
     field_->setObscureText(options_.obscureText);
     switch (options_.keyboardType) {
-    case KeyboardType::emailAddress:
-        field_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-        break;
-    case KeyboardType::number:
-        field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        break;
-    case KeyboardType::text:
-        break;
+    case KeyboardType::emailAddress: field_->setInputMethodHints(Qt::ImhEmailCharactersOnly); break;
+    case KeyboardType::number: field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly); break;
+    case KeyboardType::text: break;
     }
     if (options_.prefixIcon) field_->setPrefixWidget(options_.prefixIcon);
     if (options_.suffixIcon) field_->setSuffixWidget(options_.suffixIcon);

@@ -24,8 +24,8 @@ public:
 
 }  // namespace
 
-DesktopScrollableTable::DesktopScrollableTable(QWidget* header, const QList<QWidget*>& rows, int minWidth,
-                                               bool isEmpty, QWidget* emptyState, QWidget* parent)
+DesktopScrollableTable::DesktopScrollableTable(QWidget* header, const QList<QWidget*>& rows, int minWidth, bool isEmpty,
+                                               QWidget* emptyState, QWidget* parent)
     : QWidget(parent), minWidth_(minWidth) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -1,16 +1,16 @@
 #include "core/widgets/filter_dropdown.h"
 
-#include "core/theme/app_motion.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
+#include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -83,7 +83,9 @@ public:
         const int natural = static_cast<int>(std::ceil(12 + 14 + 8 + text + 6 + 16 + 12));
         return QSize(qMin(natural, maxWidth_), kTriggerHeight);
     }
-    QSize minimumSizeHint() const override { return QSize(qMin(12 + 14 + 8 + 24 + 6 + 16 + 12, maxWidth_), kTriggerHeight); }
+    QSize minimumSizeHint() const override {
+        return QSize(qMin(12 + 14 + 8 + 24 + 6 + 16 + 12, maxWidth_), kTriggerHeight);
+    }
 
 protected:
     bool event(QEvent* e) override {
@@ -168,12 +170,13 @@ public:
         boxLayout->addWidget(new MaterialIconView(icon, 14, colorRole, box));
         row->addWidget(box, 0, Qt::AlignVCenter);
         row->addSpacing(10);
-        auto* text = new AppLabel(entry.text,
-                                  AppTextStyles::bodySmall().withWeight(entry.selected || entry.isAdd ? 600 : 400), this);
+        auto* text = new AppLabel(
+            entry.text, AppTextStyles::bodySmall().withWeight(entry.selected || entry.isAdd ? 600 : 400), this);
         text->setColor(colorRole);
         text->setToolTipMode(AppLabel::ToolTipMode::always);
         row->addWidget(text, 1, Qt::AlignVCenter);
-        if (entry.selected) row->addWidget(new MaterialIconView(QStringLiteral("check"), 14, &AppThemeColors::primary, this));
+        if (entry.selected)
+            row->addWidget(new MaterialIconView(QStringLiteral("check"), 14, &AppThemeColors::primary, this));
         if (entry.editable) {
             row->addSpacing(8);
             auto* edit = new AppIconButton(QStringLiteral("edit"), 14, &AppThemeColors::onSurfaceMuted, this);
@@ -269,13 +272,15 @@ public:
             const FilterDropdown::MenuEntry& built = w->entry();
             if (built.editButton) {
                 auto item = built.action.item;
-                connect(built.editButton, &QAbstractButton::clicked, this,
-                        [this, item] { choose({FilterDropdown::MenuActionType::edit, item}); });
+                connect(built.editButton, &QAbstractButton::clicked, this, [this, item] {
+                    choose({FilterDropdown::MenuActionType::edit, item});
+                });
             }
             if (built.deleteButton) {
                 auto item = built.action.item;
-                connect(built.deleteButton, &QAbstractButton::clicked, this,
-                        [this, item] { choose({FilterDropdown::MenuActionType::remove, item}); });
+                connect(built.deleteButton, &QAbstractButton::clicked, this, [this, item] {
+                    choose({FilterDropdown::MenuActionType::remove, item});
+                });
             }
             rows_.append(w);
             column->addWidget(w);
@@ -305,8 +310,9 @@ public:
         const int maxHeight = qMax(120, screen.bottom() - topLeft.y() - 8);
         const int height = qMin(contentHeight, maxHeight);
         QRect box(0, 0, width + 2 * kShadow, height + 2 * kShadow);
-        int x = anchor->layoutDirection() == Qt::RightToLeft ? anchor->mapToGlobal(QPoint(anchor->width(), 0)).x() - width
-                                                             : topLeft.x();
+        int x = anchor->layoutDirection() == Qt::RightToLeft
+                    ? anchor->mapToGlobal(QPoint(anchor->width(), 0)).x() - width
+                    : topLeft.x();
         x = qBound(screen.left(), x - kShadow, qMax(screen.left(), screen.right() - box.width()));
         box.moveTo(x, topLeft.y() - kShadow);
         setGeometry(box);
@@ -328,22 +334,15 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override {
         switch (e->key()) {
-        case Qt::Key_Escape:
-            close();
-            return;
-        case Qt::Key_Down:
-            setCurrent(current_ + 1 >= rows_.size() ? 0 : current_ + 1);
-            return;
-        case Qt::Key_Up:
-            setCurrent(current_ <= 0 ? static_cast<int>(rows_.size()) - 1 : current_ - 1);
-            return;
+        case Qt::Key_Escape: close(); return;
+        case Qt::Key_Down: setCurrent(current_ + 1 >= rows_.size() ? 0 : current_ + 1); return;
+        case Qt::Key_Up: setCurrent(current_ <= 0 ? static_cast<int>(rows_.size()) - 1 : current_ - 1); return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
             if (current_ >= 0 && current_ < rows_.size()) choose(rows_[current_]->entry().action);
             return;
-        default:
-            QWidget::keyPressEvent(e);
+        default: QWidget::keyPressEvent(e);
         }
     }
 
@@ -421,9 +420,7 @@ QList<FilterDropdown::MenuEntry> FilterDropdown::buildEntries() const {
     return entries;
 }
 
-int FilterDropdown::menuDividerCount() const {
-    return (options_.items.isEmpty() ? 0 : 1) + (options_.onAdd ? 1 : 0);
-}
+int FilterDropdown::menuDividerCount() const { return (options_.items.isEmpty() ? 0 : 1) + (options_.onAdd ? 1 : 0); }
 
 void FilterDropdown::openMenu() {
     if (isMenuOpen()) return;

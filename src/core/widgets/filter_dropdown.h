@@ -16,9 +16,7 @@ struct DropdownItem {
     QVariant id;
     QString label;
 
-    bool operator==(const DropdownItem& other) const {
-        return id.metaType() == other.id.metaType() && id == other.id;
-    }
+    bool operator==(const DropdownItem& other) const { return id.metaType() == other.id.metaType() && id == other.id; }
 };
 
 // A compact filter button that opens a menu: an entry for all items, the items, and

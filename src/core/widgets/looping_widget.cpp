@@ -7,15 +7,15 @@ LoopingWidget::LoopingWidget(QWidget* parent) : QWidget(parent) {
     connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     clock_.start();
     AppTheme::onChange(this, [this] {
-        if (!AppTheme::motion()) timer_.stop();
-        else if (isVisible()) timer_.start();
+        if (!AppTheme::motion())
+            timer_.stop();
+        else if (isVisible())
+            timer_.start();
         update();
     });
 }
 
-qreal LoopingWidget::seconds(qreal stillAt) const {
-    return AppTheme::motion() ? clock_.elapsed() / 1000.0 : stillAt;
-}
+qreal LoopingWidget::seconds(qreal stillAt) const { return AppTheme::motion() ? clock_.elapsed() / 1000.0 : stillAt; }
 
 void LoopingWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -1,8 +1,8 @@
 #include "core/widgets/page_header.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/responsive.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/responsive.h"
 #include "core/widgets/wrap_layout.h"
 
 #include <QVBoxLayout>

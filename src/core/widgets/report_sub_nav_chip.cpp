@@ -40,8 +40,10 @@ void ReportSubNavChip::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    if (selected_) painter.fillPath(path, withOpacity(c.primaryContainer, 0.12));
-    else if (underMouse()) painter.fillPath(path, withOpacity(c.onSurfaceVariant, 0.06));
+    if (selected_)
+        painter.fillPath(path, withOpacity(c.primaryContainer, 0.12));
+    else if (underMouse())
+        painter.fillPath(path, withOpacity(c.onSurfaceVariant, 0.06));
     painter.setPen(QPen(selected_ ? c.primary : c.outlineVariant, 1));
     painter.drawPath(path);
     painter.setFont(labelFont());

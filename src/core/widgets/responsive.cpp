@@ -93,8 +93,7 @@ bool Responsive::event(QEvent* event) {
     case QEvent::Resize:
         if (window() == this) choose();
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::event(event);
 }

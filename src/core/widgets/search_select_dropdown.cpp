@@ -156,7 +156,8 @@ public:
         head->setContentsMargins(8, 4, 12, 4);
         head->setSpacing(4);
         const bool rtl = owner_->layoutDirection() == Qt::RightToLeft;
-        auto* back = new AppIconButton(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), 20, mutedColor(), this);
+        auto* back = new AppIconButton(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), 20,
+                                       mutedColor(), this);
         back->setToolTip(QString());
         connect(back, &QAbstractButton::clicked, this, [this] { close(); });
         head->addWidget(back);
@@ -187,14 +188,15 @@ public:
         list_->setMouseTracking(true);
         list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list_->setSelectionMode(QAbstractItemView::SingleSelection);
-        list_->setStyleSheet(QStringLiteral(
-            "QListView { background: transparent; border: none; outline: none; }"
-            "QListView::item, QListView::item:hover, QListView::item:selected { background: transparent; }"
-            "QScrollBar:vertical { background: transparent; width: 8px; }"
-            "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                                 .arg(AppTheme::current().scrollBars.thumb.name()));
+        list_->setStyleSheet(
+            QStringLiteral(
+                "QListView { background: transparent; border: none; outline: none; }"
+                "QListView::item, QListView::item:hover, QListView::item:selected { background: transparent; }"
+                "QScrollBar:vertical { background: transparent; width: 8px; }"
+                "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                .arg(AppTheme::current().scrollBars.thumb.name()));
         list_->viewport()->setAutoFillBackground(false);
         model_ = new ResultsModel(this);
         delegate_ = new RowDelegate(owner_, this);
@@ -207,7 +209,8 @@ public:
         auto* emptyRow = new QHBoxLayout(empty_);
         emptyRow->setContentsMargins(16, 16, 16, 16);
         emptyRow->setSpacing(8);
-        emptyRow->addWidget(new MaterialIconView(QStringLiteral("search_off"), 20, mutedColor(), empty_), 0, Qt::AlignTop);
+        emptyRow->addWidget(new MaterialIconView(QStringLiteral("search_off"), 20, mutedColor(), empty_), 0,
+                            Qt::AlignTop);
         emptyLabel_ = new AppLabel(owner_->texts().emptyResultsText, AppTextStyles::bodySmall(), empty_);
         emptyLabel_->setColor(mutedColor());
         emptyLabel_->setMaxLines(2);
@@ -255,8 +258,8 @@ public:
         const QRect anchor(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
         const int width = qMin(anchor.width(), owner_->texts().maxViewWidth);
         const int header = 46 + 1;
-        const int content = showsEmpty() ? empty_->sizeHint().height()
-                                         : model_->rowCount() * delegate_->rowHeight() + 4;
+        const int content =
+            showsEmpty() ? empty_->sizeHint().height() : model_->rowCount() * delegate_->rowHeight() + 4;
         int height = qMin(header + content, owner_->texts().maxViewHeight);
         QRect screen = owner_->screen() ? owner_->screen()->availableGeometry() : QRect(0, 0, 4000, 4000);
         int top = anchor.top();
@@ -312,11 +315,8 @@ protected:
                     input_->selectAll();
                 }
                 return true;
-            case Qt::Key_Escape:
-                close();
-                return true;
-            default:
-                break;
+            case Qt::Key_Escape: close(); return true;
+            default: break;
             }
         }
         return QWidget::eventFilter(watched, event);
@@ -479,14 +479,9 @@ void SearchSelectDropdownBase::resizeEvent(QResizeEvent* event) {
 bool SearchSelectDropdownBase::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-        update();
-        break;
-    case QEvent::LayoutDirectionChange:
-        placeClearButton();
-        break;
-    default:
-        break;
+    case QEvent::HoverLeave: update(); break;
+    case QEvent::LayoutDirectionChange: placeClearButton(); break;
+    default: break;
     }
     return QWidget::event(event);
 }
@@ -523,9 +518,7 @@ void SearchSelectDropdownBase::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-    case Qt::Key_Down:
-        openView();
-        return;
+    case Qt::Key_Down: openView(); return;
     default:
         if (takesScans() && !event->text().isEmpty() && event->text().front().isPrint()) {
             openWithTyped(event->text());
@@ -548,12 +541,14 @@ void SearchSelectDropdownBase::paintEvent(QPaintEvent*) {
         painter.fillPath(roundedRectPath(box, d.radii), withOpacity(textColor(), pressed_ ? 0.10 : 0.04));
     }
     const Qt::LayoutDirection dir = layoutDirection();
-    auto visual = [&](const QRectF& logical) { return QRectF(QStyle::visualRect(dir, rect(), logical.toAlignedRect())); };
+    auto visual = [&](const QRectF& logical) {
+        return QRectF(QStyle::visualRect(dir, rect(), logical.toAlignedRect()));
+    };
     const qreal mid = height() / 2.0;
     MaterialIcons::paint(painter, visual(QRectF(12, mid - 10, 20, 20)), texts_.icon, mutedColor(), 20);
     const qreal chevronLeft = width() - 12 - 4 - 20;
-    MaterialIcons::paint(painter, visual(QRectF(chevronLeft, mid - 10, 20, 20)), QStringLiteral("expand_more"), mutedColor(),
-                         20);
+    MaterialIcons::paint(painter, visual(QRectF(chevronLeft, mid - 10, 20, 20)), QStringLiteral("expand_more"),
+                         mutedColor(), 20);
     qreal textRight = chevronLeft - 4;
     if (clearButtonVisible()) textRight -= 16 + 4;
     const qreal textLeft = 12 + 20 + 12;

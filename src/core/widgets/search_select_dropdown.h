@@ -208,8 +208,8 @@ protected:
 
 private:
     static Texts textsOf(const Options& o) {
-        return Texts{o.icon, o.hintText, o.searchHintText, o.emptyResultsText, o.showClear, o.maxViewHeight,
-                     o.maxViewWidth};
+        return Texts{o.icon,      o.hintText,      o.searchHintText, o.emptyResultsText,
+                     o.showClear, o.maxViewHeight, o.maxViewWidth};
     }
 
     Options options_;

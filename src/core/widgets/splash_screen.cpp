@@ -2,8 +2,8 @@
 
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/screen_scale.h"
 
 #include <QEasingCurve>
 #include <QPainter>

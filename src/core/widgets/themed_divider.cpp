@@ -4,11 +4,13 @@
 #include "core/widgets/decorated_box.h"
 
 QWidget* themedDivider(QWidget* parent, AppThemeColors::Role role) {
-    auto* line = new DecoratedBox([role](const DecoratedBox&) {
+    auto* line = new DecoratedBox(
+        [role](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().*role;
         return d;
-    }, parent);
+        },
+        parent);
     line->setFixedHeight(1);
     return line;
 }

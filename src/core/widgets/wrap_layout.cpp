@@ -14,7 +14,9 @@ WrapLayout::~WrapLayout() {
 
 void WrapLayout::addItem(QLayoutItem* item) { items_.append(item); }
 
-QLayoutItem* WrapLayout::itemAt(int index) const { return index >= 0 && index < items_.size() ? items_.at(index) : nullptr; }
+QLayoutItem* WrapLayout::itemAt(int index) const {
+    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
+}
 
 QLayoutItem* WrapLayout::takeAt(int index) {
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;

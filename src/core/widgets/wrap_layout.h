@@ -11,12 +11,21 @@ public:
     explicit WrapLayout(QWidget* parent = nullptr, int spacing = 8, int runSpacing = 8);
     ~WrapLayout() override;
 
-    void setSpacing(int spacing) override { spacing_ = spacing; invalidate(); }
+    void setSpacing(int spacing) override {
+        spacing_ = spacing;
+        invalidate();
+    }
     int spacing() const override { return spacing_; }
-    void setRunSpacing(int spacing) { runSpacing_ = spacing; invalidate(); }
+    void setRunSpacing(int spacing) {
+        runSpacing_ = spacing;
+        invalidate();
+    }
     int runSpacing() const { return runSpacing_; }
     // Qt::AlignLeading (default), Qt::AlignTrailing or Qt::AlignHCenter.
-    void setRunAlignment(Qt::Alignment alignment) { runAlignment_ = alignment; invalidate(); }
+    void setRunAlignment(Qt::Alignment alignment) {
+        runAlignment_ = alignment;
+        invalidate();
+    }
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return static_cast<int>(items_.size()); }

@@ -3,9 +3,9 @@
 #include "core/admin_auth/admin_auth_cubit.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/networking/backend_client.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/storage/box_store.h"
 #include "core/widgets/kit_test_helpers.h"
 #include "support/backend_test_server.h"
@@ -46,7 +46,9 @@ protected:
     }
 
     std::shared_ptr<AdminAuthCubit> cubit() { return serviceLocator().get<AdminAuthCubit>(); }
-    std::shared_ptr<AdminSessionUnlockNotifier> notifier() { return serviceLocator().get<AdminSessionUnlockNotifier>(); }
+    std::shared_ptr<AdminSessionUnlockNotifier> notifier() {
+        return serviceLocator().get<AdminSessionUnlockNotifier>();
+    }
     void storePassword(const QString& password) { TestEnv::wait(cubit()->changePassword(password)); }
     bool verify(const QString& password) { return TestEnv::wait(cubit()->verify(password)); }
 

@@ -46,8 +46,8 @@ protected:
         AdminDialogTest::SetUp();
     }
     void save(const QImage& image, const QString& name, bool dark, const QString& locale) {
-        const QString path = QDir(dir_).filePath(QStringLiteral("%1_%2_%3.png")
-                                                     .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"), locale));
+        const QString path = QDir(dir_).filePath(
+            QStringLiteral("%1_%2_%3.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"), locale));
         ASSERT_TRUE(image.save(path)) << path.toStdString();
     }
     QString dir_;
@@ -66,8 +66,8 @@ TEST_F(AdminDialogScreenshots, DialogsAndMaskedValues) {
             ScreenScale::instance().setWindowSize(window.size());
             auto* column = new QVBoxLayout(&window);
             column->setContentsMargins(40, 40, 40, 40);
-            column->addWidget(new AdminProtectedValue(new AppLabel("EGP 1,250.00"), "••••", std::nullopt,
-                                                      Qt::AlignLeading, &window));
+            column->addWidget(
+                new AdminProtectedValue(new AppLabel("EGP 1,250.00"), "••••", std::nullopt, Qt::AlignLeading, &window));
             column->addWidget(new AdminProtectedValue(new AppLabel("EGP 80.00"), "••••••••••••", std::nullopt,
                                                       Qt::AlignLeading, &window));
             column->addStretch(1);

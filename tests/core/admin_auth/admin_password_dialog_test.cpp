@@ -1,7 +1,7 @@
+#include "core/admin_auth/admin_password_dialog.h"
 #include "admin_dialog_fixture.h"
 #include "core/admin_auth/admin_change_password_flow.h"
 #include "core/admin_auth/admin_new_password_dialog.h"
-#include "core/admin_auth/admin_password_dialog.h"
 #include "core/admin_auth/admin_password_reset_otp_dialog.h"
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/admin_auth/admin_recovery_in_progress.h"
@@ -161,10 +161,10 @@ TEST_F(AdminDialogTest, RecoveryByEmailedCodeStoresANewPassword) {
     bool recoveryEventWhileRunning = false;
     QObject::connect(BackendClient::instance().get(), &BackendClient::authStateChanged, window_.get(),
                      [&](const AuthStateChange& change) {
-                         lastEvent = change.event;
-                         if (change.event == AuthChangeEvent::passwordRecovery)
-                             recoveryEventWhileRunning = AdminRecoveryInProgress::active();
-                     });
+        lastEvent = change.event;
+        if (change.event == AuthChangeEvent::passwordRecovery)
+            recoveryEventWhileRunning = AdminRecoveryInProgress::active();
+    });
 
     auto answer = showAdminPasswordDialog(window_.get());
     auto* dialog = waitFor<AdminPasswordDialog>();
@@ -225,8 +225,8 @@ TEST_F(AdminDialogTest, AFailedResetRequestShowsTheFailureAndKeepsTheDialog) {
     ASSERT_TRUE(TestEnv::waitUntil(
         [&] { return !dialog->isBusy() && dialog->errorLabel()->text() == trKey("adminAuth.updateFailed"); }));
     EXPECT_EQ(find<AdminPasswordResetOtpDialog>(), nullptr);
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(
-        "AdminPasswordDialog._startRecovery: sendPasswordResetEmail failed: "));
+    EXPECT_TRUE(
+        TestEnv::readDebugLog().contains("AdminPasswordDialog._startRecovery: sendPasswordResetEmail failed: "));
     dialog->cancelButton()->click();
     EXPECT_FALSE(TestEnv::wait(std::move(answer)));
 }
@@ -234,8 +234,10 @@ TEST_F(AdminDialogTest, AFailedResetRequestShowsTheFailureAndKeepsTheDialog) {
 TEST_F(AdminDialogTest, UnlockingRevealsEveryProtectedValue) {
     storePassword("1234");
     auto* row = new QHBoxLayout(window_.get());
-    auto* first = new AdminProtectedValue(new AppLabel("EGP 1,250.00"), "••••", std::nullopt, Qt::AlignLeading, window_.get());
-    auto* second = new AdminProtectedValue(new AppLabel("EGP 80.00"), "••••••", std::nullopt, Qt::AlignTrailing, window_.get());
+    auto* first =
+        new AdminProtectedValue(new AppLabel("EGP 1,250.00"), "••••", std::nullopt, Qt::AlignLeading, window_.get());
+    auto* second =
+        new AdminProtectedValue(new AppLabel("EGP 80.00"), "••••••", std::nullopt, Qt::AlignTrailing, window_.get());
     row->addWidget(first);
     row->addWidget(second);
     TestEnv::flushEvents();

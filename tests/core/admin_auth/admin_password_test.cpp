@@ -169,7 +169,8 @@ TEST_F(AdminPasswordTest, TheShopsHashUsesTheRealCosts) {
     {
         Costs other(2, 16384);
         change("shop-owner");
-        EXPECT_TRUE(text("password_hash").startsWith("$argon2id$v=19$m=16,t=2,p=1$")) << text("password_hash").toStdString();
+        EXPECT_TRUE(text("password_hash").startsWith("$argon2id$v=19$m=16,t=2,p=1$"))
+            << text("password_hash").toStdString();
     }
     EXPECT_FALSE(verify("shop-owner!"));
     EXPECT_TRUE(text("password_hash").startsWith("$argon2id$v=19$m=16,t=2,p=1$"));  // only a right check rewrites

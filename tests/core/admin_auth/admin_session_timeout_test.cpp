@@ -24,8 +24,8 @@ protected:
 
 TEST_F(AdminSessionTimeoutTest, WithoutInputTheUnlockEndsAndTheFiguresHideAgain) {
     useNotifier(1ms);
-    auto* value = new AdminProtectedValue(new AppLabel("E£ 80.00"), "••••", std::nullopt, Qt::AlignLeading,
-                                          window_.get());
+    auto* value =
+        new AdminProtectedValue(new AppLabel("E£ 80.00"), "••••", std::nullopt, Qt::AlignLeading, window_.get());
     notifier()->unlock();
     EXPECT_TRUE(value->isRevealed());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !notifier()->unlocked(); }));

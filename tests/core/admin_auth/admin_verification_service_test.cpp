@@ -1,5 +1,5 @@
-#include "core/admin_auth/admin_recovery_auth_client.h"
 #include "core/admin_auth/admin_verification_service.h"
+#include "core/admin_auth/admin_recovery_auth_client.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

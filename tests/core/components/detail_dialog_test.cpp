@@ -38,8 +38,10 @@ TEST(DesktopDetailDialog, SizeFollowsTheWindow) {
     struct Case {
         QSize window, dialog;
     };
-    const Case cases[] = {{QSize(1280, 720), QSize(960, 612)},  {QSize(1050, 680), QSize(900, 578)},
-                          {QSize(1600, 942), QSize(1200, 800)}, {QSize(2560, 1440), QSize(1200, 800)},
+    const Case cases[] = {{QSize(1280, 720), QSize(960, 612)},
+                          {QSize(1050, 680), QSize(900, 578)},
+                          {QSize(1600, 942), QSize(1200, 800)},
+                          {QSize(2560, 1440), QSize(1200, 800)},
                           // never closer than 24 to the edges...
                           {QSize(800, 600), QSize(752, 552)},
                           // ...except below 368, where that side is 320
@@ -112,7 +114,8 @@ TEST(DesktopDetailCardRow, SideBySideFrom760UnlessThereIsOneChild) {
     const Case cases[] = {{760, 2, true}, {759, 2, false}, {1200, 1, false}, {900, 3, true}};
     for (const Case& c : cases) {
         QList<QWidget*> cards;
-        for (int i = 0; i < c.children; ++i) cards << new DesktopDetailCard(QStringLiteral("info"), QStringLiteral("x"), {});
+        for (int i = 0; i < c.children; ++i)
+            cards << new DesktopDetailCard(QStringLiteral("info"), QStringLiteral("x"), {});
         DesktopDetailCardRow row(cards);
         row.resize(c.width, 300);
         row.show();

@@ -1,5 +1,5 @@
-#include "core/database/bound_statement.h"
 #include "core/database/database_service.h"
+#include "core/database/bound_statement.h"
 #include "core/database/kept_totals.h"
 #include "core/logger/debug_logger.h"
 #include "support/test_database.h"
@@ -21,7 +21,8 @@ namespace {
 std::vector<std::string> names(TestDatabase& db, const std::string& type) {
     return TestEnv::wait(db.service().run([type](SQLite::Database& c) {
         std::vector<std::string> out;
-        SQLite::Statement q(c, "SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+        SQLite::Statement q(
+            c, "SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
         q.bind(1, type);
         while (q.executeStep()) out.push_back(q.getColumn(0).getString());
         return out;
@@ -32,15 +33,49 @@ std::vector<std::string> names(TestDatabase& db, const std::string& type) {
 
 TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     TestDatabase db;
-    const std::vector<std::string> tables{
-        "categories", "units", "products", "suppliers", "stock_entries", "stock_entry_items", "sales",
-        "sale_items", "stock_adjustments", "stock_adjustment_items", "settings", "backup_history",
-        "characteristics", "characteristic_options", "category_characteristics",
-        "product_characteristic_values", "product_characteristic_options", "product_characteristic_audit",
-        "sale_payments", "sale_refunds", "sale_refund_items", "product_sales_totals", "sale_line_figures", "sale_profit_figures", "sales_day_totals", "sales_day_uncosted", "stock_day_totals", "catalogue_totals",
-        "sale_history_rows", "product_day_movements", "sale_search", "sale_search_data", "sale_search_idx", "sale_search_content", "sale_search_docsize", "sale_search_config",
-        "product_search", "product_search_data", "product_search_idx", "product_search_content",
-        "product_search_docsize", "product_search_config", "kept_totals_version"};
+    const std::vector<std::string> tables{"categories",
+                                          "units",
+                                          "products",
+                                          "suppliers",
+                                          "stock_entries",
+                                          "stock_entry_items",
+                                          "sales",
+                                          "sale_items",
+                                          "stock_adjustments",
+                                          "stock_adjustment_items",
+                                          "settings",
+                                          "backup_history",
+                                          "characteristics",
+                                          "characteristic_options",
+                                          "category_characteristics",
+                                          "product_characteristic_values",
+                                          "product_characteristic_options",
+                                          "product_characteristic_audit",
+                                          "sale_payments",
+                                          "sale_refunds",
+                                          "sale_refund_items",
+                                          "product_sales_totals",
+                                          "sale_line_figures",
+                                          "sale_profit_figures",
+                                          "sales_day_totals",
+                                          "sales_day_uncosted",
+                                          "stock_day_totals",
+                                          "catalogue_totals",
+                                          "sale_history_rows",
+                                          "product_day_movements",
+                                          "sale_search",
+                                          "sale_search_data",
+                                          "sale_search_idx",
+                                          "sale_search_content",
+                                          "sale_search_docsize",
+                                          "sale_search_config",
+                                          "product_search",
+                                          "product_search_data",
+                                          "product_search_idx",
+                                          "product_search_content",
+                                          "product_search_docsize",
+                                          "product_search_config",
+                                          "kept_totals_version"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
     // backup history, seventeen, sale payments, the three of the refunds, then the sale
@@ -53,44 +88,73 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     EXPECT_EQ(indexes[22], "idx_product_sales_totals_units");
     EXPECT_EQ(indexes[23], "idx_sale_items_uncosted");
     EXPECT_EQ(indexes.back(), "idx_products_low_stock");
-    EXPECT_EQ(names(db, "trigger"),
-              (std::vector<std::string>{"trg_sale_items_totals_insert", "trg_sale_items_totals_delete",
-                                        "trg_sale_items_totals_update", "trg_sales_totals_time",
-                                        "trg_sale_items_figures_insert", "trg_sale_items_figures_delete",
-                                        "trg_sale_items_figures_update", "trg_sales_profit_insert",
-                                        "trg_sales_profit_update", "trg_sales_profit_delete",
-                                        "trg_sale_items_profit_insert", "trg_sale_items_profit_delete",
-                                        "trg_sale_items_profit_update", "trg_sales_day_insert",
-                                        "trg_sales_day_update", "trg_sales_day_delete", "trg_sale_items_day_insert",
-                                        "trg_sale_items_day_delete", "trg_sale_items_day_update",
-                                        "trg_stock_entry_items_day_insert", "trg_stock_entry_items_day_delete",
-                                        "trg_stock_entry_items_day_update", "trg_stock_entries_day_insert",
-                                        "trg_stock_entries_day_update", "trg_stock_entries_day_delete",
-                                        "trg_stock_adjustment_items_day_insert", "trg_stock_adjustment_items_day_delete",
-                                        "trg_stock_adjustment_items_day_update", "trg_stock_adjustments_day_insert",
-                                        "trg_stock_adjustments_day_update", "trg_stock_adjustments_day_delete",
-                                        "trg_catalogue_figures_insert", "trg_catalogue_figures_delete",
-                                        "trg_catalogue_figures_update", "trg_sales_history_rows_insert",
-                                        "trg_sales_history_rows_update", "trg_sales_history_rows_delete",
-                                        "trg_sale_items_history_rows_insert", "trg_sale_items_history_rows_delete",
-                                        "trg_sale_items_history_rows_update", "trg_products_history_rows_insert",
-                                        "trg_products_history_rows_update", "trg_products_history_rows_delete",
-                                        "trg_sale_items_movements_insert", "trg_sale_items_movements_delete",
-                                        "trg_sale_items_movements_update", "trg_sales_movements_insert",
-                                        "trg_sales_movements_update", "trg_sales_movements_delete",
-                                        "trg_stock_entry_items_movements_insert",
-                                        "trg_stock_entry_items_movements_delete",
-                                        "trg_stock_entry_items_movements_update", "trg_stock_entries_movements_insert",
-                                        "trg_stock_entries_movements_update", "trg_stock_entries_movements_delete",
-                                        "trg_stock_adjustment_items_movements_insert",
-                                        "trg_stock_adjustment_items_movements_delete",
-                                        "trg_stock_adjustment_items_movements_update",
-                                        "trg_stock_adjustments_movements_insert",
-                                        "trg_stock_adjustments_movements_update",
-                                        "trg_stock_adjustments_movements_delete",
-                                        "trg_sale_search_insert", "trg_sale_search_update", "trg_sale_search_delete",
-                                        "trg_product_search_insert", "trg_product_search_update",
-                                        "trg_product_search_delete"}));
+    EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"trg_sale_items_totals_insert",
+                                                              "trg_sale_items_totals_delete",
+                                                              "trg_sale_items_totals_update",
+                                                              "trg_sales_totals_time",
+                                                              "trg_sale_items_figures_insert",
+                                                              "trg_sale_items_figures_delete",
+                                                              "trg_sale_items_figures_update",
+                                                              "trg_sales_profit_insert",
+                                                              "trg_sales_profit_update",
+                                                              "trg_sales_profit_delete",
+                                                              "trg_sale_items_profit_insert",
+                                                              "trg_sale_items_profit_delete",
+                                                              "trg_sale_items_profit_update",
+                                                              "trg_sales_day_insert",
+                                                              "trg_sales_day_update",
+                                                              "trg_sales_day_delete",
+                                                              "trg_sale_items_day_insert",
+                                                              "trg_sale_items_day_delete",
+                                                              "trg_sale_items_day_update",
+                                                              "trg_stock_entry_items_day_insert",
+                                                              "trg_stock_entry_items_day_delete",
+                                                              "trg_stock_entry_items_day_update",
+                                                              "trg_stock_entries_day_insert",
+                                                              "trg_stock_entries_day_update",
+                                                              "trg_stock_entries_day_delete",
+                                                              "trg_stock_adjustment_items_day_insert",
+                                                              "trg_stock_adjustment_items_day_delete",
+                                                              "trg_stock_adjustment_items_day_update",
+                                                              "trg_stock_adjustments_day_insert",
+                                                              "trg_stock_adjustments_day_update",
+                                                              "trg_stock_adjustments_day_delete",
+                                                              "trg_catalogue_figures_insert",
+                                                              "trg_catalogue_figures_delete",
+                                                              "trg_catalogue_figures_update",
+                                                              "trg_sales_history_rows_insert",
+                                                              "trg_sales_history_rows_update",
+                                                              "trg_sales_history_rows_delete",
+                                                              "trg_sale_items_history_rows_insert",
+                                                              "trg_sale_items_history_rows_delete",
+                                                              "trg_sale_items_history_rows_update",
+                                                              "trg_products_history_rows_insert",
+                                                              "trg_products_history_rows_update",
+                                                              "trg_products_history_rows_delete",
+                                                              "trg_sale_items_movements_insert",
+                                                              "trg_sale_items_movements_delete",
+                                                              "trg_sale_items_movements_update",
+                                                              "trg_sales_movements_insert",
+                                                              "trg_sales_movements_update",
+                                                              "trg_sales_movements_delete",
+                                                              "trg_stock_entry_items_movements_insert",
+                                                              "trg_stock_entry_items_movements_delete",
+                                                              "trg_stock_entry_items_movements_update",
+                                                              "trg_stock_entries_movements_insert",
+                                                              "trg_stock_entries_movements_update",
+                                                              "trg_stock_entries_movements_delete",
+                                                              "trg_stock_adjustment_items_movements_insert",
+                                                              "trg_stock_adjustment_items_movements_delete",
+                                                              "trg_stock_adjustment_items_movements_update",
+                                                              "trg_stock_adjustments_movements_insert",
+                                                              "trg_stock_adjustments_movements_update",
+                                                              "trg_stock_adjustments_movements_delete",
+                                                              "trg_sale_search_insert",
+                                                              "trg_sale_search_update",
+                                                              "trg_sale_search_delete",
+                                                              "trg_product_search_insert",
+                                                              "trg_product_search_update",
+                                                              "trg_product_search_delete"}));
     EXPECT_EQ(db.scalar("PRAGMA user_version"), "8");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) {
@@ -99,7 +163,8 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
         // The catalogue's figures are one row, of zeros.
         EXPECT_EQ(db.count(table), table == "catalogue_totals" ? 1 : 0) << table;
     }
-    EXPECT_EQ(db.scalar("SELECT products || ' ' || low_stock || ' ' || inventory_value FROM catalogue_totals"), "0 0 0.0");
+    EXPECT_EQ(db.scalar("SELECT products || ' ' || low_stock || ' ' || inventory_value FROM catalogue_totals"),
+              "0 0 0.0");
     EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM kept_totals_version"), std::to_string(KeptTotals::kVersion));
     EXPECT_TRUE(TestEnv::wait(db.service().run([&db](SQLite::Database&) { return db.service().keptTotalsUsable(); })));
 }
@@ -108,11 +173,13 @@ TEST(DatabaseService, ForeignKeysAndChecksAreEnforced) {
     TestDatabase db;
     db.exec("INSERT INTO categories(name) VALUES ('Tools')");
     db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc')");
-    db.exec("INSERT INTO products(id, name, category_id, unit_id, cost_price, selling_price) VALUES ('p1', 'Lamp', 1, 1, 1, 2)");
+    db.exec(
+        "INSERT INTO products(id, name, category_id, unit_id, cost_price, selling_price) VALUES ('p1', 'Lamp', 1, 1, 1, 2)");
     EXPECT_THROW(db.exec("DELETE FROM categories WHERE id = 1"), SQLite::Exception);
 
     db.exec("INSERT INTO sales(id) VALUES ('s1')");
-    db.exec("INSERT INTO sale_items(id, sale_id, product_id, quantity, selling_price, total) VALUES ('i1', 's1', 'p1', 1, 2, 2)");
+    db.exec(
+        "INSERT INTO sale_items(id, sale_id, product_id, quantity, selling_price, total) VALUES ('i1', 's1', 'p1', 1, 2, 2)");
     db.exec("DELETE FROM sales WHERE id = 's1'");
     EXPECT_EQ(db.count("sale_items"), 0);
 
@@ -123,7 +190,8 @@ TEST(DatabaseService, ForeignKeysAndChecksAreEnforced) {
 
     db.exec("INSERT INTO settings(id, store_name) VALUES (1, 'Shop')");
     EXPECT_THROW(db.exec("INSERT INTO settings(id, store_name) VALUES (2, 'Other')"), SQLite::Exception);
-    EXPECT_EQ(db.scalar("SELECT currency || '|' || currency_symbol || '|' || tax_percentage FROM settings"), "EGP|E£|14.0");
+    EXPECT_EQ(db.scalar("SELECT currency || '|' || currency_symbol || '|' || tax_percentage FROM settings"),
+              "EGP|E£|14.0");
 }
 
 TEST(DatabaseService, StateErrorsBeforeInitAndQuietClose) {
@@ -319,6 +387,6 @@ TEST(DatabaseService, TheConnectionWaitsForOtherProgramsLocks) {
     EXPECT_EQ(db.scalar("PRAGMA busy_timeout"), "5000");
     DatabaseService quick(0);
     TestEnv::wait(quick.openFile(db.path()));
-    EXPECT_EQ(TestEnv::wait(quick.run([](SQLite::Database& c) { return c.execAndGet("PRAGMA busy_timeout").getInt(); })),
-              0);
+    EXPECT_EQ(
+        TestEnv::wait(quick.run([](SQLite::Database& c) { return c.execAndGet("PRAGMA busy_timeout").getInt(); })), 0);
 }

@@ -1,6 +1,6 @@
+#include "core/database/kept_totals.h"
 #include "core/database/consistency_check.h"
 #include "core/database/database_service.h"
-#include "core/database/kept_totals.h"
 #include "core/logger/debug_logger.h"
 #include "support/older_file.h"
 #include "support/test_database.h"
@@ -18,21 +18,22 @@ namespace {
 
 // Sales of two days (one line without a cost at sale), a receipt and an adjustment.
 void seed(TestDatabase& db) {
-    db.exec("INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
-            "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES "
-            "('tea', 'Tea', 1, 1, 2, 5), ('rice', 'Rice', 1, 1, 1, 4);"
-            "INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method, status) VALUES "
-            "('s1', 16, 16, '2026-03-01 10:00:00', 'cash', 'completed'), "
-            "('s2', 15, 15, '2026-03-02 11:00:00', 'card', 'refunded');"
-            "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) VALUES "
-            "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL), ('l3', 's2', 'tea', 3, 5, 15, 2);"
-            "INSERT INTO suppliers (id, company_name) VALUES ('sup', 'Mill');"
-            "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('r1', 'sup', '2026-03-01 08:00:00');"
-            "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
-            "('e1', 'r1', 'rice', 10, 1, 10);"
-            "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('a1', 'Count', '2026-03-02 18:00:00');"
-            "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
-            "new_stock, cost_price, inventory_value_change) VALUES ('j1', 'a1', 'tea', 5, -2, 3, 2, -4)");
+    db.exec(
+        "INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
+        "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES "
+        "('tea', 'Tea', 1, 1, 2, 5), ('rice', 'Rice', 1, 1, 1, 4);"
+        "INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method, status) VALUES "
+        "('s1', 16, 16, '2026-03-01 10:00:00', 'cash', 'completed'), "
+        "('s2', 15, 15, '2026-03-02 11:00:00', 'card', 'refunded');"
+        "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) VALUES "
+        "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL), ('l3', 's2', 'tea', 3, 5, 15, 2);"
+        "INSERT INTO suppliers (id, company_name) VALUES ('sup', 'Mill');"
+        "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('r1', 'sup', '2026-03-01 08:00:00');"
+        "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
+        "('e1', 'r1', 'rice', 10, 1, 10);"
+        "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('a1', 'Count', '2026-03-02 18:00:00');"
+        "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
+        "new_stock, cost_price, inventory_value_change) VALUES ('j1', 'a1', 'tea', 5, -2, 3, 2, -4)");
 }
 
 QStringList findings(TestDatabase& db) {
@@ -104,16 +105,16 @@ TEST(KeptTotals, ASetThatDiffersIsRebuiltFromTheRowsAtOpen) {
         TestEnv::wait(db.service().reopen());
         const QString log = TestEnv::readDebugLog();
         // "%1" in a case stands for the version this build stores.
-        const QString logged = QString::fromLatin1(c.logged).replace(QStringLiteral("%1"),
-                                                                     QString::number(KeptTotals::kVersion));
-        EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: kept totals rebuilt at version %1 ")
-                                     .arg(KeptTotals::kVersion) +
-                                 logged))
+        const QString logged =
+            QString::fromLatin1(c.logged).replace(QStringLiteral("%1"), QString::number(KeptTotals::kVersion));
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("DatabaseService: kept totals rebuilt at version %1 ").arg(KeptTotals::kVersion) + logged))
             << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("DatabaseService: product sale totals filled for 2 products")));
         EXPECT_TRUE(usable(db));
         EXPECT_EQ(findings(db), QStringList());
-        EXPECT_TRUE(TestEnv::wait(db.service().run([](SQLite::Database& raw) { return KeptTotals::differences(raw).none(); })));
+        EXPECT_TRUE(
+            TestEnv::wait(db.service().run([](SQLite::Database& raw) { return KeptTotals::differences(raw).none(); })));
         EXPECT_TRUE(TestEnv::wait(db.service().run([](SQLite::Database& raw) { return KeptTotals::current(raw); })));
 
         db.exec("INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method) VALUES "
@@ -156,8 +157,9 @@ TEST(KeptTotals, AMatchingSetIsLeftAloneAndTheCheckFindsADamagedTotal) {
     TestEnv::wait(db.service().reopen());
     EXPECT_FALSE(TestEnv::readDebugLog().contains(QStringLiteral("kept totals rebuilt")));
     EXPECT_TRUE(usable(db));
-    EXPECT_EQ(findings(db),
-              QStringList{QStringLiteral("product_sales_totals [product_id=tea]: revenue kept as 99, the rows give 10")});
+    EXPECT_EQ(
+        findings(db),
+        QStringList{QStringLiteral("product_sales_totals [product_id=tea]: revenue kept as 99, the rows give 10")});
 }
 
 // kFingerprint is the fingerprint of the set this build makes. When a definition of the set
@@ -184,15 +186,17 @@ TEST(KeptTotals, EachWriteKeepsTheSetAsTheRowsGiveIt) {
     };
     const Case cases[] = {
         {"a product renamed", "UPDATE products SET name = 'Green tea' WHERE id = 'tea'"},
-        {"a product added and a line of it", "INSERT INTO products (id, name, category_id, unit_id, cost_price, "
-                                             "selling_price) VALUES ('salt', 'Salt', 1, 1, 1, 2);"
-                                             "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, "
-                                             "total) VALUES ('l9', 's1', 'salt', 4, 2, 8)"},
+        {"a product added and a line of it",
+         "INSERT INTO products (id, name, category_id, unit_id, cost_price, "
+         "selling_price) VALUES ('salt', 'Salt', 1, 1, 1, 2);"
+         "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, "
+         "total) VALUES ('l9', 's1', 'salt', 4, 2, 8)"},
         {"a sale refunded", "UPDATE sales SET status = 'refunded' WHERE id = 's1'"},
         {"a sale moved to another day and method",
          "UPDATE sales SET created_at = '2026-03-05 10:00:00', payment_method = 'card' WHERE id = 's2'"},
         {"a line given back", "DELETE FROM sale_items WHERE id = 'l2'"},
-        {"a line's units and product changed", "UPDATE sale_items SET quantity = 7, product_id = 'rice' WHERE id = 'l1'"},
+        {"a line's units and product changed",
+         "UPDATE sale_items SET quantity = 7, product_id = 'rice' WHERE id = 'l1'"},
         {"a line moved to another sale", "UPDATE sale_items SET sale_id = 's2' WHERE id = 'l2'"},
         {"a sale deleted with its lines", "DELETE FROM sales WHERE id = 's1'"},
         {"a receipt moved and a line added", "UPDATE stock_entries SET receipt_date = '2026-03-07 08:00:00';"
@@ -212,7 +216,8 @@ TEST(KeptTotals, EachWriteKeepsTheSetAsTheRowsGiveIt) {
     // What the two tables the searches read hold after a rename and a refund, read by hand.
     TestDatabase db;
     seed(db);
-    db.exec("UPDATE products SET name = 'Green tea' WHERE id = 'tea'; UPDATE sales SET status = 'refunded' WHERE id = 's1'");
+    db.exec(
+        "UPDATE products SET name = 'Green tea' WHERE id = 'tea'; UPDATE sales SET status = 'refunded' WHERE id = 's1'");
     EXPECT_EQ(db.scalar("SELECT replace(names, char(10), '|') || ' ' || lines || ' ' || whole_units || ' ' || status "
                         "FROM sale_history_rows WHERE id = 's1'"),
               "|Green tea|Rice 2 3 refunded");
@@ -233,7 +238,8 @@ TEST(ConsistencyCheck, NamesEachKindOfDamage) {
          "4, the rows give 1.5"},
         {"a lost day", "DELETE FROM sales_day_totals WHERE day = '2026-03-02'",
          "sales_day_totals [day=2026-03-02, status=refunded, payment_method=card]: missing, the rows give it"},
-        {"a day no rows give", "INSERT INTO stock_day_totals (day, kind, quantity, lines) VALUES ('2020-01-01', 'purchase', 1, 1)",
+        {"a day no rows give",
+         "INSERT INTO stock_day_totals (day, kind, quantity, lines) VALUES ('2020-01-01', 'purchase', 1, 1)",
          "stock_day_totals [day=2020-01-01, kind=purchase]: kept, but the rows give no such total"},
         {"a line of a deleted product",
          "PRAGMA foreign_keys = OFF; DELETE FROM products WHERE id = 'rice'; PRAGMA foreign_keys = ON",
@@ -248,6 +254,7 @@ TEST(ConsistencyCheck, NamesEachKindOfDamage) {
         seed(db);
         EXPECT_EQ(findings(db), QStringList());
         db.exec(c.sql);
-        EXPECT_TRUE(findings(db).contains(QString::fromUtf8(c.finding))) << findings(db).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(findings(db).contains(QString::fromUtf8(c.finding)))
+            << findings(db).join(QLatin1Char('\n')).toStdString();
     }
 }

@@ -17,23 +17,24 @@ namespace KeptTotalsWatchTest {
 // Two recent days of sales (one line without a cost at sale), a sale a year before, a
 // receipt and an adjustment.
 void seedShop(TestDatabase& db) {
-    db.exec("INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
-            "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price, current_stock) VALUES "
-            "('tea', 'Tea', 1, 1, 2, 5, 10), ('rice', 'Rice', 1, 1, 1, 4, 20), ('salt', 'Salt', 1, 1, 1, 2, 0);"
-            "INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method, status) VALUES "
-            "('s1', 16, 16, '2026-03-01 10:00:00', 'cash', 'completed'), "
-            "('s2', 15, 15, '2026-03-02 11:00:00', 'card', 'refunded'), "
-            "('old', 4, 4, '2025-03-02 09:00:00', 'cash', 'completed');"
-            "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) VALUES "
-            "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL), ('l3', 's2', 'tea', 3, 5, 15, 2), "
-            "('l4', 'old', 'salt', 2, 2, 4, 1);"
-            "INSERT INTO suppliers (id, company_name) VALUES ('sup', 'Mill');"
-            "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('r1', 'sup', '2026-03-01 08:00:00');"
-            "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
-            "('e1', 'r1', 'rice', 10, 1, 10);"
-            "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('a1', 'Count', '2026-03-02 18:00:00');"
-            "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
-            "new_stock, cost_price, inventory_value_change) VALUES ('j1', 'a1', 'tea', 5, -2, 3, 2, -4)");
+    db.exec(
+        "INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
+        "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price, current_stock) VALUES "
+        "('tea', 'Tea', 1, 1, 2, 5, 10), ('rice', 'Rice', 1, 1, 1, 4, 20), ('salt', 'Salt', 1, 1, 1, 2, 0);"
+        "INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method, status) VALUES "
+        "('s1', 16, 16, '2026-03-01 10:00:00', 'cash', 'completed'), "
+        "('s2', 15, 15, '2026-03-02 11:00:00', 'card', 'refunded'), "
+        "('old', 4, 4, '2025-03-02 09:00:00', 'cash', 'completed');"
+        "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) VALUES "
+        "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL), ('l3', 's2', 'tea', 3, 5, 15, 2), "
+        "('l4', 'old', 'salt', 2, 2, 4, 1);"
+        "INSERT INTO suppliers (id, company_name) VALUES ('sup', 'Mill');"
+        "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('r1', 'sup', '2026-03-01 08:00:00');"
+        "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
+        "('e1', 'r1', 'rice', 10, 1, 10);"
+        "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('a1', 'Count', '2026-03-02 18:00:00');"
+        "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
+        "new_stock, cost_price, inventory_value_change) VALUES ('j1', 'a1', 'tea', 5, -2, 3, 2, -4)");
 }
 
 QStringList checkFindings(TestDatabase& db) {
@@ -74,10 +75,11 @@ TEST(KeptTotalsWatch, FiguresEditedInEachKeptTableAreRebuiltFromTheRows) {
         const char* expected;  // as the rows give it
     };
     const Case cases[] = {
-        {"catalogue_totals", "UPDATE catalogue_totals SET products = products + 5, inventory_value = inventory_value + 1000000",
+        {"catalogue_totals",
+         "UPDATE catalogue_totals SET products = products + 5, inventory_value = inventory_value + 1000000",
          Pass::recent, "SELECT products || ' ' || inventory_value FROM catalogue_totals", "3 40.0"},
-        {"product_sales_totals", "UPDATE product_sales_totals SET units_sold = 99 WHERE product_id = 'tea'", Pass::recent,
-         "SELECT units_sold FROM product_sales_totals WHERE product_id = 'tea'", "2.0"},
+        {"product_sales_totals", "UPDATE product_sales_totals SET units_sold = 99 WHERE product_id = 'tea'",
+         Pass::recent, "SELECT units_sold FROM product_sales_totals WHERE product_id = 'tea'", "2.0"},
         {"product_sales_totals",
          "INSERT INTO product_sales_totals (product_id, units_sold, revenue, first_line) VALUES ('ghost', 500, 9000, 0)",
          Pass::history, "SELECT COUNT(*) FROM product_sales_totals WHERE product_id = 'ghost'", "0"},
@@ -116,11 +118,13 @@ TEST(KeptTotalsWatch, FiguresEditedInEachKeptTableAreRebuiltFromTheRows) {
         EXPECT_EQ(shop.db.scalar(c.read), c.expected);
         EXPECT_EQ(checkFindings(shop.db), QStringList());
         const QString log = TestEnv::readDebugLog();
-        EXPECT_TRUE(log.contains(QStringLiteral("KeptTotals: %1 differed from its rows").arg(QString::fromLatin1(c.table))))
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("KeptTotals: %1 differed from its rows").arg(QString::fromLatin1(c.table))))
             << log.toStdString();
-        EXPECT_TRUE(log.contains(c.pass == Pass::recent
-                                     ? QStringLiteral("KeptTotals: the days from 2026-01-31 on and the catalogue verified; rebuilt: ")
-                                     : QStringLiteral("KeptTotals: the whole history verified; rebuilt: ")))
+        EXPECT_TRUE(log.contains(
+            c.pass == Pass::recent
+                ? QStringLiteral("KeptTotals: the days from 2026-01-31 on and the catalogue verified; rebuilt: ")
+                : QStringLiteral("KeptTotals: the whole history verified; rebuilt: ")))
             << log.toStdString();
     }
 }

@@ -28,16 +28,19 @@ const char* const kKept =
     "FROM product_sales_totals ORDER BY product_id)";
 
 void addCatalogue(TestDatabase& db) {
-    db.exec("INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');");
+    db.exec(
+        "INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');");
     for (const char* id : {"tea", "rice", "salt"})
-        db.exec(std::string("INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES ('") +
-                id + "', '" + id + "', 1, 1, 2, 5)");
+        db.exec(
+            std::string("INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES ('") +
+            id + "', '" + id + "', 1, 1, 2, 5)");
 }
 
 void addSale(TestDatabase& db, const std::string& sale, const std::string& createdAt, const std::string& lines) {
     db.exec("INSERT INTO sales (id, created_at) VALUES ('" + sale + "', '" + createdAt + "')");
     db.exec("INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) "
-            "VALUES " + lines);
+            "VALUES " +
+            lines);
 }
 
 }  // namespace
@@ -45,9 +48,11 @@ void addSale(TestDatabase& db, const std::string& sale, const std::string& creat
 TEST(ProductSalesTotals, FollowEveryChangeOfTheSaleLines) {
     TestDatabase db;
     addCatalogue(db);
-    addSale(db, "s1", "2026-03-01 10:00:00", "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL), "
-                                            "('l3', 's1', 'tea', 1, 5, 5, NULL)");
-    addSale(db, "s2", "2026-03-02 10:00:00", "('l4', 's2', 'rice', 3, 4, 12, 2.25), ('l5', 's2', 'salt', 1, 1, 1, 0.5)");
+    addSale(db, "s1", "2026-03-01 10:00:00",
+            "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL), "
+            "('l3', 's1', 'tea', 1, 5, 5, NULL)");
+    addSale(db, "s2", "2026-03-02 10:00:00",
+            "('l4', 's2', 'rice', 3, 4, 12, 2.25), ('l5', 's2', 'salt', 1, 1, 1, 0.5)");
 
     struct Step {
         const char* what;
@@ -57,14 +62,16 @@ TEST(ProductSalesTotals, FollowEveryChangeOfTheSaleLines) {
         {"inserted", ""},
         {"a sale deleted with its lines", "DELETE FROM sales WHERE id = 's2'"},
         {"a line moved to another product", "UPDATE sale_items SET product_id = 'salt' WHERE id = 'l3'"},
-        {"a quantity and cost changed", "UPDATE sale_items SET quantity = 4, total = 20, cost_price_at_sale = 1 WHERE id = 'l1'"},
+        {"a quantity and cost changed",
+         "UPDATE sale_items SET quantity = 4, total = 20, cost_price_at_sale = 1 WHERE id = 'l1'"},
         {"the last line of a product deleted", "DELETE FROM sale_items WHERE id = 'l2'"},
         {"a later sale of a known product", "INSERT INTO sales (id, created_at) VALUES ('s3', '2026-03-05 08:00:00'); "
                                             "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, "
                                             "total) VALUES ('l6', 's3', 'tea', 0.25, 8, 2)"},
-        {"an earlier sale of a known product", "INSERT INTO sales (id, created_at) VALUES ('s4', '2026-02-01 08:00:00'); "
-                                               "INSERT INTO sale_items (id, sale_id, product_id, quantity, "
-                                               "selling_price, total) VALUES ('l7', 's4', 'salt', 1, 1, 1)"},
+        {"an earlier sale of a known product",
+         "INSERT INTO sales (id, created_at) VALUES ('s4', '2026-02-01 08:00:00'); "
+         "INSERT INTO sale_items (id, sale_id, product_id, quantity, "
+         "selling_price, total) VALUES ('l7', 's4', 'salt', 1, 1, 1)"},
         {"a sale's time changed", "UPDATE sales SET created_at = '2026-03-09 12:00:00' WHERE id = 's4'"},
         {"a line moved to another sale", "UPDATE sale_items SET sale_id = 's1' WHERE id = 'l7'"},
         {"a sale refunded", "UPDATE sales SET status = 'refunded' WHERE id = 's1'"},
@@ -87,7 +94,8 @@ TEST(ProductSalesTotals, FollowEveryChangeOfTheSaleLines) {
 TEST(ProductSalesTotals, AnOlderFileIsFilledAtOpen) {
     TestDatabase db;
     addCatalogue(db);
-    addSale(db, "s1", "2026-03-01 10:00:00", "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL)");
+    addSale(db, "s1", "2026-03-01 10:00:00",
+            "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL)");
     addSale(db, "s2", "2026-03-02 10:00:00", "('l3', 's2', 'tea', 3, 5, 15, NULL)");
     const std::string expected = db.scalar(kFromLines);
     TestEnv::wait(db.service().close());
@@ -102,7 +110,8 @@ TEST(ProductSalesTotals, AnOlderFileIsFilledAtOpen) {
     DebugLogger::init();
     TestEnv::wait(db.service().reopen());
     EXPECT_EQ(db.scalar(kKept), expected);
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: product sale totals filled for 2 products")));
+    EXPECT_TRUE(
+        TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: product sale totals filled for 2 products")));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_%totals%'"), "4");
 
     addSale(db, "s3", "2026-03-03 10:00:00", "('l4', 's3', 'rice', 1, 4, 4, 2)");
@@ -125,10 +134,11 @@ TEST(ProductSalesTotals, AFileBusyForWritingStillOpensWithoutThem) {
     TestEnv::wait(busy.openFile(db.path()));
     EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: kept totals not rebuilt, ")));
     EXPECT_FALSE(TestEnv::wait(busy.run([&busy](SQLite::Database&) { return busy.keptTotalsUsable(); })));
-    EXPECT_EQ(TestEnv::wait(busy.run([](SQLite::Database& c) {
-                  return c.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_sales_totals'").getInt();
-              })),
-              0);
+    EXPECT_EQ(
+        TestEnv::wait(busy.run([](SQLite::Database& c) {
+            return c.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_sales_totals'").getInt();
+        })),
+        0);
     TestEnv::wait(busy.close());
 
     other.exec("ROLLBACK");

@@ -71,7 +71,8 @@ TEST(RawRows, ReadsEveryRowAndThrowsOnWhatGoesWrong) {
         RawRows rows(db, "SELECT * FROM t ORDER BY a", {"b", "a"}, "t row");
         std::string read;
         while (rows.next())
-            read += std::to_string(rows.integer(1)) + "=" + rows.optionalText(0).value_or(QStringLiteral("-")).toStdString() + " ";
+            read += std::to_string(rows.integer(1)) + "=" +
+                    rows.optionalText(0).value_or(QStringLiteral("-")).toStdString() + " ";
         EXPECT_EQ(read, "1=one 2=- 3=three ");
         EXPECT_FALSE(rows.next());
     }

@@ -61,19 +61,24 @@ const char* const kProfitKept =
     "printf('%.6f|%.6f', revenue, known_cost) || '|' || uncosted_lines AS r FROM sale_profit_figures ORDER BY 1)";
 
 void addCatalogue(TestDatabase& db) {
-    db.exec("INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');");
+    db.exec(
+        "INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');");
     for (const char* id : {"tea", "rice", "salt"})
-        db.exec(std::string("INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES ('") +
-                id + "', '" + id + "', 1, 1, 2, 5)");
+        db.exec(
+            std::string("INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES ('") +
+            id + "', '" + id + "', 1, 1, 2, 5)");
 }
 
 void addSale(TestDatabase& db, const std::string& sale, const std::string& createdAt, const std::string& status,
              const std::string& payment, double subtotal, const std::string& lines) {
-    db.exec("INSERT INTO sales (id, created_at, status, payment_method, subtotal, discount_amount, tax_amount) VALUES ('" +
-            sale + "', '" + createdAt + "', '" + status + "', " + payment + ", " + std::to_string(subtotal) + ", 0.5, 0.7)");
+    db.exec(
+        "INSERT INTO sales (id, created_at, status, payment_method, subtotal, discount_amount, tax_amount) VALUES ('" +
+        sale + "', '" + createdAt + "', '" + status + "', " + payment + ", " + std::to_string(subtotal) +
+        ", 0.5, 0.7)");
     if (!lines.empty())
         db.exec("INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) "
-                "VALUES " + lines);
+                "VALUES " +
+                lines);
 }
 
 void expectKeptMatchesSales(TestDatabase& db, const std::string& what) {
@@ -88,8 +93,9 @@ void expectKeptMatchesSales(TestDatabase& db, const std::string& what) {
 TEST(SalesDayTotals, FollowEveryChangeOfTheSalesAndTheirLines) {
     TestDatabase db;
     addCatalogue(db);
-    addSale(db, "s1", "2026-03-01 10:00:00", "completed", "'cash'", 21.1,
-            "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL), ('l3', 's1', 'tea', 1, 5, 5, NULL)");
+    addSale(
+        db, "s1", "2026-03-01 10:00:00", "completed", "'cash'", 21.1,
+        "('l1', 's1', 'tea', 2, 5, 10, 1.5), ('l2', 's1', 'rice', 1.5, 4, 6, NULL), ('l3', 's1', 'tea', 1, 5, 5, NULL)");
     addSale(db, "s2", "2026-03-01 18:30:00", "completed", "'cash'", 13.3,
             "('l4', 's2', 'rice', 3, 4, 12, 2.25), ('l5', 's2', 'salt', 1, 1, 1, 0.5)");
     addSale(db, "s3", "2026-03-02 09:00:00", "completed", "NULL", 4, "('l6', 's3', 'salt', 4, 1, 4, NULL)");
@@ -147,8 +153,9 @@ TEST(SalesDayTotals, AnOlderFileIsFilledAtOpen) {
     {
         SQLite::Database raw(db.path().toStdString(), SQLite::OPEN_READWRITE);
         raw.exec("DROP TABLE sales_day_totals; DROP TABLE sales_day_uncosted");
-        for (const char* trigger : {"trg_sales_day_insert", "trg_sales_day_update", "trg_sales_day_delete",
-                                    "trg_sale_items_day_insert", "trg_sale_items_day_delete", "trg_sale_items_day_update"})
+        for (const char* trigger :
+             {"trg_sales_day_insert", "trg_sales_day_update", "trg_sales_day_delete", "trg_sale_items_day_insert",
+              "trg_sale_items_day_delete", "trg_sale_items_day_update"})
             raw.exec(std::string("DROP TRIGGER ") + trigger);
     }
 
@@ -156,8 +163,10 @@ TEST(SalesDayTotals, AnOlderFileIsFilledAtOpen) {
     TestEnv::wait(db.service().reopen());
     EXPECT_EQ(db.scalar(kKept), expected);
     EXPECT_EQ(db.scalar(kUncostedKept), uncosted);
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: sales day totals filled with 3 rows")));
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_sale%day%'"), "6");
+    EXPECT_TRUE(
+        TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: sales day totals filled with 3 rows")));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_sale%day%'"),
+              "6");
 
     addSale(db, "s4", "2026-03-02 13:00:00", "completed", "NULL", 4, "('l4', 's4', 'rice', 1, 4, 4, NULL)");
     expectKeptMatchesSales(db, "a sale after the fill");

@@ -17,14 +17,18 @@ namespace {
 // characteristics tables as an older release wrote them (versions 3 and 5).
 void writeFixture(const QString& path, int version) {
     SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    raw.exec("CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)");
+    raw.exec(
+        "CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)");
     raw.exec("CREATE TABLE units (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, symbol TEXT NOT NULL)");
     raw.exec("CREATE TABLE products (id TEXT PRIMARY KEY, name TEXT NOT NULL)");
     raw.exec("INSERT INTO categories(name) VALUES ('Kept')");
     if (version >= 3) {
-        raw.exec("CREATE TABLE characteristics (id TEXT PRIMARY KEY, name TEXT NOT NULL, internal_key TEXT UNIQUE, data_type TEXT NOT NULL, description TEXT, unit TEXT, is_system INTEGER NOT NULL DEFAULT 0, is_active INTEGER NOT NULL DEFAULT 1, created_at TEXT, updated_at TEXT)");
-        raw.exec("CREATE TABLE category_characteristics (id TEXT PRIMARY KEY, category_id INTEGER NOT NULL, characteristic_id TEXT NOT NULL, display_order INTEGER NOT NULL DEFAULT 0, is_required INTEGER NOT NULL DEFAULT 0)");
-        raw.exec("CREATE TABLE product_characteristic_values (id TEXT PRIMARY KEY, product_id TEXT NOT NULL, characteristic_id TEXT NOT NULL, text_val TEXT, number_val REAL, date_val TEXT, boolean_val INTEGER)");
+        raw.exec(
+            "CREATE TABLE characteristics (id TEXT PRIMARY KEY, name TEXT NOT NULL, internal_key TEXT UNIQUE, data_type TEXT NOT NULL, description TEXT, unit TEXT, is_system INTEGER NOT NULL DEFAULT 0, is_active INTEGER NOT NULL DEFAULT 1, created_at TEXT, updated_at TEXT)");
+        raw.exec(
+            "CREATE TABLE category_characteristics (id TEXT PRIMARY KEY, category_id INTEGER NOT NULL, characteristic_id TEXT NOT NULL, display_order INTEGER NOT NULL DEFAULT 0, is_required INTEGER NOT NULL DEFAULT 0)");
+        raw.exec(
+            "CREATE TABLE product_characteristic_values (id TEXT PRIMARY KEY, product_id TEXT NOT NULL, characteristic_id TEXT NOT NULL, text_val TEXT, number_val REAL, date_val TEXT, boolean_val INTEGER)");
     }
     if (version >= 5) {
         raw.exec("ALTER TABLE characteristics ADD COLUMN unit_id INTEGER");
@@ -85,8 +89,11 @@ Opened openFixture(int version) {
         while (q.executeStep()) names << QString::fromStdString(q.getColumn(0).getString());
         return names;
     }));
-    out.version = TestEnv::wait(service.run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); }));
-    EXPECT_EQ(TestEnv::wait(service.run([](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM categories").getInt(); })), 1);
+    out.version =
+        TestEnv::wait(service.run([](SQLite::Database& c) { return c.execAndGet("PRAGMA user_version").getInt(); }));
+    EXPECT_EQ(TestEnv::wait(service.run(
+                  [](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM categories").getInt(); })),
+              1);
     return out;
 }
 
@@ -94,22 +101,25 @@ Opened openFixture(int version) {
 
 TEST(SchemaUpgrade, FromVersion1) {
     const Opened o = openFixture(1);
-    EXPECT_EQ(o.log, (QStringList{
-        "DatabaseService._onUpgrade: oldVersion=1, newVersion=8",
-        "DatabaseService._onUpgrade: added legacy \"unit\" column",
-        "DatabaseService._onUpgrade: unit_id already present, skipping",
-        "DatabaseService._onUpgrade: pos_visible already present, skipping",
-        "DatabaseService._onUpgrade: is_hidden already present, skipping",
-        "DatabaseService._onUpgrade: added characteristic_id indexes (v6)",
-        "DatabaseService._onUpgrade: added sale_payments table (v7)",
-        "DatabaseService._onUpgrade: added sale_refunds tables (v8)",
-        "DatabaseService: opened at schemaVersion=8, characteristics columns=[id, name, internal_key, data_type, "
-        "description, unit_id, is_system, is_active, created_at, updated_at, unit], category_characteristics "
-        "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
-    }));
+    EXPECT_EQ(
+        o.log,
+        (QStringList{
+            "DatabaseService._onUpgrade: oldVersion=1, newVersion=8",
+            "DatabaseService._onUpgrade: added legacy \"unit\" column",
+            "DatabaseService._onUpgrade: unit_id already present, skipping",
+            "DatabaseService._onUpgrade: pos_visible already present, skipping",
+            "DatabaseService._onUpgrade: is_hidden already present, skipping",
+            "DatabaseService._onUpgrade: added characteristic_id indexes (v6)",
+            "DatabaseService._onUpgrade: added sale_payments table (v7)",
+            "DatabaseService._onUpgrade: added sale_refunds tables (v8)",
+            "DatabaseService: opened at schemaVersion=8, characteristics columns=[id, name, internal_key, data_type, "
+            "description, unit_id, is_system, is_active, created_at, updated_at, unit], category_characteristics "
+            "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
+        }));
     EXPECT_EQ(o.version, 8);
-    for (const char* index : {"idx_pcv_product_id", "idx_pco_product_id", "idx_pco_option_id", "idx_cat_char_category_id",
-                              "idx_cat_char_characteristic_id", "idx_pcv_characteristic_id"})
+    for (const char* index :
+         {"idx_pcv_product_id", "idx_pco_product_id", "idx_pco_option_id", "idx_cat_char_category_id",
+          "idx_cat_char_characteristic_id", "idx_pcv_characteristic_id"})
         EXPECT_TRUE(o.indexes.contains(QString::fromLatin1(index))) << index;
     EXPECT_TRUE(o.indexes.contains(QStringLiteral("idx_backup_history_created_at")));
     EXPECT_TRUE(o.tables.contains(QStringLiteral("backup_history")));
@@ -117,18 +127,20 @@ TEST(SchemaUpgrade, FromVersion1) {
 
 TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
     const Opened o = openFixture(3);
-    EXPECT_EQ(o.log.mid(0, 8), (QStringList{
-        "DatabaseService._onUpgrade: oldVersion=3, newVersion=8",
-        "DatabaseService._onUpgrade: added missing unit_id column to characteristics",
-        "DatabaseService._onUpgrade: added missing pos_visible column to category_characteristics",
-        "DatabaseService._onUpgrade: added missing is_hidden column to category_characteristics",
-        "DatabaseService._onUpgrade: added characteristic_id indexes (v6)",
-        "DatabaseService._onUpgrade: added sale_payments table (v7)",
-        "DatabaseService._onUpgrade: added sale_refunds tables (v8)",
-        "DatabaseService: opened at schemaVersion=8, characteristics columns=[id, name, internal_key, data_type, "
-        "description, unit, is_system, is_active, created_at, updated_at, unit_id], category_characteristics "
-        "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
-    }));
+    EXPECT_EQ(
+        o.log.mid(0, 8),
+        (QStringList{
+            "DatabaseService._onUpgrade: oldVersion=3, newVersion=8",
+            "DatabaseService._onUpgrade: added missing unit_id column to characteristics",
+            "DatabaseService._onUpgrade: added missing pos_visible column to category_characteristics",
+            "DatabaseService._onUpgrade: added missing is_hidden column to category_characteristics",
+            "DatabaseService._onUpgrade: added characteristic_id indexes (v6)",
+            "DatabaseService._onUpgrade: added sale_payments table (v7)",
+            "DatabaseService._onUpgrade: added sale_refunds tables (v8)",
+            "DatabaseService: opened at schemaVersion=8, characteristics columns=[id, name, internal_key, data_type, "
+            "description, unit, is_system, is_active, created_at, updated_at, unit_id], category_characteristics "
+            "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
+        }));
 }
 
 TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesThePaymentsAndTheRefundsTables) {
@@ -138,10 +150,10 @@ TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesThePaymentsAndTheRefundsTables
     EXPECT_EQ(o.log[1], QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
     EXPECT_EQ(o.log[2], QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
     EXPECT_EQ(o.log[3], QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
-    EXPECT_EQ(o.indexes, (QStringList{"idx_cat_char_characteristic_id", "idx_pcv_characteristic_id",
-                                      "idx_sale_payments_sale_id", "idx_sale_refunds_sale_id",
-                                      "idx_sale_refund_items_refund_id", "idx_sale_refund_items_product_id",
-                                      "idx_backup_history_created_at"}));
+    EXPECT_EQ(o.indexes,
+              (QStringList{"idx_cat_char_characteristic_id", "idx_pcv_characteristic_id", "idx_sale_payments_sale_id",
+                           "idx_sale_refunds_sale_id", "idx_sale_refund_items_refund_id",
+                           "idx_sale_refund_items_product_id", "idx_backup_history_created_at"}));
     EXPECT_TRUE(o.tables.contains(QStringLiteral("backup_history")));
 }
 

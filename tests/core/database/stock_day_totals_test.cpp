@@ -24,27 +24,30 @@ const char* const kKept =
     "AS r FROM stock_day_totals ORDER BY day, kind)";
 
 void addCatalogue(TestDatabase& db) {
-    db.exec("INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
-            "INSERT INTO suppliers (id, company_name) VALUES ('sup', 'Alpha')");
+    db.exec(
+        "INSERT INTO categories (id, name) VALUES (1, 'Food'); INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
+        "INSERT INTO suppliers (id, company_name) VALUES ('sup', 'Alpha')");
     for (const char* id : {"tea", "rice"})
-        db.exec(std::string("INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES ('") +
-                id + "', '" + id + "', 1, 1, 2, 5)");
+        db.exec(
+            std::string("INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price) VALUES ('") +
+            id + "', '" + id + "', 1, 1, 2, 5)");
 }
 
 std::string receipt(const std::string& id, const std::string& date) {
     return "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('" + id + "', 'sup', '" + date + "');";
 }
 std::string receiptLine(const std::string& id, const std::string& entry, const std::string& product, double quantity) {
-    return "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES ('" + id +
-           "', '" + entry + "', '" + product + "', " + std::to_string(quantity) + ", 1, 1);";
+    return "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES ('" +
+           id + "', '" + entry + "', '" + product + "', " + std::to_string(quantity) + ", 1, 1);";
 }
 std::string adjustment(const std::string& id, const std::string& date) {
     return "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('" + id + "', 'Count', '" + date + "');";
 }
-std::string adjustmentLine(const std::string& id, const std::string& header, const std::string& product, double quantity) {
+std::string adjustmentLine(const std::string& id, const std::string& header, const std::string& product,
+                           double quantity) {
     return "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, "
-           "adjustment_quantity, new_stock, cost_price, inventory_value_change) VALUES ('" + id + "', '" + header +
-           "', '" + product + "', 0, " + std::to_string(quantity) + ", 0, 1, 0);";
+           "adjustment_quantity, new_stock, cost_price, inventory_value_change) VALUES ('" +
+           id + "', '" + header + "', '" + product + "', 0, " + std::to_string(quantity) + ", 0, 1, 0);";
 }
 
 }  // namespace
@@ -52,10 +55,10 @@ std::string adjustmentLine(const std::string& id, const std::string& header, con
 TEST(StockDayTotals, FollowEveryChangeOfTheReceiptsAdjustmentsAndTheirLines) {
     TestDatabase db;
     addCatalogue(db);
-    db.exec(receipt("r1", "2026-03-01 09:00:00") + receiptLine("e1", "r1", "tea", 5) + receiptLine("e2", "r1", "rice", 2.5) +
-            receipt("r2", "2026-03-01 17:00:00") + receiptLine("e3", "r2", "tea", 1) +
-            adjustment("a1", "2026-03-01 18:00:00") + adjustmentLine("j1", "a1", "tea", -4) +
-            adjustmentLine("j2", "a1", "rice", 1.5));
+    db.exec(receipt("r1", "2026-03-01 09:00:00") + receiptLine("e1", "r1", "tea", 5) +
+            receiptLine("e2", "r1", "rice", 2.5) + receipt("r2", "2026-03-01 17:00:00") +
+            receiptLine("e3", "r2", "tea", 1) + adjustment("a1", "2026-03-01 18:00:00") +
+            adjustmentLine("j1", "a1", "tea", -4) + adjustmentLine("j2", "a1", "rice", 1.5));
 
     struct Step {
         const char* what;
@@ -65,14 +68,16 @@ TEST(StockDayTotals, FollowEveryChangeOfTheReceiptsAdjustmentsAndTheirLines) {
         {"inserted", ""},
         {"a received quantity changed", "UPDATE stock_entry_items SET quantity = 9 WHERE id = 'e1'"},
         {"an adjustment's sign changed", "UPDATE stock_adjustment_items SET adjustment_quantity = 4 WHERE id = 'j1'"},
-        {"a receipt moved to another day", "UPDATE stock_entries SET receipt_date = '2026-03-02 08:00:00' WHERE id = 'r2'"},
-        {"an adjustment moved to another day", "UPDATE stock_adjustments SET created_at = '2026-03-03 08:00:00' WHERE id = 'a1'"},
+        {"a receipt moved to another day",
+         "UPDATE stock_entries SET receipt_date = '2026-03-02 08:00:00' WHERE id = 'r2'"},
+        {"an adjustment moved to another day",
+         "UPDATE stock_adjustments SET created_at = '2026-03-03 08:00:00' WHERE id = 'a1'"},
         {"a line moved to another receipt", "UPDATE stock_entry_items SET stock_entry_id = 'r2' WHERE id = 'e2'"},
         {"a line deleted", "DELETE FROM stock_adjustment_items WHERE id = 'j2'"},
         {"a receipt deleted with its lines", "DELETE FROM stock_entries WHERE id = 'r1'"},
         {"an adjustment with lines stored before it",
-         "PRAGMA foreign_keys = OFF; " + adjustmentLine("j9", "a9", "tea", -2) + adjustment("a9", "2026-03-02 12:00:00") +
-             "PRAGMA foreign_keys = ON"},
+         "PRAGMA foreign_keys = OFF; " + adjustmentLine("j9", "a9", "tea", -2) +
+             adjustment("a9", "2026-03-02 12:00:00") + "PRAGMA foreign_keys = ON"},
         {"an adjustment deleted with its lines", "DELETE FROM stock_adjustments WHERE id = 'a1'"},
     };
     for (const Step& step : steps) {
@@ -94,7 +99,8 @@ TEST(StockDayTotals, AnOlderFileIsFilledAtOpen) {
     {
         SQLite::Database raw(db.path().toStdString(), SQLite::OPEN_READWRITE);
         raw.exec("DROP TABLE stock_day_totals");
-        SQLite::Statement triggers(raw, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_stock%'");
+        SQLite::Statement triggers(raw,
+                                   "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_stock%'");
         std::vector<std::string> names;
         while (triggers.executeStep()) names.push_back(triggers.getColumn(0).getString());
         triggers.reset();
@@ -104,7 +110,8 @@ TEST(StockDayTotals, AnOlderFileIsFilledAtOpen) {
     DebugLogger::init();
     TestEnv::wait(db.service().reopen());
     EXPECT_EQ(db.scalar(kKept), expected);
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("DatabaseService: stock day totals filled with 2 receipt days")));
+    EXPECT_TRUE(TestEnv::readDebugLog().contains(
+        QStringLiteral("DatabaseService: stock day totals filled with 2 receipt days")));
 
     db.exec(receipt("r3", "2026-03-02 10:00:00") + receiptLine("e3", "r3", "rice", 2));
     EXPECT_EQ(db.scalar(kKept), db.scalar(kFromLines));

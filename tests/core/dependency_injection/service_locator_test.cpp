@@ -20,8 +20,8 @@ TEST(ServiceLocator, KindsResolveAsRegistered) {
     EXPECT_EQ(built, 0);  // lazy
     auto a = sl.get<Holder>();
     auto b = sl.get<Holder>();
-    EXPECT_NE(a, b);                 // factory: a new one each time
-    EXPECT_EQ(a->repo, b->repo);     // singleton: the same one
+    EXPECT_NE(a, b);              // factory: a new one each time
+    EXPECT_EQ(a->repo, b->repo);  // singleton: the same one
     EXPECT_EQ(built, 1);
 
     auto instance = std::make_shared<int>(42);

@@ -23,13 +23,14 @@ AppConfirmDialog* findConfirm(QWidget* window) {
 TEST(ShowDeleteConfirmation, ShowsTheDeleteQuestionWithTranslatedButtons) {
     Window window;
     bool confirmed = false;
-    auto task = showDeleteConfirmation(window.get(), QStringLiteral("Desk lamp"), [&] { confirmed = true; },
-                                       QStringLiteral("Delete product"));
+    auto task = showDeleteConfirmation(
+        window.get(), QStringLiteral("Desk lamp"), [&] { confirmed = true; }, QStringLiteral("Delete product"));
     TestEnv::flushEvents();
     AppConfirmDialog* dialog = findConfirm(window.get());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Delete product"));
-    EXPECT_EQ(dialog->messageLabel()->text(), trKey("common.deleteConfirmMessage", {{QStringLiteral("name"), QStringLiteral("Desk lamp")}}));
+    EXPECT_EQ(dialog->messageLabel()->text(),
+              trKey("common.deleteConfirmMessage", {{QStringLiteral("name"), QStringLiteral("Desk lamp")}}));
     EXPECT_TRUE(dialog->messageLabel()->text().contains(QStringLiteral("Desk lamp")));
     EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Delete"));
     EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
@@ -46,12 +47,13 @@ TEST(ShowDeleteConfirmation, ConfirmRunsTheActionAfterTheDialogClosed) {
     bool confirmed = false;
     bool visibleWhenConfirmed = true;
     AppConfirmDialog* dialog = nullptr;
-    auto task = showDeleteConfirmation(window.get(), QStringLiteral("Desk lamp"),
-                                       [&] {
-                                           confirmed = true;
-                                           visibleWhenConfirmed = dialog->isVisible();
-                                       },
-                                       QStringLiteral("Delete product"));
+    auto task = showDeleteConfirmation(
+        window.get(), QStringLiteral("Desk lamp"),
+        [&] {
+        confirmed = true;
+        visibleWhenConfirmed = dialog->isVisible();
+        },
+        QStringLiteral("Delete product"));
     TestEnv::flushEvents();
     dialog = findConfirm(window.get());
     ASSERT_NE(dialog, nullptr);
@@ -65,7 +67,8 @@ TEST(ShowDeleteConfirmation, EscAndAClickOutsideRunNothingAndStillComplete) {
     Window window;
     for (int way = 0; way < 2; ++way) {
         bool confirmed = false;
-        auto task = showDeleteConfirmation(window.get(), QStringLiteral("x"), [&] { confirmed = true; }, QStringLiteral("t"));
+        auto task = showDeleteConfirmation(
+            window.get(), QStringLiteral("x"), [&] { confirmed = true; }, QStringLiteral("t"));
         TestEnv::flushEvents();
         AppConfirmDialog* dialog = findConfirm(window.get());
         ASSERT_NE(dialog, nullptr);

@@ -107,14 +107,14 @@ TEST_F(PrintToFile, ADialogWithoutPrintersProposesAReceiptFileInAFolderThatExist
         EXPECT_EQ(result.file, expected);
         EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {expected, QStringLiteral("-")}).contains("C3FA13B0"));
         ReceiptPrinter::announce(&shop, result);
-        EXPECT_EQ(TestEnv::lastMessage(&shop),
-                  Documents::savedText(expected));
+        EXPECT_EQ(TestEnv::lastMessage(&shop), Documents::savedText(expected));
         QFile::remove(expected);
     }
 }
 
 TEST_F(PrintToFile, AReportOverAPeriodProposesOneFileNameAndSaysWhereItWent) {
-    const QString expected = QDir(QDir::homePath()).filePath(QStringLiteral("Sales Report 10-12-2026 – 16-12-2026.pdf"));
+    const QString expected =
+        QDir(QDir::homePath()).filePath(QStringLiteral("Sales Report 10-12-2026 – 16-12-2026.pdf"));
     QFile::remove(expected);
     bool done = false;
     bool printed = false;
@@ -131,8 +131,7 @@ TEST_F(PrintToFile, AReportOverAPeriodProposesOneFileNameAndSaysWhereItWent) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return done; }));
     EXPECT_TRUE(printed);
     EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {expected, QStringLiteral("-")}).contains("C3FA13B0"));
-    EXPECT_EQ(TestEnv::lastMessage(&window),
-              Documents::savedText(expected));
+    EXPECT_EQ(TestEnv::lastMessage(&window), Documents::savedText(expected));
     QFile::remove(expected);
 }
 

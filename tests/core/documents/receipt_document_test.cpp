@@ -2,11 +2,11 @@
 
 #include "core/documents/receipt_document.h"
 #include "core/documents/receipt_printer.h"
-#include "core/state/effective_settings.h"
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
-#include "support/test_env.h"
+#include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "support/scoped_settings.h"
+#include "support/test_env.h"
 #include "support/tool_output.h"
 
 #include <QFile>
@@ -88,14 +88,27 @@ TEST_F(ReceiptDocumentTest, EveryPaperCarriesTheStoreLinesTotalsPaymentAndFooter
         SCOPED_TRACE(c.name);
         const QString pdf = write(sample(), c.paper, false, c.name);
         const QString text = textOf(pdf);
-        for (const QString& expected :
-             {QStringLiteral("Corner Shop"), QStringLiteral("12 Nile Street, Cairo"), QStringLiteral("Tel: 0100 000 0000"),
-              QStringLiteral("Tax no.: TX-556"), QStringLiteral("Welcome back"), QStringLiteral("04/03/2026 10:15"),
-              QStringLiteral("Mona"), QStringLiteral("Mineral Water 1.5 L"), QStringLiteral("Green tea"),
-              trKey("receipt.subtotal"), trKey("receipt.tax", {{"percent", "14"}}), trKey("receipt.total"),
-              CurrencyFormatter::format(22.5), CurrencyFormatter::format(39.33), CurrencyFormatter::format(19.33),
-              trKey("receipt.cashGiven"), CurrencyFormatter::format(50), trKey("receipt.change"),
-              CurrencyFormatter::format(30), QStringLiteral("Split payment"), QStringLiteral("Thank you for shopping")})
+        for (const QString& expected : {QStringLiteral("Corner Shop"),
+                                        QStringLiteral("12 Nile Street, Cairo"),
+                                        QStringLiteral("Tel: 0100 000 0000"),
+                                        QStringLiteral("Tax no.: TX-556"),
+                                        QStringLiteral("Welcome back"),
+                                        QStringLiteral("04/03/2026 10:15"),
+                                        QStringLiteral("Mona"),
+                                        QStringLiteral("Mineral Water 1.5 L"),
+                                        QStringLiteral("Green tea"),
+                                        trKey("receipt.subtotal"),
+                                        trKey("receipt.tax", {{"percent", "14"}}),
+                                        trKey("receipt.total"),
+                                        CurrencyFormatter::format(22.5),
+                                        CurrencyFormatter::format(39.33),
+                                        CurrencyFormatter::format(19.33),
+                                        trKey("receipt.cashGiven"),
+                                        CurrencyFormatter::format(50),
+                                        trKey("receipt.change"),
+                                        CurrencyFormatter::format(30),
+                                        QStringLiteral("Split payment"),
+                                        QStringLiteral("Thank you for shopping")})
             EXPECT_TRUE(text.contains(normal(expected))) << expected.toStdString() << "\n" << text.toStdString();
         // The sale's id may wrap on a narrow roll; its pieces are all there.
         EXPECT_TRUE(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).contains(sample().invoiceNumber));
@@ -143,11 +156,12 @@ TEST_F(ReceiptDocumentTest, ArabicPrintsAsJoinedRightToLeftText) {
         SCOPED_TRACE(c.name);
         const QString text = textOf(write(receipt, c.paper, true, c.name));
         // Arabic letters come back as letters, not as pictures of them.
-        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]{3,}")))) << text.toStdString();
-        for (const QString& expected : {receipt.storeName, receipt.lines.front().name, receipt.footer,
-                                        trKey("receipt.total"), trKey("receipt.subtotal"), trKey("receipt.refunded"),
-                                        trKey("receipt.paymentSplit"), trKey("receipt.cashGiven"),
-                                        CurrencyFormatter::format(39.33), QStringLiteral("Green tea")})
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]{3,}"))))
+            << text.toStdString();
+        for (const QString& expected :
+             {receipt.storeName, receipt.lines.front().name, receipt.footer, trKey("receipt.total"),
+              trKey("receipt.subtotal"), trKey("receipt.refunded"), trKey("receipt.paymentSplit"),
+              trKey("receipt.cashGiven"), CurrencyFormatter::format(39.33), QStringLiteral("Green tea")})
             EXPECT_TRUE(hasWords(text, expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
 }
@@ -165,16 +179,17 @@ TEST_F(ReceiptDocumentTest, WhatIsNotGivenIsNotPrinted) {
     receipt.footer.clear();
     const QString text = textOf(write(receipt, ReceiptPaper::roll80, false, "bare"));
     EXPECT_TRUE(text.contains(trKey("receipt.refunded")));
-    for (const QString& absent : {QStringLiteral("Tel:"), QStringLiteral("Tax no."), trKey("receipt.cashier"),
-                                  QStringLiteral("Tax ("), trKey("receipt.cashGiven"), trKey("receipt.change"),
-                                  QStringLiteral("Thank you")})
+    for (const QString& absent :
+         {QStringLiteral("Tel:"), QStringLiteral("Tax no."), trKey("receipt.cashier"), QStringLiteral("Tax ("),
+          trKey("receipt.cashGiven"), trKey("receipt.change"), QStringLiteral("Thank you")})
         EXPECT_FALSE(text.contains(absent)) << absent.toStdString();
 }
 
 TEST_F(ReceiptDocumentTest, ThePrinterWritesThePdfTheDialogChoseAndACancelWritesNothing) {
     const QString path = dir.filePath(QStringLiteral("chosen.pdf"));
     ReceiptPrinter::setDialogOverride([path] { return std::optional<QString>(path); });
-    const ReceiptPrinter::Result printed = TestEnv::wait(ReceiptPrinter::print(nullptr, sample(), ReceiptPaper::roll58));
+    const ReceiptPrinter::Result printed =
+        TestEnv::wait(ReceiptPrinter::print(nullptr, sample(), ReceiptPaper::roll58));
     EXPECT_EQ(printed.outcome, ReceiptPrinter::Outcome::printed);
     EXPECT_EQ(printed.file, path);
     EXPECT_TRUE(textOf(path).contains(QStringLiteral("Corner Shop")));
@@ -190,7 +205,9 @@ TEST_F(ReceiptDocumentTest, ThePrinterWritesThePdfTheDialogChoseAndACancelWrites
 struct PlacedWord {
     QString text;
     QRectF box;
-    bool arabic() const { return text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}\\x{FB50}-\\x{FEFF}]"))); }
+    bool arabic() const {
+        return text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}\\x{FB50}-\\x{FEFF}]")));
+    }
     // The baseline, from the share of the box above it in the word's font, which the PDF
     // writer took from the same font metrics.
     double baseline() const {
@@ -235,9 +252,11 @@ TEST_F(ReceiptDocumentTest, ArabicLabelsSitAtTheStartOfTheirRowOnTheValuesBaseli
         const std::vector<PlacedWord> words = placedWords(pdf);
         const double pageWidth = c.paper.widthMm * 72 / 25.4;
         // Each value and the Arabic letters of the label on its line.
-        for (const QString& value : {QStringLiteral("C3FA13B0"), QStringLiteral("04/03/2026"), QStringLiteral("Mona")}) {
+        for (const QString& value :
+             {QStringLiteral("C3FA13B0"), QStringLiteral("04/03/2026"), QStringLiteral("Mona")}) {
             SCOPED_TRACE(value.toStdString());
-            const auto found = std::find_if(words.begin(), words.end(), [&](const PlacedWord& w) { return w.text == value; });
+            const auto found =
+                std::find_if(words.begin(), words.end(), [&](const PlacedWord& w) { return w.text == value; });
             ASSERT_NE(found, words.end());
             const PlacedWord& shown = *found;
             QRectF label;

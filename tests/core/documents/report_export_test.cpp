@@ -84,8 +84,9 @@ TEST(ReportValueTexts, FixedAndDates) {
         int decimals;
         const char* text;
     };
-    for (const Case& c : {Case{12.345, 1, "12.3"}, Case{7.6, 0, "8"}, Case{-3.5, 2, "-3.50"}, Case{1234567.891, 2, "1234567.89"},
-                          Case{std::numeric_limits<double>::quiet_NaN(), 2, "NaN"}, Case{1e21, 2, "1e+21"}}) {
+    for (const Case& c :
+         {Case{12.345, 1, "12.3"}, Case{7.6, 0, "8"}, Case{-3.5, 2, "-3.50"}, Case{1234567.891, 2, "1234567.89"},
+          Case{std::numeric_limits<double>::quiet_NaN(), 2, "NaN"}, Case{1e21, 2, "1e+21"}}) {
         EXPECT_EQ(ReportExportService::fixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value;
     }
     EXPECT_EQ(ReportExportService::formatDate(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), "2025-03-05");
@@ -94,7 +95,8 @@ TEST(ReportValueTexts, FixedAndDates) {
 TEST_F(ReportExport, CsvWritesTheChosenFile) {
     const QString path = dir.filePath("page.csv");
     choose(path);
-    const bool written = TestEnv::wait(ReportExportService::exportCsv(nullptr, "profit_report", {"A", "B"}, {{"1", "x,y"}}));
+    const bool written =
+        TestEnv::wait(ReportExportService::exportCsv(nullptr, "profit_report", {"A", "B"}, {{"1", "x,y"}}));
     EXPECT_TRUE(written);
     EXPECT_EQ(suggested, "profit_report.csv");
     EXPECT_EQ(suggestedExtension, "csv");
@@ -140,11 +142,11 @@ TEST_F(ReportExport, UnwritableTargetFailsAndLeavesNoFile) {
 TEST_F(ReportExport, WorkbookHasOneNamedSheetWithNumbersAsNumbers) {
     const QString path = dir.filePath("all.xlsx");
     choose(path);
-    const QStringList headers = {"Invoice ID", "Date & time", "Cashier", "Payment method", "Subtotal",
-                                 "Discount",   "Tax",         "Grand total", "Status", "Margin"};
-    const std::vector<ColumnKind> kinds = {ColumnKind::id,     ColumnKind::text,   ColumnKind::text, ColumnKind::text,
-                                           ColumnKind::number, ColumnKind::number, ColumnKind::number,
-                                           ColumnKind::number, ColumnKind::text,   ColumnKind::number};
+    const QStringList headers = {"Invoice ID", "Date & time", "Cashier",     "Payment method", "Subtotal",
+                                 "Discount",   "Tax",         "Grand total", "Status",         "Margin"};
+    const std::vector<ColumnKind> kinds = {
+        ColumnKind::id,     ColumnKind::text,   ColumnKind::text,   ColumnKind::text, ColumnKind::number,
+        ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::text, ColumnKind::number};
     ReportExportService::Rows rows = {
         {"S-1", "2026-03-05 09:07", "Mona", "cash", "100.00", "0.00", "14.00", "114.00", "completed", "12.3%"},
         {"S-2", "2026-03-05 10:00", "", "", "5.50", "0.50", "0.00", "-5.00", "refunded", "n/a"}};
@@ -164,8 +166,8 @@ TEST_F(ReportExport, WorkbookHasOneNamedSheetWithNumbersAsNumbers) {
     EXPECT_EQ(sheet.count("<row "), 3);
     // Money, tax and margin are numeric cells (no t attribute) holding the values.
     for (const char* value : {"<v>100</v>", "<v>114</v>", "<v>14</v>", "<v>5.5</v>", "<v>-5</v>", "<v>12.3</v>"}) {
-        EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+\\d+\" s=\"\\d+\">") +
-                                                      QRegularExpression::escape(value))))
+        EXPECT_TRUE(sheet.contains(
+            QRegularExpression(QStringLiteral("<c r=\"[A-Z]+\\d+\" s=\"\\d+\">") + QRegularExpression::escape(value))))
             << value;
     }
     // Texts stay texts, numbers written as texts nowhere.
@@ -282,7 +284,8 @@ TEST_F(ReportExport, MoneyTakesTheSettingsDecimalsIntoTextAndCellFormat) {
         const char* text;
         const char* format;
     };
-    const Case cases[] = {{3, "12.250", "formatCode=\"0.000\""}, {0, "12", "<v>12</v>"}, {2, "12.25", "formatCode=\"0.00\""}};
+    const Case cases[] = {
+        {3, "12.250", "formatCode=\"0.000\""}, {0, "12", "<v>12</v>"}, {2, "12.25", "formatCode=\"0.00\""}};
     for (const Case& c : cases) {
         EffectiveSettingsValues values;
         values.decimalPlaces = c.decimals;
@@ -317,7 +320,7 @@ TEST_F(ReportExport, DatesAreDateCellsValuesAreTranslatedAndArabicSheetsRunRight
             const char* when;
             const char* method;
         } rows[] = {{"2026-12-03 10:00", "cash"}, {"2026-12-03", "card"}, {"2026-12-03 10:00:30", "mixed"},
-                    {"-", "unheard-of"},         {"2026-02-30", "cash"}, {"1899-12-31", "cash"}};
+                    {"-", "unheard-of"},          {"2026-02-30", "cash"}, {"1899-12-31", "cash"}};
         for (const auto& row : rows) writer.appendRow({QString::fromLatin1(row.when), QString::fromLatin1(row.method)});
         writer.close();
         const XlsxSheet sheet = readXlsxSheet(path);

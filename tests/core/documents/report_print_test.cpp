@@ -26,11 +26,14 @@ PrintableReport report(int rows, const QString& title = QStringLiteral("Sales Re
     r.title = title;
     r.subtitle = QStringLiteral("Revenue, orders and transactions");
     auto cards = std::make_shared<PrintableSummaryCards>();
-    cards->cards = {{"Total revenue", "EGP 100"}, {"Orders", "1"}, {"Avg. order value", "EGP 100"},
-                    {"Gross profit", "EGP 40"}, {"Tax collected", "EGP 14"}};
+    cards->cards = {{"Total revenue", "EGP 100"},
+                    {"Orders", "1"},
+                    {"Avg. order value", "EGP 100"},
+                    {"Gross profit", "EGP 40"},
+                    {"Tax collected", "EGP 14"}};
     auto table = std::make_shared<PrintableTable>();
     table->title = QStringLiteral("Transaction log (current page)");
-    table->headers = {"Invoice ID", "Date & time", "Cashier", "Payment method", "Subtotal",
+    table->headers = {"Invoice ID", "Date & time", "Cashier",     "Payment method", "Subtotal",
                       "Discount",   "Tax",         "Grand total", "Status"};
     for (int i = 0; i < rows; ++i) {
         table->rows.push_back({QStringLiteral("S-%1").arg(1000 + i), "2026-03-05 09:07", "Mona", "cash", "100.00",
@@ -58,7 +61,8 @@ const QDateTime kGenerated(QDate(2026, 3, 5), QTime(9, 7, 42));
 
 TEST(ReportPrint, DateTimeText) {
     EXPECT_EQ(ReportPrintService::formatDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3))), "2025-03-05 09:07");
-    EXPECT_EQ(ReportPrintService::formatDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))), "2025-12-31 23:59");
+    EXPECT_EQ(ReportPrintService::formatDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))),
+              "2025-12-31 23:59");
 }
 
 TEST(ReportPrint, OnePageA4WithHeaderCardsAndFooter) {
@@ -67,7 +71,8 @@ TEST(ReportPrint, OnePageA4WithHeaderCardsAndFooter) {
     EXPECT_EQ(ReportPrintService::writePdf(report(3), pdf, kGenerated), 1);
     const QString info = runTool("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts")))
+        << info.toStdString();
     const QString text = pageText(pdf, 1);
     EXPECT_TRUE(text.contains("Store"));
     EXPECT_TRUE(text.contains("2026-03-05 09:07"));
@@ -242,16 +247,16 @@ TEST(ReportPrint, ArabicHeadersStayWholeAndAmountsLineUpAtTheRight) {
     PrintableReport r;
     r.title = QStringLiteral("تقرير المبيعات");
     auto table = std::make_shared<PrintableTable>();
-    table->headers = {"رقم الفاتورة",   "التاريخ والوقت", "الكاشير",   "طريقة الدفع", "المجموع الفرعي",
-                      "الخصم", "الضريبة", "الإجمالي الكلي", "الحالة"};
+    table->headers = {"رقم الفاتورة", "التاريخ والوقت", "الكاشير",        "طريقة الدفع", "المجموع الفرعي",
+                      "الخصم",        "الضريبة",        "الإجمالي الكلي", "الحالة"};
     table->kinds = {ColumnKind::id,     ColumnKind::date,   ColumnKind::text,   ColumnKind::value, ColumnKind::number,
                     ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::value};
     for (int i = 0; i < 12; ++i) {
         const bool large = i % 4 == 0;
         table->rows.push_back({QStringLiteral("c3fa13b0-9d2e-4c1a-8f00-0123456789%1").arg(i, 2, 10, QLatin1Char('0')),
                                QStringLiteral("2026-12-10 09:%1").arg(i, 2, 10, QLatin1Char('0')), "مدير",
-                               i % 3 ? "cash" : "card", large ? "1295.00" : "19.00", "0.00",
-                               large ? "194.25" : "2.85", large ? "1489.25" : "21.85", "completed"});
+                               i % 3 ? "cash" : "card", large ? "1295.00" : "19.00", "0.00", large ? "194.25" : "2.85",
+                               large ? "1489.25" : "21.85", "completed"});
     }
     r.sections = {table};
     QTemporaryDir dir;

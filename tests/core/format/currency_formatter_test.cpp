@@ -1,6 +1,6 @@
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
-#include "core/format/currency_formatter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ protected:
 
 TEST_F(CurrencyFormatterTest, FormatGroupsWithTheSettingsDecimalPlaces) {
     const std::pair<double, const char*> cases[] = {
-        {1234.5, "E£ 1,234.50"},   {1000, "E£ 1,000.00"}, {0.456, "E£ 0.46"},
-        {12, "E£ 12.00"},          {0, "E£ 0.00"},        {-0.001, "E£ 0.00"},
-        {-42.125, "E£ -42.13"},    {2.675, "E£ 2.68"},    {1234567.891, "E£ 1,234,567.89"},
+        {1234.5, "E£ 1,234.50"}, {1000, "E£ 1,000.00"}, {0.456, "E£ 0.46"},
+        {12, "E£ 12.00"},        {0, "E£ 0.00"},        {-0.001, "E£ 0.00"},
+        {-42.125, "E£ -42.13"},  {2.675, "E£ 2.68"},    {1234567.891, "E£ 1,234,567.89"},
     };
     for (const auto& [amount, expected] : cases)
         EXPECT_EQ(CurrencyFormatter::format(amount).toStdString(), expected) << amount;
@@ -59,16 +59,17 @@ TEST_F(CurrencyFormatterTest, CurrencyAndPlacesFollowTheSettings) {
 
 TEST_F(CurrencyFormatterTest, ARightToLeftSymbolStaysBeforeTheNumberInEnglish) {
     useCurrency(QStringLiteral("SAR"), QStringLiteral("ر.س"), 3);
-    EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("ر.س") + kLeftToRightMark + QStringLiteral(" 1,234.500"));
+    EXPECT_EQ(CurrencyFormatter::format(1234.5),
+              QStringLiteral("ر.س") + kLeftToRightMark + QStringLiteral(" 1,234.500"));
     Localization::instance().setLocale(QStringLiteral("ar"));
     EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("1,234.500 ر.س"));
 }
 
 TEST_F(CurrencyFormatterTest, CompactFormUsesThousandsAndMillions) {
     const std::pair<double, const char*> cases[] = {
-        {2'500'000, "E£ 2.5M"},  {999'950, "E£ 1,000K"}, {1'049.99, "E£ 1K"},
-        {-1'500, "E£ -1.5K"},    {950, "E£ 950"},         {999.96, "E£ 1,000"},
-        {12.34, "E£ 12.3"},      {-2'000'000, "E£ -2M"},  {1'250'000'000, "E£ 1,250M"},
+        {2'500'000, "E£ 2.5M"}, {999'950, "E£ 1,000K"}, {1'049.99, "E£ 1K"},
+        {-1'500, "E£ -1.5K"},   {950, "E£ 950"},        {999.96, "E£ 1,000"},
+        {12.34, "E£ 12.3"},     {-2'000'000, "E£ -2M"}, {1'250'000'000, "E£ 1,250M"},
     };
     for (const auto& [amount, expected] : cases)
         EXPECT_EQ(CurrencyFormatter::formatCompact(amount).toStdString(), expected) << amount;

@@ -1,6 +1,6 @@
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
-#include "core/format/date_time_format.h"
 
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
-#include "core/localization/localization.h"
 #include "core/format/number_input.h"
+#include "core/localization/localization.h"
 #include "core/utils/stored_numbers.h"
 
 #include <nlohmann/json.hpp>
@@ -84,8 +84,7 @@ TEST(NumberInput, MessagesAreTheFieldsTranslatedTexts) {
     EXPECT_EQ(NumberInput::check(QStringLiteral("-2"), quantity), trKey("numberInput.negative"));
     EXPECT_EQ(NumberInput::check(QStringLiteral("1e99"), quantity), trKey("numberInput.invalid"));
     EXPECT_EQ(NumberInput::check(QStringLiteral("2000000000"), quantity), trKey("numberInput.tooLarge"));
-    EXPECT_EQ(NumberInput::check(QStringLiteral("0.0001"), quantity),
-              QStringLiteral("Use at most 3 decimal places"));
+    EXPECT_EQ(NumberInput::check(QStringLiteral("0.0001"), quantity), QStringLiteral("Use at most 3 decimal places"));
     EXPECT_EQ(NumberInput::check(QStringLiteral("0.5"), NumberInput::Rules{.maxDecimals = 0}),
               QStringLiteral("Enter a whole number"));
 }

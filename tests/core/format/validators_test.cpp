@@ -1,5 +1,5 @@
-#include "core/localization/localization.h"
 #include "core/format/validators.h"
+#include "core/localization/localization.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ TEST(Validators, Email) {
         {QStringLiteral("ann@shop"), kInvalid},
         {QStringLiteral("اسم@shop.com"), kInvalid},
     };
-    for (const auto& [value, expected] : cases) EXPECT_EQ(answer(Validators::validateEmail(value)), expected) << answer(value);
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(answer(Validators::validateEmail(value)), expected) << answer(value);
 }
 
 TEST(Validators, PasswordAndRequired) {

@@ -9,7 +9,6 @@
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_animation.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -24,6 +23,7 @@
 #include "core/widgets/keyboard_shortcut_chip.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/page_header.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/search_select_dropdown.h"
 #include "support/test_env.h"
 
@@ -50,7 +50,9 @@ struct Variant {
     QString suffix() const { return (dark ? QStringLiteral("dark_") : QStringLiteral("light_")) + locale; }
     bool ar() const { return locale == QLatin1String("ar"); }
     // sample data in the gallery's language
-    QString t(const char* en, const char* arabic) const { return ar() ? QString::fromUtf8(arabic) : QString::fromUtf8(en); }
+    QString t(const char* en, const char* arabic) const {
+        return ar() ? QString::fromUtf8(arabic) : QString::fromUtf8(en);
+    }
 };
 
 // The window's picture with the given top-level overlays (menus, dialogs) drawn where they are.
@@ -111,7 +113,9 @@ protected:
     }
 
     static QList<Variant> variants() {
-        return {{false, QStringLiteral("en")}, {true, QStringLiteral("en")}, {false, QStringLiteral("ar")},
+        return {{false, QStringLiteral("en")},
+                {true, QStringLiteral("en")},
+                {false, QStringLiteral("ar")},
                 {true, QStringLiteral("ar")}};
     }
 
@@ -195,9 +199,10 @@ TEST_F(KitGallery, Foundations) {
         for (const Sample& s : samples) {
             auto* name = new AppLabel(QString::fromLatin1(s.name), AppTextStyles::caption(), types);
             typeGrid->addWidget(name, r, 0);
-            typeGrid->addWidget(new AppLabel(v.t("Desk lamp, 12 in stock — SKU-0042", "مصباح مكتب، 12 في المخزون — SKU-0042"),
-                                             s.style, types),
-                                r, 1);
+            typeGrid->addWidget(
+                new AppLabel(v.t("Desk lamp, 12 in stock — SKU-0042", "مصباح مكتب، 12 في المخزون — SKU-0042"), s.style,
+                             types),
+                r, 1);
             ++r;
         }
         typeGrid->setColumnStretch(1, 1);
@@ -207,10 +212,10 @@ TEST_F(KitGallery, Foundations) {
         page->column()->addWidget(new AppLabel(v.t("Icons", "الأيقونات"), AppTextStyles::title(), page));
         auto* icons = new QHBoxLayout;
         icons->setSpacing(10);
-        for (const char* asset : {AppAssets::dashboardIcon, AppAssets::productIcon, AppAssets::categoryIcon,
-                                  AppAssets::supplierIcon, AppAssets::stockReceiptsIcon, AppAssets::posIcon,
-                                  AppAssets::saleHistoryIcon, AppAssets::stockAdjustmentIcon, AppAssets::reportIcon,
-                                  AppAssets::settingsIcon, AppAssets::logo}) {
+        for (const char* asset :
+             {AppAssets::dashboardIcon, AppAssets::productIcon, AppAssets::categoryIcon, AppAssets::supplierIcon,
+              AppAssets::stockReceiptsIcon, AppAssets::posIcon, AppAssets::saleHistoryIcon,
+              AppAssets::stockAdjustmentIcon, AppAssets::reportIcon, AppAssets::settingsIcon, AppAssets::logo}) {
             auto* tile = new DecoratedBox([](const DecoratedBox&) {
                 BoxDecoration d;
                 d.fill = AppTheme::colors().sidebarBackground;
@@ -240,9 +245,10 @@ TEST_F(KitGallery, Foundations) {
             pic->installEventFilter(painterFilter);
             icons->addWidget(tile);
         }
-        for (const char* name : {"inventory_2_outlined", "search", "close", "delete_outline", "edit", "add_circle_outline",
-                                 "grid_view", "content_copy", "check", "payments", "tune", "warehouse", "info_outline",
-                                 "error_outline", "refresh", "expand_more", "search_off", "notes", "sell"}) {
+        for (const char* name :
+             {"inventory_2_outlined", "search", "close", "delete_outline", "edit", "add_circle_outline", "grid_view",
+              "content_copy", "check", "payments", "tune", "warehouse", "info_outline", "error_outline", "refresh",
+              "expand_more", "search_off", "notes", "sell"}) {
             icons->addWidget(new MaterialIconView(QString::fromLatin1(name), 22, &AppThemeColors::onSurface, page));
         }
         icons->addStretch(1);
@@ -257,9 +263,12 @@ TEST_F(KitGallery, ButtonsFieldsAndChips) {
     forEachVariant([&](const Variant& v) {
         auto* page = new Page;
         page->column()->addWidget(new PageHeader(
-            v.t("Products", "المنتجات"), v.t("Manage your catalogue, prices and stock levels", "إدارة الكتالوج والأسعار ومستويات المخزون"),
-            {new SecondaryButton(v.t("Export", "تصدير"), [] {}, QStringLiteral("file_download")),
-             new PrimaryButton(v.t("New product", "منتج جديد"), [] {}, QStringLiteral("add"))}));
+            v.t("Products", "المنتجات"),
+            v.t("Manage your catalogue, prices and stock levels", "إدارة الكتالوج والأسعار ومستويات المخزون"),
+            {new SecondaryButton(
+                 v.t("Export", "تصدير"), [] {}, QStringLiteral("file_download")),
+             new PrimaryButton(
+                 v.t("New product", "منتج جديد"), [] {}, QStringLiteral("add"))}));
 
         auto* buttons = page->section(v.t("BUTTONS", "الأزرار"));
         auto* primary = new PrimaryButton(v.t("Save changes", "حفظ التغييرات"), [] {});
@@ -275,11 +284,14 @@ TEST_F(KitGallery, ButtonsFieldsAndChips) {
         auto* secondary = new SecondaryButton(v.t("Cancel", "إلغاء"), [] {});
         secondary->setFixedWidth(120);
         buttons->addWidget(secondary);
-        buttons->addWidget(new PrimaryButton(v.t("Add item", "إضافة عنصر"), [] {}, QStringLiteral("add")));
-        auto* iconLoading = new PrimaryButton(v.t("Uploading", "جارٍ الرفع"), [] {}, QStringLiteral("upload"));
+        buttons->addWidget(new PrimaryButton(
+            v.t("Add item", "إضافة عنصر"), [] {}, QStringLiteral("add")));
+        auto* iconLoading = new PrimaryButton(
+            v.t("Uploading", "جارٍ الرفع"), [] {}, QStringLiteral("upload"));
         iconLoading->setLoading(true);
         buttons->addWidget(iconLoading);
-        buttons->addWidget(new SecondaryButton(v.t("Retry", "إعادة المحاولة"), [] {}, QStringLiteral("refresh")));
+        buttons->addWidget(new SecondaryButton(
+            v.t("Retry", "إعادة المحاولة"), [] {}, QStringLiteral("refresh")));
         buttons->addStretch(1);
 
         auto* fields = page->section(v.t("TEXT FIELDS", "حقول النص"));
@@ -297,20 +309,24 @@ TEST_F(KitGallery, ButtonsFieldsAndChips) {
         fields->addWidget(price, 1, Qt::AlignTop);
         CustomTextField::Options skuOptions;
         skuOptions.maxLines = 1;
-        skuOptions.validator = [&v](const QString&) { return std::optional<QString>(v.t("This field is required", "هذا الحقل مطلوب")); };
+        skuOptions.validator = [&v](const QString&) {
+            return std::optional<QString>(v.t("This field is required", "هذا الحقل مطلوب"));
+        };
         auto* sku = new CustomTextField(QStringLiteral("SKU"), skuOptions);
         sku->validate();
         fields->addWidget(sku, 1, Qt::AlignTop);
         CustomTextField::Options notesOptions;
         notesOptions.hint = v.t("Anything worth knowing", "أي ملاحظة مفيدة");
         auto* notes = new CustomTextField(v.t("Notes", "ملاحظات"), notesOptions);
-        notes->setText(v.t("Fragile: keep upright.\nReorder from the usual supplier.", "قابل للكسر: يُحفظ قائمًا.\nيُعاد الطلب من المورد المعتاد."));
+        notes->setText(v.t("Fragile: keep upright.\nReorder from the usual supplier.",
+                           "قابل للكسر: يُحفظ قائمًا.\nيُعاد الطلب من المورد المعتاد."));
         fields->addWidget(notes, 1, Qt::AlignTop);
 
         auto* inputs = page->section(v.t("INPUT STYLES", "أنماط الإدخال"));
         auto* search = new AppInputField([&v] {
-            return AppDecorations::searchField(v.t("Search by name, SKU or barcode", "ابحث بالاسم أو الرمز أو الباركود"),
-                                               QApplication::activeWindow(), QStringLiteral("search"));
+            return AppDecorations::searchField(
+                v.t("Search by name, SKU or barcode", "ابحث بالاسم أو الرمز أو الباركود"), QApplication::activeWindow(),
+                QStringLiteral("search"));
         });
         search->setFixedWidth(360);
         inputs->addWidget(search);
@@ -321,8 +337,9 @@ TEST_F(KitGallery, ButtonsFieldsAndChips) {
         inputs->addStretch(1);
 
         auto* chips = page->section(v.t("STATUS", "الحالة"));
-        for (StatusType type : {StatusType::inStock, StatusType::lowStock, StatusType::outOfStock, StatusType::active,
-                                StatusType::inactive, StatusType::pending, StatusType::completed, StatusType::cancelled})
+        for (StatusType type :
+             {StatusType::inStock, StatusType::lowStock, StatusType::outOfStock, StatusType::active,
+              StatusType::inactive, StatusType::pending, StatusType::completed, StatusType::cancelled})
             chips->addWidget(new StatusChip(StatusTypeLabel::label(type), type));
         chips->addWidget(new StatusPill(&AppThemeColors::successSoftBackground, &AppThemeColors::successSoftForeground,
                                         &AppThemeColors::successSoftAccent, v.t("Completed", "مكتمل")));
@@ -352,9 +369,12 @@ TEST_F(KitGallery, ButtonsFieldsAndChips) {
         });
         addBox(QStringLiteral("glassPanel"), [](const DecoratedBox& b) { return AppDecorations::glassPanel(&b); });
         addBox(QStringLiteral("panel"), [](const DecoratedBox& b) { return AppDecorations::panel(&b); });
-        addBox(QStringLiteral("readOnlyValueBox"), [](const DecoratedBox& b) { return AppDecorations::readOnlyValueBox(&b); });
-        addBox(QStringLiteral("tagPill"), [](const DecoratedBox&) { return AppDecorations::tagPill(AppTheme::colors().success); });
-        addBox(QStringLiteral("iconBadge"), [](const DecoratedBox&) { return AppDecorations::iconBadge(AppTheme::colors().primary); });
+        addBox(QStringLiteral("readOnlyValueBox"),
+               [](const DecoratedBox& b) { return AppDecorations::readOnlyValueBox(&b); });
+        addBox(QStringLiteral("tagPill"),
+               [](const DecoratedBox&) { return AppDecorations::tagPill(AppTheme::colors().success); });
+        addBox(QStringLiteral("iconBadge"),
+               [](const DecoratedBox&) { return AppDecorations::iconBadge(AppTheme::colors().primary); });
         auto* cardContent = new AppLabel(v.t("AppCard (hovered)", "بطاقة (عند المرور)"), AppTextStyles::bodySmall());
         cardContent->setContentsMargins(10, 0, 10, 0);
         auto* card = new AppCard(cardContent);
@@ -363,8 +383,9 @@ TEST_F(KitGallery, ButtonsFieldsAndChips) {
         boxes->addStretch(1);
 
         auto* headers = page->section(v.t("FORM DIALOG HEADER", "ترويسة نموذج"));
-        auto* formHeader = new FormDialogHeader(QStringLiteral("category"), v.t("Add category", "إضافة فئة"),
-                                                v.t("Group products so they are easier to find", "جمّع المنتجات ليسهل العثور عليها"));
+        auto* formHeader =
+            new FormDialogHeader(QStringLiteral("category"), v.t("Add category", "إضافة فئة"),
+                                 v.t("Group products so they are easier to find", "جمّع المنتجات ليسهل العثور عليها"));
         formHeader->setFixedWidth(460);
         headers->addWidget(formHeader);
         headers->addStretch(1);
@@ -384,14 +405,18 @@ TEST_F(KitGallery, CompactPageHeader) {
         auto* page = new Page;
         QList<QWidget*> actions;
         for (const char* label : {"Import", "Export", "Print"})
-            actions << new SecondaryButton(v.t(label, label == QByteArray("Import") ? "استيراد"
-                                                     : label == QByteArray("Export") ? "تصدير" : "طباعة"),
-                                           [] {}, QStringLiteral("description"));
-        actions << new PrimaryButton(v.t("New receipt", "إيصال جديد"), [] {}, QStringLiteral("add"));
-        page->column()->addWidget(new PageHeader(v.t("Stock receipts", "إيصالات المخزون"),
-                                                 v.t("Goods received from suppliers raise stock and set the cost price.",
-                                                     "البضائع المستلمة من الموردين ترفع المخزون وتحدد سعر التكلفة."),
-                                                 actions));
+            actions << new SecondaryButton(
+                v.t(label, label == QByteArray("Import")   ? "استيراد"
+                           : label == QByteArray("Export") ? "تصدير"
+                                                           : "طباعة"),
+                [] {}, QStringLiteral("description"));
+        actions << new PrimaryButton(
+            v.t("New receipt", "إيصال جديد"), [] {}, QStringLiteral("add"));
+        page->column()->addWidget(
+            new PageHeader(v.t("Stock receipts", "إيصالات المخزون"),
+                           v.t("Goods received from suppliers raise stock and set the cost price.",
+                               "البضائع المستلمة من الموردين ترفع المخزون وتحدد سعر التكلفة."),
+                           actions));
         page->column()->addStretch(1);
         auto win = window(page, QSize(1100, 300));
         save(composite(win.get()), QStringLiteral("page_header_compact"), v);
@@ -402,7 +427,8 @@ TEST_F(KitGallery, Dropdowns) {
     forEachVariant([&](const Variant& v) {
         auto* page = new Page;
         auto* row = page->section(v.t("FILTER DROPDOWNS", "قوائم التصفية"));
-        QList<DropdownItem> items = {{1, v.t("Beverages", "مشروبات")}, {2, v.t("Snacks", "وجبات خفيفة")},
+        QList<DropdownItem> items = {{1, v.t("Beverages", "مشروبات")},
+                                     {2, v.t("Snacks", "وجبات خفيفة")},
                                      {3, v.t("Household supplies and cleaning", "مستلزمات المنزل والتنظيف")},
                                      {4, v.t("Stationery", "قرطاسية")}};
         FilterDropdown::Options category;
@@ -483,7 +509,8 @@ DetailContent sampleDetail(const Variant& v) {
     DetailContent c;
     c.icon = QStringLiteral("inventory_2_outlined");
     c.entityLabel = v.t("Product", "منتج");
-    c.title = v.t("Adjustable LED desk lamp with wireless charging base", "مصباح مكتب LED قابل للتعديل مع قاعدة شحن لاسلكي");
+    c.title =
+        v.t("Adjustable LED desk lamp with wireless charging base", "مصباح مكتب LED قابل للتعديل مع قاعدة شحن لاسلكي");
     c.headerChips = {new DetailHeaderChip(QStringLiteral("sell"), QStringLiteral("SKU-0042")),
                      new DetailHeaderChip(QStringLiteral("category"), v.t("Lighting", "الإضاءة")),
                      new DetailHeaderChip(QStringLiteral("inventory_2"), v.t("12 pcs", "12 قطعة")),
@@ -498,15 +525,17 @@ DetailContent sampleDetail(const Variant& v) {
     warn.valueColor = ThemeColor(&AppThemeColors::warning);
     DesktopDetailFieldRow::Options emphasized;
     emphasized.emphasized = true;
-    auto* general = new DesktopDetailCard(QStringLiteral("info_outline"), v.t("General Information", "معلومات عامة"),
-                                          {new DesktopDetailFieldRow(v.t("Name", "الاسم"), c.title),
-                                           new DesktopDetailFieldRow(QStringLiteral("SKU"), QStringLiteral("SKU-0042"), mono),
-                                           new DesktopDetailFieldRow(v.t("Barcode", "الباركود"), QStringLiteral("6130001234567"), mono),
-                                           new DesktopDetailFieldRow(v.t("Category", "الفئة"), v.t("Lighting", "الإضاءة"))});
-    auto* inventory = new DesktopDetailCard(QStringLiteral("warehouse"), v.t("Inventory", "المخزون"),
-                                            {new DesktopDetailFieldRow(v.t("Current Stock", "المخزون الحالي"), v.t("12 pcs", "12 قطعة"), warn),
-                                             new DesktopDetailFieldRow(v.t("Minimum Stock", "الحد الأدنى"), v.t("15 pcs", "15 قطعة")),
-                                             new DesktopDetailFieldRow(v.t("Status", "الحالة"), StatusTypeLabel::label(StatusType::lowStock), emphasized)});
+    auto* general = new DesktopDetailCard(
+        QStringLiteral("info_outline"), v.t("General Information", "معلومات عامة"),
+        {new DesktopDetailFieldRow(v.t("Name", "الاسم"), c.title),
+         new DesktopDetailFieldRow(QStringLiteral("SKU"), QStringLiteral("SKU-0042"), mono),
+         new DesktopDetailFieldRow(v.t("Barcode", "الباركود"), QStringLiteral("6130001234567"), mono),
+         new DesktopDetailFieldRow(v.t("Category", "الفئة"), v.t("Lighting", "الإضاءة"))});
+    auto* inventory = new DesktopDetailCard(
+        QStringLiteral("warehouse"), v.t("Inventory", "المخزون"),
+        {new DesktopDetailFieldRow(v.t("Current Stock", "المخزون الحالي"), v.t("12 pcs", "12 قطعة"), warn),
+         new DesktopDetailFieldRow(v.t("Minimum Stock", "الحد الأدنى"), v.t("15 pcs", "15 قطعة")),
+         new DesktopDetailFieldRow(v.t("Status", "الحالة"), StatusTypeLabel::label(StatusType::lowStock), emphasized)});
     c.sections = {new DesktopDetailCardRow({general, inventory}),
                   new DesktopDetailCard(QStringLiteral("notes"), v.t("Notes", "ملاحظات"),
                                         {new AppLabel(v.t("Fragile: keep upright. Reorder from the usual supplier.",
@@ -630,9 +659,10 @@ TEST_F(KitGallery, TableSnackBarsAndAnimations) {
         };
         QList<QWidget*> rows;
         for (int i = 1; i <= 4; ++i)
-            rows << makeRow({v.t("Desk lamp", "مصباح مكتب") + QStringLiteral(" %1").arg(i), QStringLiteral("SKU-00%1").arg(i),
-                             v.t("Lighting", "الإضاءة"), QString::number(3 * i), QString::number(10)},
-                            false);
+            rows << makeRow(
+                {v.t("Desk lamp", "مصباح مكتب") + QStringLiteral(" %1").arg(i), QStringLiteral("SKU-00%1").arg(i),
+                 v.t("Lighting", "الإضاءة"), QString::number(3 * i), QString::number(10)},
+                false);
         auto* table = new DesktopScrollableTable(
             makeRow({v.t("Product", "المنتج"), QStringLiteral("SKU"), v.t("Category", "الفئة"), v.t("Stock", "المخزون"),
                      v.t("Minimum", "الحد الأدنى")},
@@ -661,7 +691,8 @@ TEST_F(KitGallery, TableSnackBarsAndAnimations) {
         TestEnv::waitForAnimations();
         QImage success = composite(win.get());
         auto win2 = window(new Page, QSize(1280, 200));
-        AppSnackBar::showError(win2.get(), v.t("Could not delete: the product has sales", "تعذّر الحذف: للمنتج مبيعات"), 60000);
+        AppSnackBar::showError(win2.get(), v.t("Could not delete: the product has sales", "تعذّر الحذف: للمنتج مبيعات"),
+                               60000);
         TestEnv::waitForAnimations();
         QImage error = composite(win2.get());
         QImage out(success.width(), success.height() + error.height(), QImage::Format_ARGB32);

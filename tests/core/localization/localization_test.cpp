@@ -1,5 +1,5 @@
-#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/localization/locale_texts.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -58,8 +58,9 @@ TEST(Localization, ArabicTurnsTheLayoutRightToLeftAndPlaceholdersFill) {
     l10n.setLocale(QStringLiteral("xx"));  // unsupported: English
     EXPECT_EQ(l10n.locale(), QStringLiteral("en"));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(trKey("app.startupFailed", {{QStringLiteral("error"), 42}, {QStringLiteral("path"), QStringLiteral("/x")}}),
-              QStringLiteral("Ambrel could not start:\n42\n\nDetails are in /x"));
+    EXPECT_EQ(
+        trKey("app.startupFailed", {{QStringLiteral("error"), 42}, {QStringLiteral("path"), QStringLiteral("/x")}}),
+        QStringLiteral("Ambrel could not start:\n42\n\nDetails are in /x"));
     EXPECT_EQ(trKey("no.such.key"), QStringLiteral("no.such.key"));
 }
 

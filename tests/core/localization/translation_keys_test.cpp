@@ -20,8 +20,8 @@ QHash<QString, QString> translationFile(const char* locale) {
 }
 
 struct SourceKeys {
-    QSet<QString> keys;    // looked up as they stand
-    QSet<QString> plurals; // looked up with a plural category appended
+    QSet<QString> keys;     // looked up as they stand
+    QSet<QString> plurals;  // looked up with a plural category appended
 };
 
 // Every dotted literal whose first part names a section of the translation files, and every
@@ -56,8 +56,8 @@ SourceKeys keysInSources(const QSet<QString>& sections) {
 // Keys put together at run time from a fixed set of stored values.
 QStringList composedKeys() {
     QStringList keys;
-    for (const char* value : {"daily", "weekly", "monthly", "keepLast5", "keepLast10", "keepLast30", "keepLast100",
-                              "unlimited"})
+    for (const char* value :
+         {"daily", "weekly", "monthly", "keepLast5", "keepLast10", "keepLast30", "keepLast100", "unlimited"})
         keys << QStringLiteral("settings.backup.") + QLatin1String(value);
     for (const char* type : {"text", "number", "date", "boolean", "selection", "multiSelection"})
         keys << QStringLiteral("documents.characteristics.types.") + QLatin1String(type);
@@ -71,7 +71,8 @@ TEST(TranslationKeys, EveryKeyTheCodeUsesExistsInBothLanguages) {
     const auto ar = translationFile("ar");
     ASSERT_FALSE(en.isEmpty());
     QSet<QString> sections;
-    for (auto it = en.constBegin(); it != en.constEnd(); ++it) sections.insert(it.key().section(QLatin1Char('.'), 0, 0));
+    for (auto it = en.constBegin(); it != en.constEnd(); ++it)
+        sections.insert(it.key().section(QLatin1Char('.'), 0, 0));
 
     SourceKeys used = keysInSources(sections);
     ASSERT_GT(used.keys.size(), 500);  // the walk found the sources
@@ -83,7 +84,8 @@ TEST(TranslationKeys, EveryKeyTheCodeUsesExistsInBothLanguages) {
         if (!ar.contains(key)) missing << key + QStringLiteral(" (ar)");
     }
     for (const QString& key : std::as_const(used.plurals)) {
-        for (const auto& [locale, strings] : {std::pair{QStringLiteral("en"), &en}, std::pair{QStringLiteral("ar"), &ar}})
+        for (const auto& [locale, strings] :
+             {std::pair{QStringLiteral("en"), &en}, std::pair{QStringLiteral("ar"), &ar}})
             for (const QString& category : PluralRules::categories(locale))
                 if (!strings->contains(key + QLatin1Char('.') + category))
                     missing << key + QLatin1Char('.') + category + QStringLiteral(" (") + locale + QLatin1Char(')');
@@ -101,7 +103,8 @@ TEST(TranslationKeys, PluralTextsHaveEveryFormOfTheirLanguage) {
         const QStringList needed = PluralRules::categories(QLatin1String(locale));
         QSet<QString> pluralKeys;
         for (auto it = strings.constBegin(); it != strings.constEnd(); ++it)
-            if (it.key().endsWith(QStringLiteral(".other")) && strings.contains(it.key().chopped(6) + QStringLiteral(".one")))
+            if (it.key().endsWith(QStringLiteral(".other")) &&
+                strings.contains(it.key().chopped(6) + QStringLiteral(".one")))
                 pluralKeys.insert(it.key().chopped(6));
         for (const QString& key : std::as_const(pluralKeys))
             for (const QString& category : needed) {
@@ -109,7 +112,8 @@ TEST(TranslationKeys, PluralTextsHaveEveryFormOfTheirLanguage) {
                 ASSERT_TRUE(strings.contains(full)) << locale << ": " << full.toStdString();
                 if (category == QLatin1String("other") || category == QLatin1String("few") ||
                     category == QLatin1String("many")) {
-                    EXPECT_TRUE(strings.value(full).contains(QStringLiteral("{count}"))) << locale << ": " << full.toStdString();
+                    EXPECT_TRUE(strings.value(full).contains(QStringLiteral("{count}")))
+                        << locale << ": " << full.toStdString();
                 }
             }
     }
@@ -119,9 +123,9 @@ TEST(TranslationKeys, PluralTextsHaveEveryFormOfTheirLanguage) {
 
 TEST(TranslationKeys, PluralCategoriesFollowEachLanguage) {
     const std::vector<std::tuple<const char*, qint64, const char*>> cases{
-        {"en", 0, "other"}, {"en", 1, "one"},    {"en", 2, "other"},  {"en", 11, "other"}, {"en", 101, "other"},
-        {"ar", 0, "zero"},  {"ar", 1, "one"},    {"ar", 2, "two"},    {"ar", 3, "few"},    {"ar", 10, "few"},
-        {"ar", 11, "many"}, {"ar", 99, "many"},  {"ar", 100, "other"}, {"ar", 102, "other"}, {"ar", 103, "few"},
+        {"en", 0, "other"},  {"en", 1, "one"},      {"en", 2, "other"},   {"en", 11, "other"},  {"en", 101, "other"},
+        {"ar", 0, "zero"},   {"ar", 1, "one"},      {"ar", 2, "two"},     {"ar", 3, "few"},     {"ar", 10, "few"},
+        {"ar", 11, "many"},  {"ar", 99, "many"},    {"ar", 100, "other"}, {"ar", 102, "other"}, {"ar", 103, "few"},
         {"ar", 111, "many"}, {"ar", 1000, "other"},
     };
     for (const auto& [locale, n, expected] : cases)

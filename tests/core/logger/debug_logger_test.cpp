@@ -3,8 +3,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@ TEST(DebugLogger, LinesKeepCallOrderAndTheStampForm) {
     for (int i = 0; i < 200; ++i) DebugLogger::log(QStringLiteral("line %1").arg(i));
     DebugLogger::log(QStringLiteral("two\nlines"));
     const QStringList lines = TestEnv::readDebugLog().split(QLatin1Char('\n'));
-    static const QRegularExpression form(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?\] line (\d+)$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?\] line (\d+)$)"));
     for (int i = 0; i < 200; ++i) {
         const auto match = form.match(lines[i]);
         ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
@@ -54,8 +55,8 @@ TEST(DebugLogger, RestrictsOnlyTheFoldersItCreates) {
     QTemporaryDir base;
     const QString shared = base.filePath(QStringLiteral("shared"));
     ASSERT_TRUE(QDir().mkpath(shared));
-    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                      QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(shared, open));
     const auto others = QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 

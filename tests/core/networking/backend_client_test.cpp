@@ -90,8 +90,8 @@ TEST_F(BackendClientTest, PasswordSignInKeepsTheSessionInAnOwnerOnlyFileOnly) {
 
     const auto permissions = QFile::permissions(sessionPath());
     EXPECT_TRUE(permissions & QFileDevice::ReadOwner);
-    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                QFileDevice::WriteOther));
+    EXPECT_FALSE(permissions &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     EXPECT_TRUE(readFile(sessionPath()).contains(response.session->accessToken));
     EXPECT_FALSE(readFile(PreferenceStore::defaultPath()).contains(response.session->accessToken));
     EXPECT_FALSE(TestEnv::readDebugLog().contains(response.session->accessToken));
@@ -241,7 +241,8 @@ TEST_F(BackendClientTest, AReplacedRefreshTokenWorksBrieflyThenEndsTheWholeSessi
     EXPECT_EQ(events.back(), AuthChangeEvent::tokenRefreshed);
 
     auto makeStale = [&] {
-        auto made = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey), copy);
+        auto made =
+            std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey), copy);
         return made;
     };
     // Within the reuse interval the old token answers the session's current one.
@@ -424,7 +425,8 @@ TEST_F(BackendClientTest, EmailsToOneAddressAreRateLimited) {
     const auto limited = waitForError<AuthError>(client->resetPasswordForEmail("ann@shop.test", std::nullopt));
     EXPECT_EQ(limited.status(), 429);
     EXPECT_EQ(limited.code(), QStringLiteral("over_email_send_rate_limit"));
-    EXPECT_TRUE(limited.message().startsWith(QStringLiteral("For security purposes"))) << limited.message().toStdString();
+    EXPECT_TRUE(limited.message().startsWith(QStringLiteral("For security purposes")))
+        << limited.message().toStdString();
     EXPECT_FALSE(limited.isTransport());
 
     TestEnv::wait(client->resend(OtpType::signup, "new@shop.test", std::nullopt));
@@ -443,8 +445,8 @@ TEST_F(BackendClientTest, EmailsToOneAddressAreRateLimited) {
 TEST_F(BackendClientTest, SigningUpAConfirmedAddressCreatesNothing) {
     const std::string id = server.addUser("ann@shop.test", "secret-1");
 
-    const AuthResponse answer =
-        TestEnv::wait(client->signUp("ann@shop.test", "other-pass", std::nullopt, QStringLiteral("corvanedesk://auth")));
+    const AuthResponse answer = TestEnv::wait(
+        client->signUp("ann@shop.test", "other-pass", std::nullopt, QStringLiteral("corvanedesk://auth")));
     EXPECT_FALSE(answer.session);
     ASSERT_TRUE(answer.user);
     EXPECT_NE(answer.user->id.toStdString(), id);
@@ -456,7 +458,8 @@ TEST_F(BackendClientTest, SigningUpAConfirmedAddressCreatesNothing) {
 
     // Without confirmation the service answers plainly.
     server.setAutoConfirm(true);
-    const auto taken = waitForError<AuthError>(client->signUp("ann@shop.test", "other-pass", std::nullopt, std::nullopt));
+    const auto taken =
+        waitForError<AuthError>(client->signUp("ann@shop.test", "other-pass", std::nullopt, std::nullopt));
     EXPECT_EQ(taken.code(), QStringLiteral("user_already_exists"));
 }
 

@@ -45,8 +45,8 @@ protected:
 };
 
 TEST_F(BackendRestTest, FilterValuesArePercentEncodedAndCannotAddParameters) {
-    const std::vector<std::string> values{
-        "plain", "a&id=neq.0", "comma,dot.(paren)", "space and+plus", "100%", "عربي", "x#frag", "q?=;/"};
+    const std::vector<std::string> values{"plain",  "a&id=neq.0", "comma,dot.(paren)", "space and+plus", "100%", "عربي",
+                                          "x#frag", "q?=;/"};
     for (const auto& value : values) server.insertRow("stores", Json{{"name", value}});
 
     for (const auto& value : values) {
@@ -62,9 +62,11 @@ TEST_F(BackendRestTest, FilterValuesArePercentEncodedAndCannotAddParameters) {
 }
 
 TEST_F(BackendRestTest, OrderLimitAndOptionalSingleRow) {
-    server.insertRow("stores", Json{{"owner_id", kOwner1}, {"name", "old"}, {"created_at", "2024-01-01T00:00:00+00:00"}});
+    server.insertRow("stores",
+                     Json{{"owner_id", kOwner1}, {"name", "old"}, {"created_at", "2024-01-01T00:00:00+00:00"}});
     server.insertRow("stores", Json{{"owner_id", kOwner1}, {"name", "undated"}, {"created_at", nullptr}});
-    server.insertRow("stores", Json{{"owner_id", kOwner1}, {"name", "new"}, {"created_at", "2025-01-01T00:00:00+00:00"}});
+    server.insertRow("stores",
+                     Json{{"owner_id", kOwner1}, {"name", "new"}, {"created_at", "2025-01-01T00:00:00+00:00"}});
     server.insertRow("stores", Json{{"owner_id", kOwner2}, {"name", "other"}});
 
     auto newest = [&](const char* owner) {
@@ -85,7 +87,8 @@ TEST_F(BackendRestTest, OrderLimitAndOptionalSingleRow) {
 }
 
 TEST_F(BackendRestTest, InsertUpdateAndDeleteAnswerWhatChanged) {
-    const Json inserted = TestEnv::wait(client->from("users").insert(Json{{"id", kOwner1}, {"email", "ann@shop.test"}}));
+    const Json inserted =
+        TestEnv::wait(client->from("users").insert(Json{{"id", kOwner1}, {"email", "ann@shop.test"}}));
     ASSERT_EQ(inserted.size(), 1u);
     EXPECT_EQ(inserted.at(0).value("email", ""), "ann@shop.test");
     EXPECT_TRUE(inserted.at(0).contains("created_at"));
@@ -95,7 +98,8 @@ TEST_F(BackendRestTest, InsertUpdateAndDeleteAnswerWhatChanged) {
     EXPECT_EQ(duplicate.code(), QStringLiteral("23505"));
     EXPECT_EQ(duplicate.status(), 409);
 
-    const Json changed = TestEnv::wait(client->from("users").eq("id", kOwner1).update(Json{{"email", "new@shop.test"}}));
+    const Json changed =
+        TestEnv::wait(client->from("users").eq("id", kOwner1).update(Json{{"email", "new@shop.test"}}));
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed.at(0).value("email", ""), "new@shop.test");
     EXPECT_TRUE(TestEnv::wait(client->from("users").eq("id", kNobody).update(Json{{"email", "x"}})).empty());
@@ -167,18 +171,31 @@ TEST_F(BackendRestTest, TablesRefuseUnknownColumnsAndMalformedValues) {
     };
     const std::vector<Case> cases{
         {"insert of an unknown column",
-         [&] { return client->from("stores").insert(Json{{"owner_id", kOwner1}, {"colour", "red"}}); }, 400, "PGRST204"},
+         [&] {
+        return client->from("stores").insert(Json{{"owner_id", kOwner1}, {"colour", "red"}});
+         },
+         400, "PGRST204"},
         {"update of an unknown column",
-         [&] { return client->from("stores").eq("id", storeId).update(Json{{"currency", "USD"}}); }, 400, "PGRST204"},
-        {"filter on an unknown column", [&] { return client->from("stores").eq("store_id", storeId).get(); }, 400, "42703"},
+         [&] {
+        return client->from("stores").eq("id", storeId).update(Json{{"currency", "USD"}});
+         },
+         400, "PGRST204"},
+        {"filter on an unknown column", [&] { return client->from("stores").eq("store_id", storeId).get(); }, 400,
+         "42703"},
         {"select of an unknown column", [&] { return client->from("stores").select("id,title").get(); }, 400, "42703"},
         {"filter with a malformed uuid", [&] { return client->from("stores").eq("id", "nobody").get(); }, 400, "22P02"},
         {"insert of a malformed uuid",
-         [&] { return client->from("stores").insert(Json{{"owner_id", "u1"}, {"name", "x"}}); }, 400, "22P02"},
+         [&] {
+        return client->from("stores").insert(Json{{"owner_id", "u1"}, {"name", "x"}});
+         },
+         400, "22P02"},
         {"insert of a text into a yes/no column",
-         [&] { return client->from("stores").insert(Json{{"owner_id", kOwner1}, {"is_active", "maybe"}}); }, 400, "22P02"},
+         [&] {
+        return client->from("stores").insert(Json{{"owner_id", kOwner1}, {"is_active", "maybe"}});
+         },
+         400, "22P02"},
         {"unknown table", [&] { return client->from("shops").get(); }, 404, "PGRST205"},
-    };
+        };
     for (const auto& c : cases) {
         const auto error = waitForError<RestError>(c.call());
         EXPECT_EQ(error.status(), c.status) << c.what;
@@ -224,12 +241,13 @@ TEST_F(BackendRestTest, ASingleObjectIsAskedForWithTheObjectMediaType) {
         EXPECT_EQ(body.value("message", ""), "Cannot coerce the result to a single JSON object");
     }
 
-    const HttpResponse inserted =
-        ask("POST", QStringLiteral("select=*"), QByteArray::fromStdString(Json{{"owner_id", kOwner2}, {"name", "d"}}.dump()));
+    const HttpResponse inserted = ask("POST", QStringLiteral("select=*"),
+                                      QByteArray::fromStdString(Json{{"owner_id", kOwner2}, {"name", "d"}}.dump()));
     EXPECT_EQ(inserted.status, 201);
     EXPECT_TRUE(Json::parse(inserted.body.toStdString()).is_object());
-    const HttpResponse two = ask("POST", QStringLiteral("select=*"),
-                                 QByteArray::fromStdString(Json::array({Json{{"name", "e"}}, Json{{"name", "f"}}}).dump()));
+    const HttpResponse two =
+        ask("POST", QStringLiteral("select=*"),
+            QByteArray::fromStdString(Json::array({Json{{"name", "e"}}, Json{{"name", "f"}}}).dump()));
     EXPECT_EQ(two.status, 406);
     EXPECT_EQ(server.rows("stores").size(), 4u);  // the refused insert stored nothing
 }

@@ -1,6 +1,6 @@
+#include "support/backend_test_server.h"
 #include "core/networking/backend_client.h"
 #include "core/networking/backend_errors.h"
-#include "support/backend_test_server.h"
 #include "support/test_env.h"
 
 #include <QTemporaryDir>
@@ -54,8 +54,9 @@ TEST_F(BackendTestServerTest, AFailureAnswersOneMethodAndPathInTheServicesErrorS
     EXPECT_EQ(limited.code(), QStringLiteral("over_email_send_rate_limit"));
     EXPECT_EQ(limited.message(), QStringLiteral("Email rate limit exceeded"));
     const HttpResponse older = post(QStringLiteral("/auth/v1/recover"), {}, Json{{"email", "ann@shop.test"}});
-    EXPECT_EQ(Json::parse(older.body.toStdString()),
-              (Json{{"code", 429}, {"error_code", "over_email_send_rate_limit"}, {"msg", "Email rate limit exceeded"}}));
+    EXPECT_EQ(
+        Json::parse(older.body.toStdString()),
+        (Json{{"code", 429}, {"error_code", "over_email_send_rate_limit"}, {"msg", "Email rate limit exceeded"}}));
     EXPECT_FALSE(server.lastEmail("ann@shop.test"));
     // Other paths and methods answer as usual.
     EXPECT_NO_THROW(TestEnv::wait(client->signInWithPassword("ann@shop.test", "secret-1")));
@@ -105,7 +106,8 @@ TEST_F(BackendTestServerTest, ADroppedConnectionGetsNoAnswerAtAll) {
 TEST_F(BackendTestServerTest, UnconfirmedAccountsCanBeGivenSessions) {
     server.setSessionsForUnconfirmed(true);
 
-    const AuthResponse signedUp = TestEnv::wait(client->signUp("new@shop.test", "secret-1", std::nullopt, std::nullopt));
+    const AuthResponse signedUp =
+        TestEnv::wait(client->signUp("new@shop.test", "secret-1", std::nullopt, std::nullopt));
     ASSERT_TRUE(signedUp.session && signedUp.user);
     EXPECT_FALSE(signedUp.user->emailConfirmedAt);
     EXPECT_FALSE(server.userConfirmed("new@shop.test"));

@@ -1,8 +1,8 @@
 // Who a sale names as its cashier, with the real profile store and the local backend.
+#include "core/services/cashier/cashier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/networking/backend_client.h"
-#include "core/services/cashier/cashier.h"
 #include "core/storage/app_paths_service.h"
 #include "core/storage/box_store.h"
 #include "core/storage/storage_service.h"
@@ -91,6 +91,7 @@ TEST_F(CashierTest, TheDefaultNameIsShownInTheUsersLanguage) {
     for (const Case& c : {Case{"en", "Admin", "Admin"}, Case{"en", "", "Admin"}, Case{"en", "Mona", "Mona"},
                           Case{"ar", "Admin", "المدير"}, Case{"ar", "", "المدير"}, Case{"ar", "Mona", "Mona"}}) {
         Localization::instance().setLocale(QString::fromLatin1(c.locale));
-        EXPECT_EQ(Cashier::shown(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.locale << " " << c.stored;
+        EXPECT_EQ(Cashier::shown(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown))
+            << c.locale << " " << c.stored;
     }
 }

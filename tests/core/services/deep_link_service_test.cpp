@@ -1,5 +1,5 @@
-#include "core/logger/debug_logger.h"
 #include "core/services/deep_link/deep_link_service.h"
+#include "core/logger/debug_logger.h"
 #include "core/utils/background.h"
 #include "support/test_env.h"
 
@@ -19,8 +19,9 @@ namespace {
 // The running instance answers on this thread's event loop, so the second launch's blocking
 // hand-over runs on another thread.
 bool handOver(const QString& link, uint trustedUserId = getuid()) {
-    auto future = runInBackground(
-        [link, trustedUserId] { return DeepLinkService::handOverToRunningInstance(link, TestEnv::kHungTestMs, trustedUserId); });
+    auto future = runInBackground([link, trustedUserId] {
+        return DeepLinkService::handOverToRunningInstance(link, TestEnv::kHungTestMs, trustedUserId);
+    });
     TestEnv::waitUntil([&] { return future.isFinished(); });
     return future.result();
 }
@@ -54,7 +55,8 @@ TEST(DeepLinkService, RegistersTheSchemeForTheCurrentUser) {
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("MimeType=x-scheme-handler/corvanedesk;")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\" %u")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\" %u")));
     service.registerWindowsProtocol();  // rewritten at every start
 }
 
@@ -135,7 +137,8 @@ TEST(DeepLinkService, WithoutARuntimeFolderTheChannelLivesInAnOwnerOnlyFolder) {
         {
             DeepLinkService service(std::nullopt);
             TestEnv::wait(service.init());
-            EXPECT_EQ(QFileInfo(folder).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+            EXPECT_EQ(QFileInfo(folder).permissions() &
+                          ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSignalSpy links(&service, &DeepLinkService::uriStream);
             EXPECT_TRUE(handOver(QStringLiteral("corvanedesk://auth?code=private")));
@@ -157,7 +160,7 @@ TEST(DeepLinkService, LaterLaunchesHandTheirLinksOverInOrderAndMasked) {
     EXPECT_TRUE(handOver(QStringLiteral("corvanedesk://auth?code=one#access_token=tok")));
     EXPECT_TRUE(handOver(QStringLiteral("corvanedesk://auth?code=two")));
     EXPECT_TRUE(handOver(QStringLiteral("https://example.com/?code=three")));  // logged, not handed on
-    EXPECT_TRUE(handOver(QString()));                                        // a plain second start
+    EXPECT_TRUE(handOver(QString()));                                          // a plain second start
     ASSERT_TRUE(TestEnv::waitUntil([&] { return links.size() == 2 && activations.size() == 4; }));
     EXPECT_EQ(links[0][0].toUrl().toString(), QStringLiteral("corvanedesk://auth?code=one#access_token=tok"));
     EXPECT_EQ(links[1][0].toUrl().toString(), QStringLiteral("corvanedesk://auth?code=two"));

@@ -11,12 +11,14 @@
 // The sounds the counter plays are in the assets, and each is a sound the audio system can
 // load.
 TEST(CounterSounds, EachCueLoads) {
-    for (auto cue : {SoundService::Cue::saleCompleted, SoundService::Cue::codeScanned, SoundService::Cue::unknownCode}) {
+    for (auto cue :
+         {SoundService::Cue::saleCompleted, SoundService::Cue::codeScanned, SoundService::Cue::unknownCode}) {
         const QString file = SoundService::file(cue);
         ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
         QSoundEffect effect;
         effect.setSource(QUrl::fromLocalFile(file));
-        ASSERT_TRUE(TestEnv::waitUntil([&] { return effect.status() != QSoundEffect::Loading && effect.status() != QSoundEffect::Null; }));
+        ASSERT_TRUE(TestEnv::waitUntil(
+            [&] { return effect.status() != QSoundEffect::Loading && effect.status() != QSoundEffect::Null; }));
         EXPECT_EQ(effect.status(), QSoundEffect::Ready) << file.toStdString();
     }
 }
@@ -52,10 +54,12 @@ TEST(CounterSounds, EachCueLoadsOnTheDeviceWithItsFirstPlay) {
     SoundService& sounds = SoundService::instance();
     sounds.setDeviceModule(QStringLiteral(AMBREL_BINARY_DIR "/ambrel_sound_device.so"));
     sounds.setPlayer(nullptr);
-    for (auto cue : {SoundService::Cue::saleCompleted, SoundService::Cue::codeScanned, SoundService::Cue::unknownCode}) {
+    for (auto cue :
+         {SoundService::Cue::saleCompleted, SoundService::Cue::codeScanned, SoundService::Cue::unknownCode}) {
         EXPECT_FALSE(sounds.readyOnDevice(cue));
         sounds.play(cue);
-        EXPECT_TRUE(TestEnv::waitUntil([&] { return sounds.readyOnDevice(cue); })) << SoundService::file(cue).toStdString();
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return sounds.readyOnDevice(cue); }))
+            << SoundService::file(cue).toStdString();
     }
     sounds.setPlayer([](const QString&) {});
 }

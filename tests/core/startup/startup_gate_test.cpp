@@ -1,6 +1,6 @@
 #include "core/startup/startup_gate.h"
-#include "core/widgets/splash_screen.h"
 #include "core/widgets/screen_scale.h"
+#include "core/widgets/splash_screen.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTimer>
@@ -52,7 +52,8 @@ TEST(StartupGate, ShowsTheSplashUntilTheProbeAnswersThenTakesItsRoad) {
         bool firstRun;
         const char* road;
     };
-    for (const Case c : {Case{false, true, "OfflineRoad"}, Case{true, true, "OnlineRoad"}, Case{true, false, "OnlineRoad"}}) {
+    for (const Case c :
+         {Case{false, true, "OfflineRoad"}, Case{true, true, "OnlineRoad"}, Case{true, false, "OnlineRoad"}}) {
         auto built = std::make_shared<Built>();
         StartupGate gate(c.firstRun, roads(built, 100, c.reachable));
         EXPECT_EQ(gate.answer(), StartupGate::Answer::pending);

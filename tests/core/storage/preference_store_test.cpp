@@ -39,17 +39,18 @@ TEST(PreferenceStore, ADamagedFileReadsAsEmpty) {
 // The folder, new or left by an earlier build, is the owner's alone.
 TEST(PreferenceStore, ItsFolderIsOwnerOnly) {
     QTemporaryDir dir;
-    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                 QFileDevice::ExeOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                                 QFileDevice::WriteGroup | QFileDevice::WriteOther;
     const QString fresh = dir.filePath(QStringLiteral("fresh/Ambrel"));
     EXPECT_TRUE(PreferenceStore(fresh + QStringLiteral("/preferences.json")).setBool(QStringLiteral("x"), true));
     EXPECT_EQ(QFile::permissions(fresh) & kOthers, QFileDevice::Permissions());
 
     const QString earlier = dir.filePath(QStringLiteral("earlier/Ambrel"));
     ASSERT_TRUE(QDir().mkpath(earlier));
-    ASSERT_TRUE(QFile::setPermissions(earlier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                   QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                   QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        earlier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                     QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
     EXPECT_TRUE(PreferenceStore(earlier + QStringLiteral("/preferences.json")).setBool(QStringLiteral("x"), true));
     EXPECT_EQ(QFile::permissions(earlier) & kOthers, QFileDevice::Permissions());
     EXPECT_NE(QFile::permissions(earlier) & QFileDevice::ExeOwner, QFileDevice::Permissions());

@@ -1,8 +1,8 @@
+#include "core/storage/storage_service.h"
 #include "box_layout.h"
 #include "core/storage/app_paths_service.h"
 #include "core/storage/box_frame_codec.h"
 #include "core/storage/box_store.h"
-#include "core/storage/storage_service.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -92,11 +92,11 @@ TEST_F(StorageServiceTest, ReadsProfilesWrittenFromTheFrameLayout) {
     const auto saved = TestEnv::wait(service->saveUser(picture("a.png"), " Bo "));
     ASSERT_TRUE(saved.isSuccess()) << saved.error().message.toStdString();
     const User& bo = saved.data();
-    const QByteArray body =
-        userFrameBody(6, "Bo", bo.imagePath, static_cast<double>(bo.createdAt.toMSecsSinceEpoch()));
+    const QByteArray body = userFrameBody(6, "Bo", bo.imagePath, static_cast<double>(bo.createdAt.toMSecsSinceEpoch()));
     const QByteArray file = readBoxFile();
     EXPECT_EQ(file.left(kAli.size() + kSara.size() + 45), kAli + kSara + withChecksum(reordered.bytes, 0xaf79708fu));
-    EXPECT_EQ(file.mid(kAli.size() + kSara.size() + 45).toHex(), withChecksum(body, BoxFrameCodec::crc32(body)).toHex());
+    EXPECT_EQ(file.mid(kAli.size() + kSara.size() + 45).toHex(),
+              withChecksum(body, BoxFrameCodec::crc32(body)).toHex());
 
     // And it reads back after a restart.
     service.reset();

@@ -1,7 +1,7 @@
+#include "core/theme/app_theme.h"
 #include "core/theme/app_assets.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
-#include "core/theme/app_theme.h"
 #include "core/theme/material_icon_codepoints.h"
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_card.h"
@@ -127,14 +127,11 @@ TEST(AppTextStyles, TypeScaleUsesInterWithAnArabicFallback) {
         QFont::Weight weight;
         qreal lineHeight;
     };
-    const Case cases[] = {{AppTextStyles::caption(), 11, QFont::Bold, 1.45},
-                          {AppTextStyles::bodySmall(), 13, QFont::Normal, 1.38},
-                          {AppTextStyles::body(), 14, QFont::Normal, 1.43},
-                          {AppTextStyles::title(), 16, QFont::DemiBold, 1.5},
-                          {AppTextStyles::headline(), 20, QFont::DemiBold, 1.4},
-                          {AppTextStyles::largeTitle(), 22, QFont::DemiBold, 0},
-                          {AppTextStyles::button(), 14, QFont::DemiBold, 0},
-                          {AppTextStyles::mono(), 13, QFont::Normal, 1.54}};
+    const Case cases[] = {
+        {AppTextStyles::caption(), 11, QFont::Bold, 1.45},     {AppTextStyles::bodySmall(), 13, QFont::Normal, 1.38},
+        {AppTextStyles::body(), 14, QFont::Normal, 1.43},      {AppTextStyles::title(), 16, QFont::DemiBold, 1.5},
+        {AppTextStyles::headline(), 20, QFont::DemiBold, 1.4}, {AppTextStyles::largeTitle(), 22, QFont::DemiBold, 0},
+        {AppTextStyles::button(), 14, QFont::DemiBold, 0},     {AppTextStyles::mono(), 13, QFont::Normal, 1.54}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.style.font.pixelSize(), c.size);
         EXPECT_EQ(c.style.font.weight(), c.weight);
@@ -223,8 +220,10 @@ TEST(AppCard, OutlinesItselfInPrimaryWhileHovered) {
 
 TEST(MaterialIcons, NamesMapToGlyphsTheFontHas) {
     EXPECT_EQ(MaterialIcons::codepoint(QStringLiteral("close")), 0xe5cdu);
-    EXPECT_EQ(MaterialIcons::codepoint(QStringLiteral("delete_outlined")), MaterialIcons::codepoint(QStringLiteral("delete_outline")));
-    EXPECT_EQ(MaterialIcons::codepoint(QStringLiteral("inventory_2_outlined")), MaterialIcons::codepoint(QStringLiteral("inventory_2")));
+    EXPECT_EQ(MaterialIcons::codepoint(QStringLiteral("delete_outlined")),
+              MaterialIcons::codepoint(QStringLiteral("delete_outline")));
+    EXPECT_EQ(MaterialIcons::codepoint(QStringLiteral("inventory_2_outlined")),
+              MaterialIcons::codepoint(QStringLiteral("inventory_2")));
     EXPECT_EQ(MaterialIcons::codepoint(QStringLiteral("close_rounded")), 0xe5cdu);
     EXPECT_EQ(MaterialIcons::codepoint(QStringLiteral("no_such_icon")), 0u);
     EXPECT_TRUE(MaterialIcons::glyph(QStringLiteral("no_such_icon")).isEmpty());
@@ -238,10 +237,10 @@ TEST(MaterialIcons, NamesMapToGlyphsTheFontHas) {
 }
 
 TEST(AppAssets, EveryNamedAssetShipsAndDraws) {
-    for (const char* path : {AppAssets::logo, AppAssets::dashboardIcon, AppAssets::productIcon, AppAssets::categoryIcon,
-                             AppAssets::supplierIcon, AppAssets::stockReceiptsIcon, AppAssets::posIcon,
-                             AppAssets::saleHistoryIcon, AppAssets::stockAdjustmentIcon, AppAssets::reportIcon,
-                             AppAssets::settingsIcon}) {
+    for (const char* path :
+         {AppAssets::logo, AppAssets::dashboardIcon, AppAssets::productIcon, AppAssets::categoryIcon,
+          AppAssets::supplierIcon, AppAssets::stockReceiptsIcon, AppAssets::posIcon, AppAssets::saleHistoryIcon,
+          AppAssets::stockAdjustmentIcon, AppAssets::reportIcon, AppAssets::settingsIcon}) {
         const QString asset = QString::fromLatin1(path);
         EXPECT_TRUE(AppAssets::exists(asset)) << path;
         const QImage image = AppAssets::pixmap(asset, QSize(24, 24), QColor(Qt::red)).toImage();
@@ -253,7 +252,8 @@ TEST(AppAssets, EveryNamedAssetShipsAndDraws) {
         // a tint recolours the drawing, keeping its shape
         int offTint = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) offTint += qAlpha(image.pixel(x, y)) == 255 && qRed(image.pixel(x, y)) != 255;
+            for (int x = 0; x < image.width(); ++x)
+                offTint += qAlpha(image.pixel(x, y)) == 255 && qRed(image.pixel(x, y)) != 255;
         EXPECT_EQ(offTint, 0) << path;
     }
 }

@@ -14,11 +14,16 @@ TEST(ApiErrorModel, FromEmptyObjectUsesDefaults) {
 
 TEST(ApiErrorModel, CodesMatchWireTextsExactly) {
     const std::vector<std::pair<json, AppErrorCode>> cases{
-        {"UNAUTHENTICATED", AppErrorCode::unauthenticated}, {"NOT_FOUND", AppErrorCode::notFound},
-        {"VALIDATION_FAILED", AppErrorCode::validationFailed}, {"ALREADY_EXISTS", AppErrorCode::alreadyExists},
-        {"NO_OP_REJECTED", AppErrorCode::noOpRejected}, {"ACCOUNT_BLOCKED", AppErrorCode::accountBlocked},
-        {"SERVER_ERROR", AppErrorCode::serverError}, {"not_found", AppErrorCode::unknown},
-        {"UNKNOWN", AppErrorCode::unknown}, {nullptr, AppErrorCode::unknown},
+        {"UNAUTHENTICATED", AppErrorCode::unauthenticated},
+        {"NOT_FOUND", AppErrorCode::notFound},
+        {"VALIDATION_FAILED", AppErrorCode::validationFailed},
+        {"ALREADY_EXISTS", AppErrorCode::alreadyExists},
+        {"NO_OP_REJECTED", AppErrorCode::noOpRejected},
+        {"ACCOUNT_BLOCKED", AppErrorCode::accountBlocked},
+        {"SERVER_ERROR", AppErrorCode::serverError},
+        {"not_found", AppErrorCode::unknown},
+        {"UNKNOWN", AppErrorCode::unknown},
+        {nullptr, AppErrorCode::unknown},
     };
     for (const auto& [wire, expected] : cases) {
         const auto model = ApiErrorModel::fromJson(json{{"code", wire}, {"message", "m"}});
@@ -51,8 +56,9 @@ TEST(ApiErrorModel, WrongJsonTypesAreTypeErrors) {
 
 TEST(ApiErrorModel, TextForms) {
     const ApiErrorModel model(QStringLiteral("boom"), AppErrorCode::notFound);
-    EXPECT_EQ(model.toString(),
-              QStringLiteral("ApiErrorModel(code: AppErrorCode.notFound, message: boom, retryable: false, details: null)"));
+    EXPECT_EQ(
+        model.toString(),
+        QStringLiteral("ApiErrorModel(code: AppErrorCode.notFound, message: boom, retryable: false, details: null)"));
     EXPECT_EQ(AppErrorCodes::toJson(AppErrorCode::unknown), QStringLiteral("UNKNOWN"));
 }
 

@@ -4,9 +4,9 @@
 
 TEST(SemanticVersion, Parses) {
     const std::vector<std::pair<QString, QString>> cases{
-        {"1.2.3", "1.2.3"}, {"2", "2.0.0"}, {"1.2", "1.2.0"}, {"1.2.3.4", "1.2.3"},
-        {"1.2.3-beta.1", "1.2.3"}, {"1.2.3+45", "1.2.3"}, {"  1.2.3  ", "1.2.3"},
-        {"1.2.3.x", "1.2.3"}, {"0x10.1", "16.1.0"},
+        {"1.2.3", "1.2.3"},        {"2", "2.0.0"},        {"1.2", "1.2.0"},       {"1.2.3.4", "1.2.3"},
+        {"1.2.3-beta.1", "1.2.3"}, {"1.2.3+45", "1.2.3"}, {"  1.2.3  ", "1.2.3"}, {"1.2.3.x", "1.2.3"},
+        {"0x10.1", "16.1.0"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(SemanticVersion::parse(text).toString(), expected) << text.toStdString();

@@ -14,9 +14,8 @@ namespace {
 // strict readers read it the same way.
 TEST(SqlRowColumns, AnswersEachNameAsTheRowsMapDoes) {
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
-    SQLite::Statement query(db,
-                            "SELECT 7 AS i, 2.5 AS r, 'شاي 1' AS t, x'00ff' AS b, NULL AS n, 1 AS dup, 2 AS dup "
-                            "UNION ALL SELECT -1, 0.0, '', x'', 'now text', 3, 4");
+    SQLite::Statement query(db, "SELECT 7 AS i, 2.5 AS r, 'شاي 1' AS t, x'00ff' AS b, NULL AS n, 1 AS dup, 2 AS dup "
+                                "UNION ALL SELECT -1, 0.0, '', x'', 'now text', 3, 4");
     const SqlRow::Columns columns(query);
     int rows = 0;
     while (query.executeStep()) {
@@ -30,7 +29,8 @@ TEST(SqlRowColumns, AnswersEachNameAsTheRowsMapDoes) {
             EXPECT_EQ(inPlace.typeId(), fromMap.typeId());
             EXPECT_EQ(inPlace.isValid(), fromMap.isValid());
         }
-        EXPECT_EQ(StrictRow::optionalNumber(columns, QStringLiteral("r")), StrictRow::optionalNumber(map, QStringLiteral("r")));
+        EXPECT_EQ(StrictRow::optionalNumber(columns, QStringLiteral("r")),
+                  StrictRow::optionalNumber(map, QStringLiteral("r")));
         EXPECT_THROW(StrictRow::requiredText(columns, QStringLiteral("i")), std::runtime_error);
         EXPECT_THROW(StrictRow::requiredText(columns, QStringLiteral("missing")), std::runtime_error);
     }

@@ -4,9 +4,9 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/keyboard_shortcut_chip.h"
+#include "core/widgets/kit_test_helpers.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/progress_spinner.h"
-#include "core/widgets/kit_test_helpers.h"
 
 #include <QLineEdit>
 #include <QTextEdit>
@@ -41,7 +41,8 @@ TEST(AppButton, LoadingOrMissingActionDisablesTheButton) {
 TEST(AppButton, TheTwoFormsHaveTheirSizes) {
     SecondaryButton plain(QStringLiteral("Cancel"), [] {});
     EXPECT_EQ(plain.sizeHint().height(), 44);
-    SecondaryButton withIcon(QStringLiteral("Retry"), [] {}, QStringLiteral("refresh"));
+    SecondaryButton withIcon(
+        QStringLiteral("Retry"), [] {}, QStringLiteral("refresh"));
     withIcon.resize(withIcon.sizeHint());
     withIcon.setLoading(true);
     withIcon.show();

@@ -1,7 +1,7 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/filter_dropdown.h"
-#include "core/widgets/search_select_dropdown.h"
 #include "core/widgets/kit_test_helpers.h"
+#include "core/widgets/search_select_dropdown.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -22,8 +22,8 @@ struct Calls {
     QList<DropdownItem> edited, deleted;
 };
 
-FilterDropdown::Options options(Calls& calls, QList<DropdownItem> items, std::optional<DropdownItem> selected,
-                                bool add, bool editDelete) {
+FilterDropdown::Options options(Calls& calls, QList<DropdownItem> items, std::optional<DropdownItem> selected, bool add,
+                                bool editDelete) {
     FilterDropdown::Options o;
     o.icon = QStringLiteral("category");
     o.label = QStringLiteral("Category");
@@ -61,10 +61,23 @@ TEST(FilterDropdown, MenuEntriesFollowItemsSelectionAndActions) {
     const QList<Case> cases = {
         {"no items, add", {}, std::nullopt, true, false, {Type::clear, Type::add}, {true, false}, 1},
         {"no items", {}, std::nullopt, false, false, {Type::clear}, {true}, 0},
-        {"items, nothing selected", kItems, std::nullopt, false, true, {Type::clear, Type::select, Type::select}, {true, false, false}, 1},
+        {"items, nothing selected",
+         kItems,
+         std::nullopt,
+         false,
+         true,
+         {Type::clear, Type::select, Type::select},
+         {true, false, false},
+         1},
         // an item rebuilt with the same id still counts as selected
-        {"rebuilt selection", kItems, DropdownItem{2, QStringLiteral("old name")}, true, false,
-         {Type::clear, Type::select, Type::select, Type::add}, {false, false, true, false}, 2},
+        {"rebuilt selection",
+         kItems,
+         DropdownItem{2, QStringLiteral("old name")},
+         true,
+         false,
+         {Type::clear, Type::select, Type::select, Type::add},
+         {false, false, true, false},
+         2},
     };
     for (const Case& c : cases) {
         Calls calls;
@@ -153,7 +166,8 @@ TEST(FilterDropdown, MenuOpensBelowTheButtonWithinItsWidthLimits) {
     Window window(QSize(800, 600));
     auto* layout = new QVBoxLayout(window.get());
     Calls calls;
-    QList<DropdownItem> longItems = {{1, QStringLiteral("An exceptionally long category name that no menu could show whole")}};
+    QList<DropdownItem> longItems = {
+        {1, QStringLiteral("An exceptionally long category name that no menu could show whole")}};
     auto* dropdown = new FilterDropdown(options(calls, longItems, std::nullopt, false, false));
     layout->addWidget(dropdown);
     layout->addStretch(1);
@@ -329,7 +343,8 @@ TEST(SearchSelectDropdown, EnterPicksTheItemWhoseCodeIsTyped) {
         const char* typed;
         int picked;  // -1: nothing
     };
-    for (const Case& c : {Case{" LMP-01 ", 0}, Case{"CHR-07", 1}, Case{"LMP-01X", 3}, Case{"lmp-01", -1}, Case{"LMP", -1}}) {
+    for (const Case& c :
+         {Case{" LMP-01 ", 0}, Case{"CHR-07", 1}, Case{"LMP-01X", 3}, Case{"lmp-01", -1}, Case{"LMP", -1}}) {
         changes.clear();
         dropdown->openView();
         TestEnv::flushEvents();

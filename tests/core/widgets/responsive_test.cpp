@@ -1,5 +1,5 @@
-#include "core/components/auth_layout.h"
 #include "core/widgets/responsive.h"
+#include "core/components/auth_layout.h"
 #include "core/widgets/kit_test_helpers.h"
 
 #include <QLabel>
@@ -14,13 +14,13 @@ TEST(Responsive, PicksTheLayoutByWindowSizeHeightFirst) {
         QSize size;
         Kind kind;
     };
-    const Case cases[] = {{QSize(1200, 560), Kind::mobile},  {QSize(1200, 599), Kind::mobile},
-                          {QSize(1200, 600), Kind::desktop}, {QSize(1200, 700), Kind::desktop},
-                          {QSize(1100, 700), Kind::desktop}, {QSize(1099, 700), Kind::tablet},
-                          {QSize(900, 700), Kind::tablet},   {QSize(850, 700), Kind::tablet},
-                          {QSize(849, 700), Kind::mobile},   {QSize(800, 700), Kind::mobile},
-                          {QSize(1050, 680), Kind::tablet}};
-    for (const Case& c : cases) EXPECT_EQ(Responsive::kindFor(c.size), c.kind) << c.size.width() << "x" << c.size.height();
+    const Case cases[] = {
+        {QSize(1200, 560), Kind::mobile},  {QSize(1200, 599), Kind::mobile},  {QSize(1200, 600), Kind::desktop},
+        {QSize(1200, 700), Kind::desktop}, {QSize(1100, 700), Kind::desktop}, {QSize(1099, 700), Kind::tablet},
+        {QSize(900, 700), Kind::tablet},   {QSize(850, 700), Kind::tablet},   {QSize(849, 700), Kind::mobile},
+        {QSize(800, 700), Kind::mobile},   {QSize(1050, 680), Kind::tablet}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Responsive::kindFor(c.size), c.kind) << c.size.width() << "x" << c.size.height();
 }
 
 TEST(Responsive, CompactBelow1280) {

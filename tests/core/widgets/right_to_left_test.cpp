@@ -4,11 +4,11 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/filter_dropdown.h"
+#include "core/widgets/kit_test_helpers.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_select_dropdown.h"
 #include "core/widgets/wrap_layout.h"
-#include "core/widgets/kit_test_helpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +47,8 @@ TEST(RightToLeftLayout, ComponentsMirror) {
         auto* action = new PrimaryButton(QStringLiteral("New"), [] {});
         auto* header = new PageHeader(QStringLiteral("Products"), {}, {action});
         column->addWidget(header);
-        auto* iconButton = new SecondaryButton(QStringLiteral("Retry"), [] {}, QStringLiteral("refresh"));
+        auto* iconButton = new SecondaryButton(
+            QStringLiteral("Retry"), [] {}, QStringLiteral("refresh"));
         iconButton->setFixedWidth(200);
         iconButton->setLoading(true);
         column->addWidget(iconButton);

@@ -1,7 +1,6 @@
 #include "core/widgets/screen_scale.h"
 #include "core/widgets/kit_test_helpers.h"
 
-
 #include <gtest/gtest.h>
 
 TEST(ScreenScale, FactorsFollowTheWindowAgainstTheDesignSize) {

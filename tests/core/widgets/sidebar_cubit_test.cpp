@@ -1,5 +1,5 @@
-#include "core/storage/preference_store.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
+#include "core/storage/preference_store.h"
 #include "core/widgets/sidebar/sidebar_preference_service.h"
 #include "support/test_env.h"
 

@@ -1,7 +1,8 @@
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/storage/preference_store.h"
+#include "core/widgets/app_icon_button.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
 #include "core/widgets/sidebar/sidebar_footer.h"
@@ -10,7 +11,6 @@
 #include "core/widgets/sidebar/sidebar_navigation_item.h"
 #include "core/widgets/sidebar/sidebar_preference_service.h"
 #include "core/widgets/sidebar/sidebar_toggle_button.h"
-#include "core/widgets/app_icon_button.h"
 #include "support/test_env.h"
 
 #include <QHBoxLayout>
@@ -23,7 +23,8 @@ namespace {
 std::optional<bool> stored() { return PreferenceStore::instance().getBool(QStringLiteral("sidebar_expanded")); }
 
 struct SidebarWindow {
-    explicit SidebarWindow(QSize size) : cubit(std::make_shared<SidebarCubit>(std::make_shared<SidebarPreferenceService>())) {
+    explicit SidebarWindow(QSize size)
+        : cubit(std::make_shared<SidebarCubit>(std::make_shared<SidebarPreferenceService>())) {
         auto* row = new QHBoxLayout(&window);
         row->setContentsMargins(0, 0, 0, 0);
         sidebar = new SideBarLayout(

@@ -1,6 +1,6 @@
-#include "core/widgets/kit_test_helpers.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/thumbnail_cache.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/kit_test_helpers.h"
 #include "core/widgets/thumbnail_files.h"
 #include "core/widgets/thumbnail_view.h"
 

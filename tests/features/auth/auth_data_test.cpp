@@ -9,12 +9,15 @@ using auth::AuthUserModel;
 
 namespace {
 
-nlohmann::ordered_json sentBody(const BackendTestServer::RecordedRequest& request) { return nlohmann::ordered_json::parse(request.body); }
+nlohmann::ordered_json sentBody(const BackendTestServer::RecordedRequest& request) {
+    return nlohmann::ordered_json::parse(request.body);
+}
 
 TEST_F(AuthFixture, SignInPassesTheValuesOnAndMapsRefusals) {
     server.addUser("ann@shop.test", "secret-1", true, Json{{"name", "Ann"}});
 
-    const auto signedIn = TestEnv::wait(repository->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1")));
+    const auto signedIn =
+        TestEnv::wait(repository->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1")));
     ASSERT_TRUE(signedIn.isSuccess()) << signedIn.toString().toStdString();
     EXPECT_EQ(signedIn.data().email, QStringLiteral("ann@shop.test"));
     EXPECT_EQ(signedIn.data().name, QStringLiteral("Ann"));
@@ -56,7 +59,8 @@ TEST_F(AuthFixture, SignUpSendsTheTrimmedNameOnlyWhenThereIsOneAndTheCallbackLin
     EXPECT_EQ(named.data().name, QStringLiteral("Bob Ray"));
     sent = server.requestsTo("POST", "/auth/v1/signup").back();
     EXPECT_EQ(sentBody(sent).at("data"), (Json{{"name", "Bob Ray"}}));
-    EXPECT_TRUE(QString::fromStdString(server.lastEmail("b@shop.test")->link).startsWith(QStringLiteral("corvanedesk://auth?code=")));
+    EXPECT_TRUE(QString::fromStdString(server.lastEmail("b@shop.test")->link)
+                    .startsWith(QStringLiteral("corvanedesk://auth?code=")));
 
     const auto weak = TestEnv::wait(repository->signUp(QStringLiteral("c@shop.test"), QStringLiteral("12345"), {}));
     EXPECT_EQ(weak.error().message, QStringLiteral("auth.errors.weakPassword"));
@@ -90,7 +94,8 @@ TEST_F(AuthFixture, UserModelsReadWhatTheServiceGives) {
     const AuthUserModel unconfirmed = AuthUserModel::fromSupabaseUser(user);
     EXPECT_FALSE(unconfirmed.isEmailConfirmed());
     EXPECT_FALSE(unconfirmed.name);
-    EXPECT_EQ(unconfirmed.toJson(), (Json{{"id", "u1"}, {"email", ""}, {"name", nullptr}, {"emailConfirmedAt", nullptr}}));
+    EXPECT_EQ(unconfirmed.toJson(),
+              (Json{{"id", "u1"}, {"email", ""}, {"name", nullptr}, {"emailConfirmedAt", nullptr}}));
 }
 
 TEST_F(AuthFixture, EventsAreMappedWithTheSessionsUser) {

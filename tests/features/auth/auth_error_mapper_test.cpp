@@ -1,5 +1,5 @@
-#include "core/networking/backend_errors.h"
 #include "features/auth/data/mapping/auth_error_mapper.h"
+#include "core/networking/backend_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "auth_screen_fixture.h"
 
 #include "core/admin_auth/admin_recovery_in_progress.h"
-#include "core/dialogs/app_dialog.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/dialogs/app_dialog.h"
 #include "core/logger/debug_logger.h"
 #include "core/services/deep_link/deep_link_service.h"
 #include "core/widgets/splash_screen.h"
@@ -28,18 +28,22 @@ protected:
     AuthGate* makeGate(bool firstRun = false) {
         return new AuthGate(cubit, firstRun, [](const AuthUserModel& user, bool isFirstRun) {
             auto* road = new QWidget;
-            road->setObjectName(QStringLiteral("Road:") + user.email + (isFirstRun ? QStringLiteral(":first") : QString()));
+            road->setObjectName(QStringLiteral("Road:") + user.email +
+                                (isFirstRun ? QStringLiteral(":first") : QString()));
             return road;
         });
     }
     void listen(std::optional<QUrl> startupUri = std::nullopt) {
-        listener = new AuthDeepLinkListener(cubit, deepLinks, std::move(startupUri), [this](bool firstRun) {
+        listener = new AuthDeepLinkListener(
+            cubit, deepLinks, std::move(startupUri),
+            [this](bool firstRun) {
             ++startupGates;
             lastFirstRun = firstRun;
             auto* gate = new QWidget;
             gate->setObjectName(QStringLiteral("StartupGate"));
             return gate;
-        }, window.get());
+            },
+            window.get());
     }
     template <typename T>
     bool onlyScreenIs() {
@@ -85,7 +89,8 @@ TEST_F(AuthGateTest, TheGateShowsTheScreenOfTheStateAndKeepsTheRoad) {
     AuthGate* second = makeGate(false);
     EXPECT_EQ(second->view(), AuthGate::View::signedIn);
     delete second;
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("Skipping checkSession() - state already: Authenticated")));
+    EXPECT_TRUE(
+        TestEnv::readDebugLog().contains(QStringLiteral("Skipping checkSession() - state already: Authenticated")));
 
     // Another sign-in event keeps the road; a failure shows a fresh sign-in screen.
     TestEnv::wait(client->signInWithPassword(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1")));

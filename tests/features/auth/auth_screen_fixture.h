@@ -3,10 +3,10 @@
 #include "auth_test_fixture.h"
 
 #include "core/navigation/app_navigator.h"
+#include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
-#include "core/widgets/app_input_field.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -118,7 +118,8 @@ TEST_F(AuthScreenFixture, TheVerificationScreenResendsAndEscapeLeadsToSignIn) {
 
     screen->resendButton()->click();
     ASSERT_TRUE(waitFor<EmailVerificationRequired>());
-    EXPECT_EQ(message(), trKey("auth.verificationEmailSent", {{QStringLiteral("email"), QStringLiteral("new@shop.test")}}));
+    EXPECT_EQ(message(),
+              trKey("auth.verificationEmailSent", {{QStringLiteral("email"), QStringLiteral("new@shop.test")}}));
     EXPECT_EQ(server.lastEmail("new@shop.test")->type, "signup");
 
     screen->setFocus();

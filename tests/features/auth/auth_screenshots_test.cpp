@@ -34,7 +34,8 @@ TEST_F(AuthScreenFixture, Screenshots) {
         AppTheme::apply(dark, false);
         for (const char* locale : {"en", "ar"}) {
             Localization::instance().setLocale(QString::fromLatin1(locale));
-            const QString tag = QStringLiteral("%1_%2").arg(QLatin1String(dark ? "dark" : "light"), QLatin1String(locale));
+            const QString tag =
+                QStringLiteral("%1_%2").arg(QLatin1String(dark ? "dark" : "light"), QLatin1String(locale));
             for (const QSize size : {QSize(760, 560), QSize(960, 720), QSize(1280, 720)}) {
                 window->resize(size);
                 const QString sized = QStringLiteral("%1x%2_%3").arg(size.width()).arg(size.height()).arg(tag);
@@ -66,7 +67,8 @@ TEST_F(AuthScreenFixture, Screenshots) {
             forgot->emailField()->setText(QStringLiteral("ann@shop.test"));
             server.advanceClock(std::chrono::seconds(61));
             forgot->resetButton()->click();
-            ASSERT_TRUE(TestEnv::waitUntil([&] { return forgot->successDialog() && forgot->successDialog()->isVisible(); }));
+            ASSERT_TRUE(
+                TestEnv::waitUntil([&] { return forgot->successDialog() && forgot->successDialog()->isVisible(); }));
             save(QStringLiteral("forgot_dialog_") + tag, forgot->successDialog());
             forgot->successDialog()->reject();
             auto* reset = showOnly(new ResetPasswordScreen(cubit));
@@ -77,7 +79,8 @@ TEST_F(AuthScreenFixture, Screenshots) {
             save(QStringLiteral("reset_mismatch_") + tag);
             reset->confirmField()->setText(QStringLiteral("brand-new-1"));
             reset->updateButton()->click();
-            ASSERT_TRUE(TestEnv::waitUntil([&] { return reset->successDialog() && reset->successDialog()->isVisible(); }));
+            ASSERT_TRUE(
+                TestEnv::waitUntil([&] { return reset->successDialog() && reset->successDialog()->isVisible(); }));
             save(QStringLiteral("reset_dialog_") + tag, reset->successDialog());
             reset->successDialog()->reject();
             // The next round sets a new password again.

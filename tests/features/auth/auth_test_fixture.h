@@ -49,9 +49,9 @@ protected:
     // The holder, recording the name of every state it emits.
     std::shared_ptr<auth::AuthCubit> makeCubit() {
         auto prefs = preferences;
-        cubit = std::make_shared<auth::AuthCubit>(
-            repository, auth::AuthLocalCache{[prefs] { prefs->clearActiveOrganization(); },
-                                             [prefs] { prefs->clearBusinessSyncState(); }});
+        cubit = std::make_shared<auth::AuthCubit>(repository,
+                                                  auth::AuthLocalCache{[prefs] { prefs->clearActiveOrganization(); },
+                                                                       [prefs] { prefs->clearBusinessSyncState(); }});
         QObject::connect(cubit.get(), &CubitBase::stateChanged, cubit.get(),
                          [this] { states.push_back(auth::stateName(cubit->state())); });
         return cubit;

@@ -1,6 +1,6 @@
 #include "core/database/schema.h"
-#include "core/localization/localization.h"
 #include "core/database/schema_check.h"
+#include "core/localization/localization.h"
 #include "features/backup/data/datasources/backup_local_datasource.h"
 #include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/data/services/backup_steps.h"
@@ -68,12 +68,13 @@ protected:
     // Makes the live file bigger than a small disk.
     void addFiller(int rows) {
         database.exec("CREATE TABLE IF NOT EXISTS filler (payload BLOB)");
-        database.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
-                      ") INSERT INTO filler SELECT randomblob(4000) FROM n");
+        database.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(rows) + ") INSERT INTO filler SELECT randomblob(4000) FROM n");
     }
 
     ApiResult<BackupHistoryEntry> backup(const QString& folder, bool compressed) {
-        return TestEnv::wait(repository->createBackup(folder, compressed, BackupRetentionPolicy::keepLast10, BackupType::manual));
+        return TestEnv::wait(
+            repository->createBackup(folder, compressed, BackupRetentionPolicy::keepLast10, BackupType::manual));
     }
 
     static QStringList filesIn(const QString& folder) {
@@ -100,8 +101,7 @@ TEST_F(BackupEngineTest, EachWriteErrorHasItsOwnTextAndLeavesNothing) {
     const QString folder = database.folder() + QStringLiteral("/elsewhere");
     for (const auto& c : cases) {
         useFiles(std::make_shared<FailingWrites>(c.code));
-        const QString expected =
-            c.text.isEmpty() ? QString::fromLocal8Bit(std::strerror(c.code)) : c.text;
+        const QString expected = c.text.isEmpty() ? QString::fromLocal8Bit(std::strerror(c.code)) : c.text;
 
         const auto made = backup(folder, true);
         ASSERT_TRUE(made.isFailure()) << c.code;
@@ -220,9 +220,8 @@ TEST_F(BackupEngineTest, FilesAreOwnerOnlyAndARestoreNeverTakesTheSourceMode) {
     const QString folder = QFileInfo(plain.data().filePath).absolutePath();
     EXPECT_EQ(modeOf(folder), 0700);
     EXPECT_EQ(modeOf(plain.data().filePath), 0600);
-    const auto packed = TestEnv::wait(
-        repository->createBackup(database.folder() + QStringLiteral("/new/deeper"), true,
-                                 BackupRetentionPolicy::keepLast10, BackupType::manual));
+    const auto packed = TestEnv::wait(repository->createBackup(database.folder() + QStringLiteral("/new/deeper"), true,
+                                                               BackupRetentionPolicy::keepLast10, BackupType::manual));
     ASSERT_TRUE(packed.isSuccess());
     EXPECT_EQ(modeOf(packed.data().filePath), 0600);
     EXPECT_EQ(modeOf(database.folder() + QStringLiteral("/new")), 0700);
@@ -233,8 +232,8 @@ TEST_F(BackupEngineTest, FilesAreOwnerOnlyAndARestoreNeverTakesTheSourceMode) {
     EXPECT_EQ(modeOf(exported), 0600);
 
     // A read-only backup restores as a live file the shop can write to.
-    ASSERT_TRUE(QFile::setPermissions(plain.data().filePath, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                                 QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(plain.data().filePath,
+                                      QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ASSERT_EQ(modeOf(plain.data().filePath), 0444);
     ASSERT_TRUE(TestEnv::wait(repository->importDatabase(plain.data().filePath)).isSuccess());
     EXPECT_EQ(modeOf(database.path()), 0600);
@@ -252,7 +251,8 @@ TEST_F(BackupEngineTest, NothingIsWrittenBesideTheFileTheUserChose) {
     ASSERT_TRUE(QFile::copy(saved.data().filePath, chosen));
     std::atomic<int> strangers = 0;
     BackupSteps::setHookForTesting([&](std::string_view) {
-        if (QDir(userFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size() != 1) ++strangers;
+        if (QDir(userFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size() != 1)
+            ++strangers;
     });
     EXPECT_TRUE(TestEnv::wait(repository->validate(chosen, true)).isValid());
     ASSERT_TRUE(TestEnv::wait(repository->importDatabase(chosen)).isSuccess());
@@ -267,8 +267,9 @@ TEST_F(BackupEngineTest, OnlyCompleteSafetyCopiesCount) {
     ASSERT_TRUE(saved.isSuccess());
     const QDir live(database.folder());
     for (const char* stamp : {"20000101_000000", "20000102_000000", "20000103_000000"})
-        ASSERT_TRUE(QFile::copy(saved.data().filePath,
-                                live.filePath(QStringLiteral("inventory_backup_%1_pre_restore.db").arg(QLatin1String(stamp)))));
+        ASSERT_TRUE(
+            QFile::copy(saved.data().filePath,
+                        live.filePath(QStringLiteral("inventory_backup_%1_pre_restore.db").arg(QLatin1String(stamp)))));
     const QString broken = live.filePath(QStringLiteral("inventory_backup_20991231_000000_pre_restore.db"));
     {
         QFile empty(broken);

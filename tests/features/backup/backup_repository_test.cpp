@@ -1,7 +1,7 @@
+#include "features/backup/data/repositories/backup_repository.h"
 #include "core/database/schema.h"
 #include "core/localization/localization.h"
 #include "features/backup/data/datasources/backup_local_datasource.h"
-#include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/data/services/backup_steps.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
 #include "support/seconds_apart_clock.h"
@@ -44,8 +44,7 @@ protected:
     BackupHistoryEntry backup(bool compressed = false,
                               BackupRetentionPolicy retention = BackupRetentionPolicy::keepLast10,
                               const QString& folder = {}) {
-        const auto result =
-            TestEnv::wait(repository->createBackup(folder, compressed, retention, BackupType::manual));
+        const auto result = TestEnv::wait(repository->createBackup(folder, compressed, retention, BackupType::manual));
         if (result.isFailure()) throw std::runtime_error(result.error().message.toStdString());
         return result.data();
     }
@@ -71,17 +70,22 @@ TEST_F(BackupRepositoryTest, APlainBackupHoldsTheLiveRowsAndIsRecorded) {
     const BackupHistoryEntry entry = backup();
 
     EXPECT_EQ(QFileInfo(entry.filePath).absolutePath(), backupsFolder());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\Ainventory_backup_\\d{8}_\\d{6}\\.db\\z")).match(entry.fileName).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\Ainventory_backup_\\d{8}_\\d{6}\\.db\\z"))
+                    .match(entry.fileName)
+                    .hasMatch());
     EXPECT_EQ(categoriesIn(entry.filePath), 2);
     EXPECT_EQ(entry.sizeBytes, QFileInfo(entry.filePath).size());
-    EXPECT_EQ(database.scalar("SELECT type || ',' || compressed || ',' || app_version || ',' || db_user_version || ',' || size_bytes FROM backup_history"),
-              "manual,0,1.0.0," + std::to_string(Schema::kVersion) + "," + std::to_string(entry.sizeBytes));
+    EXPECT_EQ(
+        database.scalar(
+            "SELECT type || ',' || compressed || ',' || app_version || ',' || db_user_version || ',' || size_bytes FROM backup_history"),
+        "manual,0,1.0.0," + std::to_string(Schema::kVersion) + "," + std::to_string(entry.sizeBytes));
     const std::string createdAt = database.scalar("SELECT created_at FROM backup_history");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\z"))
                     .match(QString::fromStdString(createdAt))
                     .hasMatch())
         << createdAt;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A\\d{16,}_\\d{1,10}\\z")).match(entry.id).hasMatch()) << entry.id.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A\\d{16,}_\\d{1,10}\\z")).match(entry.id).hasMatch())
+        << entry.id.toStdString();
     EXPECT_TRUE(QDir(backupsFolder()).entryList({QStringLiteral("*_tmp*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
@@ -217,7 +221,8 @@ TEST_F(BackupRepositoryTest, FoldersResolveFromTheSettingAsTyped) {
     const auto failedBackup =
         TestEnv::wait(repository->createBackup(locked, false, BackupRetentionPolicy::keepLast10, BackupType::manual));
     ASSERT_TRUE(failedBackup.isFailure());
-    EXPECT_EQ(failedBackup.error().message, QStringLiteral("Permission denied. Check folder permissions and try again."));
+    EXPECT_EQ(failedBackup.error().message,
+              QStringLiteral("Permission denied. Check folder permissions and try again."));
     EXPECT_EQ(database.count("backup_history"), 0);
 }
 
@@ -335,7 +340,8 @@ TEST_F(BackupRepositoryTest, AnInvalidImportTouchesNothing) {
         ASSERT_TRUE(result.isFailure()) << c.message;
         EXPECT_EQ(result.error().message, QString::fromLatin1(c.message));
     }
-    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*_pre_restore.db"), QStringLiteral("*.validate_tmp_*")}, QDir::Files)
+    EXPECT_TRUE(QDir(folder)
+                    .entryList({QStringLiteral("*_pre_restore.db"), QStringLiteral("*.validate_tmp_*")}, QDir::Files)
                     .isEmpty());
     EXPECT_EQ(database.count("categories"), 2);
 }
@@ -395,17 +401,23 @@ TEST_F(BackupCubitTest, TheDueTestFollowsFrequencyAndTime) {
         QDateTime lastBackup;
         bool due;
     } cases[] = {
-        {"daily before the time", at(2025, 3, 12, 19, 59), BackupFrequency::daily, "20:00", at(2025, 3, 11, 21, 0), false},
+        {"daily before the time", at(2025, 3, 12, 19, 59), BackupFrequency::daily, "20:00", at(2025, 3, 11, 21, 0),
+         false},
         {"daily after the time", at(2025, 3, 12, 20, 1), BackupFrequency::daily, "20:00", at(2025, 3, 11, 21, 0), true},
         {"daily, done today", at(2025, 3, 12, 22, 0), BackupFrequency::daily, "20:00", at(2025, 3, 12, 20, 1), false},
         // Wednesday 12 March: the slot is Monday 10 March at 20:00.
         {"weekly since Monday", at(2025, 3, 12, 12, 0), BackupFrequency::weekly, "20:00", at(2025, 3, 10, 19, 0), true},
-        {"weekly, done Monday", at(2025, 3, 12, 12, 0), BackupFrequency::weekly, "20:00", at(2025, 3, 10, 20, 30), false},
+        {"weekly, done Monday", at(2025, 3, 12, 12, 0), BackupFrequency::weekly, "20:00", at(2025, 3, 10, 20, 30),
+         false},
         // Monday 10:00: the slot is the Monday before (3 March).
-        {"weekly on Monday morning", at(2025, 3, 10, 10, 0), BackupFrequency::weekly, "20:00", at(2025, 3, 4, 0, 0), false},
-        {"monthly on the first, early", at(2025, 1, 1, 8, 0), BackupFrequency::monthly, "09:00", at(2024, 11, 30, 0, 0), true},
-        {"monthly, done in December", at(2025, 1, 1, 8, 0), BackupFrequency::monthly, "09:00", at(2024, 12, 1, 9, 30), false},
-        {"unreadable time is 20:00", at(2025, 3, 12, 19, 0), BackupFrequency::daily, "abc", at(2025, 3, 11, 20, 30), false},
+        {"weekly on Monday morning", at(2025, 3, 10, 10, 0), BackupFrequency::weekly, "20:00", at(2025, 3, 4, 0, 0),
+         false},
+        {"monthly on the first, early", at(2025, 1, 1, 8, 0), BackupFrequency::monthly, "09:00", at(2024, 11, 30, 0, 0),
+         true},
+        {"monthly, done in December", at(2025, 1, 1, 8, 0), BackupFrequency::monthly, "09:00", at(2024, 12, 1, 9, 30),
+         false},
+        {"unreadable time is 20:00", at(2025, 3, 12, 19, 0), BackupFrequency::daily, "abc", at(2025, 3, 11, 20, 30),
+         false},
         {"an hour alone", at(2025, 3, 12, 13, 30), BackupFrequency::daily, "13", at(2025, 3, 12, 12, 0), true},
         {"7:30", at(2025, 3, 12, 7, 29), BackupFrequency::daily, "7:30", at(2025, 3, 11, 8, 0), false},
     };

@@ -17,11 +17,11 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <memory>
-#include <vector>
 #include <csignal>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -159,7 +159,7 @@ TEST_F(BackupRestoreKillTest, AKillAtAnyStepLeavesTheOldOrTheNewData) {
         const char* expected;
     } cases[] = {
         {"restore.validated", "", plain, "old"},
-        {"write.chunk#3", "", plain, "old"},  // the source half-copied beside the live file
+        {"write.chunk#3", "", plain, "old"},   // the source half-copied beside the live file
         {"write.chunk#2", "", packed, "old"},  // the source half-unpacked beside the live file
         {"restore.incoming_written", "", plain, "old"},
         {"restore.incoming_checked", "", plain, "old"},
@@ -190,7 +190,8 @@ TEST_F(BackupRestoreKillTest, AKillAtAnyStepLeavesTheOldOrTheNewData) {
         // The next start clears what the stopped run left, and finds the live file whole.
         const LiveDatabaseGuard guard(child.live(), {}, QDir(child.folder()).filePath(QStringLiteral("cache")));
         guard.removeStaleTemporaries();
-        const QStringList leftovers = QDir(child.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("tmp"));
+        const QStringList leftovers =
+            QDir(child.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("tmp"));
         EXPECT_TRUE(leftovers.isEmpty()) << c.stop << ": " << leftovers.join(u' ').toStdString();
         EXPECT_EQ(guard.inspect().state, LiveDatabaseFinding::State::healthy) << c.stop;
     }
@@ -207,8 +208,9 @@ TEST_F(BackupRestoreKillTest, AFailedReopenRollsBackAndASuccessfulRestoreLeavesN
         const auto& c = cases[i];
         EXPECT_FALSE(killed(children[i], c.fail)) << c.fail;
         EXPECT_EQ(markerOf(children[i].live()), c.expected) << c.fail;
-        const QStringList leftovers = QDir(children[i].folder())
-                                          .entryList({QStringLiteral("*.ambrel-tmp*"), QStringLiteral("*-journal")}, QDir::Files);
+        const QStringList leftovers =
+            QDir(children[i].folder())
+                .entryList({QStringLiteral("*.ambrel-tmp*"), QStringLiteral("*-journal")}, QDir::Files);
         EXPECT_TRUE(leftovers.isEmpty()) << c.fail << ": " << leftovers.join(u' ').toStdString();
     }
 }

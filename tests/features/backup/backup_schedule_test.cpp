@@ -55,10 +55,13 @@ protected:
         scheduler->start();
     }
 
-    long long automaticBackups() { return std::stoll(database.scalar("SELECT COUNT(*) FROM backup_history WHERE type = 'automatic'")); }
+    long long automaticBackups() {
+        return std::stoll(database.scalar("SELECT COUNT(*) FROM backup_history WHERE type = 'automatic'"));
+    }
     bool waitForChecks(int more) {
         const int target = scheduler->checks() + more;
-        return TestEnv::waitUntil([&] { return scheduler->checks() >= target && backupCubit->state().operation == BackupOperation::none; });
+        return TestEnv::waitUntil(
+            [&] { return scheduler->checks() >= target && backupCubit->state().operation == BackupOperation::none; });
     }
 
     TestDatabase database;

@@ -1,5 +1,5 @@
-#include "core/database/database_service.h"
 #include "features/backup/data/services/live_database_guard.h"
+#include "core/database/database_service.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Database.h>
@@ -101,7 +101,8 @@ TEST_F(LiveDatabaseGuardTest, OffersTheSafetyCopyForADamagedFileAndTheNewestBack
     write(live(), QByteArray("SQLite format 3") + QByteArray(200, '\0'));
     LiveDatabaseFinding damaged = guard().inspect();
     EXPECT_EQ(damaged.state, State::unreadable);
-    EXPECT_EQ(QFileInfo(damaged.offeredCopy).fileName(), QStringLiteral("inventory_backup_20250101_000000_pre_restore.db"));
+    EXPECT_EQ(QFileInfo(damaged.offeredCopy).fileName(),
+              QStringLiteral("inventory_backup_20250101_000000_pre_restore.db"));
     EXPECT_TRUE(damaged.offeredIsSafetyCopy);
     EXPECT_EQ(damaged.offeredTime, QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
 
@@ -132,7 +133,8 @@ TEST_F(LiveDatabaseGuardTest, ARestoreKeepsTheDamagedFileAndItsJournalAside) {
     EXPECT_EQ(categoryOf(live()), "Saved");
     EXPECT_EQ(modeOf(live()), 0600);
     EXPECT_FALSE(QFile::exists(live() + QStringLiteral("-journal")));
-    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("inventory_damaged_*")}, QDir::Files, QDir::Name);
+    const QStringList kept =
+        QDir(dir.path()).entryList({QStringLiteral("inventory_damaged_*")}, QDir::Files, QDir::Name);
     ASSERT_EQ(kept.size(), 2) << kept.join(u' ').toStdString();
     EXPECT_TRUE(kept.at(1).endsWith(QLatin1String(".db-journal")));
     QFile damaged(at(kept.at(0)));
@@ -169,8 +171,8 @@ TEST_F(LiveDatabaseGuardTest, TheLiveFileIsOwnerOnly) {
     guard().protectLiveFile();
     EXPECT_EQ(modeOf(live()), 0600);
     EXPECT_EQ(QFileInfo(live()).size(), 0);
-    ASSERT_TRUE(QFile::setPermissions(live(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        live(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     guard().protectLiveFile();
     EXPECT_EQ(modeOf(live()), 0600);
 }

@@ -38,7 +38,8 @@ public:
         QObject::connect(&cubit, &CubitBase::stateChanged, [this] { states.push_back(cubit_.state()); });
     }
     std::vector<std::string> names() const {
-        static const char* const kNames[] = {"Initial", "Loading", "Success", "Failure", "UpdateSuccess", "DeleteSuccess"};
+        static const char* const kNames[] = {"Initial", "Loading",       "Success",
+                                             "Failure", "UpdateSuccess", "DeleteSuccess"};
         std::vector<std::string> result;
         for (const auto& s : states) result.emplace_back(kNames[s.index()]);
         return result;
@@ -70,7 +71,9 @@ TEST_F(CategoryTest, ListsInTableOrderWithTheDatabaseCreationTime) {
     EXPECT_EQ(listed.data()[0].id, shoes);
     EXPECT_EQ(listed.data()[1].name, "Bags");
     ASSERT_TRUE(listed.data()[0].createdAt.has_value());
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$").match(*listed.data()[0].createdAt).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")
+                    .match(*listed.data()[0].createdAt)
+                    .hasMatch());
     EXPECT_EQ(listed.data()[0].toJson().dump(), "{\"id\":" + std::to_string(shoes) +
                                                     ",\"name\":\"Shoes\",\"created_at\":\"" +
                                                     listed.data()[0].createdAt->toStdString() + "\"}");
@@ -91,9 +94,8 @@ TEST_F(CategoryTest, NameCheckTrimsTheGivenNameAndComparesExactly) {
         bool taken;
     };
     const Case cases[] = {
-        {"Shoes", {}, true},       {"  Shoes ", {}, true},   {"shoes", {}, false},
-        {"Bags", {}, false},       {"   ", {}, false},       {"Shoes", shoes, false},
-        {"Shoes", padded, true},
+        {"Shoes", {}, true}, {"  Shoes ", {}, true},  {"shoes", {}, false},    {"Bags", {}, false},
+        {"   ", {}, false},  {"Shoes", shoes, false}, {"Shoes", padded, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TestEnv::wait(datasource->isCategoryNameTaken(c.name, c.excludeId)), c.taken) << c.name;

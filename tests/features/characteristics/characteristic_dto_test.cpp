@@ -75,8 +75,11 @@ TEST(CharacteristicDto, WritesTheTenColumnsInOrder) {
 }
 
 TEST(CharacteristicOptionDto, ReadsDefaultsForNullOrderAndActiveFlag) {
-    const QVariantMap row{{"id", "1"}, {"characteristic_id", "9"}, {"value", "Red"},
-                          {"display_order", QVariant()}, {"is_active", QVariant()}};
+    const QVariantMap row{{"id", "1"},
+                          {"characteristic_id", "9"},
+                          {"value", "Red"},
+                          {"display_order", QVariant()},
+                          {"is_active", QVariant()}};
     const CharacteristicOption option = CharacteristicOptionDto::fromMap(row).toDomain();
     EXPECT_EQ(option.displayOrder, 0);
     EXPECT_TRUE(option.isActive);

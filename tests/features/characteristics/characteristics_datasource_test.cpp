@@ -17,16 +17,18 @@ protected:
     void addCharacteristic(const std::string& id, const std::string& name, const std::string& type = "text",
                            int active = 1, const std::string& description = "NULL") {
         db.exec("INSERT INTO characteristics (id, name, internal_key, data_type, description, is_active, created_at, "
-                "updated_at) VALUES ('" + id + "', '" + name + "', 'KEY_" + id + "', '" + type + "', " + description +
-                ", " + std::to_string(active) + ", '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')");
+                "updated_at) VALUES ('" +
+                id + "', '" + name + "', 'KEY_" + id + "', '" + type + "', " + description + ", " +
+                std::to_string(active) + ", '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')");
     }
     void addCategory(int id, const std::string& name) {
         db.exec("INSERT INTO categories (id, name) VALUES (" + std::to_string(id) + ", '" + name + "')");
     }
     void link(int category, const std::string& characteristic, int order = 0, int required = 0) {
         db.exec("INSERT INTO category_characteristics (category_id, characteristic_id, display_order, is_required, "
-                "pos_visible, is_hidden) VALUES (" + std::to_string(category) + ", '" + characteristic + "', " +
-                std::to_string(order) + ", " + std::to_string(required) + ", 1, 0)");
+                "pos_visible, is_hidden) VALUES (" +
+                std::to_string(category) + ", '" + characteristic + "', " + std::to_string(order) + ", " +
+                std::to_string(required) + ", 1, 0)");
     }
     QStringList names(const QList<CharacteristicDto>& rows) {
         QStringList result;
@@ -82,20 +84,19 @@ TEST_F(CharacteristicsDatasourceTest, PagesByNameAndCountsUnderEveryFilter) {
         int expected;
     };
     const Case cases[] = {
-        {"Field 1", {}, {}, {}, 30},
-        {"", QString("number"), {}, {}, 10},
-        {"", {}, false, {}, 6},
-        {"", QString("number"), true, {}, 8},
-        {"", {}, {}, 1, 2},
-        {"12", {}, {}, {}, 11},
+        {"Field 1", {}, {}, {}, 30}, {"", QString("number"), {}, {}, 10},
+        {"", {}, false, {}, 6},      {"", QString("number"), true, {}, 8},
+        {"", {}, {}, 1, 2},          {"12", {}, {}, {}, 11},
     };
     for (const auto& c : cases) {
-        const int count = TestEnv::wait(datasource.getLibraryCharacteristicsCount(c.search, c.type, c.active, c.category));
+        const int count =
+            TestEnv::wait(datasource.getLibraryCharacteristicsCount(c.search, c.type, c.active, c.category));
         EXPECT_EQ(count, c.expected) << c.search.toStdString();
         int listed = 0;
         for (int page = 1; page <= 4; ++page)
-            listed += TestEnv::wait(
-                datasource.getLibraryCharacteristics(page, 12, c.search, "manual", c.type, c.active, c.category)).size();
+            listed += TestEnv::wait(datasource.getLibraryCharacteristics(page, 12, c.search, "manual", c.type, c.active,
+                                                                         c.category))
+                          .size();
         EXPECT_EQ(listed, count);
     }
 
@@ -120,8 +121,9 @@ TEST_F(CharacteristicsDatasourceTest, StatisticsOfAnEmptyAndAFilledDatabase) {
     link(1, "1");
     link(2, "1");
     link(1, "2");
-    db.exec("INSERT INTO characteristic_options (id, characteristic_id, value, is_active) VALUES ('o1', '1', 'Red', 1), "
-            "('o2', '1', 'Blue', 0)");
+    db.exec(
+        "INSERT INTO characteristic_options (id, characteristic_id, value, is_active) VALUES ('o1', '1', 'Red', 1), "
+        "('o2', '1', 'Blue', 0)");
     stats = TestEnv::wait(datasource.getCharacteristicsStats());
     EXPECT_EQ(stats["totalCharacteristics"].toInt(), 2);
     EXPECT_EQ(stats["activeCharacteristics"].toInt(), 1);
@@ -167,7 +169,8 @@ TEST_F(CharacteristicsDatasourceTest, SavingInsertsThenUpdatesButKeepsCreationAn
                         "IFNULL(description, 'NULL') FROM characteristics WHERE id = '10'"),
               "Net weight|2025-01-01T00:00:00.000|1|2030-01-01T00:00:00.000|NULL");
     const QString log = TestEnv::readDebugLog();
-    EXPECT_TRUE(log.contains("CharacteristicsLocalDatasource.saveCharacteristic: id=10, name=Net weight, type=number, unitId=null"));
+    EXPECT_TRUE(log.contains(
+        "CharacteristicsLocalDatasource.saveCharacteristic: id=10, name=Net weight, type=number, unitId=null"));
     EXPECT_TRUE(log.contains("CharacteristicsLocalDatasource.saveCharacteristic: OK id=10"));
 
     CharacteristicDto clash = dto;
@@ -184,8 +187,9 @@ TEST_F(CharacteristicsDatasourceTest, AssignedCharacteristicsCarryLinkFlagsAndSk
     link(7, "1", 2, 1);
     link(7, "2", 1, 0);
     link(7, "3", 0, 0);
-    db.exec("INSERT INTO characteristic_options (id, characteristic_id, value, is_active) VALUES ('o1', '1', 'Red', 1), "
-            "('o2', '1', 'Blue', 0)");
+    db.exec(
+        "INSERT INTO characteristic_options (id, characteristic_id, value, is_active) VALUES ('o1', '1', 'Red', 1), "
+        "('o2', '1', 'Blue', 0)");
     const auto rows = TestEnv::wait(datasource.getAssignedCharacteristics("7"));
     ASSERT_EQ(names(rows), QStringList({"Size", "Color"}));
     const Characteristic color = rows[1].toDomain();
@@ -203,7 +207,8 @@ TEST_F(CharacteristicsDatasourceTest, OptionsAreReplacedByValueAndArchivedNotLis
     CharacteristicOptionDto blue{"o2", "1", "Blue", 1, QString("#0000FF"), 1};
     TestEnv::wait(datasource.saveCharacteristicOption(red));
     TestEnv::wait(datasource.saveCharacteristicOption(blue));
-    TestEnv::wait(datasource.saveCharacteristicOption({"o3", "1", "Red", 5, std::nullopt, 1}));  // same value: replaces o1
+    TestEnv::wait(
+        datasource.saveCharacteristicOption({"o3", "1", "Red", 5, std::nullopt, 1}));  // same value: replaces o1
     auto options = TestEnv::wait(datasource.getCharacteristicOptions("1"));
     ASSERT_EQ(options.size(), 2);
     EXPECT_EQ(options[0].id, "o2");
@@ -214,11 +219,12 @@ TEST_F(CharacteristicsDatasourceTest, OptionsAreReplacedByValueAndArchivedNotLis
     EXPECT_EQ(options[0].value, "Red");
 
     // A chosen option cannot be replaced away from under a product.
-    db.exec("INSERT INTO categories (id, name) VALUES (1, 'C'); INSERT INTO units (id, name, symbol) VALUES (1, 'U', 'u');"
-            "INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price) VALUES "
-            "('p1', 'P', 'S1', 1, 1, 1, 1);"
-            "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
-            "VALUES ('x', 'p1', '1', 'o3')");
+    db.exec(
+        "INSERT INTO categories (id, name) VALUES (1, 'C'); INSERT INTO units (id, name, symbol) VALUES (1, 'U', 'u');"
+        "INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price) VALUES "
+        "('p1', 'P', 'S1', 1, 1, 1, 1);"
+        "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+        "VALUES ('x', 'p1', '1', 'o3')");
     EXPECT_THROW(TestEnv::wait(datasource.saveCharacteristicOption({"o4", "1", "Red", 0, std::nullopt, 1})),
                  std::exception);
     EXPECT_EQ(db.scalar("SELECT id FROM characteristic_options WHERE value = 'Red'"), "o3");

@@ -33,7 +33,8 @@ TEST_F(CharacteristicsRepositoryTest, SavesARecordAsARowAndReadsItBack) {
               "multi_selection|0|0|3|NULL");
     EXPECT_EQ(db.scalar("SELECT length(created_at) >= 23 AND instr(created_at, 'T') = 11 FROM characteristics"), "1");
 
-    const auto archived = TestEnv::wait(repository.getLibraryCharacteristics(1, 12, "", CharacteristicType::multiSelection, false));
+    const auto archived =
+        TestEnv::wait(repository.getLibraryCharacteristics(1, 12, "", CharacteristicType::multiSelection, false));
     ASSERT_EQ(archived.size(), 1);
     EXPECT_EQ(archived[0].name, "Weight");
     EXPECT_EQ(archived[0].unitId, 3);

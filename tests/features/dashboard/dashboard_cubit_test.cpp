@@ -1,5 +1,5 @@
-#include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
+#include "features/dashboard/data/repositories/dashboard_repository.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTimer>

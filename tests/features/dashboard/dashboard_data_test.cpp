@@ -52,7 +52,7 @@ TEST_F(DashboardData, EmptyDatabaseGivesZerosAndNoInsights) {
 TEST_F(DashboardData, DayFiguresAndTheWeekFollowCalendarDates) {
     addProduct("p1", "Tea", 10);
     addSale("today-a", at(0, "00:00:00"), {{"p1", 1, 100}}, 10);  // net 90
-    addSale("today-b", at(0, "23:59:59"), {{"p1", 3, 20}});        // 60, still today
+    addSale("today-b", at(0, "23:59:59"), {{"p1", 3, 20}});       // 60, still today
     addSale("today-t", at(0, "02:30:00").replace(10, 1, "T"), {{"p1", 1, 0.5}});
     // Refunded and cancelled sales count nowhere.
     addSale("today-r", at(0, "12:00:00"), {{"p1", 1, 40}}, 0, "'refunded'");
@@ -79,8 +79,8 @@ TEST_F(DashboardData, RevenueChangeAndGrowth) {
         double today, yesterday, change;
         bool growth;
     };
-    for (const Case& c : {Case{150, 100, 50, true}, Case{50, 100, -50, false}, Case{0, 100, -100, false},
-                          Case{80, 0, -1, false}}) {
+    for (const Case& c :
+         {Case{150, 100, 50, true}, Case{50, 100, -50, false}, Case{0, 100, -100, false}, Case{80, 0, -1, false}}) {
         SCOPED_TRACE(c.today);
         db.exec("DELETE FROM sale_items; DELETE FROM sales; DELETE FROM products");
         addProduct("p1", "Tea", 10);
@@ -202,8 +202,9 @@ TEST_F(DashboardData, TopSellersCountCompletedSalesOnly) {
     addSale("back", at(2), {{"a", 5, 10}}, 0, "'refunded'");
     addSale("void", at(1), {{"c", 9, 3}}, 0, "'cancelled'");
     const auto ranked = [this](bool kept) {
-        const QList<TopSellingProductRef> products = TestEnv::wait(
-            db.service().run([kept](SQLite::Database& c) { return DashboardQueries::topSellingProducts(c, DashboardQueries::FigureStatements(kept)); }));
+        const QList<TopSellingProductRef> products = TestEnv::wait(db.service().run([kept](SQLite::Database& c) {
+            return DashboardQueries::topSellingProducts(c, DashboardQueries::FigureStatements(kept));
+        }));
         QStringList rows;
         for (const TopSellingProductRef& p : products)
             rows << QStringLiteral("%1:%2:%3").arg(p.id).arg(p.unitsSold).arg(p.revenue);
@@ -256,8 +257,9 @@ TEST_F(DashboardData, AnUnreadableRowEmptiesItsListOnly) {
 // stock, minimum and cost changes, other edits and deletions.
 TEST_F(DashboardData, KeptCatalogueFiguresFollowEveryProductChange) {
     auto figures = [this](bool kept) {
-        return TestEnv::wait(db.service().run(
-            [kept](SQLite::Database& c) { return DashboardQueries::catalogueFigures(c, DashboardQueries::FigureStatements(kept)); }));
+        return TestEnv::wait(db.service().run([kept](SQLite::Database& c) {
+            return DashboardQueries::catalogueFigures(c, DashboardQueries::FigureStatements(kept));
+        }));
     };
     auto expectSame = [&](const char* step) {
         SCOPED_TRACE(step);
@@ -266,7 +268,8 @@ TEST_F(DashboardData, KeptCatalogueFiguresFollowEveryProductChange) {
         EXPECT_EQ(kept.totalProducts, scanned.totalProducts);
         EXPECT_EQ(kept.lowStockProducts, scanned.lowStockProducts);
         // One running sum against one pass: equal but for the last bits, so equal to the cent.
-        EXPECT_NEAR(kept.inventoryValue, scanned.inventoryValue, 1e-9 * std::max(1.0, std::abs(scanned.inventoryValue)));
+        EXPECT_NEAR(kept.inventoryValue, scanned.inventoryValue,
+                    1e-9 * std::max(1.0, std::abs(scanned.inventoryValue)));
     };
     expectSame("empty");
     EXPECT_EQ(figures(true).inventoryValue, 0);
@@ -281,9 +284,18 @@ TEST_F(DashboardData, KeptCatalogueFiguresFollowEveryProductChange) {
         const std::string id = "'p" + std::to_string(random.bounded(60)) + "'";
         switch (round % 5) {
         case 0: db.exec("UPDATE products SET current_stock = current_stock - 1.25 WHERE id = " + id); break;
-        case 1: db.exec("UPDATE products SET min_stock = " + std::string(minimums[random.bounded(5)]) + " WHERE id = " + id); break;
-        case 2: db.exec("UPDATE products SET cost_price = " + std::to_string(random.bounded(500) / 7.0) + " WHERE id = " + id); break;
-        case 3: db.exec("UPDATE products SET name = 'Renamed', current_stock = min_stock WHERE id = " + id + " AND min_stock IS NOT NULL"); break;
+        case 1:
+            db.exec("UPDATE products SET min_stock = " + std::string(minimums[random.bounded(5)]) +
+                    " WHERE id = " + id);
+            break;
+        case 2:
+            db.exec("UPDATE products SET cost_price = " + std::to_string(random.bounded(500) / 7.0) +
+                    " WHERE id = " + id);
+            break;
+        case 3:
+            db.exec("UPDATE products SET name = 'Renamed', current_stock = min_stock WHERE id = " + id +
+                    " AND min_stock IS NOT NULL");
+            break;
         default: db.exec("UPDATE products SET name = name || '!' WHERE id = " + id);
         }
     }
@@ -306,7 +318,8 @@ TEST_F(DashboardData, KeptCatalogueFiguresFollowEveryProductChange) {
 // deletions; a row it cannot read empties the list, as before.
 TEST_F(DashboardData, TheLowStockListFromItsIndexMatchesAScanOfTheProducts) {
     auto listed = [this] {
-        return TestEnv::wait(db.service().run([](SQLite::Database& c) { return DashboardQueries::lowStockProducts(c); }));
+        return TestEnv::wait(
+            db.service().run([](SQLite::Database& c) { return DashboardQueries::lowStockProducts(c); }));
     };
     auto scanned = [this] {
         return TestEnv::wait(db.service().run([](SQLite::Database& c) {
@@ -341,8 +354,13 @@ TEST_F(DashboardData, TheLowStockListFromItsIndexMatchesAScanOfTheProducts) {
         const std::string row = std::to_string(1 + random.bounded(80));
         switch (round % 3) {
         case 0: db.exec("UPDATE products SET current_stock = current_stock + 3 WHERE rowid = " + row); break;
-        case 1: db.exec("UPDATE products SET min_stock = " + std::string(minimums[random.bounded(5)]) + " WHERE rowid = " + row); break;
-        default: db.exec("UPDATE products SET current_stock = min_stock, name = name || '!' WHERE rowid = " + row + " AND min_stock IS NOT NULL");
+        case 1:
+            db.exec("UPDATE products SET min_stock = " + std::string(minimums[random.bounded(5)]) +
+                    " WHERE rowid = " + row);
+            break;
+        default:
+            db.exec("UPDATE products SET current_stock = min_stock, name = name || '!' WHERE rowid = " + row +
+                    " AND min_stock IS NOT NULL");
         }
     }
     expectSame("updated");

@@ -25,7 +25,8 @@ namespace {
 class DashboardExport : public ::testing::Test, public DashboardPageFixture {
 protected:
     void SetUp() override {
-        TestEnv::wait(serviceLocator().get<AdminAuthCubit>()->changePassword(QString::fromLatin1(TestAdminLock::kPassword)));
+        TestEnv::wait(
+            serviceLocator().get<AdminAuthCubit>()->changePassword(QString::fromLatin1(TestAdminLock::kPassword)));
         ReportExportService::setLocationChooser([this](const QString& name, const QString&) {
             suggested = name;
             return std::optional<QString>(out.filePath(name));
@@ -59,12 +60,12 @@ TEST_F(DashboardExport, PdfHoldsTheFiguresTheWeekAndEveryTable) {
     const QString text = runTool("pdftotext", {"-layout", path, "-"});
     // The day of the figures, the week ending on it, and each block with its rows (the
     // figure cards' labels are printed in capitals).
-    for (const char* expected : {"Dashboard", "2026-03-29", "Today's revenue", "35.00", "Today's orders",
-                                 "Last 7 days", "2026-03-23", "Sales revenue", "75.00", "Top selling products",
-                                 "Green tea", "TEA-1", "Low stock alerts", "Recent sales", "S-100", "Mona",
-                                 "Recent stock receipts", "E-7", "Nile Traders"}) {
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected), Qt::CaseInsensitive))
-            << expected << "\n" << text.toStdString();
+    for (const char* expected :
+         {"Dashboard", "2026-03-29", "Today's revenue", "35.00", "Today's orders", "Last 7 days", "2026-03-23",
+          "Sales revenue", "75.00", "Top selling products", "Green tea", "TEA-1", "Low stock alerts", "Recent sales",
+          "S-100", "Mona", "Recent stock receipts", "E-7", "Nile Traders"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected), Qt::CaseInsensitive)) << expected << "\n"
+                                                                                     << text.toStdString();
     }
 }
 

@@ -28,9 +28,8 @@ public:
         const char* costAtSale = "NULL";
     };
     // Subtotal is the lines' sum; revenue counts subtotal less discount.
-    void addSale(const std::string& id, const std::string& time, const std::vector<Line>& lines,
-                 double discount = 0, const char* status = "'completed'", const char* cashier = "'Mona'",
-                 const char* payment = "'card'");
+    void addSale(const std::string& id, const std::string& time, const std::vector<Line>& lines, double discount = 0,
+                 const char* status = "'completed'", const char* cashier = "'Mona'", const char* payment = "'card'");
     void addSupplier(const std::string& id, const std::string& name);
     void addReceipt(const std::string& id, const std::string& supplier, const std::string& date, int lines,
                     const std::string& product);

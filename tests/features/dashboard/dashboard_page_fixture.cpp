@@ -3,9 +3,9 @@
 #include "core/admin_auth/admin_auth_cubit.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_cubit.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "support/test_env.h"
 

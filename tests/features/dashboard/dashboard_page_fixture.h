@@ -44,4 +44,3 @@ protected:
     std::unique_ptr<QWidget> window;
     Dashboard::DashboardScreen* screen = nullptr;
 };
-

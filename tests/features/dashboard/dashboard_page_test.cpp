@@ -8,19 +8,19 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/desktop_scrollable_table.h"
-#include "features/dashboard/presentation/cubit/dashboard_cubit.h"
-#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/charts/dashboard_charts.h"
 #include "features/dashboard/presentation/common/dashboard_components.h"
+#include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "features/dashboard/presentation/insights/business_insights_card.h"
 #include "features/dashboard/presentation/quick_actions/quick_actions_section.h"
 #include "features/dashboard/presentation/summary/summary_cards.h"
 #include "features/dashboard/presentation/tables/dashboard_tables.h"
+#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "support/test_env.h"
 
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,9 +32,13 @@ namespace {
 class DashboardPage : public ::testing::Test, public DashboardPageFixture {
 protected:
     template <typename T>
-    T* find() const { return screen->content()->findChild<T*>(); }
+    T* find() const {
+        return screen->content()->findChild<T*>();
+    }
     template <typename T>
-    QList<T*> all() const { return screen->content()->findChildren<T*>(); }
+    QList<T*> all() const {
+        return screen->content()->findChildren<T*>();
+    }
 
     SummaryCard* revenueCard() const { return all<SummaryCard>().value(0); }
 };
@@ -108,8 +112,8 @@ TEST_F(DashboardPage, RevenueChangeLineFollowsTheTwoRevenues) {
         const char* text;
         bool up;
     };
-    for (const Case& c : {Case{150, 100, "▲ +50%", true}, Case{50, 100, "▼ -50%", false},
-                          Case{99.6, 100, "▼ -0%", false}}) {
+    for (const Case& c :
+         {Case{150, 100, "▲ +50%", true}, Case{50, 100, "▼ -50%", false}, Case{99.6, 100, "▼ -0%", false}}) {
         DashboardSummary summary;
         summary.todayRevenue = c.today;
         summary.yesterdayRevenue = c.yesterday;
@@ -385,9 +389,10 @@ TEST_F(DashboardPage, AFailedLoadShowsTheBannerOverTheOldFigures) {
 
 // A large shop has thousands of products at or below their minimum; the page shows them all.
 TEST_F(DashboardPage, ThousandsOfLowStockRowsOpenWithThePage) {
-    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-            "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price, min_stock, current_stock) "
-            "SELECT 'p' || i, 'Product ' || i, 1, 1, 1, 2, 5, i % 6 FROM n");
+    db.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price, min_stock, current_stock) "
+        "SELECT 'p' || i, 'Product ' || i, 1, 1, 1, 2, 5, i % 6 FROM n");
     openPage(1280);
     LowStockRows* rows = find<LowStockRows>();
     ASSERT_NE(rows, nullptr);
@@ -456,4 +461,3 @@ TEST(DashboardHeader, TodayReadsWithTheLanguagesCommaAndTheDateKeptWhole) {
     EXPECT_FALSE(arabic.contains(QStringLiteral(", ")));
     Localization::instance().setLocale(QStringLiteral("en"));
 }
-

@@ -30,11 +30,13 @@ protected:
     }
 
     void seed() {
-        const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L", "Green tea, 20 bags", "Salted crisps",
-                               "Dark chocolate bar 100 g", "Basmati rice 5 kg", "Olive oil 750 ml", "Instant coffee 200 g"};
+        const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L",         "Green tea, 20 bags",
+                               "Salted crisps",          "Dark chocolate bar 100 g", "Basmati rice 5 kg",
+                               "Olive oil 750 ml",       "Instant coffee 200 g"};
         for (int i = 0; i < 8; ++i) {
             const std::string sku = "'SKU-" + std::to_string(1000 + i) + "'";
-            addProduct("q" + std::to_string(i), names[i], i % 3 == 0 ? 0 : 2 + i, i < 5 ? "5" : "3", 1.5 + i, sku.c_str());
+            addProduct("q" + std::to_string(i), names[i], i % 3 == 0 ? 0 : 2 + i, i < 5 ? "5" : "3", 1.5 + i,
+                       sku.c_str());
         }
         int n = 0;
         for (int day = 6; day >= 0; --day) {
@@ -58,12 +60,15 @@ protected:
         TestEnv::waitForAnimations();
         QWidget* page = screen->content();
         page->resize(screen->scrollArea()->viewport()->width(), page->heightForWidth(page->width()) > 0
-                                                                      ? page->heightForWidth(page->width())
-                                                                      : page->sizeHint().height());
+                                                                    ? page->heightForWidth(page->width())
+                                                                    : page->sizeHint().height());
         TestEnv::waitForAnimations();
         const QImage top = window->grab().toImage();
         const QImage whole = page->grab().toImage();
-        const QString base = QStringLiteral("%1_%2x%3_%4_%5").arg(name).arg(width).arg(height)
+        const QString base = QStringLiteral("%1_%2x%3_%4_%5")
+                                 .arg(name)
+                                 .arg(width)
+                                 .arg(height)
                                  .arg(AppTheme::isDark() ? "dark" : "light", Localization::instance().locale());
         QImage framed(whole.size(), QImage::Format_ARGB32);
         framed.fill(AppTheme::current().pageBackground);
@@ -96,10 +101,12 @@ TEST_F(DashboardScreenshots, EmptyLoadingAndLoaded) {
     each([this] { openPage(1280, 720, false); }, QStringLiteral("dashboard_loading"));
     repository->hold = false;
     seed();
-    each([this] {
+    each(
+        [this] {
         openPage();
         unlock();
-    }, QStringLiteral("dashboard_loaded"));
+        },
+        QStringLiteral("dashboard_loaded"));
 }
 
 }  // namespace

@@ -37,16 +37,22 @@ TEST(HomeCubit, ShortcutsSelectTheirDestinationWithTheirAction) {
         int index;
         PageAction action;
     };
-    const Case cases[] = {
-        {"openProductList", [](HomeCubit& h) { h.openProductList(); }, 1, PageAction::productList},
-        {"openProductsForCreate", [](HomeCubit& h) { h.openProductsForCreate(); }, 1, PageAction::createProduct},
-        {"openStockEntryForCreate", [](HomeCubit& h) { h.openStockEntryForCreate(); }, 4, PageAction::createStockEntry},
-        {"openNewSale", [](HomeCubit& h) { h.openNewSale(); }, 5, PageAction::newSale},
-        {"restock", [](HomeCubit& h) { h.restock(Dashboard::toRestockProduct(LowStockProductRef{"p-1", "Tea", 1, 5})); },
-         4, PageAction::restock},
-        {"selectEntry", [](HomeCubit& h) { h.selectEntry(Dashboard::toStockEntryModel(RecentStockEntryRef{})); },
-         4, PageAction::selectStockEntry},
-        {"selectSale", [](HomeCubit& h) { h.selectSale(Dashboard::toSaleModel(RecentSaleRef{})); }, 6, PageAction::selectSale},
+    const Case cases[] =
+        {
+            {"openProductList", [](HomeCubit& h) { h.openProductList(); }, 1, PageAction::productList},
+            {"openProductsForCreate", [](HomeCubit& h) { h.openProductsForCreate(); }, 1, PageAction::createProduct},
+            {"openStockEntryForCreate", [](HomeCubit& h) { h.openStockEntryForCreate(); }, 4,
+             PageAction::createStockEntry},
+            {"openNewSale", [](HomeCubit& h) { h.openNewSale(); }, 5, PageAction::newSale},
+            {"restock",
+             [](HomeCubit& h) {
+        h.restock(Dashboard::toRestockProduct(LowStockProductRef{"p-1", "Tea", 1, 5}));
+             },
+             4, PageAction::restock},
+            {"selectEntry", [](HomeCubit& h) { h.selectEntry(Dashboard::toStockEntryModel(RecentStockEntryRef{})); }, 4,
+             PageAction::selectStockEntry},
+            {"selectSale", [](HomeCubit& h) { h.selectSale(Dashboard::toSaleModel(RecentSaleRef{})); }, 6,
+             PageAction::selectSale},
     };
     for (const Case& c : cases) {
         HomeCubit home;
@@ -81,8 +87,9 @@ TEST(HomeCubit, DashboardRecordsBecomeTheTargetScreensModels) {
     entry.supplier = SupplierRef{QStringLiteral("s-1"), QStringLiteral("Nile Traders")};
     entry.totalCost = 99;
     entry.receiptDate = QDateTime(QDate(2025, 3, 5), QTime(9, 7, 3));
-    entry.lines = {RecentStockEntryLineRef{ProductRef{QStringLiteral("p-1"), "Tea", QStringLiteral("T-1")}, "l-1", 3, 2.5},
-                   RecentStockEntryLineRef{ProductRef{QStringLiteral("p-2"), "Sugar", std::nullopt}, "l-2", 4, 1.25}};
+    entry.lines = {
+        RecentStockEntryLineRef{ProductRef{QStringLiteral("p-1"), "Tea", QStringLiteral("T-1")}, "l-1", 3, 2.5},
+        RecentStockEntryLineRef{ProductRef{QStringLiteral("p-2"), "Sugar", std::nullopt}, "l-2", 4, 1.25}};
     home.selectEntry(Dashboard::toStockEntryModel(entry));
     ASSERT_TRUE(home.state().stockEntry.has_value());
     EXPECT_FALSE(home.state().restockProduct.has_value());

@@ -1,3 +1,4 @@
+#include "features/home/presentation/home_screen.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_cubit.h"
 #include "core/storage/preference_store.h"
@@ -7,7 +8,6 @@
 #include "core/widgets/sidebar/sidebar_navigation_item.h"
 #include "core/widgets/sidebar/sidebar_preference_service.h"
 #include "features/home/presentation/destination_placeholder.h"
-#include "features/home/presentation/home_screen.h"
 #include "features/home/presentation/home_shell.h"
 #include "support/test_env.h"
 
@@ -52,7 +52,8 @@ TEST(HomeScreen, MountsOnlyTheSelectedDestination) {
     EXPECT_EQ(screen->currentScreen(), suppliers.data());
     shell.homeCubit()->openProductsForCreate();
     EXPECT_TRUE(suppliers.isNull());
-    EXPECT_EQ(qobject_cast<DestinationPlaceholder*>(screen->currentScreen())->titleKey(), QStringLiteral("nav.products"));
+    EXPECT_EQ(qobject_cast<DestinationPlaceholder*>(screen->currentScreen())->titleKey(),
+              QStringLiteral("nav.products"));
     EXPECT_TRUE(screen->sidebar()->navigation()->items()[1]->isSelected());
 }
 

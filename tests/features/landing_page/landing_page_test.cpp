@@ -1,3 +1,4 @@
+#include "features/landing_page/presentation/landing_page.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/storage/app_paths_service.h"
@@ -7,7 +8,6 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/kit_test_helpers.h"
-#include "features/landing_page/presentation/landing_page.h"
 
 #include <QDir>
 #include <QFile>

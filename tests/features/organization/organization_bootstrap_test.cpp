@@ -45,10 +45,12 @@ TEST_F(OrganizationBootstrapTest, FirstSignInCreatesTheUserAndStoreAndCachesThem
     const auto posts = server.requestsTo("POST", "/rest/v1/");
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(Json::parse(posts[0].body), (Json{{"id", kUserId}, {"email", "owner@example.com"}}));
-    EXPECT_EQ(Json::parse(posts[1].body).dump(),
-              (Json{{"owner_id", kUserId}, {"name", "owner's Store"}, {"currency_code", "EGP"},
-                    {"timezone", "Africa/Cairo"}, {"is_active", true}})
-                  .dump());
+    EXPECT_EQ(Json::parse(posts[1].body).dump(), (Json{{"owner_id", kUserId},
+                                                       {"name", "owner's Store"},
+                                                       {"currency_code", "EGP"},
+                                                       {"timezone", "Africa/Cairo"},
+                                                       {"is_active", true}})
+                                                     .dump());
 
     const auto cached = cachedOrganization();
     ASSERT_TRUE(cached);
@@ -59,9 +61,9 @@ TEST_F(OrganizationBootstrapTest, FirstSignInCreatesTheUserAndStoreAndCachesThem
     for (auto it = user.begin(); it != user.end(); ++it) userKeys.push_back(it.key());
     for (auto it = storeHalf.begin(); it != storeHalf.end(); ++it) storeKeys.push_back(it.key());
     EXPECT_EQ(userKeys, (std::vector<std::string>{"id", "email", "created_at"}));
-    EXPECT_EQ(storeKeys, (std::vector<std::string>{"id", "owner_id", "name", "phone", "address", "logo_url",
-                                                   "currency_code", "timezone", "is_active", "created_at",
-                                                   "updated_at"}));
+    EXPECT_EQ(storeKeys,
+              (std::vector<std::string>{"id", "owner_id", "name", "phone", "address", "logo_url", "currency_code",
+                                        "timezone", "is_active", "created_at", "updated_at"}));
     EXPECT_EQ(user["id"], kUserId);
     EXPECT_EQ(storeHalf["id"], server.rows("stores").at(0)["id"]);
     EXPECT_TRUE(storeHalf["phone"].is_null());
@@ -126,11 +128,10 @@ TEST_F(OrganizationBootstrapTest, AFailedStoreInsertDeletesTheNewUserRow) {
     server.clearFaults();
     server.clearRequests();
     EXPECT_EQ(run(), ready);
-    EXPECT_EQ(requestLines(), (std::vector<std::string>{
-                                  std::string("GET /rest/v1/users?select=%2A&id=eq.") + kUserId,
-                                  std::string("GET /rest/v1/stores?select=%2A&owner_id=eq.") + kUserId +
-                                      "&order=created_at.desc.nullslast&limit=1",
-                                  "POST /rest/v1/stores?select=%2A"}));
+    EXPECT_EQ(requestLines(), (std::vector<std::string>{std::string("GET /rest/v1/users?select=%2A&id=eq.") + kUserId,
+                                                        std::string("GET /rest/v1/stores?select=%2A&owner_id=eq.") +
+                                                            kUserId + "&order=created_at.desc.nullslast&limit=1",
+                                                        "POST /rest/v1/stores?select=%2A"}));
     EXPECT_EQ(server.rows("stores").at(0)["name"], "owner's Store");
     EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("User exists but has no store - creating store only")));
 }
@@ -177,7 +178,8 @@ TEST_F(OrganizationBootstrapTest, AnExistingOwnerUsesItsNewestStore) {
     ASSERT_TRUE(cached);
     EXPECT_EQ((*cached)["store"]["id"], newest["id"]);
     EXPECT_EQ((*cached)["store"]["created_at"], "2026-03-01T08:00:00.123456Z");
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("OrganizationCubit: existing account synced to cache")));
+    EXPECT_TRUE(
+        TestEnv::readDebugLog().contains(QStringLiteral("OrganizationCubit: existing account synced to cache")));
 }
 
 TEST_F(OrganizationBootstrapTest, ACacheOfAnotherAccountOrWithoutAStoreIdIsNotUsed) {
@@ -227,11 +229,13 @@ TEST_F(OrganizationBootstrapTest, AClosedStateHolderStoresAndEmitsNothing) {
 
 TEST(OrganizationStoreNameTest, TakesThePartBeforeTheFirstAt) {
     const std::pair<const char*, const char*> cases[] = {
-        {"ann@example.com", "ann's Store"}, {"ann@b@example.com", "ann's Store"}, {"no-at-sign", "no-at-sign's Store"},
-        {"", "'s Store"},                   {"@example.com", "'s Store"},
+        {"ann@example.com", "ann's Store"},   {"ann@b@example.com", "ann's Store"},
+        {"no-at-sign", "no-at-sign's Store"}, {"", "'s Store"},
+        {"@example.com", "'s Store"},
     };
     for (const auto& [email, name] : cases)
-        EXPECT_EQ(OrganizationRepository::_defaultStoreName(QString::fromLatin1(email)), QString::fromLatin1(name)) << email;
+        EXPECT_EQ(OrganizationRepository::_defaultStoreName(QString::fromLatin1(email)), QString::fromLatin1(name))
+            << email;
 }
 
 TEST(OrganizationErrorMapperTest, MapsRefusalsByTheirCodeAndOtherErrorsByTheirKind) {
@@ -273,8 +277,14 @@ TEST_F(OrganizationBootstrapTest, ATimedOutRequestShowsTheTimeOutSentence) {
 }
 
 TEST(OrganizationModelsTest, RowsThatDoNotFitAreRefused) {
-    const Json store{{"id", "s"}, {"owner_id", "u"}, {"name", "n"}, {"phone", nullptr}, {"currency_code", "EGP"},
-                     {"timezone", "Africa/Cairo"}, {"is_active", true}, {"created_at", "2026-05-01T10:05:00.123456+00:00"},
+    const Json store{{"id", "s"},
+                     {"owner_id", "u"},
+                     {"name", "n"},
+                     {"phone", nullptr},
+                     {"currency_code", "EGP"},
+                     {"timezone", "Africa/Cairo"},
+                     {"is_active", true},
+                     {"created_at", "2026-05-01T10:05:00.123456+00:00"},
                      {"updated_at", "2026-05-01T10:05:00+00:00"}};
     const StoreModel read = StoreModel::fromMap(store);
     EXPECT_FALSE(read.address);
@@ -283,8 +293,14 @@ TEST(OrganizationModelsTest, RowsThatDoNotFitAreRefused) {
     EXPECT_EQ(StoreModel::fromMap(read.toJson()), read);
 
     const std::pair<const char*, Json> broken[] = {
-        {"name", nullptr}, {"name", 3}, {"is_active", "true"}, {"is_active", nullptr}, {"phone", 5},
-        {"created_at", "yesterday"}, {"updated_at", nullptr}, {"currency_code", Json::array()},
+        {"name", nullptr},
+        {"name", 3},
+        {"is_active", "true"},
+        {"is_active", nullptr},
+        {"phone", 5},
+        {"created_at", "yesterday"},
+        {"updated_at", nullptr},
+        {"currency_code", Json::array()},
     };
     for (const auto& [key, value] : broken) {
         Json row = store;

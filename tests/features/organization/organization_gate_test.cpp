@@ -22,12 +22,15 @@ protected:
         OrganizationFixture::TearDown();
     }
     OrganizationGate* makeGate() {
-        gate = new OrganizationGate(account(), [this] {
+        gate = new OrganizationGate(
+            account(),
+            [this] {
             ++childBuilds;
             auto* child = new QWidget;
             child->setObjectName(QStringLiteral("child"));
             return child;
-        }, std::make_shared<OrganizationCubit>(preferences, repository));
+            },
+            std::make_shared<OrganizationCubit>(preferences, repository));
         gate->resize(900, 600);
         gate->show();
         return gate;
@@ -143,7 +146,8 @@ TEST_F(OrganizationGateTest, SettingsFollowTheStoreAfterTheBootstrap) {
     }));
     EXPECT_EQ(server.rows("stores")[0]["currency_code"], "USD");
     EXPECT_EQ(localSettings(), (SettingsBusinessData{"Corner Shop", "USD", "$", false, 14, false}));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return store.getBool(QStringLiteral("settings_business_sync_dirty")) == false; }));
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return store.getBool(QStringLiteral("settings_business_sync_dirty")) == false; }));
 
     // Another account whose store already exists: its values replace the local ones.
     server.clearTable("stores");

@@ -24,8 +24,8 @@ TEST(OrganizationScreenshots, ErrorScreen) {
             pause.setSingleShot(true);
             pause.start(50);
             TestEnv::waitUntil([&] { return !pause.isActive(); });
-            ASSERT_TRUE(screen.grab().save(
-                QDir(out).filePath(QStringLiteral("organization_error_%1_%2.png").arg(dark ? "dark" : "light", locale))));
+            ASSERT_TRUE(screen.grab().save(QDir(out).filePath(
+                QStringLiteral("organization_error_%1_%2.png").arg(dark ? "dark" : "light", locale))));
         }
     }
     Localization::instance().setLocale(QStringLiteral("en"));

@@ -64,8 +64,8 @@ protected:
         serviceLocator().registerInstance<SettingsRepository>(settings);
     }
     void writeLocalSettings(const char* name, const char* currency, const char* symbol) {
-        const SettingsBusinessData data{QString::fromUtf8(name), QString::fromLatin1(currency), QString::fromUtf8(symbol),
-                                        false, 14, false};
+        const SettingsBusinessData data{
+            QString::fromUtf8(name), QString::fromLatin1(currency), QString::fromUtf8(symbol), false, 14, false};
         ASSERT_TRUE(TestEnv::wait(settingsLocal->saveSettings(data.toMap())).isSuccess());
     }
     SettingsBusinessData localSettings() {
@@ -78,7 +78,10 @@ protected:
         return server.insertRow("users", Json{{"id", id}, {"email", email}});
     }
     Json addStoreRow(const char* name, const Json& createdAt, const char* owner = kUserId) {
-        Json row{{"owner_id", owner}, {"name", name}, {"currency_code", "USD"}, {"timezone", "Europe/Paris"},
+        Json row{{"owner_id", owner},
+                 {"name", name},
+                 {"currency_code", "USD"},
+                 {"timezone", "Europe/Paris"},
                  {"is_active", true}};
         row["created_at"] = createdAt;  // null stays null
         return server.insertRow("stores", row);

@@ -133,8 +133,9 @@ TEST_F(PosCubitTest, TaxFromTheSettingsOnEveryChange) {
 
 TEST_F(PosCubitTest, SearchTrimsAndMatchesNameSkuOrBarcode) {
     auto cubit = makeCubit();
-    cubit->setProducts({product("1", "Green Tea", 1, 5, 0, "GT-ABC"), product("2", "Coffee", 1, 5, 0, nullptr, "99abc1"),
-                        product("3", "Milk", 1, 5), product("4", "Abacus", 1, 5)});
+    cubit->setProducts({product("1", "Green Tea", 1, 5, 0, "GT-ABC"),
+                        product("2", "Coffee", 1, 5, 0, nullptr, "99abc1"), product("3", "Milk", 1, 5),
+                        product("4", "Abacus", 1, 5)});
     struct Case {
         const char* query;
         const char* stored;

@@ -27,14 +27,15 @@ protected:
     void insertProduct(const std::string& id, const std::string& name, double stock, double cost, double price,
                        const std::string& sku = "") {
         database.exec("INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, "
-                      "current_stock) VALUES ('" + id + "', '" + name + "', " +
-                      "'" + (sku.empty() ? "SKU-" + id : sku) + "'" + ", 1, 1, " + std::to_string(cost) +
-                      ", " + std::to_string(price) + ", " + std::to_string(stock) + ")");
+                      "current_stock) VALUES ('" +
+                      id + "', '" + name + "', " + "'" + (sku.empty() ? "SKU-" + id : sku) + "'" + ", 1, 1, " +
+                      std::to_string(cost) + ", " + std::to_string(price) + ", " + std::to_string(stock) + ")");
     }
     void setTax(bool enabled, double percentage, bool pricesIncludeTax = false) {
         database.exec("INSERT OR REPLACE INTO settings (id, store_name, tax_enabled, tax_percentage, "
-                      "prices_include_tax) VALUES (1, 'Shop', " + std::to_string(enabled ? 1 : 0) + ", " +
-                      std::to_string(percentage) + ", " + std::to_string(pricesIncludeTax ? 1 : 0) + ")");
+                      "prices_include_tax) VALUES (1, 'Shop', " +
+                      std::to_string(enabled ? 1 : 0) + ", " + std::to_string(percentage) + ", " +
+                      std::to_string(pricesIncludeTax ? 1 : 0) + ")");
     }
 
     static PosProductPtr product(const char* id, const char* name, double price, std::optional<double> stock,

@@ -27,8 +27,8 @@ TEST(PaymentMethods, NameAndValueRoundTrip) {
         PaymentMethod method;
         const char* name;
     };
-    for (const Case& c : {Case{PaymentMethod::cash, "cash"}, Case{PaymentMethod::card, "card"},
-                          Case{PaymentMethod::mixed, "mixed"}}) {
+    for (const Case& c :
+         {Case{PaymentMethod::cash, "cash"}, Case{PaymentMethod::card, "card"}, Case{PaymentMethod::mixed, "mixed"}}) {
         EXPECT_EQ(PaymentMethods::name(c.method), QLatin1String(c.name));
         EXPECT_EQ(PaymentMethods::fromValue(QString::fromLatin1(c.name)), c.method) << c.name;
         EXPECT_EQ(PaymentMethods::fromValue(QString::fromLatin1(c.name).toUpper()), c.method) << c.name;
@@ -112,7 +112,8 @@ TEST(CartModelRows, CopyWithKeepsIdentityAndCreationTime) {
     EXPECT_EQ(next.createdAt, cart.createdAt);
     EXPECT_EQ(next.updatedAt, later);
     EXPECT_EQ(next.toMap()["updated_at"], "2024-01-02 03:09:00");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
-                    .match(cart.id)
-                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
+            .match(cart.id)
+            .hasMatch());
 }

@@ -74,8 +74,9 @@ TEST_F(PosSaleWriting, LinesAndStockUpdatesInCartOrder) {
     EXPECT_EQ(database.scalar("SELECT group_concat(product_id || quantity, ',') FROM "
                               "(SELECT product_id, quantity FROM sale_items ORDER BY rowid)"),
               "c1.0,a2.0,b3.0");
-    EXPECT_EQ(database.scalar("SELECT group_concat(id || current_stock, ',') FROM (SELECT * FROM products ORDER BY id)"),
-              "a8.0,b7.0,c9.0");
+    EXPECT_EQ(
+        database.scalar("SELECT group_concat(id || current_stock, ',') FROM (SELECT * FROM products ORDER BY id)"),
+        "a8.0,b7.0,c9.0");
     EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "cash");
 }
 
@@ -104,7 +105,8 @@ TEST_F(PosSaleWriting, RefusedWritesLeaveNothingBehind) {
                   CartItemModel{newCartId(), product("missing", "Gone", 3, 5), QString(), 1}};
     const auto refused = TestEnv::wait(datasource->completeSale(gone, PaymentMethod::cash));
     ASSERT_TRUE(refused.isFailure());
-    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("FOREIGN KEY"))) << refused.error().message.toStdString();
+    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("FOREIGN KEY")))
+        << refused.error().message.toStdString();
     EXPECT_EQ(database.count("sales"), 1);
     EXPECT_EQ(database.count("sale_items"), 1);
     EXPECT_EQ(database.scalar("SELECT current_stock FROM products WHERE id = 'p'"), "3.0");
@@ -176,8 +178,8 @@ TEST_F(PosSaleWriting, TodaysInsightCountsOnlyTodaysCompletedSales) {
     EXPECT_EQ(insight.unitsSold, 8);
     EXPECT_EQ(insight.salesAmount, 3 * 2 + 5 + 2 + 2 * 1 + 1);
     EXPECT_EQ(insight.topProducts,
-              (std::vector<TopSellingProduct>{{QStringLiteral("Apple"), 4}, {QStringLiteral("Cheese"), 2},
-                                              {QStringLiteral("Bread"), 1}}));
+              (std::vector<TopSellingProduct>{
+                  {QStringLiteral("Apple"), 4}, {QStringLiteral("Cheese"), 2}, {QStringLiteral("Bread"), 1}}));
 }
 
 TEST_F(PosSaleWriting, ASplitPaymentStoresAMixedSaleWhosePartsAddUpToItsTotal) {
@@ -197,8 +199,9 @@ TEST_F(PosSaleWriting, ASplitPaymentStoresAMixedSaleWhosePartsAddUpToItsTotal) {
                               "CASE WHEN tendered IS NULL THEN '-' ELSE printf('%.2f', tendered) END, ', ') FROM "
                               "(SELECT * FROM sale_payments ORDER BY method DESC)"),
               "cash 5.00 10.00, card 5.26 -");
-    EXPECT_EQ(database.scalar("SELECT printf('%.6f', (SELECT SUM(amount) FROM sale_payments) - total_amount) FROM sales"),
-              "0.000000");
+    EXPECT_EQ(
+        database.scalar("SELECT printf('%.6f', (SELECT SUM(amount) FROM sale_payments) - total_amount) FROM sales"),
+        "0.000000");
     EXPECT_EQ(database.scalar("SELECT COUNT(*) FROM sale_payments WHERE sale_id = (SELECT id FROM sales)"), "2");
 }
 
@@ -216,12 +219,9 @@ TEST_F(PosSaleWriting, PaymentPartsThatDoNotFitTheTotalWriteNothing) {
     SalePayment cashOnly = SalePayment::split(6, 0);
     cashOnly.parts.pop_back();
     const Case cases[] = {
-        {"short by one", SalePayment::split(2, 3)},
-        {"over by one", SalePayment::split(4, 3)},
-        {"negative card", SalePayment::split(7, -1)},
-        {"tendered less than the cash part", SalePayment::split(4, 2, 3)},
-        {"mixed without a card part", cashOnly},
-        {"cash handed over short", SalePayment::cash(6, 5)},
+        {"short by one", SalePayment::split(2, 3)},   {"over by one", SalePayment::split(4, 3)},
+        {"negative card", SalePayment::split(7, -1)}, {"tendered less than the cash part", SalePayment::split(4, 2, 3)},
+        {"mixed without a card part", cashOnly},      {"cash handed over short", SalePayment::cash(6, 5)},
     };
     for (const Case& c : cases) {
         const auto result = TestEnv::wait(datasource->completeSale(cart, c.payment));
@@ -261,8 +261,10 @@ TEST_F(PosSaleWriting, TheSaleStoresItsCashier) {
         cart.createdAt = QDateTime::currentDateTime();
         cart.items = {CartItemModel{newCartId(), tea, QStringLiteral("Drinks"), 1}};
         cart.totals.subtotal = cart.totals.totalAmount = 3;
-        ASSERT_TRUE(TestEnv::wait(datasource->completeSale(cart, SalePayment::card(), QString::fromLatin1(given))).isSuccess());
-        EXPECT_EQ(database.scalar("SELECT ifnull(cashier_name, 'NULL') FROM sales WHERE id = '" + cart.id.toStdString() + "'"),
+        ASSERT_TRUE(
+            TestEnv::wait(datasource->completeSale(cart, SalePayment::card(), QString::fromLatin1(given))).isSuccess());
+        EXPECT_EQ(database.scalar("SELECT ifnull(cashier_name, 'NULL') FROM sales WHERE id = '" +
+                                  cart.id.toStdString() + "'"),
                   *given ? "Sara" : "NULL");
     }
 }
@@ -280,32 +282,36 @@ TEST_F(PosSaleWriting, ACheckoutAfterARefusedOneReusesItsStatementsAndKeepsTheTo
         double subtotal = 0;
         for (const auto& [id, quantity] : lines) {
             const double price = std::string(id) == "b" ? 4 : 2;
-            cart.items.push_back(
-                CartItemModel{newCartId(), product(id, id, price, 10, std::string(id) == "b" ? 1.5 : 1), QString(), quantity});
+            cart.items.push_back(CartItemModel{
+                newCartId(), product(id, id, price, 10, std::string(id) == "b" ? 1.5 : 1), QString(), quantity});
             subtotal += price * quantity;
         }
         cart.totals = SaleCalculator::calculate(subtotal, false, 0);
         return cart;
     };
     const CartModel first = makeCart({{"a", 1}, {"b", 2}});
-    ASSERT_TRUE(TestEnv::wait(datasource->completeSale(first, SalePayment::cash(10, 20), QStringLiteral("Mona"))).isSuccess());
+    ASSERT_TRUE(
+        TestEnv::wait(datasource->completeSale(first, SalePayment::cash(10, 20), QStringLiteral("Mona"))).isSuccess());
     // Its second line names no product: refused after the sale row and a line were written.
-    const auto refused = TestEnv::wait(datasource->completeSale(makeCart({{"b", 1}, {"missing", 1}}), SalePayment::card()));
+    const auto refused =
+        TestEnv::wait(datasource->completeSale(makeCart({{"b", 1}, {"missing", 1}}), SalePayment::card()));
     ASSERT_TRUE(refused.isFailure());
     const CartModel third = makeCart({{"b", 3}, {"a", 2}});
     ASSERT_TRUE(TestEnv::wait(datasource->completeSale(third, PaymentMethod::card)).isSuccess());
 
-    EXPECT_EQ(database.scalar("SELECT group_concat(id || ' ' || payment_method || ' ' || ifnull(cashier_name, '-') || ' ' || "
-                              "total_amount, ', ') FROM (SELECT * FROM sales ORDER BY rowid)"),
-              first.id.toStdString() + " cash Mona 10.0, " + third.id.toStdString() + " card - 16.0");
+    EXPECT_EQ(
+        database.scalar("SELECT group_concat(id || ' ' || payment_method || ' ' || ifnull(cashier_name, '-') || ' ' || "
+                        "total_amount, ', ') FROM (SELECT * FROM sales ORDER BY rowid)"),
+        first.id.toStdString() + " cash Mona 10.0, " + third.id.toStdString() + " card - 16.0");
     EXPECT_EQ(database.scalar("SELECT group_concat(product_id || quantity || '=' || total, ',') FROM "
                               "(SELECT * FROM sale_items ORDER BY rowid)"),
               "a1.0=2.0,b2.0=8.0,b3.0=12.0,a2.0=4.0");
-    EXPECT_EQ(database.scalar("SELECT group_concat(id || current_stock, ',') FROM (SELECT * FROM products ORDER BY id)"),
-              "a7.0,b5.0");
+    EXPECT_EQ(
+        database.scalar("SELECT group_concat(id || current_stock, ',') FROM (SELECT * FROM products ORDER BY id)"),
+        "a7.0,b5.0");
     EXPECT_EQ(database.scalar("SELECT count(*) || ' ' || tendered FROM sale_payments"), "1 20.0");
-    const QStringList findings = TestEnv::wait(database.service().run(
-        [](SQLite::Database& db) { return ConsistencyCheck::findings(db); }));
+    const QStringList findings =
+        TestEnv::wait(database.service().run([](SQLite::Database& db) { return ConsistencyCheck::findings(db); }));
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(database.scalar("SELECT units_sold || ' ' || revenue FROM product_sales_totals WHERE product_id = 'b'"),
               "5.0 20.0");

@@ -1,11 +1,11 @@
 // A sale's receipt with the store's logo and details as the settings keep them, written as
 // PDF on each paper and read back with the poppler tools.
 
+#include "features/pos/presentation/receipt/sale_receipt.h"
+#include "core/localization/localization.h"
 #include "core/storage/preference_store.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/settings/data/services/settings_preferences_service.h"
-#include "core/localization/localization.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 #include "support/tool_output.h"
@@ -94,7 +94,8 @@ TEST_F(SaleReceiptTest, NoLogoIsPrintedWhenItIsSwitchedOffUnsetOrUnreadable) {
         storeSettings(showLogo, logo);
         const QString pdf = write(ReceiptPaper::roll80, QStringLiteral("r%1.pdf").arg(++n).toLatin1().constData());
         EXPECT_EQ(imageCount(pdf), 0) << n;
-        EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("TX-556")));
+        EXPECT_TRUE(
+            runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("TX-556")));
     }
 }
 
@@ -111,7 +112,8 @@ TEST_F(SaleReceiptTest, AReceiptOnTheNarrowRollPrintsTheSalesShortNumberWhole) {
         const QString pdf = dir.filePath(QStringLiteral("58-%1.pdf").arg(QLatin1String(locale)));
         ReceiptDocument::writePdf(receipt, ReceiptPaper::roll58, pdf, QLatin1String(locale) == QLatin1String("ar"));
         // One line holds the label and the whole number.
-        const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString text =
+            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         const QStringList lines = text.split(QLatin1Char('\n'));
         const auto line = std::find_if(lines.begin(), lines.end(),
                                        [](const QString& l) { return l.contains(QStringLiteral("6F1C2B9E")); });
@@ -136,10 +138,11 @@ TEST_F(SaleReceiptTest, Screenshots) {
         const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
         ReceiptDocument::writePdf(pos::receiptOf(sale(), setup), ReceiptPaper::roll80, pdf,
                                   QLatin1String(locale) == QLatin1String("ar"));
-        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
-                                             QStringLiteral("-singlefile"), pdf,
-                                             QDir(out).filePath(QStringLiteral("receipt_logo_%1").arg(QLatin1String(locale)))});
-        EXPECT_TRUE(QFile::exists(QDir(out).filePath(QStringLiteral("receipt_logo_%1.png").arg(QLatin1String(locale)))));
+        runTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-singlefile"),
+                 pdf, QDir(out).filePath(QStringLiteral("receipt_logo_%1").arg(QLatin1String(locale)))});
+        EXPECT_TRUE(
+            QFile::exists(QDir(out).filePath(QStringLiteral("receipt_logo_%1.png").arg(QLatin1String(locale)))));
     }
     Localization::instance().setLocale(QStringLiteral("en"));
 }

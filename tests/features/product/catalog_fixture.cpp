@@ -21,18 +21,21 @@ void CatalogFixture::insertProduct(const std::string& id, const std::string& nam
                                    int categoryId, int unitId, double stock, double minStock,
                                    const std::string& createdAt, const std::string& barcode) {
     db.exec("INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, min_stock, "
-            "current_stock, created_at, updated_at) VALUES ('" + id + "', '" + name + "', '" + sku + "', " + barcode +
-            ", " + std::to_string(categoryId) + ", " + std::to_string(unitId) + ", 1, 2, " + std::to_string(minStock) +
-            ", " + std::to_string(stock) + ", '" + createdAt + "', '" + createdAt + "')");
+            "current_stock, created_at, updated_at) VALUES ('" +
+            id + "', '" + name + "', '" + sku + "', " + barcode + ", " + std::to_string(categoryId) + ", " +
+            std::to_string(unitId) + ", 1, 2, " + std::to_string(minStock) + ", " + std::to_string(stock) + ", '" +
+            createdAt + "', '" + createdAt + "')");
 }
 
 void CatalogFixture::addCharacteristic(const std::string& id, const std::string& name, const std::string& type,
                                        int categoryId, int required, int order, int active) {
-    db.exec("INSERT INTO characteristics (id, name, internal_key, data_type, is_active, created_at, updated_at) VALUES ('" +
-            id + "', '" + name + "', 'K" + id + "', '" + type + "', " + std::to_string(active) + ", 'x', 'x')");
+    db.exec(
+        "INSERT INTO characteristics (id, name, internal_key, data_type, is_active, created_at, updated_at) VALUES ('" +
+        id + "', '" + name + "', 'K" + id + "', '" + type + "', " + std::to_string(active) + ", 'x', 'x')");
     if (categoryId > 0)
         db.exec("INSERT INTO category_characteristics (category_id, characteristic_id, display_order, is_required) "
-                "VALUES (" + std::to_string(categoryId) + ", '" + id + "', " + std::to_string(order) + ", " +
+                "VALUES (" +
+                std::to_string(categoryId) + ", '" + id + "', " + std::to_string(order) + ", " +
                 std::to_string(required) + ")");
 }
 
@@ -56,9 +59,13 @@ std::string CatalogFixture::storedValues(const std::string& productId) {
         "(SELECT GROUP_CONCAT(characteristic_option_id, ',') FROM (SELECT characteristic_option_id FROM "
         "product_characteristic_options o WHERE o.product_id = v.product_id AND o.characteristic_id = "
         "v.characteristic_id ORDER BY characteristic_option_id)) AS o FROM product_characteristic_values v "
-        "WHERE v.product_id = '" + productId + "'"
+        "WHERE v.product_id = '" +
+        productId +
+        "'"
         " UNION ALL SELECT o.characteristic_id, NULL, NULL, NULL, NULL, GROUP_CONCAT(o.characteristic_option_id, ',') "
-        "FROM product_characteristic_options o WHERE o.product_id = '" + productId + "' AND NOT EXISTS (SELECT 1 FROM "
+        "FROM product_characteristic_options o WHERE o.product_id = '" +
+        productId +
+        "' AND NOT EXISTS (SELECT 1 FROM "
         "product_characteristic_values v WHERE v.product_id = o.product_id AND v.characteristic_id = "
         "o.characteristic_id) GROUP BY o.characteristic_id) ORDER BY characteristic)");
 }

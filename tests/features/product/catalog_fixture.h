@@ -27,8 +27,8 @@ protected:
     void insertProduct(const std::string& id, const std::string& name, const std::string& sku, int categoryId,
                        int unitId, double stock, double minStock, const std::string& createdAt,
                        const std::string& barcode = "NULL");
-    void addCharacteristic(const std::string& id, const std::string& name, const std::string& type,
-                           int categoryId = 0, int required = 0, int order = 0, int active = 1);
+    void addCharacteristic(const std::string& id, const std::string& name, const std::string& type, int categoryId = 0,
+                           int required = 0, int order = 0, int active = 1);
     void addOption(const std::string& id, const std::string& characteristicId, const std::string& value);
     void addSaleLines(const std::string& productId, int count);
     // "characteristic:text|number|date|bool|opt,opt" rows of a product, ordered by characteristic.

@@ -1,5 +1,5 @@
-#include "catalog_fixture.h"
 #include "features/product/presentation/products/product_cubit.h"
+#include "catalog_fixture.h"
 #include "features/product/presentation/products/product_filter_index.h"
 #include "support/test_env.h"
 
@@ -42,55 +42,58 @@ TEST_F(ProductCubitTest, FiltersSearchesAndSortsInMemory) {
         std::function<void(ProductCubit&)> act;
         QStringList expected;
     };
-    const Case cases[] = {
-        {"newest first by default", [](ProductCubit&) {}, {"p4", "p3", "p2", "p1", "p5"}},
-        {"category", [](ProductCubit& c) { c.filterByCategory(1, "Drinks"); }, {"p3", "p1", "p5"}},
-        {"unit", [](ProductCubit& c) { c.filterByUnit(2, "Kilogram"); }, {"p3", "p2"}},
-        {"unit drops category",
-         [](ProductCubit& c) {
-             c.filterByCategory(1, "Drinks");
-             c.filterByUnit(1, "Piece");
-         },
-         {"p4", "p1", "p5"}},
-        {"category drops unit",
-         [](ProductCubit& c) {
-             c.filterByUnit(1, "Piece");
-             c.filterByCategory(2, "Snacks");
-         },
-         {"p4", "p2"}},
-        {"search ignores case across name, SKU and barcode", [](ProductCubit& c) { c.searchProducts(" ab "); },
-         {"p2", "p1"}},
-        {"search within a category",
-         [](ProductCubit& c) {
-             c.filterByCategory(1, "Drinks");
-             c.searchProducts("c");
-         },
-         {"p3", "p1", "p5"}},
+    const Case cases[] =
+        {
+            {"newest first by default", [](ProductCubit&) {}, {"p4", "p3", "p2", "p1", "p5"}},
+            {"category", [](ProductCubit& c) { c.filterByCategory(1, "Drinks"); }, {"p3", "p1", "p5"}},
+            {"unit", [](ProductCubit& c) { c.filterByUnit(2, "Kilogram"); }, {"p3", "p2"}},
+            {"unit drops category",
+             [](ProductCubit& c) {
+        c.filterByCategory(1, "Drinks");
+        c.filterByUnit(1, "Piece");
+             },
+             {"p4", "p1", "p5"}},
+            {"category drops unit",
+             [](ProductCubit& c) {
+        c.filterByUnit(1, "Piece");
+        c.filterByCategory(2, "Snacks");
+             },
+             {"p4", "p2"}},
+               {"search ignores case across name, SKU and barcode",
+                [](ProductCubit& c) { c.searchProducts(" ab "); },
+                {"p2", "p1"}},
+               {"search within a category",
+                [](ProductCubit& c) {
+        c.filterByCategory(1, "Drinks");
+        c.searchProducts("c");
+                },
+                {"p3", "p1", "p5"}},
         {"search by barcode digits", [](ProductCubit& c) { c.searchProducts("22"); }, {"p3"}},
         {"clear filters clears the search too",
          [](ProductCubit& c) {
-             c.filterByCategory(2, "Snacks");
-             c.searchProducts("date");
-             c.clearFilters();
+        c.filterByCategory(2, "Snacks");
+        c.searchProducts("date");
+        c.clearFilters();
          },
          {"p4", "p3", "p2", "p1", "p5"}},
-        {"name ascending, lower-cased", [](ProductCubit& c) { c.changeSort(ProductSortField::name); },
+        {"name ascending, lower-cased",
+         [](ProductCubit& c) { c.changeSort(ProductSortField::name); },
          {"p1", "p2", "p3", "p4", "p5"}},
-        {"sku ascending", [](ProductCubit& c) { c.changeSort(ProductSortField::sku); },
-         {"p1", "p2", "p3", "p4", "p5"}},
-        {"stock ascending", [](ProductCubit& c) { c.changeSort(ProductSortField::stock); },
+        {"sku ascending", [](ProductCubit& c) { c.changeSort(ProductSortField::sku); }, {"p1", "p2", "p3", "p4", "p5"}},
+        {"stock ascending",
+         [](ProductCubit& c) { c.changeSort(ProductSortField::stock); },
          {"p4", "p2", "p1", "p5", "p3"}},
         {"stock twice flips to descending",
          [](ProductCubit& c) {
-             c.changeSort(ProductSortField::stock);
-             c.changeSort(ProductSortField::stock);
+        c.changeSort(ProductSortField::stock);
+        c.changeSort(ProductSortField::stock);
          },
          {"p3", "p5", "p1", "p2", "p4"}},
         {"another field sorts ascending again",
          [](ProductCubit& c) {
-             c.changeSort(ProductSortField::stock);
-             c.changeSort(ProductSortField::stock);
-             c.changeSort(ProductSortField::name);
+        c.changeSort(ProductSortField::stock);
+        c.changeSort(ProductSortField::stock);
+        c.changeSort(ProductSortField::name);
          },
          {"p1", "p2", "p3", "p4", "p5"}},
         {"the default field again flips to oldest first",
@@ -98,11 +101,11 @@ TEST_F(ProductCubitTest, FiltersSearchesAndSortsInMemory) {
          {"p5", "p1", "p2", "p3", "p4"}},
         {"sort is kept by a later filter",
          [](ProductCubit& c) {
-             c.changeSort(ProductSortField::name);
-             c.filterByUnit(2, "Kilogram");
+        c.changeSort(ProductSortField::name);
+        c.filterByUnit(2, "Kilogram");
          },
          {"p2", "p3"}},
-    };
+        };
     for (const auto& c : cases) {
         auto cubit = loadedCubit();
         c.act(*cubit);
@@ -113,7 +116,8 @@ TEST_F(ProductCubitTest, FiltersSearchesAndSortsInMemory) {
 }
 
 TEST_F(ProductCubitTest, SearchLowersTextBeyondAsciiAndNeverMatchesAcrossFields) {
-    insertProduct("u1", "\xc3\x84PFEL Saft", "\xd8\xb9\xd8\xb5\xd9\x8a\xd8\xb1-1", 1, 1, 1, 0, "2025-03-01 00:00:00.000");
+    insertProduct("u1", "\xc3\x84PFEL Saft", "\xd8\xb9\xd8\xb5\xd9\x8a\xd8\xb1-1", 1, 1, 1, 0,
+                  "2025-03-01 00:00:00.000");
     insertProduct("u2", "ab", "cd", 1, 1, 1, 0, "2025-03-02 00:00:00.000", "'EF'");
     auto cubit = loadedCubit();
     struct Case {
@@ -121,18 +125,23 @@ TEST_F(ProductCubitTest, SearchLowersTextBeyondAsciiAndNeverMatchesAcrossFields)
         QStringList expected;
     };
     const Case cases[] = {
-        {QString::fromUtf8("\xc3\xa4pfel"), {"u1"}},                    // Ä lower-cases to ä
+        {QString::fromUtf8("\xc3\xa4pfel"), {"u1"}},                      // Ä lower-cases to ä
         {QString::fromUtf8("\xd8\xb9\xd8\xb5\xd9\x8a\xd8\xb1"), {"u1"}},  // Arabic SKU
-        {"bcd", {}},                                                    // name and SKU are separate texts
-        {QStringLiteral("b\x01" "c"), {}},
+        {"bcd", {}},                                                      // name and SKU are separate texts
+        {QStringLiteral("b\x01"
+                        "c"),
+         {}},
         {"ef", {"u2"}},
     };
     for (const auto& c : cases) {
         cubit->searchProducts(c.search);
         EXPECT_EQ(ids(success(*cubit).products), c.expected) << c.search.toStdString();
     }
-    EXPECT_EQ(ProductFilterIndex::lowerText(QString::fromUtf8("Stra\xc3\x9f" "E \xc4\xb0")),
-              QString::fromUtf8("Stra\xc3\x9f" "E \xc4\xb0").toLower());
+    EXPECT_EQ(ProductFilterIndex::lowerText(QString::fromUtf8("Stra\xc3\x9f"
+                                                              "E \xc4\xb0")),
+              QString::fromUtf8("Stra\xc3\x9f"
+                                "E \xc4\xb0")
+                  .toLower());
     EXPECT_EQ(ProductFilterIndex::lowerText("Mixed CASE 12-ab"), "mixed case 12-ab");
 }
 
@@ -147,29 +156,33 @@ TEST_F(ProductCubitTest, NamesThatStartWithTheSearchComeFirstInTheChosenOrder) {
         std::function<void(ProductCubit&)> act;
         QStringList expected;
     };
-    const Case cases[] = {
-        {"newest first within each group", [](ProductCubit& c) { c.searchProducts("cola"); },
-         {"c3", "c1", "c4", "c2", "p3"}},
-        {"case and blanks do not matter", [](ProductCubit& c) { c.searchProducts(" COLA "); },
-         {"c3", "c1", "c4", "c2", "p3"}},
-        {"by stock, ascending",
-         [](ProductCubit& c) {
-             c.changeSort(ProductSortField::stock);
-             c.searchProducts("cola");
-         },
-         {"c3", "c1", "c4", "c2", "p3"}},
-        {"by name",
-         [](ProductCubit& c) {
-             c.changeSort(ProductSortField::name);
-             c.searchProducts("cola");
-         },
-         {"c1", "c3", "p3", "c2", "c4"}},
-        {"within a category", [](ProductCubit& c) {
-             c.filterByCategory(2, "Snacks");
-             c.searchProducts("cola");
-         },
-         {"c3", "c4"}},
-    };
+    const Case cases[] =
+        {
+            {"newest first within each group",
+             [](ProductCubit& c) { c.searchProducts("cola"); },
+             {"c3", "c1", "c4", "c2", "p3"}},
+            {"case and blanks do not matter",
+             [](ProductCubit& c) { c.searchProducts(" COLA "); },
+             {"c3", "c1", "c4", "c2", "p3"}},
+            {"by stock, ascending",
+             [](ProductCubit& c) {
+        c.changeSort(ProductSortField::stock);
+        c.searchProducts("cola");
+             },
+             {"c3", "c1", "c4", "c2", "p3"}},
+            {"by name",
+             [](ProductCubit& c) {
+        c.changeSort(ProductSortField::name);
+        c.searchProducts("cola");
+             },
+             {"c1", "c3", "p3", "c2", "c4"}},
+               {"within a category",
+                [](ProductCubit& c) {
+        c.filterByCategory(2, "Snacks");
+        c.searchProducts("cola");
+                },
+                {"c3", "c4"}},
+        };
     for (const auto& c : cases) {
         cubit = loadedCubit();
         c.act(*cubit);
@@ -214,7 +227,7 @@ TEST_F(ProductCubitTest, EmitsOnlyWhenAnOperationApplies) {
     EXPECT_EQ(emitted, 0);
 
     TestEnv::wait(cubit->getProducts());
-    EXPECT_EQ(emitted, 2);  // loading, success
+    EXPECT_EQ(emitted, 2);                         // loading, success
     cubit->changeViewType(ProductViewType::list);  // already the list
     cubit->nextPage();                             // a single page
     cubit->previousPage();

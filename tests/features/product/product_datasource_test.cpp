@@ -52,10 +52,10 @@ TEST_F(ProductDatasourceTest, ListsNewestFirstWithJoinedNamesAndStockStatus) {
         std::optional<QString> category, unit;
     };
     const Expected expected[] = {
-        {"b", StatusType::lowStock, "Snacks", "Kilogram"},   // equal to the minimum
+        {"b", StatusType::lowStock, "Snacks", "Kilogram"},  // equal to the minimum
         {"d", StatusType::inStock, "Drinks", "Piece"},
-        {"c", StatusType::lowStock, "Drinks", "Kilogram"},   // negative
-        {"a", StatusType::outOfStock, "Drinks", "Piece"},    // 0 with a minimum of 0
+        {"c", StatusType::lowStock, "Drinks", "Kilogram"},  // negative
+        {"a", StatusType::outOfStock, "Drinks", "Piece"},   // 0 with a minimum of 0
         {"e", StatusType::outOfStock, std::nullopt, std::nullopt},
     };
     for (qsizetype i = 0; i < products.size(); ++i) {
@@ -86,18 +86,18 @@ TEST_F(ProductDatasourceTest, TheListIsReadAgainOnlyAfterAWrite) {
         [&] { db.exec("ALTER TABLE products ADD COLUMN extra TEXT"); },
         [&] { db.exec("UPDATE categories SET name = 'Hot drinks' WHERE id = 1"); },
         [&] {
-            SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
-            other.exec("UPDATE products SET name = 'Green tea' WHERE id = 'a'");
+        SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("UPDATE products SET name = 'Green tea' WHERE id = 'a'");
         },
         [&] {
-            TestEnv::wait(db.service().close());
-            {
-                SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
-                other.exec("UPDATE products SET sku = 'T2' WHERE id = 'a'");
-            }
-            TestEnv::wait(db.service().reopen());
-        },
-    };
+        TestEnv::wait(db.service().close());
+        {
+            SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("UPDATE products SET sku = 'T2' WHERE id = 'a'");
+        }
+        TestEnv::wait(db.service().reopen());
+    },
+                                };
     ProductList previous = first;
     for (const auto& write : writes) {
         write();
@@ -152,7 +152,8 @@ TEST_F(ProductDatasourceTest, ARowOfTheWrongShapeFailsTheWholeList) {
     ASSERT_TRUE(result.isFailure());
     EXPECT_EQ(result.error().message, "Could not find products");
     // The list reads with a small cache; a read that fails gives the connection its own back.
-    const auto cacheSize = db.service().run([](SQLite::Database& c) { return c.execAndGet("PRAGMA cache_size").getInt(); });
+    const auto cacheSize =
+        db.service().run([](SQLite::Database& c) { return c.execAndGet("PRAGMA cache_size").getInt(); });
     EXPECT_EQ(cacheSize.result(), -DatabaseService::kCacheKiB);
 }
 
@@ -241,7 +242,8 @@ TEST_F(ProductDatasourceTest, AddWritesTheRowAndItsValuesInOneTransaction) {
                         "min_stock || '|' || current_stock || '|' || IFNULL(note, 'NULL') FROM products"),
               "TEA-1|590123|1.5|2.25|3.0|0.0|NULL");
     const QString created = QString::fromStdString(db.scalar("SELECT created_at FROM products"));
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}(\\d{3})?$").match(created).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}(\\d{3})?$").match(created).hasMatch())
         << created.toStdString();
     EXPECT_EQ(storedValues("p1"), "color:-|-|-|-|blue,red ; note:loose leaf|-|-|-|");
 
@@ -276,9 +278,9 @@ TEST_F(ProductDatasourceTest, UpdateKeepsStockAndCreationAndReplacesValues) {
             "VALUES ('o1', 'p1', 'color', 'red')");
 
     ProductModel changed = product("p1", "T1", "Black tea", 1, 2);
-    changed.currentStock = 500;                      // never written by an update
-    changed.createdAt = "1999-01-01 00:00:00.000";   // neither is this
-    changed.updatedAt = "1999-01-01 00:00:00.000";   // replaced by now
+    changed.currentStock = 500;                     // never written by an update
+    changed.createdAt = "1999-01-01 00:00:00.000";  // neither is this
+    changed.updatedAt = "1999-01-01 00:00:00.000";  // replaced by now
     changed.note = "strong";
     changed.characteristicValues = {options("color", {"blue"}, CharacteristicType::selection)};
     const auto updated = TestEnv::wait(datasource->updateProduct(changed, {"color", "size"}));
@@ -328,7 +330,8 @@ TEST_F(ProductDatasourceTest, PricesAndStockThatAreNoNumbersOrBeyondTheFormsLimi
         const char* message;
     };
     const Case cases[] = {
-        {"infinite selling price", [&](ProductModel& p) { p.sellingPrice = inf; }, "selling_price is not a finite number."},
+        {"infinite selling price", [&](ProductModel& p) { p.sellingPrice = inf; },
+         "selling_price is not a finite number."},
         {"selling price that is no number", [&](ProductModel& p) { p.sellingPrice = nan; },
          "selling_price is not a finite number."},
         {"infinite cost", [&](ProductModel& p) { p.costPrice = -inf; }, "cost_price is not a finite number."},
@@ -369,9 +372,9 @@ TEST_F(ProductDatasourceTest, SkuAndBarcodeChecksTrimTheTextAndCompareExactly) {
         bool barcode;
     };
     const Case cases[] = {
-        {"TEA-1", "new", true, false},  {"  TEA-1  ", "new", true, false}, {"tea-1", "new", false, false},
-        {"TEA-1", "p1", false, false},  {"   ", "new", false, false},      {"PAD", "new", false, false},
-        {"590", "new", false, true},    {" 590", "p1", false, false},
+        {"TEA-1", "new", true, false}, {"  TEA-1  ", "new", true, false}, {"tea-1", "new", false, false},
+        {"TEA-1", "p1", false, false}, {"   ", "new", false, false},      {"PAD", "new", false, false},
+        {"590", "new", false, true},   {" 590", "p1", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TestEnv::wait(datasource->isSkuTaken(c.text, c.productId)), c.sku) << c.text;
@@ -419,10 +422,11 @@ TEST_F(ProductDatasourceTest, ReadsValuesBackWithOptionGroupsAndOrphanOptions) {
     for (const char* id : {"red", "blue"}) addOption(id, "color", id);
     addOption("small", "size", "S");
     insertProduct("p1", "Tea", "T1", 1, 1, 1, 0, "2025-01-01 00:00:00.000");
-    db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, number_val, boolean_val) "
-            "VALUES ('v1', 'p1', 'weight', 250, NULL), ('v2', 'p1', 'organic', NULL, 0), ('v3', 'p1', 'color', NULL, 1);"
-            "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
-            "VALUES ('a', 'p1', 'size', 'small'), ('b', 'p1', 'color', 'blue'), ('c', 'p1', 'color', 'red')");
+    db.exec(
+        "INSERT INTO product_characteristic_values (id, product_id, characteristic_id, number_val, boolean_val) "
+        "VALUES ('v1', 'p1', 'weight', 250, NULL), ('v2', 'p1', 'organic', NULL, 0), ('v3', 'p1', 'color', NULL, 1);"
+        "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+        "VALUES ('a', 'p1', 'size', 'small'), ('b', 'p1', 'color', 'blue'), ('c', 'p1', 'color', 'red')");
 
     const auto result = TestEnv::wait(datasource->getProductCharacteristicValues("p1"));
     ASSERT_TRUE(result.isSuccess());

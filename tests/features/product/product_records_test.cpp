@@ -1,9 +1,9 @@
-#include "core/localization/localization.h"
 #include "core/format/status_type.h"
+#include "core/localization/localization.h"
 #include "features/product/data/models/product_list.h"
-#include "features/product/presentation/products/product_filter_index.h"
 #include "features/product/domain/entities/product_ref.h"
 #include "features/product/domain/entities/supplier_ref.h"
+#include "features/product/presentation/products/product_filter_index.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,8 +45,9 @@ TEST(ProductModel, StockStatusFollowsTheFigures) {
         double stock, minimum;
         StatusType status;
     };
-    const Case cases[] = {{0, 0, StatusType::outOfStock}, {0, 5, StatusType::outOfStock}, {5, 5, StatusType::lowStock},
-                          {-2, 0, StatusType::lowStock},   {6, 5, StatusType::inStock},    {0.5, 0, StatusType::inStock}};
+    const Case cases[] = {{0, 0, StatusType::outOfStock}, {0, 5, StatusType::outOfStock},
+                          {5, 5, StatusType::lowStock},   {-2, 0, StatusType::lowStock},
+                          {6, 5, StatusType::inStock},    {0.5, 0, StatusType::inStock}};
     for (const auto& c : cases) {
         EXPECT_EQ(ProductModel::stockStatusOf(c.stock, c.minimum), c.status) << c.stock << "/" << c.minimum;
         EXPECT_EQ((ProductModel{.minStock = c.minimum, .currentStock = c.stock}).status, c.status);
@@ -54,7 +55,8 @@ TEST(ProductModel, StockStatusFollowsTheFigures) {
 }
 
 TEST(ProductModel, WritesTheRowKeysInOrderAndFillsMissingTimes) {
-    ProductModel p{.id = "p1", .categoryId = 2, .unitId = 3, .costPrice = 1, .sellingPrice = 2, .sku = "S", .name = "N"};
+    ProductModel p{
+        .id = "p1", .categoryId = 2, .unitId = 3, .costPrice = 1, .sellingPrice = 2, .sku = "S", .name = "N"};
     p.createdAt = "2025-01-01 00:00:00.000";
     p.categoryName = "joined";
     p.statusLabel = "shown";
@@ -78,7 +80,8 @@ TEST(ProductModel, WritesTheRowKeysInOrderAndFillsMissingTimes) {
 }
 
 TEST(ProductRef, IsBuiltFromRowsAndProducts) {
-    const ProductRef fromRow = ProductRef::fromMap({{"product_id", QVariant()}, {"product_name", "Tea"}, {"sku", "T1"}});
+    const ProductRef fromRow =
+        ProductRef::fromMap({{"product_id", QVariant()}, {"product_name", "Tea"}, {"sku", "T1"}});
     EXPECT_FALSE(fromRow.productId.has_value());
     EXPECT_EQ(fromRow.productName, "Tea");
     EXPECT_EQ(fromRow.sku, QString("T1"));
@@ -129,28 +132,42 @@ TEST(ProductList, WindowsShareTheirProducts) {
 namespace {
 bool sameProduct(const ProductModel& a, const ProductModel& b) {
     return a.id == b.id && a.id.isNull() == b.id.isNull() && a.name == b.name && a.sku == b.sku &&
-           a.sku.isNull() == b.sku.isNull() && a.barcode == b.barcode && a.imageUrl == b.imageUrl &&
-           a.note == b.note && a.createdAt == b.createdAt && a.updatedAt == b.updatedAt &&
-           a.categoryId == b.categoryId && a.unitId == b.unitId && a.costPrice == b.costPrice &&
-           a.sellingPrice == b.sellingPrice && a.minStock == b.minStock && a.currentStock == b.currentStock &&
-           a.categoryName == b.categoryName && a.unitName == b.unitName && a.status == b.status &&
-           a.statusLabel == b.statusLabel && a.characteristicValues.size() == b.characteristicValues.size();
+           a.sku.isNull() == b.sku.isNull() && a.barcode == b.barcode && a.imageUrl == b.imageUrl && a.note == b.note &&
+           a.createdAt == b.createdAt && a.updatedAt == b.updatedAt && a.categoryId == b.categoryId &&
+           a.unitId == b.unitId && a.costPrice == b.costPrice && a.sellingPrice == b.sellingPrice &&
+           a.minStock == b.minStock && a.currentStock == b.currentStock && a.categoryName == b.categoryName &&
+           a.unitName == b.unitName && a.status == b.status && a.statusLabel == b.statusLabel &&
+           a.characteristicValues.size() == b.characteristicValues.size();
 }
 
 // Absent and empty texts, any script, a text larger than a block, rows spread over many
 // blocks, what a form adds; 20,007 products in all.
 std::vector<ProductModel> edgeProducts() {
     std::vector<ProductModel> products;
-    ProductModel full{.id = QString::fromUtf8("p-\u00e9"), .barcode = QString("4006381333931"), .categoryId = 3,
-                      .unitId = 4, .costPrice = 1.25, .sellingPrice = 2.5, .minStock = 5,
-                      .imageUrl = QString("/pictures/tea.png"), .note = QString::fromUtf8("ملاحظة"),
-                      .createdAt = QString("2025-01-02 09:00:00.000"), .updatedAt = QString("2025-01-03 10:00:00.000"),
-                      .currentStock = 7, .sku = QString("T-1"), .name = QString::fromUtf8("شاي أخضر 🍵"),
-                      .categoryName = QString("Drinks"), .unitName = std::nullopt};
+    ProductModel full{.id = QString::fromUtf8("p-\u00e9"),
+                      .barcode = QString("4006381333931"),
+                      .categoryId = 3,
+                      .unitId = 4,
+                      .costPrice = 1.25,
+                      .sellingPrice = 2.5,
+                      .minStock = 5,
+                      .imageUrl = QString("/pictures/tea.png"),
+                      .note = QString::fromUtf8("ملاحظة"),
+                      .createdAt = QString("2025-01-02 09:00:00.000"),
+                      .updatedAt = QString("2025-01-03 10:00:00.000"),
+                      .currentStock = 7,
+                      .sku = QString("T-1"),
+                      .name = QString::fromUtf8("شاي أخضر 🍵"),
+                      .categoryName = QString("Drinks"),
+                      .unitName = std::nullopt};
     full.status = ProductModel::stockStatusOf(full.currentStock, full.minStock);
     products.push_back(full);
-    ProductModel empty{.id = QString("e"), .barcode = QString(""), .imageUrl = QString(""), .sku = QString(""),
-                       .name = QString(""), .categoryName = QString("")};
+    ProductModel empty{.id = QString("e"),
+                       .barcode = QString(""),
+                       .imageUrl = QString(""),
+                       .sku = QString(""),
+                       .name = QString(""),
+                       .categoryName = QString("")};
     empty.status = ProductModel::stockStatusOf(0, 0);
     products.push_back(empty);
     ProductModel bare{.id = QString("b"), .name = QString("Bare")};  // no SKU, no optional text
@@ -245,7 +262,7 @@ TEST(ProductList, AProductInFrontOfAnyWindowKeepsEveryProductWhole) {
     ProductModel added = products[3];  // status, label and characteristic values of its own
     added.id = QString("added");
     added.categoryName = QString("A category no row has");
-    added.unitName = QString("Drinks");  // a name the list already holds, as a unit
+    added.unitName = QString("Drinks");                 // a name the list already holds, as a unit
     added.note = QString(70 * 1024, QLatin1Char('x'));  // past the short ends of a row
 
     auto base = std::make_unique<ProductList>(products);
@@ -281,7 +298,6 @@ TEST(ProductList, AProductInFrontOfAnyWindowKeepsEveryProductWhole) {
     ASSERT_EQ(again.size(), 7);
     EXPECT_TRUE(sameProduct(again[0], products[1]));
     EXPECT_TRUE(sameProduct(again[1], added));
-    for (qsizetype i = 2; i < again.size(); ++i)
-        EXPECT_TRUE(sameProduct(again[i], products[picked[i - 1]])) << i;
+    for (qsizetype i = 2; i < again.size(); ++i) EXPECT_TRUE(sameProduct(again[i], products[picked[i - 1]])) << i;
     EXPECT_TRUE(ProductList().withFront(added).size() == 1);
 }

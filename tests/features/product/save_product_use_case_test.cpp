@@ -108,8 +108,7 @@ TEST_F(SaveProductUseCaseTest, ChecksRequiredThenSkuThenBarcodeBeforeWriting) {
 
 TEST_F(SaveProductUseCaseTest, CreatesTheProductWithItsValuesOrReportsTheFailure) {
     ProductModel tea = product("tea", "TEA-1", "Tea");
-    const QList<ProductCharacteristicValue> values{chosen("red"),
-                                                   {.characteristicId = "note", .textVal = "fresh"}};
+    const QList<ProductCharacteristicValue> values{chosen("red"), {.characteristicId = "note", .textVal = "fresh"}};
     auto outcome = TestEnv::wait(useCase.createProduct(assigned(), values, tea));
     ASSERT_TRUE(std::holds_alternative<SaveProductSuccess>(outcome));
     EXPECT_EQ(std::get<SaveProductSuccess>(outcome).product.characteristicValues, values);
@@ -135,10 +134,11 @@ TEST_F(SaveProductUseCaseTest, LoadsTheCategoryCharacteristicsWithTheirOptions) 
 }
 
 TEST_F(SaveProductUseCaseTest, LoadsStoredValuesTypedByTheirCharacteristics) {
-    db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val, number_val) VALUES "
-            "('v1', 'taken', 'note', 'dry', NULL), ('v2', 'taken', 'weight', NULL, 5), ('v3', 'taken', 'retired', 'x', NULL);"
-            "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
-            "VALUES ('o1', 'taken', 'color', 'blue')");
+    db.exec(
+        "INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val, number_val) VALUES "
+        "('v1', 'taken', 'note', 'dry', NULL), ('v2', 'taken', 'weight', NULL, 5), ('v3', 'taken', 'retired', 'x', NULL);"
+        "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+        "VALUES ('o1', 'taken', 'color', 'blue')");
     const ProductCharacteristicsEditContext context =
         TestEnv::wait(useCase.loadExistingProductCharacteristics(1, "taken"));
     ASSERT_EQ(context.values.size(), 2);  // weight is not assigned here, retired is archived
@@ -150,15 +150,16 @@ TEST_F(SaveProductUseCaseTest, LoadsStoredValuesTypedByTheirCharacteristics) {
     EXPECT_EQ(context.optionsByCharacteristicId.keys(), QStringList({"color"}));
 
     const QString log = TestEnv::readDebugLog();
-    for (const char* line : {
-             "SaveProductWithCharacteristicsUseCase.loadExistingProductCharacteristics: START categoryId=1, productId=taken",
-             "SaveProductWithCharacteristicsUseCase: getAssignedCharacteristics(categoryId=1) returned 2 rows "
-             "([note:Note, color:Color])",
-             "SaveProductWithCharacteristicsUseCase: stored raw values count=4 ([note, weight, retired, color])",
-             "SaveProductWithCharacteristicsUseCase: after cross-referencing against characteristics, typedValues=2 "
-             "([note=text:dry,num:null,date:null,bool:null,opts:[], color=text:null,num:null,date:null,bool:null,opts:[blue]])",
-             "SaveProductWithCharacteristicsUseCase: DONE, optionKeys=[color]",
-         })
+    for (
+        const char* line : {
+            "SaveProductWithCharacteristicsUseCase.loadExistingProductCharacteristics: START categoryId=1, productId=taken",
+            "SaveProductWithCharacteristicsUseCase: getAssignedCharacteristics(categoryId=1) returned 2 rows "
+            "([note:Note, color:Color])",
+            "SaveProductWithCharacteristicsUseCase: stored raw values count=4 ([note, weight, retired, color])",
+            "SaveProductWithCharacteristicsUseCase: after cross-referencing against characteristics, typedValues=2 "
+            "([note=text:dry,num:null,date:null,bool:null,opts:[], color=text:null,num:null,date:null,bool:null,opts:[blue]])",
+            "SaveProductWithCharacteristicsUseCase: DONE, optionKeys=[color]",
+        })
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
 }
 

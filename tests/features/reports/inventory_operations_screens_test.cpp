@@ -3,11 +3,11 @@
 #include "reports_hub_fixture.h"
 
 #include "core/admin_auth/admin_protected_value.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
-#include "core/widgets/app_button.h"
 #include "core/documents/report_export_service.h"
 #include "core/localization/localization.h"
+#include "core/state/admin_session_unlock_notifier.h"
+#include "core/widgets/app_button.h"
 #include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
 #include "features/reports/presentation/cubit/low_stock_cubit.h"
 #include "features/reports/presentation/cubit/out_of_stock_cubit.h"
@@ -20,9 +20,9 @@
 #include "features/reports/presentation/screens/stock_adjustment_history_screen.h"
 #include "features/reports/presentation/screens/stock_movement_screen.h"
 #include "features/reports/presentation/screens/supplier_purchases_screen.h"
+#include "features/reports/presentation/widgets/report_charts.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
 #include "features/reports/presentation/widgets/report_summary_cards.h"
-#include "features/reports/presentation/widgets/report_charts.h"
 #include "support/test_env.h"
 #include "support/xlsx_cells.h"
 
@@ -257,28 +257,42 @@ void seedBeyondAPage(TestDatabase& db, int n) {
     std::string sql;
     for (int i = 0; i < n; ++i) {
         const std::string k = std::to_string(100 + i);
-        sql += "INSERT INTO suppliers(id, company_name) VALUES ('" + k + "', 'Supplier " + k + "');"
+        sql += "INSERT INTO suppliers(id, company_name) VALUES ('" + k + "', 'Supplier " + k +
+               "');"
                "INSERT INTO products(id, name, sku, category_id, unit_id, cost_price, selling_price, min_stock, "
-               "current_stock) VALUES ('low-" + k + "', 'Low " + k + "', 'L-" + k + "', 1, 1, 2, 3, 5, 1),"
-               " ('out-" + k + "', 'Gone " + k + "', 'G-" + k + "', 1, 1, 2, 3, 5, 0);"
+               "current_stock) VALUES ('low-" +
+               k + "', 'Low " + k + "', 'L-" + k +
+               "', 1, 1, 2, 3, 5, 1),"
+               " ('out-" +
+               k + "', 'Gone " + k + "', 'G-" + k +
+               "', 1, 1, 2, 3, 5, 0);"
                "INSERT INTO stock_entries(id, supplier_id, received_by, total_items, total_quantity, total_cost, "
-               "receipt_date) VALUES ('E-" + k + "', '" + k + "', 'Ali', 1, 1, 2, '" + hoursAgo(30) + "');"
+               "receipt_date) VALUES ('E-" +
+               k + "', '" + k + "', 'Ali', 1, 1, 2, '" + hoursAgo(30) +
+               "');"
                "INSERT INTO stock_entry_items(id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
-               "('ei-" + k + "', 'E-" + k + "', 'low-" + k + "', 1, 2, 2);"
+               "('ei-" +
+               k + "', 'E-" + k + "', 'low-" + k +
+               "', 1, 2, 2);"
                "INSERT INTO stock_adjustments(id, reason, total_items, total_quantity, total_inventory_value_change, "
-               "created_by, status, created_at) VALUES ('A-" + k + "', 'Damaged', 1, -1, -2, 'Sara', 'completed', '" +
-               hoursAgo(3) + "');"
+               "created_by, status, created_at) VALUES ('A-" +
+               k + "', 'Damaged', 1, -1, -2, 'Sara', 'completed', '" + hoursAgo(3) +
+               "');"
                "INSERT INTO stock_adjustment_items(id, stock_adjustment_id, product_id, current_stock, "
-               "adjustment_quantity, new_stock, cost_price, inventory_value_change) VALUES ('ai-" + k + "', 'A-" + k +
-               "', 'out-" + k + "', 1, -1, 0, 2, -2);";
+               "adjustment_quantity, new_stock, cost_price, inventory_value_change) VALUES ('ai-" +
+               k + "', 'A-" + k + "', 'out-" + k + "', 1, -1, 0, 2, -2);";
     }
     sql += "INSERT INTO sales(id, total_items, total_quantity, subtotal, total_amount, payment_method, cashier_name, "
-           "status, created_at) VALUES ('S-1', " + std::to_string(n) + ", " + std::to_string(n) + ", 0, 0, 'cash', "
-           "'Sara', 'completed', '" + hoursAgo(20) + "');";
+           "status, created_at) VALUES ('S-1', " +
+           std::to_string(n) + ", " + std::to_string(n) +
+           ", 0, 0, 'cash', "
+           "'Sara', 'completed', '" +
+           hoursAgo(20) + "');";
     for (int i = 0; i < n; ++i) {
         const std::string k = std::to_string(100 + i);
         sql += "INSERT INTO sale_items(id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) "
-               "VALUES ('si-" + k + "', 'S-1', 'low-" + k + "', 1, 3, 3, 2);";
+               "VALUES ('si-" +
+               k + "', 'S-1', 'low-" + k + "', 1, 3, 3, 2);";
     }
     db.exec(sql);
 }
@@ -294,7 +308,8 @@ TEST_F(ReportScreensTest, AnExportHoldsTheWholeReportNotThePageOnScreen) {
         ASSERT_EQ(screen.rowCount(), 20);
         for (int entry : {0, 1}) {
             SCOPED_TRACE(entry == 0 ? "csv" : "xlsx");
-            const QString fileName = QString::fromLatin1(c.baseName) + (entry == 0 ? QStringLiteral(".csv") : QStringLiteral(".xlsx"));
+            const QString fileName =
+                QString::fromLatin1(c.baseName) + (entry == 0 ? QStringLiteral(".csv") : QStringLiteral(".xlsx"));
             chooseExportFile(fileName);
             clickExport(screen, entry);
             ASSERT_TRUE(TestEnv::waitUntil([&] { return QFileInfo::exists(exportPath(fileName)); }));
@@ -307,7 +322,8 @@ TEST_F(ReportScreensTest, AnExportHoldsTheWholeReportNotThePageOnScreen) {
             } else {
                 const XlsxSheet sheet = readXlsxSheet(exportPath(fileName));
                 std::set<QString> numbers;
-                for (const auto& [ref, cell] : sheet.cells) numbers.insert(QString(ref).remove(QRegularExpression("[A-Z]")));
+                for (const auto& [ref, cell] : sheet.cells)
+                    numbers.insert(QString(ref).remove(QRegularExpression("[A-Z]")));
                 rows = static_cast<qsizetype>(numbers.size()) - 1;
             }
             EXPECT_EQ(rows, c.expectedRows);

@@ -74,7 +74,8 @@ TEST_F(InventoryScreensTest, MissingSuppliersDatesAndSalesShowDashesAndTheNeverL
     // Salt was never received; milk came from Acme; 2.6 in stock shows as 3.
     EXPECT_EQ(rowTexts<LowStockRow>(low->table(), [](const LowStockRow& r) { return r.productName == "Salt"; }),
               (QStringList{"Salt", "Pantry", "1", "3", "-", "-"}));
-    const QStringList milk = rowTexts<LowStockRow>(low->table(), [](const LowStockRow& r) { return r.productName == "Milk"; });
+    const QStringList milk =
+        rowTexts<LowStockRow>(low->table(), [](const LowStockRow& r) { return r.productName == "Milk"; });
     ASSERT_EQ(milk.size(), 6);
     EXPECT_EQ(milk.mid(0, 5), (QStringList{"Milk", "Dairy", "3", "5", "Acme Foods"}));
     EXPECT_EQ(milk[5], QDateTime::currentDateTime().addSecs(-48 * 3600).toString(QStringLiteral("dd/MM/yyyy")));
@@ -83,8 +84,9 @@ TEST_F(InventoryScreensTest, MissingSuppliersDatesAndSalesShowDashesAndTheNeverL
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(out); }));
     EXPECT_EQ(rowTexts<OutOfStockRow>(out->table(), [](const OutOfStockRow& r) { return r.productName == "Soap"; }),
               (QStringList{"Soap", "Pantry", "-", "Never", "-"}));
-    EXPECT_EQ(rowTexts<OutOfStockRow>(out->table(), [](const OutOfStockRow& r) { return r.productName == "Rice"; }).last(),
-              QStringLiteral("10"));
+    EXPECT_EQ(
+        rowTexts<OutOfStockRow>(out->table(), [](const OutOfStockRow& r) { return r.productName == "Rice"; }).last(),
+        QStringLiteral("10"));
 }
 
 TEST_F(InventoryScreensTest, OnlyStockCostAndValueHeadersSortTheValuation) {
@@ -103,8 +105,11 @@ TEST_F(InventoryScreensTest, OnlyStockCostAndValueHeadersSortTheValuation) {
         const char* firstSku;
     };
     // cost: salt 0.5 ... rice 4; tapping again turns the order round
-    const Click clicks[] = {{3, "cost", true, "SLT-1"}, {3, "cost", false, "RCE-1"}, {2, "stock", true, "RCE-1"},
-                            {4, "value", true, "RCE-1"}, {4, "value", false, "TEA-1"}};
+    const Click clicks[] = {{3, "cost", true, "SLT-1"},
+                            {3, "cost", false, "RCE-1"},
+                            {2, "stock", true, "RCE-1"},
+                            {4, "value", true, "RCE-1"},
+                            {4, "value", false, "TEA-1"}};
     for (const Click& c : clicks) {
         SCOPED_TRACE(c.key);
         QTest::mouseClick(table->headerCells()[c.column], Qt::LeftButton);

@@ -5,8 +5,8 @@
 
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/documents/report_export_service.h"
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "features/reports/presentation/cubit/profit_report_cubit.h"

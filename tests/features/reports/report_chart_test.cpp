@@ -1,7 +1,7 @@
 // Geometry of the three report charts, computed without a screen.
 
-#include "features/reports/presentation/widgets/report_charts.h"
 #include "core/localization/localization.h"
+#include "features/reports/presentation/widgets/report_charts.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -33,7 +33,8 @@ TEST(ReportTrendChart, GridLabelsFromTheTopValue) {
         {{{-50, -80}}, {"1", "1", "0", "0"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(gridLabels(TrendPainter::layout(c.points, QSizeF(400, 218))), c.labels) << c.labels.join(',').toStdString();
+        EXPECT_EQ(gridLabels(TrendPainter::layout(c.points, QSizeF(400, 218))), c.labels)
+            << c.labels.join(',').toStdString();
     }
 }
 

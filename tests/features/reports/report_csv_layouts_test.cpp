@@ -1,3 +1,4 @@
+#include "features/reports/presentation/screens/report_csv_layouts.h"
 #include "core/localization/localization.h"
 #include "features/reports/data/models/inventory_valuation_model.h"
 #include "features/reports/data/models/low_stock_model.h"
@@ -5,7 +6,6 @@
 #include "features/reports/data/models/stock_adjustment_history_model.h"
 #include "features/reports/data/models/stock_movement_model.h"
 #include "features/reports/data/models/supplier_purchases_model.h"
-#include "features/reports/presentation/screens/report_csv_layouts.h"
 #include "features/reports/presentation/screens/report_value_texts.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +53,12 @@ QList<LayoutCase> cases() {
              {QString(), QStringLiteral("Cup"), 2.5, 0.125, 0.3125, StockStatus::healthy},
              {QStringLiteral("S-3"), QStringLiteral("Jar"), 0, 4, 0, StockStatus::out}},
             QStringLiteral("inventory_valuation"),
-            {QStringLiteral("reports.inventoryValuation.colSku"), QStringLiteral("reports.inventoryValuation.colProductName"),
-             QStringLiteral("reports.inventoryValuation.colStock"), QStringLiteral("reports.inventoryValuation.colCostPerUnit"),
-             QStringLiteral("reports.inventoryValuation.colTotalValueExport"), QStringLiteral("reports.common.statusLabel")},
+            {QStringLiteral("reports.inventoryValuation.colSku"),
+             QStringLiteral("reports.inventoryValuation.colProductName"),
+             QStringLiteral("reports.inventoryValuation.colStock"),
+             QStringLiteral("reports.inventoryValuation.colCostPerUnit"),
+             QStringLiteral("reports.inventoryValuation.colTotalValueExport"),
+             QStringLiteral("reports.common.statusLabel")},
             {{"SKU-1", "Tea, green", "8", "2.50", "19.00", "low"},
              {"", "Cup", "3", "0.13", "0.31", "healthy"},
              {"S-3", "Jar", "0", "4.00", "0.00", "out"}}),
@@ -66,7 +69,8 @@ QList<LayoutCase> cases() {
             QStringLiteral("low_stock"),
             {QStringLiteral("reports.lowStock.colProduct"), QStringLiteral("reports.common.categoryLabel"),
              QStringLiteral("reports.lowStock.colCurrentStock"), QStringLiteral("reports.lowStock.colMinimumStock"),
-             QStringLiteral("reports.common.supplierColumnLabel"), QStringLiteral("reports.lowStock.colLastStockEntry")},
+             QStringLiteral("reports.common.supplierColumnLabel"),
+             QStringLiteral("reports.lowStock.colLastStockEntry")},
             {{"Milk", "Dairy", "2", "5", "Acme", "2025-03-03"}, {"Salt", "Pantry", "1", "3", "-", "-"}}),
         layoutCase<OutOfStockRow>(
             QStringLiteral("out of stock"), ReportCsvLayouts::outOfStock(),
@@ -79,18 +83,19 @@ QList<LayoutCase> cases() {
             {{"Soap", "Home", "-", "Never", "-"}, {"Rice", "Pantry", "Acme", "2025-03-03", "10"}}),
         layoutCase<StockMovementRow>(
             QStringLiteral("stock movement"), ReportCsvLayouts::stockMovement(),
-            {{kMarch3, QStringLiteral("SKU-1"), StockMovementType::purchase, 5, QStringLiteral("R-1"), QStringLiteral("Ali"),
-              QStringLiteral("Delivery")},
-             {kMarch3, QStringLiteral("SKU-2"), StockMovementType::sale, -2, QStringLiteral("S-1"), QString(), std::nullopt},
+            {{kMarch3, QStringLiteral("SKU-1"), StockMovementType::purchase, 5, QStringLiteral("R-1"),
+              QStringLiteral("Ali"), QStringLiteral("Delivery")},
+             {kMarch3, QStringLiteral("SKU-2"), StockMovementType::sale, -2, QStringLiteral("S-1"), QString(),
+              std::nullopt},
              {kMarch3, QString(), StockMovementType::adjustment, 0, QStringLiteral("A-1"), QStringLiteral("Sara"),
               QStringLiteral("Count")},
              {kMarch3, QStringLiteral("SKU-3"), StockMovementType::adjustment, 2.6, QStringLiteral("A-2"), QString(),
               QString()}},
             QStringLiteral("stock_movement"),
-            {QStringLiteral("reports.stockMovement.colDateTimeSlash"), QStringLiteral("reports.stockMovement.colProductSku"),
-             QStringLiteral("reports.stockMovement.colType"), QStringLiteral("reports.stockMovement.colQty"),
-             QStringLiteral("reports.stockMovement.colRefId"), QStringLiteral("reports.stockMovement.colUser"),
-             QStringLiteral("reports.common.reasonLabel")},
+            {QStringLiteral("reports.stockMovement.colDateTimeSlash"),
+             QStringLiteral("reports.stockMovement.colProductSku"), QStringLiteral("reports.stockMovement.colType"),
+             QStringLiteral("reports.stockMovement.colQty"), QStringLiteral("reports.stockMovement.colRefId"),
+             QStringLiteral("reports.stockMovement.colUser"), QStringLiteral("reports.common.reasonLabel")},
             {{"2025-03-03 09:05", "SKU-1", "purchase", "+5", "R-1", "Ali", "Delivery"},
              {"2025-03-03 09:05", "SKU-2", "sale", "-2", "S-1", "", "-"},
              {"2025-03-03 09:05", "", "adjustment", "0", "A-1", "Sara", "Count"},
@@ -105,11 +110,12 @@ QList<LayoutCase> cases() {
             {{"Acme", "3", "12", "1234.50", "2025-03-03"}, {"Beta", "0", "0", "0.00", "-"}}),
         layoutCase<StockAdjustmentHistoryRow>(
             QStringLiteral("adjustment history"), ReportCsvLayouts::stockAdjustmentHistory(),
-            {{QStringLiteral("ADJ-1"), QStringLiteral("Damaged"), 2, -12.5, QStringLiteral("Sara"), QStringLiteral("draft"),
-              kMarch3}},
+            {{QStringLiteral("ADJ-1"), QStringLiteral("Damaged"), 2, -12.5, QStringLiteral("Sara"),
+              QStringLiteral("draft"), kMarch3}},
             QStringLiteral("stock_adjustment_history"),
-            {QStringLiteral("reports.stockAdjustmentHistory.colAdjustmentNumber"), QStringLiteral("reports.common.reasonLabel"),
-             QStringLiteral("reports.common.itemsLabel"), QStringLiteral("reports.stockAdjustmentHistory.colValueImpact"),
+            {QStringLiteral("reports.stockAdjustmentHistory.colAdjustmentNumber"),
+             QStringLiteral("reports.common.reasonLabel"), QStringLiteral("reports.common.itemsLabel"),
+             QStringLiteral("reports.stockAdjustmentHistory.colValueImpact"),
              QStringLiteral("stockAdjustments.createdByLabel"), QStringLiteral("reports.common.statusLabel"),
              QStringLiteral("reports.stockAdjustmentHistory.colDate")},
             {{"ADJ-1", "Damaged", "2", "-12.50", "Sara", "draft", "2025-03-03"}}),
@@ -153,11 +159,12 @@ TEST_F(ReportCsvLayoutsTest, ArabicTranslatesWordsButKeepsDigitsAndDates) {
         EXPECT_EQ(c.headers(), translatedHeaders(c.expectedKeys));
         EXPECT_NE(c.headers().first(), c.expectedKeys.first());
     }
-    const QStringList never =
-        ReportCsvLayouts::outOfStock().row({QStringLiteral("Soap"), QStringLiteral("Home"), std::nullopt, std::nullopt, std::nullopt});
+    const QStringList never = ReportCsvLayouts::outOfStock().row(
+        {QStringLiteral("Soap"), QStringLiteral("Home"), std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(never[3], trKey("reports.common.neverLabel"));
     EXPECT_NE(never[3], QStringLiteral("Never"));
-    const QStringList sold = ReportCsvLayouts::supplierPurchases().row({QStringLiteral("Acme"), 3, 12, 1234.5, kMarch3});
+    const QStringList sold =
+        ReportCsvLayouts::supplierPurchases().row({QStringLiteral("Acme"), 3, 12, 1234.5, kMarch3});
     EXPECT_EQ(sold, (QStringList{"Acme", "3", "12", "1234.50", "2025-03-03"}));
     EXPECT_EQ(ReportTexts::dateTime(kMarch3), QStringLiteral("2025-03-03 09:05"));
 }
@@ -169,13 +176,23 @@ TEST(ReportValueTexts, FixedRoundsHalvesAwayFromZeroAndKeepsItsDecimals) {
         const char* text;
     };
     const Case table[] = {
-        {7.6, 0, "8"},        {2.4, 0, "2"},       {2.5, 0, "3"},          {-2.5, 0, "-3"},
-        {99.5, 0, "100"},     {0.125, 2, "0.13"},  {1234.5, 2, "1234.50"}, {1e6, 2, "1000000.00"},
-        {0, 2, "0.00"},       {-12.5, 2, "-12.50"}, {1.005, 2, "1.00"},    {1e21, 2, "1e+21"},
+        {7.6, 0, "8"},
+        {2.4, 0, "2"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {99.5, 0, "100"},
+        {0.125, 2, "0.13"},
+        {1234.5, 2, "1234.50"},
+        {1e6, 2, "1000000.00"},
+        {0, 2, "0.00"},
+        {-12.5, 2, "-12.50"},
+        {1.005, 2, "1.00"},
+        {1e21, 2, "1e+21"},
         {std::numeric_limits<double>::quiet_NaN(), 2, "NaN"},
     };
     for (const Case& c : table) {
-        EXPECT_EQ(ReportTexts::fixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " / " << c.decimals;
+        EXPECT_EQ(ReportTexts::fixed(c.value, c.decimals), QString::fromLatin1(c.text))
+            << c.value << " / " << c.decimals;
     }
 }
 

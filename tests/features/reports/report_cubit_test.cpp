@@ -51,7 +51,6 @@ public:
     std::vector<std::shared_ptr<QPromise<QList<int>>>> pending;
 };
 
-
 }  // namespace
 
 TEST(BaseReportCubitTest, FreshHolderStartsInitialWithDefaultFilters) {

@@ -74,9 +74,10 @@ TEST(ReportFilterStateTest, InitialFiltersAndValueEquality) {
     EXPECT_EQ(initial.extraValue(QStringLiteral("saleStatus")), QStringLiteral("completed"));
 
     // Built apart, extra entries in another order: equal, same hash.
-    const ReportFilterState a =
-        initial.withExtra(QStringLiteral("supplierId"), QStringLiteral("s1")).copyWith(std::nullopt, QStringLiteral("x"));
-    ReportFilterState b{ReportDateRange::last7Days(at(2025, 3, 5, 9)), QStringLiteral("x"),
+    const ReportFilterState a = initial.withExtra(QStringLiteral("supplierId"), QStringLiteral("s1"))
+                                    .copyWith(std::nullopt, QStringLiteral("x"));
+    ReportFilterState b{ReportDateRange::last7Days(at(2025, 3, 5, 9)),
+                        QStringLiteral("x"),
                         {{QStringLiteral("supplierId"), QStringLiteral("s1")},
                          {QStringLiteral("saleStatus"), QStringLiteral("completed")}}};
     EXPECT_EQ(a, b);

@@ -100,17 +100,31 @@ TEST_F(InventoryReportDataTest, ValuationFiltersAndSorting) {
     };
     const Case cases[] = {
         {"category that is no number is ignored",
-         filters().withExtra(ReportExtraKeys::categoryId, QStringLiteral("abc")), false, QStringLiteral("cost"),
+         filters().withExtra(ReportExtraKeys::categoryId, QStringLiteral("abc")),
+         false,
+         QStringLiteral("cost"),
          {QStringLiteral("Oversold Chips"), QStringLiteral("Loose Nuts"), QStringLiteral("Empty Tea"),
           QStringLiteral("Low Tea"), QStringLiteral("Plenty Tea")}},
-        {"category 2", filters().withExtra(ReportExtraKeys::categoryId, QStringLiteral("2")), true,
-         QStringLiteral("stock"), {QStringLiteral("Oversold Chips"), QStringLiteral("Loose Nuts")}},
-        {"unmapped key sorts by value", filters(), false, QStringLiteral("name; DROP TABLE products"),
+        {"category 2",
+         filters().withExtra(ReportExtraKeys::categoryId, QStringLiteral("2")),
+         true,
+         QStringLiteral("stock"),
+         {QStringLiteral("Oversold Chips"), QStringLiteral("Loose Nuts")}},
+        {"unmapped key sorts by value",
+         filters(),
+         false,
+         QStringLiteral("name; DROP TABLE products"),
          {QStringLiteral("Loose Nuts"), QStringLiteral("Low Tea"), QStringLiteral("Plenty Tea"),
           QStringLiteral("Empty Tea"), QStringLiteral("Oversold Chips")}},
-        {"search by name finds a product without SKU", filters().copyWith(std::nullopt, QStringLiteral("NUTS")), true,
-         std::nullopt, {QStringLiteral("Loose Nuts")}},
-        {"search by SKU", filters().copyWith(std::nullopt, QStringLiteral("t2")), true, std::nullopt,
+        {"search by name finds a product without SKU",
+         filters().copyWith(std::nullopt, QStringLiteral("NUTS")),
+         true,
+         std::nullopt,
+         {QStringLiteral("Loose Nuts")}},
+        {"search by SKU",
+         filters().copyWith(std::nullopt, QStringLiteral("t2")),
+         true,
+         std::nullopt,
          {QStringLiteral("Low Tea")}},
     };
     for (const Case& c : cases) {
@@ -153,8 +167,8 @@ TEST_F(InventoryReportDataTest, LowAndOutOfStockWithTheLatestSupplier) {
         TestEnv::wait(low->fetch(filters().withExtra(ReportExtraKeys::supplierId, QStringLiteral("s-b")), 1));
     ASSERT_EQ(bySupplier.rows.size(), 1);
     EXPECT_EQ(bySupplier.total, 1);
-    EXPECT_EQ(TestEnv::wait(low->fetch(filters().withExtra(ReportExtraKeys::supplierId, QStringLiteral("s-a")), 1)).total,
-              0);
+    EXPECT_EQ(
+        TestEnv::wait(low->fetch(filters().withExtra(ReportExtraKeys::supplierId, QStringLiteral("s-a")), 1)).total, 0);
 
     const OutOfStockData o = TestEnv::wait(out->fetch(filters(), 1));
     EXPECT_EQ(o.summary.outOfStockCount, 2);
@@ -166,13 +180,15 @@ TEST_F(InventoryReportDataTest, LowAndOutOfStockWithTheLatestSupplier) {
     EXPECT_EQ(o.rows[1].daysOut, 10);
 
     // The same rows as the statements that number every receipt line.
-    for (const ReportFilterState& f : {filters(), filters().withExtra(ReportExtraKeys::supplierId, QStringLiteral("s-b"))}) {
+    for (const ReportFilterState& f :
+         {filters(), filters().withExtra(ReportExtraKeys::supplierId, QStringLiteral("s-b"))}) {
         const SqlFragment where = LowStockLocalDataSource::whereClause(f);
-        const QList<QVariantMap> reference = query(
-            QStringLiteral("SELECT p.name AS product_name, sup.company_name AS supplier_name, last_entry.receipt_date AS "
-                           "last_entry_date FROM products p JOIN categories c ON c.id = p.category_id ") +
-                kReferenceLatest + QLatin1Char(' ') + where.sql + QStringLiteral(" ORDER BY p.current_stock ASC"),
-            where.args);
+        const QList<QVariantMap> reference =
+            query(QStringLiteral(
+                      "SELECT p.name AS product_name, sup.company_name AS supplier_name, last_entry.receipt_date AS "
+                      "last_entry_date FROM products p JOIN categories c ON c.id = p.category_id ") +
+                      kReferenceLatest + QLatin1Char(' ') + where.sql + QStringLiteral(" ORDER BY p.current_stock ASC"),
+                  where.args);
         const LowStockData mine = TestEnv::wait(low->fetch(f, 1));
         ASSERT_EQ(mine.rows.size(), reference.size());
         for (qsizetype i = 0; i < reference.size(); ++i) {
@@ -204,5 +220,6 @@ TEST_F(InventoryReportDataTest, OptionListsByName) {
                                         {QStringLiteral("s-z"), QStringLiteral("Zeta")}}));
     EXPECT_EQ(TestEnv::wait(out->fetchSupplierOptions()), suppliers);
     EXPECT_EQ(TestEnv::wait(valuation->fetchCategoryOptions()),
-              (ReportOptions{{QStringLiteral("1"), QStringLiteral("Drinks")}, {QStringLiteral("2"), QStringLiteral("Snacks")}}));
+              (ReportOptions{{QStringLiteral("1"), QStringLiteral("Drinks")},
+                             {QStringLiteral("2"), QStringLiteral("Snacks")}}));
 }

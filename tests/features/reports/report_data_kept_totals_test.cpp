@@ -129,7 +129,7 @@ TEST_F(KeptTotalsReportsTest, AnOlderBuildsProductTotalsAreRebuiltAndTheOutOfSto
 TEST_F(KeptTotalsReportsTest, WhileTheTotalsCannotBeRebuiltTheReportsAnswerFromTheRows) {
     const QString expected = reports();
     OlderFile::write(db, "DROP TABLE sales_day_totals; DROP TABLE stock_day_totals; DROP TRIGGER trg_sales_totals_time;"
-             "UPDATE product_sales_totals SET last_sold_at = NULL");
+                         "UPDATE product_sales_totals SET last_sold_at = NULL");
     SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
     other.exec("BEGIN IMMEDIATE");
 

@@ -166,7 +166,9 @@ TEST_F(MovementReportDataTest, RangesCutAnywhereGiveTheFiguresAndPagesOfTheWhole
         }));
     };
     const auto shown = [](const StockMovementData& data) {
-        QStringList all{QStringLiteral("%1|%2|%3").arg(data.summary.totalInbound).arg(data.summary.totalOutbound)
+        QStringList all{QStringLiteral("%1|%2|%3")
+                            .arg(data.summary.totalInbound)
+                            .arg(data.summary.totalOutbound)
                             .arg(data.summary.totalAdjustments)};
         for (const StockMovementTrendPoint& point : data.trend)
             all << QStringLiteral("%1|%2").arg(point.inbound).arg(point.outbound);
@@ -209,7 +211,8 @@ TEST_F(MovementReportDataTest, RangesCutAnywhereGiveTheFiguresAndPagesOfTheWhole
             for (int page : {1, 2, 3}) {
                 SCOPED_TRACE(std::string(start) + " to " + end + ", page " + std::to_string(page));
                 const auto text = [](const QStringList& list) { return list.join(QLatin1Char('\n')).toStdString(); };
-                EXPECT_EQ(text(shown(TestEnv::wait(movement->fetch(f, page)))), text(referenceShown(reference(f, page))));
+                EXPECT_EQ(text(shown(TestEnv::wait(movement->fetch(f, page)))),
+                          text(referenceShown(reference(f, page))));
             }
         }
     }
@@ -287,7 +290,8 @@ TEST_F(MovementReportDataTest, AWideSearchGivesItsPageFirstAndTheSameFiguresAfte
     const ReportFilterState wide = range.copyWith(std::nullopt, QStringLiteral("a"));
     EXPECT_ANY_THROW(TestEnv::wait(movement->fetchFigures(wide, std::make_shared<std::atomic<bool>>(true))));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
-    EXPECT_EQ(figuresOf(TestEnv::wait(movement->fetchFigures(wide))), figuresOf(TestEnv::wait(movement->fetch(wide, 1))));
+    EXPECT_EQ(figuresOf(TestEnv::wait(movement->fetchFigures(wide))),
+              figuresOf(TestEnv::wait(movement->fetch(wide, 1))));
 }
 
 // The figures that follow a wide search's page count the products the search matches when
@@ -300,8 +304,8 @@ TEST_F(MovementReportDataTest, TheFiguresAfterAPageCountTheProductsAsTheyAreThen
     const std::function<void()> renames[] = {
         [this] { db.exec("UPDATE products SET name = 'Green Tee' WHERE id = 'p1'"); },
         [this] {
-            SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
-            other.exec("UPDATE products SET name = 'Green Tee' WHERE id = 'p1'");
+        SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("UPDATE products SET name = 'Green Tee' WHERE id = 'p1'");
         },
     };
     for (const auto& rename : renames) {
@@ -347,9 +351,8 @@ TEST_F(MovementReportDataTest, ANewerSearchDropsTheFiguresOfTheSearchBefore) {
         if (seen.size() == 1) cubit.updateSearch(QStringLiteral("l"));
     });
     cubit.updateSearch(QStringLiteral("a"));
-    ASSERT_TRUE(TestEnv::waitUntil([&] {
-        return !seen.empty() && seen.back().search == QStringLiteral("l") && !seen.back().pending;
-    }));
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] { return !seen.empty() && seen.back().search == QStringLiteral("l") && !seen.back().pending; }));
     TestEnv::wait(db.service().run([](SQLite::Database&) { return true; }));  // whatever was queued has answered
     QCoreApplication::processEvents();
     ASSERT_EQ(seen.size(), 3u);
@@ -368,7 +371,8 @@ TEST_F(MovementReportDataTest, AnotherPageOfAWideSearchKeepsItsFigures) {
     TestEnv::wait(cubit.updateDateRange(between("2025-03-01 06:00:00", "2025-03-05 23:59:59").dateRange));
     const auto settled = [&cubit] {
         return TestEnv::waitUntil([&cubit] {
-            return cubit.state().status != ReportStatus::loading && cubit.state().data && !cubit.state().data->figuresPending;
+            return cubit.state().status != ReportStatus::loading && cubit.state().data &&
+                   !cubit.state().data->figuresPending;
         });
     };
     TestEnv::wait(cubit.updateSearch(QStringLiteral("a")));
@@ -403,7 +407,8 @@ TEST_F(MovementReportDataTest, AFailedPageLeavesNoScratchTableAndTheNextFetchWor
     TestEnv::wait(cubit.updateSearch(QStringLiteral("GT")));
     EXPECT_EQ(cubit.state().status, ReportStatus::error);
     failPageQueries(false);
-    const char* leftBehind = "SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'stock\\_movement\\_%' ESCAPE '\\'";
+    const char* leftBehind =
+        "SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'stock\\_movement\\_%' ESCAPE '\\'";
     EXPECT_EQ(db.scalar(leftBehind), "0");
 
     TestEnv::wait(cubit.load());
@@ -437,7 +442,8 @@ TEST_F(MovementReportDataTest, PurchasesPerSupplier) {
     const SupplierPurchasesData searched =
         TestEnv::wait(purchases->fetch(filters().copyWith(std::nullopt, QStringLiteral("beta")), 1));
     ASSERT_EQ(searched.rows.size(), 1);
-    EXPECT_TRUE(TestEnv::wait(purchases->fetch(between("2024-01-01 00:00:00", "2024-01-31 23:59:59"), 1)).rows.isEmpty());
+    EXPECT_TRUE(
+        TestEnv::wait(purchases->fetch(between("2024-01-01 00:00:00", "2024-01-31 23:59:59"), 1)).rows.isEmpty());
 }
 
 TEST_F(MovementReportDataTest, AdjustmentHistoryListsDraftsToo) {

@@ -216,16 +216,21 @@ TEST_F(SalesReportDataTest, FiltersBindWhatTheUserTyped) {
     };
     const Case cases[] = {
         {"search any case", filters().copyWith(std::nullopt, QStringLiteral(" abc ")), {QStringLiteral("xABCx")}},
-        {"search of blanks", filters().copyWith(std::nullopt, QStringLiteral("   ")),
+        {"search of blanks",
+         filters().copyWith(std::nullopt, QStringLiteral("   ")),
          {QStringLiteral("xABCx"), QStringLiteral("o'%1"), QStringLiteral("plain")}},
         {"quote and percent bound", filters().copyWith(std::nullopt, QStringLiteral("o'%")), {QStringLiteral("o'%1")}},
-        {"card exactly", filters().withExtra(ReportExtraKeys::paymentMethod, QStringLiteral("card")),
+        {"card exactly",
+         filters().withExtra(ReportExtraKeys::paymentMethod, QStringLiteral("card")),
          {QStringLiteral("xABCx")}},
-        {"mixed", filters().withExtra(ReportExtraKeys::paymentMethod, QStringLiteral("mixed")),
+        {"mixed",
+         filters().withExtra(ReportExtraKeys::paymentMethod, QStringLiteral("mixed")),
          {QStringLiteral("plain")}},
-        {"blank payment adds nothing", filters().withExtra(ReportExtraKeys::paymentMethod, QStringLiteral(" ")),
+        {"blank payment adds nothing",
+         filters().withExtra(ReportExtraKeys::paymentMethod, QStringLiteral(" ")),
          {QStringLiteral("xABCx"), QStringLiteral("o'%1"), QStringLiteral("plain")}},
-        {"injection stays text", filters().withExtra(ReportExtraKeys::paymentMethod, QStringLiteral("x' OR '1'='1")),
+        {"injection stays text",
+         filters().withExtra(ReportExtraKeys::paymentMethod, QStringLiteral("x' OR '1'='1")),
          {}},
     };
     for (const Case& c : cases) {
@@ -267,7 +272,8 @@ TEST_F(SalesReportDataTest, PagesSortsAndTheWholeList) {
     EXPECT_TRUE(ordered(fetchSales(filters(), 1, false, QStringLiteral("cashier")).rows, byCashier, false));
     EXPECT_TRUE(ordered(fetchSales(filters(), 1, true, QStringLiteral("grandTotal")).rows, byTotal, true));
 
-    const QList<SalesReportRow> all = TestEnv::wait(sales->fetchAllRows(filters(), false, QStringLiteral("grandTotal")));
+    const QList<SalesReportRow> all =
+        TestEnv::wait(sales->fetchAllRows(filters(), false, QStringLiteral("grandTotal")));
     ASSERT_EQ(all.size(), 25);
     EXPECT_TRUE(ordered(all, byTotal, false));
     EXPECT_DOUBLE_EQ(all.first().grandTotal, 34);
@@ -279,8 +285,8 @@ TEST_F(SalesReportDataTest, FasterStatementsGiveTheFiguresOfTheReferenceOnes) {
     for (int i = 0; i < 40; ++i) {
         const std::string id = "S-" + std::to_string(i);
         const char* statuses[] = {"completed", "completed", "refunded", "cancelled"};
-        addSale(id, "2025-03-0" + std::to_string(1 + i % 5) + " 1" + std::to_string(i % 10) + ":00:00",
-                20 + i * 1.25, i % 4 == 0 ? 2.5 : 0, 1, statuses[i % 4]);
+        addSale(id, "2025-03-0" + std::to_string(1 + i % 5) + " 1" + std::to_string(i % 10) + ":00:00", 20 + i * 1.25,
+                i % 4 == 0 ? 2.5 : 0, 1, statuses[i % 4]);
         for (int l = 0; l < i % 4; ++l)
             addSaleLine(id, l % 2 ? "p2" : "p1", 1 + l, l == 1 ? std::nullopt : std::optional<double>(2.2 + l));
     }
@@ -335,8 +341,7 @@ TEST_F(SalesReportDataTest, RangesCutAnywhereGiveTheFiguresOfTheSales) {
     const std::pair<const char*, const char*> ranges[] = {
         {"2025-03-01 09:00:00", "2025-03-05 11:00:00"},  // both ends inside a day, one on a sale
         {"2025-03-01 00:00:00", "2025-03-05 12:00:00"},  // from midnight
-        {"2025-02-27 00:00:00", "2025-03-05 23:59:59"},
-        {"2025-03-03 00:00:00", "2025-03-03 23:59:59"},  // one day
+        {"2025-02-27 00:00:00", "2025-03-05 23:59:59"}, {"2025-03-03 00:00:00", "2025-03-03 23:59:59"},  // one day
         {"2025-03-01 12:00:00", "2025-03-02 12:00:00"},  // two days, none whole
         {"2025-03-01 12:00:00", "2025-03-03 00:00:00"},  // one whole day between
         {"2000-01-01 00:00:00", "2025-03-05 12:00:00"},

@@ -11,7 +11,8 @@ TEST(ReportDates, FollowTheSettingsOnScreenOnly) {
     const ScopedSettings settings;
     for (const DateSettingsCase& c : kDateSettingsCases) {
         settings.dates(c.dateFormat, c.timeFormat);
-        EXPECT_EQ(reports::StockMovementScreen::_dateTime(dateSettingsEvening()), QString::fromLatin1(c.dateTime)) << c.dateFormat;
+        EXPECT_EQ(reports::StockMovementScreen::_dateTime(dateSettingsEvening()), QString::fromLatin1(c.dateTime))
+            << c.dateFormat;
         EXPECT_EQ(reports::ReportTexts::shownDate(dateSettingsEvening()), QString::fromLatin1(c.date)) << c.dateFormat;
         EXPECT_EQ(reports::ReportTexts::shownDateOrDash(std::nullopt), QStringLiteral("-"));
         EXPECT_EQ(reports::ReportTexts::dateTime(dateSettingsEvening()), QStringLiteral("2025-03-04 21:05"));

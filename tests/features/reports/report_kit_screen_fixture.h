@@ -44,4 +44,3 @@ protected:
     QString suggested;
     int saveAsked = 0;
 };
-

@@ -46,7 +46,8 @@ TEST(ReportKitGallery, PillsChipsChartsAndBodies) {
             for (const char* s : {"completed", "pending", "cancelled"}) chips->addWidget(ReportStatusPill::generic(s));
             for (StockStatus s : {StockStatus::healthy, StockStatus::low, StockStatus::out})
                 chips->addWidget(ReportStatusPill::stockStatus(s));
-            for (StockMovementType t : {StockMovementType::sale, StockMovementType::purchase, StockMovementType::adjustment})
+            for (StockMovementType t :
+                 {StockMovementType::sale, StockMovementType::purchase, StockMovementType::adjustment})
                 chips->addWidget(new MovementTypePill(t));
             chips->addStretch();
             column->addLayout(chips);
@@ -55,9 +56,11 @@ TEST(ReportKitGallery, PillsChipsChartsAndBodies) {
             charts->setSpacing(16);
             auto* donut = new CategoryValuePieChart(
                 {{"Drinks", 5200}, {"Snacks", 2600}, {"Dairy", 1300}, {"Bakery", 900}, {"Household", 600}}, 10600);
-            charts->addWidget(new ReportChartCard(QStringLiteral("Value by category"), nullptr, donut, false, false, 300), 1);
+            charts->addWidget(
+                new ReportChartCard(QStringLiteral("Value by category"), nullptr, donut, false, false, 300), 1);
             auto* area = new StockMovementAreaChart({{40, 12}, {10, 30}, {55, 22}, {20, 18}, {35, 40}, {15, 9}});
-            charts->addWidget(new ReportChartCard(QStringLiteral("Inbound and outbound"), nullptr, area, false, false, 300), 2);
+            charts->addWidget(
+                new ReportChartCard(QStringLiteral("Inbound and outbound"), nullptr, area, false, false, 300), 2);
             column->addLayout(charts);
 
             auto* bodies = new QHBoxLayout();

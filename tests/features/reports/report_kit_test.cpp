@@ -1,21 +1,21 @@
 // The report kit: pagination, summary card columns, table bodies and headers, filters,
 // pills, the workspace's chart placement and the hub chip.
 
+#include "core/format/date_time_format.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/page_header.h"
 #include "core/widgets/report_sub_nav_chip.h"
+#include "features/reports/presentation/widgets/custom_range_dialog.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
-#include "core/format/date_time_format.h"
-#include "features/reports/presentation/widgets/custom_range_dialog.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
+#include "features/reports/presentation/widgets/report_kit_button.h"
 #include "features/reports/presentation/widgets/report_pagination_bar.h"
 #include "features/reports/presentation/widgets/report_pills.h"
 #include "features/reports/presentation/widgets/report_states.h"
 #include "features/reports/presentation/widgets/report_summary_cards.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
-#include "features/reports/presentation/widgets/report_kit_button.h"
-#include "core/localization/localization.h"
-#include "core/widgets/app_label.h"
-#include "core/widgets/page_header.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -36,8 +36,7 @@ struct Row {
 
 std::vector<ReportTableColumn<Row>> columns(bool sortableAmount = true) {
     return {
-        {QStringLiteral("Name"), ReportColumnAlign::left, true,
-         [](const Row& r) { return reportTextCell(r.name); }},
+        {QStringLiteral("Name"), ReportColumnAlign::left, true, [](const Row& r) { return reportTextCell(r.name); }},
         {QStringLiteral("Amount"), ReportColumnAlign::right, sortableAmount,
          [](const Row& r) { return reportTextCell(QString::number(r.amount)); }},
         {QStringLiteral("Note"), ReportColumnAlign::center, false, [](const Row&) { return reportTextCell({}); }},
@@ -52,12 +51,8 @@ TEST(ReportPagination, VisiblePagesKeepFirstLastAndNeighbours) {
         std::vector<int> pages;
     };
     const std::vector<Case> cases = {
-        {1, 1, {1}},
-        {2, 5, {1, 2, 3, 4, 5}},
-        {3, 6, {1, 2, 3, 4, 6}},
-        {1, 12, {1, 2, 12}},
-        {6, 12, {1, 5, 6, 7, 12}},
-        {12, 12, {1, 11, 12}},
+        {1, 1, {1}},         {2, 5, {1, 2, 3, 4, 5}},   {3, 6, {1, 2, 3, 4, 6}},
+        {1, 12, {1, 2, 12}}, {6, 12, {1, 5, 6, 7, 12}}, {12, 12, {1, 11, 12}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReportPaginationBar::visiblePages(c.current, c.total), c.pages) << c.current << " of " << c.total;
@@ -139,7 +134,8 @@ TEST(ReportSummaryCardsLayout, ColumnsFollowTheWidth) {
 }
 
 TEST(ReportSummaryCardsLayout, LabelsAreUpperCased) {
-    ReportSummaryCards view(std::vector<ReportSummaryCardData>{{QStringLiteral("Total revenue"), QStringLiteral("12")}});
+    ReportSummaryCards view(
+        std::vector<ReportSummaryCardData>{{QStringLiteral("Total revenue"), QStringLiteral("12")}});
     auto* label = view.findChild<AppLabel*>(QStringLiteral("cardLabel"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "TOTAL REVENUE");
@@ -254,10 +250,10 @@ TEST(ReportTable, RowStyleMarksRows) {
 
 TEST(ReportFilters, SelectFilterAllEntryGivesNothing) {
     std::vector<std::optional<QString>> picked;
-    ReportSelectFilter filter(QStringLiteral("Payment methods"), std::nullopt,
-                              {{QStringLiteral("cash"), QStringLiteral("Cash")},
-                               {QStringLiteral("card"), QStringLiteral("Card")}},
-                              [&](std::optional<QString> v) { picked.push_back(v); });
+    ReportSelectFilter filter(
+        QStringLiteral("Payment methods"), std::nullopt,
+        {{QStringLiteral("cash"), QStringLiteral("Cash")}, {QStringLiteral("card"), QStringLiteral("Card")}},
+        [&](std::optional<QString> v) { picked.push_back(v); });
     EXPECT_EQ(filter.comboBox()->currentText(), trKey("common.allLabel", {{"label", "Payment methods"}}));
     filter.pick(0);
     filter.pick(2);
@@ -275,7 +271,8 @@ TEST(ReportFilters, DateDropdownOffersSevenPresetsThenACustomRangeAndReportsEver
     const ReportDateRange custom = ReportDateRange::custom(before.date().addDays(-3), before.date().addDays(-1));
     std::vector<ReportDateRange> ranges;
     int cleared = 0;
-    ReportFilterBar bar(custom, [&](const ReportDateRange& r) { ranges.push_back(r); }, [&] { ++cleared; });
+    ReportFilterBar bar(
+        custom, [&](const ReportDateRange& r) { ranges.push_back(r); }, [&] { ++cleared; });
     DateRangeDropdown* dropdown = bar.dateDropdown();
     ASSERT_EQ(dropdown->count(), 8);
     EXPECT_EQ(dropdown->itemText(0), trKey("reports.workspace.rangeToday"));
@@ -284,9 +281,9 @@ TEST(ReportFilters, DateDropdownOffersSevenPresetsThenACustomRangeAndReportsEver
     EXPECT_EQ(dropdown->itemText(6), trKey("reports.workspace.rangeAllTime"));
     // A custom range shows its days in the last entry.
     EXPECT_EQ(dropdown->currentIndex(), 7);
-    EXPECT_EQ(dropdown->itemText(7), trKey("reports.workspace.rangeCustomDays",
-                                           {{"first", DateTimeFormat::date(custom.start.date())},
-                                            {"last", DateTimeFormat::date(custom.end.date())}}));
+    EXPECT_EQ(dropdown->itemText(7),
+              trKey("reports.workspace.rangeCustomDays", {{"first", DateTimeFormat::date(custom.start.date())},
+                                                          {"last", DateTimeFormat::date(custom.end.date())}}));
     EXPECT_EQ(bar.rangeFor(ReportDateRangePreset::custom), custom);
 
     bar.setDateRange(ReportDateRange::last7Days(before));
@@ -354,9 +351,9 @@ TEST(ReportPills, StockStatusDotsAndMovementTypes) {
         StockStatus status;
         ReportPillTone tone;
     };
-    for (const StockCase& c : {StockCase{StockStatus::healthy, ReportPillTone::success},
-                               StockCase{StockStatus::low, ReportPillTone::warning},
-                               StockCase{StockStatus::out, ReportPillTone::error}}) {
+    for (const StockCase& c :
+         {StockCase{StockStatus::healthy, ReportPillTone::success},
+          StockCase{StockStatus::low, ReportPillTone::warning}, StockCase{StockStatus::out, ReportPillTone::error}}) {
         std::unique_ptr<ReportStatusPill> dot(ReportStatusPill::stockStatus(c.status));
         EXPECT_TRUE(dot->isDotOnly());
         EXPECT_EQ(dot->sizeHint(), QSize(8, 8));
@@ -367,11 +364,10 @@ TEST(ReportPills, StockStatusDotsAndMovementTypes) {
         const char* key;
         ReportPillTone tone;
     };
-    for (const MoveCase& c : {MoveCase{StockMovementType::sale, "reports.workspace.movementSale", ReportPillTone::error},
-                              MoveCase{StockMovementType::purchase, "reports.workspace.movementPurchase",
-                                       ReportPillTone::success},
-                              MoveCase{StockMovementType::adjustment, "reports.workspace.movementAdjustment",
-                                       ReportPillTone::warning}}) {
+    for (const MoveCase& c :
+         {MoveCase{StockMovementType::sale, "reports.workspace.movementSale", ReportPillTone::error},
+          MoveCase{StockMovementType::purchase, "reports.workspace.movementPurchase", ReportPillTone::success},
+          MoveCase{StockMovementType::adjustment, "reports.workspace.movementAdjustment", ReportPillTone::warning}}) {
         MovementTypePill pill(c.type);
         EXPECT_EQ(pill.label(), trKey(c.key));
         EXPECT_EQ(pill.backgroundColor(), ReportStatusPill::background(c.tone).resolve());
@@ -391,7 +387,8 @@ TEST(ReportWorkspaceLayout, ChartBesideTableFrom1280Only) {
         o.actions = {new QWidget()};
         o.filterBar = new QWidget();
         o.summaryCards = new QWidget();
-        if (withChart) o.chartCard = new ReportChartCard(QStringLiteral("Chart"), nullptr, new QWidget(), false, false, 100);
+        if (withChart)
+            o.chartCard = new ReportChartCard(QStringLiteral("Chart"), nullptr, new QWidget(), false, false, 100);
         ReportDataTable<Row>::Options t;
         t.columns = columns();
         o.table = new ReportDataTable<Row>(t);

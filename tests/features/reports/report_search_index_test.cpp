@@ -46,14 +46,15 @@ Rows rowsOf(SQLite::Database& c, const QList<SqlFragment>& statements) {
 Rows searchResults(SQLite::Database& c, const ReportFilterState& f, bool indexed) {
     const SqlFragment sales = SalesReportLocalDataSource::whereClause(f, indexed);
     using S = SalesReportLocalDataSource;
-    Rows all = rowsOf(c, {S::countStatement(sales), S::rowsStatement(sales, 1, 1000, false, QStringLiteral("grandTotal")),
-                          S::trendStatement(f, indexed), ProfitReportLocalDataSource::summaryStatement(f, indexed)});
+    Rows all =
+        rowsOf(c, {S::countStatement(sales), S::rowsStatement(sales, 1, 1000, false, QStringLiteral("grandTotal")),
+                   S::trendStatement(f, indexed), ProfitReportLocalDataSource::summaryStatement(f, indexed)});
     // Indexed: the kept profit figures, scanning the sales past the time index; plain: the sales.
     for (const char* key : {"revenue", "cost", "profit"})
         for (const bool ascending : {true, false})
             for (int page = 1; page <= 4; ++page)
-                all += rowsOf(c, {ProfitReportLocalDataSource::rowsStatement(f, page, ascending, QString::fromLatin1(key),
-                                                                             indexed, indexed)});
+                all += rowsOf(c, {ProfitReportLocalDataSource::rowsStatement(
+                                     f, page, ascending, QString::fromLatin1(key), indexed, indexed)});
     using M = StockMovementLocalDataSource;
     ReportSql::execute(c, M::dropStatement());
     const SqlFragment materialize = M::materializeStatement(M::whereClause(f, indexed));
@@ -82,9 +83,8 @@ Rows searchResults(SQLite::Database& c, const ReportFilterState& f, bool indexed
 QString searchFigures(SQLite::Database& c, const ReportFilterState& f, bool lessLeftOut) {
     using P = ProfitReportLocalDataSource;
     QStringList out;
-    for (const QVariantMap& row :
-         rowsOf(c, {SalesReportLocalDataSource::trendStatement(f, lessLeftOut, lessLeftOut),
-                    P::summaryStatement(f, lessLeftOut, lessLeftOut)})) {
+    for (const QVariantMap& row : rowsOf(c, {SalesReportLocalDataSource::trendStatement(f, lessLeftOut, lessLeftOut),
+                                             P::summaryStatement(f, lessLeftOut, lessLeftOut)})) {
         QStringList values;
         for (auto it = row.begin(); it != row.end(); ++it)
             values << it.key() + QLatin1Char('=') +
@@ -102,8 +102,8 @@ QString searchFigures(SQLite::Database& c, const ReportFilterState& f, bool less
 class ReportSearchIndexTest : public ReportsDataFixture {
 protected:
     ReportSearchIndexTest() {
-        const std::array<const char*, 10> names{"Green Tea", "TEA box",   "شاي أخضر",  "Jam 50% off", "Jam 500 off",
-                                                "a_b cup",   "AxB cup",   "ÇAFÉ noir", "çafé latte",  "Tea \"Gold\""};
+        const std::array<const char*, 10> names{"Green Tea", "TEA box", "شاي أخضر",  "Jam 50% off", "Jam 500 off",
+                                                "a_b cup",   "AxB cup", "ÇAFÉ noir", "çafé latte",  "Tea \"Gold\""};
         const std::array<const char*, 6> sales{"INV-2025-", "inv_", "50%x", "فاتورة-", "ÀbC", "ab"};
         addSupplier("sup", "Mill");
         addReceipt("r", "sup", "2025-01-02 08:00:00");
@@ -152,8 +152,7 @@ protected:
             SCOPED_TRACE(text);
             const QString search = QString::fromUtf8(text);
             const auto [indexed, plain] = TestEnv::wait(db.service().run([search](SQLite::Database& c) {
-                return std::pair{searchResults(c, searching(search), true),
-                                 searchResults(c, searching(search), false)};
+                return std::pair{searchResults(c, searching(search), true), searchResults(c, searching(search), false)};
             }));
             EXPECT_EQ(indexed, plain);
             const auto [lessLeftOut, matching] = TestEnv::wait(db.service().run([search](SQLite::Database& c) {
@@ -229,13 +228,13 @@ TEST_F(ReportSearchIndexTest, StockMovementSearchesOfManyOrFewProductsMatchTheWh
             using Plan = StockMovementLocalDataSource::SearchPlan;
             for (int page = 1; page <= 3; ++page) {
                 SCOPED_TRACE(std::string(text) + (refundedOnly ? " refunded" : "") + " page " + std::to_string(page));
-                const StockMovementData expected =
-                    TestEnv::wait(db.service().run([f, page](SQLite::Database& c) { return fromWholeLedger(c, f, page); }));
+                const StockMovementData expected = TestEnv::wait(
+                    db.service().run([f, page](SQLite::Database& c) { return fromWholeLedger(c, f, page); }));
                 // As the file chooses, then each way in turn.
-                for (const std::optional<Plan> plan : {std::optional<Plan>(), std::optional(Plan::matchingProducts),
-                                                       std::optional(Plan::leftOutByProduct),
-                                                       std::optional(Plan::leftOutByTime),
-                                                       std::optional(Plan::matchingAfterPage)}) {
+                for (const std::optional<Plan> plan :
+                     {std::optional<Plan>(), std::optional(Plan::matchingProducts),
+                      std::optional(Plan::leftOutByProduct), std::optional(Plan::leftOutByTime),
+                      std::optional(Plan::matchingAfterPage)}) {
                     const StockMovementData got = TestEnv::wait(source.fetch(f, page, plan));
                     EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString())
                         << "plan " << (plan ? static_cast<int>(*plan) : -1);
@@ -247,9 +246,9 @@ TEST_F(ReportSearchIndexTest, StockMovementSearchesOfManyOrFewProductsMatchTheWh
 
 TEST_F(ReportSearchIndexTest, SearchesFindWhatLikeFindsAsTheRowsChange) {
     // Short and long, wildcards, quotes, mixed case, Arabic, accented capitals.
-    expectSameResults({"a",     "A",        "ab",   "%",     "_",    "\"",       "50%",  "0%x",   "a_b",      "T_1",
-                       "tea",   "TEA",      "Tea ", "  tEa b", "شاي",  "شا",       "ي",    "فاتورة", "ÇAF",      "çaf",
-                       "AFÉ",   "inv-2025", "INV_", "àbc",   "ÀbC1", "\"Gold\"", "x\"y", "sku-1", "no match", "SKU-"});
+    expectSameResults({"a",   "A",        "ab",   "%",       "_",    "\"",       "50%",  "0%x",    "a_b",      "T_1",
+                       "tea", "TEA",      "Tea ", "  tEa b", "شاي",  "شا",       "ي",    "فاتورة", "ÇAF",      "çaf",
+                       "AFÉ", "inv-2025", "INV_", "àbc",     "ÀbC1", "\"Gold\"", "x\"y", "sku-1",  "no match", "SKU-"});
 
     // Wide folding in the index, ASCII folding in LIKE: the reports keep LIKE's.
     struct Case {

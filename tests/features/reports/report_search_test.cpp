@@ -68,21 +68,39 @@ TEST_F(ReportSearchTest, WildcardCharactersMatchOnlyThemselves) {
     struct Case {
         const char* search;
         QStringList saleIds;
-        QStringList products;       // inventory valuation
-        QStringList lowProducts;    // at or below the minimum
-        QStringList outProducts;    // no stock
+        QStringList products;     // inventory valuation
+        QStringList lowProducts;  // at or below the minimum
+        QStringList outProducts;  // no stock
         QStringList movementSkus;
         QStringList suppliers;
         QStringList adjustmentIds;
     };
     const Case cases[] = {
-        {"_", {"S_1"}, {"Tea 50% off"}, {}, {"Tea 50% off"}, {"T_1", "T_1", "T_1", "T_1", "T_1"}, {"Best_Foods"},
+        {"_",
+         {"S_1"},
+         {"Tea 50% off"},
+         {},
+         {"Tea 50% off"},
+         {"T_1", "T_1", "T_1", "T_1", "T_1"},
+         {"Best_Foods"},
          {"A_1"}},
-        {"50%", {"50%A"}, {"Jam 50% off", "Tea 50% off"}, {"Jam 50% off"}, {"Tea 50% off"},
-         {"J\\1", "T_1", "T_1", "T_1", "T_1", "T_1"}, {}, {}},
+        {"50%",
+         {"50%A"},
+         {"Jam 50% off", "Tea 50% off"},
+         {"Jam 50% off"},
+         {"Tea 50% off"},
+         {"J\\1", "T_1", "T_1", "T_1", "T_1", "T_1"},
+         {},
+         {}},
         {"\\", {}, {"Jam 50% off"}, {"Jam 50% off"}, {}, {"J\\1"}, {}, {}},
-        {"%", {"50%A"}, {"Jam 50% off", "Tea 50% off"}, {"Jam 50% off"}, {"Tea 50% off"},
-         {"J\\1", "T_1", "T_1", "T_1", "T_1", "T_1"}, {}, {}},
+        {"%",
+         {"50%A"},
+         {"Jam 50% off", "Tea 50% off"},
+         {"Jam 50% off"},
+         {"Tea 50% off"},
+         {"J\\1", "T_1", "T_1", "T_1", "T_1", "T_1"},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
@@ -103,8 +121,7 @@ TEST_F(ReportSearchTest, WildcardCharactersMatchOnlyThemselves) {
         const SupplierPurchasesData sp = TestEnv::wait(purchases->fetch(f, 1));
         EXPECT_EQ(sorted(sp.rows, [](const SupplierPurchasesRow& r) { return r.supplierName; }), c.suppliers);
         const StockAdjustmentHistoryData a = TestEnv::wait(adjustments->fetch(f, 1));
-        EXPECT_EQ(sorted(a.rows, [](const StockAdjustmentHistoryRow& r) { return r.adjustmentId; }),
-                  c.adjustmentIds);
+        EXPECT_EQ(sorted(a.rows, [](const StockAdjustmentHistoryRow& r) { return r.adjustmentId; }), c.adjustmentIds);
     }
 }
 
@@ -113,12 +130,12 @@ TEST_F(ReportSearchTest, SearchTextLosesNulCharactersAndIsCut) {
     // A NUL would end the pattern early and make "S" match every sale beginning with it.
     QString withNul = QStringLiteral("S_");
     withNul.insert(1, QChar(u'\0'));
-    const SalesReportData nul = TestEnv::wait(sales->fetch(filters().copyWith(std::nullopt, withNul), 1, true,
-                                                           std::nullopt));
+    const SalesReportData nul =
+        TestEnv::wait(sales->fetch(filters().copyWith(std::nullopt, withNul), 1, true, std::nullopt));
     EXPECT_EQ(sorted(nul.rows, [](const SalesReportRow& r) { return r.invoiceId; }), QStringList{"S_1"});
     // Only the first hundred characters count: a long search that starts with an id finds it.
     const QString longSearch = QStringLiteral("S_1") + QString(97, QLatin1Char(' ')) + QStringLiteral("anything");
-    const SalesReportData cut = TestEnv::wait(sales->fetch(filters().copyWith(std::nullopt, longSearch), 1, true,
-                                                           std::nullopt));
+    const SalesReportData cut =
+        TestEnv::wait(sales->fetch(filters().copyWith(std::nullopt, longSearch), 1, true, std::nullopt));
     EXPECT_EQ(sorted(cut.rows, [](const SalesReportRow& r) { return r.invoiceId; }), QStringList{"S_1"});
 }

@@ -37,14 +37,14 @@ void ReportsDataFixture::addProduct(const std::string& id, const std::string& na
             ", 1, " + number(cost) + ", " + number(cost * 2) + ", " + number(minStock) + ", " + number(stock) + ")");
 }
 
-void ReportsDataFixture::addSale(const std::string& id, const std::string& createdAt, double subtotal,
-                                 double discount, double tax, const std::string& status, const std::string& payment,
+void ReportsDataFixture::addSale(const std::string& id, const std::string& createdAt, double subtotal, double discount,
+                                 double tax, const std::string& status, const std::string& payment,
                                  const std::string& cashier) {
     db.exec("INSERT INTO sales (id, subtotal, discount_amount, tax_amount, total_amount, created_at, updated_at, "
             "payment_method, cashier_name, status) VALUES (" +
             text(id) + ", " + number(subtotal) + ", " + number(discount) + ", " + number(tax) + ", " +
-            number(subtotal - discount + tax) + ", " + text(createdAt) + ", " + text(createdAt) + ", " +
-            text(payment) + ", " + text(cashier) + ", " + text(status) + ")");
+            number(subtotal - discount + tax) + ", " + text(createdAt) + ", " + text(createdAt) + ", " + text(payment) +
+            ", " + text(cashier) + ", " + text(status) + ")");
 }
 
 void ReportsDataFixture::addSaleLine(const std::string& saleId, const std::string& productId, double quantity,
@@ -72,8 +72,8 @@ void ReportsDataFixture::addReceiptLine(const std::string& receiptId, const std:
                                         double cost) {
     const std::string id = "rline-" + std::to_string(++lines_);
     db.exec("INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES (" +
-            text(id) + ", " + text(receiptId) + ", " + text(productId) + ", " + number(quantity) + ", " +
-            number(cost) + ", " + number(cost * quantity) + ")");
+            text(id) + ", " + text(receiptId) + ", " + text(productId) + ", " + number(quantity) + ", " + number(cost) +
+            ", " + number(cost * quantity) + ")");
 }
 
 void ReportsDataFixture::addAdjustment(const std::string& id, const std::string& createdAt, const std::string& status,

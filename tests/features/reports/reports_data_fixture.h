@@ -23,6 +23,7 @@ public:
     static reports::ReportClock clock() {
         return [] { return now(); };
     }
+
 protected:
     ReportsDataFixture();
 
@@ -41,8 +42,7 @@ protected:
     void addSupplier(const std::string& id, const std::string& name);
     void addReceipt(const std::string& id, const std::string& supplierId, const std::string& receiptDate,
                     int totalItems = 1, double totalCost = 0);
-    void addReceiptLine(const std::string& receiptId, const std::string& productId, double quantity,
-                        double cost = 1);
+    void addReceiptLine(const std::string& receiptId, const std::string& productId, double quantity, double cost = 1);
     void addAdjustment(const std::string& id, const std::string& createdAt, const std::string& status = "completed",
                        double valueChange = 0, const std::string& reason = "Count");
     void addAdjustmentLine(const std::string& adjustmentId, const std::string& productId, double quantity);

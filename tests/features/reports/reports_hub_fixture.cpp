@@ -4,8 +4,9 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/documents/report_export_service.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/utils/stored_time.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -14,11 +15,10 @@
 #include "features/reports/data/datasources/low_stock_local_datasource.h"
 #include "features/reports/data/datasources/out_of_stock_local_datasource.h"
 #include "features/reports/data/datasources/profit_report_local_datasource.h"
-#include "features/reports/data/datasources/stock_adjustment_history_local_datasource.h"
 #include "features/reports/data/datasources/sales_report_local_datasource.h"
+#include "features/reports/data/datasources/stock_adjustment_history_local_datasource.h"
 #include "features/reports/data/datasources/stock_movement_local_datasource.h"
 #include "features/reports/data/datasources/supplier_purchases_local_datasource.h"
-#include "core/documents/report_export_service.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -90,33 +90,51 @@ ReportsScreenFixture::~ReportsScreenFixture() {
 }
 
 void ReportsScreenFixture::seedShop() {
-    db.exec("INSERT INTO categories(id, name) VALUES (1, 'Dairy'), (2, 'Pantry');"
-            "INSERT INTO units(id, name, symbol) VALUES (1, 'Piece', 'pcs');"
-            "INSERT INTO suppliers(id, company_name) VALUES ('1001', 'Acme Foods'), ('1002', 'Beta Supply');"
-            "INSERT INTO products(id, name, sku, category_id, unit_id, cost_price, selling_price, min_stock, current_stock) VALUES"
-            " ('p-milk', 'Milk', 'MLK-1', 1, 1, 2.5, 4, 5, 2.6),"
-            " ('p-rice', 'Rice', 'RCE-1', 2, 1, 4, 6, 2, 0),"
-            " ('p-soap', 'Soap', 'SOP-1', 2, 1, 1, 2, 1, 0),"
-            " ('p-tea', 'Tea', 'TEA-1', 1, 1, 3, 5, 1, 7.6),"
-            " ('p-salt', 'Salt', 'SLT-1', 2, 1, 0.5, 1, 3, 1);");
-    db.exec("INSERT INTO stock_entries(id, supplier_id, note, received_by, total_items, total_quantity, total_cost, receipt_date) VALUES"
-            " ('E-1', '1001', NULL, 'Ali', 1, 5, 12.5, '" + hoursAgo(48) + "'),"
-            " ('E-2', '1002', 'Weekly delivery', 'Ali', 1, 3, 9, '" + hoursAgo(25) + "');"
-            "INSERT INTO stock_entry_items(id, stock_entry_id, product_id, quantity, cost_price, total) VALUES"
-            " ('ei-1', 'E-1', 'p-milk', 5, 2.5, 12.5), ('ei-2', 'E-2', 'p-tea', 3, 3, 9);");
-    db.exec("INSERT INTO sales(id, total_items, total_quantity, subtotal, total_amount, payment_method, cashier_name, status, created_at) VALUES"
-            " ('S-1', 1, 2, 8, 8, 'cash', 'Sara', 'completed', '" + hoursAgo(24) + "'),"
-            " ('S-2', 1, 1, 6, 6, 'card', 'Sara', 'completed', '" + hoursAgo(240) + "');"
-            "INSERT INTO sale_items(id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) VALUES"
-            " ('si-1', 'S-1', 'p-milk', 2, 4, 8, 2.5), ('si-2', 'S-2', 'p-rice', 1, 6, 6, 4);");
-    db.exec("INSERT INTO stock_adjustments(id, reason, total_items, total_quantity, total_inventory_value_change, created_by, status, created_at) VALUES"
-            " ('A-1', 'Found', 1, 2.6, 7.8, 'Sara', 'completed', '" + hoursAgo(5) + "'),"
-            " ('A-2', 'Count', 1, 0, 0, 'Sara', 'draft', '" + hoursAgo(4) + "'),"
-            " ('A-3', 'Damaged', 1, -4, -2, 'Omar', 'rejected', '" + hoursAgo(3) + "');"
-            "INSERT INTO stock_adjustment_items(id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, new_stock, cost_price, inventory_value_change) VALUES"
-            " ('ai-1', 'A-1', 'p-tea', 5, 2.6, 7.6, 3, 7.8),"
-            " ('ai-2', 'A-2', 'p-milk', 2.6, 0, 2.6, 2.5, 0),"
-            " ('ai-3', 'A-3', 'p-salt', 5, -4, 1, 0.5, -2);");
+    db.exec(
+        "INSERT INTO categories(id, name) VALUES (1, 'Dairy'), (2, 'Pantry');"
+        "INSERT INTO units(id, name, symbol) VALUES (1, 'Piece', 'pcs');"
+        "INSERT INTO suppliers(id, company_name) VALUES ('1001', 'Acme Foods'), ('1002', 'Beta Supply');"
+        "INSERT INTO products(id, name, sku, category_id, unit_id, cost_price, selling_price, min_stock, current_stock) VALUES"
+        " ('p-milk', 'Milk', 'MLK-1', 1, 1, 2.5, 4, 5, 2.6),"
+        " ('p-rice', 'Rice', 'RCE-1', 2, 1, 4, 6, 2, 0),"
+        " ('p-soap', 'Soap', 'SOP-1', 2, 1, 1, 2, 1, 0),"
+        " ('p-tea', 'Tea', 'TEA-1', 1, 1, 3, 5, 1, 7.6),"
+        " ('p-salt', 'Salt', 'SLT-1', 2, 1, 0.5, 1, 3, 1);");
+    db.exec(
+        "INSERT INTO stock_entries(id, supplier_id, note, received_by, total_items, total_quantity, total_cost, receipt_date) VALUES"
+        " ('E-1', '1001', NULL, 'Ali', 1, 5, 12.5, '" +
+        hoursAgo(48) +
+        "'),"
+        " ('E-2', '1002', 'Weekly delivery', 'Ali', 1, 3, 9, '" +
+        hoursAgo(25) +
+        "');"
+        "INSERT INTO stock_entry_items(id, stock_entry_id, product_id, quantity, cost_price, total) VALUES"
+        " ('ei-1', 'E-1', 'p-milk', 5, 2.5, 12.5), ('ei-2', 'E-2', 'p-tea', 3, 3, 9);");
+    db.exec(
+        "INSERT INTO sales(id, total_items, total_quantity, subtotal, total_amount, payment_method, cashier_name, status, created_at) VALUES"
+        " ('S-1', 1, 2, 8, 8, 'cash', 'Sara', 'completed', '" +
+        hoursAgo(24) +
+        "'),"
+        " ('S-2', 1, 1, 6, 6, 'card', 'Sara', 'completed', '" +
+        hoursAgo(240) +
+        "');"
+        "INSERT INTO sale_items(id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) VALUES"
+        " ('si-1', 'S-1', 'p-milk', 2, 4, 8, 2.5), ('si-2', 'S-2', 'p-rice', 1, 6, 6, 4);");
+    db.exec(
+        "INSERT INTO stock_adjustments(id, reason, total_items, total_quantity, total_inventory_value_change, created_by, status, created_at) VALUES"
+        " ('A-1', 'Found', 1, 2.6, 7.8, 'Sara', 'completed', '" +
+        hoursAgo(5) +
+        "'),"
+        " ('A-2', 'Count', 1, 0, 0, 'Sara', 'draft', '" +
+        hoursAgo(4) +
+        "'),"
+        " ('A-3', 'Damaged', 1, -4, -2, 'Omar', 'rejected', '" +
+        hoursAgo(3) +
+        "');"
+        "INSERT INTO stock_adjustment_items(id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, new_stock, cost_price, inventory_value_change) VALUES"
+        " ('ai-1', 'A-1', 'p-tea', 5, 2.6, 7.6, 3, 7.8),"
+        " ('ai-2', 'A-2', 'p-milk', 2.6, 0, 2.6, 2.5, 0),"
+        " ('ai-3', 'A-3', 'p-salt', 5, -4, 1, 0.5, -2);");
 }
 
 void ReportsScreenFixture::show(QWidget* widget, QSize size) {
@@ -140,7 +158,9 @@ bool ReportsScreenFixture::answerAdminPassword(const QString& password) {
         if (!edit) return false;
         edit->setText(password);
         QTest::keyClick(edit, Qt::Key_Return);
-        TestEnv::waitUntil([&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); });
+        TestEnv::waitUntil([&] {
+            return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty());
+        });
         TestEnv::flushEvents();
     }
     if (alive && alive->isVisible()) alive->reject();
@@ -157,4 +177,6 @@ QString ReportsScreenFixture::snackText() const {
 
 void ReportsScreenFixture::chooseExportFile(const QString& fileName) { nextExport_ = exportPath(fileName); }
 void ReportsScreenFixture::cancelExportDialog() { nextExport_.reset(); }
-QString ReportsScreenFixture::exportPath(const QString& fileName) const { return QDir(exportDir.path()).filePath(fileName); }
+QString ReportsScreenFixture::exportPath(const QString& fileName) const {
+    return QDir(exportDir.path()).filePath(fileName);
+}

@@ -83,9 +83,11 @@ protected:
         for (int tab = 0; tab < 4; ++tab) {
             QTest::mouseClick(page->tab(tab), Qt::LeftButton);
             if (tab == ReportsScreen::inventory)
-                for (int chip = 0; chip < 4; ++chip) QTest::mouseClick(page->inventoryReports()->chip(chip), Qt::LeftButton);
+                for (int chip = 0; chip < 4; ++chip)
+                    QTest::mouseClick(page->inventoryReports()->chip(chip), Qt::LeftButton);
             if (tab == ReportsScreen::operations)
-                for (int chip = 0; chip < 2; ++chip) QTest::mouseClick(page->operationsReports()->chip(chip), Qt::LeftButton);
+                for (int chip = 0; chip < 2; ++chip)
+                    QTest::mouseClick(page->operationsReports()->chip(chip), Qt::LeftButton);
         }
     }
 };

@@ -13,8 +13,8 @@
 
 #include <QDir>
 
-#include <cmath>
 #include <QScrollArea>
+#include <cmath>
 
 using namespace reports;
 

@@ -4,11 +4,11 @@
 #include "report_kit_screen_fixture.h"
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/documents/report_print_service.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
-#include "core/documents/report_print_service.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/reports/presentation/screens/sales_report_screen.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
@@ -20,18 +20,18 @@
 #include "support/xlsx_cells.h"
 
 #include <QComboBox>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 
-#include <SQLiteCpp/Database.h>
 #include <QTest>
+#include <SQLiteCpp/Database.h>
 
 #include <unistd.h>
 
@@ -229,8 +229,10 @@ TEST_F(SalesReportScreenTest, CurrentPageCsvOnPageThree) {
     ASSERT_TRUE(answerPassword(true));
     TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(path); });
     // The file name carries the period.
-    EXPECT_EQ(suggested, SalesReportScreen::exportName("sales_report_page_3", cubit->state().filters.dateRange) + ".csv");
-    EXPECT_TRUE(suggested.contains(QRegularExpression("^sales_report_page_3_\\d{4}-\\d\\d-\\d\\d"))) << suggested.toStdString();
+    EXPECT_EQ(suggested,
+              SalesReportScreen::exportName("sales_report_page_3", cubit->state().filters.dateRange) + ".csv");
+    EXPECT_TRUE(suggested.contains(QRegularExpression("^sales_report_page_3_\\d{4}-\\d\\d-\\d\\d")))
+        << suggested.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
@@ -299,7 +301,8 @@ TEST_F(SalesReportScreenTest, CancelledSaveDialogShowsNothing) {
     ASSERT_TRUE(answerPassword(true));
     TestEnv::waitUntil([&] { return !screen->isExporting(); });
     EXPECT_EQ(saveAsked, 1);
-    EXPECT_EQ(suggested, SalesReportScreen::exportName("sales_report_page_1", cubit->state().filters.dateRange) + ".xlsx");
+    EXPECT_EQ(suggested,
+              SalesReportScreen::exportName("sales_report_page_1", cubit->state().filters.dateRange) + ".xlsx");
     TestEnv::flushEvents();
     EXPECT_TRUE(snackText().isEmpty());
 }

@@ -57,10 +57,10 @@ TEST_F(StockMovementScreenTest, LedgerSignsAndColoursQuantitiesAndDashesMissingR
         const char* reason;
     };
     const Case table[] = {
-        {"E-1", "+5", colors.success, "-"},              // a receipt line without a note
-        {"S-1", "-2", colors.error, "-"},                // a sale line
-        {"A-2", "0", colors.success, "Count"},           // no sign on zero
-        {"A-1", "+3", colors.success, "Found"},          // 2.6 rounds to 3
+        {"E-1", "+5", colors.success, "-"},      // a receipt line without a note
+        {"S-1", "-2", colors.error, "-"},        // a sale line
+        {"A-2", "0", colors.success, "Count"},   // no sign on zero
+        {"A-1", "+3", colors.success, "Found"},  // 2.6 rounds to 3
         {"E-2", "+3", colors.success, "Weekly delivery"},
         {"A-3", "-4", colors.error, "Damaged"},
     };
@@ -116,9 +116,13 @@ TEST_F(StockMovementScreenTest, AWideSearchShowsItsPageWhileItsFiguresAreAddedUp
         const auto& data = screen->cubit()->state().data;
         if (screen->cubit()->state().status == ReportStatus::loading) answer = true;
         const bool figures = !seen.empty() && seen.back().pending;
-        if (!data || screen->cubit()->state().status == ReportStatus::loading || !(std::exchange(answer, false) || figures))
+        if (!data || screen->cubit()->state().status == ReportStatus::loading ||
+            !(std::exchange(answer, false) || figures))
             return;
-        Seen s{data->figuresPending, {}, !screen->pagination()->isHidden(), screen->chartCard()->body(),
+        Seen s{data->figuresPending,
+               {},
+               !screen->pagination()->isHidden(),
+               screen->chartCard()->body(),
                screen->table()->options().rows.size()};
         for (const auto& card : screen->summaryCards()->cards()) s.cards << card.value;
         seen.push_back(s);

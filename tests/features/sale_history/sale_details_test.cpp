@@ -1,17 +1,17 @@
 #include "sales_fixture.h"
 
 #include "core/components/desktop_detail_dialog.h"
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "features/sale_history/presentation/cards/sale_general_info_card.h"
 #include "features/sale_history/presentation/cards/sale_items_card.h"
 #include "features/sale_history/presentation/details/sale_details_panel.h"
 #include "features/sale_history/presentation/details/sale_items_table.h"
+#include "features/sale_history/presentation/sales_table/sale_row.h"
 #include "features/sale_history/presentation/widgets/payment_summary_card.h"
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"
 #include "features/sale_history/presentation/widgets/sale_header_chips.h"
-#include "features/sale_history/presentation/sales_table/sale_row.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -74,7 +74,8 @@ TEST(SaleDetails, LabelsAndTheDefaultCashierSpeakTheDisplayLanguage) {
         Localization::instance().setLocale(QString::fromLatin1(c.locale));
         SaleGeneralInfoCard card(sale);
         EXPECT_EQ(rowLabels(card), c.labels) << c.locale;
-        EXPECT_EQ(card.findChildren<DesktopDetailFieldRow*>().at(2)->findChildren<AppLabel*>().at(1)->text(), c.cashier);
+        EXPECT_EQ(card.findChildren<DesktopDetailFieldRow*>().at(2)->findChildren<AppLabel*>().at(1)->text(),
+                  c.cashier);
         EXPECT_EQ(card.findChildren<AppLabel*>().first()->text(), trKey("sales.details.title"));
         QStringList chipTexts;
         for (QWidget* chip : SaleHeaderChips::build(sale)) {
@@ -98,7 +99,8 @@ TEST(SaleDetails, TheDialogAndThePanelAreTitledWithTheReceiptsNumber) {
     };
     SaleDetailsDialog dialog(sale, refund);
     EXPECT_EQ(dialog.shell()->titleLabel()->text(), QStringLiteral("C3FA13B0"));
-    SaleDetailsPanel panel(sale, [] {}, refund);
+    SaleDetailsPanel panel(
+        sale, [] {}, refund);
     EXPECT_EQ(panel.shell()->titleLabel()->text(), QStringLiteral("C3FA13B0"));
     // The full id stays in the information card, to copy.
     SaleGeneralInfoCard card(sale);
@@ -143,8 +145,8 @@ TEST(SaleDetails, LinesComputeTheirTotalAndScrollBelow400) {
     ASSERT_NE(card.table(), nullptr);
     const QList<QStringList> rows = card.table()->rowTexts();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0], QStringList({"Deleted product", CurrencyFormatter::format(2.5), "3",
-                                    CurrencyFormatter::format(7.5)}));
+    EXPECT_EQ(rows[0],
+              QStringList({"Deleted product", CurrencyFormatter::format(2.5), "3", CurrencyFormatter::format(7.5)}));
     SaleItemsTable table(sampleSale().items);
     table.resize(300, 200);
     table.show();

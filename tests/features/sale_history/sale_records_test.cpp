@@ -4,15 +4,27 @@
 
 namespace {
 QVariantMap saleRow() {
-    return {{"cashier_name", QVariant()},       {"payment_method", QVariant()}, {"status", QVariant()},
-            {"note", QString()},                {"subtotal", 50.0},             {"discount_amount", QVariant()},
-            {"tax_enabled", qint64(1)},         {"tax_percentage", qint64(15)}, {"tax_amount", 7.5},
-            {"total_amount", 57.5},             {"created_at", "2024-03-05 14:07:09"}};
+    return {{"cashier_name", QVariant()},
+            {"payment_method", QVariant()},
+            {"status", QVariant()},
+            {"note", QString()},
+            {"subtotal", 50.0},
+            {"discount_amount", QVariant()},
+            {"tax_enabled", qint64(1)},
+            {"tax_percentage", qint64(15)},
+            {"tax_amount", 7.5},
+            {"total_amount", 57.5},
+            {"created_at", "2024-03-05 14:07:09"}};
 }
 QVariantMap itemRow() {
-    return {{"sale_item_id", "si-1"}, {"quantity", 2.9},          {"selling_price", qint64(10)},
-            {"product_id", "p-1"},    {"name", QVariant()},       {"product_price", QVariant()},
-            {"cost_price_at_sale", QVariant()}, {"product_cost_price", 4.5}};
+    return {{"sale_item_id", "si-1"},
+            {"quantity", 2.9},
+            {"selling_price", qint64(10)},
+            {"product_id", "p-1"},
+            {"name", QVariant()},
+            {"product_price", QVariant()},
+            {"cost_price_at_sale", QVariant()},
+            {"product_cost_price", 4.5}};
 }
 }  // namespace
 
@@ -78,7 +90,8 @@ TEST(SaleRecords, BadRowsThrow) {
     badTime["created_at"] = "yesterday";
     QVariantMap textMoney = saleRow();
     textMoney["subtotal"] = "50";
-    for (const QVariantMap& row : {noTime, badTime, textMoney}) EXPECT_THROW(SaleModel::fromMap(row, "s"), std::runtime_error);
+    for (const QVariantMap& row : {noTime, badTime, textMoney})
+        EXPECT_THROW(SaleModel::fromMap(row, "s"), std::runtime_error);
     QVariantMap noId = itemRow();
     noId.remove("product_id");
     EXPECT_THROW(SaleItemModel::fromMap(noId), std::runtime_error);

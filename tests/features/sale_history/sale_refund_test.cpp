@@ -107,8 +107,9 @@ TEST_F(SaleRefunds, PutsEveryLineBackOnStockAndTheKeptTotalsFollow) {
     // Every kept total equals the figures recomputed from the rows.
     EXPECT_EQ(findings(), QStringList());
     // The day's figures by status: the completed revenue is the kept sale's alone.
-    EXPECT_EQ(db.scalar("SELECT orders || ' ' || printf('%.2f', revenue) FROM sales_day_totals WHERE status = 'completed'"),
-              "1 4.00");
+    EXPECT_EQ(
+        db.scalar("SELECT orders || ' ' || printf('%.2f', revenue) FROM sales_day_totals WHERE status = 'completed'"),
+        "1 4.00");
     EXPECT_EQ(db.scalar("SELECT printf('%.2f', SUM(subtotal - discount_amount)) FROM sales WHERE status = 'completed'"),
               "4.00");
     EXPECT_EQ(db.scalar("SELECT orders || ' ' || units FROM sales_day_totals WHERE status = 'refunded'"), "1 4.0");

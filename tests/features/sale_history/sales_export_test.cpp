@@ -4,8 +4,8 @@
 #include "sales_page_fixture.h"
 
 #include "core/documents/report_export_service.h"
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 #include "features/sale_history/presentation/widgets/sales_export.h"
@@ -13,8 +13,8 @@
 
 #include <QAction>
 #include <QDir>
-#include <QMenu>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>

@@ -14,8 +14,9 @@ void SalesFixture::addProduct(const std::string& id, const std::string& name, do
 void SalesFixture::addSale(const std::string& id, const std::string& createdAt, double total,
                            const std::vector<Line>& lines, const std::string& paymentSql) {
     db.exec("INSERT INTO sales (id, subtotal, total_amount, created_at, updated_at, payment_method, cashier_name) "
-            "VALUES ('" + id + "', " + std::to_string(total) + ", " + std::to_string(total) + ", '" + createdAt +
-            "', '" + createdAt + "', " + paymentSql + ", 'Mona')");
+            "VALUES ('" +
+            id + "', " + std::to_string(total) + ", " + std::to_string(total) + ", '" + createdAt + "', '" + createdAt +
+            "', " + paymentSql + ", 'Mona')");
     for (const Line& line : lines) {
         const std::string lineId = id + "-" + std::to_string(++lineCount_);
         db.exec("INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total) VALUES ('" + lineId +

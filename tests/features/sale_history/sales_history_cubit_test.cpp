@@ -35,7 +35,9 @@ protected:
         });
     }
     // Until a search's count and figures, which follow its page, are in.
-    void waitForFigures() { EXPECT_TRUE(TestEnv::waitUntil([&] { return !cubit().isReading(); })); }
+    void waitForFigures() {
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return !cubit().isReading(); }));
+    }
     // n sales this month, one a day apart; sale i totals i.
     void seedThisMonth(int n) {
         for (int i = 1; i <= n; ++i)
@@ -299,9 +301,10 @@ TEST_F(SalesHistoryState, DateFiltersKeepSalesOnTheirBounds) {
         {"last 7 days, later today", QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)), DateRangeFilter::last7Days, now,
          true},
         {"last 7 days, tomorrow", QDateTime(QDate(2026, 3, 11), QTime(0, 0)), DateRangeFilter::last7Days, now, false},
-        {"this month, first midnight", QDateTime(QDate(2026, 3, 1), QTime(0, 0)), DateRangeFilter::thisMonth, now, true},
-        {"this month, last second before", QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)),
-         DateRangeFilter::thisMonth, now, false},
+        {"this month, first midnight", QDateTime(QDate(2026, 3, 1), QTime(0, 0)), DateRangeFilter::thisMonth, now,
+         true},
+        {"this month, last second before", QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)), DateRangeFilter::thisMonth,
+         now, false},
         {"this month, next month's first midnight", QDateTime(QDate(2026, 4, 1), QTime(0, 0)),
          DateRangeFilter::thisMonth, now, false},
         {"this month in December runs into January", QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)),

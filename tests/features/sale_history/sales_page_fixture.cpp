@@ -4,8 +4,8 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
@@ -51,7 +51,8 @@ SalesHistoryScreen* SalesPageFixture::openPage(int bodyWidth, std::shared_ptr<Ho
     QApplication::setActiveWindow(window.get());
     TestEnv::waitUntil([this] {
         const SalesHistory::SalesHistoryState& state = screen->cubit()->state();
-        return !std::holds_alternative<SalesHistoryLoading>(state) && !std::holds_alternative<SalesHistoryInitial>(state);
+        return !std::holds_alternative<SalesHistoryLoading>(state) &&
+               !std::holds_alternative<SalesHistoryInitial>(state);
     });
     TestEnv::flushEvents();
     return screen;
@@ -84,9 +85,7 @@ void SalesPageFixture::waitForPage() {
 
 SaleLoadedBody* SalesPageFixture::loadedBody() const { return qobject_cast<SaleLoadedBody*>(screen->body()); }
 
-bool SalesPageFixture::answerAdminPassword(bool give) {
-    return TestAdminLock::answer(give);
-}
+bool SalesPageFixture::answerAdminPassword(bool give) { return TestAdminLock::answer(give); }
 
 QString SalesPageFixture::snackText() const {
     QWidget* current = AppSnackBar::current(window.get());

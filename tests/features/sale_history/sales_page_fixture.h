@@ -54,4 +54,3 @@ private:
     QSemaphore figuresGate_;
     QFuture<void> figuresHeld_;
 };
-

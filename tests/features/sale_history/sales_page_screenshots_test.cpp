@@ -4,15 +4,15 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/screen_scale.h"
 #include "features/sale_history/data/datasources/sale_refund.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/details/sale_details_panel.h"
+#include "features/sale_history/presentation/states/sale_loaded_body.h"
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 #include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
-#include "features/sale_history/presentation/states/sale_loaded_body.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 
@@ -46,7 +46,8 @@ protected:
         const char* methods[] = {"'cash'", "'card'", "'mixed'", "'cash'", "NULL"};
         for (int i = 1; i <= 24; ++i) {
             std::vector<Line> lines;
-            for (int l = 0; l <= i % 3; ++l) lines.push_back({"q" + std::to_string((i + l) % 5), double(1 + l), 2.5 + l});
+            for (int l = 0; l <= i % 3; ++l)
+                lines.push_back({"q" + std::to_string((i + l) % 5), double(1 + l), 2.5 + l});
             double total = 0;
             for (const Line& line : lines) total += line.quantity * line.price;
             addSale("S-2026-" + std::to_string(1000 + i), stamp(first.addSecs(i * 5400)), total, lines, methods[i % 5]);

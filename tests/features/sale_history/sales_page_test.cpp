@@ -5,30 +5,22 @@
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 
 #include <QDir>
-#include <QScrollArea>
 #include <QFileInfo>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/documents/receipt_printer.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/details/sale_details_panel.h"
 #include "features/sale_history/presentation/details/sale_items_table.h"
-#include "features/sale_history/presentation/widgets/payment_summary_card.h"
-#include "features/sale_history/presentation/widgets/sale_details_dialog.h"
-#include "features/sale_history/presentation/widgets/sale_header_chips.h"
-#include "features/sale_history/presentation/widgets/sale_page_header.h"
-#include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
-#include "features/sale_history/presentation/widgets/sale_search_field.h"
-#include "features/sale_history/presentation/widgets/sales_filters_bar.h"
-#include "features/sale_history/presentation/widgets/sales_summary_section.h"
 #include "features/sale_history/presentation/sales_table/pagination_controls.h"
 #include "features/sale_history/presentation/sales_table/sale_row.h"
 #include "features/sale_history/presentation/sales_table/sale_table_footer.h"
@@ -37,6 +29,14 @@
 #include "features/sale_history/presentation/states/empty_sale_state.h"
 #include "features/sale_history/presentation/states/error_sale_state.h"
 #include "features/sale_history/presentation/states/sale_loaded_body.h"
+#include "features/sale_history/presentation/widgets/payment_summary_card.h"
+#include "features/sale_history/presentation/widgets/sale_details_dialog.h"
+#include "features/sale_history/presentation/widgets/sale_header_chips.h"
+#include "features/sale_history/presentation/widgets/sale_page_header.h"
+#include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
+#include "features/sale_history/presentation/widgets/sale_search_field.h"
+#include "features/sale_history/presentation/widgets/sales_filters_bar.h"
+#include "features/sale_history/presentation/widgets/sales_summary_section.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -99,9 +99,15 @@ TEST(SalesPagination, VisiblePages) {
         QList<int> pages;  // 0: a gap
     };
     const Case cases[] = {
-        {1, 10, {1, 2, 0, 10}},    {3, 10, {1, 2, 3, 4, 0, 10}}, {4, 10, {1, 0, 3, 4, 5, 0, 10}},
-        {8, 10, {1, 0, 7, 8, 9, 10}}, {10, 10, {1, 0, 9, 10}},   {4, 6, {1, 0, 3, 4, 5, 6}},
-        {1, 7, {1, 2, 0, 7}},      {1, 1, {1}},                  {2, 5, {1, 2, 3, 4, 5}},
+        {1, 10, {1, 2, 0, 10}},
+        {3, 10, {1, 2, 3, 4, 0, 10}},
+        {4, 10, {1, 0, 3, 4, 5, 0, 10}},
+        {8, 10, {1, 0, 7, 8, 9, 10}},
+        {10, 10, {1, 0, 9, 10}},
+        {4, 6, {1, 0, 3, 4, 5, 6}},
+        {1, 7, {1, 2, 0, 7}},
+        {1, 1, {1}},
+        {2, 5, {1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PaginationControls::_visiblePages(c.current, c.total), c.pages) << c.current << " of " << c.total;
@@ -170,7 +176,8 @@ TEST_F(SalesPage, TheSummaryCardsFitThePageWidth) {
             EXPECT_GE(card->x(), 0);
             EXPECT_LE(card->geometry().right(), summary->width() - 1);
             EXPECT_GE(card->width(), SalesSummarySection::kMinimumCardWidth);
-            for (AppLabel* text : card->findChildren<AppLabel*>()) EXPECT_FALSE(text->isElided()) << text->text().toStdString();
+            for (AppLabel* text : card->findChildren<AppLabel*>())
+                EXPECT_FALSE(text->isElided()) << text->text().toStdString();
         }
     }
 }
@@ -337,11 +344,12 @@ TEST_F(SalesPage, RefundingFromThePanelConfirmsAsksThePasswordAndShowsTheSaleRef
         << confirm->messageLabel()->text().toStdString();
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
-    EXPECT_TRUE(TestEnv::waitUntil([&] {
-        return db.scalar("SELECT status FROM sales WHERE id = '" + saleId.toStdString() + "'") == "refunded";
-    }));
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return db.scalar("SELECT status FROM sales WHERE id = '" + saleId.toStdString() + "'") == "refunded"; }));
     waitForPage();
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("sales.refund.done", {{"id", saleId}}); }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] {
+        return TestEnv::lastMessage(window.get()) == trKey("sales.refund.done", {{"id", saleId}});
+    }));
     EXPECT_EQ(db.count("sales"), 2);
     EXPECT_EQ(db.scalar("SELECT current_stock FROM products WHERE id = 'p1'"), "6.0");
     // Read again: the row is refunded, and its panel no longer offers a refund.
@@ -397,8 +405,7 @@ TEST_F(SalesPage, PrintReceiptPrintsTheStoredSaleAndMarksARefundedOne) {
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
     loadedBody()->panel()->printButton()->click();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) ==
-                                               Documents::savedText(pdf); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == Documents::savedText(pdf); }));
     ReceiptPrinter::setDialogOverride({});
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -608,10 +615,8 @@ TEST_F(SalesPage, RefundingPartOfASaleFromThePanel) {
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
     panel->printButton()->click();
-    ASSERT_TRUE(TestEnv::waitUntil([&] {
-        return QFileInfo::exists(pdf) && TestEnv::lastMessage(window.get()) ==
-                                             Documents::savedText(pdf);
-    }));
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] { return QFileInfo::exists(pdf) && TestEnv::lastMessage(window.get()) == Documents::savedText(pdf); }));
     ReceiptPrinter::setDialogOverride({});
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

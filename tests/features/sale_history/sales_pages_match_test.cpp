@@ -85,18 +85,19 @@ struct InMemoryHistory {
             if (passes(sale, filters, now)) kept.append(sale);
         const auto less = [column](const SaleModel& a, const SaleModel& b) {
             switch (column) {
-                case SortColumn::saleId: return a.saleId < b.saleId;
-                case SortColumn::dateTime: return wallClock(a.createdAt) < wallClock(b.createdAt);
-                case SortColumn::itemsCount: return a.items.size() < b.items.size();
-                case SortColumn::quantity: return a.totalQuantity() < b.totalQuantity();
-                case SortColumn::totalAmount: return a.totalAmount < b.totalAmount;
+            case SortColumn::saleId: return a.saleId < b.saleId;
+            case SortColumn::dateTime: return wallClock(a.createdAt) < wallClock(b.createdAt);
+            case SortColumn::itemsCount: return a.items.size() < b.items.size();
+            case SortColumn::quantity: return a.totalQuantity() < b.totalQuantity();
+            case SortColumn::totalAmount: return a.totalAmount < b.totalAmount;
             }
             return false;
         };
         if (direction == SortDirection::ascending)
             std::stable_sort(kept.begin(), kept.end(), less);
         else
-            std::stable_sort(kept.begin(), kept.end(), [&less](const SaleModel& a, const SaleModel& b) { return less(b, a); });
+            std::stable_sort(kept.begin(), kept.end(),
+                             [&less](const SaleModel& a, const SaleModel& b) { return less(b, a); });
         return kept;
     }
 
@@ -180,10 +181,9 @@ protected:
         };
         const QDateTime start(QDate(2026, 4, 25), QTime(0, 0));
         for (int i = 0; i < 110; ++i) {
-            const std::string at = i < int(edges.size())  ? edges[size_t(i)]
-                                   : i % 9 == 0           ? "2026-05-10 12:00:00"  // many at one time
-                                                          : stamp(start.addSecs(qint64(next(40 * 24)) * 3600 +
-                                                                                next(3600)));
+            const std::string at = i < int(edges.size()) ? edges[size_t(i)]
+                                   : i % 9 == 0          ? "2026-05-10 12:00:00"  // many at one time
+                                                : stamp(start.addSecs(qint64(next(40 * 24)) * 3600 + next(3600)));
             std::vector<Line> lines;
             const int count = i == 30 ? 0 : int(next(4)) + 1;
             for (int l = 0; l < count; ++l)
@@ -216,15 +216,15 @@ protected:
     void expectSame(const ActiveFilters& filters, SortColumn column, SortDirection direction, const QDateTime& now) {
         const QList<SaleModel> expected = memory.view(filters, column, direction, now);
         const SalesSummaryModel figures = memory.summary(expected);
-        const std::string where = QStringLiteral("search '%1', range %2, payment %3, sort %4 %5, now %6")
-                                      .arg(filters.searchQuery)
-                                      .arg(int(filters.dateRangeFilter))
-                                      .arg(filters.paymentMethod ? PaymentMethods::name(*filters.paymentMethod)
-                                                                 : QStringLiteral("any"))
-                                      .arg(int(column))
-                                      .arg(int(direction))
-                                      .arg(now.toString(Qt::ISODateWithMs))
-                                      .toStdString();
+        const std::string where =
+            QStringLiteral("search '%1', range %2, payment %3, sort %4 %5, now %6")
+                .arg(filters.searchQuery)
+                .arg(int(filters.dateRangeFilter))
+                .arg(filters.paymentMethod ? PaymentMethods::name(*filters.paymentMethod) : QStringLiteral("any"))
+                .arg(int(column))
+                .arg(int(direction))
+                .arg(now.toString(Qt::ISODateWithMs))
+                .toStdString();
         const SalesPageModel first = page(filters, column, direction, 1, now, true);
         ASSERT_EQ(first.totalSales, expected.size()) << where;
         EXPECT_EQ(first.summary.totalOrders, figures.totalOrders) << where;
@@ -247,8 +247,10 @@ protected:
         }
         const int pages = std::max<int>(1, int((expected.size() + 9) / 10));
         for (int number = 1; number <= pages + 1; ++number) {  // and the empty page past the end
-            const QList<SaleModel> got = number == 1 ? first.sales : page(filters, column, direction, number, now, false).sales;
-            EXPECT_EQ(describeAll(got), describeAll(expected.mid((number - 1) * 10, 10))) << where << ", page " << number;
+            const QList<SaleModel> got =
+                number == 1 ? first.sales : page(filters, column, direction, number, now, false).sales;
+            EXPECT_EQ(describeAll(got), describeAll(expected.mid((number - 1) * 10, 10)))
+                << where << ", page " << number;
         }
     }
 
@@ -307,7 +309,8 @@ TEST_F(SalesPagesMatch, EveryFilterRangeAndPayment) {
                     filters.paymentMethod = payment;
                     // Each view under one of the ten orders, in turn.
                     const SortColumn column = kColumns[turn % 5];
-                    const SortDirection direction = (turn / 5) % 2 ? SortDirection::ascending : SortDirection::descending;
+                    const SortDirection direction =
+                        (turn / 5) % 2 ? SortDirection::ascending : SortDirection::descending;
                     ++turn;
                     expectSame(filters, column, direction, now);
                 }
@@ -353,8 +356,8 @@ TEST_F(SalesPagesMatch, EveryWayOfReadingTheFiguresGivesTheSame) {
                                          .arg(payment ? PaymentMethods::name(*payment) : QStringLiteral("any"))
                                          .arg(now.toString(Qt::ISODateWithMs))
                                          .toStdString());
-                        const SalesSummaryModel got =
-                            figuresOf(SaleHistoryDatasource::summaryStatement(query, way.kept, way.mostMatch, way.reading));
+                        const SalesSummaryModel got = figuresOf(
+                            SaleHistoryDatasource::summaryStatement(query, way.kept, way.mostMatch, way.reading));
                         EXPECT_EQ(got.allSales, expected.allSales);
                         EXPECT_EQ(got.totalOrders, expected.totalOrders);
                         EXPECT_NEAR(got.totalRevenue, expected.totalRevenue, 1e-9);

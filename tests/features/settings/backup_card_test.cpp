@@ -1,32 +1,32 @@
 #include "core/admin_auth/admin_password_dialog.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
-#include "core/localization/bidi_text.h"
 #include "core/dialogs/app_confirm_dialog.h"
-#include "core/localization/locale_texts.h"
-#include "core/localization/localization.h"
 #include "core/format/date_time_format.h"
 #include "core/format/file_size_text.h"
+#include "core/localization/bidi_text.h"
+#include "core/localization/locale_texts.h"
+#include "core/localization/localization.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "features/backup/data/repositories/backup_repository.h"
-#include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/cards/backup_history_card.h"
 #include "features/backup/presentation/cards/backup_information_card.h"
+#include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/dialogs/backup_progress_dialog.h"
 #include "features/backup/presentation/dialogs/time_picker_dialog.h"
 #include "features/backup/presentation/sections/backup_section.h"
-#include "features/settings/presentation/cubit/settings_cubit.h"
-#include "features/settings/presentation/screens/settings_body.h"
 #include "features/settings/presentation/cards/information_card.h"
 #include "features/settings/presentation/common/settings_switch.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/fields/settings_dropdown.h"
 #include "features/settings/presentation/fields/settings_switch_tile.h"
 #include "features/settings/presentation/fields/settings_text_field.h"
 #include "features/settings/presentation/layout/overview_cards_section.h"
 #include "features/settings/presentation/layout/responsive_row.h"
+#include "features/settings/presentation/screens/settings_body.h"
 #include "features/settings/presentation/sections/general_section.h"
 #include "settings_page_fixture.h"
 #include "support/scoped_settings.h"
@@ -89,7 +89,8 @@ TEST_F(BackupCardTest, TheBackupTimeFollowsTheClockOfTheSettings) {
         {"20:00", "08:00 PM"}, {"0:05", "12:05 AM"}, {"12:30", "12:30 PM"}, {"07:05", "07:05 AM"},
         {"x:15", "08:15 PM"},  {"9", "09:00 AM"},    {"11:zz", "11:00 AM"},
     };
-    for (const auto& [stored, shown] : cases) EXPECT_EQ(format12Hour(QString::fromLatin1(stored)), QString::fromLatin1(shown)) << stored;
+    for (const auto& [stored, shown] : cases)
+        EXPECT_EQ(format12Hour(QString::fromLatin1(stored)), QString::fromLatin1(shown)) << stored;
 
     const ScopedSettings settings;
     openPage();
@@ -150,11 +151,13 @@ TEST_F(BackupCardTest, TypingAFolderShowsTheAnswerForTheLatestTextOnly) {
     EXPECT_EQ(card()->folderChecks() - before, 5);  // one per edit
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
     TestEnv::waitForBackgroundWork();  // the answers to the earlier texts come in too
-    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderWillBeCreated", {{"path", BidiText::leftToRight(target)}}));
+    EXPECT_EQ(card()->folderStatus()->text(),
+              trKey("settings.backup.folderWillBeCreated", {{"path", BidiText::leftToRight(target)}}));
 
     edit->setText(existing);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
-    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderFound", {{"path", BidiText::leftToRight(existing)}}));
+    EXPECT_EQ(card()->folderStatus()->text(),
+              trKey("settings.backup.folderFound", {{"path", BidiText::leftToRight(existing)}}));
 }
 
 TEST_F(BackupCardTest, ExportSuggestsATimedNameAndCancellingAsksForNoPassword) {
@@ -276,7 +279,8 @@ TEST_F(BackupCardTest, OpeningThePageShowsTheDatabaseFilesSizeAndKeepsAnUnsavedE
         EXPECT_TRUE(TestEnv::waitUntil([&] {
             return card()->information()->sizeValue()->text() == size &&
                    page->overview()->cards().at(1)->valueView()->text() == size;
-        })) << card()->information()->sizeValue()->text().toStdString() << " != " << size.toStdString();
+        })) << card()->information()->sizeValue()->text().toStdString()
+            << " != " << size.toStdString();
         waitForHistory();
         EXPECT_EQ(storeName->text(), edited);
         EXPECT_EQ(settingsCubit->state().settings.general.storeName, edited);
@@ -371,8 +375,8 @@ TEST_F(BackupCardTest, WhileABackupRunsTheActionsAreInertAndTheSettingsStayEdita
     card()->createButton()->click();
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return snacks().size() == 1; }));
-    EXPECT_EQ(snacks().first(), trKey("settings.backup.backupCompletedSuccess",
-                                      {{"type", trKey("settings.backup.manual")}}));
+    EXPECT_EQ(snacks().first(),
+              trKey("settings.backup.backupCompletedSuccess", {{"type", trKey("settings.backup.manual")}}));
     EXPECT_TRUE(checked);
     EXPECT_EQ(openDialog<QFileDialog>(), nullptr);
     EXPECT_FALSE(adminPasswordDialogShown());
@@ -415,7 +419,8 @@ TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNoneAndItsFolderIsToBeCr
     waitForHistory();
     const QString folder = QDir(database.folder()).filePath(QStringLiteral("backups"));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !card()->folderStatus()->isChecking(); }));
-    EXPECT_EQ(card()->folderStatus()->text(), trKey("settings.backup.folderWillBeCreated", {{"path", BidiText::leftToRight(folder)}}));
+    EXPECT_EQ(card()->folderStatus()->text(),
+              trKey("settings.backup.folderWillBeCreated", {{"path", BidiText::leftToRight(folder)}}));
     const QString none = trKey("settings.overview.noBackupYet");
     EXPECT_EQ(card()->information()->lastBackupValue()->text(), none);
     EXPECT_EQ(page->overview()->cards().at(2)->valueView()->text(), none);
@@ -436,7 +441,8 @@ TEST_F(BackupCardTest, UntilABackupExistsTheLastBackupIsNoneAndItsFolderIsToBeCr
     EXPECT_EQ(page->overview()->cards().at(1)->valueView()->text(), size);
     // The backup made the folder: the line says so without the page being opened again.
     ASSERT_TRUE(TestEnv::waitUntil([&] {
-        return card()->folderStatus()->text() == trKey("settings.backup.folderFound", {{"path", BidiText::leftToRight(folder)}});
+        return card()->folderStatus()->text() ==
+               trKey("settings.backup.folderFound", {{"path", BidiText::leftToRight(folder)}});
     })) << card()->folderStatus()->text().toStdString();
 }
 

@@ -36,8 +36,8 @@ TEST(PrivacyPageTest, TheLinkOpensThePageInEitherLanguageAndCloseClosesIt) {
         ASSERT_EQ(texts.size(), 8);
         EXPECT_EQ(texts[0]->text(), trKey("settings.about.privacy.title"));
         for (const AppLabel* text : texts) EXPECT_FALSE(text->text().startsWith(QStringLiteral("settings.")));
-        EXPECT_TRUE(texts[7]->text().contains(QString::fromUtf8(
-            std::string_view(locale) == "en" ? "never sent" : "لا تُرسل")));
+        EXPECT_TRUE(
+            texts[7]->text().contains(QString::fromUtf8(std::string_view(locale) == "en" ? "never sent" : "لا تُرسل")));
         page->closeButton()->click();
         EXPECT_TRUE(TestEnv::waitUntil([] { return openPrivacyPage() == nullptr; }));
     }

@@ -62,11 +62,13 @@ TEST_F(SettingsCubitTest, FirstStartWritesEverySectionAndSeedsTheBusinessRow) {
          R"({"widthMm":80,"header":"","footer":"","showLogo":true,"showTax":true,"showCashier":true,"printAutomatically":false})"},
         {"settings_inventory",
          R"({"lowStockThreshold":10,"criticalStockThreshold":3,"allowNegativeStock":false,"autoSku":true,"requireBarcode":false,"defaultUnitId":null,"enableStockAlerts":true})"},
-        {"settings_security", R"({"currentUser":"","role":"Administrator","rememberLogin":true,"sessionTimeoutMinutes":30})"},
+        {"settings_security",
+         R"({"currentUser":"","role":"Administrator","rememberLogin":true,"sessionTimeoutMinutes":30})"},
         {"settings_backup",
          R"({"automaticBackup":false,"backupFolder":"","databaseSizeMb":0.0,"lastBackup":")" + lastBackup +
              R"(","storageUsagePercent":0.0,"frequency":"daily","backupTime":"20:00","retentionPolicy":"keepLast10","compressionEnabled":false,"backupCount":0})"},
-        {"settings_notifications", R"({"desktopNotifications":true,"lowStockAlerts":true,"backupReminder":true,"soundEnabled":true})"},
+        {"settings_notifications",
+         R"({"desktopNotifications":true,"lowStockAlerts":true,"backupReminder":true,"soundEnabled":true})"},
         {"settings_appearance_extra", R"({"compactDensity":false,"animationsEnabled":true,"largeText":false})"},
         {"settings_currency_extra", R"({"decimalPrecision":2})"},
     };
@@ -252,7 +254,8 @@ TEST_F(SettingsCubitTest, BackendValuesReachTheStateOnlyWhileNothingIsEdited) {
     writeLocalRow(SettingsBusinessData{"Local Name", "EGP", "E£", true, 5, false});
     setLocalTime("2026-01-05T10:00:00.000Z");
     start();
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return state().settings.general.storeName == QStringLiteral("Remote Name"); }));
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return state().settings.general.storeName == QStringLiteral("Remote Name"); }));
     EXPECT_EQ(state().settings.currencyTax.currency, QStringLiteral("SAR"));
     EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("E£"));
     EXPECT_FALSE(state().hasUnsavedChanges);
@@ -288,8 +291,8 @@ TEST_F(SettingsCubitTest, WithoutARepositoryTheBusinessFieldsStayDefaults) {
 
 TEST_F(SettingsCubitTest, TheApplicationWorksWhenTheBackendIsSlowFailingOrGarbled) {
     // The slow server answers only when it stops, after the test.
-    for (auto fault : {BackendTestServer::Fault::serverError, BackendTestServer::Fault::malformed,
-                       BackendTestServer::Fault::slow}) {
+    for (auto fault :
+         {BackendTestServer::Fault::serverError, BackendTestServer::Fault::malformed, BackendTestServer::Fault::slow}) {
         SCOPED_TRACE(static_cast<int>(fault));
         database.exec("DELETE FROM settings");
         store.clear();

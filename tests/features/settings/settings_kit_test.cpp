@@ -31,17 +31,17 @@ class SettingsKitTest : public ::testing::Test {
 protected:
     // A text-mode field from 0 to 100 that only records what it reports.
     SettingsNumberField* textField(double value = 30) {
-        auto* field = new SettingsNumberField(SettingsNumberField::Options{
-            .label = QStringLiteral("Rate"),
-            .value = value,
-            .onChanged = [this](double v) { reported.push_back(v); },
-            .suffix = QStringLiteral("%"),
-            .showSlider = false,
-            .min = 0,
-            .max = 100,
-            .divisions = std::nullopt,
-            .sliderColor = {},
-            .badgeColor = {}});
+        auto* field = new SettingsNumberField(
+            SettingsNumberField::Options{.label = QStringLiteral("Rate"),
+                                         .value = value,
+                                         .onChanged = [this](double v) { reported.push_back(v); },
+                                         .suffix = QStringLiteral("%"),
+                                         .showSlider = false,
+                                         .min = 0,
+                                         .max = 100,
+                                         .divisions = std::nullopt,
+                                         .sliderColor = {},
+                                         .badgeColor = {}});
         owned.reset(field);
         return field;
     }
@@ -58,8 +58,8 @@ protected:
 
 TEST_F(SettingsKitTest, TypedNumbersAreClampedAndReportedWhileTheTextStays) {
     const NumberFieldCase cases[] = {
-        {"150", 100}, {"-5", 0}, {"12.5", 12.5}, {"abc", std::nullopt}, {"", std::nullopt}, {"1e1", 10},
-        {"inf", std::nullopt},
+        {"150", 100},       {"-5", 0},   {"12.5", 12.5},        {"abc", std::nullopt},
+        {"", std::nullopt}, {"1e1", 10}, {"inf", std::nullopt},
     };
     for (const NumberFieldCase& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -79,17 +79,17 @@ TEST_F(SettingsKitTest, TypedNumbersAreClampedAndReportedWhileTheTextStays) {
 TEST_F(SettingsKitTest, TheEchoOfAnEditKeepsTheTextButAChangeFromElsewhereReplacesIt) {
     // As on the page: each reported value comes straight back as the held value.
     SettingsNumberField* field = nullptr;
-    field = new SettingsNumberField(SettingsNumberField::Options{
-        .label = QStringLiteral("Rate"),
-        .value = 30,
-        .onChanged = [&field](double v) { field->setValue(v); },
-        .suffix = {},
-        .showSlider = false,
-        .min = 0,
-        .max = 100,
-        .divisions = std::nullopt,
-        .sliderColor = {},
-        .badgeColor = {}});
+    field =
+        new SettingsNumberField(SettingsNumberField::Options{.label = QStringLiteral("Rate"),
+                                                             .value = 30,
+                                                             .onChanged = [&field](double v) { field->setValue(v); },
+                                                             .suffix = {},
+                                                             .showSlider = false,
+                                                             .min = 0,
+                                                             .max = 100,
+                                                             .divisions = std::nullopt,
+                                                             .sliderColor = {},
+                                                             .badgeColor = {}});
     owned.reset(field);
     type(field, QStringLiteral("150"));
     EXPECT_EQ(field->value(), 100);
@@ -108,17 +108,17 @@ TEST_F(SettingsKitTest, ValuesAreShownWithoutATrailingZero) {
 }
 
 TEST_F(SettingsKitTest, ASliderMovesInWholeStepsAndShowsAValueAboveItsRangeAtTheEnd) {
-    auto* field = new SettingsNumberField(SettingsNumberField::Options{
-        .label = QStringLiteral("Critical"),
-        .value = 60,
-        .onChanged = [this](double v) { reported.push_back(v); },
-        .suffix = QStringLiteral("units"),
-        .showSlider = true,
-        .min = 0,
-        .max = 50,
-        .divisions = 50,
-        .sliderColor = {},
-        .badgeColor = {}});
+    auto* field =
+        new SettingsNumberField(SettingsNumberField::Options{.label = QStringLiteral("Critical"),
+                                                             .value = 60,
+                                                             .onChanged = [this](double v) { reported.push_back(v); },
+                                                             .suffix = QStringLiteral("units"),
+                                                             .showSlider = true,
+                                                             .min = 0,
+                                                             .max = 50,
+                                                             .divisions = 50,
+                                                             .sliderColor = {},
+                                                             .badgeColor = {}});
     owned.reset(field);
     EXPECT_EQ(field->slider()->value(), field->slider()->maximum());
     EXPECT_EQ(field->badgeLabel()->text(), QStringLiteral("60 units"));
@@ -135,14 +135,14 @@ TEST_F(SettingsKitTest, ASliderMovesInWholeStepsAndShowsAValueAboveItsRangeAtThe
 
 TEST_F(SettingsKitTest, ADropdownShowsItsHintForAnUnknownValueAndIsDisabledWithoutItems) {
     std::vector<QVariant> chosen;
-    SettingsDropdown dropdown(SettingsDropdown::Options{
-        .label = QStringLiteral("Business type"),
-        .value = QVariant(QString()),
-        .items = {QVariant(QStringLiteral("Pharmacy")), QVariant(QStringLiteral("Grocery"))},
-        .itemLabel = [](const QVariant& v) { return v.toString(); },
-        .onChanged = [&](const QVariant& v) { chosen.push_back(v); },
-        .hint = std::nullopt,
-        .emptyHint = QStringLiteral("Nothing here")});
+    SettingsDropdown dropdown(
+        SettingsDropdown::Options{.label = QStringLiteral("Business type"),
+                                  .value = QVariant(QString()),
+                                  .items = {QVariant(QStringLiteral("Pharmacy")), QVariant(QStringLiteral("Grocery"))},
+                                  .itemLabel = [](const QVariant& v) { return v.toString(); },
+                                  .onChanged = [&](const QVariant& v) { chosen.push_back(v); },
+                                  .hint = std::nullopt,
+                                  .emptyHint = QStringLiteral("Nothing here")});
     EXPECT_FALSE(dropdown.selected());
     EXPECT_EQ(dropdown.combo()->currentIndex(), -1);
     EXPECT_EQ(dropdown.placeholder(), trKey("common.selectOption"));
@@ -166,9 +166,9 @@ TEST_F(SettingsKitTest, TheLastBackupAgeIsCutToWholeUnits) {
         qint64 count;
     };
     const Case cases[] = {
-        {0, "settings.overview.minutesAgo", 0},       {59, "settings.overview.minutesAgo", 59},
-        {60, "settings.overview.hoursAgo", 1},        {23 * 60 + 59, "settings.overview.hoursAgo", 23},
-        {24 * 60, "settings.overview.daysAgo", 1},    {24 * 60 * 9 + 5, "settings.overview.daysAgo", 9},
+        {0, "settings.overview.minutesAgo", 0},    {59, "settings.overview.minutesAgo", 59},
+        {60, "settings.overview.hoursAgo", 1},     {23 * 60 + 59, "settings.overview.hoursAgo", 23},
+        {24 * 60, "settings.overview.daysAgo", 1}, {24 * 60 * 9 + 5, "settings.overview.daysAgo", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutesAgo);

@@ -40,7 +40,8 @@ TEST(SettingsModel, CopiesChangeOnlyWhatIsGiven) {
 
     StoreInfoSettings store;
     store.logoPath = QStringLiteral("/logo.png");
-    const StoreInfoSettings changed = store.copyWith({.phone = QStringLiteral("0100"), .taxNumber = QStringLiteral("T1")});
+    const StoreInfoSettings changed =
+        store.copyWith({.phone = QStringLiteral("0100"), .taxNumber = QStringLiteral("T1")});
     EXPECT_EQ(changed.logoPath, QStringLiteral("/logo.png"));
     EXPECT_EQ(changed.phone, QStringLiteral("0100"));
 

@@ -4,9 +4,9 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_snack_bar.h"
@@ -61,7 +61,8 @@ void SettingsPageFixture::TearDown() {
     backupCubit.reset();
     settingsCubit.reset();
     backupRepository.reset();
-    if (Localization::instance().locale() != QLatin1String("en")) Localization::instance().setLocale(QStringLiteral("en"));
+    if (Localization::instance().locale() != QLatin1String("en"))
+        Localization::instance().setLocale(QStringLiteral("en"));
     if (AppTheme::isDark()) AppTheme::apply(false, false);
     SettingsFixture::TearDown();
 }
@@ -70,9 +71,10 @@ settings::SettingsBody* SettingsPageFixture::openPage(QSize size, bool withBacku
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    page = new settings::SettingsBody(withBackupCard ? settings::SettingsBody::BackupCardFactory(&backup::makeBackupCard)
-                                                     : settings::SettingsBody::BackupCardFactory(),
-                                      window.get());
+    page =
+        new settings::SettingsBody(withBackupCard ? settings::SettingsBody::BackupCardFactory(&backup::makeBackupCard)
+                                                  : settings::SettingsBody::BackupCardFactory(),
+                                   window.get());
     layout->addWidget(page);
     window->resize(size);
     window->show();

@@ -1,6 +1,6 @@
+#include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/dialogs/app_confirm_dialog.h"
 #include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/presentation/cards/backup_history_card.h"
 #include "features/backup/presentation/sections/backup_section.h"
@@ -36,9 +36,8 @@ TEST_F(SettingsPageScreenshots, WholePageScrolled) {
                 Localization::instance().setLocale(QString::fromLatin1(locale));
                 openPage(size);
                 auto* card = qobject_cast<backup::BackupSection*>(page->backupCard());
-                ASSERT_TRUE(TestEnv::waitUntil([&] {
-                    return card->history()->rows().size() == 3 && !card->folderStatus()->isChecking();
-                }));
+                ASSERT_TRUE(TestEnv::waitUntil(
+                    [&] { return card->history()->rows().size() == 3 && !card->folderStatus()->isChecking(); }));
                 TestEnv::waitForAnimations(window.get());
                 QScrollBar* bar = page->scrollArea()->verticalScrollBar();
                 const int step = page->scrollArea()->viewport()->height();
@@ -92,13 +91,15 @@ TEST_F(SettingsPageScreenshots, RestoreConfirmationAndResult) {
             AppConfirmDialog* confirmation = shown("BackupConfirmDialog");
             ASSERT_NE(confirmation, nullptr);
             TestEnv::waitForAnimations(confirmation);
-            confirmation->grab().save(QDir(out).filePath(QStringLiteral("restore_confirm_%1_%2.png").arg(theme, QLatin1String(locale))));
+            confirmation->grab().save(
+                QDir(out).filePath(QStringLiteral("restore_confirm_%1_%2.png").arg(theme, QLatin1String(locale))));
             confirmation->confirmButton()->click();
             ASSERT_TRUE(answerAdminPassword());
             AppConfirmDialog* result = shown("BackupResultDialog");
             ASSERT_NE(result, nullptr);
             TestEnv::waitForAnimations(result);
-            result->grab().save(QDir(out).filePath(QStringLiteral("restore_result_%1_%2.png").arg(theme, QLatin1String(locale))));
+            result->grab().save(
+                QDir(out).filePath(QStringLiteral("restore_result_%1_%2.png").arg(theme, QLatin1String(locale))));
             result->confirmButton()->click();
             TestEnv::flushEvents();
             closePage();

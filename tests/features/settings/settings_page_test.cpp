@@ -9,20 +9,21 @@
 #include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/settings/data/services/default_settings.h"
-#include "features/settings/presentation/cubit/settings_cubit.h"
-#include "features/settings/presentation/screens/settings_body.h"
 #include "features/settings/presentation/buttons/reset_button.h"
 #include "features/settings/presentation/buttons/save_button.h"
+#include "features/settings/presentation/cards/information_card.h"
 #include "features/settings/presentation/cards/receipt_preview_card.h"
+#include "features/settings/presentation/common/settings_switch.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/fields/default_unit_dropdown.h"
 #include "features/settings/presentation/fields/settings_dropdown.h"
 #include "features/settings/presentation/fields/settings_number_field.h"
 #include "features/settings/presentation/fields/settings_switch_tile.h"
 #include "features/settings/presentation/fields/settings_text_field.h"
-#include "features/settings/presentation/cards/information_card.h"
 #include "features/settings/presentation/layout/overview_cards_section.h"
 #include "features/settings/presentation/layout/page_header_section.h"
 #include "features/settings/presentation/layout/responsive_row.h"
+#include "features/settings/presentation/screens/settings_body.h"
 #include "features/settings/presentation/sections/appearance_section.h"
 #include "features/settings/presentation/sections/currency_tax_section.h"
 #include "features/settings/presentation/sections/general_section.h"
@@ -30,7 +31,6 @@
 #include "features/settings/presentation/sections/receipt_section.h"
 #include "features/settings/presentation/sections/security_section.h"
 #include "features/settings/presentation/sections/store_information_section.h"
-#include "features/settings/presentation/common/settings_switch.h"
 #include "settings_page_fixture.h"
 
 #include <QComboBox>
@@ -238,7 +238,8 @@ TEST_F(SettingsPageTest, TheTaxPreviewFollowsRateSwitchAndDecimals) {
 TEST_F(SettingsPageTest, ChoosingALanguageSwitchesTheDisplayAtOnceAndASaveAppliesTheSavedOne) {
     openPage();
     // Only languages with a translation are offered, each named in the display language.
-    EXPECT_EQ(page->general()->language()->items(), (QList<QVariant>{QStringLiteral("English"), QStringLiteral("Arabic")}));
+    EXPECT_EQ(page->general()->language()->items(),
+              (QList<QVariant>{QStringLiteral("English"), QStringLiteral("Arabic")}));
     EXPECT_EQ(Localization::instance().locale(), QStringLiteral("en"));
 
     chooseText(page->general()->language(), QStringLiteral("Arabic"));
@@ -499,7 +500,8 @@ TEST_F(SettingsPageTest, TheHeaderStacksBelow640AndThePreviewsBelow720) {
     }
     for (const int windowWidth : {1280, 780}) {
         openPage(QSize(windowWidth, 720));
-        for (ResponsiveRow* split : {page->currencyTax()->split(), page->receipt()->split(), page->inventory()->split()}) {
+        for (ResponsiveRow* split :
+             {page->currencyTax()->split(), page->receipt()->split(), page->inventory()->split()}) {
             EXPECT_EQ(split->isSideBySide(), split->width() >= 720) << windowWidth << " " << split->width();
             EXPECT_EQ(split->isSideBySide(), windowWidth == 1280) << windowWidth;
         }

@@ -1,7 +1,7 @@
+#include "features/settings/data/services/settings_preferences_service.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/theme_preference_service.h"
 #include "features/settings/data/services/default_settings.h"
-#include "features/settings/data/services/settings_preferences_service.h"
 
 #include <QTemporaryDir>
 
@@ -16,7 +16,9 @@ protected:
     std::string text(const char* key) const {
         return store.getString(QString::fromLatin1(key)).value_or(QStringLiteral("<missing>")).toStdString();
     }
-    void put(const char* key, const char* value) { store.setString(QString::fromLatin1(key), QString::fromUtf8(value)); }
+    void put(const char* key, const char* value) {
+        store.setString(QString::fromLatin1(key), QString::fromUtf8(value));
+    }
 
     QTemporaryDir dir;
     PreferenceStore store{dir.filePath(QStringLiteral("preferences.json"))};
@@ -39,18 +41,21 @@ TEST_F(SettingsPreferencesTest, SectionsAreWrittenAsCompactJsonWithFixedKeyOrder
     service.saveGeneralExtra(GeneralSettings{});
     service.saveAppearanceExtra(AppearanceSettings{});
 
-    EXPECT_EQ(text("settings_backup"),
-              R"({"automaticBackup":false,"backupFolder":"","databaseSizeMb":1.5,"lastBackup":"2026-03-04T20:00:05.120",)"
-              R"("storageUsagePercent":0.0,"frequency":"weekly","backupTime":"20:00","retentionPolicy":"keepLast10",)"
-              R"("compressionEnabled":false,"backupCount":0})");
+    EXPECT_EQ(
+        text("settings_backup"),
+        R"({"automaticBackup":false,"backupFolder":"","databaseSizeMb":1.5,"lastBackup":"2026-03-04T20:00:05.120",)"
+        R"("storageUsagePercent":0.0,"frequency":"weekly","backupTime":"20:00","retentionPolicy":"keepLast10",)"
+        R"("compressionEnabled":false,"backupCount":0})");
     EXPECT_EQ(text("settings_inventory"),
               R"({"lowStockThreshold":10,"criticalStockThreshold":3,"allowNegativeStock":false,"autoSku":true,)"
               R"("requireBarcode":false,"defaultUnitId":3,"enableStockAlerts":true})");
     EXPECT_EQ(text("settings_store_info"),
               R"({"logoPath":"C:/logo.png","phone":"","email":"","address":"","website":"","taxNumber":""})");
-    EXPECT_EQ(text("settings_general_extra"),
-              R"({"businessType":"","timezone":"","language":"English","dateFormat":"DD/MM/YYYY","timeFormat":"24-hour"})");
-    EXPECT_EQ(text("settings_appearance_extra"), R"({"compactDensity":false,"animationsEnabled":true,"largeText":false})");
+    EXPECT_EQ(
+        text("settings_general_extra"),
+        R"({"businessType":"","timezone":"","language":"English","dateFormat":"DD/MM/YYYY","timeFormat":"24-hour"})");
+    EXPECT_EQ(text("settings_appearance_extra"),
+              R"({"compactDensity":false,"animationsEnabled":true,"largeText":false})");
 
     // And they read back as written.
     EXPECT_EQ(service.loadBackup(), backup);
@@ -60,13 +65,16 @@ TEST_F(SettingsPreferencesTest, SectionsAreWrittenAsCompactJsonWithFixedKeyOrder
 
 TEST_F(SettingsPreferencesTest, StrictReadersRefuseBrokenTextsAndLeaveThem) {
     const std::pair<const char*, const char*> broken[] = {
-        {"settings_receipt", R"({"widthMm":80.5,"header":"","footer":"","showLogo":true,"showTax":true,"showCashier":true})"},
+        {"settings_receipt",
+         R"({"widthMm":80.5,"header":"","footer":"","showLogo":true,"showTax":true,"showCashier":true})"},
         {"settings_receipt", R"({"widthMm":80,"header":"","footer":"","showLogo":true,"showTax":true})"},
         {"settings_security", R"({"currentUser":"","role":null,"rememberLogin":true,"sessionTimeoutMinutes":30})"},
         {"settings_notifications", "not json"},
         {"settings_notifications", "[true,true,true,true]"},
-        {"settings_backup", R"({"automaticBackup":false,"backupFolder":"","databaseSizeMb":0,"lastBackup":"someday","storageUsagePercent":0})"},
-        {"settings_backup", R"({"automaticBackup":false,"backupFolder":"","databaseSizeMb":0,"lastBackup":"2026-01-01T10:00:00.000","storageUsagePercent":0,"backupCount":"3"})"},
+        {"settings_backup",
+         R"({"automaticBackup":false,"backupFolder":"","databaseSizeMb":0,"lastBackup":"someday","storageUsagePercent":0})"},
+        {"settings_backup",
+         R"({"automaticBackup":false,"backupFolder":"","databaseSizeMb":0,"lastBackup":"2026-01-01T10:00:00.000","storageUsagePercent":0,"backupCount":"3"})"},
         {"settings_store_info", R"({"phone":"","email":"","address":"","website":7,"taxNumber":""})"},
     };
     for (const auto& [key, value] : broken) {
@@ -83,7 +91,8 @@ TEST_F(SettingsPreferencesTest, StrictReadersRefuseBrokenTextsAndLeaveThem) {
             << value;
         EXPECT_EQ(text(key), value);
     }
-    put("settings_receipt", R"({"widthMm":80,"header":"","footer":"","showLogo":true,"showTax":true,"showCashier":true})");
+    put("settings_receipt",
+        R"({"widthMm":80,"header":"","footer":"","showLogo":true,"showTax":true,"showCashier":true})");
     EXPECT_EQ(service.loadReceipt()->widthMm, 80);
 }
 
@@ -131,7 +140,8 @@ TEST_F(SettingsPreferencesTest, ApplyingReadersLayStoredFieldsOverTheGivenSectio
     const AppearanceSettings seeded = service.applyOrSeedAppearanceExtra(appearance);
     EXPECT_FALSE(seeded.largeText);  // the missing key seeds the defaults of the stored fields
     EXPECT_EQ(seeded.themeMode, ThemeModeOption::dark);
-    EXPECT_EQ(text("settings_appearance_extra"), R"({"compactDensity":false,"animationsEnabled":true,"largeText":false})");
+    EXPECT_EQ(text("settings_appearance_extra"),
+              R"({"compactDensity":false,"animationsEnabled":true,"largeText":false})");
 }
 
 TEST_F(SettingsPreferencesTest, ActiveOrganizationAndSyncMarkers) {
@@ -196,7 +206,8 @@ TEST_F(SettingsPreferencesTest, TheSettingsSectionsTravelAsTextsAndComeBackOnlyW
     // Extra keys are dropped and absent optional ones take their defaults, as on loading.
     const QList<std::pair<QString, QString>> texts{
         {QStringLiteral("settings_receipt"),
-         QStringLiteral(R"({"widthMm":58,"header":"H","footer":"F","showLogo":false,"showTax":true,"showCashier":true,"x":1})")},
+         QStringLiteral(
+             R"({"widthMm":58,"header":"H","footer":"F","showLogo":false,"showTax":true,"showCashier":true,"x":1})")},
         {QStringLiteral("settings_inventory"), QStringLiteral(R"({"lowStockThreshold":"ten"})")},
         {QStringLiteral("settings_notifications"), QStringLiteral("[1, 2]")},
         {QStringLiteral("active_organization"), QStringLiteral(R"({"user":{},"store":{}})")},
@@ -207,7 +218,8 @@ TEST_F(SettingsPreferencesTest, TheSettingsSectionsTravelAsTextsAndComeBackOnlyW
     EXPECT_EQ(text("settings_receipt"),
               R"({"widthMm":58,"header":"H","footer":"F","showLogo":false,"showTax":true,"showCashier":true,)"
               R"("printAutomatically":false})");
-    EXPECT_EQ(text("settings_appearance_extra"), R"({"compactDensity":false,"animationsEnabled":true,"largeText":true})");
+    EXPECT_EQ(text("settings_appearance_extra"),
+              R"({"compactDensity":false,"animationsEnabled":true,"largeText":true})");
     EXPECT_FALSE(store.contains(QStringLiteral("settings_inventory")));
     EXPECT_FALSE(store.contains(QStringLiteral("settings_notifications")));
     EXPECT_EQ(text("active_organization"), R"({"user":{"id":"u"},"store":{"id":"s"}})");

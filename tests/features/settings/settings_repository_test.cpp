@@ -20,8 +20,9 @@ TEST_F(SettingsRepositoryTest, FirstStartSeedsRowOneAndMarksItChanged) {
     const auto seeded = TestEnv::wait(repository->getOrSeedBusinessSettings(business("Ann")));
     ASSERT_TRUE(seeded.isSuccess());
     EXPECT_EQ(seeded.data(), business("Ann"));
-    EXPECT_EQ(database.scalar("SELECT id || '|' || store_name || '|' || currency_symbol || '|' || tax_enabled FROM settings"),
-              "1|Ann|E£|1");
+    EXPECT_EQ(
+        database.scalar("SELECT id || '|' || store_name || '|' || currency_symbol || '|' || tax_enabled FROM settings"),
+        "1|Ann|E£|1");
     EXPECT_EQ(dirty(), true);
     EXPECT_TRUE(localTime());
     EXPECT_EQ(patches(), 0u);  // no cached organisation: nothing to push to
@@ -128,7 +129,8 @@ TEST_F(SettingsRepositoryTest, SyncDecidesByTheNewerSide) {
         EXPECT_EQ(dirty(), c.dirtyAfter);
         EXPECT_EQ(localTime(), c.localTimeAfter ? std::optional(QString::fromLatin1(c.localTimeAfter)) : timeBefore);
     }
-    EXPECT_EQ(server.requestsTo("GET", "/rest/v1/stores").back().params.find("id")->second, std::string("eq.") + kStoreId);
+    EXPECT_EQ(server.requestsTo("GET", "/rest/v1/stores").back().params.find("id")->second,
+              std::string("eq.") + kStoreId);
 }
 
 TEST_F(SettingsRepositoryTest, NothingHappensWithoutAnOrganizationOrALocalRow) {
@@ -206,7 +208,8 @@ TEST_F(SettingsRepositoryTest, AMalformedStoreIdFailsClearlyAndChangesNothing) {
         << fetched.error().message.toStdString();
     const auto pushed = TestEnv::wait(remote->updateStore(QStringLiteral("store-1"), "New", "EGP"));
     ASSERT_TRUE(pushed.isFailure());
-    EXPECT_TRUE(pushed.error().message.startsWith(QStringLiteral("Could not update remote store: invalid input syntax")))
+    EXPECT_TRUE(
+        pushed.error().message.startsWith(QStringLiteral("Could not update remote store: invalid input syntax")))
         << pushed.error().message.toStdString();
 }
 

@@ -75,11 +75,13 @@ protected:
     std::optional<QString> localTime() const {
         return store.getString(QStringLiteral("settings_business_local_updated_at"));
     }
-    void setLocalTime(const char* iso) { preferences->setBusinessLocalUpdatedAt(*UtcInstants::parse(QString::fromLatin1(iso))); }
+    void setLocalTime(const char* iso) {
+        preferences->setBusinessLocalUpdatedAt(*UtcInstants::parse(QString::fromLatin1(iso)));
+    }
 
     static SettingsBusinessData business(const char* name, const char* currency = "EGP", double rate = 14) {
-        return SettingsBusinessData{QString::fromUtf8(name), QString::fromLatin1(currency), QStringLiteral("E£"), true,
-                                    rate, false};
+        return SettingsBusinessData{
+            QString::fromUtf8(name), QString::fromLatin1(currency), QStringLiteral("E£"), true, rate, false};
     }
 
     QTemporaryDir dir;

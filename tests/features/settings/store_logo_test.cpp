@@ -3,21 +3,21 @@
 
 #include "settings_page_fixture.h"
 
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/documents/report_print_service.h"
 #include "core/localization/localization.h"
-#include "core/theme/app_theme.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/state/effective_settings.h"
 #include "core/storage/app_paths_service.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/thumbnail_view.h"
-#include "features/settings/presentation/cubit/settings_cubit.h"
-#include "features/settings/presentation/screens/settings_body.h"
 #include "features/settings/presentation/buttons/save_button.h"
 #include "features/settings/presentation/cards/logo_upload_card.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/settings/presentation/screens/settings_body.h"
 #include "features/settings/presentation/sections/store_information_section.h"
 #include "support/screenshots.h"
 #include "support/tool_output.h"
@@ -59,16 +59,16 @@ protected:
     bool take(const QString& path) { return TestEnv::wait(tile()->takeLogo(path)); }
     std::optional<QString> logo() const { return settingsCubit->state().settings.storeInfo.logoPath; }
     Json storedStoreInfo() const {
-        return Json::parse(store.getString(QStringLiteral("settings_store_info")).value_or(QStringLiteral("{}")).toStdString());
+        return Json::parse(
+            store.getString(QStringLiteral("settings_store_info")).value_or(QStringLiteral("{}")).toStdString());
     }
     // Locked first: each save here is one the password dialog stands before.
     void saveAsAdministrator() {
         serviceLocator().get<AdminSessionUnlockNotifier>()->lock();
         page->footerSaveButton()->button()->click();
         ASSERT_TRUE(answerAdminPassword(Answer::right));
-        ASSERT_TRUE(TestEnv::waitUntil([this] {
-            return !settingsCubit->state().hasUnsavedChanges && !settingsCubit->state().isSaving;
-        }));
+        ASSERT_TRUE(TestEnv::waitUntil(
+            [this] { return !settingsCubit->state().hasUnsavedChanges && !settingsCubit->state().isSaving; }));
     }
 
     QTemporaryDir files;
@@ -175,9 +175,10 @@ TEST_F(StoreLogoTest, AReportPdfIsHeadedByTheLogoAndTheStoresFilledDetails) {
     serviceLocator().registerInstance<DatabaseService>(database.shared());
     openPage();
     ASSERT_TRUE(take(picture("logo.png", "PNG")));
-    settingsCubit->updateStoreInfo(settingsCubit->state().settings.storeInfo.copyWith(
-        {.phone = QStringLiteral("0100 222 3333"), .address = QStringLiteral("12 Nile Street, Cairo"),
-         .taxNumber = QStringLiteral("TX-556")}));
+    settingsCubit->updateStoreInfo(
+        settingsCubit->state().settings.storeInfo.copyWith({.phone = QStringLiteral("0100 222 3333"),
+                                                            .address = QStringLiteral("12 Nile Street, Cairo"),
+                                                            .taxNumber = QStringLiteral("TX-556")}));
     GeneralSettings general = settingsCubit->state().settings.general;
     general.storeName = QStringLiteral("Corner Shop");
     settingsCubit->updateGeneral(general);
@@ -233,9 +234,10 @@ TEST_F(StoreLogoTest, Screenshots) {
     if (out.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
     openPage(QSize(1280, 900));
     ASSERT_TRUE(take(picture("logo.png", "PNG")));
-    settingsCubit->updateStoreInfo(settingsCubit->state().settings.storeInfo.copyWith(
-        {.phone = QStringLiteral("0100 222 3333"), .address = QStringLiteral("12 Nile Street, Cairo"),
-         .taxNumber = QStringLiteral("TX-556")}));
+    settingsCubit->updateStoreInfo(
+        settingsCubit->state().settings.storeInfo.copyWith({.phone = QStringLiteral("0100 222 3333"),
+                                                            .address = QStringLiteral("12 Nile Street, Cairo"),
+                                                            .taxNumber = QStringLiteral("TX-556")}));
     saveAsAdministrator();
     closePage();
 
@@ -257,12 +259,13 @@ TEST_F(StoreLogoTest, Screenshots) {
                 ReportPrintService::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
                 EXPECT_TRUE(TestEnv::wait(ReportPrintService::printReport(window.get(), report)));
                 ReportPrintService::setDialogOverride({});
-                const QString kept = QDir(out).filePath(QStringLiteral("report_logo_%1.pdf").arg(QLatin1String(locale)));
+                const QString kept =
+                    QDir(out).filePath(QStringLiteral("report_logo_%1.pdf").arg(QLatin1String(locale)));
                 QFile::remove(kept);
                 QFile::copy(pdf, kept);
                 runTool(QStringLiteral("pdftoppm"),
-                        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-singlefile"),
-                         QStringLiteral("-H"), QStringLiteral("260"), pdf,
+                        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+                         QStringLiteral("-singlefile"), QStringLiteral("-H"), QStringLiteral("260"), pdf,
                          QDir(out).filePath(QStringLiteral("report_logo_%1").arg(QLatin1String(locale)))});
             }
             closePage();

@@ -127,8 +127,10 @@ TEST_F(WelcomeTest, SkippingStoresNothingAndIsFinal) {
         QPointer<WelcomeDialog> alive(dialog);
         type(dialog->storeNameField(), QStringLiteral("Typed but skipped"));
         type(dialog->passwordField(), QStringLiteral("never-kept"));
-        if (escape) QTest::keyClick(dialog->passwordField()->field()->lineEdit(), Qt::Key_Escape);
-        else dialog->skipButton()->click();
+        if (escape)
+            QTest::keyClick(dialog->passwordField()->field()->lineEdit(), Qt::Key_Escape);
+        else
+            dialog->skipButton()->click();
         ASSERT_TRUE(TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); })) << escape;
 
         EXPECT_EQ(localRow().storeName, storedName) << escape;

@@ -16,8 +16,9 @@ AdjustmentFixture::AdjustmentFixture() : datasource(std::make_shared<StockAdjust
 void AdjustmentFixture::insertProduct(const std::string& id, const std::string& name, double stock, double cost,
                                       double minStock, const std::string& barcode) {
     db.exec("INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, min_stock, "
-            "current_stock, created_at, updated_at) VALUES ('" + id + "', '" + name + "', 'SKU-" + id + "', " + barcode +
-            ", 1, 1, " + std::to_string(cost) + ", 9, " + std::to_string(minStock) + ", " + std::to_string(stock) +
+            "current_stock, created_at, updated_at) VALUES ('" +
+            id + "', '" + name + "', 'SKU-" + id + "', " + barcode + ", 1, 1, " + std::to_string(cost) + ", 9, " +
+            std::to_string(minStock) + ", " + std::to_string(stock) +
             ", '2025-01-01 10:00:00', '2025-01-01 10:00:00')");
 }
 

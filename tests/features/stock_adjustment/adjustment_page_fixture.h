@@ -45,4 +45,3 @@ protected:
     std::unique_ptr<QWidget> window;
     StockAdjustment::StockAdjustmentPage* page = nullptr;
 };
-

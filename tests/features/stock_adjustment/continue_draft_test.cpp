@@ -73,7 +73,8 @@ TEST_F(ContinueDraftTest, SavingWritesThatDraftAndCompletingReplacesIt) {
     press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return state().isDraftSaved && !state().isSaving; }));
     EXPECT_EQ(db.count("stock_adjustments"), 1);
-    EXPECT_EQ(db.scalar("SELECT status || '|' || reason || '|' || total_items FROM stock_adjustments"), "draft|damaged|1");
+    EXPECT_EQ(db.scalar("SELECT status || '|' || reason || '|' || total_items FROM stock_adjustments"),
+              "draft|damaged|1");
     EXPECT_EQ(storedLines(), "x:-6");
     EXPECT_DOUBLE_EQ(stockOf("x"), 10);  // a draft moves no stock
 
@@ -90,7 +91,8 @@ TEST_F(ContinueDraftTest, SavingWritesThatDraftAndCompletingReplacesIt) {
 TEST_F(ContinueDraftTest, AMissingOrCompletedDraftIsNotOpenedAndACompletedOneNeverChanges) {
     db.exec("UPDATE stock_adjustments SET status = 'completed'");
     continueDraft("d-1");
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("stockAdjustments.draftNoLongerStored"); }));
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return TestEnv::lastMessage(window.get()) == trKey("stockAdjustments.draftNoLongerStored"); }));
     EXPECT_NE(state().adjustment.id, "d-1");
     EXPECT_FALSE(state().isStoredDraft);
     EXPECT_TRUE(state().adjustment.items.isEmpty());

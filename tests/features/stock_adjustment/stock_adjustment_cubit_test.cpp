@@ -88,7 +88,9 @@ TEST_F(StockAdjustmentCubitTest, RequestingCompletionChecksReasonThenQuantities)
         {"no reason, no lines", std::nullopt, {}, "you should choose a reason."},
         {"no reason, a real line", std::nullopt, {4}, "you should choose a reason."},
         {"reason, no lines", AdjustmentReason::lost, {}, "Add at least one quantity adjustment before completing."},
-        {"reason, only zeros", AdjustmentReason::lost, {0, 0},
+        {"reason, only zeros",
+         AdjustmentReason::lost,
+         {0, 0},
          "Add at least one quantity adjustment before completing."},
         {"reason, a zero and a change", AdjustmentReason::lost, {0, -2}, nullptr},
     };
@@ -170,8 +172,8 @@ TEST_F(StockAdjustmentCubitTest, QuantitiesBeyondTheInputLimitChangeNothing) {
     cubit->addProduct(line("x", 0));
     cubit->addProduct(line("y", 0));
     const QString id = items()[0].id;
-    const qint64 refused[] = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
-                              99'999'999'999, 1'000'000'000, -1'000'000'000};
+    const qint64 refused[] = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 99'999'999'999,
+                              1'000'000'000, -1'000'000'000};
     for (const qint64 quantity : refused) {
         cubit->updateAdjustmentQty(id, 7);
         cubit->updateAdjustmentQty(id, quantity);

@@ -1,8 +1,8 @@
 #include "adjustment_fixture.h"
 
+#include "core/format/negative_stock.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
-#include "core/format/negative_stock.h"
 #include "support/test_env.h"
 
 #include <limits>
@@ -41,7 +41,8 @@ TEST_F(AdjustmentFixture, ACompletedAdjustmentWritesHeaderLinesAndStockInOrder) 
     EXPECT_EQ(db.count("stock_adjustments"), 1);
     EXPECT_EQ(db.scalar("SELECT reason || '|' || status || '|' || created_by || '|' || total_items || '|' || "
                         "total_quantity || '|' || total_inventory_value_change || '|' || IFNULL(note, 'NULL') FROM "
-                        "stock_adjustments WHERE id = '" + adjustment.id.toStdString() + "'"),
+                        "stock_adjustments WHERE id = '" +
+                        adjustment.id.toStdString() + "'"),
               "damaged|completed|Admin|2|8.0|-2.0|NULL");
     EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(product_id || ':' || current_stock || '>' || new_stock || ':' || "
                         "adjustment_quantity || ':' || inventory_value_change, ' ') FROM (SELECT * FROM "
@@ -52,18 +53,17 @@ TEST_F(AdjustmentFixture, ACompletedAdjustmentWritesHeaderLinesAndStockInOrder) 
     QStringList lines;
     for (const QString& raw : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         lines << raw.mid(raw.indexOf(QStringLiteral("] ")) + 2);
-    const QStringList expected = {
-        QStringLiteral("insertStockAdjustment: START, itemCount=2"),
-        QStringLiteral("insertStockAdjustment: txn started, inserting header"),
-        QStringLiteral("insertStockAdjustment: header inserted, inserting items"),
-        QStringLiteral("  item x: inserting row"),
-        QStringLiteral("  item x: updating product stock"),
-        QStringLiteral("  item x: done"),
-        QStringLiteral("  item y: inserting row"),
-        QStringLiteral("  item y: updating product stock"),
-        QStringLiteral("  item y: done"),
-        QStringLiteral("insertStockAdjustment: all items inserted, txn closing"),
-        QStringLiteral("insertStockAdjustment: txn committed, SUCCESS")};
+    const QStringList expected = {QStringLiteral("insertStockAdjustment: START, itemCount=2"),
+                                  QStringLiteral("insertStockAdjustment: txn started, inserting header"),
+                                  QStringLiteral("insertStockAdjustment: header inserted, inserting items"),
+                                  QStringLiteral("  item x: inserting row"),
+                                  QStringLiteral("  item x: updating product stock"),
+                                  QStringLiteral("  item x: done"),
+                                  QStringLiteral("  item y: inserting row"),
+                                  QStringLiteral("  item y: updating product stock"),
+                                  QStringLiteral("  item y: done"),
+                                  QStringLiteral("insertStockAdjustment: all items inserted, txn closing"),
+                                  QStringLiteral("insertStockAdjustment: txn committed, SUCCESS")};
     EXPECT_EQ(lines, expected);
 }
 
@@ -115,12 +115,13 @@ TEST_F(AdjustmentFixture, ARefusedWriteChangesNothingAndCarriesTheDatabaseText) 
         const QString before = TestEnv::readDebugLog();
         const auto result = TestEnv::wait(datasource->insertStockAdjustment(c.adjustment));
         ASSERT_FALSE(result.isSuccess()) << c.name;
-        EXPECT_TRUE(result.error().message.contains(QLatin1String(c.message))) << c.name << ": "
-                                                                              << result.error().message.toStdString();
+        EXPECT_TRUE(result.error().message.contains(QLatin1String(c.message)))
+            << c.name << ": " << result.error().message.toStdString();
         EXPECT_FALSE(result.error().retryable);
         EXPECT_FALSE(result.error().code.has_value());
-        EXPECT_TRUE(TestEnv::readDebugLog().mid(before.size()).contains(
-            QStringLiteral("insertStockAdjustment: EXCEPTION: ") + result.error().message))
+        EXPECT_TRUE(TestEnv::readDebugLog()
+                        .mid(before.size())
+                        .contains(QStringLiteral("insertStockAdjustment: EXCEPTION: ") + result.error().message))
             << c.name;
         EXPECT_DOUBLE_EQ(stockOf("x"), 14) << c.name;
         EXPECT_DOUBLE_EQ(stockOf("y"), 2) << c.name;

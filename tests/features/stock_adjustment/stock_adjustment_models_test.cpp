@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace StockAdjustment;
 
 namespace {
@@ -54,12 +53,9 @@ TEST(StockAdjustmentModels, WarningLevelsFollowTheResultingStock) {
         std::optional<WarningLevel> level;
     };
     const Case cases[] = {
-        {3, 0, -5, -2, WarningLevel::negative},
-        {3, 0, -3, 0, WarningLevel::out},
-        {3, 10, 4, 7, WarningLevel::low},
-        {3, 10, 7, 10, WarningLevel::low},
-        {3, 10, 8, 11, std::nullopt},
-        {3, 0, 0, 3, std::nullopt},  // a minimum of 0 never makes a line low
+        {3, 0, -5, -2, WarningLevel::negative}, {3, 0, -3, 0, WarningLevel::out},
+        {3, 10, 4, 7, WarningLevel::low},       {3, 10, 7, 10, WarningLevel::low},
+        {3, 10, 8, 11, std::nullopt},           {3, 0, 0, 3, std::nullopt},  // a minimum of 0 never makes a line low
     };
     for (const auto& c : cases) {
         const auto line = item(c.stock, c.minimum, 1, c.quantity);
@@ -102,9 +98,9 @@ TEST(StockAdjustmentModels, TotalsAndRowsOfAnAdjustment) {
     const auto row = zero.toMap(QStringLiteral("adj"));
     std::vector<std::string> rowKeys;
     for (auto it = row.begin(); it != row.end(); ++it) rowKeys.push_back(it.key());
-    EXPECT_EQ(rowKeys, (std::vector<std::string>{"id", "stock_adjustment_id", "product_id", "current_stock",
-                                                 "adjustment_quantity", "new_stock", "cost_price",
-                                                 "inventory_value_change"}));
+    EXPECT_EQ(rowKeys,
+              (std::vector<std::string>{"id", "stock_adjustment_id", "product_id", "current_stock",
+                                        "adjustment_quantity", "new_stock", "cost_price", "inventory_value_change"}));
     EXPECT_EQ(row["stock_adjustment_id"], "adj");
     EXPECT_EQ(row["adjustment_quantity"], 0);
     EXPECT_EQ(row["new_stock"].get<double>(), 7.0);
@@ -113,17 +109,21 @@ TEST(StockAdjustmentModels, TotalsAndRowsOfAnAdjustment) {
 
 TEST(StockAdjustmentModels, CopiesKeepIdentityAndClearReasonWins) {
     const auto draft = StockAdjustmentModel::draft(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)));
-    const auto copy = draft.copyWith({.status = AdjustmentStatus::completed,
-                                      .reason = AdjustmentReason::lost,
-                                      .clearReason = true});
+    const auto copy =
+        draft.copyWith({.status = AdjustmentStatus::completed, .reason = AdjustmentReason::lost, .clearReason = true});
     EXPECT_EQ(copy.id, draft.id);
     EXPECT_EQ(copy.createdAt, draft.createdAt);
     EXPECT_EQ(copy.status, AdjustmentStatus::completed);
     EXPECT_EQ(copy.reason, std::nullopt);
     EXPECT_EQ(copy.toMap()["created_at"], "2026-03-04 05:06:07");
 
-    ProductModel product{.id = QStringLiteral("p1"), .barcode = QStringLiteral("123"), .costPrice = 2.5,
-                         .minStock = 4, .currentStock = 12, .sku = QStringLiteral("S1"), .name = QStringLiteral("Tea"),
+    ProductModel product{.id = QStringLiteral("p1"),
+                         .barcode = QStringLiteral("123"),
+                         .costPrice = 2.5,
+                         .minStock = 4,
+                         .currentStock = 12,
+                         .sku = QStringLiteral("S1"),
+                         .name = QStringLiteral("Tea"),
                          .unitName = QStringLiteral("pcs")};
     const auto line = StockAdjustmentItemModel::fromProduct(product);
     EXPECT_EQ(line.adjustmentQuantity, 0);
@@ -147,6 +147,5 @@ TEST(StockAdjustmentModels, AFirstDraftIsStampedWhenWritten) {
     const auto stored = QDateTime::fromString(QString::fromStdString(draft.toMap()["created_at"].get<std::string>()),
                                               QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QDateTime after = QDateTime::currentDateTime();
-    EXPECT_TRUE(stored.isValid() && before <= stored && stored <= after)
-        << stored.toString(Qt::ISODate).toStdString();
+    EXPECT_TRUE(stored.isValid() && before <= stored && stored <= after) << stored.toString(Qt::ISODate).toStdString();
 }

@@ -7,11 +7,11 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/product/presentation/products/product_cubit.h"
-#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
-#include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "features/stock_adjustment/presentation/common/warning_badge.h"
+#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/dialogs/complete_adjustment_dialog.h"
 #include "features/stock_adjustment/presentation/footer/footer_actions.h"
+#include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "features/stock_adjustment/presentation/search/product_search_section.h"
 #include "features/stock_adjustment/presentation/search/reason_dropdown.h"
 #include "features/stock_adjustment/presentation/summary/impact_analysis_panel.h"
@@ -270,7 +270,8 @@ TEST_F(StockAdjustmentPageTest, KeyboardAsANewUserMeetsIt) {
     EXPECT_FALSE(state().errorMessage.has_value());
     EXPECT_EQ(snackText(), QString());
     press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_FALSE(state().errorMessage.has_value());  // shown once, then cleared
 }
@@ -292,7 +293,8 @@ TEST_F(StockAdjustmentPageTest, DraftStatusFollowsSaveAndTheNextChange) {
     page->searchSection()->reasonDropdown()->choose(0);
     EXPECT_EQ(state().adjustment.reason, std::nullopt);
     press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
 }
 
 // The whole flow on a real database, as a shop owner does it.
@@ -335,7 +337,9 @@ TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
     openDialog()->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return db.count("stock_adjustments") == 1 && !state().isSaving; }));
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("Stock adjustment completed successfully."); }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] {
+        return TestEnv::lastMessage(window.get()) == QStringLiteral("Stock adjustment completed successfully.");
+    }));
     EXPECT_DOUBLE_EQ(stockOf("x"), 15);
     EXPECT_DOUBLE_EQ(stockOf("y"), -1);
     EXPECT_EQ(db.scalar("SELECT reason || '|' || status || '|' || total_items || '|' || total_quantity || '|' || "
@@ -372,7 +376,8 @@ TEST_F(StockAdjustmentPageTest, CompletingAsksDialogThenPasswordThenWrites) {
     // Completing again at once asks for nothing and writes nothing.
     const qsizetype logged = TestEnv::readDebugLog().size();
     press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("you should choose a reason."); }));
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_DOUBLE_EQ(stockOf("x"), 15);
     EXPECT_EQ(db.count("stock_adjustments"), 1);

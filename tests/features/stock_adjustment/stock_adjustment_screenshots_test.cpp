@@ -3,7 +3,6 @@
 
 #include "adjustment_page_fixture.h"
 
-#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_scale.h"
@@ -11,6 +10,7 @@
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "features/stock_adjustment/presentation/search/product_search_section.h"
 #include "features/stock_adjustment/presentation/search/reason_dropdown.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 
@@ -30,7 +30,6 @@ protected:
         window.reset();
         Screenshots::restoreDefaults();
     }
-
 
     void save(const QString& name, bool dark, const QString& locale, QSize size) {
         ASSERT_TRUE(Screenshots::save(window.get(), dir_, name, dark, locale, size));
@@ -60,9 +59,10 @@ TEST_F(StockAdjustmentScreenshots, EmptyWithANegativeLineAndTheDialog) {
                 typeQuantity(0, QStringLiteral("5"));
                 typeQuantity(1, QStringLiteral("-5"));
                 typeQuantity(2, QStringLiteral("-30"));
-                page->cubit()->selectRow(page->cubit()->state().index() == 1
-                                             ? std::get<StockAdjustmentLoaded>(page->cubit()->state()).adjustment.items[0].id
-                                             : QString());
+                page->cubit()->selectRow(
+                    page->cubit()->state().index() == 1
+                        ? std::get<StockAdjustmentLoaded>(page->cubit()->state()).adjustment.items[0].id
+                        : QString());
                 page->searchSection()->reasonDropdown()->choose(2);
                 page->setFocus();
                 TestEnv::waitForAnimations();

@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include "support/test_env.h"
+#include <algorithm>
 
 using namespace AdjustmentHistory;
 
@@ -30,7 +30,8 @@ TEST_F(HistoryDatasourceTest, EmptyTableLoadsAnEmptyList) {
 
 TEST_F(HistoryDatasourceTest, ReadsHeadersNewestFirstWithTheirLines) {
     insertAdjustment("a-old", "2026-01-02 09:30:00", "inventoryCount", "draft", "Mona", -12.5, {{"p1", 2.7, 10}});
-    insertAdjustment("a-new", "2026-01-03T10:15:00.250", "other", "cancelled", "Sam", 4, {{"p2", -2.7, 8}, {"p1", 1, 0}});
+    insertAdjustment("a-new", "2026-01-03T10:15:00.250", "other", "cancelled", "Sam", 4,
+                     {{"p2", -2.7, 8}, {"p1", 1, 0}});
     insertAdjustment("a-empty", "2026-01-01 08:00:00");
 
     const auto result = load();
@@ -113,10 +114,11 @@ TEST_F(HistoryDatasourceTest, AReasonThatIsNoValueNameReadsAsItsStoredText) {
 
 TEST_F(HistoryDatasourceTest, AnItemWhoseProductIsGoneIsDropped) {
     insertAdjustment("a1", "2026-01-01 08:00:00", "damaged", "completed", "Admin", 0, {{"p1", -1}});
-    db.exec("PRAGMA foreign_keys = OFF;"
-            "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity,"
-            " new_stock, cost_price, inventory_value_change) VALUES ('orphan', 'a1', 'gone', 5, 3, 8, 1, 0);"
-            "PRAGMA foreign_keys = ON");
+    db.exec(
+        "PRAGMA foreign_keys = OFF;"
+        "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity,"
+        " new_stock, cost_price, inventory_value_change) VALUES ('orphan', 'a1', 'gone', 5, 3, 8, 1, 0);"
+        "PRAGMA foreign_keys = ON");
     const auto result = load();
     ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
     ASSERT_EQ(result.data().size(), 1u);
@@ -235,7 +237,8 @@ TEST(HistoryModels, LabelsFollowTheLanguage) {
     const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     for (qsizetype i = 0; i < english.size(); ++i) {
         EXPECT_FALSE(english[i].isEmpty());
-        EXPECT_FALSE(arabic[i].isEmpty() || arabic[i].contains(latin)) << english[i].toStdString() << " -> " << arabic[i].toStdString();
+        EXPECT_FALSE(arabic[i].isEmpty() || arabic[i].contains(latin))
+            << english[i].toStdString() << " -> " << arabic[i].toStdString();
     }
 }
 
@@ -247,7 +250,7 @@ TEST(HistoryModels, UnitCountsInBothLanguages) {
         QString expected;
     };
     const Case cases[] = {
-        {"en", 1, "+1 unit"},  {"en", -1, "-1 unit"},  {"en", 0, "+0 units"},  {"en", 12, "+12 units"},
+        {"en", 1, "+1 unit"}, {"en", -1, "-1 unit"},        {"en", 0, "+0 units"},   {"en", 12, "+12 units"},
         {"ar", 1, "+1 وحدة"}, {"ar", -3, "\u200e-3 وحدات"}, {"ar", 10, "+10 وحدات"}, {"ar", 11, "+11 وحدةً"},
     };
     for (const Case& c : cases) {

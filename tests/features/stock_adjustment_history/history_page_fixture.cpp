@@ -4,8 +4,8 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
@@ -76,7 +76,9 @@ bool HistoryPageFixture::answerAdminPassword(const QString& password) {
         if (!edit) return false;
         edit->setText(password);
         QTest::keyClick(edit, Qt::Key_Return);
-        TestEnv::waitUntil([&] { return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty()); });
+        TestEnv::waitUntil([&] {
+            return !alive || !alive->isVisible() || (!alive->isBusy() && !alive->errorLabel()->text().isEmpty());
+        });
         TestEnv::waitForAnimations();
     }
     if (alive && alive->isVisible()) alive->reject();

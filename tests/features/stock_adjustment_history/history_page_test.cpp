@@ -2,8 +2,8 @@
 
 #include "core/components/desktop_detail_dialog.h"
 #include "core/documents/document_actions.h"
-#include "core/localization/localization.h"
 #include "core/documents/report_export_service.h"
+#include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
@@ -11,9 +11,6 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/page_header.h"
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
-#include "features/stock_adjustment_history/presentation/screens/history_error_state.h"
-#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
-#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"
 #include "features/stock_adjustment_history/presentation/details/adjustment_details_content.h"
 #include "features/stock_adjustment_history/presentation/details/adjustment_details_dialog.h"
 #include "features/stock_adjustment_history/presentation/details/adjustment_product_row.h"
@@ -21,6 +18,9 @@
 #include "features/stock_adjustment_history/presentation/filters/date_range_dropdown.h"
 #include "features/stock_adjustment_history/presentation/filters/filters_section.h"
 #include "features/stock_adjustment_history/presentation/header/history_header.h"
+#include "features/stock_adjustment_history/presentation/screens/history_error_state.h"
+#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
+#include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"
 #include "features/stock_adjustment_history/presentation/summary/adjustment_details_section.h"
 #include "features/stock_adjustment_history/presentation/summary/adjustment_summary_card.h"
 #include "features/stock_adjustment_history/presentation/table/adjustment_row.h"
@@ -218,7 +218,8 @@ TEST_F(HistoryPageTest, FiltersListCreatorsOnceAndResetClearsTheBar) {
     FiltersSection* filters = view()->filters();
     EXPECT_EQ(filters->creatorDropdown()->entryTexts(), (QStringList{"Created by: everyone", "Admin", "Zed", "admin"}));
     EXPECT_EQ(filters->reasonDropdown()->entryTexts().size(), 9);
-    EXPECT_EQ(filters->statusDropdown()->entryTexts(), (QStringList{"All statuses", "Completed", "Draft", "Cancelled"}));
+    EXPECT_EQ(filters->statusDropdown()->entryTexts(),
+              (QStringList{"All statuses", "Completed", "Draft", "Cancelled"}));
 
     filters->creatorDropdown()->choose(3);
     EXPECT_EQ(cubit()->state().selectedEmployee, "admin");
@@ -288,8 +289,7 @@ TEST_F(HistoryPageTest, BadStoredStatusShowsTheErrorAndRetryRecovers) {
 }
 
 TEST_F(HistoryPageTest, ExportAsksThePasswordWhileLockedAndWritesOneRowPerLine) {
-    insertAdjustment("adj-1", storedNowPlus(-60), "damaged", "completed", "Admin", -30,
-                     {{"p1", -3, 10}, {"p2", 2, 4}});
+    insertAdjustment("adj-1", storedNowPlus(-60), "damaged", "completed", "Admin", -30, {{"p1", -3, 10}, {"p2", 2, 4}});
     insertAdjustment("adj-old", storedNowPlus(-90LL * 24 * 3600), "theft", "completed", "Admin", -5, {{"p1", -1, 10}});
     openPage();
     QTemporaryDir out;
@@ -311,7 +311,8 @@ TEST_F(HistoryPageTest, ExportAsksThePasswordWhileLockedAndWritesOneRowPerLine) 
     for (const Case& c : cases) {
         auto exporting = view()->header()->exportHistory(Documents::TableFormat::csv);
         ASSERT_TRUE(answerAdminPassword(c.password)) << c.label;
-        if (c.written) TestEnv::waitUntil([&] { return asked > 0 && !QDir(out.path()).entryList(QDir::Files).isEmpty(); });
+        if (c.written)
+            TestEnv::waitUntil([&] { return asked > 0 && !QDir(out.path()).entryList(QDir::Files).isEmpty(); });
         TestEnv::flushEvents();
         EXPECT_EQ(asked, c.written ? 1 : 0) << c.label;
     }

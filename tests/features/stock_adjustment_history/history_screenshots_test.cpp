@@ -3,13 +3,13 @@
 
 #include "history_page_fixture.h"
 
-#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_scale.h"
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -23,10 +23,11 @@ protected:
     void SetUp() override {
         dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L", "Green tea, 20 bags", "Salted crisps",
+        const char* names[] = {"Sparkling water 500 ml",   "Orange juice 1 L",    "Green tea, 20 bags", "Salted crisps",
                                "Dark chocolate bar 100 g", "Espresso beans 1 kg", "Oat biscuits"};
         for (int i = 0; i < 7; ++i) insertProduct("p" + std::to_string(i), names[i], "SKU-10" + std::to_string(i));
-        const char* reasons[] = {"damaged", "inventoryCount", "correction", "expired", "theft", "lost", "sample", "other"};
+        const char* reasons[] = {"damaged", "inventoryCount", "correction", "expired",
+                                 "theft",   "lost",           "sample",     "other"};
         const char* statuses[] = {"completed", "completed", "draft", "cancelled"};
         const char* people[] = {"Admin", "Mona", "Sam"};
         for (int i = 0; i < 18; ++i) {
@@ -45,7 +46,6 @@ protected:
         window.reset();
         Screenshots::restoreDefaults();
     }
-
 
     void save(const QString& name, bool dark, const QString& locale) {
         ASSERT_TRUE(Screenshots::save(window.get(), dir_, QStringLiteral("adjustment_history_") + name, dark, locale));

@@ -10,8 +10,10 @@ TEST(StockReceiptDates, FollowTheSettings) {
     const ScopedSettings settings;
     for (const DateSettingsCase& c : kDateSettingsCases) {
         settings.dates(c.dateFormat, c.timeFormat);
-        EXPECT_EQ(StockEntryDetailContent::formatDate(dateSettingsEvening(), true), QString::fromLatin1(c.dateTime)) << c.dateFormat;
-        EXPECT_EQ(StockEntryDetailContent::formatDate(dateSettingsEvening(), false), QString::fromLatin1(c.date)) << c.dateFormat;
+        EXPECT_EQ(StockEntryDetailContent::formatDate(dateSettingsEvening(), true), QString::fromLatin1(c.dateTime))
+            << c.dateFormat;
+        EXPECT_EQ(StockEntryDetailContent::formatDate(dateSettingsEvening(), false), QString::fromLatin1(c.date))
+            << c.dateFormat;
     }
 }
 

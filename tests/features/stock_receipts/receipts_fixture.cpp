@@ -3,8 +3,8 @@
 #include "core/admin_auth/admin_auth_cubit.h"
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
 #include "support/test_env.h"
@@ -36,8 +36,8 @@ ReceiptsFixture::~ReceiptsFixture() {
 StockEntryLineModel ReceiptsFixture::line(const QString& id, const QString& productId, qint64 quantity, double cost) {
     StockEntryLineModel l;
     l.id = id;
-    l.product = ProductRef{productId.isEmpty() ? std::nullopt : std::optional<QString>(productId), productId,
-                           std::nullopt};
+    l.product =
+        ProductRef{productId.isEmpty() ? std::nullopt : std::optional<QString>(productId), productId, std::nullopt};
     l.quantity = quantity;
     l.costPrice = cost;
     return l;

@@ -7,7 +7,6 @@
 
 #include "support/test_env.h"
 
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,4 +35,3 @@ protected:
     std::shared_ptr<StockEntryDatasource> datasource;
     TestAdminLock adminLock;
 };
-

@@ -38,7 +38,8 @@ TEST(ReceivingNote, HoldsTheReceiptItsLinesTotalAndSignatures) {
     EXPECT_EQ(StockReceiptDocuments::fileName(entry), "receiving_note_SE-2026_0042_2026-12-03");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("note.pdf");
-    ReportPrintService::writePdf(StockReceiptDocuments::receivingNote(entry), pdf, QDateTime(QDate(2026, 12, 4), QTime(9, 0)));
+    ReportPrintService::writePdf(StockReceiptDocuments::receivingNote(entry), pdf,
+                                 QDateTime(QDate(2026, 12, 4), QTime(9, 0)));
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     p.waitForFinished(60000);

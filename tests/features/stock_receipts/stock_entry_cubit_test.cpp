@@ -6,8 +6,8 @@
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_filter_bar.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
-#include "support/test_env.h"
 #include "support/scoped_settings.h"
+#include "support/test_env.h"
 
 #include <QUuid>
 
@@ -16,9 +16,10 @@ namespace {
 class ReceiptsHolder : public ReceiptsFixture {
 protected:
     void SetUp() override {
-        for (const auto& r : {receipt("r1", "s1", {line("a", "P", 2, 1.0)}, QDateTime(QDate(2024, 5, 10), QTime(23, 30))),
-                              receipt("r2", "s2", {line("b", "Q", 1, 4.0)}, QDateTime(QDate(2024, 5, 11), QTime(0, 10))),
-                              receipt("r3", "s1", {line("c", "Q", 3, 2.0)}, QDateTime(QDate(2024, 5, 12), QTime(8, 0)))})
+        for (const auto& r :
+             {receipt("r1", "s1", {line("a", "P", 2, 1.0)}, QDateTime(QDate(2024, 5, 10), QTime(23, 30))),
+              receipt("r2", "s2", {line("b", "Q", 1, 4.0)}, QDateTime(QDate(2024, 5, 11), QTime(0, 10))),
+              receipt("r3", "s1", {line("c", "Q", 3, 2.0)}, QDateTime(QDate(2024, 5, 12), QTime(8, 0)))})
             ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(r)).isSuccess());
         cubit = std::make_shared<StockEntryCubit>(datasource);
         TestEnv::wait(cubit->loadEntries());
@@ -34,7 +35,8 @@ protected:
 
 TEST_F(ReceiptsHolder, FiltersByDaySupplierAndStatus) {
     EXPECT_EQ(ids(), (QStringList{"r3", "r2", "r1"}));
-    const StockEntryFilter::DateRange tenth{QDateTime(QDate(2024, 5, 10), QTime(12, 0)), QDateTime(QDate(2024, 5, 10), QTime(0, 0))};
+    const StockEntryFilter::DateRange tenth{QDateTime(QDate(2024, 5, 10), QTime(12, 0)),
+                                            QDateTime(QDate(2024, 5, 10), QTime(0, 0))};
     TestEnv::wait(cubit->applyFilter(std::nullopt, tenth));
     EXPECT_EQ(ids(), QStringList{"r1"});
     TestEnv::wait(cubit->applyFilter(QStringLiteral("s2"), std::nullopt, std::nullopt, false, true));
@@ -110,14 +112,14 @@ TEST(ReceiptTexts, CountsRangesAndLineTotals) {
     } counts[] = {{0, "0"}, {999, "999"}, {1000, "1.0k"}, {1234, "1.2k"}, {15990, "16.0k"}};
     for (const auto& c : counts) EXPECT_EQ(StockEntryKpiRow::formatCount(c.n), QString::fromLatin1(c.text)) << c.n;
 
-    EXPECT_EQ(DateRangeButton::formatDateRange({QDateTime(QDate(2025, 3, 3), QTime(0, 0)),
-                                                QDateTime(QDate(2025, 3, 9), QTime(0, 0))}),
+    EXPECT_EQ(DateRangeButton::formatDateRange(
+                  {QDateTime(QDate(2025, 3, 3), QTime(0, 0)), QDateTime(QDate(2025, 3, 9), QTime(0, 0))}),
               QStringLiteral("03/03/2025 \u2013 09/03/2025"));
     {
         const ScopedSettings settings;
         settings.dates("YYYY-MM-DD", "24-hour");
-        EXPECT_EQ(DateRangeButton::formatDateRange({QDateTime(QDate(2025, 3, 3), QTime(0, 0)),
-                                                    QDateTime(QDate(2025, 3, 9), QTime(0, 0))}),
+        EXPECT_EQ(DateRangeButton::formatDateRange(
+                      {QDateTime(QDate(2025, 3, 3), QTime(0, 0)), QDateTime(QDate(2025, 3, 9), QTime(0, 0))}),
                   QStringLiteral("2025-03-03 \u2013 2025-03-09"));
     }
 

@@ -1,7 +1,7 @@
 #include "receipts_fixture.h"
 
-#include "core/state/effective_settings.h"
 #include "core/format/negative_stock.h"
+#include "core/state/effective_settings.h"
 
 #include <limits>
 
@@ -14,16 +14,17 @@ namespace {
 using ReceiptWrites = ReceiptsFixture;
 
 TEST_F(ReceiptWrites, RecordingRaisesStockAndOverwritesCost) {
-    const auto saved = TestEnv::wait(datasource->insertEntry(
-        receipt("r1", "s1", {line("l1", "P", 5, 2.0), line("l2", "P", 3, 2.5)})));
+    const auto saved =
+        TestEnv::wait(datasource->insertEntry(receipt("r1", "s1", {line("l1", "P", 5, 2.0), line("l2", "P", 3, 2.5)})));
     ASSERT_TRUE(saved.isSuccess()) << saved.error().message.toStdString();
     EXPECT_DOUBLE_EQ(stock("P"), 8);
     EXPECT_DOUBLE_EQ(cost("P"), 2.5);  // the later line wins
     EXPECT_EQ(db.scalar("SELECT total_items || '|' || total_quantity || '|' || total_cost FROM stock_entries"),
               "2|8.0|17.5");
     EXPECT_EQ(db.scalar("SELECT receipt_date FROM stock_entries"), "2025-03-05 09:07:03");
-    EXPECT_EQ(db.scalar("SELECT group_concat(total, ',') FROM (SELECT total FROM stock_entry_items ORDER BY total DESC)"),
-              "10.0,7.5");
+    EXPECT_EQ(
+        db.scalar("SELECT group_concat(total, ',') FROM (SELECT total FROM stock_entry_items ORDER BY total DESC)"),
+        "10.0,7.5");
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)"))
                     .match(QString::fromStdString(db.scalar("SELECT updated_at FROM products WHERE id = 'P'")))
                     .hasMatch());
@@ -76,8 +77,7 @@ TEST_F(ReceiptWrites, ARefusedReceiptLeavesNoTrace) {
     } cases[] = {
         {"quantity 0", receipt("r", "s1", {line("l1", "Q", 5, 1.0), line("l2", "P", 0, 1.0)}), "CHECK"},
         {"unknown supplier", receipt("r", "s404", {line("l1", "Q", 5, 1.0)}), "FOREIGN KEY"},
-        {"line without a product", receipt("r", "s1", {line("l1", "Q", 5, 1.0), line("l2", "", 2, 1.0)}),
-         "no product"},
+        {"line without a product", receipt("r", "s1", {line("l1", "Q", 5, 1.0), line("l2", "", 2, 1.0)}), "no product"},
         {"unknown product", receipt("r", "s1", {line("l1", "Q", 5, 1.0), line("l2", "X", 2, 1.0)}), "FOREIGN KEY"},
         {"no supplier", receipt("r", "", {line("l1", "Q", 5, 1.0)}), "NOT NULL"},
         {"cost that is no number",

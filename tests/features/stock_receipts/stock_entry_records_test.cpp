@@ -23,11 +23,21 @@ TEST(StockEntryRecords, TotalsAndTheStoredRow) {
 }
 
 TEST(StockEntryRecords, ReadsJoinedRows) {
-    const QVariantMap row{{"stock_entry_id", "e-1"}, {"receipt_date", "2024-03-05 09:07:03"},
-                          {"created_at", "2024-03-05T09:07:03.5"}, {"updated_at", "2024-03-05 09:07:03"},
-                          {"note", QVariant()}, {"supplier_id", "s-1"}, {"company_name", "Nile Traders"},
-                          {"line_id", "l-1"}, {"product_id", "p-1"}, {"product_name", "Tea"}, {"sku", QVariant()},
-                          {"unit_id", qint64(3)}, {"unit_name", "Box"}, {"symbol", "bx"}, {"quantity", 2.0},
+    const QVariantMap row{{"stock_entry_id", "e-1"},
+                          {"receipt_date", "2024-03-05 09:07:03"},
+                          {"created_at", "2024-03-05T09:07:03.5"},
+                          {"updated_at", "2024-03-05 09:07:03"},
+                          {"note", QVariant()},
+                          {"supplier_id", "s-1"},
+                          {"company_name", "Nile Traders"},
+                          {"line_id", "l-1"},
+                          {"product_id", "p-1"},
+                          {"product_name", "Tea"},
+                          {"sku", QVariant()},
+                          {"unit_id", qint64(3)},
+                          {"unit_name", "Box"},
+                          {"symbol", "bx"},
+                          {"quantity", 2.0},
                           {"cost_price", qint64(4)}};
     const StockEntryModel entry = StockEntryModel::fromMap(row);
     EXPECT_EQ(entry.status, StockEntryStatus::verified);
@@ -51,7 +61,8 @@ TEST(StockEntryRecords, ReadsJoinedRows) {
 }
 
 TEST(StockEntryRecords, FilterClearFlagsWin) {
-    const StockEntryFilter filter = StockEntryFilter{}.copyWith(QStringLiteral("s-1"), std::nullopt, StockEntryStatus::pending);
+    const StockEntryFilter filter =
+        StockEntryFilter{}.copyWith(QStringLiteral("s-1"), std::nullopt, StockEntryStatus::pending);
     EXPECT_EQ(filter.supplierId, QStringLiteral("s-1"));
     const StockEntryFilter cleared = filter.copyWith(QStringLiteral("s-2"), std::nullopt, std::nullopt, true);
     EXPECT_FALSE(cleared.supplierId.has_value());

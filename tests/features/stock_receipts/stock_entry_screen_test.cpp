@@ -4,10 +4,10 @@
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/home_cubit.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -16,9 +16,9 @@
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
-#include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "features/stock_receipts/presentation/panel/stock_entry_detail_content.h"
 #include "features/stock_receipts/presentation/panel/stock_entry_details.h"
+#include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "features/stock_receipts/presentation/widgets/receipt_product_search.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_filter_bar.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
@@ -29,13 +29,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QMenu>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -50,8 +50,8 @@ protected:
     }
     void seed() {
         ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("r1", "s1", {line("a", "Q", 2, 1.5)}))).isSuccess());
-        ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(
-                                      receipt("r2", "s2", {line("b", "P", 4, 2.0)}, QDateTime(QDate(2025, 3, 6), QTime(8, 0)))))
+        ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("r2", "s2", {line("b", "P", 4, 2.0)},
+                                                                  QDateTime(QDate(2025, 3, 6), QTime(8, 0)))))
                         .isSuccess());
     }
     StockEntryScreen* open(int width = 1400, std::shared_ptr<HomeCubit> home = std::make_shared<HomeCubit>(),
@@ -76,18 +76,14 @@ protected:
         TestEnv::flushEvents();
         return screen;
     }
-    NewStockEntryScreen* form() const {
-        return qobject_cast<NewStockEntryScreen*>(rootNavigatorKey().currentPage());
-    }
+    NewStockEntryScreen* form() const { return qobject_cast<NewStockEntryScreen*>(rootNavigatorKey().currentPage()); }
     QStringList snackTexts() const {
         QStringList texts;
         if (QWidget* current = AppSnackBar::current(window.get()))
             for (auto* label : current->findChildren<AppLabel*>()) texts << label->text();
         return texts;
     }
-    int snackCount() const {
-        return (AppSnackBar::current(window.get()) ? 1 : 0) + AppSnackBar::queued(window.get());
-    }
+    int snackCount() const { return (AppSnackBar::current(window.get()) ? 1 : 0) + AppSnackBar::queued(window.get()); }
     template <typename T>
     T* shownDialog() const {
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -153,8 +149,7 @@ TEST_F(ReceiptsPage, RestockFromTheDashboardRecordsOnce) {
     EXPECT_DOUBLE_EQ(cost("P"), 1.0);  // the current cost, never 0
     EXPECT_EQ(db.count("stock_entries"), 1);
     // The page says the receipt was saved.
-    EXPECT_TRUE(TestEnv::waitUntil(
-        [&] { return snackTexts() == QStringList{trKey("stockReceipts.receiptSaved")}; }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return snackTexts() == QStringList{trKey("stockReceipts.receiptSaved")}; }));
     TestEnv::waitUntil([&] { return screen->cubit()->state().entries.size() == 1; });
     EXPECT_EQ(screen->content(), StockEntryScreen::Content::table);
 
@@ -380,7 +375,8 @@ TEST_F(ReceiptsPage, APickedProductStartsItsLineWithItsLastCost) {
 }
 
 TEST_F(ReceiptsPage, EditingKeepsAStoredCostOfZero) {
-    ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt("r1", "s1", {line("l1", "Q", 5, 0.0), line("l2", "P", 1, 2.125)})))
+    ASSERT_TRUE(TestEnv::wait(
+                    datasource->insertEntry(receipt("r1", "s1", {line("l1", "Q", 5, 0.0), line("l2", "P", 1, 2.125)})))
                     .isSuccess());
     open();
     NewStockEntryScreen page(screen->cubit(), StockEntryMode::edit,
@@ -518,12 +514,14 @@ TEST_F(ReceiptsPage, TheDetailsDialogPrintsAndSavesTheReceivingNote) {
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
     const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
     ReportPrintService::setDialogOverride([printed] { return std::optional<QString>(printed); });
-    ReportExportService::setLocationChooser([saved](const QString&, const QString&) { return std::optional<QString>(saved); });
+    ReportExportService::setLocationChooser(
+        [saved](const QString&, const QString&) { return std::optional<QString>(saved); });
     // Both entries of the button's menu, as a click on them chooses.
     const QList<QAction*> entries = dialog->printMenu()->actions();
     ASSERT_EQ(entries.size(), 2);
     for (QAction* action : entries) action->trigger();
-    const bool written = TestEnv::waitUntil([&] { return QFileInfo(printed).size() > 0 && QFileInfo(saved).size() > 0; });
+    const bool written =
+        TestEnv::waitUntil([&] { return QFileInfo(printed).size() > 0 && QFileInfo(saved).size() > 0; });
     ReportPrintService::setDialogOverride({});
     ReportExportService::setLocationChooser({});
     ASSERT_TRUE(written);

@@ -7,13 +7,13 @@
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/screen_scale.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 #include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
-#include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "features/stock_receipts/presentation/panel/stock_entry_details.h"
+#include "features/stock_receipts/presentation/stock_entry_screen.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 
@@ -77,7 +77,8 @@ TEST_F(ReceiptScreenshots, PageFormAndDetails) {
                 rootNavigatorKey().replaceAll(root);
                 window->resize(size);
                 window->show();
-                TestEnv::waitUntil([&] { return screen->cubit()->state().loadStatus == StockEntryLoadStatus::success; });
+                TestEnv::waitUntil(
+                    [&] { return screen->cubit()->state().loadStatus == StockEntryLoadStatus::success; });
                 TestEnv::waitForAnimations();
                 save("receipts_list", dark, locale, size);
 

@@ -1,7 +1,7 @@
 #include "suppliers_fixture.h"
 
-#include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 #include "core/localization/localization.h"
+#include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 #include "support/test_env.h"
 
 namespace {
@@ -30,8 +30,9 @@ TEST_F(SupplierDatasource, ListsNewestFirstAndRefusesWhatTheTableRefuses) {
 }
 
 TEST_F(SupplierDatasource, ContactsTheTableLeavesOutReadAsEmptyAndAreWrittenBackAsNull) {
-    db.exec("INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('1', 'Phoneless', NULL, 'p@x.com', "
-            "'A'), ('2', 'Mailless', '02', NULL, NULL)");
+    db.exec(
+        "INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('1', 'Phoneless', NULL, 'p@x.com', "
+        "'A'), ('2', 'Mailless', '02', NULL, NULL)");
     const auto list = TestEnv::wait(datasource->getSuppliers());
     ASSERT_TRUE(list.isSuccess()) << list.error().message.toStdString();
     ASSERT_EQ(list.data().size(), 2);
@@ -52,7 +53,8 @@ TEST_F(SupplierDatasource, UpdateKeepsCreationAndUnknownIdsChangeNothing) {
     const SupplierModel original = supplier("1", "Nile", "01", "n@x.com");
     store(original);
     const QDateTime later(QDate(2025, 4, 1), QTime(15, 30, 0, 120));
-    const auto updated = TestEnv::wait(datasource->updateSupplier(original.copyWith("Nile Foods", "01", "n@x.com", "Cairo", std::nullopt, later)));
+    const auto updated = TestEnv::wait(
+        datasource->updateSupplier(original.copyWith("Nile Foods", "01", "n@x.com", "Cairo", std::nullopt, later)));
     ASSERT_TRUE(updated.isSuccess());
     EXPECT_EQ(updated.data(), 1);
     EXPECT_EQ(db.scalar("SELECT created_at FROM suppliers WHERE id = '1'"), "2025-03-05T09:07:03.250");
@@ -102,7 +104,8 @@ TEST_F(SuppliersHolder, DuplicatesAreRefusedWithoutTouchingTheDatabase) {
 
     // the supplier's own e-mail and phone are no duplicate; another's phone is
     const SupplierModel own = cubit->state().suppliers.back();
-    EXPECT_TRUE(update(own.copyWith("Blue River", own.phone, own.email, own.address, std::nullopt, QDateTime::currentDateTime())));
+    EXPECT_TRUE(update(
+        own.copyWith("Blue River", own.phone, own.email, own.address, std::nullopt, QDateTime::currentDateTime())));
     EXPECT_FALSE(update(own.copyWith(own.companyName, QStringLiteral("0200"), own.email, own.address, std::nullopt,
                                      QDateTime::currentDateTime())));
     EXPECT_EQ(cubit->state().errorMessage, trKey("suppliers.duplicatePhone"));
@@ -165,7 +168,8 @@ TEST_F(SuppliersHolder, ASupplierUsedByAReceiptStays) {
 
 TEST_F(SuppliersHolder, ADatabaseRefusalKeepsTheFormOpenWithItsText) {
     // a row the holder does not know about holds the e-mail
-    db.exec("INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('x', 'X', '0999', 'x@x.com', 'A')");
+    db.exec(
+        "INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('x', 'X', '0999', 'x@x.com', 'A')");
     cubit->openAddForm();
     EXPECT_FALSE(add(supplier("3", "New", "0300", "x@x.com")));
     ASSERT_TRUE(cubit->state().errorMessage.has_value());

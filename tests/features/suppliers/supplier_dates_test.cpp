@@ -10,7 +10,8 @@ TEST(SupplierDates, FollowTheSettings) {
     const ScopedSettings settings;
     for (const DateSettingsCase& c : kDateSettingsCases) {
         settings.dates(c.dateFormat, c.timeFormat);
-        EXPECT_EQ(SupplierDetailContent::formatDate(dateSettingsEvening()), QString::fromLatin1(c.date)) << c.dateFormat;
+        EXPECT_EQ(SupplierDetailContent::formatDate(dateSettingsEvening()), QString::fromLatin1(c.date))
+            << c.dateFormat;
     }
 }
 

@@ -1,10 +1,10 @@
+#include "core/localization/locale_texts.h"
+#include "core/localization/localization.h"
 #include "features/product/domain/entities/supplier_ref.h"
 #include "features/suppliers/data/models/supplier_model.h"
 #include "features/suppliers/presentation/widgets/supplier_form_dialog.h"
 #include "features/suppliers/presentation/widgets/suppliers_list_section.h"
 #include "features/suppliers/presentation/widgets/suppliers_statistics_section.h"
-#include "core/localization/locale_texts.h"
-#include "core/localization/localization.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,9 @@ TEST(SupplierRecords, JsonRoundTripKeepsKeyOrderAndLocalIsoTimes) {
 
     QVariantMap row;
     for (const auto& item : json.items())
-        row.insert(QString::fromStdString(item.key()),
-                   item.value().is_null() ? QVariant() : QVariant(QString::fromStdString(item.value().get<std::string>())));
+        row.insert(
+            QString::fromStdString(item.key()),
+            item.value().is_null() ? QVariant() : QVariant(QString::fromStdString(item.value().get<std::string>())));
     const SupplierModel back = SupplierModel::fromJson(row);
     EXPECT_TRUE(back.sameValues(s));
 
@@ -99,13 +100,18 @@ TEST(SupplierForm, EmailAndRequiredRules) {
     const struct {
         const char* text;
         const char* error;  // nullptr: passes
-    } emails[] = {{"", "suppliers.emailRequired"},   {"   ", "suppliers.emailRequired"},
-                  {"a@b", "suppliers.emailInvalid"}, {"a.b", "suppliers.emailInvalid"},
-                  {"a@b.com", nullptr},              {".x@y", nullptr}};
+    } emails[] = {{"", "suppliers.emailRequired"},
+                  {"   ", "suppliers.emailRequired"},
+                  {"a@b", "suppliers.emailInvalid"},
+                  {"a.b", "suppliers.emailInvalid"},
+                  {"a@b.com", nullptr},
+                  {".x@y", nullptr}};
     for (const auto& c : emails) {
         const auto error = SupplierFormDialog::validateEmail(QString::fromUtf8(c.text));
-        if (c.error) EXPECT_EQ(error, trKey(c.error)) << c.text;
-        else EXPECT_FALSE(error.has_value()) << c.text;
+        if (c.error)
+            EXPECT_EQ(error, trKey(c.error)) << c.text;
+        else
+            EXPECT_FALSE(error.has_value()) << c.text;
     }
     EXPECT_EQ(SupplierFormDialog::validateRequired(QStringLiteral("  ")), trKey("suppliers.requiredField"));
     EXPECT_FALSE(SupplierFormDialog::validateRequired(QStringLiteral(" x ")).has_value());
@@ -118,16 +124,16 @@ TEST(SupplierStatistics, LastChangeText) {
         int minutesAgo;
         const char* key;
         int count;
-    } cases[] = {{0, "suppliers.minutesAgo", 0},   {30, "suppliers.minutesAgo", 30}, {59, "suppliers.minutesAgo", 59},
-                 {60, "suppliers.hoursAgo", 1},    {90, "suppliers.hoursAgo", 1},    {23 * 60 + 59, "suppliers.hoursAgo", 23},
-                 {24 * 60, "suppliers.daysAgo", 1}, {30 * 60, "suppliers.daysAgo", 1}, {49 * 60, "suppliers.daysAgo", 2}};
+    } cases[] = {
+        {0, "suppliers.minutesAgo", 0},    {30, "suppliers.minutesAgo", 30},  {59, "suppliers.minutesAgo", 59},
+        {60, "suppliers.hoursAgo", 1},     {90, "suppliers.hoursAgo", 1},     {23 * 60 + 59, "suppliers.hoursAgo", 23},
+        {24 * 60, "suppliers.daysAgo", 1}, {30 * 60, "suppliers.daysAgo", 1}, {49 * 60, "suppliers.daysAgo", 2}};
     for (const auto& c : cases) {
         SupplierModel old = sample();
         old.updatedAt = now.addSecs(-60LL * c.minutesAgo - 100 * 60 * 24);
         SupplierModel latest = sample();
         latest.updatedAt = now.addSecs(-60LL * c.minutesAgo);
-        EXPECT_EQ(SuppliersStatisticsSection::lastChangeText({old, latest}, now),
-                  trPlural(c.key, c.count))
+        EXPECT_EQ(SuppliersStatisticsSection::lastChangeText({old, latest}, now), trPlural(c.key, c.count))
             << c.minutesAgo;
     }
 }

@@ -31,7 +31,8 @@ class SupplierPage : public SuppliersFixture {
 protected:
     void SetUp() override {
         store(supplier("1", "Blue River Trading", "0100", "a@b.com"));
-        SupplierModel noted = supplier("2", "Nile Foods", "0200", "nile@x.com", QDateTime(QDate(2025, 3, 6), QTime(9, 0)));
+        SupplierModel noted =
+            supplier("2", "Nile Foods", "0200", "nile@x.com", QDateTime(QDate(2025, 3, 6), QTime(9, 0)));
         noted.note = QStringLiteral("Delivers on Fridays");
         store(noted);
     }
@@ -102,7 +103,8 @@ protected:
     bool answerPassword(bool give) {
         auto* dialog = visibleDialog<AdminPasswordDialog>();
         if (!dialog) return false;
-        if (!give) dialog->reject();
+        if (!give)
+            dialog->reject();
         else {
             QLineEdit* edit = dialog->passwordField()->findChild<QLineEdit*>();
             edit->setText(QString::fromLatin1(kAdminPassword));
@@ -173,7 +175,8 @@ TEST_F(SupplierPage, ASupplierWithoutPhoneEmailOrAddressIsListedAndOpens) {
     db.exec("INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('3', 'Walk-in Seller', NULL, "
             "NULL, NULL)");
     open(1280);
-    ASSERT_EQ(screen->cubit()->state().status, SuppliersStatus::success) << screen->cubit()->state().errorMessage.value_or("").toStdString();
+    ASSERT_EQ(screen->cubit()->state().status, SuppliersStatus::success)
+        << screen->cubit()->state().errorMessage.value_or("").toStdString();
     ASSERT_NE(tile("Walk-in Seller"), nullptr);
     EXPECT_EQ(list()->tiles().size(), 3);
     click(tile("Walk-in Seller"));
@@ -231,14 +234,16 @@ TEST_F(SupplierPage, AddingChecksTheFormAndSavesTrimmedValues) {
     form->addressField()->setText(QStringLiteral(" Tanta "));
     save(form);
     // On a busy machine the save and the reload after it outlast the pause in save().
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("suppliers.savedSuccess"); }));
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("suppliers.savedSuccess"); }));
     EXPECT_TRUE(noVisible(static_cast<SupplierFormDialog*>(nullptr)));
     EXPECT_FALSE(screen->cubit()->state().isFormOpen);
     EXPECT_EQ(db.scalar("SELECT company_name || '|' || phone || '|' || email || '|' || address || '|' || "
                         "coalesce(note, 'NULL') FROM suppliers WHERE company_name LIKE 'Delta%'"),
               "Delta Farms|0300|delta@farms.eg|Tanta|NULL");
-    EXPECT_TRUE(TestEnv::waitUntil(
-        [&] { return !list()->tiles().isEmpty() && list()->tiles().first()->supplier().companyName == "Delta Farms"; }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] {
+        return !list()->tiles().isEmpty() && list()->tiles().first()->supplier().companyName == "Delta Farms";
+    }));
 }
 
 TEST_F(SupplierPage, EditingWithEmptiedNotesKeepsTheStoredNote) {
@@ -263,7 +268,8 @@ TEST_F(SupplierPage, ARefusedSaveKeepsTheFormAndTheInput) {
     ASSERT_NE(form, nullptr);
     fill(form, "Copy", "0999", "A@B.COM", "Here", "");
     save(form);
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("suppliers.duplicateEmail"); }));
+    EXPECT_TRUE(
+        TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("suppliers.duplicateEmail"); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->nameField()->text(), "Copy");
     EXPECT_EQ(db.count("suppliers"), 2);
@@ -345,7 +351,8 @@ TEST(SupplierDetailCards, TheirLabelsFollowTheLanguage) {
     for (const QWidget* card : {static_cast<const QWidget*>(&general), static_cast<const QWidget*>(&meta)})
         for (const AppLabel* label : card->findChildren<AppLabel*>())
             EXPECT_FALSE(label->text().contains(latin)) << label->text().toStdString();
-    EXPECT_EQ(SupplierDetailContent::semanticLabel(supplier), trKey("suppliers.detailsFor", {{QStringLiteral("name"), supplier.companyName}}));
+    EXPECT_EQ(SupplierDetailContent::semanticLabel(supplier),
+              trKey("suppliers.detailsFor", {{QStringLiteral("name"), supplier.companyName}}));
     EXPECT_FALSE(SupplierDetailContent::semanticLabel(supplier).contains(latin));
     Localization::instance().setLocale(QStringLiteral("en"));
 }

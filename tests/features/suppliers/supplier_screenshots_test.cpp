@@ -2,16 +2,16 @@
 
 #include "suppliers_fixture.h"
 
-#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/screen_scale.h"
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 #include "features/suppliers/presentation/supplier_screen.h"
 #include "features/suppliers/presentation/widgets/supplier_detail_content.h"
 #include "features/suppliers/presentation/widgets/supplier_form_dialog.h"
 #include "features/suppliers/presentation/widgets/suppliers_list_section.h"
+#include "support/screenshots.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -24,15 +24,15 @@ protected:
     void SetUp() override {
         dir_ = Screenshots::directory();
         if (dir_.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
-        const char* names[] = {"Blue River Trading", "Nile Foods", "Delta Farms", "Cairo Paper Supply",
-                               "Red Sea Fisheries", "Golden Grain Mills", "Alexandria Packaging"};
+        const char* names[] = {"Blue River Trading", "Nile Foods",         "Delta Farms",         "Cairo Paper Supply",
+                               "Red Sea Fisheries",  "Golden Grain Mills", "Alexandria Packaging"};
         int i = 0;
         const QDateTime base = QDateTime::currentDateTime().addSecs(-3 * 3600);
         for (const char* name : names) {
             ++i;
             SupplierModel s = supplier(QString::number(1700000000000LL + i), QString::fromUtf8(name),
-                                       QStringLiteral("+20 10%1 555 01%2").arg(i).arg(i), QStringLiteral("orders%1@supplier.eg").arg(i),
-                                       base.addSecs(i * 60));
+                                       QStringLiteral("+20 10%1 555 01%2").arg(i).arg(i),
+                                       QStringLiteral("orders%1@supplier.eg").arg(i), base.addSecs(i * 60));
             s.address = QStringLiteral("%1 Corniche Street, Alexandria").arg(i * 12);
             if (i % 2) s.note = QStringLiteral("Delivers on Sunday and Wednesday mornings; call ahead.");
             if (i == 5) s.phone = s.email = QString();  // the one whose details are shown

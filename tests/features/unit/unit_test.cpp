@@ -32,7 +32,8 @@ public:
         QObject::connect(&cubit, &CubitBase::stateChanged, [this] { states.push_back(cubit_.state()); });
     }
     std::vector<std::string> names() const {
-        static const char* const kNames[] = {"Initial", "Loading", "Success", "Failure", "UpdateSuccess", "DeleteSuccess"};
+        static const char* const kNames[] = {"Initial", "Loading",       "Success",
+                                             "Failure", "UpdateSuccess", "DeleteSuccess"};
         std::vector<std::string> result;
         for (const auto& s : states) result.emplace_back(kNames[s.index()]);
         return result;
@@ -61,7 +62,8 @@ TEST_F(UnitTest, SymbolsAreStoredTrimmedAndAMissingOneAsEmptyText) {
     ASSERT_EQ(units.data().size(), 2);
     EXPECT_EQ(units.data()[1].name, "Box");
     EXPECT_EQ(units.data()[1].symbol, "bx");
-    EXPECT_EQ(units.data()[0].toJson().dump(), "{\"id\":" + std::to_string(kilo) + ",\"name\":\"Kilogram\",\"symbol\":\"\"}");
+    EXPECT_EQ(units.data()[0].toJson().dump(),
+              "{\"id\":" + std::to_string(kilo) + ",\"name\":\"Kilogram\",\"symbol\":\"\"}");
 }
 
 TEST_F(UnitTest, DataAccessFailuresCarryTheirMessages) {
@@ -97,8 +99,8 @@ TEST_F(UnitTest, NameCheckTrimsTheGivenNameAndComparesExactly) {
         std::optional<qint64> excludeId;
         bool taken;
     };
-    const Case cases[] = {{"Piece", {}, true}, {" Piece  ", {}, true}, {"piece", {}, false},
-                          {"", {}, false},     {"Piece", piece, false}};
+    const Case cases[] = {
+        {"Piece", {}, true}, {" Piece  ", {}, true}, {"piece", {}, false}, {"", {}, false}, {"Piece", piece, false}};
     for (const auto& c : cases)
         EXPECT_EQ(TestEnv::wait(datasource->isUnitNameTaken(c.name, c.excludeId)), c.taken) << c.name;
 }

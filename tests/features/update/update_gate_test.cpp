@@ -47,12 +47,14 @@ protected:
     }
 
     UpdateGate* makeGate() {
-        auto* made = new UpdateGate([this] {
+        auto* made = new UpdateGate(
+            [this] {
             ++childBuilds;
             auto* child = new QWidget;
             child->setObjectName(QStringLiteral("child"));
             return child;
-        }, std::make_shared<UpdateCubit>(repository), &window);
+            },
+            std::make_shared<UpdateCubit>(repository), &window);
         made->resize(window.size());
         made->show();
         gate = made;
@@ -80,8 +82,9 @@ TEST_F(UpdateGateTest, NoPublishedRowShowsTheChildAfterTheSplash) {
     TestEnv::flushEvents();
     EXPECT_EQ(dialog(), nullptr);
     const QString log = TestEnv::readDebugLog();
-    for (const char* line : {"[UpdateGate] initState called", "[UpdateGate] calling checkForUpdate()",
-                             "[UpdateGate] rendering SplashScreen (waiting)", "[UpdateGate] builder saw state: UpdateUpToDate"})
+    for (const char* line :
+         {"[UpdateGate] initState called", "[UpdateGate] calling checkForUpdate()",
+          "[UpdateGate] rendering SplashScreen (waiting)", "[UpdateGate] builder saw state: UpdateUpToDate"})
         EXPECT_TRUE(log.contains(QString::fromLatin1(line))) << line;
 }
 
@@ -129,7 +132,8 @@ TEST_F(UpdateGateTest, BelowTheMinimumBlocksAndNeverBuildsTheChild) {
     EXPECT_EQ(links.opened[0], QUrl(QStringLiteral("https://example.com/setup.exe")));
     EXPECT_EQ(gate->currentView(), screen);  // the screen stays
     EXPECT_EQ(childBuilds, 0);
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("[UpdateGate] rendering UpdateRequiredScreen (BLOCKED)")));
+    EXPECT_TRUE(
+        TestEnv::readDebugLog().contains(QStringLiteral("[UpdateGate] rendering UpdateRequiredScreen (BLOCKED)")));
 }
 
 TEST_F(UpdateGateTest, ANewerVersionIsOfferedOnceOverTheChild) {
@@ -165,8 +169,14 @@ TEST_F(UpdateGateTest, ANewerVersionIsOfferedOnceOverTheChild) {
 
 TEST_F(UpdateGateTest, OnlyHttpsLinksAreOpened) {
     LinkWatch links;
-    const Json refused[] = {nullptr, "", "   ", "file:///C:/Windows/System32/calc.exe", "corvanedesk://x",
-                            "http://example.com/setup.exe", "javascript:alert(1)", "https://"};
+    const Json refused[] = {nullptr,
+                            "",
+                            "   ",
+                            "file:///C:/Windows/System32/calc.exe",
+                            "corvanedesk://x",
+                            "http://example.com/setup.exe",
+                            "javascript:alert(1)",
+                            "https://"};
     for (const Json& url : refused) {
         SCOPED_TRACE(url.dump());
         UpdateRequiredScreen screen(QStringLiteral("1.0.0"), QStringLiteral("2.0.0"), std::nullopt,
@@ -176,10 +186,9 @@ TEST_F(UpdateGateTest, OnlyHttpsLinksAreOpened) {
         screen.downloadButton()->click();
 
         QWidget host;
-        auto* offer = new OptionalUpdateDialog(QStringLiteral("1.0.0"), QStringLiteral("1.1.0"), std::nullopt,
-                                               url.is_null() ? std::nullopt
-                                                             : std::optional<QString>(QString::fromStdString(url)),
-                                               &host);
+        auto* offer = new OptionalUpdateDialog(
+            QStringLiteral("1.0.0"), QStringLiteral("1.1.0"), std::nullopt,
+            url.is_null() ? std::nullopt : std::optional<QString>(QString::fromStdString(url)), &host);
         offer->open();
         EXPECT_TRUE(offer->unavailableLabel()->isVisibleTo(offer));
         offer->updateNowButton()->click();

@@ -32,8 +32,8 @@ TEST(UpdateDecisionTest, ComparesInstalledWithMinimumThenLatest) {
         {"1.0.0", "1.0.0+7", "1.0.0+7", T::upToDate},
         {"1.2.0-beta", "1.0.0", "1.2.0", T::upToDate},
         {"1.9.0", "1.0.0", "1.10.0", T::optionalUpdate},  // numbers, not texts
-        {"2.0.0", "1.0.0", "1.5.0", T::upToDate},          // newer than published
-        {"1.0.0", "", "2.0.0", T::upToDate},               // no minimum: never offered
+        {"2.0.0", "1.0.0", "1.5.0", T::upToDate},         // newer than published
+        {"1.0.0", "", "2.0.0", T::upToDate},              // no minimum: never offered
         {"1.0.0", "1.0.0", "", T::upToDate},
         {"1.0.0", "1.0.0", "two", T::upToDate},
         {"abc", "2.0.0", "3.0.0", T::upToDate},  // an unreadable installed version never blocks
@@ -57,19 +57,26 @@ TEST(UpdateDecisionTest, ComparesInstalledWithMinimumThenLatest) {
 }
 
 TEST(UpdateVersionModelTest, ReadsRowsAndRefusesWrongKinds) {
-    const auto model = UpdateVersionModel::fromMap(
-        Json{{"platform", "windows"}, {"latest_version", "1.4.0"}, {"minimum_version", nullptr},
-             {"force_update", true}, {"download_url", "https://example.com/a.exe"}, {"is_active", nullptr}});
+    const auto model = UpdateVersionModel::fromMap(Json{{"platform", "windows"},
+                                                        {"latest_version", "1.4.0"},
+                                                        {"minimum_version", nullptr},
+                                                        {"force_update", true},
+                                                        {"download_url", "https://example.com/a.exe"},
+                                                        {"is_active", nullptr}});
     EXPECT_EQ(model.latestVersion, QStringLiteral("1.4.0"));
     EXPECT_EQ(model.minimumVersion, QString());
     EXPECT_EQ(model.downloadUrl, QStringLiteral("https://example.com/a.exe"));
     EXPECT_FALSE(model.releaseNotes);
 
     const Json broken[] = {
-        Json{{"latest_version", 2}},          Json{{"minimum_version", true}},
-        Json{{"download_url", Json::array()}}, Json{{"release_notes", 1.5}},
-        Json{{"platform", 7}},                 Json{{"force_update", "yes"}},
-        Json{{"is_active", 1}},                Json::array(),
+        Json{{"latest_version", 2}},
+        Json{{"minimum_version", true}},
+        Json{{"download_url", Json::array()}},
+        Json{{"release_notes", 1.5}},
+        Json{{"platform", 7}},
+        Json{{"force_update", "yes"}},
+        Json{{"is_active", 1}},
+        Json::array(),
     };
     for (const Json& row : broken) {
         SCOPED_TRACE(row.dump());
@@ -98,7 +105,8 @@ TEST_F(UpdateRepositoryTest, AsksForTheActiveWindowsRowOnceAndKeepsIt) {
     installed = QStringLiteral("0.9.0");
     EXPECT_EQ(check().type, UpdateDecisionType::forceRequired);
     EXPECT_EQ(versionRequests(), 1u);
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("[UpdateRepository] using cached remote from this session")));
+    EXPECT_TRUE(
+        TestEnv::readDebugLog().contains(QStringLiteral("[UpdateRepository] using cached remote from this session")));
 }
 
 TEST_F(UpdateRepositoryTest, NoRowIsKeptToo) {
@@ -106,13 +114,14 @@ TEST_F(UpdateRepositoryTest, NoRowIsKeptToo) {
     publish("9.0.0", "9.0.0");
     EXPECT_EQ(check().type, UpdateDecisionType::upToDate);
     EXPECT_EQ(versionRequests(), 1u);
-    EXPECT_TRUE(TestEnv::readDebugLog().contains(QStringLiteral("[UpdateRepository] fetched remote = NULL (no matching row)")));
+    EXPECT_TRUE(
+        TestEnv::readDebugLog().contains(QStringLiteral("[UpdateRepository] fetched remote = NULL (no matching row)")));
 }
 
 TEST_F(UpdateRepositoryTest, AFailedFetchDecidesUpToDateAndTheNextCheckAsksAgain) {
     publish("9.0.0", "9.0.0");
-    for (const auto fault : {BackendTestServer::Fault::serverError, BackendTestServer::Fault::malformed,
-                             BackendTestServer::Fault::slow}) {
+    for (const auto fault :
+         {BackendTestServer::Fault::serverError, BackendTestServer::Fault::malformed, BackendTestServer::Fault::slow}) {
         SCOPED_TRACE(static_cast<int>(fault));
         // The slow answer never comes while the test runs, so that check gives up first; the
         // others keep the long deadline, so that a busy machine never turns them into a timeout.
@@ -171,7 +180,8 @@ TEST_F(UpdateRepositoryTest, CubitTurnsDecisionsIntoStates) {
     EXPECT_TRUE(log.contains(QStringLiteral("[UpdateCubit] constructed")));
     EXPECT_TRUE(log.contains(
         QStringLiteral("[UpdateCubit] emitting UpdateForceRequired (decision=UpdateDecisionType.forceRequired)")));
-    EXPECT_TRUE(log.contains(QStringLiteral("[UpdateCubit] emitting UpdateCheckFailed: Unable to read the installed app version.")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("[UpdateCubit] emitting UpdateCheckFailed: Unable to read the installed app version.")));
 }
 
 TEST_F(UpdateRepositoryTest, AClosedCubitEmitsNothingAfterTheCheck) {

@@ -10,7 +10,8 @@
 
 namespace {
 
-const QString kNotes = QStringLiteral("• Faster product search\n• Receipts print the store's tax number\n• Fixes for backups");
+const QString kNotes =
+    QStringLiteral("• Faster product search\n• Receipts print the store's tax number\n• Fixes for backups");
 
 }  // namespace
 
@@ -38,11 +39,13 @@ TEST(UpdateScreenshots, RequiredScreenAndOptionalDialog) {
                 QWidget host;
                 host.resize(1280, 720);
                 host.show();
-                auto* dialog = new OptionalUpdateDialog(QStringLiteral("1.0.0"), QStringLiteral("1.2.0"), kNotes, url, &host);
+                auto* dialog =
+                    new OptionalUpdateDialog(QStringLiteral("1.0.0"), QStringLiteral("1.2.0"), kNotes, url, &host);
                 dialog->open();
                 TestEnv::waitForAnimations();
                 // The dialog is a window of its own over the host.
-                ASSERT_TRUE(dialog->grab().save(QDir(out).filePath("update_optional_dialog_" + kind + "_" + suffix + ".png")));
+                ASSERT_TRUE(
+                    dialog->grab().save(QDir(out).filePath("update_optional_dialog_" + kind + "_" + suffix + ".png")));
                 dialog->done(0);
                 delete dialog;
             }

@@ -177,15 +177,14 @@ void DeepLinkService::registerWindowsProtocol() {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    const QString entry = QStringLiteral(
-                              "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=Ambrel\n"
-                              "Comment=URL:Ambrel Auth Callback\n"
-                              "Exec=%1 %u\n"
-                              "NoDisplay=true\n"
-                              "Terminal=false\n"
-                              "MimeType=x-scheme-handler/corvanedesk;\n")
+    const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=Ambrel\n"
+                                         "Comment=URL:Ambrel Auth Callback\n"
+                                         "Exec=%1 %u\n"
+                                         "NoDisplay=true\n"
+                                         "Terminal=false\n"
+                                         "MimeType=x-scheme-handler/corvanedesk;\n")
                               .arg(quoteForDesktopEntry(executable));
     file.write(entry.toUtf8());
     if (!file.commit()) throw std::runtime_error("Cannot write " + path.toStdString());
@@ -223,7 +222,8 @@ void DeepLinkService::registerDefaultHandler() {
 QCoro::Task<> DeepLinkService::init() {
     QPointer<DeepLinkService> self(this);
     try {
-        const QString shown = initialLink_ ? maskLink(initialLink_->toString(QUrl::FullyEncoded)) : QStringLiteral("null");
+        const QString shown =
+            initialLink_ ? maskLink(initialLink_->toString(QUrl::FullyEncoded)) : QStringLiteral("null");
         const QString line = QStringLiteral("INITIAL URI = ") + shown;
         std::printf("INITIAL URI: %s\n", qPrintable(shown));
         auto written = DebugLogger::log(line);

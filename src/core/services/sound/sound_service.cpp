@@ -74,6 +74,4 @@ void SoundService::playOnDevice(const QString& file) {
     if (loadDevice()) devicePlay_(file.toUtf8().constData(), kVolume);
 }
 
-bool SoundService::readyOnDevice(Cue cue) {
-    return loadDevice() && deviceState_(file(cue).toUtf8().constData()) == 1;
-}
+bool SoundService::readyOnDevice(Cue cue) { return loadDevice() && deviceState_(file(cue).toUtf8().constData()) == 1; }

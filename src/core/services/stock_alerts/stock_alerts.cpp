@@ -6,11 +6,11 @@
 #include "core/logger/debug_logger.h"
 #include "core/state/effective_settings.h"
 
+#include <QApplication>
 #include <QCoro/QCoroFuture>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QSystemTrayIcon>
@@ -30,8 +30,8 @@ void showOnDesktop(const QString& title, const QString& body) {
     if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service)) {
         QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                                            service, QStringLiteral("Notify"));
-        call << QStringLiteral("Ambrel") << 0u << QGuiApplication::desktopFileName() << title << body
-             << QStringList() << QVariantMap() << -1;
+        call << QStringLiteral("Ambrel") << 0u << QGuiApplication::desktopFileName() << title << body << QStringList()
+             << QVariantMap() << -1;
         bus.send(call);
         return;
     }
@@ -53,7 +53,9 @@ StockAlerts& StockAlerts::instance() {
     return *alerts;
 }
 
-void StockAlerts::setDesktopNotifier(DesktopNotifier notifier) { desktop_ = notifier ? std::move(notifier) : showOnDesktop; }
+void StockAlerts::setDesktopNotifier(DesktopNotifier notifier) {
+    desktop_ = notifier ? std::move(notifier) : showOnDesktop;
+}
 
 void StockAlerts::notifyDesktop(const QString& title, const QString& body) {
     if (desktop_) desktop_(title, body);
@@ -78,8 +80,10 @@ QCoro::Task<> StockAlerts::afterWrite(QList<Change> changes) {
     for (const Change& change : changes) {
         auto same = std::find_if(merged.begin(), merged.end(),
                                  [&](const Change& m) { return m.productId == change.productId; });
-        if (same == merged.end()) merged.append(change);
-        else same->delta += change.delta;
+        if (same == merged.end())
+            merged.append(change);
+        else
+            same->delta += change.delta;
     }
     QList<Reached> found;
     try {

@@ -1,9 +1,9 @@
 #include "core/widgets/sidebar/side_bar_layout.h"
 
-#include "core/theme/app_motion.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/storage/storage_service.h"
+#include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/responsive.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
@@ -22,7 +22,8 @@ SideBarLayout::SideBarLayout(std::shared_ptr<SidebarCubit> sidebar, int selected
     : QWidget(parent), sidebar_(std::move(sidebar)), widthAnimation_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("SideBarLayout"));
     expanded_ = sidebar_->state().isExpanded;
-    header_ = new SidebarHeader(expanded_, [sidebar = sidebar_] { sidebar->toggle(); }, this);
+    header_ = new SidebarHeader(
+        expanded_, [sidebar = sidebar_] { sidebar->toggle(); }, this);
     navigation_ = new SidebarNavigation(SidebarNavEntry::all(), selectedIndex, expanded_, std::move(onSelect), this);
     auto* divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("SidebarDivider"));

@@ -1,8 +1,8 @@
 #include "core/widgets/sidebar/sidebar_footer.h"
 
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon_button.h"
@@ -58,7 +58,8 @@ SidebarFooter::SidebarFooter(const QString& userName, const QString& picturePath
     setObjectName(QStringLiteral("SidebarFooter"));
     avatar_ = new SidebarAvatar(this);
     name_ = new SidebarText(AppFonts::ui(14, 600), ThemeColor(&AppThemeColors::sidebarForeground), this);
-    signOut_ = new AppIconButton(QStringLiteral("logout_rounded"), 20, ThemeColor(&AppThemeColors::sidebarForegroundMuted), this);
+    signOut_ = new AppIconButton(QStringLiteral("logout_rounded"), 20,
+                                 ThemeColor(&AppThemeColors::sidebarForegroundMuted), this);
     signOut_->setObjectName(QStringLiteral("SidebarSignOut"));
     signOut_->setHighlightColor(ThemeColor(&AppThemeColors::sidebarItemHover));
     signOut_->setCornerRadius(8);

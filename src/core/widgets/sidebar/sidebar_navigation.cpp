@@ -19,7 +19,8 @@ SidebarNavigation::SidebarNavigation(const QList<SidebarNavEntry>& entries, int 
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
     for (int i = 0; i < entries_.size(); ++i) {
-        auto* item = new SidebarNavigationItem(entries_[i].iconAsset, entries_[i].label(), i == selectedIndex, expanded);
+        auto* item =
+            new SidebarNavigationItem(entries_[i].iconAsset, entries_[i].label(), i == selectedIndex, expanded);
         item->setObjectName(QStringLiteral("SidebarNavigationItem%1").arg(i));
         connect(item, &QAbstractButton::clicked, this, [onSelect, i] {
             if (onSelect) onSelect(i);

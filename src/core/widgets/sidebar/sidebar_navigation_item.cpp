@@ -1,7 +1,7 @@
 #include "core/widgets/sidebar/sidebar_navigation_item.h"
 
-#include "core/theme/app_motion.h"
 #include "core/theme/app_assets.h"
+#include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 
@@ -97,7 +97,8 @@ void SidebarNavigationItem::paintEvent(QPaintEvent*) {
         // The indicator: the box's physical left edge, whatever the reading direction.
         painter.save();
         painter.setClipPath(path);
-        painter.fillRect(QRectF(box.left(), box.top(), 2, box.height()), withOpacity(colors.sidebarIndicator, selection_));
+        painter.fillRect(QRectF(box.left(), box.top(), 2, box.height()),
+                         withOpacity(colors.sidebarIndicator, selection_));
         painter.restore();
     }
 

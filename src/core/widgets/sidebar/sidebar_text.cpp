@@ -3,8 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-SidebarText::SidebarText(const QFont& font, const ThemeColor& color, QWidget* parent)
-    : QWidget(parent), color_(color) {
+SidebarText::SidebarText(const QFont& font, const ThemeColor& color, QWidget* parent) : QWidget(parent), color_(color) {
     setFont(font);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }

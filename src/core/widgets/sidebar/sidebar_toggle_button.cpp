@@ -1,13 +1,15 @@
 #include "core/widgets/sidebar/sidebar_toggle_button.h"
 
-#include "core/theme/app_motion.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_motion.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 
 namespace {
-QString chevron(bool expanded) { return expanded ? QStringLiteral("chevron_left_rounded") : QStringLiteral("chevron_right_rounded"); }
+QString chevron(bool expanded) {
+    return expanded ? QStringLiteral("chevron_left_rounded") : QStringLiteral("chevron_right_rounded");
+}
 }  // namespace
 
 SidebarToggleButton::SidebarToggleButton(bool expanded, std::function<void()> onToggle, QWidget* parent)
@@ -41,6 +43,4 @@ void SidebarToggleButton::setExpanded(bool expanded) {
     AppMotion::start(fade_);
 }
 
-void SidebarToggleButton::retranslate() {
-    setToolTip(trKey(expanded_ ? "nav.collapseSidebar" : "nav.expandSidebar"));
-}
+void SidebarToggleButton::retranslate() { setToolTip(trKey(expanded_ ? "nav.collapseSidebar" : "nav.expandSidebar")); }

@@ -17,8 +17,7 @@ void bind(SQLite::Statement& query, int index, const QVariant& value) { SqlRow::
 namespace {
 bool isInteger(const QVariant& v) {
     const int id = v.typeId();
-    return id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt ||
-           id == QMetaType::ULongLong;
+    return id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::ULongLong;
 }
 
 std::runtime_error typeError(const char* key, const char* expected) {

@@ -12,8 +12,8 @@
 #include "core/widgets/custom_text_field.h"
 
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,7 +52,8 @@ void ProfilePictureButton::setPicture(const QString& path) {
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     const int side = 2 * kRadius * 2;  // sharp on high-density screens too
-    if (full.isValid() && !full.isEmpty()) reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
+    if (full.isValid() && !full.isEmpty())
+        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
     image_ = reader.read();
     update();
 }
@@ -133,7 +134,8 @@ LandingPage::LandingPage(QWidget* parent)
     column->addWidget(error_);
     column->addSpacing(12);
 
-    save_ = new PrimaryButton(trKey("profile.saveButton"), [this] { submit(); }, {}, form);
+    save_ = new PrimaryButton(
+        trKey("profile.saveButton"), [this] { submit(); }, {}, form);
     column->addWidget(save_);
 
     // Centred, as wide as the window allows up to the limit.

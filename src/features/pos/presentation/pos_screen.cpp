@@ -3,10 +3,12 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/dialog_utils.h"
 #include "core/documents/receipt_printer.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/services/sound/sound_service.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/data/datasources/pos_datasource.h"
@@ -24,18 +26,16 @@
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
-#include "core/format/currency_formatter.h"
-#include "core/utils/number_text.h"
 
-#include <QCoro/QCoroFuture>
-#include <QCollator>
-#include <QSet>
 #include <QApplication>
+#include <QCollator>
+#include <QCoro/QCoroFuture>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -123,7 +123,8 @@ void PosScreen::build() {
     cart_ = new CartPanel(std::move(actions), this);
     row->addWidget(cart_);
 
-    connect(searchBar_, &PosSearchBar::textChanged, this, [this](const QString& text) { cubit_->searchProducts(text); });
+    connect(searchBar_, &PosSearchBar::textChanged, this,
+            [this](const QString& text) { cubit_->searchProducts(text); });
     connect(searchBar_->field(), &QLineEdit::returnPressed, this, &PosScreen::_scan);
     searchBar_->field()->installEventFilter(this);
     connect(searchBar_, &PosSearchBar::categoryChosen, this, [this](const QString& category) {
@@ -214,7 +215,8 @@ void PosScreen::addFound(PosProductPtr product, int quantity) {
                          {QStringLiteral("quantity"), quantity},
                          {QStringLiteral("stock"), quantityText(std::max(0.0, stock))},
                          {QStringLiteral("inCart"), inCart}};
-        AppSnackBar::showError(this, trKey(inCart > 0 ? "pos.scan.notEnoughStockWithCart" : "pos.scan.notEnoughStock", args));
+        AppSnackBar::showError(this,
+                               trKey(inCart > 0 ? "pos.scan.notEnoughStockWithCart" : "pos.scan.notEnoughStock", args));
         return;
     }
     SoundService::instance().play(SoundService::Cue::codeScanned);

@@ -68,11 +68,11 @@ StockEntryScreen::StockEntryScreen(std::shared_ptr<HomeCubit> home, QWidget* par
     column_ = new QVBoxLayout(main_);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    auto* record = new PrimaryButton(trKey("stockReceipts.recordReceipt"),
-                                     [this] { recordReceipt(StockEntryMode::create, std::nullopt); },
-                                     QStringLiteral("add"));
-    header_ = new PageHeader(trKey("stockReceipts.pageTitle"), trKey("stockReceipts.pageSubtitle"), {record}, nullptr,
-                             main_);
+    auto* record = new PrimaryButton(
+        trKey("stockReceipts.recordReceipt"), [this] { recordReceipt(StockEntryMode::create, std::nullopt); },
+        QStringLiteral("add"));
+    header_ =
+        new PageHeader(trKey("stockReceipts.pageTitle"), trKey("stockReceipts.pageSubtitle"), {record}, nullptr, main_);
     column_->addWidget(header_);
     column_->addSpacing(24);
     kpiHost_ = new QWidget(main_);
@@ -264,9 +264,9 @@ void StockEntryScreen::renderContent() {
         callbacks.onEdit = [this](const StockEntryModel& e) { openEditEntry(e); };
         callbacks.onDelete = [this](const StockEntryModel& e) { confirmDelete(e); };
         callbacks.onLoadMore = [cubit] { cubit->loadMore(); };
-        table_ = new StockEntryTable(s.entries, s.selectedEntry ? std::optional<QString>(s.selectedEntry->id) : std::nullopt,
-                                     s.totalCount, s.loadStatus == StockEntryLoadStatus::loading, std::move(callbacks),
-                                     tableHost_);
+        table_ = new StockEntryTable(
+            s.entries, s.selectedEntry ? std::optional<QString>(s.selectedEntry->id) : std::nullopt, s.totalCount,
+            s.loadStatus == StockEntryLoadStatus::loading, std::move(callbacks), tableHost_);
         tableHost_->layout()->addWidget(table_);
     }
     contentStack_->setCurrentWidget(tableHost_);
@@ -285,7 +285,8 @@ void StockEntryScreen::renderPanel() {
     }
     if (!want) return;
     const StockEntryModel entry = *selected;
-    panel_ = new StockEntryDetailsPanel(entry, entries_, [this, entry] { openEditEntry(entry); }, this);
+    panel_ = new StockEntryDetailsPanel(
+        entry, entries_, [this, entry] { openEditEntry(entry); }, this);
     row_->addWidget(panel_, 5);
 }
 
@@ -308,8 +309,13 @@ QCoro::Task<> StockEntryScreen::showDetailsDialog(StockEntryModel entry) {
     QPointer<StockEntryScreen> self(this);
     auto cubit = entries_;
     auto shown = StockEntryDetailsDialog::show(
-        this, entry, [this, self, entry] { if (self) openEditEntry(entry); },
-        [this, self, entry] { if (self) confirmDelete(entry); });
+        this, entry,
+        [this, self, entry] {
+        if (self) openEditEntry(entry);
+        },
+        [this, self, entry] {
+        if (self) confirmDelete(entry);
+    });
     co_await shown;
     if (!self) co_return;
     cubit->clearSelection();
@@ -324,14 +330,16 @@ void StockEntryScreen::reactToAction() {
     const QString error = entries_->state().actionError.value_or(trKey("stockReceipts.actionError"));
     // after the writer has read the outcome, as a stream listener would
     QTimer::singleShot(0, this, [this, status, error] {
-        if (status == StockEntryActionStatus::success) AppSnackBar::showSuccess(this, trKey("stockReceipts.actionDone"));
-        else AppSnackBar::showError(this, error);
+        if (status == StockEntryActionStatus::success)
+            AppSnackBar::showSuccess(this, trKey("stockReceipts.actionDone"));
+        else
+            AppSnackBar::showError(this, error);
         entries_->resetActionStatus();
     });
 }
 
 QCoro::Task<std::optional<StockEntryModel>> StockEntryScreen::openNewEntry(StockEntryMode mode,
-                                                                          std::optional<ProductRef> product) {
+                                                                           std::optional<ProductRef> product) {
     // the form records through a holder of its own, closed with the form
     auto own = std::make_shared<StockEntryCubit>(serviceLocator().get<StockEntryDatasource>());
     auto opened = NewStockEntryScreen::open(own, mode, std::nullopt, std::move(product));
@@ -358,8 +366,8 @@ void StockEntryScreen::openEditEntry(const StockEntryModel& entry) {
 QCoro::Task<> StockEntryScreen::confirmDelete(StockEntryModel entry) {
     QPointer<StockEntryScreen> self(this);
     bool confirmed = false;
-    auto asked = showDeleteConfirmation(this, entry.id, [&confirmed] { confirmed = true; },
-                                        trKey("stockReceipts.deleteReceiptTitle"));
+    auto asked = showDeleteConfirmation(
+        this, entry.id, [&confirmed] { confirmed = true; }, trKey("stockReceipts.deleteReceiptTitle"));
     co_await asked;
     if (!self || !confirmed) co_return;
     auto authorized = authorizeAndDelete(entry);

@@ -50,7 +50,7 @@ public:
     PageHeader* header() const { return header_; }
 
     QCoro::Task<std::optional<StockEntryModel>> openNewEntry(StockEntryMode mode = StockEntryMode::create,
-                                                            std::optional<ProductRef> product = std::nullopt);
+                                                             std::optional<ProductRef> product = std::nullopt);
     void openEditEntry(const StockEntryModel& entry);
     QCoro::Task<> confirmDelete(StockEntryModel entry);
 

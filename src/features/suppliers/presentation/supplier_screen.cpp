@@ -1,6 +1,7 @@
 #include "features/suppliers/presentation/supplier_screen.h"
 
 #include "core/dialogs/dialog_utils.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/decorated_box.h"
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 #include "features/suppliers/presentation/widgets/supplier_detail_content.h"
@@ -8,7 +9,6 @@
 #include "features/suppliers/presentation/widgets/supplier_page_sections.h"
 #include "features/suppliers/presentation/widgets/suppliers_list_section.h"
 #include "features/suppliers/presentation/widgets/suppliers_statistics_section.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -113,7 +113,8 @@ QCoro::Task<> SupplierScreen::openDetails(QString id) {
     auto cubit = cubit_;
     const SupplierModel supplier = *cubit->state().selectedSupplier;
     detailsOpen_ = true;
-    auto shown = SupplierDetailDialog::show(this, [cubit, supplier] { cubit->openEditForm(supplier); }, supplier);
+    auto shown = SupplierDetailDialog::show(
+        this, [cubit, supplier] { cubit->openEditForm(supplier); }, supplier);
     co_await shown;
     if (!self) co_return;
     detailsOpen_ = false;

@@ -7,13 +7,13 @@
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/screen_scale.h"
-#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/report_sub_nav_chip.h"
+#include "core/widgets/screen_scale.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/characteristics/presentation/screens/categories_screen.h"
@@ -128,8 +128,7 @@ TEST_F(CategoriesUnitsTest, OpensOnTheCategoriesAndUnitsWithTheLibraryTheNextTab
 TEST_F(CategoriesUnitsTest, ListsEveryNameByNameWithTheProductsThatUseIt) {
     ASSERT_NE(openTab(), nullptr);
     EXPECT_EQ(destination->currentTab(), CategoriesScreen::namesTab);
-    EXPECT_EQ(shown(Kind::category),
-              QStringList({"Beverages|0 products", "Dairy|1 product", "Snacks|2 products"}));
+    EXPECT_EQ(shown(Kind::category), QStringList({"Beverages|0 products", "Dairy|1 product", "Snacks|2 products"}));
     EXPECT_EQ(shown(Kind::unit), QStringList({"Kilogram|0 products", "Piece|3 products"}));
     EXPECT_EQ(tab->entries(Kind::unit).at(1).symbol, "pc");
 
@@ -137,7 +136,8 @@ TEST_F(CategoriesUnitsTest, ListsEveryNameByNameWithTheProductsThatUseIt) {
     Localization::instance().setLocale(QStringLiteral("ar"));
     tab->reload();
     waitCounted();
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return tab->countText(Kind::category, 1) == trPlural("catalogueNames.productCount", 2); }));
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return tab->countText(Kind::category, 1) == trPlural("catalogueNames.productCount", 2); }));
     EXPECT_EQ(tab->countText(Kind::category, 1), trKey("catalogueNames.productCount.two"));
     EXPECT_EQ(tab->countText(Kind::category, 3), trKey("catalogueNames.productCount.one"));
     EXPECT_EQ(tab->countText(Kind::category, 2), trKey("catalogueNames.productCount.zero"));
@@ -183,7 +183,8 @@ TEST_F(CategoriesUnitsTest, RenamingTrimsAndRefusesAnEmptyOrTakenName) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return openDialog<AddCategoryDialog>(0) == nullptr; }));
     EXPECT_EQ(db.scalar("SELECT name FROM categories WHERE id = 1"), "Snack bars");
     EXPECT_TRUE(TestEnv::waitUntil([&] {
-        return shown(Kind::category) == QStringList({"Beverages|0 products", "Dairy|1 product", "Snack bars|2 products"});
+        return shown(Kind::category) ==
+               QStringList({"Beverages|0 products", "Dairy|1 product", "Snack bars|2 products"});
     })) << shown(Kind::category).join(", ").toStdString();
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM products WHERE category_id = 1"), "2");
 }
@@ -229,7 +230,8 @@ TEST_F(CategoriesUnitsTest, ANameInUseIsNotDeletedAndTheMessageSaysHowManyUseIt)
     }
     EXPECT_EQ(db.count("categories"), 3);
     EXPECT_EQ(db.count("units"), 2);
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return tab->countText(Kind::category, 1) == trPlural("catalogueNames.productCount", 3); }));
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return tab->countText(Kind::category, 1) == trPlural("catalogueNames.productCount", 3); }));
 }
 
 TEST_F(CategoriesUnitsTest, AnUnusedNameIsDeletedOnlyAfterConfirmationAndThePassword) {

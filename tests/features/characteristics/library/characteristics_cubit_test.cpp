@@ -27,14 +27,14 @@ TEST(CharacteristicSimilarity, ScoresNamesAsTheWarningNeeds) {
         bool similar;
     };
     const Case cases[] = {
-        {"Color", "Colour", 0.8333, true},     {"Size", "Shoe size", 0.9, true},  // containment
-        {"Colr", "Frame color", 0.8, true},    // the best word
-        {"Brand", "Band", 0.8, true},          {"Length", "Width", 0.3333, false},
-        {"  Weight ", "weight", 1.0, true},    {"", "Weight", 0.0, false},
-        {"Höhe", "HÖHE", 1.0, true},           // Unicode lower case
+        {"Color", "Colour", 0.8333, true},  {"Size", "Shoe size", 0.9, true},  // containment
+        {"Colr", "Frame color", 0.8, true},                                    // the best word
+        {"Brand", "Band", 0.8, true},       {"Length", "Width", 0.3333, false}, {"  Weight ", "weight", 1.0, true},
+        {"", "Weight", 0.0, false},         {"Höhe", "HÖHE", 1.0, true},  // Unicode lower case
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(CharacteristicSimilarity::score(c.query, c.candidate), c.score, 0.0001) << c.query << " / " << c.candidate;
+        EXPECT_NEAR(CharacteristicSimilarity::score(c.query, c.candidate), c.score, 0.0001)
+            << c.query << " / " << c.candidate;
         EXPECT_EQ(CharacteristicSimilarity::isSimilar(c.query, c.candidate), c.similar) << c.query;
     }
     EXPECT_EQ(CharacteristicSimilarity::distance("kitten", "sitting"), 3);

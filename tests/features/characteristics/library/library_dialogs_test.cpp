@@ -39,7 +39,8 @@ protected:
         return openDialog<CharacteristicFormDialog>();
     }
     Characteristic stored(const QString& id) {
-        const auto page = TestEnv::wait(repository->getLibraryCharacteristics(1, 50, "", std::nullopt, std::nullopt, std::nullopt, CharacteristicsSort::manual));
+        const auto page = TestEnv::wait(repository->getLibraryCharacteristics(
+            1, 50, "", std::nullopt, std::nullopt, std::nullopt, CharacteristicsSort::manual));
         for (const auto& c : page)
             if (c.id == id) return c;
         ADD_FAILURE() << "no characteristic " << id.toStdString();
@@ -109,7 +110,8 @@ TEST_F(LibraryDialogsTest, BadInputWritesNothingAndKeepsTheFormOpen) {
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     form->saveButton()->click();
     TestEnv::waitUntil([&] { return db.count("characteristics") == 2; });
-    const QString key = QString::fromStdString(db.scalar("SELECT internal_key FROM characteristics WHERE name = 'Colour'"));
+    const QString key =
+        QString::fromStdString(db.scalar("SELECT internal_key FROM characteristics WHERE name = 'Colour'"));
     ASSERT_TRUE(key.startsWith("ATTR_")) << key.toStdString();
     EXPECT_GE(key.mid(5).toLongLong(), before);
     EXPECT_TRUE(TestEnv::waitUntil([&] { return openDialog<CharacteristicFormDialog>(10) == nullptr; }));

@@ -26,7 +26,8 @@ LibraryFixture::~LibraryFixture() {
 void LibraryFixture::addCharacteristic(const std::string& id, const std::string& name, const std::string& type,
                                        int active, const std::string& key) {
     db.exec("INSERT INTO characteristics (id, name, internal_key, data_type, is_active, created_at, updated_at) "
-            "VALUES ('" + id + "', '" + name + "', '" + (key.empty() ? "KEY_" + id : key) + "', '" + type + "', " +
+            "VALUES ('" +
+            id + "', '" + name + "', '" + (key.empty() ? "KEY_" + id : key) + "', '" + type + "', " +
             std::to_string(active) + ", '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')");
 }
 
@@ -36,7 +37,8 @@ void LibraryFixture::addCategory(int id, const std::string& name) {
 
 void LibraryFixture::link(int category, const std::string& characteristic) {
     db.exec("INSERT INTO category_characteristics (category_id, characteristic_id, display_order, is_required, "
-            "pos_visible, is_hidden) VALUES (" + std::to_string(category) + ", '" + characteristic + "', 0, 0, 1, 0)");
+            "pos_visible, is_hidden) VALUES (" +
+            std::to_string(category) + ", '" + characteristic + "', 0, 0, 1, 0)");
 }
 
 void LibraryFixture::addOption(const std::string& id, const std::string& characteristic, const std::string& value,

@@ -47,19 +47,20 @@ protected:
     characteristics::CharacteristicsLibraryScreen* screen = nullptr;
 };
 
-
 #include <QApplication>
 
 template <typename T>
 T* LibraryFixture::openDialog(int timeoutMs) {
     T* found = nullptr;
-    TestEnv::waitUntil([&] {
+    TestEnv::waitUntil(
+        [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<T*>(top); d && d->isVisible()) found = d;
             for (auto* d : top->findChildren<T*>())
                 if (d->isVisible()) found = d;
         }
         return found != nullptr;
-    }, timeoutMs);
+        },
+        timeoutMs);
     return found;
 }

@@ -3,19 +3,19 @@
 
 #include "library_fixture.h"
 
-#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/screen_scale.h"
-#include "core/widgets/custom_text_field.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/custom_text_field.h"
+#include "core/widgets/screen_scale.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 #include "features/characteristics/presentation/widgets/category_filter_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristic_form_dialog.h"
-#include "features/characteristics/presentation/widgets/manage_characteristic_options_dialog.h"
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
+#include "features/characteristics/presentation/widgets/manage_characteristic_options_dialog.h"
 #include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 #include "features/characteristics/presentation/widgets/quick_assignment_dialog.h"
+#include "support/screenshots.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -57,7 +57,8 @@ protected:
         for (const Row& row : rows) {
             const std::string id = "17000000000" + std::to_string(10 + i++);
             std::string key = std::string("ATTR_") + row.name;
-            for (char& ch : key) if (ch == ' ' || ch == '(' || ch == ')') ch = '_';
+            for (char& ch : key)
+                if (ch == ' ' || ch == '(' || ch == ')') ch = '_';
             addCharacteristic(id, row.name, row.type, row.active, key);
             for (int l : row.links) link(l, id);
         }

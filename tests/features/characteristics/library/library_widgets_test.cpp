@@ -38,15 +38,14 @@ TEST(LibraryCharacteristicRow, ShowsTheBadgeOnlyForActiveSelectionsWithoutValues
         bool badge;
     };
     const Case cases[] = {
-        {CharacteristicType::selection, true, 0, true},
-        {CharacteristicType::multiSelection, true, 0, true},
-        {CharacteristicType::selection, false, 0, false},
-        {CharacteristicType::multiSelection, true, 1, false},
+        {CharacteristicType::selection, true, 0, true},   {CharacteristicType::multiSelection, true, 0, true},
+        {CharacteristicType::selection, false, 0, false}, {CharacteristicType::multiSelection, true, 1, false},
         {CharacteristicType::text, true, 0, false},
     };
     for (const auto& c : cases) {
         int edits = 0;
-        LibraryCharacteristicRow row(make(c.type, c.active, c.options), false, {}, [&] { ++edits; }, {}, nullptr);
+        LibraryCharacteristicRow row(
+            make(c.type, c.active, c.options), false, {}, [&] { ++edits; }, {}, nullptr);
         EXPECT_EQ(row.badge() != nullptr, c.badge) << int(c.type) << c.active << c.options;
         if (row.badge()) {
             QTest::mouseClick(row.badge(), Qt::LeftButton);
@@ -68,7 +67,8 @@ TEST(LibraryCharacteristicRow, ListsTwoCategoriesAndCountsTheRest) {
         {5, {"Cat1", "Cat2", "+3"}, "Cat3, Cat4, Cat5"},
     };
     for (const auto& c : cases) {
-        LibraryCharacteristicRow row(make(CharacteristicType::text, true, 0, c.categories, 3), false, {}, {}, {}, nullptr);
+        LibraryCharacteristicRow row(make(CharacteristicType::text, true, 0, c.categories, 3), false, {}, {}, {},
+                                     nullptr);
         EXPECT_EQ(row.categoryChipTexts(), c.chips);
         EXPECT_EQ(row.overflowToolTip(), c.overflow);
         EXPECT_EQ(row.usageText(), "3 items");
@@ -78,8 +78,9 @@ TEST(LibraryCharacteristicRow, ListsTwoCategoriesAndCountsTheRest) {
 TEST(LibraryCharacteristicRow, ChecksAndSecondaryClicksReachTheirActions) {
     std::optional<bool> toggled;
     std::optional<QPoint> context;
-    LibraryCharacteristicRow row(make(CharacteristicType::text, true, 0), false, [&](bool on) { toggled = on; }, {},
-                                 [&](QPoint at) { context = at; }, nullptr);
+    LibraryCharacteristicRow row(
+        make(CharacteristicType::text, true, 0), false, [&](bool on) { toggled = on; }, {},
+        [&](QPoint at) { context = at; }, nullptr);
     row.resize(900, 60);
     row.checkBox()->click();
     EXPECT_EQ(toggled, std::optional<bool>(true));

@@ -1,9 +1,9 @@
 // Characteristic values as the product views show them: resolution, number text, colours,
 // the summary card and the details dialog's filters.
 
+#include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_label.h"
-#include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 #include "features/characteristics/presentation/widgets/characteristics_details_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristics_summary_card.h"
 
@@ -87,8 +87,8 @@ TEST(CharacteristicDisplayValue, ShowsADashForEmptyAndForSelectionsWhoseOptionsA
     const CharacteristicOptionsMap options{{"s", {option("o1", "Red")}}};
     auto gone = value("s");
     gone.optionIds = {"deleted"};
-    const auto resolved = CharacteristicDisplayValue::resolve(characteristic("s", "Colour", CharacteristicType::selection),
-                                                              options, {gone});
+    const auto resolved = CharacteristicDisplayValue::resolve(
+        characteristic("s", "Colour", CharacteristicType::selection), options, {gone});
     EXPECT_FALSE(resolved.isEmpty);
     std::unique_ptr<QWidget> shown(resolved.buildValueWidget(options));
     auto* label = qobject_cast<AppLabel*>(shown.get());
@@ -106,8 +106,10 @@ CharacteristicsSummaryCard::Inputs inputsWith(int count) {
                                                  i % 2 ? CharacteristicType::number : CharacteristicType::text, i == 0);
         if (i < 3) {
             auto v = value(id);
-            if (i % 2) v.numberVal = 12 + i;
-            else v.textVal = QStringLiteral("red %1").arg(i);
+            if (i % 2)
+                v.numberVal = 12 + i;
+            else
+                v.textVal = QStringLiteral("red %1").arg(i);
             inputs.productValues << v;
         }
     }
@@ -120,7 +122,9 @@ TEST(CharacteristicsSummaryCard, ShowsSixRowsAndLinksToTheRest) {
         int rows;
         bool link;
         QString firstPill;
-    } cases[] = {{0, 0, false, "0 CHARACTERISTICS"}, {1, 1, false, "1 CHARACTERISTIC"}, {6, 6, false, "6 CHARACTERISTICS"},
+    } cases[] = {{0, 0, false, "0 CHARACTERISTICS"},
+                 {1, 1, false, "1 CHARACTERISTIC"},
+                 {6, 6, false, "6 CHARACTERISTICS"},
                  {7, 6, true, "7 CHARACTERISTICS"}};
     for (const auto& c : cases) {
         CharacteristicsSummaryCard card(inputsWith(c.count));

@@ -1,9 +1,9 @@
 // The counter driven from the keyboard alone, as a cashier with a scanner works.
 #include "pos_screen_fixture.h"
 
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/services/sound/sound_service.h"
-#include "core/format/currency_formatter.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 
@@ -72,7 +72,8 @@ TEST_F(PosKeyboardTest, ReturnCompletesEachPaymentWithTheAmountTyped) {
     EXPECT_EQ(database.scalar("SELECT s.payment_method || ' ' || p.amount || ' ' || p.tendered FROM sales s "
                               "JOIN sale_payments p ON p.sale_id = s.id"),
               "cash 19.0 50.0");
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->completedDialog() && screen->completedDialog()->isVisible(); }));
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return screen->completedDialog() && screen->completedDialog()->isVisible(); }));
     ASSERT_TRUE(screen->completedDialog()->changeLabel());
     EXPECT_EQ(screen->completedDialog()->changeLabel()->text(),
               trKey("pos.cash.change", {{"amount", CurrencyFormatter::format(31)}}));
@@ -106,10 +107,11 @@ TEST_F(PosKeyboardTest, ReturnCompletesEachPaymentWithTheAmountTyped) {
     split->tendered()->field()->clear();
     typeAndReturn(QStringLiteral("20"));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 3; }));
-    EXPECT_EQ(database.scalar("SELECT group_concat(p.method || ' ' || p.amount || ' ' || ifnull(p.tendered, '-'), ', ') "
-                              "FROM (SELECT * FROM sale_payments WHERE sale_id = (SELECT id FROM sales ORDER BY rowid "
-                              "DESC LIMIT 1) ORDER BY method DESC) p"),
-              "cash 10.0 20.0, card 9.0 -");
+    EXPECT_EQ(
+        database.scalar("SELECT group_concat(p.method || ' ' || p.amount || ' ' || ifnull(p.tendered, '-'), ', ') "
+                        "FROM (SELECT * FROM sale_payments WHERE sale_id = (SELECT id FROM sales ORDER BY rowid "
+                        "DESC LIMIT 1) ORDER BY method DESC) p"),
+        "cash 10.0 20.0, card 9.0 -");
 }
 
 // A name search: Return adds the one product it leaves; among several, the arrow keys choose
@@ -124,8 +126,8 @@ TEST_F(PosKeyboardTest, ReturnOnANameSearchAddsTheProductFoundOrTheOneChosen) {
         Qt::Key forward;
         Qt::Key back;
     };
-    for (const Case& c : {Case{Qt::LeftToRight, Qt::Key_Right, Qt::Key_Left},
-                          Case{Qt::RightToLeft, Qt::Key_Left, Qt::Key_Right}}) {
+    for (const Case& c :
+         {Case{Qt::LeftToRight, Qt::Key_Right, Qt::Key_Left}, Case{Qt::RightToLeft, Qt::Key_Left, Qt::Key_Right}}) {
         SCOPED_TRACE(c.direction == Qt::LeftToRight ? "left to right" : "right to left");
         openPage();
         window->setLayoutDirection(c.direction);

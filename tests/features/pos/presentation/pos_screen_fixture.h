@@ -14,10 +14,10 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "support/test_env.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QHBoxLayout>
 
 // The selling page over a real database, in a shown window.
 class PosScreenFixture : public PosFixture {

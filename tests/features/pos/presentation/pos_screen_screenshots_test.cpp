@@ -1,14 +1,14 @@
 // Renders the selling page into $AMBREL_SCREENSHOT_DIR in both themes and languages.
 #include "pos_screen_fixture.h"
 
-#include "support/screenshots.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_icon_button.h"
 #include "core/widgets/screen_scale.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
-#include "core/widgets/app_icon_button.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,9 +28,10 @@ protected:
     }
 
     void seed() {
-        const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L", "Green tea, 20 bags", "Salted crisps",
-                               "Dark chocolate bar 100 g", "Espresso beans 1 kg", "Oat biscuits", "Mineral water 1.5 L",
-                               "Lemonade can", "Honey jar 250 g", "Roasted almonds", "Apple juice 1 L"};
+        const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L",         "Green tea, 20 bags",
+                               "Salted crisps",          "Dark chocolate bar 100 g", "Espresso beans 1 kg",
+                               "Oat biscuits",           "Mineral water 1.5 L",      "Lemonade can",
+                               "Honey jar 250 g",        "Roasted almonds",          "Apple juice 1 L"};
         int i = 0;
         for (const char* name : names) {
             ++i;
@@ -101,7 +102,8 @@ TEST_F(PosScreenshots, CounterAtItsWindowSize) {
             database.exec("INSERT OR IGNORE INTO categories (id, name) VALUES (2, 'Snacks')");
             seed();
             for (int i = 0; i < 12; ++i)
-                insertProduct("s" + std::to_string(i), "Snack box, assorted flavours no " + std::to_string(i + 1), 9, 1, 2.25 + i);
+                insertProduct("s" + std::to_string(i), "Snack box, assorted flavours no " + std::to_string(i + 1), 9, 1,
+                              2.25 + i);
             database.exec("UPDATE products SET category_id = 2 WHERE id LIKE 's%'");
             openPage(size, SideBarLayout::expandedWidth);
             if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);

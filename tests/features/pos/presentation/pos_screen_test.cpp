@@ -8,37 +8,37 @@
 #include <QImage>
 #include <QScopeGuard>
 
-#include "features/pos/presentation/receipt/sale_receipt.h"
 #include "core/documents/document_files.h"
 #include "core/documents/receipt_printer.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/services/sound/sound_service.h"
 #include "core/state/effective_settings.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/sidebar/side_bar_layout.h"
+#include "features/pos/presentation/receipt/sale_receipt.h"
+#include "features/pos/presentation/widgets/customer_card.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 #include "features/pos/presentation/widgets/sales_insight_card.h"
-#include "core/widgets/app_label.h"
-#include "features/pos/presentation/widgets/customer_card.h"
-#include "core/widgets/sidebar/side_bar_layout.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QLineEdit>
-#include <QSemaphore>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
 
@@ -71,8 +71,8 @@ TEST(PosThemeColorsTest, BlendsEveryRoleAndKeepsItselfWithoutAnotherSet) {
 
 TEST(PosInsightCard, BarsShareOfTheLargest) {
     using P = TopSellingProduct;
-    EXPECT_EQ(pos::SalesInsightCard::barShares({P{QStringLiteral("a"), 248}, P{QStringLiteral("b"), 194},
-                                                P{QStringLiteral("c"), 162}}),
+    EXPECT_EQ(pos::SalesInsightCard::barShares(
+                  {P{QStringLiteral("a"), 248}, P{QStringLiteral("b"), 194}, P{QStringLiteral("c"), 162}}),
               (std::vector<double>{1.0, 194 / 248.0, 162 / 248.0}));
     EXPECT_EQ(pos::SalesInsightCard::barShares({P{QStringLiteral("a"), 0}}), (std::vector<double>{0.0}));
 }
@@ -86,7 +86,8 @@ TEST_F(PosScreenTest, InsightCardWhereItFitsAndTheTwoToggles) {
     ASSERT_GE(grid()->width(), 900);
     EXPECT_TRUE(screen->insightCard()->isVisible());
     EXPECT_EQ(screen->insightCard()->width(), std::clamp(grid()->width() / 4, 230, 240));
-    EXPECT_EQ(grid()->tiles()->columns(), ProductGrid::_columnsForWidth(grid()->width() - screen->insightCard()->width()));
+    EXPECT_EQ(grid()->tiles()->columns(),
+              ProductGrid::_columnsForWidth(grid()->width() - screen->insightCard()->width()));
 
     screen->cartToggle()->click();  // cart off, insight card stays
     EXPECT_FALSE(screen->cartShown());
@@ -151,7 +152,8 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     ASSERT_TRUE(dialog);
     dialog->confirmButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 1; }));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.saleCompletedSuccess"); }));
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.saleCompletedSuccess"); }));
     EXPECT_EQ(database.scalar("SELECT payment_method FROM sales"), "card");
     EXPECT_TRUE(cart()->rows().isEmpty());
     EXPECT_FALSE(cart()->completeButton()->isEnabled());
@@ -171,7 +173,8 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
 // whole products, and tiles stay as tall as their content whatever their width.
 TEST_F(PosScreenTest, TwelveProductsShowWholeAtTheCountersWindowSize) {
     for (int i = 0; i < 30; ++i)
-        insertProduct("p" + std::to_string(i), "Dark chocolate bar with almonds 100 g no " + std::to_string(i), 5, 1, 2);
+        insertProduct("p" + std::to_string(i), "Dark chocolate bar with almonds 100 g no " + std::to_string(i), 5, 1,
+                      2);
     openPage(QSize(1440, 900), SideBarLayout::expandedWidth);
     auto* tiles = grid()->tiles();
     auto whole = [&] {
@@ -246,7 +249,8 @@ TEST_F(PosScreenTest, ACartLineTakesATypedQuantity) {
         TestEnv::flushEvents();
         ASSERT_EQ(cart()->rows().size(), 1);
         EXPECT_EQ(cart()->rows().first()->quantityText(), QString::number(c.units)) << c.typed;
-        const QString refusal = QStringLiteral("Cannot add more \"%1\": not enough stock.").arg(QString::fromStdString(name));
+        const QString refusal =
+            QStringLiteral("Cannot add more \"%1\": not enough stock.").arg(QString::fromStdString(name));
         if (c.refused) {
             EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == refusal; })) << snackText().toStdString();
         }
@@ -259,7 +263,10 @@ TEST_F(PosScreenTest, ACartLineTakesATypedQuantity) {
     EXPECT_GT(row->nameLabel()->height(), row->nameLabel()->lineBoxHeight() * 1.5);
     for (QWidget* control : {static_cast<QWidget*>(row->minusButton()), static_cast<QWidget*>(row->plusButton()),
                              static_cast<QWidget*>(row->quantityField())}) {
-        EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect()) << control->metaObject()->className() << " " << control->geometry().x() << "," << control->geometry().y() << " " << control->width() << "x" << control->height() << " in " << control->parentWidget()->width() << "x" << control->parentWidget()->height() << " row " << row->width() << "x" << row->height();
+        EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect())
+            << control->metaObject()->className() << " " << control->geometry().x() << "," << control->geometry().y()
+            << " " << control->width() << "x" << control->height() << " in " << control->parentWidget()->width() << "x"
+            << control->parentWidget()->height() << " row " << row->width() << "x" << row->height();
         EXPECT_TRUE(row->rect().contains(QRect(control->mapTo(row, QPoint(0, 0)), control->size())));
     }
 }
@@ -322,10 +329,12 @@ TEST_F(PosScreenTest, TheCategoriesChipFiltersTheProducts) {
         QString search;
         QStringList names;
     };
-    for (const Case& c : {Case{QStringLiteral("Snacks"), {}, {QStringLiteral("Crisps")}},
-                          Case{QStringLiteral("Drinks"), {}, {QStringLiteral("Juice"), QStringLiteral("Tea")}},
-                          Case{QStringLiteral("Drinks"), QStringLiteral("te"), {QStringLiteral("Tea")}},
-                          Case{trKey("pos.categories.all"), QStringLiteral("i"), {QStringLiteral("Crisps"), QStringLiteral("Juice")}}}) {
+    for (const Case& c :
+         {Case{QStringLiteral("Snacks"), {}, {QStringLiteral("Crisps")}},
+          Case{QStringLiteral("Drinks"), {}, {QStringLiteral("Juice"), QStringLiteral("Tea")}},
+          Case{QStringLiteral("Drinks"), QStringLiteral("te"), {QStringLiteral("Tea")}},
+          Case{
+              trKey("pos.categories.all"), QStringLiteral("i"), {QStringLiteral("Crisps"), QStringLiteral("Juice")}}}) {
         choose(c.menuEntry);
         bar->field()->setText(c.search);
         TestEnv::flushEvents();
@@ -349,7 +358,8 @@ TEST_F(PosScreenTest, StockRefusalShowsTheEnglishMessageOnce) {
     openPage();
     tapTile("p");
     tapTile("p");
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("Cannot add \"Tea\": not enough stock."); }));
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return TestEnv::lastMessage(window.get()) == QStringLiteral("Cannot add \"Tea\": not enough stock."); }));
     EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 1);
 }
 
@@ -368,8 +378,8 @@ TEST_F(PosScreenTest, CompleteSaleWaitsForTheWriteToAnswer) {
         started.release();
         release.acquire();
         db.exec("INSERT INTO sales (id, subtotal, discount_amount, tax_amount, total_amount, created_at, updated_at, "
-                "payment_method, status) VALUES ('" + saleId +
-                "', 3, 0, 0, 3, '2025-01-01 10:00:00', '2025-01-01 10:00:00', 'cash', 'completed')");
+                "payment_method, status) VALUES ('" +
+                saleId + "', 3, 0, 0, 3, '2025-01-01 10:00:00', '2025-01-01 10:00:00', 'cash', 'completed')");
     });
     started.acquire();
     auto* dialog = openConfirmation();
@@ -578,31 +588,34 @@ TEST_F(PosScreenTest, ACashSaleShowsTheChangeAndPrintsItsReceipt) {
     EXPECT_EQ(dialog->cashStep()->quickButtons().first()->text(), CurrencyFormatter::format(15));
     dialog->cashStep()->field()->setText(QStringLiteral("20"));
     EXPECT_TRUE(dialog->confirmButton()->isEnabled());
-    EXPECT_EQ(dialog->cashStep()->changeLabel()->text(), trKey("pos.cash.change", {{"amount", CurrencyFormatter::format(5)}}));
+    EXPECT_EQ(dialog->cashStep()->changeLabel()->text(),
+              trKey("pos.cash.change", {{"amount", CurrencyFormatter::format(5)}}));
     dialog->confirmButton()->click();
 
     pos::SaleCompletedDialog* done = completedDialog(screen);
     ASSERT_NE(done, nullptr);
     ASSERT_NE(done->changeLabel(), nullptr);
     EXPECT_EQ(done->changeLabel()->text(), trKey("pos.cash.change", {{"amount", CurrencyFormatter::format(5)}}));
-    EXPECT_EQ(database.scalar("SELECT method || ' ' || amount || ' ' || tendered FROM sale_payments"), "cash 15.0 20.0");
+    EXPECT_EQ(database.scalar("SELECT method || ' ' || amount || ' ' || tendered FROM sale_payments"),
+              "cash 15.0 20.0");
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     ReceiptPrinter::setDialogOverride([pdf] { return std::optional<QString>(pdf); });
     done->printButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(pdf) && QFileInfo(pdf).size() > 0; }));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) ==
-                                               Documents::savedText(pdf); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == Documents::savedText(pdf); }));
     ReceiptPrinter::setDialogOverride({});
     const QString text = pdfText(pdf);
-    for (const QString& expected : {QStringLiteral("Corner Shop"), QStringLiteral("Mineral Water 1.5 L"),
-                                    CurrencyFormatter::format(15), trKey("receipt.cashGiven"), CurrencyFormatter::format(20),
-                                    trKey("receipt.change"), CurrencyFormatter::format(5)})
+    for (const QString& expected :
+         {QStringLiteral("Corner Shop"), QStringLiteral("Mineral Water 1.5 L"), CurrencyFormatter::format(15),
+          trKey("receipt.cashGiven"), CurrencyFormatter::format(20), trKey("receipt.change"),
+          CurrencyFormatter::format(5)})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 
     done->newSaleButton()->click();
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return screen->completedDialog() == nullptr || !screen->completedDialog()->isVisible(); }));
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return screen->completedDialog() == nullptr || !screen->completedDialog()->isVisible(); }));
     EXPECT_TRUE(cart()->paymentButtons()->printButton()->isEnabled());
     // The next scan goes to the search field.
     EXPECT_TRUE(TestEnv::waitUntil([&] { return window->focusWidget() == screen->searchBar()->field(); }));
@@ -627,7 +640,8 @@ TEST_F(PosScreenTest, ASplitPaymentStoresAMixedSaleOfTwoPartsThatMakeTheTotal) {
         const char* cash;
         bool allowed;
     };
-    for (const Case& c : {Case{"0", false}, Case{"10.26", false}, Case{"11", false}, Case{"abc", false}, Case{"4", true}}) {
+    for (const Case& c :
+         {Case{"0", false}, Case{"10.26", false}, Case{"11", false}, Case{"abc", false}, Case{"4", true}}) {
         split->cashField()->setText(QString::fromLatin1(c.cash));
         EXPECT_EQ(split->confirmButton()->isEnabled(), c.allowed) << c.cash;
     }
@@ -644,8 +658,9 @@ TEST_F(PosScreenTest, ASplitPaymentStoresAMixedSaleOfTwoPartsThatMakeTheTotal) {
     EXPECT_EQ(database.scalar("SELECT group_concat(method || ' ' || printf('%.2f', amount), ', ') FROM "
                               "(SELECT * FROM sale_payments ORDER BY method DESC)"),
               "cash 4.00, card 6.26");
-    EXPECT_EQ(database.scalar("SELECT printf('%.6f', (SELECT SUM(amount) FROM sale_payments) - total_amount) FROM sales"),
-              "0.000000");
+    EXPECT_EQ(
+        database.scalar("SELECT printf('%.6f', (SELECT SUM(amount) FROM sale_payments) - total_amount) FROM sales"),
+        "0.000000");
     EXPECT_EQ(database.scalar("SELECT tendered FROM sale_payments WHERE method = 'cash'"), "5.0");
 }
 
@@ -750,4 +765,3 @@ TEST(SaleCompletedTexts, TheAmountAndItsMarkStayTogetherInTheSentence) {
     EXPECT_TRUE(pos::SaleCompletedDialog::totalText(19, PaymentMethod::cash).startsWith(QChar(0x2068)));
     EffectiveSettings::instance().set({});
 }
-

@@ -5,20 +5,20 @@
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/file_stamp.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/thumbnail_view.h"
 #include "features/product/presentation/add_product/add_product_cubit.h"
 #include "features/product/presentation/add_product/add_product_form.h"
 #include "features/product/presentation/add_product/add_product_screen.h"
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
-#include "core/utils/file_stamp.h"
-#include "core/widgets/app_snack_bar.h"
 #include "features/product/presentation/shared/product_form_sections.h"
-#include "core/widgets/thumbnail_view.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -35,7 +35,6 @@
 #include <QUuid>
 
 namespace {
-
 
 class AddProductPage : public ProductFormFixture {
 protected:
@@ -80,10 +79,12 @@ TEST_F(AddProductPage, SavesTheProductWithItsPictureAndClosesWithIt) {
     ASSERT_EQ(db.count("products"), 1);
     const QString id = QString::fromStdString(db.scalar("SELECT id FROM products"));
     EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random);
-    EXPECT_EQ(db.scalar("SELECT name || '|' || category_id || '|' || unit_id || '|' || selling_price || '|' || "
-                        "current_stock || '|' || min_stock || '|' || IFNULL(barcode, 'NULL') || '|' || note FROM products"),
-              "Desk lamp|2|1|12.5|5.0|10.0|NULL|");
-    EXPECT_TRUE(QString::fromStdString(db.scalar("SELECT sku FROM products")).contains(QRegularExpression("^PRD-\\d{1,5}$")));
+    EXPECT_EQ(
+        db.scalar("SELECT name || '|' || category_id || '|' || unit_id || '|' || selling_price || '|' || "
+                  "current_stock || '|' || min_stock || '|' || IFNULL(barcode, 'NULL') || '|' || note FROM products"),
+        "Desk lamp|2|1|12.5|5.0|10.0|NULL|");
+    EXPECT_TRUE(
+        QString::fromStdString(db.scalar("SELECT sku FROM products")).contains(QRegularExpression("^PRD-\\d{1,5}$")));
     EXPECT_TRUE(QString::fromStdString(db.scalar("SELECT created_at FROM products"))
                     .contains(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?$)")));
     const QString picture = QString::fromStdString(db.scalar("SELECT image_url FROM products"));
@@ -226,13 +227,18 @@ TEST_F(AddProductPage, NumbersThatAreNoNumbersOrTooLargeAreRefusedOnTheirField) 
         QString error;
     };
     const Case cases[] = {
-        {form->fields().sellingPrice, "nan", invalid},    {form->fields().sellingPrice, "inf", invalid},
-        {form->fields().sellingPrice, "-inf", invalid},   {form->fields().sellingPrice, "1e400", invalid},
+        {form->fields().sellingPrice, "nan", invalid},
+        {form->fields().sellingPrice, "inf", invalid},
+        {form->fields().sellingPrice, "-inf", invalid},
+        {form->fields().sellingPrice, "1e400", invalid},
         {form->fields().sellingPrice, "1000000000", tooLarge},
-        {form->fields().costPrice, "NaN", invalid},       {form->fields().costPrice, "Infinity", invalid},
+        {form->fields().costPrice, "NaN", invalid},
+        {form->fields().costPrice, "Infinity", invalid},
         {form->fields().costPrice, "99999999999", tooLarge},
-        {form->stockField(), "inf", invalid},             {form->stockField(), "9223372036854775807", tooLarge},
-        {form->stockField(), "1.0005", decimals},         {form->fields().minStockField, "nan", invalid},
+        {form->stockField(), "inf", invalid},
+        {form->stockField(), "9223372036854775807", tooLarge},
+        {form->stockField(), "1.0005", decimals},
+        {form->fields().minStockField, "nan", invalid},
         {form->fields().minStockField, "2.5555", decimals},
     };
     for (const Case& c : cases) {
@@ -263,8 +269,10 @@ TEST_F(AddProductPage, PricesAndStockTakeDigitsAndOnePointAsTheyAreTyped) {
         const char* kept;
     };
     const Case cases[] = {
-        {form->fields().costPrice, "1a2.5.x3", "12.53"},   {form->fields().sellingPrice, "-4,5 e2", "452"},
-        {form->stockField(), "7.12345", "7.123"},          {form->fields().minStockField, "x2.5b", "2.5"},
+        {form->fields().costPrice, "1a2.5.x3", "12.53"},
+        {form->fields().sellingPrice, "-4,5 e2", "452"},
+        {form->stockField(), "7.12345", "7.123"},
+        {form->fields().minStockField, "x2.5b", "2.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -319,7 +327,8 @@ TEST_F(AddProductPage, TabWalksTheFormInTheOrderItReads) {
 // A drop-down opens beside its field, as wide as the field, with every choice in sight.
 TEST_F(AddProductPage, DropDownListsOpenBesideTheFieldShowingEveryChoice) {
     for (int i = 3; i <= 7; ++i)
-        db.exec("INSERT INTO categories (id, name) VALUES (" + std::to_string(i) + ", 'Category " + std::to_string(i) + "')");
+        db.exec("INSERT INTO categories (id, name) VALUES (" + std::to_string(i) + ", 'Category " + std::to_string(i) +
+                "')");
     AppTheme::apply(false, false);  // the application's style, as its window has it
     for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
         SCOPED_TRACE(locale.toStdString());
@@ -376,9 +385,8 @@ TEST_F(AddProductPage, DuplicateSkuOrBarcodeIsRefusedAndTheInputsStay) {
     form->fields().sku->setText(QStringLiteral("LAMP-2"));
     form->fields().barcode->setText(QStringLiteral(" 4006381333931 "));
     bool sawBarcodeError = false;
-    QObject::connect(page->cubit(), &CubitBase::stateChanged, page, [&] {
-        sawBarcodeError = sawBarcodeError || page->cubit()->state().barcodeError.has_value();
-    });
+    QObject::connect(page->cubit(), &CubitBase::stateChanged, page,
+                     [&] { sawBarcodeError = sawBarcodeError || page->cubit()->state().barcodeError.has_value(); });
     form->submit();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return sawBarcodeError; }));
     EXPECT_EQ(*page->cubit()->state().barcodeError, QStringLiteral("This barcode is already used by another product"));
@@ -440,7 +448,8 @@ TEST_F(AddProductPage, StateHolderDropsUnknownCategoriesAndCarriesAMessageOnlyOn
     TestEnv::wait(cubit->categoryChanged(1));  // a save needs the category's characteristics
     emitted = 0;
 
-    ProductModel product = CatalogFixture::product(QStringLiteral("p2"), QStringLiteral("LAMP-1"), QStringLiteral("New"));
+    ProductModel product =
+        CatalogFixture::product(QStringLiteral("p2"), QStringLiteral("LAMP-1"), QStringLiteral("New"));
     TestEnv::wait(cubit->addProduct(product));
     EXPECT_EQ(emitted, 3);
     EXPECT_EQ(cubit->state().skuError, QStringLiteral("This SKU is already used by another product"));
@@ -504,8 +513,10 @@ TEST_F(AddProductPage, DiscardLeavesAtOnceWhenEmptyAndAsksWhenSomethingWasTyped)
 TEST_F(AddProductPage, BackAndEscapeLeaveAtOnceWhenEmptyAndAskFirstOtherwise) {
     enum class Way { back, escape };
     auto leave = [](AddProductScreen* page, Way way) {
-        if (way == Way::back) page->backButton()->click();
-        else QTest::keyClick(page->form()->fields().name->field()->lineEdit(), Qt::Key_Escape);
+        if (way == Way::back)
+            page->backButton()->click();
+        else
+            QTest::keyClick(page->form()->fields().name->field()->lineEdit(), Qt::Key_Escape);
     };
     QApplication::setActiveWindow(window_.get());
     [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window_.get());
@@ -604,7 +615,8 @@ TEST_F(AddProductPage, AFailedCharacteristicsLoadBlocksTheSaveUntilARetrySucceed
     TestEnv::flushEvents();
     EXPECT_FALSE(page->cubit()->state().isSaving);
     EXPECT_EQ(db.count("products"), 0);
-    ProductModel direct = CatalogFixture::product(QStringLiteral("p9"), QStringLiteral("DIRECT"), QStringLiteral("X"), 2);
+    ProductModel direct =
+        CatalogFixture::product(QStringLiteral("p9"), QStringLiteral("DIRECT"), QStringLiteral("X"), 2);
     TestEnv::wait(page->cubit()->addProduct(direct));
     EXPECT_EQ(page->cubit()->state().error, AddProductCubit::characteristicsNotLoadedMessage());
     EXPECT_EQ(db.count("products"), 0);

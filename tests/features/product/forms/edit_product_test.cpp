@@ -1,19 +1,19 @@
 #include "product_form_fixture.h"
 
+#include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
-#include "core/dependency_injection/service_locator.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/edit_product/edit_product_cubit.h"
-#include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/product/presentation/edit_product/edit_product_form.h"
 #include "features/product/presentation/edit_product/edit_product_screen.h"
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
+#include "features/unit/data/datasources/unit_local_datasource.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,7 +21,6 @@
 #include <QTest>
 
 namespace {
-
 
 class EditProductPage : public ProductFormFixture {
 protected:

@@ -4,8 +4,9 @@
 
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/screen_scale.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/screen_scale.h"
+#include "core/widgets/thumbnail_view.h"
 #include "features/product/presentation/add_product/add_product_cubit.h"
 #include "features/product/presentation/add_product/add_product_form.h"
 #include "features/product/presentation/add_product/add_product_screen.h"
@@ -13,7 +14,6 @@
 #include "features/product/presentation/edit_product/edit_product_screen.h"
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
-#include "core/widgets/thumbnail_view.h"
 
 #include <QDir>
 #include <QScrollArea>
@@ -138,8 +138,8 @@ TEST_F(ProductFormScreenshots, AShopWithoutCategoriesOrUnits) {
             auto route = openAddProductPage(window_.get());
             auto* add = topPage<AddProductScreen>();
             TestEnv::waitUntil([add] { return !add->cubit()->state().isLoading; });
-            shoot(QStringLiteral("add_product_new_shop_") + (dark ? QStringLiteral("dark_") : QStringLiteral("light_")) +
-                  locale);
+            shoot(QStringLiteral("add_product_new_shop_") +
+                  (dark ? QStringLiteral("dark_") : QStringLiteral("light_")) + locale);
             rootNavigatorKey().pop();
             TestEnv::wait(std::move(route));
         }

@@ -1,11 +1,11 @@
-#include "core/utils/picture_files.h"
+#include "features/product/presentation/shared/product_form_utils.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/utils/picture_files.h"
 #include "core/widgets/custom_text_field.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/product_form_sections.h"
-#include "features/product/presentation/shared/product_form_utils.h"
 
 #include <QDate>
 #include <QWidget>
@@ -76,7 +76,7 @@ TEST(ProductFormUtils, LiveStockStatus) {
     const struct {
         double stock, min;
         StatusType expected;
-    } cases[] = {{5, 10, StatusType::lowStock}, {5, 0, StatusType::inStock},   {0, 10, StatusType::outOfStock},
+    } cases[] = {{5, 10, StatusType::lowStock},  {5, 0, StatusType::inStock},    {0, 10, StatusType::outOfStock},
                  {0, 0, StatusType::outOfStock}, {10, 10, StatusType::lowStock}, {-1, 5, StatusType::lowStock},
                  {11, 10, StatusType::inStock}};
     for (const auto& c : cases) EXPECT_EQ(previewStockStatus(c.stock, c.min), c.expected) << c.stock << " " << c.min;
@@ -148,9 +148,10 @@ TEST(ProductFormUtils, NextSkuFollowsTheCataloguesPattern) {
         {{QStringLiteral("no digits")}, "PRD-0001"},
         {{QStringLiteral("SKU-0041"), QStringLiteral("SKU-0007"), QStringLiteral("X9")}, "SKU-0042"},
         {{QStringLiteral("A-9"), QStringLiteral("A-10"), QStringLiteral("B-500")}, "A-11"},
-        {{QStringLiteral("A-099"), QStringLiteral("A-1")}, "A-100"},        // as wide as the widest
+        {{QStringLiteral("A-099"), QStringLiteral("A-1")}, "A-100"},  // as wide as the widest
         {{QStringLiteral(" T-7 "), QStringLiteral("T-8"), QStringLiteral("T-08")}, "T-09"},
-        {{QStringLiteral("B-2"), QStringLiteral("A-5")}, "A-6"},            // a tie: the first prefix
+        {{QStringLiteral("B-2"), QStringLiteral("A-5")}, "A-6"},  // a tie: the first prefix
     };
-    for (const auto& c : cases) EXPECT_EQ(nextSkuInPattern(c.skus), QString::fromLatin1(c.next)) << c.skus.join(u',').toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(nextSkuInPattern(c.skus), QString::fromLatin1(c.next)) << c.skus.join(u',').toStdString();
 }

@@ -6,13 +6,13 @@
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
 #include "features/product/presentation/widgets/product_card.h"
-#include "features/product/presentation/widgets/product_filter_bar.h"
-#include "features/product/presentation/widgets/product_list_view.h"
 #include "features/product/presentation/widgets/product_characteristic_chips.h"
 #include "features/product/presentation/widgets/product_details_dialog.h"
+#include "features/product/presentation/widgets/product_filter_bar.h"
+#include "features/product/presentation/widgets/product_list_view.h"
 #include "features/product/presentation/widgets/product_selector.h"
-#include "support/test_env.h"
 #include "support/scoped_settings.h"
+#include "support/test_env.h"
 
 #include <QAbstractButton>
 #include <QChildEvent>
@@ -51,7 +51,8 @@ TEST(ProductDetailsTexts, PricesStockMarginAndDates) {
     p.updatedAt = QString();
     EXPECT_FALSE(ProductDetailsDialog::updatedDateOf(p));
 
-    EXPECT_EQ(ProductDetailsDialog::footerStatText({3, 2, 1}), QString::fromUtf8("3 Characteristics · 2 Filled · 1 Missing"));
+    EXPECT_EQ(ProductDetailsDialog::footerStatText({3, 2, 1}),
+              QString::fromUtf8("3 Characteristics · 2 Filled · 1 Missing"));
     EXPECT_EQ(ProductDetailsDialog::footerStatText({3, 3, 0}), QString::fromUtf8("3 Characteristics · 3 Filled"));
     EXPECT_EQ(productStatusLabel(StatusType::lowStock), "Low Stock");
     EXPECT_EQ(productStatusLabel(StatusType::pending), "Inactive");
@@ -85,7 +86,8 @@ TEST_F(ProductChips, RequiredFirstAtMostThreeAndOneCategoryLoad) {
     addCharacteristic("c5", "E", "boolean", 1, 0, 4);
     for (const char* c : {"c1", "c2", "c3", "c4"})
         db.exec(std::string("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) "
-                            "VALUES ('p01") + c + "', 'p01', '" + c + "', 'v" + c + "')");
+                            "VALUES ('p01") +
+                c + "', 'p01', '" + c + "', 'v" + c + "')");
     // two loads of one category, as two pages would make
     const auto firstData = TestEnv::wait(ProductCharacteristicChips::load({product("p01", "SKU-01", "P01")}));
     const auto secondData = TestEnv::wait(ProductCharacteristicChips::load({product("p03", "SKU-03", "P03")}));
@@ -129,8 +131,9 @@ protected:
         addCharacteristic("even", "Even", "text", 2);
         for (int i = 1; i <= 25; ++i) {
             const std::string num = (i < 10 ? "0" : "") + std::to_string(i);
-            db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES ('v" +
-                    num + "', 'p" + num + "', '" + (i % 2 ? "odd" : "even") + "', 'value " + num + "')");
+            db.exec(
+                "INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES ('v" +
+                num + "', 'p" + num + "', '" + (i % 2 ? "odd" : "even") + "', 'value " + num + "')");
         }
     }
     QStringList chipsOf(const QString& name) const {

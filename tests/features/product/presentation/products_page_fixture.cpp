@@ -1,3 +1,4 @@
+#include "products_page_fixture.h"
 #include "core/admin_auth/admin_auth_cubit.h"
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/admin_auth/admin_password_local_source.h"
@@ -5,12 +6,11 @@
 #include "core/widgets/app_input_field.h"
 #include <QApplication>
 #include <QTest>
-#include "products_page_fixture.h"
 
-#include "core/state/admin_session_unlock_notifier.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/navigation/home_cubit.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/category/data/datasources/category_local_datasource.h"
@@ -44,9 +44,7 @@ ProductsPageFixture::ProductsPageFixture() {
     adminLock.install();
 }
 
-bool ProductsPageFixture::answerAdminPassword(bool give) {
-    return TestAdminLock::answer(give);
-}
+bool ProductsPageFixture::answerAdminPassword(bool give) { return TestAdminLock::answer(give); }
 
 ProductsPageFixture::~ProductsPageFixture() {
     window.reset();
@@ -74,7 +72,8 @@ ProductScreen* ProductsPageFixture::openPage(QSize size, std::shared_ptr<HomeCub
     window->show();
     TestEnv::waitUntil([this] {
         const auto shown = list()->shown();
-        return shown != ProductListView::Shown::loading && !std::holds_alternative<ProductLoading>(screen->productCubit()->state()) &&
+        return shown != ProductListView::Shown::loading &&
+               !std::holds_alternative<ProductLoading>(screen->productCubit()->state()) &&
                !std::holds_alternative<ProductInitial>(screen->productCubit()->state()) && list()->showsCurrentState();
     });
     TestEnv::flushEvents();

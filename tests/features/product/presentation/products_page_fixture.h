@@ -6,7 +6,6 @@
 
 #include "support/test_env.h"
 
-
 #include "../catalog_fixture.h"
 
 #include <QWidget>
@@ -45,4 +44,3 @@ protected:
     std::unique_ptr<QWidget> window;
     ProductScreen* screen = nullptr;
 };
-

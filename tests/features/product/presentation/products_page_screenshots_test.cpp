@@ -3,18 +3,20 @@
 
 #include "products_page_fixture.h"
 
-#include "support/screenshots.h"
 #include "core/widgets/thumbnail_view.h"
+#include "support/screenshots.h"
 
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/screen_scale.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
+#include "core/widgets/custom_text_field.h"
 #include "core/widgets/filter_dropdown.h"
+#include "core/widgets/screen_scale.h"
 #include "core/widgets/thumbnail_view.h"
+#include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
-#include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/product/presentation/widgets/category_filter_dropdown.h"
 #include "features/product/presentation/widgets/product_card.h"
 #include "features/product/presentation/widgets/product_details_dialog.h"
@@ -22,8 +24,6 @@
 #include "features/product/presentation/widgets/product_list_view.h"
 #include "features/product/presentation/widgets/unit_filter_dropdown.h"
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
-#include "core/widgets/custom_text_field.h"
-#include "core/widgets/app_button.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -47,12 +47,30 @@ protected:
     }
 
     void seedCatalog() {
-        const char* names[] = {"Sparkling water 500 ml", "Orange juice 1 L", "Green tea, 20 bags", "Salted crisps",
-                               "Dark chocolate bar 100 g", "Espresso beans 1 kg", "Oat biscuits", "Mineral water 1.5 L",
-                               "Lemonade can", "Honey jar 250 g", "Roasted almonds", "Apple juice 1 L",
-                               "Black tea, loose", "Cola 330 ml", "Peanut butter", "Rice crackers",
-                               "Instant coffee", "Mango nectar", "Cashew mix", "Herbal tea", "Ginger ale",
-                               "Granola bar", "Sea salt pretzels", "Iced tea"};
+        const char* names[] = {"Sparkling water 500 ml",
+                               "Orange juice 1 L",
+                               "Green tea, 20 bags",
+                               "Salted crisps",
+                               "Dark chocolate bar 100 g",
+                               "Espresso beans 1 kg",
+                               "Oat biscuits",
+                               "Mineral water 1.5 L",
+                               "Lemonade can",
+                               "Honey jar 250 g",
+                               "Roasted almonds",
+                               "Apple juice 1 L",
+                               "Black tea, loose",
+                               "Cola 330 ml",
+                               "Peanut butter",
+                               "Rice crackers",
+                               "Instant coffee",
+                               "Mango nectar",
+                               "Cashew mix",
+                               "Herbal tea",
+                               "Ginger ale",
+                               "Granola bar",
+                               "Sea salt pretzels",
+                               "Iced tea"};
         int i = 0;
         for (const char* name : names) {
             ++i;
@@ -72,14 +90,18 @@ protected:
         db.exec("UPDATE characteristic_options SET color_hex = '#E53935' WHERE id = 'o1'");
         for (int p = 101; p <= 124; p += 2) {
             const std::string id = "p" + std::to_string(p);
-            db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES ('" +
-                    id + "a', '" + id + "', 'c1', 'Citrus')");
-            db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, number_val) VALUES ('" +
-                    id + "b', '" + id + "', 'c2', 500)");
-            db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, boolean_val) VALUES ('" +
-                    id + "c', '" + id + "', 'c3', 1)");
+            db.exec(
+                "INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES ('" +
+                id + "a', '" + id + "', 'c1', 'Citrus')");
+            db.exec(
+                "INSERT INTO product_characteristic_values (id, product_id, characteristic_id, number_val) VALUES ('" +
+                id + "b', '" + id + "', 'c2', 500)");
+            db.exec(
+                "INSERT INTO product_characteristic_values (id, product_id, characteristic_id, boolean_val) VALUES ('" +
+                id + "c', '" + id + "', 'c3', 1)");
             db.exec("INSERT INTO product_characteristic_options (id, product_id, characteristic_id, "
-                    "characteristic_option_id) VALUES ('" + id + "d', '" + id + "', 'c4', 'o1')");
+                    "characteristic_option_id) VALUES ('" +
+                    id + "d', '" + id + "', 'c4', 'o1')");
         }
     }
 
@@ -108,7 +130,6 @@ protected:
             return true;
         });
     }
-
 
     void save(const QString& name, bool dark, const QString& locale, QSize size) {
         ASSERT_TRUE(Screenshots::save(window.get(), dir_, name, dark, locale, size));
@@ -184,7 +205,8 @@ TEST_F(ProductsPageScreenshots, CategoryAndUnitDialogs) {
             TestEnv::waitUntil([&] { return !categories->dropdown()->items().isEmpty(); });
             categories->dropdown()->dispatch({FilterDropdown::MenuActionType::add, std::nullopt});
             AddCategoryDialog* category = nullptr;
-            TestEnv::waitUntil([&] { return (category = window->findChild<AddCategoryDialog*>()) && category->isVisible(); });
+            TestEnv::waitUntil(
+                [&] { return (category = window->findChild<AddCategoryDialog*>()) && category->isVisible(); });
             ASSERT_NE(category, nullptr);
             TestEnv::waitForAnimations();
             save("category_dialog_add", dark, locale, size);
@@ -193,8 +215,10 @@ TEST_F(ProductsPageScreenshots, CategoryAndUnitDialogs) {
             save("category_dialog_refused", dark, locale, size);
             category->reject();
             TestEnv::waitUntil([&] { return !window->findChild<AddCategoryDialog*>(); });
-            categories->dropdown()->dispatch({FilterDropdown::MenuActionType::edit, categories->dropdown()->items().first()});
-            TestEnv::waitUntil([&] { return (category = window->findChild<AddCategoryDialog*>()) && category->isVisible(); });
+            categories->dropdown()->dispatch(
+                {FilterDropdown::MenuActionType::edit, categories->dropdown()->items().first()});
+            TestEnv::waitUntil(
+                [&] { return (category = window->findChild<AddCategoryDialog*>()) && category->isVisible(); });
             ASSERT_NE(category, nullptr);
             TestEnv::waitForAnimations();
             save("category_dialog_edit", dark, locale, size);

@@ -2,21 +2,21 @@
 
 #include "products_page_fixture.h"
 
+#include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
+#include "core/navigation/app_navigator.h"
 #include "core/navigation/home_cubit.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/empty_state_view.h"
-#include "core/widgets/app_label.h"
-#include "core/localization/localization.h"
-#include "core/format/currency_formatter.h"
-#include "core/navigation/app_navigator.h"
-#include "features/product/presentation/add_product/add_product_screen.h"
 #include "core/widgets/filter_dropdown.h"
 #include "core/widgets/thumbnail_cache.h"
 #include "core/widgets/thumbnail_view.h"
 #include "features/category/presentation/widgets/add_category_dialog.h"
+#include "features/product/presentation/add_product/add_product_screen.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
 #include "features/product/presentation/widgets/category_filter_dropdown.h"
@@ -31,18 +31,18 @@
 #include "support/test_env.h"
 
 #include <QDir>
-#include <QScrollArea>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QScopeGuard>
-#include <QTest>
-#include <QStackedWidget>
 #include <QMap>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTest>
 
-#include <algorithm>
 #include <QMenu>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -171,7 +171,8 @@ TEST_F(ProductsPage, TypingWhilePicturesLoadShowsCardsAtOnceAndOnlyTheLastKeystr
 
     cache.setHeld(false);
     ASSERT_TRUE(TestEnv::waitUntil([&] {
-        return cache.pendingCount() == 0 && std::all_of(last.begin(), last.end(), [](ThumbnailView* v) { return v->isSettled(); });
+        return cache.pendingCount() == 0 &&
+               std::all_of(last.begin(), last.end(), [](ThumbnailView* v) { return v->isSettled(); });
     }));
     for (ThumbnailView* v : last) EXPECT_TRUE(v->hasPicture());
     // the first page's cards were gone before their pictures were read
@@ -205,7 +206,8 @@ TEST_F(ProductsPage, AnEmptyShopOffersToAddTheFirstProduct) {
     rootNavigatorKey().replaceAll(new QWidget());
     empty->actionButton()->click();
     AddProductScreen* add = nullptr;
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return (add = qobject_cast<AddProductScreen*>(rootNavigatorKey().currentPage())); }));
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return (add = qobject_cast<AddProductScreen*>(rootNavigatorKey().currentPage())); }));
     add->backButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return rootNavigatorKey().currentPage() != add; }));
     rootNavigatorKey().replaceAll(new QWidget());
@@ -229,16 +231,16 @@ TEST_F(ProductsPage, SearchCategoryUnitAndSortChangeTheList) {
     EXPECT_EQ(rowNames().size(), 7);
 
     TestEnv::waitUntil([&] { return bar->categoryFilter()->dropdown()->items().size() == 2; });
-    bar->categoryFilter()->dropdown()->dispatch({FilterDropdown::MenuActionType::select,
-                                                 DropdownItem{QVariant::fromValue<qint64>(1), "Drinks"}});
+    bar->categoryFilter()->dropdown()->dispatch(
+        {FilterDropdown::MenuActionType::select, DropdownItem{QVariant::fromValue<qint64>(1), "Drinks"}});
     EXPECT_EQ(rowNames(), (QStringList{"P05", "P03", "P01"}));
     EXPECT_TRUE(bar->badge()->isVisible());
     EXPECT_EQ(bar->badgeText(), "Drinks");
 
     // a unit filter drops the category filter
     TestEnv::waitUntil([&] { return bar->unitFilter()->dropdown()->items().size() == 2; });
-    bar->unitFilter()->dropdown()->dispatch({FilterDropdown::MenuActionType::select,
-                                             DropdownItem{QVariant::fromValue<qint64>(2), "Kilogram"}});
+    bar->unitFilter()->dropdown()->dispatch(
+        {FilterDropdown::MenuActionType::select, DropdownItem{QVariant::fromValue<qint64>(2), "Kilogram"}});
     EXPECT_EQ(rowNames(), QStringList{"Kilo rice"});
     EXPECT_EQ(bar->badgeText(), "Kilogram");
     EXPECT_FALSE(bar->categoryFilter()->dropdown()->selected().has_value());
@@ -265,7 +267,7 @@ TEST_F(ProductsPage, SearchCategoryUnitAndSortChangeTheList) {
 }
 
 TEST_F(ProductsPage, GridColumnsFollowTheWidth) {
-    const std::pair<int, int> cases[] = {{899, 3}, {900, 4}, {1099, 4}, {1100, 5}, {1299, 5},
+    const std::pair<int, int> cases[] = {{899, 3},  {900, 4},  {1099, 4}, {1100, 5}, {1299, 5},
                                          {1300, 6}, {1599, 6}, {1600, 7}, {2400, 7}};
     for (const auto& [width, columns] : cases) EXPECT_EQ(ProductGrid::columnsFor(width), columns) << width;
     EXPECT_DOUBLE_EQ(ProductGrid::aspectRatioFor(3), 1.1);
@@ -293,7 +295,10 @@ TEST_F(ProductsPage, DeletingAProductWithSalesIsRefusedAndTheRowStays) {
     row->deleteButton()->click();
     ASSERT_TRUE(confirmOpenDialog());
     ASSERT_TRUE(answerAdminPassword());
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == QString::fromUtf8("Cannot delete — this product has 2 sale record(s)."); }));
+    EXPECT_TRUE(TestEnv::waitUntil([&] {
+        return TestEnv::lastMessage(window.get()) ==
+               QString::fromUtf8("Cannot delete — this product has 2 sale record(s).");
+    }));
     EXPECT_EQ(db.count("products"), 3);
     EXPECT_TRUE(rowNames().contains("P02"));
 }
@@ -334,8 +339,8 @@ TEST_F(ProductsPage, ViewOpensTheDetailsWithCharacteristicValues) {
     });
     ASSERT_NE(dialog, nullptr);
     const QStringList texts = dialog->shownTexts();
-    for (const char* expected : {"P01", "Pricing", "E£ 10.00", "E£ 7.50", "25.0%", "Inventory", "1 Piece", "Colour", "Blue",
-                                 "Volume", "2 Characteristics · 1 Filled · 1 Missing"}) {
+    for (const char* expected : {"P01", "Pricing", "E£ 10.00", "E£ 7.50", "25.0%", "Inventory", "1 Piece", "Colour",
+                                 "Blue", "Volume", "2 Characteristics · 1 Filled · 1 Missing"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     }
     EXPECT_TRUE(texts.contains("—"));  // the unset volume
@@ -397,13 +402,15 @@ TEST_F(ProductsPage, CategoriesAreAddedAndDeletedFromTheirFilter) {
     TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 4; });
 
     // deleting asks for confirmation only
-    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::remove, DropdownItem{QVariant::fromValue<qint64>(3), "Unused"}});
+    filter->dropdown()->dispatch(
+        {FilterDropdown::MenuActionType::remove, DropdownItem{QVariant::fromValue<qint64>(3), "Unused"}});
     ASSERT_TRUE(confirmOpenDialog());
     TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 3; });
     EXPECT_EQ(db.count("categories"), 3);
 
     // a category in use stays, with the holder's message
-    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::remove, DropdownItem{QVariant::fromValue<qint64>(1), "Drinks"}});
+    filter->dropdown()->dispatch(
+        {FilterDropdown::MenuActionType::remove, DropdownItem{QVariant::fromValue<qint64>(1), "Drinks"}});
     ASSERT_TRUE(confirmOpenDialog());
     TestEnv::waitUntil([&] { return !snackText().isEmpty(); });
     EXPECT_EQ(db.count("categories"), 3);
@@ -414,7 +421,8 @@ TEST_F(ProductsPage, UnitsAreEditedWithTheirSymbol) {
     openPage();
     UnitFilterDropdown* filter = screen->filterBar()->unitFilter();
     TestEnv::waitUntil([&] { return filter->dropdown()->items().size() == 2; });
-    filter->dropdown()->dispatch({FilterDropdown::MenuActionType::edit, DropdownItem{QVariant::fromValue<qint64>(2), "Kilogram"}});
+    filter->dropdown()->dispatch(
+        {FilterDropdown::MenuActionType::edit, DropdownItem{QVariant::fromValue<qint64>(2), "Kilogram"}});
     AddUnitDialog* dialog = nullptr;
     TestEnv::waitUntil([&] { return (dialog = window->findChild<AddUnitDialog*>()) && dialog->isVisible(); });
     ASSERT_NE(dialog, nullptr);

@@ -35,8 +35,8 @@ extern "C" Q_DECL_EXPORT int ambrel_sound_state(const char* file) {
     const QPointer<QSoundEffect>& effect = effectFor(file);
     if (!effect) return 0;
     switch (effect->status()) {
-        case QSoundEffect::Ready: return 1;
-        case QSoundEffect::Error: return -1;
-        default: return 0;
+    case QSoundEffect::Ready: return 1;
+    case QSoundEffect::Error: return -1;
+    default: return 0;
     }
 }

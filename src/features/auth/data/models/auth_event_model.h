@@ -8,7 +8,15 @@
 
 namespace auth {
 
-enum class DomainAuthEvent { signedIn, passwordRecovery, userUpdated, signedOut, tokenRefreshed, initialSession, unknown };
+enum class DomainAuthEvent {
+    signedIn,
+    passwordRecovery,
+    userUpdated,
+    signedOut,
+    tokenRefreshed,
+    initialSession,
+    unknown
+};
 
 namespace DomainAuthEvents {
 // "signedIn", "passwordRecovery", ...

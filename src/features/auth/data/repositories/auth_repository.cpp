@@ -4,8 +4,7 @@
 
 namespace auth {
 
-AuthRepository::AuthRepository(std::shared_ptr<AuthRemoteDataSource> dataSource)
-    : dataSource_(std::move(dataSource)) {}
+AuthRepository::AuthRepository(std::shared_ptr<AuthRemoteDataSource> dataSource) : dataSource_(std::move(dataSource)) {}
 
 QCoro::Task<ApiResult<AuthUserModel>> AuthRepository::signIn(QString email, QString password) {
     return dataSource_->signIn(std::move(email), std::move(password));

@@ -38,35 +38,35 @@ void AuthCubit::_onAuthEvent(const AuthEventModel& event) {
         return;
     }
     switch (event.event) {
-        case DomainAuthEvent::signedIn:
-            log(QStringLiteral("Received SignedIn"));
-            if (!event.user) {
-                log(QStringLiteral("User is null"));
-                return;
-            }
-            if (!event.user->isEmailConfirmed()) {
-                log(QStringLiteral("Emit EmailVerificationRequired"));
-                emit(EmailVerificationRequired{event.user->email});
-                return;
-            }
-            log(QStringLiteral("Emit Authenticated"));
-            emit(Authenticated{*event.user});
+    case DomainAuthEvent::signedIn:
+        log(QStringLiteral("Received SignedIn"));
+        if (!event.user) {
+            log(QStringLiteral("User is null"));
             return;
-        case DomainAuthEvent::passwordRecovery:
-            log(QStringLiteral("Emit PasswordRecovery"));
-            emit(PasswordRecovery{});
+        }
+        if (!event.user->isEmailConfirmed()) {
+            log(QStringLiteral("Emit EmailVerificationRequired"));
+            emit(EmailVerificationRequired{event.user->email});
             return;
-        case DomainAuthEvent::signedOut:
-            log(QStringLiteral("Received SignedOut"));
-            if (holds<Authenticated>(state())) {
-                log(QStringLiteral("Emit Unauthenticated"));
-                emit(Unauthenticated{});
-            }
-            return;
-        case DomainAuthEvent::userUpdated: log(QStringLiteral("Received UserUpdated")); return;
-        case DomainAuthEvent::tokenRefreshed: log(QStringLiteral("Received TokenRefreshed")); return;
-        case DomainAuthEvent::initialSession: log(QStringLiteral("Received InitialSession")); return;
-        case DomainAuthEvent::unknown: log(QStringLiteral("Received Unknown")); return;
+        }
+        log(QStringLiteral("Emit Authenticated"));
+        emit(Authenticated{*event.user});
+        return;
+    case DomainAuthEvent::passwordRecovery:
+        log(QStringLiteral("Emit PasswordRecovery"));
+        emit(PasswordRecovery{});
+        return;
+    case DomainAuthEvent::signedOut:
+        log(QStringLiteral("Received SignedOut"));
+        if (holds<Authenticated>(state())) {
+            log(QStringLiteral("Emit Unauthenticated"));
+            emit(Unauthenticated{});
+        }
+        return;
+    case DomainAuthEvent::userUpdated: log(QStringLiteral("Received UserUpdated")); return;
+    case DomainAuthEvent::tokenRefreshed: log(QStringLiteral("Received TokenRefreshed")); return;
+    case DomainAuthEvent::initialSession: log(QStringLiteral("Received InitialSession")); return;
+    case DomainAuthEvent::unknown: log(QStringLiteral("Received Unknown")); return;
     }
 }
 
@@ -209,8 +209,8 @@ QCoro::Task<> AuthCubit::handleDeepLink(QUrl uri) {
     const auto repository = repository_;
     auto call = repository->exchangeDeepLink(uri);
     const ApiResult<AuthUserModel> result = co_await std::move(call);
-    log(QStringLiteral("Repository returned: ") + (result.isSuccess() ? QStringLiteral("Success<AuthUserModel>")
-                                                                       : QStringLiteral("Failure<AuthUserModel>")));
+    log(QStringLiteral("Repository returned: ") +
+        (result.isSuccess() ? QStringLiteral("Success<AuthUserModel>") : QStringLiteral("Failure<AuthUserModel>")));
     if (!*alive) co_return;
     if (result.isSuccess()) {
         log(QStringLiteral("exchangeDeepLink SUCCESS"));

@@ -12,7 +12,9 @@ QString stateName(const AuthState& state) {
         QString operator()(const Authenticated&) const { return QStringLiteral("Authenticated"); }
         QString operator()(const Unauthenticated&) const { return QStringLiteral("Unauthenticated"); }
         QString operator()(const AuthError&) const { return QStringLiteral("AuthError"); }
-        QString operator()(const EmailVerificationRequired&) const { return QStringLiteral("EmailVerificationRequired"); }
+        QString operator()(const EmailVerificationRequired&) const {
+            return QStringLiteral("EmailVerificationRequired");
+        }
         QString operator()(const ForgotPasswordSent&) const { return QStringLiteral("ForgotPasswordSent"); }
         QString operator()(const PasswordRecovery&) const { return QStringLiteral("PasswordRecovery"); }
         QString operator()(const PasswordUpdated&) const { return QStringLiteral("PasswordUpdated"); }

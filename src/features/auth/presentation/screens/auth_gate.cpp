@@ -38,7 +38,8 @@ void AuthGate::build() {
         // The same screen stays through repeated states, as a rebuilt view would.
         if (view_ != View::login) show(View::login, new LoginScreen(cubit_));
     } else if (const auto* pending = std::get_if<EmailVerificationRequired>(&state)) {
-        if (auto* screen = qobject_cast<EmailVerificationScreen*>(current_.data()); screen && view_ == View::verification) {
+        if (auto* screen = qobject_cast<EmailVerificationScreen*>(current_.data());
+            screen && view_ == View::verification) {
             if (screen->email() != pending->email) screen->setEmail(pending->email);
         } else {
             show(View::verification, new EmailVerificationScreen(cubit_, pending->email));

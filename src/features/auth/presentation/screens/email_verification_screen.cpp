@@ -18,7 +18,9 @@ namespace auth {
 
 namespace {
 
-QString subtitleFor(const QString& email) { return trKey("auth.verifyEmailSubtitle", {{QStringLiteral("email"), email}}); }
+QString subtitleFor(const QString& email) {
+    return trKey("auth.verifyEmailSubtitle", {{QStringLiteral("email"), email}});
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ EmailVerificationScreen::EmailVerificationScreen(std::shared_ptr<AuthCubit> cubi
     header_ = new AuthHeader(trKey("auth.verifyEmailTitle"), subtitleFor(email_), form);
     column->addWidget(header_);
     column->addSpacing(32);
-    resend_ = new PrimaryButton(trKey("auth.resendVerificationEmail"), [this] { _onResend(); }, {}, form);
+    resend_ = new PrimaryButton(
+        trKey("auth.resendVerificationEmail"), [this] { _onResend(); }, {}, form);
     resend_->setObjectName(QStringLiteral("ResendButton"));
     column->addWidget(resend_);
     column->addSpacing(12);

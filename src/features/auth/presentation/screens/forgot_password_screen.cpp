@@ -1,15 +1,15 @@
 #include "features/auth/presentation/screens/forgot_password_screen.h"
 
 #include "core/dialogs/dialog_utils.h"
+#include "core/format/validators.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
-#include "core/widgets/screen_scale.h"
-#include "core/format/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/screen_scale.h"
 #include "features/auth/presentation/cubit/auth_cubit.h"
 #include "features/auth/presentation/screens/auth_screen_texts.h"
 #include "features/auth/presentation/widgets/auth_form_parts.h"
@@ -22,9 +22,11 @@ namespace auth {
 ForgotPasswordScreen::ForgotPasswordScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("ForgotPasswordScreen"));
-    page_ = new AuthPlainPage([this] {
+    page_ = new AuthPlainPage(
+        [this] {
         if (rootNavigatorKey().currentPage() == this) rootNavigatorKey().pop();
-    }, this);
+        },
+        this);
     QVBoxLayout* column = page_->column();
 
     const int iconSize = qRound(ScreenScale::instance().w(80));
@@ -32,7 +34,8 @@ ForgotPasswordScreen::ForgotPasswordScreen(std::shared_ptr<AuthCubit> cubit, QWi
                                            ThemeColor(&AppThemeColors::primary), page_),
                       0, Qt::AlignHCenter);
     column->addSpacing(24);
-    title_ = new AppLabel(trKey("auth.forgot_password"), AppTextStyles::largeTitle().withSize(26).withWeight(700), page_);
+    title_ =
+        new AppLabel(trKey("auth.forgot_password"), AppTextStyles::largeTitle().withSize(26).withWeight(700), page_);
     title_->setColor(&AppThemeColors::onSurface);
     title_->setAlignment(Qt::AlignHCenter);
     title_->setMaxLines(2);
@@ -45,12 +48,12 @@ ForgotPasswordScreen::ForgotPasswordScreen(std::shared_ptr<AuthCubit> cubit, QWi
     column->addWidget(subtitle_);
     column->addSpacing(32);
     email_ = makeField({trKey("auth.email"), trKey("auth.emailHint"), QStringLiteral("mail_outline"), false,
-                        CustomTextField::KeyboardType::emailAddress,
-                        &validateEmailField},
+                        CustomTextField::KeyboardType::emailAddress, &validateEmailField},
                        page_);
     column->addWidget(email_);
     column->addSpacing(24);
-    reset_ = new PrimaryButton(trKey("auth.resetPasswordButton"), [this] { _onResetPressed(); }, {}, page_);
+    reset_ = new PrimaryButton(
+        trKey("auth.resetPasswordButton"), [this] { _onResetPressed(); }, {}, page_);
     reset_->setObjectName(QStringLiteral("ResetPasswordButton"));
     column->addWidget(reset_);
 
@@ -86,10 +89,10 @@ void ForgotPasswordScreen::onState() {
 QCoro::Task<> ForgotPasswordScreen::_showSuccessDialog(QString email) {
     if (dialog_) co_return;
     QPointer<ForgotPasswordScreen> self(this);
-    auto* dialog = new AuthMessageDialog(
-        QStringLiteral("mark_email_read"), trKey("auth.checkYourEmailTitle"),
-        trKey("auth.passwordResetInstructionsSent", {{QStringLiteral("email"), email}}), trKey("auth.backToLogin"),
-        this);
+    auto* dialog =
+        new AuthMessageDialog(QStringLiteral("mark_email_read"), trKey("auth.checkYourEmailTitle"),
+                              trKey("auth.passwordResetInstructionsSent", {{QStringLiteral("email"), email}}),
+                              trKey("auth.backToLogin"), this);
     dialog_ = dialog;
     auto closed = awaitDialog(dialog);
     const int code = co_await std::move(closed);

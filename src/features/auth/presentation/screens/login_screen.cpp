@@ -1,9 +1,9 @@
 #include "features/auth/presentation/screens/login_screen.h"
 
 #include "core/components/auth_layout.h"
+#include "core/format/validators.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
-#include "core/format/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_snack_bar.h"
@@ -21,7 +21,8 @@
 
 namespace auth {
 
-LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent) : QWidget(parent), cubit_(std::move(cubit)) {
+LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent)
+    : QWidget(parent), cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("LoginScreen"));
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
@@ -33,16 +34,15 @@ LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent) : QW
     column->addSpacing(32);
 
     email_ = makeField({trKey("auth.email"), trKey("auth.emailHint"), QStringLiteral("mail_outline"), false,
-                        CustomTextField::KeyboardType::emailAddress,
-                        &validateEmailField},
+                        CustomTextField::KeyboardType::emailAddress, &validateEmailField},
                        form);
     email_->setObjectName(QStringLiteral("LoginEmail"));
     column->addWidget(email_);
     column->addSpacing(16);
-    password_ = makeField({trKey("auth.password"), kPasswordHint, QStringLiteral("lock_outline"), true,
-                           CustomTextField::KeyboardType::text,
-                           [](const QString& value) { return Validators::validatePassword(value); }},
-                          form);
+    password_ = makeField(
+        {trKey("auth.password"), kPasswordHint, QStringLiteral("lock_outline"), true,
+         CustomTextField::KeyboardType::text, [](const QString& value) { return Validators::validatePassword(value); }},
+        form);
     password_->setObjectName(QStringLiteral("LoginPassword"));
     column->addWidget(password_);
     column->addSpacing(4);
@@ -52,7 +52,8 @@ LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent) : QW
     column->addWidget(forgot_, 0, Qt::AlignRight | Qt::AlignAbsolute);
     column->addSpacing(20);
 
-    login_ = new PrimaryButton(trKey("auth.login"), [this] { _onLoginPressed(); }, {}, form);
+    login_ = new PrimaryButton(
+        trKey("auth.login"), [this] { _onLoginPressed(); }, {}, form);
     login_->setObjectName(QStringLiteral("LoginButton"));
     column->addWidget(login_);
     column->addSpacing(20);

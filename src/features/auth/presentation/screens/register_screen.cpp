@@ -1,9 +1,9 @@
 #include "features/auth/presentation/screens/register_screen.h"
 
 #include "core/components/auth_layout.h"
+#include "core/format/validators.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
-#include "core/format/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/auth/presentation/cubit/auth_cubit.h"
@@ -37,19 +37,31 @@ RegisterScreen::RegisterScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent
     column->addWidget(header_);
     column->addSpacing(32);
 
-    name_ = makeField({trKey("auth.fullNameLabel"), {}, QStringLiteral("person_outline"), false,
+    name_ = makeField({trKey("auth.fullNameLabel"),
+                       {},
+                       QStringLiteral("person_outline"),
+                       false,
                        CustomTextField::KeyboardType::text,
                        [](const QString& value) { return Validators::validateRequired(value); }},
                       form);
-    email_ = makeField({trKey("auth.email"), {}, QStringLiteral("mail_outline"), false,
+    email_ = makeField({trKey("auth.email"),
+                        {},
+                        QStringLiteral("mail_outline"),
+                        false,
                         CustomTextField::KeyboardType::emailAddress,
                         &validateEmailField},
                        form);
-    password_ = makeField({trKey("auth.password"), {}, QStringLiteral("lock_outline"), true,
+    password_ = makeField({trKey("auth.password"),
+                           {},
+                           QStringLiteral("lock_outline"),
+                           true,
                            CustomTextField::KeyboardType::text,
                            [](const QString& value) { return Validators::validatePassword(value); }},
                           form);
-    confirm_ = makeField({trKey("auth.confirmPasswordLabel"), {}, QStringLiteral("lock_outline"), true,
+    confirm_ = makeField({trKey("auth.confirmPasswordLabel"),
+                          {},
+                          QStringLiteral("lock_outline"),
+                          true,
                           CustomTextField::KeyboardType::text,
                           [this](const QString& value) { return _validateConfirmPassword(value); }},
                          form);
@@ -60,7 +72,8 @@ RegisterScreen::RegisterScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent
     }
     column->addSpacing(8);
 
-    register_ = new PrimaryButton(trKey("auth.register"), [this] { _onRegisterPressed(); }, {}, form);
+    register_ = new PrimaryButton(
+        trKey("auth.register"), [this] { _onRegisterPressed(); }, {}, form);
     register_->setObjectName(QStringLiteral("RegisterButton"));
     column->addWidget(register_);
     column->addSpacing(20);

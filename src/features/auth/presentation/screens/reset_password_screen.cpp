@@ -1,15 +1,15 @@
 #include "features/auth/presentation/screens/reset_password_screen.h"
 
 #include "core/dialogs/dialog_utils.h"
+#include "core/format/validators.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/navigation/app_navigator.h"
-#include "core/widgets/screen_scale.h"
-#include "core/format/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/screen_scale.h"
 #include "features/auth/presentation/cubit/auth_cubit.h"
 #include "features/auth/presentation/screens/auth_screen_texts.h"
 #include "features/auth/presentation/screens/login_screen.h"
@@ -45,19 +45,20 @@ ResetPasswordScreen::ResetPasswordScreen(std::shared_ptr<AuthCubit> cubit, QWidg
     subtitle_->setMaxLines(0);
     column->addWidget(subtitle_);
     column->addSpacing(32);
-    password_ = makeField({trKey("auth.newPasswordLabel"), kPasswordHint, QStringLiteral("lock_outline"), true,
-                           CustomTextField::KeyboardType::text,
-                           [](const QString& value) { return Validators::validatePassword(value); }},
-                          page_);
+    password_ = makeField(
+        {trKey("auth.newPasswordLabel"), kPasswordHint, QStringLiteral("lock_outline"), true,
+         CustomTextField::KeyboardType::text, [](const QString& value) { return Validators::validatePassword(value); }},
+        page_);
     column->addWidget(password_);
     column->addSpacing(16);
-    confirm_ = makeField({trKey("auth.confirmNewPasswordLabel"), kPasswordHint, QStringLiteral("lock_outline"), true,
-                          CustomTextField::KeyboardType::text,
-                          [this](const QString& value) { return _validateConfirmPassword(value); }},
-                         page_);
+    confirm_ = makeField(
+        {trKey("auth.confirmNewPasswordLabel"), kPasswordHint, QStringLiteral("lock_outline"), true,
+         CustomTextField::KeyboardType::text, [this](const QString& value) { return _validateConfirmPassword(value); }},
+        page_);
     column->addWidget(confirm_);
     column->addSpacing(24);
-    update_ = new PrimaryButton(trKey("auth.updatePasswordButton"), [this] { _onSubmit(); }, {}, page_);
+    update_ = new PrimaryButton(
+        trKey("auth.updatePasswordButton"), [this] { _onSubmit(); }, {}, page_);
     update_->setObjectName(QStringLiteral("UpdatePasswordButton"));
     column->addWidget(update_);
 

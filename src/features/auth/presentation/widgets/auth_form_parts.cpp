@@ -1,9 +1,9 @@
 #include "features/auth/presentation/widgets/auth_form_parts.h"
 
+#include "core/format/validators.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/text_button_style.h"
-#include "core/format/validators.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
@@ -104,7 +104,8 @@ AuthPlainPage::AuthPlainPage(std::function<void()> onBack, QWidget* parent) : QW
     if (onBack) {
         // The arrow points back in the reading direction.
         auto backIcon = [] {
-            return Localization::instance().isRightToLeft() ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back");
+            return Localization::instance().isRightToLeft() ? QStringLiteral("arrow_forward")
+                                                            : QStringLiteral("arrow_back");
         };
         back_ = new AppIconButton(backIcon(), 24, ThemeColor(&AppThemeColors::onSurface), bar);
         connect(&Localization::instance(), &Localization::localeChanged, back_,

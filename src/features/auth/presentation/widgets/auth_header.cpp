@@ -1,8 +1,8 @@
 #include "features/auth/presentation/widgets/auth_header.h"
 
-#include "core/widgets/screen_scale.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/screen_scale.h"
 
 #include <QVBoxLayout>
 

@@ -32,7 +32,8 @@ AuthMessageDialog::AuthMessageDialog(const QString& icon, const QString& title, 
     textLabel->setMaxLines(0);
     column->addWidget(textLabel);
     column->addSpacing(24);
-    button_ = new PrimaryButton(button, [this] { accept(); }, {}, card());
+    button_ = new PrimaryButton(
+        button, [this] { accept(); }, {}, card());
     button_->setObjectName(QStringLiteral("AuthDialogButton"));
     button_->setMinimumWidth(180);
     column->addWidget(button_, 0, Qt::AlignHCenter);

@@ -36,10 +36,10 @@ SQLite::Statement prepareInsert(SQLite::Database& db, const QVariantMap& map, co
         columns << it.key();
         marks << QStringLiteral("?");
     }
-    SQLite::Statement insert(db, QStringLiteral("%1 INTO backup_history (%2) %3")
-                                     .arg(verb, columns.join(QLatin1Char(',')),
-                                          valuesClause.arg(marks.join(QLatin1Char(','))))
-                                     .toStdString());
+    SQLite::Statement insert(
+        db, QStringLiteral("%1 INTO backup_history (%2) %3")
+                .arg(verb, columns.join(QLatin1Char(',')), valuesClause.arg(marks.join(QLatin1Char(','))))
+                .toStdString());
     int index = 1;
     for (auto it = map.begin(); it != map.end(); ++it) SqlRow::bind(insert, index++, it.value());
     return insert;
@@ -69,9 +69,9 @@ QCoro::Task<ApiResult<bool>> BackupLocalDatasource::insertUnlistedEntry(BackupHi
     const std::string path = entry.filePath.toStdString();
     auto work = database->run([map, path](SQLite::Database& db) -> ApiResult<bool> {
         try {
-            SQLite::Statement insert =
-                prepareInsert(db, map, QStringLiteral("INSERT"),
-                              QStringLiteral("SELECT %1 WHERE NOT EXISTS (SELECT 1 FROM backup_history WHERE file_path = ?)"));
+            SQLite::Statement insert = prepareInsert(
+                db, map, QStringLiteral("INSERT"),
+                QStringLiteral("SELECT %1 WHERE NOT EXISTS (SELECT 1 FROM backup_history WHERE file_path = ?)"));
             insert.bind(static_cast<int>(map.size()) + 1, path);
             return Success<bool>{insert.exec() == 1};
         } catch (const std::exception& e) {
@@ -102,8 +102,9 @@ QCoro::Task<ApiResult<int>> BackupLocalDatasource::deleteEntries(QStringList ids
         try {
             QStringList marks;
             for (qsizetype i = 0; i < ids.size(); ++i) marks << QStringLiteral("?");
-            SQLite::Statement remove(
-                db, QStringLiteral("DELETE FROM backup_history WHERE id IN (%1)").arg(marks.join(QLatin1Char(','))).toStdString());
+            SQLite::Statement remove(db, QStringLiteral("DELETE FROM backup_history WHERE id IN (%1)")
+                                             .arg(marks.join(QLatin1Char(',')))
+                                             .toStdString());
             for (qsizetype i = 0; i < ids.size(); ++i) remove.bind(static_cast<int>(i + 1), ids.at(i).toStdString());
             return Success<int>{remove.exec()};
         } catch (const std::exception& e) {

@@ -11,7 +11,8 @@ QString name(BackupType type) {
 }
 
 BackupType fromName(const QVariant& text) {
-    if (!StrictRow::isAbsent(text) && text.typeId() == QMetaType::QString && text.toString() == QLatin1String("automatic"))
+    if (!StrictRow::isAbsent(text) && text.typeId() == QMetaType::QString &&
+        text.toString() == QLatin1String("automatic"))
         return BackupType::automatic;
     return BackupType::manual;
 }

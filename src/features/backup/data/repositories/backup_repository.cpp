@@ -106,8 +106,8 @@ private:
 using FileStamp = std::pair<qint64, QDateTime>;
 
 struct UnlistedScan {
-    QList<BackupHistoryEntry> complete;     // without ids
-    QHash<QString, FileStamp> refused;      // the refused files still there
+    QList<BackupHistoryEntry> complete;  // without ids
+    QHash<QString, FileStamp> refused;   // the refused files still there
 };
 
 void removeQuietly(const QString& path) {
@@ -328,13 +328,14 @@ QCoro::Task<std::optional<BackupValidationResult>> BackupRepository::compressLiv
     // of this program writes meanwhile, and another program cannot commit, so the bytes are
     // one consistent database, compressed as they are read. Its check runs beside the
     // compression on a read-only connection of its own.
-    auto work = database->run([files, livePath, targetPath, cache](SQLite::Database& db)
-                                  -> std::optional<BackupValidationResult> {
+    auto work = database->run([files, livePath, targetPath,
+                               cache](SQLite::Database& db) -> std::optional<BackupValidationResult> {
         if (QString::fromStdString(db.execAndGet("PRAGMA journal_mode").getString()).toLower() == QLatin1String("wal"))
             return std::nullopt;
         SQLite::Transaction reading(db);
         db.execAndGet("SELECT COUNT(*) FROM sqlite_master");  // takes the shared lock now
-        auto check = runInBackground([files, livePath, cache] { return files->validateDatabaseFile(livePath, false, cache); });
+        auto check =
+            runInBackground([files, livePath, cache] { return files->validateDatabaseFile(livePath, false, cache); });
         std::exception_ptr failure;
         try {
             files->compressFile(livePath, targetPath);
@@ -348,7 +349,8 @@ QCoro::Task<std::optional<BackupValidationResult>> BackupRepository::compressLiv
     co_return co_await work;
 }
 
-QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QString folderSetting, bool compressionEnabled,
+QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QString folderSetting,
+                                                                          bool compressionEnabled,
                                                                           BackupRetentionPolicy retention,
                                                                           BackupType type) {
     using Result = ApiResult<BackupHistoryEntry>;
@@ -359,7 +361,8 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
     QString snapshotPath;
     QString writtenPath;
     try {
-        if (!files->fileExists(livePath)) co_return Result::failure(QStringLiteral("The live database file could not be found."));
+        if (!files->fileExists(livePath))
+            co_return Result::failure(QStringLiteral("The live database file could not be found."));
         auto ensure = runInBackground([files, folder] { files->ensureDirectory(folder); });
         co_await ensure;
 
@@ -383,9 +386,8 @@ QCoro::Task<ApiResult<BackupHistoryEntry>> BackupRepository::createBackup(QStrin
                 snapshotPath = BackupFileService::temporaryPathFor(targetPath, QStringLiteral("snapshot"));
                 co_await snapshotInto(snapshotPath, false);
                 auto check = validate(snapshotPath, false, QString());
-                auto write = runInBackground([files, snapshotPath, writtenPath] {
-                    files->compressFile(snapshotPath, writtenPath);
-                });
+                auto write = runInBackground(
+                    [files, snapshotPath, writtenPath] { files->compressFile(snapshotPath, writtenPath); });
                 std::exception_ptr failure;
                 try {
                     co_await write;
@@ -500,7 +502,9 @@ QCoro::Task<VoidResult> BackupRepository::deleteBackup(BackupHistoryEntry entry,
     co_return successVoid();
 }
 
-QString BackupRepository::timestampStampForExport(const QDateTime& time) { return BackupFileService::timestampStamp(time); }
+QString BackupRepository::timestampStampForExport(const QDateTime& time) {
+    return BackupFileService::timestampStamp(time);
+}
 
 bool BackupRepository::isLiveDatabasePath(const QString& path) const {
     const QFileInfo target(path);
@@ -526,11 +530,13 @@ QCoro::Task<ApiResult<QString>> BackupRepository::exportDatabase(QString destina
         const QString livePath = database_->databasePath();
         if (!files_->fileExists(livePath))
             co_return ApiResult<QString>::failure(QStringLiteral("The live database file could not be found."));
-        if (isLiveDatabasePath(destinationPath)) co_return ApiResult<QString>::failure(QString::fromLatin1(kExportOntoLive));
+        if (isLiveDatabasePath(destinationPath))
+            co_return ApiResult<QString>::failure(QString::fromLatin1(kExportOntoLive));
         temporary = BackupFileService::temporaryPathFor(destinationPath, QStringLiteral("export"));
         co_await snapshotInto(temporary);
         auto files = files_;
-        auto move = runInBackground([files, temporary, destinationPath] { files->commitFile(temporary, destinationPath); });
+        auto move =
+            runInBackground([files, temporary, destinationPath] { files->commitFile(temporary, destinationPath); });
         co_await move;
         co_return Success<QString>{destinationPath};
     } catch (const std::exception& error) {
@@ -543,7 +549,8 @@ QCoro::Task<BackupValidationResult> BackupRepository::validate(QString filePath,
     return validate(std::move(filePath), isCompressed, QString());
 }
 
-QCoro::Task<BackupValidationResult> BackupRepository::validate(QString filePath, bool isCompressed, QString unpackedPath) {
+QCoro::Task<BackupValidationResult> BackupRepository::validate(QString filePath, bool isCompressed,
+                                                               QString unpackedPath) {
     auto files = files_;
     const QString cache = cacheFolder_;
     auto work = runInBackground([files, filePath, isCompressed, cache, unpackedPath] {
@@ -581,7 +588,7 @@ QCoro::Task<std::optional<QString>> BackupRepository::refusalOfIncoming(QString 
         if (!missing.empty()) refusal = QString::fromLatin1(kSchemaMismatch);
     } catch (const std::exception& error) {
         refusal = isDiskFull(error, QFileInfo(path).absolutePath()) ? describeError(FileSystemError({}, ENOSPC, false))
-                                                                     : QString::fromLatin1(kUnreadable);
+                                                                    : QString::fromLatin1(kUnreadable);
     }
     co_await probe->close();
     co_return refusal;
@@ -627,8 +634,9 @@ QCoro::Task<ApiResult<QString>> BackupRepository::importDatabase(QString sourceP
     const bool compressed = sourcePath.toLower().endsWith(QLatin1String(".gz"));
     const QString livePath = database_->databasePath();
     const QString liveFolder = QFileInfo(livePath).absolutePath();
-    const QString safetyPath = QDir(liveFolder).filePath(
-        BackupFileService::buildTimestampedBaseName(now_()) + QStringLiteral("_pre_restore.db"));
+    const QString safetyPath =
+        QDir(liveFolder)
+            .filePath(BackupFileService::buildTimestampedBaseName(now_()) + QStringLiteral("_pre_restore.db"));
     const QString safetyTemporary = BackupFileService::temporaryPathFor(safetyPath, QStringLiteral("write"));
     const QString incoming = BackupFileService::temporaryPathFor(livePath, QStringLiteral("restore"));
     auto database = database_;
@@ -646,7 +654,8 @@ QCoro::Task<ApiResult<QString>> BackupRepository::importDatabase(QString sourceP
         auto checking = validate(sourcePath, compressed, unpacked);
         const BackupValidationResult validation = co_await checking;
         if (!validation.isValid())
-            co_return ApiResult<QString>::failure(validation.message().value_or(QStringLiteral("This backup file is invalid.")));
+            co_return ApiResult<QString>::failure(
+                validation.message().value_or(QStringLiteral("This backup file is invalid.")));
         BackupSteps::reach("restore.validated");
 
         if (!compressed) {

@@ -46,8 +46,8 @@ const QByteArray& sqliteHeader() {
 fs::path pathOf(const QString& path) { return fs::path(path.toStdU16String()); }
 
 [[noreturn]] void fail(const QString& what, const QString& path, int code) {
-    throw FileSystemError(QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(code))), code,
-                          code == ENOENT);
+    throw FileSystemError(QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(code))),
+                          code, code == ENOENT);
 }
 
 [[noreturn]] void fail(const std::error_code& error, const QString& what, const QString& path) {
@@ -343,7 +343,8 @@ void BackupFileService::decompressFile(const QString& source, const QString& tar
         stream->avail_in = static_cast<uInt>(read);
         while (stream->avail_in > 0) {
             step();
-            if (result == Z_BUF_ERROR) throw std::runtime_error("Not a gzip file, or a damaged one: " + source.toStdString());
+            if (result == Z_BUF_ERROR)
+                throw std::runtime_error("Not a gzip file, or a damaged one: " + source.toStdString());
         }
         BackupSteps::reach("write.chunk");
     }
@@ -436,7 +437,8 @@ BackupValidationResult BackupFileService::validateDatabaseFile(const QString& pa
                     return BackupValidationResult::invalid(QStringLiteral("This backup file appears to be corrupted."));
             }
             SQLite::Statement version(database, "PRAGMA user_version");
-            const int userVersion = version.executeStep() && !version.getColumn(0).isNull() ? version.getColumn(0).getInt() : 0;
+            const int userVersion =
+                version.executeStep() && !version.getColumn(0).isNull() ? version.getColumn(0).getInt() : 0;
             if (userVersion > Schema::kVersion)
                 return BackupValidationResult::invalid(QStringLiteral(
                     "This backup was created by a newer version of Ambrel and cannot be restored here. Please update "

@@ -10,7 +10,9 @@
 // The outcome of checking one file as a backup of this system's database.
 class BackupValidationResult {
 public:
-    static BackupValidationResult valid(int userVersion) { return BackupValidationResult(true, std::nullopt, userVersion); }
+    static BackupValidationResult valid(int userVersion) {
+        return BackupValidationResult(true, std::nullopt, userVersion);
+    }
     static BackupValidationResult invalid(QString message) {
         return BackupValidationResult(false, std::move(message), std::nullopt);
     }
@@ -53,8 +55,8 @@ public:
     virtual ~BackupFileService() = default;
 
     bool fileExists(const QString& path) const;
-    qint64 fileSizeBytes(const QString& path) const;  // 0 when there is no file
-    void deleteFile(const QString& path) const;       // quiet when there is no file
+    qint64 fileSizeBytes(const QString& path) const;                    // 0 when there is no file
+    void deleteFile(const QString& path) const;                         // quiet when there is no file
     void copyFile(const QString& source, const QString& target) const;  // replaces the target
     // Streams through a gzip encoder (level 6, window 15, memory level 8) or decoder.
     void compressFile(const QString& source, const QString& target) const;
@@ -92,8 +94,7 @@ public:
     // older version: those the upgrade does not add).
     // unpackedPath, for a compressed file: where it is unpacked instead, and left when the
     // file is valid (the caller's from then on), so that a restore unpacks it only once.
-    BackupValidationResult validateDatabaseFile(const QString& path, bool isCompressed,
-                                                const QString& cacheFolder = {},
+    BackupValidationResult validateDatabaseFile(const QString& path, bool isCompressed, const QString& cacheFolder = {},
                                                 const QString& unpackedPath = {}) const;
 
     static bool matchesHeader(const QByteArray& bytes);

@@ -28,7 +28,8 @@ QCoro::Task<VoidResult> BackupPreferences::store() {
     Rows rows;
     try {
         rows = settings_->settingsTexts();
-        rows.append({QString::fromLatin1(ThemePreferenceService::kKey), ThemeModeOptions::name(theme_->getThemeMode())});
+        rows.append(
+            {QString::fromLatin1(ThemePreferenceService::kKey), ThemeModeOptions::name(theme_->getThemeMode())});
         const QString locale = Localization::instance().locale();
         if (!locale.isEmpty()) rows.append({QString::fromLatin1(kLocaleKey), locale});
     } catch (const std::exception& error) {
@@ -38,7 +39,8 @@ QCoro::Task<VoidResult> BackupPreferences::store() {
     auto work = database->run([rows](SQLite::Database& db) -> VoidResult {
         try {
             SQLite::Transaction transaction(db);
-            db.exec("CREATE TABLE IF NOT EXISTS backup_preferences (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
+            db.exec(
+                "CREATE TABLE IF NOT EXISTS backup_preferences (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
             db.exec("DELETE FROM backup_preferences");
             SQLite::Statement insert(db, "INSERT INTO backup_preferences (key, value) VALUES (?, ?)");
             for (const auto& [key, value] : rows) {

@@ -48,9 +48,7 @@ State stateOf(const QString& path) {
     return State::healthy;
 }
 
-QDateTime timeOfStamp(const QString& stamp) {
-    return QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd_HHmmss"));
-}
+QDateTime timeOfStamp(const QString& stamp) { return QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd_HHmmss")); }
 
 }  // namespace
 
@@ -73,7 +71,8 @@ void LiveDatabaseGuard::removeStaleTemporaries() const {
 }
 
 QStringList LiveDatabaseGuard::candidates(bool safetyCopies) const {
-    static const QRegularExpression safetyName(QStringLiteral("\\Ainventory_backup_(\\d{8}_\\d{6})_pre_restore\\.db\\z"));
+    static const QRegularExpression safetyName(
+        QStringLiteral("\\Ainventory_backup_(\\d{8}_\\d{6})_pre_restore\\.db\\z"));
     static const QRegularExpression backupName(QStringLiteral("\\Ainventory_backup_(\\d{8}_\\d{6})\\.db(\\.gz)?\\z"));
     const QRegularExpression& name = safetyCopies ? safetyName : backupName;
     const QStringList folders = safetyCopies ? QStringList{QFileInfo(livePath_).absolutePath()} : backupFolders_;

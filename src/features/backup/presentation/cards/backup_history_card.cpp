@@ -1,8 +1,8 @@
 #include "features/backup/presentation/cards/backup_history_card.h"
 
-#include "core/localization/localization.h"
-#include "core/format/file_size_text.h"
 #include "core/format/date_time_format.h"
+#include "core/format/file_size_text.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
@@ -39,13 +39,9 @@ AppLabel* headerCell(const char* key) {
 
 }  // namespace
 
-QString HistoryRow::dateLabel(const QDateTime& createdAt) {
-    return DateTimeFormat::dateTime(createdAt);
-}
+QString HistoryRow::dateLabel(const QDateTime& createdAt) { return DateTimeFormat::dateTime(createdAt); }
 
-QString HistoryRow::sizeLabel(qint64 sizeBytes) {
-    return fileSizeText(sizeBytes);
-}
+QString HistoryRow::sizeLabel(qint64 sizeBytes) { return fileSizeText(sizeBytes); }
 
 HistoryRow::HistoryRow(BackupHistoryEntry entry, bool busy, Action onDelete, Action onRestore, QWidget* parent)
     : QWidget(parent), entry_(std::move(entry)) {
@@ -58,18 +54,18 @@ HistoryRow::HistoryRow(BackupHistoryEntry entry, bool busy, Action onDelete, Act
 
     const bool automatic = entry_.type == BackupType::automatic;
     const bool safety = entry_.isSafetyCopy();
-    const ThemeColor pillColor(safety ? &AppThemeColors::warning
-                                      : automatic ? &AppThemeColors::info : &AppThemeColors::primary);
+    const ThemeColor pillColor(safety      ? &AppThemeColors::warning
+                               : automatic ? &AppThemeColors::info
+                                           : &AppThemeColors::primary);
     auto* pill = new DecoratedBox([pillColor](const DecoratedBox&) {
         BoxDecoration d = AppDecorations::tagPill(pillColor.resolve());
         d.fill = withOpacity(pillColor.resolve(), 0.12);
         return d;
     });
-    auto* pillText =
-        new AppLabel(trKey(safety      ? "settings.backup.safetyCopy"
-                           : automatic ? "settings.backup.automatic"
-                                       : "settings.backup.manual"),
-                     AppTextStyles::caption());
+    auto* pillText = new AppLabel(trKey(safety      ? "settings.backup.safetyCopy"
+                                        : automatic ? "settings.backup.automatic"
+                                                    : "settings.backup.manual"),
+                                  AppTextStyles::caption());
     pillText->setColor(pillColor);
     cells_ << pillText;
     auto* pillRow = new QHBoxLayout(pill);
@@ -110,7 +106,10 @@ void HistoryRow::setBusy(bool busy) {
 }
 
 BackupHistoryCard::BackupHistoryCard(HistoryRow::Action onDelete, HistoryRow::Action onRestore, QWidget* parent)
-    : QWidget(parent), onDelete_(std::move(onDelete)), onRestore_(std::move(onRestore)), layout_(new QVBoxLayout(this)) {
+    : QWidget(parent),
+      onDelete_(std::move(onDelete)),
+      onRestore_(std::move(onRestore)),
+      layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
 }
 

@@ -1,7 +1,7 @@
 #include "features/backup/presentation/cards/backup_information_card.h"
 
-#include "core/localization/localization.h"
 #include "core/format/file_size_text.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "features/settings/presentation/common/last_backup_label.h"
 

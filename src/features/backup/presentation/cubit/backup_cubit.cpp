@@ -1,10 +1,10 @@
 #include "features/backup/presentation/cubit/backup_cubit.h"
 
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/state/effective_settings.h"
 #include "core/state/settled.h"
-#include "core/format/date_time_format.h"
 #include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/data/services/backup_preferences.h"
 
@@ -208,8 +208,8 @@ QCoro::Task<> BackupCubit::exportDatabase(QString destinationPath) {
     auto alive = lifeGuard();
     auto repository = repository_;
     if (repository->isLiveDatabasePath(destinationPath)) {
-        emit(state().copyWith({.operation = BackupOperation::none,
-                               .errorMessage = trKey("settings.backup.exportOntoLiveDatabase")}));
+        emit(state().copyWith(
+            {.operation = BackupOperation::none, .errorMessage = trKey("settings.backup.exportOntoLiveDatabase")}));
         co_return;
     }
     co_await storePreferences();

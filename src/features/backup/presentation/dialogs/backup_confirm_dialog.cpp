@@ -31,16 +31,16 @@ QCoro::Task<> BackupConfirmDialog::showResult(QWidget* context, QString title, Q
     const QColor color = succeeded ? AppTheme::colors().success : AppTheme::colors().error;
     QColor badge = color;
     badge.setAlphaF(0.12f);
-    auto* dialog = new AppConfirmDialog(AppConfirmDialog::Options{.title = std::move(title),
-                                                                  .message = std::move(message),
-                                                                  .onConfirm = {},
-                                                                  .icon = succeeded ? QStringLiteral("check_circle")
-                                                                                    : QStringLiteral("error_outline"),
-                                                                  .iconColor = color,
-                                                                  .iconBackgroundColor = badge,
-                                                                  .confirmLabel = trKey("common.ok"),
-                                                                  .followsTheme = true},
-                                        context ? context->window() : nullptr);
+    auto* dialog = new AppConfirmDialog(
+        AppConfirmDialog::Options{.title = std::move(title),
+                                  .message = std::move(message),
+                                  .onConfirm = {},
+                                  .icon = succeeded ? QStringLiteral("check_circle") : QStringLiteral("error_outline"),
+                                  .iconColor = color,
+                                  .iconBackgroundColor = badge,
+                                  .confirmLabel = trKey("common.ok"),
+                                  .followsTheme = true},
+        context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("BackupResultDialog"));
     dialog->cancelButton()->hide();
     dialog->setBarrierDismissible(true);

@@ -1,8 +1,8 @@
 #include "features/backup/presentation/dialogs/time_picker_dialog.h"
 
 #include "core/dialogs/dialog_utils.h"
-#include "core/localization/localization.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 
 #include <QHBoxLayout>
@@ -14,7 +14,9 @@
 namespace backup {
 
 TimePickerDialog::TimePickerDialog(QTime initial, QWidget* parent)
-    : AppDialog(parent), editor_(new QTimeEdit(initial)), ok_(new QPushButton(trKey("common.ok"))),
+    : AppDialog(parent),
+      editor_(new QTimeEdit(initial)),
+      ok_(new QPushButton(trKey("common.ok"))),
       cancel_(new QPushButton(trKey("common.cancel"))) {
     setObjectName(QStringLiteral("TimePickerDialog"));
     setMaxCardWidth(360);

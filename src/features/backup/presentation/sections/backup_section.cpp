@@ -1,10 +1,10 @@
 #include "features/backup/presentation/sections/backup_section.h"
 
-#include "core/localization/bidi_text.h"
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
-#include "core/localization/localization.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/bidi_text.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -12,15 +12,15 @@
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/cards/backup_history_card.h"
 #include "features/backup/presentation/cards/backup_information_card.h"
+#include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/dialogs/backup_confirm_dialog.h"
 #include "features/backup/presentation/dialogs/backup_progress_dialog.h"
 #include "features/backup/presentation/dialogs/time_picker_dialog.h"
-#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/cards/settings_card.h"
 #include "features/settings/presentation/common/settings_divider.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/fields/settings_dropdown.h"
 #include "features/settings/presentation/fields/settings_switch_tile.h"
 #include "features/settings/presentation/fields/settings_text_field.h"
@@ -98,7 +98,8 @@ TimeField::TimeField(const QString& label, std::function<void()> onTap, QWidget*
     auto* inner = new QHBoxLayout(button_);
     inner->setContentsMargins(12, 0, 12, 0);
     inner->addWidget(text_, 1);
-    inner->addWidget(new MaterialIconView(QStringLiteral("schedule"), 20, AppThemeColors::Role(&AppThemeColors::outline)));
+    inner->addWidget(
+        new MaterialIconView(QStringLiteral("schedule"), 20, AppThemeColors::Role(&AppThemeColors::outline)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -174,8 +175,8 @@ BackupSection::BackupSection(BackupSettings backupSettings, std::function<void(B
         .itemLabel = [](const QVariant& v) { return trKey(QStringLiteral("settings.backup.") + v.toString()); },
         .onChanged =
             [this](const QVariant& v) {
-                change(settings_.copyWith({.frequency = BackupFrequencies::fromName(v.toString())}));
-            },
+        change(settings_.copyWith({.frequency = BackupFrequencies::fromName(v.toString())}));
+        },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
     time_ = new TimeField(trKey("settings.backup.backupTime"), [this] { pickTime(); });
@@ -187,7 +188,8 @@ BackupSection::BackupSection(BackupSettings backupSettings, std::function<void(B
         .onChanged = [this](const QString& text) { change(settings_.copyWith({.backupFolder = text})); },
         .maxLines = 1,
         .keyboardType = SettingsTextField::KeyboardType::text});
-    browse_ = new SecondaryButton(trKey("settings.backup.browse"), [this] { browseFolder(); }, QStringLiteral("folder_open"));
+    browse_ = new SecondaryButton(
+        trKey("settings.backup.browse"), [this] { browseFolder(); }, QStringLiteral("folder_open"));
     status_ = new FolderStatusLine;
     retention_ = new SettingsDropdown(SettingsDropdown::Options{
         .label = trKey("settings.backup.retention"),
@@ -198,19 +200,19 @@ BackupSection::BackupSection(BackupSettings backupSettings, std::function<void(B
         .itemLabel = [](const QVariant& v) { return trKey(QStringLiteral("settings.backup.") + v.toString()); },
         .onChanged =
             [this](const QVariant& v) {
-                change(settings_.copyWith({.retentionPolicy = BackupRetentionPolicies::fromName(v.toString())}));
-            },
+        change(settings_.copyWith({.retentionPolicy = BackupRetentionPolicies::fromName(v.toString())}));
+        },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
-    compression_ = new SettingsSwitchTile(trKey("settings.backup.compression"), trKey("settings.backup.compressionDesc"),
-                                          settings_.compressionEnabled,
+    compression_ = new SettingsSwitchTile(trKey("settings.backup.compression"),
+                                          trKey("settings.backup.compressionDesc"), settings_.compressionEnabled,
                                           [this](bool on) { change(settings_.copyWith({.compressionEnabled = on})); });
-    create_ = new PrimaryButton(trKey("settings.backup.createBackup"), [this] { createManualBackup(); },
-                                QStringLiteral("backup"));
-    export_ = new SecondaryButton(trKey("settings.backup.exportDatabase"), [this] { exportDatabase(); },
-                                  QStringLiteral("download"));
-    import_ = new SecondaryButton(trKey("settings.backup.importDatabase"), [this] { importDatabase(); },
-                                  QStringLiteral("upload"));
+    create_ = new PrimaryButton(
+        trKey("settings.backup.createBackup"), [this] { createManualBackup(); }, QStringLiteral("backup"));
+    export_ = new SecondaryButton(
+        trKey("settings.backup.exportDatabase"), [this] { exportDatabase(); }, QStringLiteral("download"));
+    import_ = new SecondaryButton(
+        trKey("settings.backup.importDatabase"), [this] { importDatabase(); }, QStringLiteral("upload"));
     for (AppButton* button : std::initializer_list<AppButton*>{create_, export_, import_}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* fade = new QGraphicsOpacityEffect(button);
@@ -372,9 +374,8 @@ QCoro::Task<> BackupSection::pickTime() {
     auto picked = TimePickerDialog::pick(this, initial);
     const std::optional<QTime> time = co_await picked;
     if (!self || !time) co_return;
-    const QString text = QStringLiteral("%1:%2")
-                             .arg(time->hour(), 2, 10, QLatin1Char('0'))
-                             .arg(time->minute(), 2, 10, QLatin1Char('0'));
+    const QString text =
+        QStringLiteral("%1:%2").arg(time->hour(), 2, 10, QLatin1Char('0')).arg(time->minute(), 2, 10, QLatin1Char('0'));
     self->change(self->settings_.copyWith({.backupTime = text}));
 }
 
@@ -431,10 +432,11 @@ QCoro::Task<> BackupSection::restoreFrom(QString path) {
         co_return;
     }
     const std::pair<QString, QDateTime> described = cubit->describeBackup(path);
-    const QString message = trKey("settings.backup.importMessage",
-                                  {{"fileName", described.first}, {"date", DateTimeFormat::dateTime(described.second)}});
-    auto confirmed = BackupConfirmDialog::show(self, trKey("settings.backup.importTitle"), message,
-                                               trKey("settings.backup.import"));
+    const QString message =
+        trKey("settings.backup.importMessage",
+              {{"fileName", described.first}, {"date", DateTimeFormat::dateTime(described.second)}});
+    auto confirmed =
+        BackupConfirmDialog::show(self, trKey("settings.backup.importTitle"), message, trKey("settings.backup.import"));
     if (!co_await confirmed || !self) co_return;
     auto asked = showAdminPasswordDialogEveryTime(self);
     if (!co_await asked || !self) co_return;
@@ -467,7 +469,7 @@ QWidget* makeBackupCard(std::shared_ptr<SettingsCubit> settingsCubit) {
     auto* section = new BackupSection(
         settingsCubit->state().settings.backup,
         [weak](BackupSettings next) {
-            if (const auto held = weak.lock()) held->updateBackup(std::move(next));
+        if (const auto held = weak.lock()) held->updateBackup(std::move(next));
         },
         cubit);
     QObject::connect(settingsCubit.get(), &CubitBase::stateChanged, section, [section, weak] {

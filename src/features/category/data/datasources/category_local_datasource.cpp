@@ -86,8 +86,8 @@ QFuture<ApiResult<int>> CategoryLocalDatasource::deleteCategory(qint64 id) {
             count.bind(1, static_cast<int64_t>(id));
             const qint64 used = count.executeStep() && !count.getColumn(0).isNull() ? count.getColumn(0).getInt64() : 0;
             if (used > 0) {
-                return ApiResult<int>::failure(QStringLiteral("Cannot delete \u2014 %1 product(s) use this category.")
-                                                   .arg(used));
+                return ApiResult<int>::failure(
+                    QStringLiteral("Cannot delete \u2014 %1 product(s) use this category.").arg(used));
             }
             SQLite::Statement remove(db, "DELETE FROM categories WHERE id = ?");
             remove.bind(1, static_cast<int64_t>(id));

@@ -18,9 +18,11 @@ public:
     virtual ~CharacteristicsLocalDatasource() = default;
 
     // page counts from 1; typeFilter is a stored type name.
-    virtual QCoro::Task<QList<CharacteristicDto>> getLibraryCharacteristics(
-        int page, int pageSize, QString search, QString sort, std::optional<QString> typeFilter,
-        std::optional<bool> activeFilter, std::optional<qint64> categoryIdFilter) = 0;
+    virtual QCoro::Task<QList<CharacteristicDto>> getLibraryCharacteristics(int page, int pageSize, QString search,
+                                                                            QString sort,
+                                                                            std::optional<QString> typeFilter,
+                                                                            std::optional<bool> activeFilter,
+                                                                            std::optional<qint64> categoryIdFilter) = 0;
     virtual QCoro::Task<int> getLibraryCharacteristicsCount(QString search, std::optional<QString> typeFilter,
                                                             std::optional<bool> activeFilter,
                                                             std::optional<qint64> categoryIdFilter) = 0;
@@ -36,6 +38,5 @@ public:
     // categoryId as decimal text.
     virtual QCoro::Task<QList<CharacteristicDto>> getAssignedCharacteristics(QString categoryId) = 0;
     // Makes the linked categories equal to desiredCategoryIds (an ordered set).
-    virtual QCoro::Task<> syncCharacteristicCategories(QString characteristicId,
-                                                       QList<qint64> desiredCategoryIds) = 0;
+    virtual QCoro::Task<> syncCharacteristicCategories(QString characteristicId, QList<qint64> desiredCategoryIds) = 0;
 };

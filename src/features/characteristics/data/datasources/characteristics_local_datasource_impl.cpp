@@ -105,7 +105,8 @@ QCoro::Task<int> CharacteristicsLocalDatasourceImpl::getLibraryCharacteristicsCo
 QCoro::Task<QVariantMap> CharacteristicsLocalDatasourceImpl::getCharacteristicsStats() {
     auto database = database_;
     auto work = database->run([](SQLite::Database& db) {
-        SQLite::Statement totals(db,
+        SQLite::Statement totals(
+            db,
             "SELECT "
             "(SELECT COUNT(*) FROM characteristics) AS totalCharacteristics, "
             "(SELECT COUNT(*) FROM characteristics WHERE is_active = 1) AS activeCharacteristics, "
@@ -123,9 +124,9 @@ QCoro::Task<QVariantMap> CharacteristicsLocalDatasourceImpl::getCharacteristicsS
         if (totals.executeStep()) stats = rowToMap(totals);
 
         SQLite::Statement mostUsed(db,
-            "SELECT c.name AS name, COUNT(*) AS usage_count FROM category_characteristics cc "
-            "JOIN characteristics c ON c.id = cc.characteristic_id "
-            "GROUP BY cc.characteristic_id ORDER BY usage_count DESC LIMIT 1");
+                                   "SELECT c.name AS name, COUNT(*) AS usage_count FROM category_characteristics cc "
+                                   "JOIN characteristics c ON c.id = cc.characteristic_id "
+                                   "GROUP BY cc.characteristic_id ORDER BY usage_count DESC LIMIT 1");
         if (mostUsed.executeStep()) {
             const QVariantMap row = rowToMap(mostUsed);
             stats.insert(QStringLiteral("mostUsedCharacteristicName"), row.value(QStringLiteral("name")));
@@ -169,8 +170,7 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::archiveCharacteristics(QString
 
 QCoro::Task<> CharacteristicsLocalDatasourceImpl::saveCharacteristic(CharacteristicDto characteristic) {
     auto database = database_;
-    const QString unitText =
-        characteristic.unitId ? QString::number(*characteristic.unitId) : QStringLiteral("null");
+    const QString unitText = characteristic.unitId ? QString::number(*characteristic.unitId) : QStringLiteral("null");
     const QString startLine = QStringLiteral("CharacteristicsLocalDatasource.saveCharacteristic: id=") +
                               characteristic.id + QStringLiteral(", name=") + characteristic.name +
                               QStringLiteral(", type=") + characteristic.dataType + QStringLiteral(", unitId=") +
@@ -183,10 +183,11 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::saveCharacteristic(Characteris
 
         const ColumnValues all = characteristic.toMap();
         if (!exists) {
-            const QString sql = QStringLiteral("INSERT INTO characteristics (") +
-                                joinColumns(all, QString(), QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                QStringList(QList<QString>(all.size(), QStringLiteral("?"))).join(QStringLiteral(", ")) +
-                                QLatin1Char(')');
+            const QString sql =
+                QStringLiteral("INSERT INTO characteristics (") + joinColumns(all, QString(), QStringLiteral(", ")) +
+                QStringLiteral(") VALUES (") +
+                QStringList(QList<QString>(all.size(), QStringLiteral("?"))).join(QStringLiteral(", ")) +
+                QLatin1Char(')');
             SQLite::Statement insert(db, sql.toStdString());
             for (int i = 0; i < static_cast<int>(all.size()); ++i) bind(insert, i + 1, all[i].second);
             insert.exec();
@@ -210,7 +211,8 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::saveCharacteristic(Characteris
         update.exec();
     });
     co_await work;
-    const QString doneLine = QStringLiteral("CharacteristicsLocalDatasource.saveCharacteristic: OK id=") + characteristic.id;
+    const QString doneLine =
+        QStringLiteral("CharacteristicsLocalDatasource.saveCharacteristic: OK id=") + characteristic.id;
     co_await DebugLogger::log(doneLine);
 }
 
@@ -219,8 +221,8 @@ QCoro::Task<QList<CharacteristicOptionDto>> CharacteristicsLocalDatasourceImpl::
     auto database = database_;
     auto work = database->run([characteristicId](SQLite::Database& db) {
         SQLite::Statement query(db,
-            "SELECT * FROM characteristic_options WHERE characteristic_id = ? AND is_active = 1 "
-            "ORDER BY display_order ASC");
+                                "SELECT * FROM characteristic_options WHERE characteristic_id = ? AND is_active = 1 "
+                                "ORDER BY display_order ASC");
         query.bind(1, characteristicId.toStdString());
         QList<CharacteristicOptionDto> options;
         while (query.executeStep()) options.append(CharacteristicOptionDto::fromMap(rowToMap(query)));
@@ -233,9 +235,9 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::saveCharacteristicOption(Chara
     auto database = database_;
     auto work = database->run([option](SQLite::Database& db) {
         // REPLACE: a row with the same id, or the same value for the characteristic, gives way.
-        SQLite::Statement insert(db,
-            "INSERT OR REPLACE INTO characteristic_options "
-            "(id, characteristic_id, value, display_order, color_hex, is_active) VALUES (?, ?, ?, ?, ?, ?)");
+        SQLite::Statement insert(
+            db, "INSERT OR REPLACE INTO characteristic_options "
+                "(id, characteristic_id, value, display_order, color_hex, is_active) VALUES (?, ?, ?, ?, ?, ?)");
         const ColumnValues columns = option.toMap();
         for (int i = 0; i < static_cast<int>(columns.size()); ++i) bind(insert, i + 1, columns[i].second);
         insert.exec();
@@ -257,7 +259,8 @@ QCoro::Task<QList<CharacteristicDto>> CharacteristicsLocalDatasourceImpl::getAss
     QString categoryId) {
     auto database = database_;
     auto work = database->run([categoryId](SQLite::Database& db) {
-        SQLite::Statement query(db,
+        SQLite::Statement query(
+            db,
             "SELECT c.*, cc.display_order, cc.is_required, cc.pos_visible, cc.is_hidden, "
             "(SELECT COUNT(*) FROM characteristic_options co WHERE co.characteristic_id = c.id AND co.is_active = 1) "
             "AS options_count "
@@ -272,7 +275,7 @@ QCoro::Task<QList<CharacteristicDto>> CharacteristicsLocalDatasourceImpl::getAss
 }
 
 QCoro::Task<> CharacteristicsLocalDatasourceImpl::syncCharacteristicCategories(QString characteristicId,
-                                                                             QList<qint64> desiredCategoryIds) {
+                                                                               QList<qint64> desiredCategoryIds) {
     auto database = database_;
     QList<qint64> desired;  // an ordered set
     for (qint64 id : desiredCategoryIds)
@@ -301,14 +304,16 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::syncCharacteristicCategories(Q
         for (qint64 id : desired)
             if (!current.contains(id)) toAdd.append(id);
 
-        SQLite::Statement remove(db, "DELETE FROM category_characteristics WHERE category_id = ? AND characteristic_id = ?");
+        SQLite::Statement remove(
+            db, "DELETE FROM category_characteristics WHERE category_id = ? AND characteristic_id = ?");
         for (qint64 id : toRemove) {
             remove.bind(1, static_cast<int64_t>(id));
             remove.bind(2, characteristic);
             remove.exec();
             remove.reset();
         }
-        SQLite::Statement add(db,
+        SQLite::Statement add(
+            db,
             "INSERT INTO category_characteristics (category_id, characteristic_id, display_order, is_required, pos_visible) "
             "VALUES (?, ?, 999, 0, 1)");
         for (qint64 id : toAdd) {
@@ -317,9 +322,10 @@ QCoro::Task<> CharacteristicsLocalDatasourceImpl::syncCharacteristicCategories(Q
             add.exec();
             add.reset();
         }
-        DebugLogger::log(QStringLiteral("CharacteristicsLocalDatasource.syncCharacteristicCategories: characteristicId=") +
-                         characteristicId + QStringLiteral(", added=") + QString::number(toAdd.size()) +
-                         QStringLiteral(", removed=") + QString::number(toRemove.size()))
+        DebugLogger::log(
+            QStringLiteral("CharacteristicsLocalDatasource.syncCharacteristicCategories: characteristicId=") +
+            characteristicId + QStringLiteral(", added=") + QString::number(toAdd.size()) +
+            QStringLiteral(", removed=") + QString::number(toRemove.size()))
             .waitForFinished();
         transaction.commit();
     });

@@ -10,9 +10,10 @@ class CharacteristicsLocalDatasourceImpl : public CharacteristicsLocalDatasource
 public:
     explicit CharacteristicsLocalDatasourceImpl(std::shared_ptr<DatabaseService> database);
 
-    QCoro::Task<QList<CharacteristicDto>> getLibraryCharacteristics(
-        int page, int pageSize, QString search, QString sort, std::optional<QString> typeFilter,
-        std::optional<bool> activeFilter, std::optional<qint64> categoryIdFilter) override;
+    QCoro::Task<QList<CharacteristicDto>> getLibraryCharacteristics(int page, int pageSize, QString search,
+                                                                    QString sort, std::optional<QString> typeFilter,
+                                                                    std::optional<bool> activeFilter,
+                                                                    std::optional<qint64> categoryIdFilter) override;
     QCoro::Task<int> getLibraryCharacteristicsCount(QString search, std::optional<QString> typeFilter,
                                                     std::optional<bool> activeFilter,
                                                     std::optional<qint64> categoryIdFilter) override;

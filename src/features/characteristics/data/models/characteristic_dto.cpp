@@ -34,9 +34,7 @@ CharacteristicDto CharacteristicDto::fromMap(const QVariantMap& row) {
 }
 
 ColumnValues CharacteristicDto::toMap() const {
-    auto orNull = [](const auto& optional) {
-        return optional ? QVariant::fromValue(*optional) : QVariant();
-    };
+    auto orNull = [](const auto& optional) { return optional ? QVariant::fromValue(*optional) : QVariant(); };
     return {
         {QStringLiteral("id"), id},
         {QStringLiteral("name"), name},

@@ -13,14 +13,14 @@ void logFailure(const char* operation, const char* error) {
                      QStringLiteral(" failed: ") + QString::fromUtf8(error) + QLatin1Char('\n'));
 }
 
-#define AMBREL_LOG_AND_RETHROW(operation)                        \
-    catch (const std::exception& e) {                            \
-        logFailure(operation, e.what());                         \
-        throw;                                                   \
-    }                                                            \
-    catch (...) {                                                \
-        logFailure(operation, "unknown error");                  \
-        throw;                                                   \
+#define AMBREL_LOG_AND_RETHROW(operation)       \
+    catch (const std::exception& e) {           \
+        logFailure(operation, e.what());        \
+        throw;                                  \
+    }                                           \
+    catch (...) {                               \
+        logFailure(operation, "unknown error"); \
+        throw;                                  \
     }
 
 std::optional<QString> typeValue(const std::optional<CharacteristicType>& type) {
@@ -81,8 +81,9 @@ QCoro::Task<QList<Characteristic>> CharacteristicsRepositoryImpl::getLibraryChar
     std::optional<bool> activeFilter, std::optional<qint64> categoryIdFilter, CharacteristicsSort sort) {
     auto datasource = datasource_;
     try {
-        const auto rows = co_await datasource->getLibraryCharacteristics(
-            page, pageSize, search, characteristicsSortName(sort), typeValue(typeFilter), activeFilter, categoryIdFilter);
+        const auto rows =
+            co_await datasource->getLibraryCharacteristics(page, pageSize, search, characteristicsSortName(sort),
+                                                           typeValue(typeFilter), activeFilter, categoryIdFilter);
         co_return toDomain(rows);
     }
     AMBREL_LOG_AND_RETHROW("getLibraryCharacteristics")
@@ -159,8 +160,8 @@ QCoro::Task<QList<CharacteristicOption>> CharacteristicsRepositoryImpl::getChara
 QCoro::Task<> CharacteristicsRepositoryImpl::saveCharacteristicOption(CharacteristicOption option) {
     auto datasource = datasource_;
     try {
-        CharacteristicOptionDto dto{option.id,      option.characteristicId, option.value,
-                                    option.displayOrder, option.colorHex,    option.isActive ? 1 : 0};
+        CharacteristicOptionDto dto{option.id,           option.characteristicId, option.value,
+                                    option.displayOrder, option.colorHex,         option.isActive ? 1 : 0};
         co_await datasource->saveCharacteristicOption(dto);
     }
     AMBREL_LOG_AND_RETHROW("saveCharacteristicOption")
@@ -184,7 +185,7 @@ QCoro::Task<QList<Characteristic>> CharacteristicsRepositoryImpl::getAssignedCha
 }
 
 QCoro::Task<> CharacteristicsRepositoryImpl::syncCharacteristicCategories(QString characteristicId,
-                                                                        QList<qint64> categoryIds) {
+                                                                          QList<qint64> categoryIds) {
     auto datasource = datasource_;
     try {
         co_await datasource->syncCharacteristicCategories(characteristicId, categoryIds);

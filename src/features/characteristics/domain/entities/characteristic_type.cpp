@@ -16,8 +16,7 @@ QString characteristicTypeValue(CharacteristicType type) {
 
 CharacteristicType characteristicTypeFromValue(const QString& value) {
     for (auto type : {CharacteristicType::text, CharacteristicType::number, CharacteristicType::date,
-                      CharacteristicType::boolean, CharacteristicType::selection,
-                      CharacteristicType::multiSelection}) {
+                      CharacteristicType::boolean, CharacteristicType::selection, CharacteristicType::multiSelection}) {
         if (characteristicTypeValue(type) == value) return type;
     }
     throw std::invalid_argument("Unknown characteristic type: " + value.toStdString());

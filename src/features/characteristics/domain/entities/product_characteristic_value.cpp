@@ -1,6 +1,7 @@
 #include "features/characteristics/domain/entities/product_characteristic_value.h"
 
-ProductCharacteristicValue ProductCharacteristicValue::copyWith(const ProductCharacteristicValueChanges& changes) const {
+ProductCharacteristicValue ProductCharacteristicValue::copyWith(
+    const ProductCharacteristicValueChanges& changes) const {
     ProductCharacteristicValue copy = *this;
     if (changes.type) copy.type = *changes.type;
     if (changes.textVal) copy.textVal = changes.textVal;

@@ -235,9 +235,8 @@ void CharacteristicsCubit::clearSelection() { publish({.selectedIds = QStringLis
 QCoro::Task<> CharacteristicsCubit::bulkArchive() {
     auto alive = lifeGuard();
     auto repository = repository_;
-    auto archiving = attempt("bulkArchive", [repository, ids = state().selectedIds] {
-        return repository->archiveCharacteristics(ids);
-    });
+    auto archiving = attempt(
+        "bulkArchive", [repository, ids = state().selectedIds] { return repository->archiveCharacteristics(ids); });
     const auto failure = co_await archiving;
     if (failure || !*alive) co_return;
     clearSelection();
@@ -258,9 +257,8 @@ QCoro::Task<> CharacteristicsCubit::deleteCharacteristic(QString id) {
 QCoro::Task<std::optional<QString>> CharacteristicsCubit::saveCharacteristic(Characteristic characteristic) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    auto saving = attempt("saveCharacteristic", [repository, characteristic] {
-        return repository->saveCharacteristic(characteristic);
-    });
+    auto saving = attempt("saveCharacteristic",
+                          [repository, characteristic] { return repository->saveCharacteristic(characteristic); });
     const auto failure = co_await saving;
     if (failure) co_return failure;
     if (*alive) {
@@ -305,9 +303,8 @@ QCoro::Task<std::optional<QString>> CharacteristicsCubit::saveOption(Characteris
 QCoro::Task<> CharacteristicsCubit::archiveOption(CharacteristicOption option) {
     auto alive = lifeGuard();
     auto repository = repository_;
-    auto archiving = attempt("archiveOption", [repository, id = option.id] {
-        return repository->archiveCharacteristicOption(id);
-    });
+    auto archiving =
+        attempt("archiveOption", [repository, id = option.id] { return repository->archiveCharacteristicOption(id); });
     const auto failure = co_await archiving;
     if (failure || !*alive) co_return;
     auto reload = reloadOptionsAndLibrary(option.characteristicId);

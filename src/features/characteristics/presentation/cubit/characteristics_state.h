@@ -42,9 +42,7 @@ struct CharacteristicsState {
     bool isCheckingSimilar = false;
 
     bool hasSelection() const { return !selectedIds.isEmpty(); }
-    bool hasActiveFilters() const {
-        return !searchQuery.isEmpty() || typeFilter || activeFilter || categoryIdFilter;
-    }
+    bool hasActiveFilters() const { return !searchQuery.isEmpty() || typeFilter || activeFilter || categoryIdFilter; }
     int totalPages() const { return libraryTotalPages(totalItems); }
 
     // Fields to change; an absent one keeps its value, except errorMessage, which is

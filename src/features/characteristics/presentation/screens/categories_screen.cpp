@@ -27,7 +27,8 @@ CategoriesScreen::CategoriesScreen(std::shared_ptr<CharacteristicsCubit> library
     chipRow->setContentsMargins(16, 12, 16, 0);
     chipRow->setSpacing(8);
     for (int tab = 0; tab < 2; ++tab) {
-        auto* chip = new ReportSubNavChip(trKey(kTabKeys[tab]), tab == current_, [this, tab] { selectTab(tab); }, this);
+        auto* chip = new ReportSubNavChip(
+            trKey(kTabKeys[tab]), tab == current_, [this, tab] { selectTab(tab); }, this);
         chips_.append(chip);
         chipRow->addWidget(chip);
     }

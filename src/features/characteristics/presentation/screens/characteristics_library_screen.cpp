@@ -13,6 +13,7 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/desktop_scrollable_table.h"
@@ -28,7 +29,6 @@
 #include "features/characteristics/presentation/widgets/characteristics_documents.h"
 #include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -42,8 +42,8 @@ namespace characteristics {
 
 namespace {
 
-constexpr CharacteristicType kTypes[] = {CharacteristicType::text,    CharacteristicType::number,
-                                         CharacteristicType::date,    CharacteristicType::boolean,
+constexpr CharacteristicType kTypes[] = {CharacteristicType::text,      CharacteristicType::number,
+                                         CharacteristicType::date,      CharacteristicType::boolean,
                                          CharacteristicType::selection, CharacteristicType::multiSelection};
 
 QMenu* themedMenu(QWidget* parent) {
@@ -110,14 +110,16 @@ QWidget* workflowEmptyState(QWidget* parent) {
     for (const Step& step : steps) {
         auto* row = new QHBoxLayout;
         row->setSpacing(14);
-        auto* badge = new DecoratedBox([](const DecoratedBox&) {
+        auto* badge = new DecoratedBox(
+            [](const DecoratedBox&) {
             BoxDecoration d;
             QColor fill = AppTheme::colors().primaryContainer;
             fill.setAlphaF(0.12);
             d.fill = fill;
             d.radii = CornerRadii::all(20);
             return d;
-        }, stepsHost);
+            },
+            stepsHost);
         badge->setFixedSize(40, 40);
         auto* badgeLayout = new QHBoxLayout(badge);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
@@ -239,8 +241,7 @@ void FilterPillButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
 }
 
-CharacteristicsLibraryScreen::CharacteristicsLibraryScreen(std::shared_ptr<CharacteristicsCubit> cubit,
-                                                           QWidget* parent)
+CharacteristicsLibraryScreen::CharacteristicsLibraryScreen(std::shared_ptr<CharacteristicsCubit> cubit, QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
     searchTimer_.setSingleShot(true);
     searchTimer_.setInterval(300);
@@ -254,19 +255,22 @@ CharacteristicsLibraryScreen::CharacteristicsLibraryScreen(std::shared_ptr<Chara
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new AppLabel(trKey("characteristics.pageTitle"), AppTextStyles::largeTitle(), this), 1);
-    search_ = new AppInputField([this] {
+    search_ = new AppInputField(
+        [this] {
         return AppDecorations::searchField(trKey("characteristics.searchHint"), this, QStringLiteral("search"));
-    }, 1, this);
+        },
+        1, this);
     search_->setFixedWidth(280);
     connect(search_, &AppInputField::textChanged, this, [this](const QString& text) { _onSearchChanged(text); });
     header->addWidget(search_);
-    export_ = new SecondaryButton(trKey("characteristics.export"), [this] { Documents::popUnder(exportMenu_, export_); },
-                                  QStringLiteral("download"), this);
-    exportMenu_ = Documents::tableMenu(export_, [this](Documents::TableFormat format) {
-        exportCharacteristics(format, false);
-    });
+    export_ = new SecondaryButton(
+        trKey("characteristics.export"), [this] { Documents::popUnder(exportMenu_, export_); },
+        QStringLiteral("download"), this);
+    exportMenu_ =
+        Documents::tableMenu(export_, [this](Documents::TableFormat format) { exportCharacteristics(format, false); });
     header->addWidget(export_);
-    add_ = new PrimaryButton(trKey("characteristics.add"), [this] { openForm(std::nullopt); }, QStringLiteral("add"), this);
+    add_ = new PrimaryButton(
+        trKey("characteristics.add"), [this] { openForm(std::nullopt); }, QStringLiteral("add"), this);
     header->addWidget(add_);
     column->addLayout(header);
 
@@ -285,21 +289,28 @@ CharacteristicsLibraryScreen::CharacteristicsLibraryScreen(std::shared_ptr<Chara
     // filter bar
     auto* filters = new QHBoxLayout;
     filters->setSpacing(8);
-    typePill_ = new FilterPillButton(QStringLiteral("category"), [this] {
+    typePill_ = new FilterPillButton(
+        QStringLiteral("category"),
+        [this] {
         QMenu* menu = buildTypeMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(typePill_->mapToGlobal(QPoint(0, typePill_->height())));
-    }, this);
+        },
+        this);
     typePill_->setToolTip(trKey("characteristics.filterType"));
     filters->addWidget(typePill_);
-    statusPill_ = new FilterPillButton(QStringLiteral("filter_list"), [this] {
+    statusPill_ = new FilterPillButton(
+        QStringLiteral("filter_list"),
+        [this] {
         QMenu* menu = buildStatusMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(statusPill_->mapToGlobal(QPoint(0, statusPill_->height())));
-    }, this);
+        },
+        this);
     statusPill_->setToolTip(trKey("characteristics.filterStatus"));
     filters->addWidget(statusPill_);
-    categoryPill_ = new FilterPillButton(QStringLiteral("inventory_2"), [this] { openCategoryFilter(); }, this);
+    categoryPill_ = new FilterPillButton(
+        QStringLiteral("inventory_2"), [this] { openCategoryFilter(); }, this);
     filters->addWidget(categoryPill_);
     reset_ = flatTextButton(trKey("characteristics.resetFilters"), QString(), &AppThemeColors::primary, this);
     connect(reset_, &QAbstractButton::clicked, this, [this] { cubit_->resetFilters(); });
@@ -446,12 +457,12 @@ void CharacteristicsLibraryScreen::render() {
 
     typePill_->setLabel(s.typeFilter ? characteristicTypeLabel(*s.typeFilter) : trKey("characteristics.filterType"));
     typePill_->setActive(s.typeFilter.has_value());
-    statusPill_->setLabel(!s.activeFilter ? trKey("characteristics.filterStatus")
+    statusPill_->setLabel(!s.activeFilter   ? trKey("characteristics.filterStatus")
                           : *s.activeFilter ? trKey("characteristics.statusActive")
                                             : trKey("characteristics.statusInactive"));
     statusPill_->setActive(s.activeFilter.has_value());
     categoryPill_->setLabel(s.categoryIdFilter ? trKey("characteristics.library.filteredByCategory")
-                                            : trKey("characteristics.library.allCategories"));
+                                               : trKey("characteristics.library.allCategories"));
     categoryPill_->setActive(s.categoryIdFilter.has_value());
     reset_->setVisible(s.hasActiveFilters());
     renderTableCard();
@@ -492,8 +503,8 @@ void CharacteristicsLibraryScreen::renderTableCard() {
         auto* title = new AppLabel(trKey("characteristics.errorTitle"), AppTextStyles::title(), content_);
         title->setAlignment(Qt::AlignHCenter);
         inner->addWidget(title, 0, Qt::AlignCenter);
-        tryAgain_ = flatTextButton(trKey("characteristics.tryAgain"), QStringLiteral("refresh"), &AppThemeColors::primary,
-                                   content_);
+        tryAgain_ = flatTextButton(trKey("characteristics.tryAgain"), QStringLiteral("refresh"),
+                                   &AppThemeColors::primary, content_);
         connect(tryAgain_, &QAbstractButton::clicked, this, [this] { cubit_->loadLibrary(); });
         inner->addWidget(tryAgain_, 0, Qt::AlignCenter);
     } else if (s.library.isEmpty() && !s.hasActiveFilters()) {
@@ -508,11 +519,13 @@ void CharacteristicsLibraryScreen::renderTableCard() {
                          Qt::AlignCenter);
         auto* title = new AppLabel(trKey("characteristics.emptyFilteredTitle"), AppTextStyles::title(), content_);
         inner->addWidget(title, 0, Qt::AlignCenter);
-        auto* subtitle = new AppLabel(trKey("characteristics.emptyFilteredSubtitle"), AppTextStyles::bodySmall(), content_);
+        auto* subtitle =
+            new AppLabel(trKey("characteristics.emptyFilteredSubtitle"), AppTextStyles::bodySmall(), content_);
         subtitle->setColor(&AppThemeColors::onSurfaceMuted);
         inner->addWidget(subtitle, 0, Qt::AlignCenter);
-        auto* reset = new SecondaryButton(trKey("characteristics.resetFilters"), [this] { cubit_->resetFilters(); },
-                                          QStringLiteral("filter_alt_off"), content_);
+        auto* reset = new SecondaryButton(
+            trKey("characteristics.resetFilters"), [this] { cubit_->resetFilters(); }, QStringLiteral("filter_alt_off"),
+            content_);
         inner->addWidget(reset, 0, Qt::AlignCenter);
     } else {
         shown_ = Shown::table;
@@ -556,11 +569,13 @@ QWidget* CharacteristicsLibraryScreen::buildPager() {
     const auto& s = cubit_->state();
     const int totalPages = s.totalPages();
     const int shownPage = std::clamp(s.currentPage, 1, totalPages);
-    auto* pager = new DecoratedBox([](const DecoratedBox&) {
+    auto* pager = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = Qt::transparent;
         return d;
-    }, content_);
+        },
+        content_);
     pager->setObjectName(QStringLiteral("paginationFooter"));
     auto* outer = new QVBoxLayout(pager);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -572,8 +587,8 @@ QWidget* CharacteristicsLibraryScreen::buildPager() {
     const int start = (shownPage - 1) * kLibraryPageSize + 1;
     const int end = (shownPage - 1) * kLibraryPageSize + int(s.library.size());
     pagerText_ = new AppLabel(trKey("characteristics.showingResults", {{"start", QString::number(start)},
-                                                                        {"end", QString::number(end)},
-                                                                        {"total", QString::number(s.totalItems)}}),
+                                                                       {"end", QString::number(end)},
+                                                                       {"total", QString::number(s.totalItems)}}),
                               AppTextStyles::bodySmall(), pager);
     pagerText_->setColor(&AppThemeColors::onSurfaceMuted);
     row->addWidget(pagerText_);
@@ -613,9 +628,8 @@ QWidget* CharacteristicsLibraryScreen::buildBulkBar() {
     actions.remove = actions.archive;
     actions.exportSelected = [this] {
         if (!bulkBar_) return;
-        QMenu* menu = Documents::tableMenu(this, [this](Documents::TableFormat format) {
-            exportCharacteristics(format, true);
-        });
+        QMenu* menu =
+            Documents::tableMenu(this, [this](Documents::TableFormat format) { exportCharacteristics(format, true); });
         menu->setAttribute(Qt::WA_DeleteOnClose);
         Documents::popUnder(menu, bulkBar_->exportButton());
     };

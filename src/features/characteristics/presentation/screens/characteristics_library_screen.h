@@ -3,9 +3,9 @@
 #include "core/documents/document_actions.h"
 #include "features/characteristics/domain/entities/characteristic.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QTimer>
-#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <memory>

@@ -33,14 +33,16 @@ InsightParts insightItem(const QString& icon, std::function<AppThemeColors::Role
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* tile = new DecoratedBox([role](const DecoratedBox&) {
+    auto* tile = new DecoratedBox(
+        [role](const DecoratedBox&) {
         BoxDecoration d;
         QColor c = AppTheme::colors().*(role());
         c.setAlphaF(0.12);
         d.fill = c;
         d.radii = CornerRadii::all(8);
         return d;
-    }, item);
+        },
+        item);
     tile->setFixedSize(32, 32);
     auto* tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
@@ -78,9 +80,9 @@ AssignmentInsightsPanel::AssignmentInsightsPanel(std::shared_ptr<Characteristics
     column->addLayout(titleRow);
     column->addSpacing(16);
 
-    auto first = insightItem(QStringLiteral("link_off"),
-                             [this] { return warning_ ? &AppThemeColors::warning : &AppThemeColors::success; },
-                             trKey("characteristics.unassignedCharacteristics"), card);
+    auto first = insightItem(
+        QStringLiteral("link_off"), [this] { return warning_ ? &AppThemeColors::warning : &AppThemeColors::success; },
+        trKey("characteristics.unassignedCharacteristics"), card);
     unassigned_ = first.text;
     unassignedIcon_ = first.icon;
     unassignedTile_ = first.tile;
@@ -88,15 +90,17 @@ AssignmentInsightsPanel::AssignmentInsightsPanel(std::shared_ptr<Characteristics
     column->addSpacing(12);
     column->addWidget(themedDivider(card, &AppThemeColors::outlineVariant));
     column->addSpacing(12);
-    auto second = insightItem(QStringLiteral("trending_up"), [] { return &AppThemeColors::primary; },
-                              trKey("characteristics.averageAssignments"), card);
+    auto second = insightItem(
+        QStringLiteral("trending_up"), [] { return &AppThemeColors::primary; },
+        trKey("characteristics.averageAssignments"), card);
     average_ = second.text;
     column->addWidget(second.item);
     column->addSpacing(12);
     column->addWidget(themedDivider(card, &AppThemeColors::outlineVariant));
     column->addSpacing(12);
-    auto third = insightItem(QStringLiteral("category"), [] { return &AppThemeColors::primary; },
-                             trKey("characteristics.categoryDriven"), card);
+    auto third = insightItem(
+        QStringLiteral("category"), [] { return &AppThemeColors::primary; }, trKey("characteristics.categoryDriven"),
+        card);
     third.text->setText(trKey("characteristics.library.categoryDrivenText"));
     column->addWidget(third.item);
 
@@ -113,8 +117,9 @@ void AssignmentInsightsPanel::render() {
     unassignedIcon_->setColor(warning_ ? &AppThemeColors::warning : &AppThemeColors::success);
     unassignedTile_->update();
     unassigned_->setText(trPlural("characteristics.library.unassignedText", stats.unusedFieldsCount));
-    average_->setText(trKey("characteristics.library.averageText",
-                            {{QStringLiteral("average"), QString::number(stats.avgCategoriesPerCharacteristic, 'f', 1)}}));
+    average_->setText(
+        trKey("characteristics.library.averageText",
+              {{QStringLiteral("average"), QString::number(stats.avgCategoriesPerCharacteristic, 'f', 1)}}));
 }
 
 }  // namespace characteristics

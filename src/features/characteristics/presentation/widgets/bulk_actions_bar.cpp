@@ -45,8 +45,7 @@ private:
 
 }  // namespace
 
-QAbstractButton* flatTextButton(const QString& text, const QString& icon, AppThemeColors::Role color,
-                                QWidget* parent) {
+QAbstractButton* flatTextButton(const QString& text, const QString& icon, AppThemeColors::Role color, QWidget* parent) {
     return new FlatTextButton(text, icon, color, parent);
 }
 
@@ -65,9 +64,8 @@ BulkActionsBar::BulkActionsBar(int selectedCount, int pageRowCount, Actions acti
     row->addWidget(count);
     row->addSpacing(12);
     if (selectedCount < pageRowCount) {
-        selectAll_ = flatTextButton(
-            trKey("characteristics.bulkSelectAll", {{"count", QString::number(pageRowCount)}}), QString(),
-            &AppThemeColors::primary, this);
+        selectAll_ = flatTextButton(trKey("characteristics.bulkSelectAll", {{"count", QString::number(pageRowCount)}}),
+                                    QString(), &AppThemeColors::primary, this);
         row->addWidget(selectAll_);
     }
     row->addStretch(1);
@@ -77,7 +75,8 @@ BulkActionsBar::BulkActionsBar(int selectedCount, int pageRowCount, Actions acti
     archive_ = flatTextButton(trKey("characteristics.bulkArchive"), QStringLiteral("archive"),
                               &AppThemeColors::onSurface, this);
     row->addWidget(archive_);
-    delete_ = flatTextButton(trKey("characteristics.bulkDelete"), QStringLiteral("delete"), &AppThemeColors::error, this);
+    delete_ =
+        flatTextButton(trKey("characteristics.bulkDelete"), QStringLiteral("delete"), &AppThemeColors::error, this);
     row->addWidget(delete_);
 
     auto wire = [this](QAbstractButton* button, std::function<void()> action) {

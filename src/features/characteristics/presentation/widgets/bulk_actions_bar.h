@@ -44,7 +44,6 @@ private:
 };
 
 // A flat text button with an optional leading icon, in a theme colour.
-QAbstractButton* flatTextButton(const QString& text, const QString& icon, AppThemeColors::Role color,
-                                QWidget* parent);
+QAbstractButton* flatTextButton(const QString& text, const QString& icon, AppThemeColors::Role color, QWidget* parent);
 
 }  // namespace characteristics

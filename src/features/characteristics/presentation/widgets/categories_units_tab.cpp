@@ -35,7 +35,9 @@ namespace {
 
 using Kind = CategoriesUnitsTab::Kind;
 
-const char* keyOf(Kind kind, const char* category, const char* unit) { return kind == Kind::category ? category : unit; }
+const char* keyOf(Kind kind, const char* category, const char* unit) {
+    return kind == Kind::category ? category : unit;
+}
 
 }  // namespace
 
@@ -81,15 +83,16 @@ QWidget* CategoriesUnitsTab::buildColumn(Kind kind) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 12, 12);
     header->setSpacing(10);
-    header->addWidget(new MaterialIconView(kind == Kind::category ? QStringLiteral("category")
-                                                                  : QStringLiteral("straighten"),
-                                           22, &AppThemeColors::primary, card));
+    header->addWidget(
+        new MaterialIconView(kind == Kind::category ? QStringLiteral("category") : QStringLiteral("straighten"), 22,
+                             &AppThemeColors::primary, card));
     auto* title = new AppLabel(trKey(keyOf(kind, "catalogueNames.categoriesTitle", "catalogueNames.unitsTitle")),
                                AppTextStyles::title(), card);
     title->setColor(&AppThemeColors::onSurface);
     header->addWidget(title, 1);
-    c.add = new SecondaryButton(trKey(keyOf(kind, "categories.newCategoryLabel", "units.newUnitLabel")),
-                                [this, kind] { addEntry(kind); }, QStringLiteral("add"), card);
+    c.add = new SecondaryButton(
+        trKey(keyOf(kind, "categories.newCategoryLabel", "units.newUnitLabel")), [this, kind] { addEntry(kind); },
+        QStringLiteral("add"), card);
     header->addWidget(c.add);
     layout->addLayout(header);
     layout->addWidget(themedDivider(card));
@@ -258,8 +261,8 @@ void CategoriesUnitsTab::render(Kind kind) {
             symbol->setColor(&AppThemeColors::onSurfaceMuted);
             line->addWidget(symbol);
         }
-        const QString count = c.countsRead ? trPlural("catalogueNames.productCount", c.counts.value(entry.id, 0))
-                                           : QStringLiteral("…");
+        const QString count =
+            c.countsRead ? trPlural("catalogueNames.productCount", c.counts.value(entry.id, 0)) : QStringLiteral("…");
         auto* countLabel = new AppLabel(count, AppTextStyles::bodySmall(), row);
         countLabel->setColor(&AppThemeColors::onSurfaceMuted);
         line->addWidget(countLabel);
@@ -330,8 +333,9 @@ QCoro::Task<> CategoriesUnitsTab::deleteEntry(Kind kind, qint64 id) {
     }
 
     auto confirmed = std::make_shared<bool>(false);
-    auto asked = showDeleteConfirmation(this, name, [confirmed] { *confirmed = true; },
-                                        trKey(keyOf(kind, "categories.deleteTitle", "units.deleteTitle")));
+    auto asked = showDeleteConfirmation(
+        this, name, [confirmed] { *confirmed = true; },
+        trKey(keyOf(kind, "categories.deleteTitle", "units.deleteTitle")));
     co_await asked;
     if (!*alive || !*confirmed) co_return;
     auto verifying = showAdminPasswordDialogEveryTime(this);

@@ -20,13 +20,15 @@ namespace {
 class ClickableRow : public DecoratedBox {
 public:
     ClickableRow(const QString& text, bool marked, std::function<void()> onClick, QWidget* parent)
-        : DecoratedBox([](const DecoratedBox& box) {
-              BoxDecoration d;
-              d.fill = box.isHovered() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
-              d.radii = CornerRadii::all(8);
-              return d;
-          }, parent),
-          onClick_(std::move(onClick)) {
+        : DecoratedBox(
+              [](const DecoratedBox& box) {
+        BoxDecoration d;
+        d.fill = box.isHovered() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
+        d.radii = CornerRadii::all(8);
+        return d;
+              },
+              parent),
+    onClick_(std::move(onClick)) {
         setHoverTracking(true);
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
@@ -49,7 +51,8 @@ private:
 }  // namespace
 
 CategoryFilterDialog::CategoryFilterDialog(std::optional<qint64> currentId, QWidget* parent)
-    : CategoryPickerDialog(QSize(400, 500), trKey("characteristics.filterByCategory"), 1, parent), currentId_(currentId) {
+    : CategoryPickerDialog(QSize(400, 500), trKey("characteristics.filterByCategory"), 1, parent),
+      currentId_(currentId) {
     centreFailureText_ = true;
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

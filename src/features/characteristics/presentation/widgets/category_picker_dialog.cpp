@@ -26,9 +26,11 @@ CategoryPickerDialog::CategoryPickerDialog(QSize size, const QString& title, int
     auto* heading = new AppLabel(title, AppTextStyles::headline(), card());
     if (titleLines != 1) heading->setMaxLines(titleLines);
     column_->addWidget(heading);
-    search_ = new AppInputField([this] {
+    search_ = new AppInputField(
+        [this] {
         return AppDecorations::searchField(trKey("characteristics.searchCategories"), this, QStringLiteral("search"));
-    }, 1, card());
+        },
+        1, card());
     connect(search_, &AppInputField::textChanged, this, [this](const QString& text) {
         searchText_ = text.toLower();
         render();

@@ -1,10 +1,10 @@
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/format/date_time_format.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
@@ -25,9 +25,15 @@ namespace {
 // A rounded pill painted in one colour: tinted fill, tinted border, optional dot, text.
 class Pill : public QWidget {
 public:
-    Pill(const QString& text, ThemeColor color, ThemeColor fill, ThemeColor border, QFont font, bool dot,
-         qreal radius, QWidget* parent)
-        : QWidget(parent), text_(text), color_(color), fill_(fill), border_(border), font_(font), dot_(dot),
+    Pill(const QString& text, ThemeColor color, ThemeColor fill, ThemeColor border, QFont font, bool dot, qreal radius,
+         QWidget* parent)
+        : QWidget(parent),
+          text_(text),
+          color_(color),
+          fill_(fill),
+          border_(border),
+          font_(font),
+          dot_(dot),
           radius_(radius) {
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         setToolTip(text);
@@ -101,9 +107,9 @@ QString CharacteristicDisplayValue::formatNumber(double value) {
     return ::standardNumberText(value);
 }
 
-CharacteristicDisplayValue CharacteristicDisplayValue::resolve(const Characteristic& characteristic,
-                                                               const CharacteristicOptionsMap& optionsByCharacteristicId,
-                                                               const QList<ProductCharacteristicValue>& values) {
+CharacteristicDisplayValue CharacteristicDisplayValue::resolve(
+    const Characteristic& characteristic, const CharacteristicOptionsMap& optionsByCharacteristicId,
+    const QList<ProductCharacteristicValue>& values) {
     CharacteristicDisplayValue out;
     out.characteristic = characteristic;
     for (const auto& value : values) {
@@ -222,7 +228,8 @@ QWidget* CharacteristicDisplayValue::buildValueWidget(const CharacteristicOption
                                            : ThemeColor(&AppThemeColors::primary, 0.12);
             const ThemeColor border = parsed ? ThemeColor(QColor(c.red(), c.green(), c.blue(), int(c.alpha() * 0.40)))
                                              : ThemeColor(&AppThemeColors::primary, 0.40);
-            flow->addWidget(new Pill(option->value, color, fill, border, AppFonts::ui(valueFontSize - 1, 600), true, -1, box));
+            flow->addWidget(
+                new Pill(option->value, color, fill, border, AppFonts::ui(valueFontSize - 1, 600), true, -1, box));
         }
         return box;
     }

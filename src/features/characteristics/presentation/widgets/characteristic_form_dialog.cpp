@@ -36,8 +36,8 @@ namespace characteristics {
 
 namespace {
 
-constexpr CharacteristicType kTypes[] = {CharacteristicType::text,    CharacteristicType::number,
-                                         CharacteristicType::date,    CharacteristicType::boolean,
+constexpr CharacteristicType kTypes[] = {CharacteristicType::text,      CharacteristicType::number,
+                                         CharacteristicType::date,      CharacteristicType::boolean,
                                          CharacteristicType::selection, CharacteristicType::multiSelection};
 
 // A small on/off switch.
@@ -127,11 +127,10 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     auto* outer = new QVBoxLayout(card());
     outer->setContentsMargins(20, 18, 20, 16);
     outer->setSpacing(12);
-    outer->addWidget(new FormDialogHeader(QStringLiteral("tune"),
-                                          editing ? trKey("characteristics.editCharacteristic") : trKey("characteristics.add"),
-                                          editing ? trKey("characteristics.library.editSubtitle")
-                                                  : trKey("characteristics.library.newSubtitle"),
-                                          [this] { reject(); }));
+    outer->addWidget(new FormDialogHeader(
+        QStringLiteral("tune"), editing ? trKey("characteristics.editCharacteristic") : trKey("characteristics.add"),
+        editing ? trKey("characteristics.library.editSubtitle") : trKey("characteristics.library.newSubtitle"),
+        [this] { reject(); }));
 
     auto* scroll = new QScrollArea(card());
     scroll->setFrameShape(QFrame::NoFrame);
@@ -174,20 +173,21 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     internalId_ = new CustomTextField(trKey("characteristics.internalId"), idOptions, advancedContent);
     if (editing) internalId_->setText(edited_->internalKey);
     advancedColumn->addWidget(internalId_);
-    auto* note = new DecoratedBox([](const DecoratedBox&) {
+    auto* note = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().surfaceContainerLowest;
         d.border = AppTheme::colors().outlineVariant;
         d.radii = CornerRadii::all(8);
         return d;
-    }, advancedContent);
+        },
+        advancedContent);
     auto* noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(10, 8, 10, 8);
     noteRow->setSpacing(8);
-    noteRow->addWidget(new MaterialIconView(QStringLiteral("info_outline"), 16, &AppThemeColors::info, note), 0, Qt::AlignTop);
-    auto* noteText = new AppLabel(
-        trKey("characteristics.library.perCategoryNote"),
-        AppTextStyles::bodySmall(), note);
+    noteRow->addWidget(new MaterialIconView(QStringLiteral("info_outline"), 16, &AppThemeColors::info, note), 0,
+                       Qt::AlignTop);
+    auto* noteText = new AppLabel(trKey("characteristics.library.perCategoryNote"), AppTextStyles::bodySmall(), note);
     noteText->setMaxLines(0);
     noteText->setColor(&AppThemeColors::onSurfaceVariant);
     noteRow->addWidget(noteText, 1);
@@ -231,7 +231,8 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     auto* cancel = flatTextButton(trKey("common.cancel"), QString(), &AppThemeColors::primary, card());
     connect(cancel, &QAbstractButton::clicked, this, [this] { reject(); });
     footer->addWidget(cancel);
-    save_ = new PrimaryButton(trKey("adminAuth.save"), [this] { save(); }, QString(), card());
+    save_ = new PrimaryButton(
+        trKey("adminAuth.save"), [this] { save(); }, QString(), card());
     save_->setMinimumWidth(110);
     footer->addWidget(save_);
     outer->addLayout(footer);
@@ -293,7 +294,8 @@ void CharacteristicFormDialog::renderWarning() {
         l->addStretch(1);
         warningContent_ = host;
     } else if (!shownSimilar_.isEmpty()) {
-        auto* box = new DecoratedBox([](const DecoratedBox&) {
+        auto* box = new DecoratedBox(
+            [](const DecoratedBox&) {
             BoxDecoration d;
             QColor fill = AppTheme::colors().warning;
             fill.setAlphaF(0.08);
@@ -303,16 +305,17 @@ void CharacteristicFormDialog::renderWarning() {
             d.border = border;
             d.radii = CornerRadii::all(8);
             return d;
-        }, warningHost_);
+            },
+            warningHost_);
         box->setObjectName(QStringLiteral("similarWarningBox"));
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(10, 8, 10, 10);
         column->setSpacing(6);
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
-        top->addWidget(new MaterialIconView(QStringLiteral("info_outline"), 16, &AppThemeColors::warning, box), 0, Qt::AlignTop);
-        auto* text = new AppLabel(trKey("characteristics.library.similarWarning"),
-                                  AppTextStyles::bodySmall(), box);
+        top->addWidget(new MaterialIconView(QStringLiteral("info_outline"), 16, &AppThemeColors::warning, box), 0,
+                       Qt::AlignTop);
+        auto* text = new AppLabel(trKey("characteristics.library.similarWarning"), AppTextStyles::bodySmall(), box);
         text->setMaxLines(0);
         text->setColor(&AppThemeColors::warning);
         top->addWidget(text, 1);
@@ -321,7 +324,8 @@ void CharacteristicFormDialog::renderWarning() {
         auto* wrap = new WrapLayout(chips, 6, 6);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const auto& c : shownSimilar_) {
-            auto* chip = new DecoratedBox([](const DecoratedBox&) {
+            auto* chip = new DecoratedBox(
+                [](const DecoratedBox&) {
                 BoxDecoration d;
                 d.fill = AppTheme::colors().surfaceContainerLow;
                 QColor border = AppTheme::colors().warning;
@@ -329,7 +333,8 @@ void CharacteristicFormDialog::renderWarning() {
                 d.border = border;
                 d.radii = CornerRadii::all(6);
                 return d;
-            }, chips);
+                },
+                chips);
             auto* l = new QHBoxLayout(chip);
             l->setContentsMargins(8, 3, 8, 3);
             auto* label = new AppLabel(c.name, AppTextStyles::bodySmall().withWeight(600), chip);
@@ -366,22 +371,12 @@ void CharacteristicFormDialog::buildTypeSection() {
     column->setSpacing(12);
     const CharacteristicType type = selectedType();
     switch (type) {
-    case CharacteristicType::text:
-        sectionTitle_ = trKey("characteristics.library.sectionText");
-        break;
-    case CharacteristicType::number:
-        sectionTitle_ = trKey("characteristics.library.sectionNumber");
-        break;
-    case CharacteristicType::date:
-        sectionTitle_ = trKey("characteristics.library.sectionDate");
-        break;
-    case CharacteristicType::boolean:
-        sectionTitle_ = trKey("characteristics.library.sectionBoolean");
-        break;
+    case CharacteristicType::text: sectionTitle_ = trKey("characteristics.library.sectionText"); break;
+    case CharacteristicType::number: sectionTitle_ = trKey("characteristics.library.sectionNumber"); break;
+    case CharacteristicType::date: sectionTitle_ = trKey("characteristics.library.sectionDate"); break;
+    case CharacteristicType::boolean: sectionTitle_ = trKey("characteristics.library.sectionBoolean"); break;
     case CharacteristicType::selection:
-    case CharacteristicType::multiSelection:
-        sectionTitle_ = trKey("characteristics.library.sectionSelection");
-        break;
+    case CharacteristicType::multiSelection: sectionTitle_ = trKey("characteristics.library.sectionSelection"); break;
     }
     auto* heading = new AppLabel(sectionTitle_, AppTextStyles::bodySmall().withWeight(700), typeContent_);
     heading->setColor(&AppThemeColors::onSurfaceMuted);
@@ -400,20 +395,21 @@ void CharacteristicFormDialog::buildTypeSection() {
         break;
     }
     case CharacteristicType::date:
-        column->addWidget(labelledChoice(trKey("characteristics.library.dateFormat"),
-                                         {QStringLiteral("YYYY-MM-DD"), QStringLiteral("DD/MM/YYYY"),
-                                          QStringLiteral("MM/DD/YYYY")},
-                                         typeContent_));
+        column->addWidget(labelledChoice(
+            trKey("characteristics.library.dateFormat"),
+            {QStringLiteral("YYYY-MM-DD"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("MM/DD/YYYY")}, typeContent_));
         break;
     case CharacteristicType::boolean:
-        column->addWidget(labelledChoice(trKey("characteristics.library.defaultValue"),
-                                         {trKey("characteristics.library.valueTrue"), trKey("characteristics.library.valueFalse"),
-                                          trKey("characteristics.library.valueNone")},
-                                         typeContent_));
+        column->addWidget(
+            labelledChoice(trKey("characteristics.library.defaultValue"),
+                           {trKey("characteristics.library.valueTrue"), trKey("characteristics.library.valueFalse"),
+                            trKey("characteristics.library.valueNone")},
+                           typeContent_));
         break;
     case CharacteristicType::selection:
     case CharacteristicType::multiSelection: {
-        auto* manage = new SecondaryButton(trKey("characteristics.manageValues"), {}, QStringLiteral("list"), typeContent_);
+        auto* manage =
+            new SecondaryButton(trKey("characteristics.manageValues"), {}, QStringLiteral("list"), typeContent_);
         if (edited_) {
             const Characteristic stored = *edited_;
             manage->setOnPressed([this, stored] { showManageCharacteristicOptionsDialog(this, cubit_, stored); });
@@ -422,8 +418,8 @@ void CharacteristicFormDialog::buildTypeSection() {
         column->addWidget(manage, 0, Qt::AlignLeading);
         if (!edited_) {
             column->setSpacing(6);
-            auto* hint = new AppLabel(trKey("characteristics.library.saveFirstHint"),
-                                      AppTextStyles::bodySmall(), typeContent_);
+            auto* hint =
+                new AppLabel(trKey("characteristics.library.saveFirstHint"), AppTextStyles::bodySmall(), typeContent_);
             hint->setMaxLines(0);
             hint->setColor(&AppThemeColors::onSurfaceVariant);
             column->addWidget(hint);

@@ -17,7 +17,8 @@ Characteristic CharacteristicFormLogic::buildCharacteristic(const std::optional<
     Characteristic c;
     c.id = edited ? edited->id : QString::number(QDateTime::currentMSecsSinceEpoch());
     const QString key = internalId.trimmed();
-    c.internalKey = key.isEmpty() ? QStringLiteral("ATTR_") + QString::number(QDateTime::currentMSecsSinceEpoch()) : key;
+    c.internalKey =
+        key.isEmpty() ? QStringLiteral("ATTR_") + QString::number(QDateTime::currentMSecsSinceEpoch()) : key;
     c.name = name.trimmed();
     c.type = type;
     c.categoriesCount = edited ? edited->categoriesCount : 0;

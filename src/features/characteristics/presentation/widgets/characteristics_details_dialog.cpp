@@ -55,12 +55,14 @@ QString typeFilterLabel(TypeFilter f) {
 }
 
 QWidget* iconTile(const QString& icon, int size, QWidget* parent) {
-    auto* tile = new DecoratedBox([](const DecoratedBox&) {
+    auto* tile = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = ThemeColor(&AppThemeColors::primary, 0.10).resolve();
         d.radii = CornerRadii::all(8);
         return d;
-    }, parent);
+        },
+        parent);
     tile->setFixedSize(size, size);
     auto* l = new QHBoxLayout(tile);
     l->setContentsMargins(0, 0, 0, 0);
@@ -69,13 +71,15 @@ QWidget* iconTile(const QString& icon, int size, QWidget* parent) {
 }
 
 QWidget* detailRow(const CharacteristicDisplayValue& value, const CharacteristicOptionsMap& options, QWidget* parent) {
-    auto* row = new DecoratedBox([](const DecoratedBox& box) {
+    auto* row = new DecoratedBox(
+        [](const DecoratedBox& box) {
         BoxDecoration d;
         d.fill = box.underMouse() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
         d.border = box.underMouse() ? AppTheme::colors().outlineVariant : QColor(Qt::transparent);
         d.radii = CornerRadii::all(10);
         return d;
-    }, parent);
+        },
+        parent);
     row->setHoverTracking(true);
     const auto& c = value.characteristic;
     row->setToolTip(QStringList{characteristicTypeLongLabel(c.type),
@@ -172,8 +176,8 @@ CharacteristicsDetailsDialog::CharacteristicsDetailsDialog(CharacteristicsSummar
     barRow->setSpacing(10);
     search_ = new AppInputField(
         [this] {
-            return AppDecorations::searchField(trKey("characteristics.searchCharacteristicNameOrValue"), this,
-                                               QStringLiteral("search"));
+        return AppDecorations::searchField(trKey("characteristics.searchCharacteristicNameOrValue"), this,
+                                           QStringLiteral("search"));
         },
         1, bar);
     search_->setAccessibleName(trKey("characteristics.searchCharacteristics"));
@@ -194,15 +198,19 @@ CharacteristicsDetailsDialog::CharacteristicsDetailsDialog(CharacteristicsSummar
     });
     barRow->addWidget(search_, 1);
 
-    valueButton_ = filterButton<ValueFilter>(QStringLiteral("filter_list"), QStringLiteral("Filter by requirement or fill state"), bar);
+    valueButton_ = filterButton<ValueFilter>(QStringLiteral("filter_list"),
+                                             QStringLiteral("Filter by requirement or fill state"), bar);
     auto* valueMenu = new QMenu(valueButton_);
-    for (ValueFilter f : {ValueFilter::all, ValueFilter::required, ValueFilter::optional, ValueFilter::filled, ValueFilter::empty})
+    for (ValueFilter f :
+         {ValueFilter::all, ValueFilter::required, ValueFilter::optional, ValueFilter::filled, ValueFilter::empty})
         valueMenu->addAction(valueFilterLabel(f), this, [this, f] { setValueFilter(f); });
     valueButton_->setMenu(valueMenu);
     barRow->addWidget(valueButton_);
-    typeButton_ = filterButton<TypeFilter>(QStringLiteral("category"), QStringLiteral("Filter by characteristic type"), bar);
+    typeButton_ =
+        filterButton<TypeFilter>(QStringLiteral("category"), QStringLiteral("Filter by characteristic type"), bar);
     auto* typeMenu = new QMenu(typeButton_);
-    for (TypeFilter f : {TypeFilter::all, TypeFilter::text, TypeFilter::number, TypeFilter::boolean, TypeFilter::selection, TypeFilter::date})
+    for (TypeFilter f : {TypeFilter::all, TypeFilter::text, TypeFilter::number, TypeFilter::boolean,
+                         TypeFilter::selection, TypeFilter::date})
         typeMenu->addAction(typeFilterLabel(f), this, [this, f] { setTypeFilter(f); });
     typeButton_->setMenu(typeMenu);
     barRow->addWidget(typeButton_);
@@ -227,8 +235,10 @@ CharacteristicsDetailsDialog::CharacteristicsDetailsDialog(CharacteristicsSummar
     footerRow->addWidget(footerStats_);
     footerRow->addStretch(1);
     QStringList meta;
-    if (inputs_.categoryName && !inputs_.categoryName->isEmpty()) meta << trKey("characteristics.library.metaCategory", {{QStringLiteral("name"), *inputs_.categoryName}});
-    if (inputs_.updatedLabel && !inputs_.updatedLabel->isEmpty()) meta << trKey("characteristics.library.metaUpdated", {{QStringLiteral("when"), *inputs_.updatedLabel}});
+    if (inputs_.categoryName && !inputs_.categoryName->isEmpty())
+        meta << trKey("characteristics.library.metaCategory", {{QStringLiteral("name"), *inputs_.categoryName}});
+    if (inputs_.updatedLabel && !inputs_.updatedLabel->isEmpty())
+        meta << trKey("characteristics.library.metaUpdated", {{QStringLiteral("when"), *inputs_.updatedLabel}});
     if (!meta.isEmpty()) {
         auto* right = new AppLabel(meta.join(QStringLiteral("   ")), AppTextStyles::bodySmall(), footer);
         right->setColor(&AppThemeColors::onSurfaceMuted);
@@ -316,10 +326,12 @@ void CharacteristicsDetailsDialog::rebuild() {
 
     auto tint = [](QToolButton* b, bool active, const QString& label) {
         b->setText(label + QStringLiteral("  ▾"));
-        b->setStyleSheet(active ? QStringLiteral("QToolButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }")
-                                      .arg(AppTheme::colors().primary.name())
-                                : QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }")
-                                      .arg(AppTheme::colors().outlineVariant.name()));
+        b->setStyleSheet(
+            active ? QStringLiteral(
+                         "QToolButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }")
+                         .arg(AppTheme::colors().primary.name())
+                   : QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }")
+                         .arg(AppTheme::colors().outlineVariant.name()));
     };
     tint(valueButton_, valueFilter_ != ValueFilter::all, valueFilterLabel(valueFilter_));
     tint(typeButton_, typeFilter_ != TypeFilter::all, typeFilterLabel(typeFilter_));
@@ -331,7 +343,8 @@ void CharacteristicsDetailsDialog::rebuild() {
     if (!shown.isEmpty()) {
         auto* section = new QHBoxLayout;
         section->setSpacing(10);
-        auto* title = new AppLabel(trKey("characteristics.allCharacteristics").toUpper(), AppTextStyles::caption(), content);
+        auto* title =
+            new AppLabel(trKey("characteristics.allCharacteristics").toUpper(), AppTextStyles::caption(), content);
         title->setColor(&AppThemeColors::onSurfaceMuted);
         section->addWidget(title);
         section->addWidget(themedDivider(content), 1, Qt::AlignVCenter);
@@ -343,15 +356,20 @@ void CharacteristicsDetailsDialog::rebuild() {
         column->addStretch(1);
     } else {
         column->addStretch(1);
-        column->addWidget(new MaterialIconView(QStringLiteral("search_off"), 40, &AppThemeColors::onSurfaceMuted, content), 0,
-                          Qt::AlignHCenter);
+        column->addWidget(
+            new MaterialIconView(QStringLiteral("search_off"), 40, &AppThemeColors::onSurfaceMuted, content), 0,
+            Qt::AlignHCenter);
         auto* text = new AppLabel(trKey("characteristics.emptyFilteredTitle"), AppTextStyles::body(), content);
         text->setAlignment(Qt::AlignHCenter);
         column->addWidget(text);
         if (!query_.isEmpty() || valueFilter_ != ValueFilter::all || typeFilter_ != TypeFilter::all) {
-            auto* button = new SecondaryButton(trKey("characteristics.clearFilters"), [this] {
-                QMetaObject::invokeMethod(this, [this] { resetFilters(); }, Qt::QueuedConnection);
-            }, QStringLiteral("filter_alt_off"), content);
+            auto* button = new SecondaryButton(
+                trKey("characteristics.clearFilters"),
+                [this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { resetFilters(); }, Qt::QueuedConnection);
+                },
+                QStringLiteral("filter_alt_off"), content);
             column->addWidget(button, 0, Qt::AlignHCenter);
             clearButton_ = button;
         }
@@ -366,6 +384,7 @@ void CharacteristicsDetailsDialog::rebuild() {
                                                   {QStringLiteral("total"), QString::number(total)}}));
     int filled = 0;
     for (const auto& v : resolved_) filled += v.isEmpty ? 0 : 1;
-    footerStats_->setText(trKey("characteristics.library.footerStats", {{QStringLiteral("filled"), QString::number(filled)},
-                                                                        {QStringLiteral("empty"), QString::number(total - filled)}}));
+    footerStats_->setText(
+        trKey("characteristics.library.footerStats", {{QStringLiteral("filled"), QString::number(filled)},
+                                                      {QStringLiteral("empty"), QString::number(total - filled)}}));
 }

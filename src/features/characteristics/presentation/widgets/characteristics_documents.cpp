@@ -19,9 +19,8 @@ ExportSheet librarySheet(const QList<ExportedCharacteristic>& rows) {
         const Characteristic& c = row.characteristic;
         QStringList categories;
         for (const CategorySummary& category : c.assignedCategories) categories << category.name;
-        sheet.rows.push_back({c.name, c.internalKey,
-                              characteristicTypeLabel(c.type),
-                              row.options.join(separator), categories.join(separator), QString::number(c.productsCount),
+        sheet.rows.push_back({c.name, c.internalKey, characteristicTypeLabel(c.type), row.options.join(separator),
+                              categories.join(separator), QString::number(c.productsCount),
                               trKey(c.isActive ? "characteristics.statusActive" : "characteristics.statusInactive")});
     }
     return sheet;

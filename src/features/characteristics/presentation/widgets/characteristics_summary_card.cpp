@@ -59,12 +59,14 @@ private:
 class SummaryRow : public DecoratedBox {
 public:
     SummaryRow(const CharacteristicDisplayValue& value, const CharacteristicOptionsMap& options, QWidget* parent)
-        : DecoratedBox([](const DecoratedBox& box) {
-              BoxDecoration d;
-              if (box.underMouse()) d.fill = ThemeColor(&AppThemeColors::surfaceContainerLow, 0.6).resolve();
-              d.radii = CornerRadii::all(8);
-              return d;
-          }, parent) {
+        : DecoratedBox(
+              [](const DecoratedBox& box) {
+        BoxDecoration d;
+        if (box.underMouse()) d.fill = ThemeColor(&AppThemeColors::surfaceContainerLow, 0.6).resolve();
+        d.radii = CornerRadii::all(8);
+        return d;
+              },
+              parent) {
         setHoverTracking(true);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 6, 8, 6);
@@ -73,17 +75,20 @@ public:
         auto* leftRow = new QHBoxLayout(left);
         leftRow->setContentsMargins(0, 0, 0, 0);
         leftRow->setSpacing(8);
-        auto* tile = new DecoratedBox([](const DecoratedBox&) {
+        auto* tile = new DecoratedBox(
+            [](const DecoratedBox&) {
             BoxDecoration d;
             d.fill = AppTheme::colors().surfaceContainer;
             d.radii = CornerRadii::all(6);
             return d;
-        }, left);
+            },
+            left);
         tile->setFixedSize(26, 26);
         auto* tileLayout = new QHBoxLayout(tile);
         tileLayout->setContentsMargins(0, 0, 0, 0);
-        tileLayout->addWidget(new MaterialIconView(characteristicTypeIcon(value.characteristic.type), 15,
-                                                   &AppThemeColors::primary, tile), 0, Qt::AlignCenter);
+        tileLayout->addWidget(
+            new MaterialIconView(characteristicTypeIcon(value.characteristic.type), 15, &AppThemeColors::primary, tile),
+            0, Qt::AlignCenter);
         leftRow->addWidget(tile);
         auto* name = new AppLabel(value.characteristic.name, AppTextStyles::bodySmall().withWeight(600), left);
         leftRow->addWidget(name, 1);
@@ -117,14 +122,19 @@ CharacteristicsSummaryCard::CharacteristicsSummaryCard(Inputs inputs, QWidget* p
         pills_ << text.toUpper();
     };
     addPill(new StatPill(count, &AppThemeColors::primary, ThemeColor(&AppThemeColors::primary, 0.10),
-                         ThemeColor(&AppThemeColors::primary, 0.35), this), count);
+                         ThemeColor(&AppThemeColors::primary, 0.35), this),
+            count);
     if (total > 0) {
-        const QString req = trKey("characteristics.library.requiredCount", {{QStringLiteral("count"), QString::number(required)}});
-        const QString opt = trKey("characteristics.library.optionalCount", {{QStringLiteral("count"), QString::number(total - required)}});
+        const QString req =
+            trKey("characteristics.library.requiredCount", {{QStringLiteral("count"), QString::number(required)}});
+        const QString opt = trKey("characteristics.library.optionalCount",
+                                  {{QStringLiteral("count"), QString::number(total - required)}});
         addPill(new StatPill(req, &AppThemeColors::warning, ThemeColor(&AppThemeColors::warning, 0.10),
-                             ThemeColor(&AppThemeColors::warning, 0.40), this), req);
-        addPill(new StatPill(opt, &AppThemeColors::onSurfaceMuted, Qt::transparent, &AppThemeColors::outlineVariant,
-                             this), opt);
+                             ThemeColor(&AppThemeColors::warning, 0.40), this),
+                req);
+        addPill(
+            new StatPill(opt, &AppThemeColors::onSurfaceMuted, Qt::transparent, &AppThemeColors::outlineVariant, this),
+            opt);
     }
     header->addStretch(1);
     if (total > 0) {
@@ -141,8 +151,7 @@ CharacteristicsSummaryCard::CharacteristicsSummaryCard(Inputs inputs, QWidget* p
     column->addLayout(header);
 
     if (total == 0) {
-        auto* empty = new AppLabel(trKey("characteristics.library.noneAssigned"),
-                                   AppTextStyles::bodySmall(), this);
+        auto* empty = new AppLabel(trKey("characteristics.library.noneAssigned"), AppTextStyles::bodySmall(), this);
         empty->setColor(&AppThemeColors::onSurfaceMuted);
         empty->setAlignment(Qt::AlignHCenter);
         column->addSpacing(8);
@@ -153,18 +162,19 @@ CharacteristicsSummaryCard::CharacteristicsSummaryCard(Inputs inputs, QWidget* p
     rows_ = std::min(maxRows, total);
     for (int i = 0; i < rows_; ++i) {
         if (i > 0) column->addWidget(themedDivider(this));
-        const auto value = CharacteristicDisplayValue::resolve(inputs_.characteristics[i], inputs_.optionsByCharacteristic,
-                                                               inputs_.productValues);
+        const auto value = CharacteristicDisplayValue::resolve(inputs_.characteristics[i],
+                                                               inputs_.optionsByCharacteristic, inputs_.productValues);
         column->addWidget(new SummaryRow(value, inputs_.optionsByCharacteristic, this));
     }
     if (total > maxRows) {
         column->addWidget(themedDivider(this));
         auto* link = new QToolButton(this);
-        link->setText(trKey("characteristics.library.moreViewAll", {{QStringLiteral("count"), QString::number(total - maxRows)}}));
+        link->setText(trKey("characteristics.library.moreViewAll",
+                            {{QStringLiteral("count"), QString::number(total - maxRows)}}));
         link->setAutoRaise(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(QStringLiteral("QToolButton { font-weight: 600; color: %1; }")
-                                .arg(AppTheme::colors().primary.name()));
+        link->setStyleSheet(
+            QStringLiteral("QToolButton { font-weight: 600; color: %1; }").arg(AppTheme::colors().primary.name()));
         connect(link, &QToolButton::clicked, this, [this] { openDetails(); });
         column->addWidget(link, 0, Qt::AlignHCenter);
         more_ = link;

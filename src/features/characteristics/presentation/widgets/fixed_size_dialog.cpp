@@ -1,8 +1,8 @@
 #include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/decorated_box.h"
 #include "core/widgets/app_scroll_behavior.h"
+#include "core/widgets/decorated_box.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
 
-#include "core/theme/app_motion.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -20,8 +20,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace characteristics {
 
@@ -43,18 +43,20 @@ QString rowTypeIcon(CharacteristicType type) {
 class NeedsConfigurationBadge : public DecoratedBox {
 public:
     NeedsConfigurationBadge(std::function<void()> onEdit, QWidget* parent)
-        : DecoratedBox([](const DecoratedBox&) {
-              BoxDecoration d;
-              QColor fill = AppTheme::colors().warning;
-              fill.setAlphaF(0.12);
-              QColor border = AppTheme::colors().warning;
-              border.setAlphaF(0.40);
-              d.fill = fill;
-              d.border = border;
-              d.radii = CornerRadii::all(999);
-              return d;
-          }, parent),
-          onEdit_(std::move(onEdit)) {
+        : DecoratedBox(
+              [](const DecoratedBox&) {
+        BoxDecoration d;
+        QColor fill = AppTheme::colors().warning;
+        fill.setAlphaF(0.12);
+        QColor border = AppTheme::colors().warning;
+        border.setAlphaF(0.40);
+        d.fill = fill;
+        d.border = border;
+        d.radii = CornerRadii::all(999);
+        return d;
+              },
+              parent),
+    onEdit_(std::move(onEdit)) {
         setObjectName(QStringLiteral("needsConfigurationBadge"));
         setCursor(Qt::PointingHandCursor);
         setToolTip(trKey("characteristics.library.needsConfigurationTip"));
@@ -63,7 +65,8 @@ public:
         row->setContentsMargins(6, 2, 8, 2);
         row->setSpacing(4);
         row->addWidget(new MaterialIconView(QStringLiteral("warning_amber"), 11, &AppThemeColors::warning, this));
-        auto* text = new AppLabel(trKey("characteristics.library.needsConfiguration"), AppTextStyle{AppFonts::mono(9, 600), {}, 0}, this);
+        auto* text = new AppLabel(trKey("characteristics.library.needsConfiguration"),
+                                  AppTextStyle{AppFonts::mono(9, 600), {}, 0}, this);
         text->setColor(&AppThemeColors::warning);
         row->addWidget(text);
     }
@@ -78,14 +81,16 @@ private:
 };
 
 QWidget* categoryChip(const QString& text, QWidget* parent) {
-    auto* chip = new DecoratedBox([](const DecoratedBox&) {
+    auto* chip = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         QColor fill = AppTheme::colors().primary;
         fill.setAlphaF(0.08);
         d.fill = fill;
         d.radii = CornerRadii::all(4);
         return d;
-    }, parent);
+        },
+        parent);
     auto* l = new QHBoxLayout(chip);
     l->setContentsMargins(6, 2, 6, 2);
     auto* label = new AppLabel(text, AppTextStyle{AppFonts::mono(10, 500), {}, 0}, chip);
@@ -154,14 +159,16 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
     auto* nameRow = new QHBoxLayout(nameCell);
     nameRow->setContentsMargins(0, 0, 8, 0);
     nameRow->setSpacing(12);
-    auto* tile = new DecoratedBox([](const DecoratedBox&) {
+    auto* tile = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         QColor fill = AppTheme::colors().secondaryContainer;
         fill.setAlphaF(0.5);
         d.fill = fill;
         d.radii = CornerRadii::all(4);
         return d;
-    }, nameCell);
+        },
+        nameCell);
     tile->setFixedSize(32, 32);
     auto* tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
@@ -178,9 +185,11 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
     texts->addWidget(key);
     if (needsConfiguration(c)) {
         texts->addSpacing(4);
-        badge_ = new NeedsConfigurationBadge([this] {
+        badge_ = new NeedsConfigurationBadge(
+            [this] {
             if (onEdit_) onEdit_();
-        }, nameCell);
+            },
+            nameCell);
         texts->addWidget(badge_, 0, Qt::AlignLeading);
     }
     nameRow->addLayout(texts, 1);
@@ -198,11 +207,14 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
     auto* wrap = new WrapLayout(categoriesCell, 4, 4);
     wrap->setContentsMargins(8, 0, 8, 0);
     if (c.assignedCategories.isEmpty()) {
-        auto* none = new AppLabel(trKey("characteristics.library.unassigned"), [] {
+        auto* none = new AppLabel(
+            trKey("characteristics.library.unassigned"),
+            [] {
             AppTextStyle s = AppTextStyles::bodySmall();
             s.font.setItalic(true);
             return s;
-        }(), categoriesCell);
+            }(),
+            categoriesCell);
         none->setColor(&AppThemeColors::outlineVariant);
         wrap->addWidget(none);
         chipTexts_ << trKey("characteristics.library.unassigned");
@@ -235,12 +247,14 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
     auto* statusLayout = new QHBoxLayout(statusCell);
     statusLayout->setContentsMargins(0, 0, 0, 0);
     const bool active = c.isActive;
-    auto* dot = new DecoratedBox([active](const DecoratedBox&) {
+    auto* dot = new DecoratedBox(
+        [active](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = active ? AppTheme::colors().success : AppTheme::colors().outlineVariant;
         d.radii = CornerRadii::all(4);
         return d;
-    }, statusCell);
+        },
+        statusCell);
     dot->setObjectName(active ? QStringLiteral("activeDot") : QStringLiteral("archivedDot"));
     dot->setFixedSize(8, 8);
     statusLayout->addWidget(dot, 0, Qt::AlignCenter);
@@ -267,8 +281,9 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
         auto* manage = menu->addAction(MaterialIcons::icon(QStringLiteral("link"), AppTheme::colors().onSurface, 18),
                                        trKey("characteristics.manageCategories"));
         manage->setData(QStringLiteral("manage"));
-        auto* view = menu->addAction(MaterialIcons::icon(QStringLiteral("visibility"), AppTheme::colors().onSurface, 18),
-                                     trKey("characteristics.viewAssignments"));
+        auto* view =
+            menu->addAction(MaterialIcons::icon(QStringLiteral("visibility"), AppTheme::colors().onSurface, 18),
+                            trKey("characteristics.viewAssignments"));
         view->setData(QStringLiteral("view"));
         connect(menu, &QMenu::triggered, this, [this](QAction*) { openAssignment(); });
         menu->popup(more_->mapToGlobal(QPoint(0, more_->height())));
@@ -342,11 +357,13 @@ void LibraryCharacteristicRow::mousePressEvent(QMouseEvent* event) {
 }
 
 QWidget* buildLibraryHeaderRow(QWidget* parent) {
-    auto* header = new DecoratedBox([](const DecoratedBox&) {
+    auto* header = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().tableHeading;
         return d;
-    }, parent);
+        },
+        parent);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(0);

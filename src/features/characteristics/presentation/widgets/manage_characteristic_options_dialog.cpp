@@ -28,15 +28,15 @@ ManageCharacteristicOptionsDialog::ManageCharacteristicOptionsDialog(std::shared
     column->setContentsMargins(20, 16, 16, 16);
     column->setSpacing(0);
     auto* titleRow = new QHBoxLayout;
-    auto* title = new AppLabel(trKey("characteristics.library.manageValuesTitle", {{QStringLiteral("name"), characteristic_.name}}), AppTextStyles::headline(), card());
+    auto* title = new AppLabel(
+        trKey("characteristics.library.manageValuesTitle", {{QStringLiteral("name"), characteristic_.name}}),
+        AppTextStyles::headline(), card());
     titleRow->addWidget(title, 1);
     auto* close = new AppIconButton(QStringLiteral("close"), 20, &AppThemeColors::onSurfaceMuted, card());
     connect(close, &QAbstractButton::clicked, this, [this] { reject(); });
     titleRow->addWidget(close);
     column->addLayout(titleRow);
-    auto* note = new AppLabel(
-        trKey("characteristics.library.manageValuesNote"),
-        AppTextStyles::bodySmall(), card());
+    auto* note = new AppLabel(trKey("characteristics.library.manageValuesNote"), AppTextStyles::bodySmall(), card());
     note->setMaxLines(0);
     note->setColor(&AppThemeColors::onSurfaceVariant);
     column->addWidget(note);
@@ -44,11 +44,12 @@ ManageCharacteristicOptionsDialog::ManageCharacteristicOptionsDialog(std::shared
 
     auto* inputRow = new QHBoxLayout;
     inputRow->setSpacing(8);
-    input_ = new AppInputField([this] { return AppDecorations::inputField(this, trKey("characteristics.newValue")); }, 1,
-                               card());
+    input_ = new AppInputField([this] { return AppDecorations::inputField(this, trKey("characteristics.newValue")); },
+                               1, card());
     if (auto* edit = input_->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, [this] { _addOption(); });
     inputRow->addWidget(input_, 1);
-    add_ = new PrimaryButton(QString(), [this] { _addOption(); }, QStringLiteral("add"), card());
+    add_ = new PrimaryButton(
+        QString(), [this] { _addOption(); }, QStringLiteral("add"), card());
     add_->setToolTip(trKey("common.add"));
     inputRow->addWidget(add_, 0, Qt::AlignTop);
     column->addLayout(inputRow);

@@ -13,8 +13,8 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace characteristics {
 
@@ -32,7 +32,8 @@ protected:
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(*turn_ * 360.0);
         painter.translate(-width() / 2.0, -height() / 2.0);
-        MaterialIcons::paint(painter, QRectF(rect()), QStringLiteral("expand_more"), AppTheme::colors().onSurfaceMuted, 20);
+        MaterialIcons::paint(painter, QRectF(rect()), QStringLiteral("expand_more"), AppTheme::colors().onSurfaceMuted,
+                             20);
     }
 
 private:
@@ -44,12 +45,14 @@ private:
 ProgressiveDisclosurePanel::ProgressiveDisclosurePanel(const QString& title, const QString& icon, QWidget* content,
                                                        QWidget* parent)
     : QWidget(parent) {
-    auto* frame = new DecoratedBox([](const DecoratedBox&) {
+    auto* frame = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.border = AppTheme::colors().outlineVariant;
         d.radii = CornerRadii::all(8);
         return d;
-    }, this);
+        },
+        this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
@@ -57,12 +60,14 @@ ProgressiveDisclosurePanel::ProgressiveDisclosurePanel(const QString& title, con
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
 
-    auto* header = new DecoratedBox([this](const DecoratedBox&) {
+    auto* header = new DecoratedBox(
+        [this](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().surfaceContainerLow;
         d.radii = expanded_ ? CornerRadii::top(7) : CornerRadii::all(7);
         return d;
-    }, frame);
+        },
+        frame);
     header_ = header;
     header->setCursor(Qt::PointingHandCursor);
     header->installEventFilter(this);
@@ -77,12 +82,14 @@ ProgressiveDisclosurePanel::ProgressiveDisclosurePanel(const QString& title, con
     row->addWidget(arrow_);
     column->addWidget(header);
 
-    auto* body = new DecoratedBox([](const DecoratedBox&) {
+    auto* body = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().disclosureBackground;
         d.radii = CornerRadii::bottom(7);
         return d;
-    }, frame);
+        },
+        frame);
     body_ = body;
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(12, 12, 12, 12);
@@ -101,9 +108,8 @@ ProgressiveDisclosurePanel::ProgressiveDisclosurePanel(const QString& title, con
     });
     fadeAnimation_ = new QVariantAnimation(this);
     fadeAnimation_->setDuration(250);
-    connect(fadeAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        fade_->setOpacity(v.toReal());
-    });
+    connect(fadeAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { fade_->setOpacity(v.toReal()); });
     connect(fadeAnimation_, &QVariantAnimation::finished, this, [this] {
         if (!expanded_) body_->hide();
     });

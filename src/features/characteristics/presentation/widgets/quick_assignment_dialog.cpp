@@ -17,8 +17,9 @@ namespace characteristics {
 
 QuickAssignmentDialog::QuickAssignmentDialog(std::shared_ptr<CharacteristicsCubit> cubit, Characteristic characteristic,
                                              QWidget* parent)
-    : CategoryPickerDialog(QSize(500, 600),
-                           trKey("characteristics.library.assignTitle", {{QStringLiteral("name"), characteristic.name}}), 2, parent),
+    : CategoryPickerDialog(
+          QSize(500, 600),
+          trKey("characteristics.library.assignTitle", {{QStringLiteral("name"), characteristic.name}}), 2, parent),
       cubit_(std::move(cubit)),
       characteristic_(std::move(characteristic)) {
     for (const auto& category : characteristic_.assignedCategories)
@@ -34,7 +35,8 @@ QuickAssignmentDialog::QuickAssignmentDialog(std::shared_ptr<CharacteristicsCubi
     cancel_ = flatTextButton(trKey("characteristics.cancel"), QString(), &AppThemeColors::primary, card());
     connect(cancel_, &QAbstractButton::clicked, this, [this] { reject(); });
     buttons->addWidget(cancel_);
-    assign_ = new PrimaryButton(trKey("characteristics.assign"), [this] { _save(); }, QString(), card());
+    assign_ = new PrimaryButton(
+        trKey("characteristics.assign"), [this] { _save(); }, QString(), card());
     assign_->setMinimumWidth(110);
     buttons->addWidget(assign_);
     column()->addLayout(buttons);

@@ -44,14 +44,14 @@ QCoro::Task<DashboardModel> DashboardDatasource::getDashboard() {
     auto catalogue = guarded<CatalogueFigures>(
         database, "catalogue figures",
         [service = &database](SQLite::Database& db) {
-            return catalogueFigures(db, FigureStatements(service->keptTotalsUsable()));
+        return catalogueFigures(db, FigureStatements(service->keptTotalsUsable()));
         },
         CatalogueFigures{-1, -1, -1});
     auto categories = guarded<long long>(database, "category count", categoryCount, -1);
     auto topSellers = guarded<QList<TopSellingProductRef>>(
         database, "top sellers",
         [service = &database](SQLite::Database& db) {
-            return topSellingProducts(db, FigureStatements(service->keptTotalsUsable()));
+        return topSellingProducts(db, FigureStatements(service->keptTotalsUsable()));
         },
         {});
     auto lowStock = guarded<QList<LowStockProductRef>>(database, "low stock", lowStockProducts, {});
@@ -72,9 +72,9 @@ QCoro::Task<DashboardModel> DashboardDatasource::getDashboard() {
     summary.totalCategories = co_await categories;
     summary.totalLowStockProducts = stock.lowStockProducts;
     summary.inventoryValue = stock.inventoryValue;
-    summary.revenueChangePercent = summary.yesterdayRevenue == 0
-                                       ? -1
-                                       : (summary.todayRevenue - summary.yesterdayRevenue) / summary.yesterdayRevenue * 100;
+    summary.revenueChangePercent = summary.yesterdayRevenue == 0 ? -1
+                                                                 : (summary.todayRevenue - summary.yesterdayRevenue) /
+                                                                       summary.yesterdayRevenue * 100;
     model.weeklyRevenue = weekly.revenue;
     model.weeklyOrders = weekly.orders;
     model.topSellingProducts = co_await topSellers;

@@ -46,7 +46,8 @@ struct CatalogueFigures {
 CatalogueFigures catalogueFigures(SQLite::Database& db, const FigureStatements& statements = FigureStatements(true));
 long long categoryCount(SQLite::Database& db);
 
-QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db, const FigureStatements& statements = FigureStatements(true));
+QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db,
+                                               const FigureStatements& statements = FigureStatements(true));
 QList<LowStockProductRef> lowStockProducts(SQLite::Database& db);
 QList<RecentSaleRef> recentSales(SQLite::Database& db);
 QList<RecentStockEntryRef> recentStockEntries(SQLite::Database& db);

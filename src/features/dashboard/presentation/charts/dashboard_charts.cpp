@@ -56,8 +56,8 @@ QWidget* periodBadge() {
     auto* label = new AppLabel(trKey("sales.dateLast7Days"), DashboardText::labelSmall());
     label->setColor(ThemeColor(&AppThemeColors::onSurfaceVariant));
     row->addWidget(label);
-    row->addWidget(new MaterialIconView(QStringLiteral("keyboard_arrow_down"), 16,
-                                        ThemeColor(&AppThemeColors::onSurfaceVariant)));
+    row->addWidget(
+        new MaterialIconView(QStringLiteral("keyboard_arrow_down"), 16, ThemeColor(&AppThemeColors::onSurfaceVariant)));
     return box;
 }
 
@@ -225,9 +225,9 @@ OrdersChartCard::OrdersChartCard(const QList<double>& weeklyOrders, bool loading
         return;
     }
     chart_ = new ChartPlaceholder(orSevenZeros(weeklyOrders), ChartType::line, AppTheme::colors().secondary);
-    layout->addWidget(chartCard(
-        chartHeader(trKey("dashboard.charts.ordersTrend"), legend(&AppThemeColors::secondary, "dashboard.charts.salesPerDay")),
-        chart_));
+    layout->addWidget(chartCard(chartHeader(trKey("dashboard.charts.ordersTrend"),
+                                            legend(&AppThemeColors::secondary, "dashboard.charts.salesPerDay")),
+                                chart_));
 }
 
 }  // namespace Dashboard

@@ -1,7 +1,7 @@
 #include "features/dashboard/presentation/common/dashboard_components.h"
 
-#include "core/theme/app_motion.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_motion.h"
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
@@ -12,8 +12,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -50,8 +50,8 @@ DashboardCard::DashboardCard(QWidget* child, int padding, QWidget* parent)
     layout->addWidget(child);
 }
 
-SectionHeader::SectionHeader(const QString& title, QWidget* trailing, const QString& icon,
-                             const ThemeColor& iconColor, QWidget* parent)
+SectionHeader::SectionHeader(const QString& title, QWidget* trailing, const QString& icon, const ThemeColor& iconColor,
+                             QWidget* parent)
     : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -111,8 +111,8 @@ void LoadingCard::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
-DashboardTextButton::DashboardTextButton(const QString& text, const ThemeColor& color,
-                                         std::function<void()> onPressed, QWidget* parent)
+DashboardTextButton::DashboardTextButton(const QString& text, const ThemeColor& color, std::function<void()> onPressed,
+                                         QWidget* parent)
     : QAbstractButton(parent), color_(color), style_(DashboardText::titleSmall().withSize(13)) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
@@ -141,7 +141,8 @@ void DashboardTextButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(color);
     painter.setFont(style_.font);
-    painter.drawText(rect(), Qt::AlignCenter, QFontMetrics(style_.font).elidedText(text(), Qt::ElideRight, width() - 8));
+    painter.drawText(rect(), Qt::AlignCenter,
+                     QFontMetrics(style_.font).elidedText(text(), Qt::ElideRight, width() - 8));
 }
 
 DashboardChip::DashboardChip(const QString& text, const QColor& background, const QColor& foreground, int radius,

@@ -18,12 +18,12 @@ QString groupedCount(long long count);
 
 // The type scale's sizes the dashboard uses.
 namespace DashboardText {
-AppTextStyle labelSmall();     // 11, semi-bold
-AppTextStyle bodySmall();      // 12
-AppTextStyle titleSmall();     // 14, semi-bold
-AppTextStyle titleMedium();    // 16, semi-bold
-AppTextStyle headlineSmall();  // 24, bold
-AppTextStyle headlineMedium(); // 28, bold
+AppTextStyle labelSmall();      // 11, semi-bold
+AppTextStyle bodySmall();       // 12
+AppTextStyle titleSmall();      // 14, semi-bold
+AppTextStyle titleMedium();     // 16, semi-bold
+AppTextStyle headlineSmall();   // 24, bold
+AppTextStyle headlineMedium();  // 28, bold
 }  // namespace DashboardText
 
 // A surface box with a thin outline and rounded corners holding one child.

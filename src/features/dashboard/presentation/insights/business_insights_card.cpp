@@ -6,8 +6,8 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
-#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/common/dashboard_components.h"
+#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -64,7 +64,8 @@ BusinessInsightsCard::BusinessInsightsCard(const QList<BusinessInsight>& insight
     column->setSpacing(16);
     column->addWidget(new SectionHeader(trKey("dashboard.insights.title")));
     if (insights.isEmpty()) {
-        column->addWidget(new EmptyState(trKey("dashboard.insights.emptyMessage"), QStringLiteral("lightbulb_outline")));
+        column->addWidget(
+            new EmptyState(trKey("dashboard.insights.emptyMessage"), QStringLiteral("lightbulb_outline")));
     } else {
         for (const BusinessInsight& insight : insights) {
             auto* tile = new InsightTile(insight);

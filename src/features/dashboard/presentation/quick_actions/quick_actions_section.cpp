@@ -3,8 +3,8 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/icon_badge.h"
-#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/common/dashboard_components.h"
+#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -16,7 +16,8 @@ QList<QuickAction> quickActions() {
     const DashboardThemeColors& tints = dashboardColors();
     return {
         {QStringLiteral("new_sale"), trKey("dashboard.quickActions.newSaleTitle"),
-         trKey("dashboard.quickActions.newSaleDescription"), QStringLiteral("shopping_cart"), colors.primary, tints.primaryTint},
+         trKey("dashboard.quickActions.newSaleDescription"), QStringLiteral("shopping_cart"), colors.primary,
+         tints.primaryTint},
         {QStringLiteral("new_stock_entry"), trKey("dashboard.quickActions.newStockEntryTitle"),
          trKey("dashboard.quickActions.newStockEntryDescription"), QStringLiteral("move_to_inbox"), colors.success,
          tints.successTint},
@@ -32,21 +33,23 @@ QList<QuickAction> quickActions() {
 int quickActionColumnsFor(int width) { return width >= 700 ? 4 : 2; }
 
 QuickActionCard::QuickActionCard(QuickAction action, std::function<void(const QuickAction&)> onTap, QWidget* parent)
-    : DecoratedBox([](const DecoratedBox& box) {
-          const AppThemeColors& colors = AppTheme::colors();
-          BoxDecoration decoration;
-          decoration.radii = CornerRadii::all(12);
-          if (box.isHovered()) {
-              decoration.fill = colors.surfaceContainerLow;
-              decoration.border = withOpacity(colors.primary, 0.3);
-              decoration.shadows = {BoxShadow{QColor(0, 0, 0, 13), QPointF(0, 3), 8}};
-          } else {
-              decoration.fill = colors.surface;
-              decoration.border = colors.outlineVariant;
-          }
-          return decoration;
-      }, parent),
-      action_(std::move(action)), onTap_(std::move(onTap)) {
+    : DecoratedBox(
+          [](const DecoratedBox& box) {
+    const AppThemeColors& colors = AppTheme::colors();
+    BoxDecoration decoration;
+    decoration.radii = CornerRadii::all(12);
+    if (box.isHovered()) {
+        decoration.fill = colors.surfaceContainerLow;
+        decoration.border = withOpacity(colors.primary, 0.3);
+        decoration.shadows = {BoxShadow{QColor(0, 0, 0, 13), QPointF(0, 3), 8}};
+    } else {
+        decoration.fill = colors.surface;
+        decoration.border = colors.outlineVariant;
+    }
+    return decoration;
+          },
+          parent),
+action_(std::move(action)), onTap_(std::move(onTap)) {
     setHoverTracking(true);
     setTransitionMs(180);
     setCursor(Qt::PointingHandCursor);

@@ -1,35 +1,35 @@
 #include "features/dashboard/presentation/screens/dashboard_screen.h"
 
-#include "core/localization/bidi_text.h"
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/documents/document_actions.h"
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
+#include "core/localization/bidi_text.h"
 #include "core/localization/locale_texts.h"
-#include "core/logger/debug_logger.h"
-#include "core/widgets/app_snack_bar.h"
 #include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"
 #include "core/startup/after_paint.h"
 #include "core/startup/startup_marks.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
-#include "core/format/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/desktop_scrollable_table.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/page_header.h"
 #include "features/dashboard/data/models/shortcut_records.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
-#include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "features/dashboard/presentation/charts/dashboard_charts.h"
 #include "features/dashboard/presentation/common/dashboard_components.h"
-#include "features/dashboard/presentation/widgets/dashboard_documents.h"
+#include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "features/dashboard/presentation/insights/business_insights_card.h"
 #include "features/dashboard/presentation/quick_actions/quick_actions_section.h"
 #include "features/dashboard/presentation/summary/summary_cards.h"
 #include "features/dashboard/presentation/tables/dashboard_tables.h"
+#include "features/dashboard/presentation/widgets/dashboard_documents.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -42,8 +42,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <utility>
 #include <QVBoxLayout>
+#include <utility>
 
 #include <memory>
 
@@ -70,7 +70,8 @@ QWidget* makeErrorBanner(const QString& message, std::function<void()> onRetry) 
     text->setColor(ThemeColor(&AppThemeColors::error));
     text->setMaxLines(2);
     row->addWidget(text, 1);
-    row->addWidget(new DashboardTextButton(trKey("sales.tryAgain"), ThemeColor(&AppThemeColors::error), std::move(onRetry)));
+    row->addWidget(
+        new DashboardTextButton(trKey("sales.tryAgain"), ThemeColor(&AppThemeColors::error), std::move(onRetry)));
     return box;
 }
 
@@ -127,10 +128,14 @@ void DashboardScreen::resizeEvent(QResizeEvent* event) {
 
 void DashboardScreen::quickAction(const QuickAction& action) {
     if (!home_) return;
-    if (action.id == QLatin1String("new_sale")) home_->openNewSale();
-    else if (action.id == QLatin1String("new_stock_entry")) home_->openStockEntryForCreate();
-    else if (action.id == QLatin1String("add_product")) home_->openProductsForCreate();
-    else if (action.id == QLatin1String("view_inventory")) home_->openProductList();
+    if (action.id == QLatin1String("new_sale"))
+        home_->openNewSale();
+    else if (action.id == QLatin1String("new_stock_entry"))
+        home_->openStockEntryForCreate();
+    else if (action.id == QLatin1String("add_product"))
+        home_->openProductsForCreate();
+    else if (action.id == QLatin1String("view_inventory"))
+        home_->openProductList();
 }
 
 QMenu* DashboardScreen::exportMenu() const { return exportMenu_; }
@@ -225,7 +230,8 @@ void DashboardScreen::render() {
         down_ = positionOf(scroll_->verticalScrollBar());
         if (content_) {
             for (const DesktopScrollableTable* table : content_->findChildren<DesktopScrollableTable*>())
-                if (const QScrollBar* bar = table->horizontalScrollBar()) sideways_.insert(table->objectName(), positionOf(bar));
+                if (const QScrollBar* bar = table->horizontalScrollBar())
+                    sideways_.insert(table->objectName(), positionOf(bar));
         }
     }
     HomeCubit* home = home_.get();
@@ -242,11 +248,11 @@ void DashboardScreen::render() {
     column->setSpacing(kGap);
 
     // Header: title, subtitle, the two actions, and today's date in the interface language.
-    refresh_ = new SecondaryButton(trKey("dashboard.header.refresh"), [cubit = cubit_] { cubit->refresh(); },
-                                   QStringLiteral("refresh"));
+    refresh_ = new SecondaryButton(
+        trKey("dashboard.header.refresh"), [cubit = cubit_] { cubit->refresh(); }, QStringLiteral("refresh"));
     refresh_->setLoading(state.isLoading);
-    export_ = new SecondaryButton(trKey("dashboard.header.export"), [this] { handleExport(); },
-                                  QStringLiteral("download"));
+    export_ = new SecondaryButton(
+        trKey("dashboard.header.export"), [this] { handleExport(); }, QStringLiteral("download"));
     auto* actions = new QWidget;
     auto* actionsRow = new QHBoxLayout(actions);
     actionsRow->setContentsMargins(0, 0, 0, 0);
@@ -257,7 +263,8 @@ void DashboardScreen::render() {
     auto* headerColumn = new QVBoxLayout(headerBlock);
     headerColumn->setContentsMargins(0, 0, 0, 0);
     headerColumn->setSpacing(0);
-    headerColumn->addWidget(new PageHeader(trKey("dashboard.header.title"), trKey("dashboard.header.subtitle"), {actions}));
+    headerColumn->addWidget(
+        new PageHeader(trKey("dashboard.header.title"), trKey("dashboard.header.subtitle"), {actions}));
     const QLocale locale = displayLocale();
     const QDate today = QDate::currentDate();
     auto* date = new AppLabel(DashboardScreen::todayText(today), DashboardText::bodySmall().withSize(13));
@@ -294,26 +301,27 @@ void DashboardScreen::render() {
         column->addWidget(sideBySide(topSellers, 3, stacked(side), 2));
     }
 
-    column->addWidget(new LowStockSection(state.lowStockProducts, state.isLoading, [home](const LowStockProductRef& product) {
+    column->addWidget(new LowStockSection(state.lowStockProducts, state.isLoading,
+                                          [home](const LowStockProductRef& product) {
         if (home) home->restock(Dashboard::toRestockProduct(product));
     }));
 
     auto* recentSales = new RecentSalesSection(
         state.recentSales, state.isLoading,
         [home](const RecentSaleRef& sale) {
-            if (home) home->selectSale(Dashboard::toSaleModel(sale));
+        if (home) home->selectSale(Dashboard::toSaleModel(sale));
         },
         [home] {
-            if (home) home->navigate(HomeDestination::salesHistory);
-        });
+        if (home) home->navigate(HomeDestination::salesHistory);
+    });
     auto* recentEntries = new RecentStockEntriesSection(
         state.recentStockEntries, state.isLoading,
         [home](const RecentStockEntryRef& entry) {
-            if (home) home->selectEntry(Dashboard::toStockEntryModel(entry));
+        if (home) home->selectEntry(Dashboard::toStockEntryModel(entry));
         },
         [home] {
-            if (home) home->navigate(HomeDestination::stockReceipts);
-        });
+        if (home) home->navigate(HomeDestination::stockReceipts);
+    });
     column->addWidget(narrow_ ? stacked({recentSales, recentEntries}) : sideBySide(recentSales, 3, recentEntries, 2));
     column->addStretch(1);
 

@@ -62,8 +62,8 @@ private:
     QScrollArea* scroll_;
     QPointer<QWidget> content_;
     QHash<QString, int> sideways_;  // the tables' sideways positions, by table name
-    int down_ = 0;                   // the page's own position, down
-    bool restoring_ = false;         // a new page's positions are not yet put back
+    int down_ = 0;                  // the page's own position, down
+    bool restoring_ = false;        // a new page's positions are not yet put back
     QPointer<SecondaryButton> refresh_;
     QPointer<SecondaryButton> export_;
     QPointer<QWidget> banner_;

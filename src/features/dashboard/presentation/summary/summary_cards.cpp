@@ -1,14 +1,14 @@
 #include "features/dashboard/presentation/summary/summary_cards.h"
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
-#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/common/dashboard_components.h"
-#include "core/format/currency_formatter.h"
+#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -83,13 +83,13 @@ SummaryCard::SummaryCard(const SummaryCardContent& content, QWidget* parent) : Q
 
     subtitle_ = new AppLabel(content.subtitle, DashboardText::bodySmall());
     subtitle_->setColor(content.subtitleColor);
-    column->addWidget(content.subtitleMasked ? masked(subtitle_, QStringLiteral("••••••••••••••••"), DashboardText::bodySmall())
-                                          : subtitle_);
+    column->addWidget(content.subtitleMasked
+                          ? masked(subtitle_, QStringLiteral("••••••••••••••••"), DashboardText::bodySmall())
+                          : subtitle_);
     column->addStretch(1);
 }
 
-SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& summary, bool loading,
-                                         QWidget* parent)
+SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& summary, bool loading, QWidget* parent)
     : QWidget(parent), skeletons_(loading || !summary) {
     QList<QWidget*> cards;
     if (skeletons_) {
@@ -102,31 +102,42 @@ SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& 
                                      : change.up        ? &AppThemeColors::success
                                                         : &AppThemeColors::error);
 
-        SummaryCardContent revenue{trKey("dashboard.summary.todaysRevenue"), CurrencyFormatter::format(s.todayRevenue), "payments",
-                                ThemeColor(&AppThemeColors::primary), tints.primaryTint,
-                                !change.comparable ? change.text
-                                                   : change.text + QLatin1Char(' ') +
-                                                         trKey("dashboard.summary.vsYesterday",
-                                                               {{QStringLiteral("amount"), CurrencyFormatter::format(s.yesterdayRevenue)}})};
+        SummaryCardContent revenue{
+            trKey("dashboard.summary.todaysRevenue"),
+            CurrencyFormatter::format(s.todayRevenue),
+            "payments",
+            ThemeColor(&AppThemeColors::primary),
+            tints.primaryTint,
+            !change.comparable
+                ? change.text
+                : change.text + QLatin1Char(' ') +
+                      trKey("dashboard.summary.vsYesterday",
+                            {{QStringLiteral("amount"), CurrencyFormatter::format(s.yesterdayRevenue)}})};
         revenue.subtitleColor = changeColor;
         revenue.valueMasked = revenue.subtitleMasked = true;
 
         SummaryCardContent orders{trKey("dashboard.summary.todaysOrders"),
-                               trPlural("dashboard.summary.ordersValue", s.todayOrders),
-                               "receipt", ThemeColor(&AppThemeColors::success), tints.successTint,
-                               trKey("dashboard.summary.avgOrderValue",
-                                     {{QStringLiteral("amount"), CurrencyFormatter::format(s.averageOrderValue)}})};
+                                  trPlural("dashboard.summary.ordersValue", s.todayOrders),
+                                  "receipt",
+                                  ThemeColor(&AppThemeColors::success),
+                                  tints.successTint,
+                                  trKey("dashboard.summary.avgOrderValue",
+                                        {{QStringLiteral("amount"), CurrencyFormatter::format(s.averageOrderValue)}})};
         orders.subtitleMasked = true;
 
         SummaryCardContent products{trKey("dashboard.summary.totalProducts"),
-                                 trPlural("dashboard.summary.productsValue", s.totalProducts),
-                                 "inventory_2", ThemeColor(&AppThemeColors::secondary), tints.secondaryTint,
-                                 trPlural("dashboard.summary.activeSkusSubtitle", s.totalCategories)};
+                                    trPlural("dashboard.summary.productsValue", s.totalProducts),
+                                    "inventory_2",
+                                    ThemeColor(&AppThemeColors::secondary),
+                                    tints.secondaryTint,
+                                    trPlural("dashboard.summary.activeSkusSubtitle", s.totalCategories)};
 
         SummaryCardContent lowStock{trKey("dashboard.summary.lowStockProducts"),
-                                 trPlural("dashboard.summary.productsValue", s.totalLowStockProducts),
-                                 "warning", ThemeColor(&AppThemeColors::error), tints.errorTint,
-                                 trKey("dashboard.summary.immediateActionRequired")};
+                                    trPlural("dashboard.summary.productsValue", s.totalLowStockProducts),
+                                    "warning",
+                                    ThemeColor(&AppThemeColors::error),
+                                    tints.errorTint,
+                                    trKey("dashboard.summary.immediateActionRequired")};
         if (s.totalLowStockProducts > 0) {
             lowStock.valueColor = ThemeColor(&AppThemeColors::error);
             lowStock.subtitleColor = ThemeColor(&AppThemeColors::error);
@@ -156,8 +167,8 @@ InventoryValueCard::InventoryValueCard(const DashboardSummary& summary, QWidget*
     value->setColor(ThemeColor(QColor(Qt::white)));
     AppTextStyle maskStyle = DashboardText::headlineMedium();
     maskStyle.color = withOpacity(Qt::white, 0.7);
-    column->addWidget(new AdminProtectedValue(value, CurrencyFormatter::withCurrency(QStringLiteral("••••••••")), maskStyle,
-                                              Qt::AlignLeading));
+    column->addWidget(new AdminProtectedValue(value, CurrencyFormatter::withCurrency(QStringLiteral("••••••••")),
+                                              maskStyle, Qt::AlignLeading));
 
     auto* trendRow = new QHBoxLayout;
     trendRow->setSpacing(6);
@@ -165,12 +176,12 @@ InventoryValueCard::InventoryValueCard(const DashboardSummary& summary, QWidget*
     const QString icon = !change.comparable ? QStringLiteral("trending_flat")
                          : change.up        ? QStringLiteral("trending_up")
                                             : QStringLiteral("trending_down");
-    trendRow->addWidget(new MaterialIconView(icon, 16,
-                                             change.up ? ThemeColor(tints.trendUp) : ThemeColor(&AppThemeColors::error)));
-    const QString trend =
-        change.comparable ? trKey("dashboard.inventoryValue.turnoverTrend",
-                                  {{QStringLiteral("percent"), QString::number(change.percent, 'f', 1)}})
-                          : change.text;
+    trendRow->addWidget(
+        new MaterialIconView(icon, 16, change.up ? ThemeColor(tints.trendUp) : ThemeColor(&AppThemeColors::error)));
+    const QString trend = change.comparable
+                              ? trKey("dashboard.inventoryValue.turnoverTrend",
+                                      {{QStringLiteral("percent"), QString::number(change.percent, 'f', 1)}})
+                              : change.text;
     trend_ = new AppLabel(trend, DashboardText::bodySmall().withLineHeight(1.4));
     trend_->setColor(ThemeColor(tints.valueCardAccent));
     trend_->setMaxLines(2);

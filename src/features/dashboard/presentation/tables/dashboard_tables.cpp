@@ -1,19 +1,19 @@
 #include "features/dashboard/presentation/tables/dashboard_tables.h"
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
 #include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
-#include "core/format/date_time_format.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/desktop_scrollable_table.h"
-#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 #include "features/dashboard/presentation/common/dashboard_components.h"
+#include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -50,8 +50,10 @@ QHBoxLayout* cellsLayout(QWidget* row, const QList<Column>& columns) {
     layout->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
     layout->setSpacing(0);
     for (const Column& column : columns) {
-        if (column.width > 0) column.widget->setFixedWidth(column.width);
-        else column.widget->setMinimumWidth(0);
+        if (column.width > 0)
+            column.widget->setFixedWidth(column.width);
+        else
+            column.widget->setMinimumWidth(0);
         layout->addWidget(column.widget, column.stretch);
     }
     return layout;
@@ -89,7 +91,8 @@ AppLabel* cellText(const QString& text, const AppTextStyle& style, Qt::Alignment
 }
 
 QWidget* maskedMoney(double amount, const AppTextStyle& style, bool tooltip = false) {
-    AppLabel* value = cellText(CurrencyFormatter::format(amount), style, Qt::AlignTrailing, ThemeColor(&AppThemeColors::onSurface), tooltip);
+    AppLabel* value = cellText(CurrencyFormatter::format(amount), style, Qt::AlignTrailing,
+                               ThemeColor(&AppThemeColors::onSurface), tooltip);
     AppTextStyle mask = style;
     mask.color = AppTheme::colors().onSurfaceVariant;
     auto* cell = new QWidget;
@@ -168,7 +171,8 @@ QWidget* productCell(int rank, const TopSellingProductRef& product) {
     badge->setFixedSize(32, 32);
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
-    badgeLayout->addWidget(cellText(QString::number(rank), DashboardText::titleSmall().withWeight(700), Qt::AlignHCenter));
+    badgeLayout->addWidget(
+        cellText(QString::number(rank), DashboardText::titleSmall().withWeight(700), Qt::AlignHCenter));
     row->addWidget(badge);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
@@ -208,8 +212,8 @@ QWidget* performanceCell(double performance) {
     // The bar shows the product's share of the best revenue: hidden with the other figures.
     AppTextStyle mask = DashboardText::labelSmall();
     mask.color = AppTheme::colors().onSurfaceVariant;
-    layout->addWidget(new AdminProtectedValue(new PerformanceBar(performance), AdminProtection::mask(), mask),
-                      1, Qt::AlignVCenter);
+    layout->addWidget(new AdminProtectedValue(new PerformanceBar(performance), AdminProtection::mask(), mask), 1,
+                      Qt::AlignVCenter);
     return cell;
 }
 
@@ -250,9 +254,11 @@ QWidget* stockEntryChip(StockEntryStatus status) {
     const AppThemeColors& colors = AppTheme::colors();
     switch (status) {
     case StockEntryStatus::inTransit:
-        return new DashboardChip(trKey("dashboard.stockEntries.statusInTransit"), tints.secondaryTint, colors.primary, 6);
+        return new DashboardChip(trKey("dashboard.stockEntries.statusInTransit"), tints.secondaryTint, colors.primary,
+                                 6);
     case StockEntryStatus::pending:
-        return new DashboardChip(trKey("dashboard.stockEntries.statusPending"), tints.warningTint, tints.warningAccent, 6);
+        return new DashboardChip(trKey("dashboard.stockEntries.statusPending"), tints.warningTint, tints.warningAccent,
+                                 6);
     case StockEntryStatus::cancelled:
         return new DashboardChip(trKey("dashboard.stockEntries.statusCancelled"), tints.errorTint, colors.error, 6);
     case StockEntryStatus::received: break;
@@ -410,8 +416,8 @@ void LowStockRows::paintEvent(QPaintEvent* event) {
         painter.setFont(buttonFont);
         painter.setPen(colors.primary);
         painter.drawText(button, Qt::AlignCenter,
-                         QFontMetrics(buttonFont).elidedText(trKey("dashboard.lowStock.restockNow"), Qt::ElideRight,
-                                                             button.width() - 4));
+                         QFontMetrics(buttonFont)
+                             .elidedText(trKey("dashboard.lowStock.restockNow"), Qt::ElideRight, button.width() - 4));
     }
 }
 
@@ -483,10 +489,10 @@ LowStockSection::LowStockSection(const QList<LowStockProductRef>& products, bool
         badge = new DashboardChip(trPlural("dashboard.lowStock.actionItems", products.size()),
                                   dashboardColors(this).errorTint, AppTheme::colors().error, 20);
     }
-    layout->addWidget(sectionFrame(new SectionHeader(trKey("dashboard.lowStock.title"), badge,
-                                                     QStringLiteral("notifications_active"),
-                                                     ThemeColor(&AppThemeColors::error)),
-                                   table_));
+    layout->addWidget(
+        sectionFrame(new SectionHeader(trKey("dashboard.lowStock.title"), badge, QStringLiteral("notifications_active"),
+                                       ThemeColor(&AppThemeColors::error)),
+                     table_));
 }
 
 void RecentRowsSection::mountTable(QVBoxLayout* layout, QWidget* header, int minWidth, const Texts& texts,
@@ -514,17 +520,22 @@ RecentSalesSection::RecentSalesSection(const QList<RecentSaleRef>& sales, bool l
     for (const RecentSaleRef& sale : sales.mid(0, 8)) {
         auto* row = new TableRow(48, [onSelect, sale] { onSelect(sale); });
         const ThemeColor muted(&AppThemeColors::onSurfaceVariant);
-        cellsLayout(row, {{cellText(sale.saleId, monoStyle(12), Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true), 100, 0},
-                          {cellText(DateTimeFormat::dateTime(sale.createdAt), DashboardText::bodySmall(),
-                                    Qt::AlignLeading, muted, true), 0, 1},
-                          {cellText(Cashier::shown(sale.cashierName), DashboardText::bodySmall(), Qt::AlignLeading,
-                                    ThemeColor(&AppThemeColors::onSurface), true), 0, 1},
-                          {maskedMoney(sale.totalAmount, DashboardText::titleSmall().withSize(13), true), 110, 0},
-                          {centred(new StatusDot(sale.status)), 60, 0}});
+        cellsLayout(
+            row, {{cellText(sale.saleId, monoStyle(12), Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true),
+                   100, 0},
+                  {cellText(DateTimeFormat::dateTime(sale.createdAt), DashboardText::bodySmall(), Qt::AlignLeading,
+                            muted, true),
+                   0, 1},
+                  {cellText(Cashier::shown(sale.cashierName), DashboardText::bodySmall(), Qt::AlignLeading,
+                            ThemeColor(&AppThemeColors::onSurface), true),
+                   0, 1},
+                  {maskedMoney(sale.totalAmount, DashboardText::titleSmall().withSize(13), true), 110, 0},
+                  {centred(new StatusDot(sale.status)), 60, 0}});
         rows_ << row;
     }
-    mountTable(layout, header, 550, {"dashboard.recentSales.emptyMessage", "receipt", "recentSalesTable",
-                                     "dashboard.recentSales.title", "dashboard.recentSales.openHistory"},
+    mountTable(layout, header, 550,
+               {"dashboard.recentSales.emptyMessage", "receipt", "recentSalesTable", "dashboard.recentSales.title",
+                "dashboard.recentSales.openHistory"},
                std::move(onMore));
 }
 
@@ -541,16 +552,20 @@ RecentStockEntriesSection::RecentStockEntriesSection(const QList<RecentStockEntr
                          {headerText(trKey("dashboard.stockEntries.colStatus"), false, Qt::AlignHCenter), 0, 1}});
     for (const RecentStockEntryRef& entry : entries.mid(0, 8)) {
         auto* row = new TableRow(48, [onSelect, entry] { onSelect(entry); });
-        cellsLayout(row, {{cellText(entry.stockEntryId, monoStyle(12), Qt::AlignLeading,
-                                    ThemeColor(&AppThemeColors::onSurface), true), 0, 1},
-                          {cellText(entry.supplier.companyName.value_or(QString()), DashboardText::titleSmall().withSize(13),
-                                    Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true), 0, 1},
-                          {maskedMoney(entry.totalCost, DashboardText::titleSmall().withSize(13), true), 0, 1},
-                          {centred(stockEntryChip(entry.status)), 0, 1}});
+        cellsLayout(
+            row, {{cellText(entry.stockEntryId, monoStyle(12), Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface),
+                            true),
+                   0, 1},
+                  {cellText(entry.supplier.companyName.value_or(QString()), DashboardText::titleSmall().withSize(13),
+                            Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true),
+                   0, 1},
+                  {maskedMoney(entry.totalCost, DashboardText::titleSmall().withSize(13), true), 0, 1},
+                  {centred(stockEntryChip(entry.status)), 0, 1}});
         rows_ << row;
     }
-    mountTable(layout, header, 500, {"dashboard.stockEntries.emptyMessage", "inbox", "recentStockEntriesTable",
-                                     "dashboard.stockEntries.title", "dashboard.stockEntries.openReceipts"},
+    mountTable(layout, header, 500,
+               {"dashboard.stockEntries.emptyMessage", "inbox", "recentStockEntriesTable",
+                "dashboard.stockEntries.title", "dashboard.stockEntries.openReceipts"},
                std::move(onMore));
 }
 

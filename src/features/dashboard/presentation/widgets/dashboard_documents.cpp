@@ -138,7 +138,7 @@ std::shared_ptr<PrintableTable> tableOf(const ExportSheet& sheet) {
 }  // namespace
 
 std::vector<ExportSheet> sheets(const DashboardState& state, const QDate& today) {
-    return {figuresSheet(state), weekSheet(state, today), topSheet(state),
+    return {figuresSheet(state),  weekSheet(state, today), topSheet(state),
             lowStockSheet(state), salesSheet(state),       receiptsSheet(state)};
 }
 
@@ -154,6 +154,8 @@ PrintableReport printable(const DashboardState& state, const QDate& today) {
     return report;
 }
 
-QString fileName(const QDate& today) { return ReportExportService::rangeName(QStringLiteral("dashboard"), today, today); }
+QString fileName(const QDate& today) {
+    return ReportExportService::rangeName(QStringLiteral("dashboard"), today, today);
+}
 
 }  // namespace Dashboard::DashboardDocuments

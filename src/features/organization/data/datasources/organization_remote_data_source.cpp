@@ -27,10 +27,8 @@ QCoro::Task<ApiResult<std::optional<UserRecordModel>>> OrganizationRemoteDataSou
     const auto timeout = timeout_;
     try {
         auto backend = client();
-        const std::optional<Json> row = co_await backend->from(QStringLiteral("users"))
-                                            .eq(QStringLiteral("id"), id)
-                                            .timeout(timeout)
-                                            .maybeSingle();
+        const std::optional<Json> row =
+            co_await backend->from(QStringLiteral("users")).eq(QStringLiteral("id"), id).timeout(timeout).maybeSingle();
         if (!row) co_return Success<std::optional<UserRecordModel>>{std::nullopt};
         co_return Success<std::optional<UserRecordModel>>{UserRecordModel::fromMap(*row)};
     } catch (const std::exception& error) {

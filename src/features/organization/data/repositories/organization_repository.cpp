@@ -64,7 +64,8 @@ QCoro::Task<ApiResult<OrganizationBundle>> OrganizationRepository::_createUserAn
 
 QCoro::Task<ApiResult<OrganizationBundle>> OrganizationRepository::_loadOrRepairStore(UserRecordModel userRecord) {
     auto remote = remote_;
-    DebugLogger::log(QStringLiteral("User already exists remotely (") + userRecord.email + QStringLiteral(") - loading store"));
+    DebugLogger::log(QStringLiteral("User already exists remotely (") + userRecord.email +
+                     QStringLiteral(") - loading store"));
     const auto found = co_await remote->getStoreByOwner(userRecord.id);
     if (found.isFailure()) co_return found.castFailure<OrganizationBundle>();
     if (!found.data()) {

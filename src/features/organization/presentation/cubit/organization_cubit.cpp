@@ -49,9 +49,11 @@ QCoro::Task<> OrganizationCubit::ensureOrganization(auth::AuthUserModel user) {
                 emit(OrganizationReady{});
                 co_return;
             }
-            DebugLogger::log(QStringLiteral("OrganizationCubit: cached organization has no store id - checking remotely"));
+            DebugLogger::log(
+                QStringLiteral("OrganizationCubit: cached organization has no store id - checking remotely"));
         } else {
-            DebugLogger::log(QStringLiteral("OrganizationCubit: cached organization belongs to a different account - ignoring"));
+            DebugLogger::log(
+                QStringLiteral("OrganizationCubit: cached organization belongs to a different account - ignoring"));
         }
     }
 

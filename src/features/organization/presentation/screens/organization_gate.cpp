@@ -9,8 +9,8 @@
 
 #include <QStackedLayout>
 
-OrganizationGate::OrganizationGate(auth::AuthUserModel user, ChildFactory child, std::shared_ptr<OrganizationCubit> cubit,
-                                   QWidget* parent)
+OrganizationGate::OrganizationGate(auth::AuthUserModel user, ChildFactory child,
+                                   std::shared_ptr<OrganizationCubit> cubit, QWidget* parent)
     : QWidget(parent),
       user_(std::move(user)),
       childFactory_(std::move(child)),

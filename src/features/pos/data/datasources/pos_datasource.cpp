@@ -2,9 +2,9 @@
 
 #include "core/database/bound_statement.h"
 #include "core/database/database_service.h"
+#include "core/utils/json_row.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/stored_numbers.h"
-#include "core/utils/json_row.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>

@@ -14,12 +14,9 @@ PaymentMethod fromValue(const QVariant& value) {
 
 QString name(PaymentMethod method) {
     switch (method) {
-    case PaymentMethod::card:
-        return QStringLiteral("card");
-    case PaymentMethod::mixed:
-        return QStringLiteral("mixed");
-    case PaymentMethod::cash:
-        break;
+    case PaymentMethod::card: return QStringLiteral("card");
+    case PaymentMethod::mixed: return QStringLiteral("mixed");
+    case PaymentMethod::cash: break;
     }
     return QStringLiteral("cash");
 }

@@ -41,17 +41,18 @@ QString SalePayment::problemFor(double total) const {
     bool card = false;
     for (const SalePaymentPart& part : parts) {
         if (part.method == PaymentMethod::mixed) return QStringLiteral("A payment part is cash or card.");
-        if (!std::isfinite(part.amount) || part.amount < 0) return QStringLiteral("A payment amount cannot be negative.");
+        if (!std::isfinite(part.amount) || part.amount < 0)
+            return QStringLiteral("A payment amount cannot be negative.");
         if (part.tendered && (!std::isfinite(*part.tendered) || *part.tendered + 0.005 < part.amount))
             return QStringLiteral("The cash handed over is less than the cash part.");
-        if (part.tendered && part.method != PaymentMethod::cash)
-            return QStringLiteral("Only cash is handed over.");
+        if (part.tendered && part.method != PaymentMethod::cash) return QStringLiteral("Only cash is handed over.");
         (part.method == PaymentMethod::cash ? cash : card) = true;
         sum += part.amount;
     }
     if (method == PaymentMethod::mixed && !(cash && card && parts.size() == 2))
         return QStringLiteral("A split payment is one cash part and one card part.");
-    if (method != PaymentMethod::mixed && (card ? method != PaymentMethod::card : cash && method != PaymentMethod::cash))
+    if (method != PaymentMethod::mixed &&
+        (card ? method != PaymentMethod::card : cash && method != PaymentMethod::cash))
         return QStringLiteral("The payment parts do not match the payment method.");
     if (!parts.empty() && !sameAmount(sum, total))
         return QStringLiteral("The payment parts do not add up to the sale's total.");

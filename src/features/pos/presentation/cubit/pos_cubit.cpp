@@ -82,9 +82,7 @@ PosProductList PosCubit::_filterProducts(const PosProductList& source, const QSt
                                          const QString& category) const {
     if (query.isEmpty() && category.isEmpty()) return source;
     const QString needle = query.toLower();
-    auto matches = [&needle](const std::optional<QString>& text) {
-        return text && text->toLower().contains(needle);
-    };
+    auto matches = [&needle](const std::optional<QString>& text) { return text && text->toLower().contains(needle); };
     std::vector<PosProductPtr> kept;
     for (const auto& product : *source) {
         if (!category.isEmpty() && product->categoryName != category) continue;
@@ -222,7 +220,8 @@ QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, int de
         bool found = false;
         bool changed = false;
         for (const auto& item : cart->items) {
-            if (item.product->productId != productId || found) {  // never two lines of one product; keep any as they are
+            if (item.product->productId != productId ||
+                found) {  // never two lines of one product; keep any as they are
                 items.push_back(item);
                 continue;
             }

@@ -69,8 +69,7 @@ QString PosState::toString() const {
 
 bool PosState::operator==(const PosState& other) const {
     return status == other.status && actionStatus == other.actionStatus && cart == other.cart &&
-           lastSale == other.lastSale &&
-           errorMessage == other.errorMessage && sameProducts(allProducts, other.allProducts) &&
-           sameProducts(filteredProducts, other.filteredProducts) && searchQuery == other.searchQuery &&
-           category == other.category;
+           lastSale == other.lastSale && errorMessage == other.errorMessage &&
+           sameProducts(allProducts, other.allProducts) && sameProducts(filteredProducts, other.filteredProducts) &&
+           searchQuery == other.searchQuery && category == other.category;
 }

@@ -23,7 +23,7 @@ struct PosStateChanges;
 struct PosState {
     PosStatus status = PosStatus::initial;
     ActionStatus actionStatus = ActionStatus::none;
-    CartPtr cart{};  // none before the first add and after a completed sale
+    CartPtr cart{};               // none before the first add and after a completed sale
     CompletedSalePtr lastSale{};  // the sale completed last, for its receipt
     std::optional<QString> errorMessage{};
     PosProductList allProducts = std::make_shared<const std::vector<PosProductPtr>>();

@@ -1,13 +1,13 @@
 #include "features/pos/presentation/receipt/sale_receipt.h"
 
-#include "features/settings/data/models/store_name.h"
 #include "core/dependency_injection/service_locator.h"
-#include "core/services/cashier/cashier.h"
 #include "core/localization/localization.h"
+#include "core/services/cashier/cashier.h"
 #include "core/state/settled.h"
 #include "core/widgets/picture_reader.h"
-#include "features/pos/data/models/sale_number.h"
 #include "features/pos/data/datasources/pos_datasource.h"
+#include "features/pos/data/models/sale_number.h"
+#include "features/settings/data/models/store_name.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 

@@ -1,11 +1,11 @@
 #include "features/pos/presentation/widgets/cart_panel.h"
 
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/format/currency_formatter.h"
-#include "core/widgets/responsive.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/responsive.h"
 #include "features/pos/presentation/widgets/checkout_widgets.h"
 #include "features/pos/presentation/widgets/customer_card.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
@@ -139,9 +139,10 @@ void CartItemRow::restyle() {
     name_->setColor(ThemeColor(colors.textPrimary));
     category_->setColor(ThemeColor(colors.textMuted));
     remove_->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), colors.danger, 14));
-    remove_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-size: 11px; "
-                                          "padding: 0; min-height: 0; text-align: left; }")
-                               .arg(css(colors.danger)));
+    remove_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-size: 11px; "
+                       "padding: 0; min-height: 0; text-align: left; }")
+            .arg(css(colors.danger)));
     for (QPushButton* button : {minus_, plus_}) {
         button->setIcon(MaterialIcons::icon(button->property("posIcon").toString(), colors.textPrimary, 16));
         // The application's buttons are taller; these stay small squares.
@@ -150,10 +151,11 @@ void CartItemRow::restyle() {
                                              "QPushButton:hover { border-color: %3; }")
                                   .arg(css(colors.border), css(colors.surface), css(colors.accent)));
     }
-    quantity_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; font-weight: 600; background: transparent; border: none; "
-                                            "border-radius: 4px; padding: 0; min-height: 0; } "
-                                            "QLineEdit:focus { background: %2; border: none; padding: 0; }")
-                                 .arg(css(colors.textPrimary), css(colors.surface)));
+    quantity_->setStyleSheet(
+        QStringLiteral("QLineEdit { color: %1; font-weight: 600; background: transparent; border: none; "
+                       "border-radius: 4px; padding: 0; min-height: 0; } "
+                       "QLineEdit:focus { background: %2; border: none; padding: 0; }")
+            .arg(css(colors.textPrimary), css(colors.surface)));
     price_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.textPrimary)));
     update();
 }
@@ -230,13 +232,17 @@ CartPanel::CartPanel(Actions actions, QWidget* parent) : QWidget(parent), action
     checkout->setSpacing(12);
     summary_ = new OrderSummary(this);
     checkout->addWidget(summary_);
-    payment_ = new PaymentButtons([this](PaymentMethod method) {
+    payment_ = new PaymentButtons(
+        [this](PaymentMethod method) {
         if (actions_.choosePayment) actions_.choosePayment(method);
-    }, this);
+        },
+        this);
     checkout->addWidget(payment_);
-    complete_ = new CompleteSaleButton([this](std::optional<double> tendered) {
+    complete_ = new CompleteSaleButton(
+        [this](std::optional<double> tendered) {
         if (actions_.completeSale) actions_.completeSale(tendered);
-    }, this);
+        },
+        this);
     connect(payment_->splitButton(), &QAbstractButton::clicked, this, [this] {
         if (actions_.splitPayment) actions_.splitPayment();
     });
@@ -265,10 +271,11 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
         QString changed;
         if (cart && shownCart_ && cart->id == shownCart_->id) {
             for (const auto& item : cart->items) {
-                const auto before = std::find_if(shownCart_->items.begin(), shownCart_->items.end(), [&](const CartItemModel& old) {
-                    return old.product->productId == item.product->productId;
-                });
-                if (before == shownCart_->items.end() || before->quantity != item.quantity) changed = item.product->productId;
+                const auto before = std::find_if(
+                    shownCart_->items.begin(), shownCart_->items.end(),
+                    [&](const CartItemModel& old) { return old.product->productId == item.product->productId; });
+                if (before == shownCart_->items.end() || before->quantity != item.quantity)
+                    changed = item.product->productId;
             }
         } else if (cart && !cart->items.empty()) {
             changed = cart->items.back().product->productId;
@@ -295,9 +302,15 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
                 }
                 auto* row = new CartItemRow(item, linesHost_);
                 const QString id = item.product->productId;
-                connect(row, &CartItemRow::increment, this, [this, id] { if (actions_.increment) actions_.increment(id); });
-                connect(row, &CartItemRow::decrement, this, [this, id] { if (actions_.decrement) actions_.decrement(id); });
-                connect(row, &CartItemRow::remove, this, [this, id] { if (actions_.remove) actions_.remove(id); });
+                connect(row, &CartItemRow::increment, this, [this, id] {
+                    if (actions_.increment) actions_.increment(id);
+                });
+                connect(row, &CartItemRow::decrement, this, [this, id] {
+                    if (actions_.decrement) actions_.decrement(id);
+                });
+                connect(row, &CartItemRow::remove, this, [this, id] {
+                    if (actions_.remove) actions_.remove(id);
+                });
                 connect(row, &CartItemRow::quantityTyped, this, [this, id](int quantity) {
                     if (actions_.setQuantity) actions_.setQuantity(id, quantity);
                 });
@@ -339,7 +352,8 @@ void CartPanel::applyReveal() {
 void CartPanel::restyle() {
     const auto& colors = PosThemeContext::posColors(this);
     for (QLabel* label : headers_)
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600;").arg(css(colors.textMuted)));
+        label->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 11px; font-weight: 600;").arg(css(colors.textMuted)));
     empty_->setStyleSheet(QStringLiteral("color: %1;").arg(css(colors.textMuted)));
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     for (auto* divider : linesHost_->findChildren<QWidget*>(QStringLiteral("cartDivider")))

@@ -1,10 +1,10 @@
 #include "features/pos/presentation/widgets/checkout_widgets.h"
 
 #include "core/dialogs/dialog_utils.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
@@ -46,8 +46,10 @@ QList<QPair<QString, QString>> OrderSummary::rowTexts() const {
     QList<QPair<QString, QString>> rows;
     auto* grid = static_cast<QGridLayout*>(layout());
     for (int r = 0; r < grid->rowCount(); ++r) {
-        auto* label = grid->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(grid->itemAtPosition(r, 0)->widget()) : nullptr;
-        auto* value = grid->itemAtPosition(r, 1) ? qobject_cast<QLabel*>(grid->itemAtPosition(r, 1)->widget()) : nullptr;
+        auto* label =
+            grid->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(grid->itemAtPosition(r, 0)->widget()) : nullptr;
+        auto* value =
+            grid->itemAtPosition(r, 1) ? qobject_cast<QLabel*>(grid->itemAtPosition(r, 1)->widget()) : nullptr;
         if (label && value) rows.append({label->text(), value->text()});
     }
     return rows;
@@ -67,8 +69,10 @@ void OrderSummary::rebuild() {
         auto* right = new QLabel(amount, this);
         right->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         if (payable) {
-            left->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 15px;").arg(css(colors.textPrimary)));
-            right->setStyleSheet(QStringLiteral("color: %1; font-weight: 800; font-size: 20px;").arg(css(colors.accent)));
+            left->setStyleSheet(
+                QStringLiteral("color: %1; font-weight: 700; font-size: 15px;").arg(css(colors.textPrimary)));
+            right->setStyleSheet(
+                QStringLiteral("color: %1; font-weight: 800; font-size: 20px;").arg(css(colors.accent)));
         } else {
             left->setStyleSheet(QStringLiteral("color: %1;").arg(css(colors.textSecondary)));
             right->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.textPrimary)));
@@ -173,11 +177,13 @@ void PaymentButtons::restyle() {
         const QColor fore = chosen ? colors.onAccent : colors.accent;
         tile->setIcon(MaterialIcons::icon(icon, fore, 20));
         tile->setStyleSheet(
-            chosen ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %1; border-radius: 12px; "
-                                    "font-weight: 700; }")
+            chosen ? QStringLiteral(
+                         "QPushButton { background: %1; color: %2; border: 1.5px solid %1; border-radius: 12px; "
+                         "font-weight: 700; }")
                          .arg(css(colors.accent), css(colors.onAccent))
-                   : QStringLiteral("QPushButton { background: %1; color: %2; border: 1.5px solid %3; border-radius: 12px; "
-                                    "font-weight: 700; } QPushButton:hover { background: %4; }")
+                   : QStringLiteral(
+                         "QPushButton { background: %1; color: %2; border: 1.5px solid %3; border-radius: 12px; "
+                         "font-weight: 700; } QPushButton:hover { background: %4; }")
                          .arg(css(colors.surface), css(colors.accent), css(colors.border), css(colors.accentSoft)));
     };
     style(cash_, QStringLiteral("payments"), chosen_ == PaymentMethod::cash);
@@ -189,11 +195,11 @@ void PaymentButtons::restyle() {
         for (qreal ratio : {1.0, 2.0})
             icon.addPixmap(MaterialIcons::pixmap(name, withOpacity(colors.textMuted, 0.6), 18, ratio), QIcon::Disabled);
         button->setIcon(icon);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                             "border-radius: 10px; font-weight: 600; } QPushButton:hover { background: %3; } "
-                                             "QPushButton:disabled { color: %4; border-style: dashed; }")
-                                  .arg(css(colors.textPrimary), css(colors.border), css(colors.surfaceHover),
-                                       css(colors.textMuted)));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                           "border-radius: 10px; font-weight: 600; } QPushButton:hover { background: %3; } "
+                           "QPushButton:disabled { color: %4; border-style: dashed; }")
+                .arg(css(colors.textPrimary), css(colors.border), css(colors.surfaceHover), css(colors.textMuted)));
     }
 }
 
@@ -211,8 +217,8 @@ CompleteSaleButton::CompleteSaleButton(std::function<void(std::optional<double>)
     AppTheme::onChange(this, [this] { update(); });
 }
 
-void CompleteSaleButton::setSale(double total, qint64 itemCount, const QString& customerLabel, PaymentMethod paymentMethod,
-                                 bool enabled) {
+void CompleteSaleButton::setSale(double total, qint64 itemCount, const QString& customerLabel,
+                                 PaymentMethod paymentMethod, bool enabled) {
     total_ = total;
     itemCount_ = itemCount;
     customerLabel_ = customerLabel;
@@ -225,14 +231,10 @@ void CompleteSaleButton::setSale(double total, qint64 itemCount, const QString& 
 
 QString CompleteSaleButton::_paymentLabel(PaymentMethod method) {
     switch (method) {
-    case PaymentMethod::cash:
-        return trKey("pos.payment.cash");
-    case PaymentMethod::card:
-        return trKey("pos.payment.card");
-    case PaymentMethod::mixed:
-        return trKey("receipt.paymentSplit");
-    default:
-        return trKey("pos.checkout.notSelected");
+    case PaymentMethod::cash: return trKey("pos.payment.cash");
+    case PaymentMethod::card: return trKey("pos.payment.card");
+    case PaymentMethod::mixed: return trKey("receipt.paymentSplit");
+    default: return trKey("pos.checkout.notSelected");
     }
 }
 
@@ -363,13 +365,15 @@ CompleteSaleDialog::CompleteSaleDialog(const QString& customerLabel, qint64 item
         auto* left = new QLabel(label, box);
         auto* right = new QLabel(value, box);
         right->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-        left->setStyleSheet(total ? QStringLiteral("color: %1; font-weight: 700; font-size: 15px; background: transparent;")
-                                        .arg(css(colors.textPrimary))
-                                  : QStringLiteral("color: %1; background: transparent;").arg(css(colors.textSecondary)));
-        right->setStyleSheet(total ? QStringLiteral("color: %1; font-weight: 800; font-size: 18px; background: transparent;")
-                                         .arg(css(colors.accent))
-                                   : QStringLiteral("color: %1; font-weight: 600; background: transparent;")
-                                         .arg(css(colors.textPrimary)));
+        left->setStyleSheet(
+            total ? QStringLiteral("color: %1; font-weight: 700; font-size: 15px; background: transparent;")
+                        .arg(css(colors.textPrimary))
+                  : QStringLiteral("color: %1; background: transparent;").arg(css(colors.textSecondary)));
+        right->setStyleSheet(
+            total
+                ? QStringLiteral("color: %1; font-weight: 800; font-size: 18px; background: transparent;")
+                      .arg(css(colors.accent))
+                : QStringLiteral("color: %1; font-weight: 600; background: transparent;").arg(css(colors.textPrimary)));
         row->addWidget(left, 1);
         row->addWidget(right);
         details->addLayout(row);

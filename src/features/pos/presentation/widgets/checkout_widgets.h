@@ -64,7 +64,8 @@ public:
     // onComplete gets the cash handed over, when the cashier typed it.
     explicit CompleteSaleButton(std::function<void(std::optional<double>)> onComplete, QWidget* parent = nullptr);
 
-    void setSale(double total, qint64 itemCount, const QString& customerLabel, PaymentMethod paymentMethod, bool enabled);
+    void setSale(double total, qint64 itemCount, const QString& customerLabel, PaymentMethod paymentMethod,
+                 bool enabled);
 
     static QString _paymentLabel(PaymentMethod method);
     QCoro::Task<> _showConfirmDialog();

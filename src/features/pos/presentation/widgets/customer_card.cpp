@@ -49,10 +49,11 @@ void CustomerCard::restyle() {
     icon_->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(colors.accentSoft)));
     name_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 14px;").arg(css(colors.textPrimary)));
     hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(css(colors.textMuted)));
-    edit_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 600; "
-                                        "padding: 4px 8px; min-height: 0; } QPushButton:hover { background: %2; border-radius: 6px; } "
-                                        "QPushButton:disabled { color: %3; }")
-                             .arg(css(colors.accent), css(colors.accentSoft), css(colors.textMuted)));
+    edit_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 600; "
+                       "padding: 4px 8px; min-height: 0; } QPushButton:hover { background: %2; border-radius: 6px; } "
+                       "QPushButton:disabled { color: %3; }")
+            .arg(css(colors.accent), css(colors.accentSoft), css(colors.textMuted)));
     update();
 }
 

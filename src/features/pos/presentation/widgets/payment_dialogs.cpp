@@ -1,17 +1,17 @@
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 
+#include "core/format/currency_formatter.h"
 #include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,7 +42,8 @@ QLineEdit* amountField(QWidget* parent) {
 
 void styleDialog(QDialog* dialog, const QString& name) {
     dialog->setObjectName(name);
-    dialog->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, css(PosThemeContext::posColors(dialog).surface)));
+    dialog->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }").arg(name, css(PosThemeContext::posColors(dialog).surface)));
 }
 
 }  // namespace
@@ -124,9 +125,8 @@ void CashTendered::rebuildQuick() {
         button->setStyleSheet(QStringLiteral("QPushButton { min-height: 34px; }"));
         // A dialog's Return would otherwise press the first of these and replace the amount typed.
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, amount] {
-            field_->setText(QString::number(amount, 'f', 2));
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, amount] { field_->setText(QString::number(amount, 'f', 2)); });
         grid->addWidget(button, static_cast<int>(quick_.size()) / 2, static_cast<int>(quick_.size()) % 2);
         quick_ << button;
     }
@@ -149,10 +149,12 @@ void CashTendered::refresh() {
         change_->setText(trKey("pos.cash.invalidAmount"));
         change_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.danger)));
     } else if (*given + 0.005 < due_) {
-        change_->setText(trKey("pos.cash.notEnough", {{QStringLiteral("amount"), CurrencyFormatter::format(due_ - *given)}}));
+        change_->setText(
+            trKey("pos.cash.notEnough", {{QStringLiteral("amount"), CurrencyFormatter::format(due_ - *given)}}));
         change_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(colors.danger)));
     } else {
-        change_->setText(trKey("pos.cash.change", {{QStringLiteral("amount"), CurrencyFormatter::format(cents(*given - due_))}}));
+        change_->setText(
+            trKey("pos.cash.change", {{QStringLiteral("amount"), CurrencyFormatter::format(cents(*given - due_))}}));
         change_->setStyleSheet(QStringLiteral("color: %1; font-weight: 800; font-size: 16px;").arg(css(colors.accent)));
     }
     Q_EMIT changed();
@@ -172,7 +174,8 @@ SplitPaymentDialog::SplitPaymentDialog(double total, QWidget* parent) : QDialog(
     auto* title = new QLabel(trKey("pos.split.title"), this);
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 18px;").arg(css(colors.textPrimary)));
     column->addWidget(title);
-    auto* due = new QLabel(trKey("pos.split.total", {{QStringLiteral("amount"), CurrencyFormatter::format(total)}}), this);
+    auto* due =
+        new QLabel(trKey("pos.split.total", {{QStringLiteral("amount"), CurrencyFormatter::format(total)}}), this);
     due->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(colors.accent)));
     column->addWidget(due);
 
@@ -240,8 +243,9 @@ void SplitPaymentDialog::refresh() {
 // ---- completed ----
 
 QString SaleCompletedDialog::totalText(double amount, PaymentMethod method) {
-    return trKey("pos.completed.total", {{QStringLiteral("amount"), BidiText::isolated(CurrencyFormatter::format(amount))},
-                                         {QStringLiteral("method"), BidiText::isolated(paymentLabel(method))}});
+    return trKey("pos.completed.total",
+                 {{QStringLiteral("amount"), BidiText::isolated(CurrencyFormatter::format(amount))},
+                  {QStringLiteral("method"), BidiText::isolated(paymentLabel(method))}});
 }
 
 SaleCompletedDialog::SaleCompletedDialog(const CompletedSale& sale, QWidget* parent) : QDialog(parent) {
@@ -258,21 +262,21 @@ SaleCompletedDialog::SaleCompletedDialog(const CompletedSale& sale, QWidget* par
     auto* title = new QLabel(trKey("pos.completed.title"), this);
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 18px;").arg(css(colors.textPrimary)));
     column->addWidget(title);
-    auto* total = new QLabel(SaleCompletedDialog::totalText(sale.cart.totals.totalAmount, sale.payment.method),
-                             this);
+    auto* total = new QLabel(SaleCompletedDialog::totalText(sale.cart.totals.totalAmount, sale.payment.method), this);
     total->setWordWrap(true);
     total->setStyleSheet(QStringLiteral("color: %1;").arg(css(colors.textSecondary)));
     column->addWidget(total);
     for (const SalePaymentPart& part : sale.payment.parts) {
         if (!part.change()) continue;
-        change_ = new QLabel(trKey("pos.cash.change", {{QStringLiteral("amount"), CurrencyFormatter::format(cents(*part.change()))}}),
-                             this);
+        change_ = new QLabel(
+            trKey("pos.cash.change", {{QStringLiteral("amount"), CurrencyFormatter::format(cents(*part.change()))}}),
+            this);
         change_->setStyleSheet(QStringLiteral("color: %1; font-weight: 800; font-size: 22px;").arg(css(colors.accent)));
         column->addWidget(change_);
     }
     auto* buttons = new QHBoxLayout;
-    auto* print = new SecondaryButton(trKey("pos.completed.printReceipt"), [this] { Q_EMIT printRequested(); },
-                                      QStringLiteral("print"));
+    auto* print = new SecondaryButton(
+        trKey("pos.completed.printReceipt"), [this] { Q_EMIT printRequested(); }, QStringLiteral("print"));
     auto* next = new PrimaryButton(trKey("pos.completed.newSale"), [this] { accept(); });
     print_ = print;
     newSale_ = next;

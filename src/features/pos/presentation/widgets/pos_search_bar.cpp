@@ -10,9 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 namespace pos {
 
@@ -46,8 +46,9 @@ PosSearchBar::PosSearchBar(QWidget* parent) : QWidget(parent) {
 void PosSearchBar::restyle() {
     const auto& colors = PosThemeContext::posColors(this);
     scanner_->setPixmap(MaterialIcons::pixmap(QStringLiteral("qr_code_scanner"), colors.textMuted, 22));
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; font-size: 14px; }")
-                              .arg(css(colors.textPrimary)));
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; font-size: 14px; }")
+            .arg(css(colors.textPrimary)));
     chip_->setStyleSheet(QStringLiteral("#categoriesChip { background: %1; color: %2; font-weight: 600; border: none; "
                                         "border-radius: 10px; padding: 0 12px 0 10px; min-height: 0; } "
                                         "#categoriesChip::menu-indicator { image: none; width: 0; }")
@@ -88,8 +89,9 @@ void PosSearchBar::chooseCategory(const QString& category) {
 void PosSearchBar::showCategory() {
     const QString text = category_.isEmpty() ? trKey("pos.categoriesLabel") : category_;
     chip_->setText(chip_->fontMetrics().elidedText(text, Qt::ElideRight, 150));
-    chip_->setToolTip(category_.isEmpty() ? trKey("pos.categories.tooltip")
-                                          : trKey("pos.categories.chosenTooltip", {{QStringLiteral("name"), category_}}));
+    chip_->setToolTip(category_.isEmpty()
+                          ? trKey("pos.categories.tooltip")
+                          : trKey("pos.categories.chosenTooltip", {{QStringLiteral("name"), category_}}));
 }
 
 void PosSearchBar::paintEvent(QPaintEvent*) {

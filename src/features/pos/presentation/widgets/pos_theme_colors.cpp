@@ -29,9 +29,9 @@ PosThemeColors PosThemeColors::lerp(const PosThemeColors* other, double t) const
     if (!other) return *this;
     PosThemeColors blended;
     QColor PosThemeColors::*const roles[] = {
-        &PosThemeColors::accentPressed, &PosThemeColors::surfaceHover, &PosThemeColors::border,
-        &PosThemeColors::textPrimary,   &PosThemeColors::textSecondary, &PosThemeColors::danger,
-        &PosThemeColors::onDanger,      &PosThemeColors::accent,       &PosThemeColors::onAccent,
+        &PosThemeColors::accentPressed, &PosThemeColors::surfaceHover,    &PosThemeColors::border,
+        &PosThemeColors::textPrimary,   &PosThemeColors::textSecondary,   &PosThemeColors::danger,
+        &PosThemeColors::onDanger,      &PosThemeColors::accent,          &PosThemeColors::onAccent,
         &PosThemeColors::surface,       &PosThemeColors::panelBackground, &PosThemeColors::accentSoft,
         &PosThemeColors::textMuted};
     for (auto role : roles) blended.*role = lerpColor(this->*role, other->*role, t);
@@ -46,7 +46,11 @@ const PosThemeColors& posColors(const QWidget*) {
 
 QString css(const QColor& color) {
     if (color.alpha() == 255) return color.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
 }
 
 }  // namespace pos

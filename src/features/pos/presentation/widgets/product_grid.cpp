@@ -1,10 +1,10 @@
 #include "features/pos/presentation/widgets/product_grid.h"
 
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/format/currency_formatter.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_animation.h"
 #include "core/widgets/app_button.h"
@@ -64,16 +64,16 @@ QImage ProductCard::picture(const QString& path, QSize box) const {
     box = ThumbnailCache::bucket(box);
     if (auto ready = cache.cached(path, box, ThumbnailCache::Source::smallCopy)) return *ready;
     // Read off the UI thread; the tile shows its icon until the picture is in.
-    const QString key = path + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') +
-                        QString::number(box.height());
+    const QString key =
+        path + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
     if (!waiting_.contains(key)) {
         QPointer<const ProductCard> self(this);
         waiting_.insert(key, cache.request(
                                  path, box,
                                  [self, key](const QImage&) {
-                                     if (!self) return;
-                                     self->waiting_.remove(key);
-                                     Q_EMIT const_cast<ProductCard*>(self.data())->pictureArrived();
+            if (!self) return;
+            self->waiting_.remove(key);
+            Q_EMIT const_cast<ProductCard*>(self.data())->pictureArrived();
                                  },
                                  ThumbnailCache::Source::smallCopy));
     }
@@ -231,8 +231,9 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const QRectF row(content.left(), y, content.width(), smallMetrics.height());
     const QString stock = product->currentStock ? stockText(*product->currentStock) : QString();
     const qreal stockWidth = smallMetrics.horizontalAdvance(stock) + 4;
-    painter->drawText(row.adjusted(0, 0, -stockWidth, 0), Qt::AlignLeading | Qt::AlignVCenter,
-                      smallMetrics.elidedText(product->sku.value_or(QString()), Qt::ElideRight, row.width() - stockWidth));
+    painter->drawText(
+        row.adjusted(0, 0, -stockWidth, 0), Qt::AlignLeading | Qt::AlignVCenter,
+        smallMetrics.elidedText(product->sku.value_or(QString()), Qt::ElideRight, row.width() - stockWidth));
     painter->drawText(row, Qt::AlignTrailing | Qt::AlignVCenter, stock);
     painter->restore();
 }
@@ -274,9 +275,7 @@ ProductTileView::ProductTileView(PosProductListModel* model, QWidget* parent)
     });
 }
 
-QRect ProductTileView::tileRect(int row) const {
-    return visualRect(model_->index(row, 0)).adjusted(5, 5, -5, -5);
-}
+QRect ProductTileView::tileRect(int row) const { return visualRect(model_->index(row, 0)).adjusted(5, 5, -5, -5); }
 
 void ProductTileView::setChosenRow(int row) {
     chosen_ = row >= 0 && row < model_->rowCount() ? row : -1;
@@ -452,8 +451,7 @@ bool ProductGrid::moveChoice(int key) {
         next = std::clamp(chosen + (forward ? 1 : -1), 0, count - 1);
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
     tiles_->setChosenRow(next);
     return true;
@@ -466,14 +464,11 @@ PosProductPtr ProductGrid::chosenProduct() const {
 
 void ProductGrid::showCurrent() {
     switch (catalogue_) {
-    case CatalogueState::loading:
-        stack_->setCurrentWidget(loading_);
-        break;
-    case CatalogueState::other:
-        stack_->setCurrentWidget(notFound_);
-        break;
+    case CatalogueState::loading: stack_->setCurrentWidget(loading_); break;
+    case CatalogueState::other: stack_->setCurrentWidget(notFound_); break;
     case CatalogueState::loaded:
-        stack_->setCurrentWidget(model_->rowCount() > 0 ? static_cast<QWidget*>(tiles_) : static_cast<QWidget*>(empty_));
+        stack_->setCurrentWidget(model_->rowCount() > 0 ? static_cast<QWidget*>(tiles_)
+                                                        : static_cast<QWidget*>(empty_));
         break;
     }
 }

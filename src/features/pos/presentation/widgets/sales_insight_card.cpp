@@ -1,9 +1,9 @@
 #include "features/pos/presentation/widgets/sales_insight_card.h"
 
-#include "core/localization/localization.h"
-#include "core/theme/material_icons.h"
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
+#include "core/theme/material_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -55,14 +55,15 @@ public:
         auto* badge = new QLabel(QStringLiteral("#%1").arg(rank), this);
         badge->setFixedSize(26, 26);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: 600;")
-                                 .arg(white(14)));
+        badge->setStyleSheet(
+            QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: 600;").arg(white(14)));
         row->addWidget(badge);
         auto* text = new QVBoxLayout;
         text->setSpacing(0);
         auto* name = new ElidedLabel(product.name, this);
         name->setStyleSheet(QStringLiteral("color: white; font-weight: 600; background: transparent;"));
-        auto* units = new ElidedLabel(trKey("pos.insights.unitsSold", {{QStringLiteral("count"), product.units}}), this);
+        auto* units =
+            new ElidedLabel(trKey("pos.insights.unitsSold", {{QStringLiteral("count"), product.units}}), this);
         units->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(white(70)));
         text->addWidget(name);
         text->addWidget(units);
@@ -100,14 +101,16 @@ QPushButton* actionButton(const QString& text, const QString& icon, bool filled,
     button->setMinimumHeight(34);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     if (filled) {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #0041C8; border: none; border-radius: 8px; "
-                                             "font-weight: 600; padding: 0 6px; } QPushButton:hover { background: %2; }")
-                                  .arg(white(85), white(95)));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: #0041C8; border: none; border-radius: 8px; "
+                           "font-weight: 600; padding: 0 6px; } QPushButton:hover { background: %2; }")
+                .arg(white(85), white(95)));
     } else {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid %1; "
-                                             "border-radius: 8px; font-weight: 600; padding: 0 6px; } "
-                                             "QPushButton:hover { background: %2; }")
-                                  .arg(white(40), white(14)));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid %1; "
+                           "border-radius: 8px; font-weight: 600; padding: 0 6px; } "
+                           "QPushButton:hover { background: %2; }")
+                .arg(white(40), white(14)));
     }
     return button;
 }
@@ -152,7 +155,8 @@ SalesInsightCard::SalesInsightCard(QWidget* parent) : QWidget(parent) {
         inner->setContentsMargins(10, 8, 10, 8);
         inner->setSpacing(2);
         auto* value = new QLabel(block);
-        value->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 16px; background: transparent;"));
+        value->setStyleSheet(
+            QStringLiteral("color: white; font-weight: 700; font-size: 16px; background: transparent;"));
         auto* label = new ElidedLabel(trKey(labelKey), block);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;").arg(white(70)));
         if (revenue) {
@@ -171,8 +175,8 @@ SalesInsightCard::SalesInsightCard(QWidget* parent) : QWidget(parent) {
     column->addLayout(figures);
 
     auto* heading = new ElidedLabel(trKey("pos.insights.topProductsHeading"), this);
-    heading->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;")
-                               .arg(white(70)));
+    heading->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;").arg(white(70)));
     column->addWidget(heading);
 
     topHost_ = new QWidget(this);
@@ -234,7 +238,8 @@ void SalesInsightCard::rebuildTopProducts() {
     }
     const auto shares = barShares(insight_.topProducts);
     for (std::size_t i = 0; i < insight_.topProducts.size(); ++i)
-        topList_->addWidget(new TopSellingProductTile(static_cast<int>(i) + 1, insight_.topProducts[i], shares[i], topHost_));
+        topList_->addWidget(
+            new TopSellingProductTile(static_cast<int>(i) + 1, insight_.topProducts[i], shares[i], topHost_));
 }
 
 void SalesInsightCard::paintEvent(QPaintEvent*) {

@@ -2,8 +2,8 @@
 
 #include "core/database/database_service.h"
 #include "core/database/raw_rows.h"
-#include "core/utils/stored_numbers.h"
 #include "core/utils/json_row.h"
+#include "core/utils/stored_numbers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -106,8 +106,22 @@ public:
 private:
     // In the order of the names given to rows_.
     enum Column {
-        Id, Name, Sku, Barcode, CategoryId, UnitId, CostPrice, SellingPrice, MinStock, ImageUrl, Note,
-        CreatedAt, UpdatedAt, CurrentStock, CategoryName, UnitName
+        Id,
+        Name,
+        Sku,
+        Barcode,
+        CategoryId,
+        UnitId,
+        CostPrice,
+        SellingPrice,
+        MinStock,
+        ImageUrl,
+        Note,
+        CreatedAt,
+        UpdatedAt,
+        CurrentStock,
+        CategoryName,
+        UnitName
     };
 
     std::uint32_t joinedName(ProductStore::Builder& store, QHash<qint64, std::uint32_t>& names, qint64 id,
@@ -131,8 +145,8 @@ void newestFirst(ProductStore::Builder& products) {
         const bool hasA = store.has(a, ProductStore::CreatedAt);
         // No time sorts before any time, as NULL does in SQL.
         if (hasA != store.has(b, ProductStore::CreatedAt)) return !hasA;
-        return QAnyStringView::compare(store.view(a, ProductStore::CreatedAt),
-                                       store.view(b, ProductStore::CreatedAt)) < 0;
+        return QAnyStringView::compare(store.view(a, ProductStore::CreatedAt), store.view(b, ProductStore::CreatedAt)) <
+               0;
     };
     std::vector<std::uint32_t> order(store.size());
     std::iota(order.begin(), order.end(), 0u);
@@ -190,17 +204,20 @@ void saveCharacteristicValues(SQLite::Database& db, const QString& productId,
         remove.exec();
     }
 
-    SQLite::Statement find(db, "SELECT id FROM product_characteristic_values WHERE product_id = ? AND characteristic_id = ?");
-    SQLite::Statement update(db,
+    SQLite::Statement find(
+        db, "SELECT id FROM product_characteristic_values WHERE product_id = ? AND characteristic_id = ?");
+    SQLite::Statement update(
+        db,
         "UPDATE product_characteristic_values SET text_val = ?, number_val = ?, date_val = ?, boolean_val = ? WHERE id = ?");
-    SQLite::Statement insert(db,
+    SQLite::Statement insert(
+        db,
         "INSERT INTO product_characteristic_values "
         "(id, product_id, characteristic_id, text_val, number_val, date_val, boolean_val) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    SQLite::Statement clearOptions(db,
-        "DELETE FROM product_characteristic_options WHERE product_id = ? AND characteristic_id = ?");
-    SQLite::Statement insertOption(db,
-        "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
-        "VALUES (?, ?, ?, ?)");
+    SQLite::Statement clearOptions(
+        db, "DELETE FROM product_characteristic_options WHERE product_id = ? AND characteristic_id = ?");
+    SQLite::Statement insertOption(
+        db, "INSERT INTO product_characteristic_options (id, product_id, characteristic_id, characteristic_option_id) "
+            "VALUES (?, ?, ?, ?)");
 
     for (const ProductCharacteristicValue& value : values) {
         const std::string characteristic = utf8(value.characteristicId);
@@ -265,11 +282,14 @@ QHash<QString, QList<ProductCharacteristicValue>> readCharacteristicValues(SQLit
     QStringList marks;
     for (qsizetype i = 0; i < productIds.size(); ++i) marks << QStringLiteral("?%1").arg(i + 1);
     const std::string in = utf8(marks.join(QLatin1Char(',')));
-    SQLite::Statement rows(db,
-        "SELECT 0 AS kind, product_id, characteristic_id, id, text_val, number_val, date_val, boolean_val "
-        "FROM product_characteristic_values WHERE product_id IN (" + in + ") "
-        "UNION ALL SELECT 1, product_id, characteristic_id, characteristic_option_id, NULL, NULL, NULL, NULL "
-        "FROM product_characteristic_options WHERE product_id IN (" + in + ")");
+    SQLite::Statement rows(
+        db, "SELECT 0 AS kind, product_id, characteristic_id, id, text_val, number_val, date_val, boolean_val "
+            "FROM product_characteristic_values WHERE product_id IN (" +
+                in +
+                ") "
+                "UNION ALL SELECT 1, product_id, characteristic_id, characteristic_option_id, NULL, NULL, NULL, NULL "
+                "FROM product_characteristic_options WHERE product_id IN (" +
+                in + ")");
     for (qsizetype i = 0; i < productIds.size(); ++i) rows.bind(static_cast<int>(i) + 1, utf8(productIds[i]));
 
     struct Row {
@@ -375,26 +395,28 @@ ProductLocalDatasource::ProductLocalDatasource(std::shared_ptr<DatabaseService> 
 QFuture<ApiResult<ProductList>> ProductLocalDatasource::getProducts() {
     // Every visit of a product screen asks for the whole catalogue; reading 100,000 rows
     // again is only needed when something was written since.
-    return database_->run([database = database_.get(), cache = listCache_](SQLite::Database& db) -> ApiResult<ProductList> {
-        try {
-            const DatabaseMark before = markOf(db, database->connectionSerial());
-            if (cache->mark == before) {
-                if (auto held = cache->products.lock()) return Success<ProductList>{ProductList(std::move(held), nullptr)};
+    return database_->run(
+        [database = database_.get(), cache = listCache_](SQLite::Database& db) -> ApiResult<ProductList> {
+            try {
+                const DatabaseMark before = markOf(db, database->connectionSerial());
+                if (cache->mark == before) {
+                    if (auto held = cache->products.lock())
+                        return Success<ProductList>{ProductList(std::move(held), nullptr)};
+                }
+                ProductList products = readProducts(db);
+                cache->mark = before;
+                cache->products = products.storage();
+                return Success<ProductList>{std::move(products)};
+            } catch (const std::exception&) {
+                cache->mark.reset();
+                return ApiResult<ProductList>::failure(QStringLiteral("Could not find products"));
             }
-            ProductList products = readProducts(db);
-            cache->mark = before;
-            cache->products = products.storage();
-            return Success<ProductList>{std::move(products)};
-        } catch (const std::exception&) {
-            cache->mark.reset();
-            return ApiResult<ProductList>::failure(QStringLiteral("Could not find products"));
-        }
-    });
+        });
 }
 
 QFuture<ApiResult<qint64>> ProductLocalDatasource::addProduct(ProductModel product, QStringList characteristicIds) {
-    return database_->run([product = std::move(product),
-                           characteristicIds = std::move(characteristicIds)](SQLite::Database& db) -> ApiResult<qint64> {
+    return database_->run([product = std::move(product), characteristicIds = std::move(characteristicIds)](
+                              SQLite::Database& db) -> ApiResult<qint64> {
         try {
             const nlohmann::ordered_json row = product.toJson();
             StoredNumbers::requireFinite(row);
@@ -480,7 +502,8 @@ QString nextSkuInPattern(const QStringList& skus) {
     const Pattern pattern = best.isNull() ? Pattern{0, 0, 4} : patterns.value(best);
     const QString prefix = best.isNull() ? QStringLiteral("PRD-") : best;
     for (qint64 next = pattern.highest + 1;; ++next) {
-        const QString code = prefix + QStringLiteral("%1").arg(next, static_cast<int>(pattern.width), 10, QLatin1Char('0'));
+        const QString code =
+            prefix + QStringLiteral("%1").arg(next, static_cast<int>(pattern.width), 10, QLatin1Char('0'));
         if (!taken.contains(code)) return code;
     }
 }
@@ -513,7 +536,8 @@ QFuture<ApiResult<int>> ProductLocalDatasource::deleteProduct(QString productId)
             SQLite::Statement count(db, "SELECT (SELECT COUNT(*) FROM sale_items WHERE product_id = ?1) + "
                                         "(SELECT COUNT(*) FROM sale_refund_items WHERE product_id = ?1) AS count");
             count.bind(1, utf8(productId));
-            const qint64 sales = count.executeStep() && !count.getColumn(0).isNull() ? count.getColumn(0).getInt64() : 0;
+            const qint64 sales =
+                count.executeStep() && !count.getColumn(0).isNull() ? count.getColumn(0).getInt64() : 0;
             if (sales >= 1) throw ProductInUseException{sales};
             SQLite::Statement remove(db, "DELETE FROM products WHERE id=?");
             remove.bind(1, utf8(productId));
@@ -533,7 +557,8 @@ QFuture<ApiResult<QList<ProductCharacteristicValue>>> ProductLocalDatasource::ge
     QString productId) {
     return database_->run([productId](SQLite::Database& db) -> ApiResult<QList<ProductCharacteristicValue>> {
         try {
-            return Success<QList<ProductCharacteristicValue>>{readCharacteristicValues(db, {productId}).value(productId)};
+            return Success<QList<ProductCharacteristicValue>>{
+                readCharacteristicValues(db, {productId}).value(productId)};
         } catch (const std::exception&) {
             return ApiResult<QList<ProductCharacteristicValue>>::failure(
                 QStringLiteral("Could not load product characteristics"));

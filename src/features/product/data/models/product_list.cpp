@@ -4,8 +4,7 @@
 #include <stdexcept>
 
 ProductList::ProductList(std::vector<ProductModel> products)
-    : storage_(ProductStore::fromModels(products)),
-      size_(static_cast<qsizetype>(storage_->size())) {}
+    : storage_(ProductStore::fromModels(products)), size_(static_cast<qsizetype>(storage_->size())) {}
 
 ProductList::ProductList(std::shared_ptr<const Storage> storage, std::shared_ptr<const Order> order)
     : storage_(std::move(storage)), order_(std::move(order)) {

@@ -37,12 +37,32 @@ public:
         reference operator*() const { return base_->model(index()); }
         pointer operator->() const { return Arrow{**this}; }
         reference operator[](difference_type n) const { return *(*this + n); }
-        const_iterator& operator++() { ++pos_; return *this; }
-        const_iterator operator++(int) { auto copy = *this; ++pos_; return copy; }
-        const_iterator& operator--() { --pos_; return *this; }
-        const_iterator operator--(int) { auto copy = *this; --pos_; return copy; }
-        const_iterator& operator+=(difference_type n) { pos_ += n; return *this; }
-        const_iterator& operator-=(difference_type n) { pos_ -= n; return *this; }
+        const_iterator& operator++() {
+            ++pos_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            auto copy = *this;
+            ++pos_;
+            return copy;
+        }
+        const_iterator& operator--() {
+            --pos_;
+            return *this;
+        }
+        const_iterator operator--(int) {
+            auto copy = *this;
+            --pos_;
+            return copy;
+        }
+        const_iterator& operator+=(difference_type n) {
+            pos_ += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n) {
+            pos_ -= n;
+            return *this;
+        }
         friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
         friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
         friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }

@@ -12,7 +12,7 @@
 
 // One product. A plain record: lists hand it out as const, copies go through copyWith.
 struct ProductModel {
-    QString id{};  // UUID v4, made by the add form before the first save
+    QString id{};                      // UUID v4, made by the add form before the first save
     std::optional<QString> barcode{};  // absent, never ""
     qint64 categoryId = 0;
     qint64 unitId = 0;
@@ -30,7 +30,7 @@ struct ProductModel {
     std::optional<QString> unitName{};      // joined, never written
     // Follows the stock figures above unless given explicitly; never written.
     StatusType status = stockStatusOf(currentStock, minStock);
-    std::optional<QString> statusLabel{};  // display text set by the forms; never written
+    std::optional<QString> statusLabel{};                      // display text set by the forms; never written
     QList<ProductCharacteristicValue> characteristicValues{};  // to save with the product
 
     // Exactly 0: out of stock; above the minimum: in stock; otherwise low (negative too).

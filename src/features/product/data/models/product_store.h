@@ -73,7 +73,7 @@ private:
         std::array<std::uint16_t, TextCount> ends{};
         std::uint32_t categoryName = 0;
         std::uint32_t unitName = 0;
-        std::uint8_t present = 0;  // one bit per text
+        std::uint8_t present = 0;    // one bit per text
         std::uint8_t wideTexts = 0;  // one bit per text kept as UTF-16
         bool longRow = false;
     };
@@ -164,8 +164,8 @@ public:
     // is the caller's to keep.
     std::uint32_t addName(std::optional<QString> name);
     void add(const std::array<const char*, ProductStore::TextCount>& utf8,
-             const std::array<int, ProductStore::TextCount>& bytes,
-             const Numbers& numbers, std::uint32_t categoryName, std::uint32_t unitName);
+             const std::array<int, ProductStore::TextCount>& bytes, const Numbers& numbers, std::uint32_t categoryName,
+             std::uint32_t unitName);
     // Reorders the rows added so far: row k becomes the row that was at order[k].
     void reorder(const std::vector<std::uint32_t>& order);
     const ProductStore& store() const { return store_; }
@@ -179,8 +179,7 @@ private:
     // Lays out a row from texts that copy(t, wide, narrow) writes: it appends text t to one
     // of the two and answers which, or writes nothing for an absent one.
     template <typename Copy>
-    void addRow(qsizetype bound, Copy copy, const Numbers& numbers, std::uint32_t categoryName,
-                std::uint32_t unitName);
+    void addRow(qsizetype bound, Copy copy, const Numbers& numbers, std::uint32_t categoryName, std::uint32_t unitName);
 
     ProductStore store_;
     std::shared_ptr<ProductStore::Chunks> narrow_;

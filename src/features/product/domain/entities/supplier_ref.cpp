@@ -7,5 +7,6 @@
 using StrictRow::optionalText;
 
 SupplierRef SupplierRef::fromMap(const QVariantMap& row) {
-    return SupplierRef{optionalText(row, QStringLiteral("supplier_id")), optionalText(row, QStringLiteral("company_name"))};
+    return SupplierRef{optionalText(row, QStringLiteral("supplier_id")),
+                       optionalText(row, QStringLiteral("company_name"))};
 }

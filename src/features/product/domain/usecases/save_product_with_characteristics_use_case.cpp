@@ -33,12 +33,13 @@ QString valueText(const ProductCharacteristicValue& v) {
     return v.characteristicId + QStringLiteral("=text:") + orNull(v.textVal) + QStringLiteral(",num:") +
            (v.numberVal ? numberText(*v.numberVal) : QStringLiteral("null")) + QStringLiteral(",date:") +
            orNull(v.dateVal) + QStringLiteral(",bool:") +
-           (v.booleanVal ? (*v.booleanVal ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null")) +
+           (v.booleanVal ? (*v.booleanVal ? QStringLiteral("true") : QStringLiteral("false"))
+                         : QStringLiteral("null")) +
            QStringLiteral(",opts:") + listText(v.optionIds);
 }
 
 QCoro::Task<OptionsByCharacteristicId> loadOptionsFor(std::shared_ptr<CharacteristicsRepository> repository,
-                                                     QList<Characteristic> characteristics) {
+                                                      QList<Characteristic> characteristics) {
     QList<Characteristic> selectable;
     for (const auto& c : characteristics)
         if (characteristicTypeHasOptions(c.type)) selectable.append(c);
@@ -69,8 +70,8 @@ QCoro::Task<CharacteristicsFormContext> SaveProductWithCharacteristicsUseCase::l
     co_return context;
 }
 
-QCoro::Task<ProductCharacteristicsEditContext> SaveProductWithCharacteristicsUseCase::loadExistingProductCharacteristics(
-    qint64 categoryId, QString productId) {
+QCoro::Task<ProductCharacteristicsEditContext>
+SaveProductWithCharacteristicsUseCase::loadExistingProductCharacteristics(qint64 categoryId, QString productId) {
     auto characteristics = characteristics_;
     auto products = products_;
     const QString category = QString::number(categoryId);
@@ -85,9 +86,8 @@ QCoro::Task<ProductCharacteristicsEditContext> SaveProductWithCharacteristicsUse
                      listText(assignedEntries) + QLatin1Char(')'));
 
     const auto result = co_await products->getProductCharacteristicValues(productId);
-    const QString resultText = result.isSuccess()
-                                   ? QStringLiteral("Success(%1 values)").arg(result.data().size())
-                                   : QStringLiteral("Failure(%1)").arg(result.error().message);
+    const QString resultText = result.isSuccess() ? QStringLiteral("Success(%1 values)").arg(result.data().size())
+                                                  : QStringLiteral("Failure(%1)").arg(result.error().message);
     DebugLogger::log(kLogPrefix + QStringLiteral(": getProductCharacteristicValues(productId=") + productId +
                      QStringLiteral(") => ") + resultText);
     const QList<ProductCharacteristicValue> stored =
@@ -149,18 +149,17 @@ SaveProductWithCharacteristicsUseCase::validateAndBuildFinalProduct(QList<Charac
     co_return PreSaveReady{std::move(finalProduct), std::move(assignedIds)};
 }
 
-QCoro::Task<SaveProductOutcome> SaveProductWithCharacteristicsUseCase::save(bool create,
-                                                                           QList<Characteristic> assigned,
-                                                                           QList<ProductCharacteristicValue> values,
-                                                                           ProductModel product) {
+QCoro::Task<SaveProductOutcome> SaveProductWithCharacteristicsUseCase::save(bool create, QList<Characteristic> assigned,
+                                                                            QList<ProductCharacteristicValue> values,
+                                                                            ProductModel product) {
     auto products = products_;
     // The form leaves a new product's SKU empty only when codes are given automatically.
     if (create && product.sku.trimmed().isEmpty()) {
         auto next = products->nextFreeSku();
         product.sku = co_await next;
     }
-    PreSaveResult prepared = co_await validateAndBuildFinalProduct(std::move(assigned), std::move(values),
-                                                                   std::move(product));
+    PreSaveResult prepared =
+        co_await validateAndBuildFinalProduct(std::move(assigned), std::move(values), std::move(product));
     if (auto* rejected = std::get_if<SaveProductOutcome>(&prepared)) co_return std::move(*rejected);
     auto& ready = std::get<PreSaveReady>(prepared);
 

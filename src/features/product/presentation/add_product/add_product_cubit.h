@@ -19,5 +19,5 @@ public:
 
 protected:
     QCoro::Task<SaveProductOutcome> runSave(QList<Characteristic> assigned, QList<ProductCharacteristicValue> values,
-                                             ProductModel product) override;
+                                            ProductModel product) override;
 };

@@ -1,7 +1,9 @@
 #include "features/product/presentation/add_product/add_product_form.h"
 
 #include "core/dependency_injection/service_locator.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
@@ -9,12 +11,10 @@
 #include "features/category/presentation/cubit/category_cubit.h"
 #include "features/category/presentation/widgets/add_category_dialog.h"
 #include "features/product/presentation/add_product/add_product_cubit.h"
+#include "features/product/presentation/shared/product_form_utils.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
-#include "features/product/presentation/shared/product_form_utils.h"
-#include "core/state/effective_settings.h"
-#include "core/format/currency_formatter.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -57,7 +57,7 @@ ProductSummaryPanel::ProductSummaryPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void ProductSummaryPanel::setValues(double sellingPrice, double stock, const QString& name, const QString& sku,
-                                 bool hasCategory, bool hasUnit, const QString& statusText, StatusType statusType) {
+                                    bool hasCategory, bool hasUnit, const QString& statusText, StatusType statusType) {
     const QString dash = QStringLiteral("—");
     checks[0]->setDone(!name.trimmed().isEmpty());
     checks[1]->setDone(!sku.trimmed().isEmpty());
@@ -106,11 +106,12 @@ AddProductForm::AddProductForm(std::shared_ptr<AddProductCubit> cubit, QWidget* 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(12);
     buttons->addStretch();
-    auto* discardButton = new SecondaryButton(trKey("productForm.discardButton"), [this] { discard(); }, {}, content);
+    auto* discardButton = new SecondaryButton(
+        trKey("productForm.discardButton"), [this] { discard(); }, {}, content);
     discardButton->setMinimumWidth(120);
     discard_ = discardButton;
-    save_ = new PrimaryButton(trKey("addProduct.saveButton"), [this] { submit(); }, QStringLiteral("save_rounded"),
-                              content);
+    save_ = new PrimaryButton(
+        trKey("addProduct.saveButton"), [this] { submit(); }, QStringLiteral("save_rounded"), content);
     discardButton->setFixedHeight(save_->sizeHint().height());
     buttons->addWidget(discard_);
     buttons->addWidget(save_);
@@ -170,7 +171,7 @@ void AddProductForm::refresh() {
     ProductFormBase::refresh();
     if (summary_)
         summary_->setValues(fields_.sell(), stock(), fields_.name->text(), fields_.sku->text(), category_.has_value(),
-                         unit_.has_value(), previewStatusText(), previewStatus());
+                            unit_.has_value(), previewStatusText(), previewStatus());
 }
 
 void AddProductForm::onState() {
@@ -181,7 +182,8 @@ void AddProductForm::onState() {
         wantedUnit_.reset();
     }
     if (s.savedProduct && !s.isSaving) {
-        AppSnackBar::showSuccess(this, trKey("addProduct.addedSuccess", {{QStringLiteral("name"), s.savedProduct->name}}));
+        AppSnackBar::showSuccess(this,
+                                 trKey("addProduct.addedSuccess", {{QStringLiteral("name"), s.savedProduct->name}}));
         closePage(QVariant::fromValue(*s.savedProduct));
         return;
     }

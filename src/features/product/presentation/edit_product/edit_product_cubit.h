@@ -20,6 +20,6 @@ public:
 
 protected:
     QCoro::Task<SaveProductOutcome> runSave(QList<Characteristic> assigned, QList<ProductCharacteristicValue> values,
-                                             ProductModel product) override;
+                                            ProductModel product) override;
     void onUnknownCategory() override;
 };

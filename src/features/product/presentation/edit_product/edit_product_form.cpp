@@ -98,7 +98,8 @@ EditProductForm::EditProductForm(std::shared_ptr<EditProductCubit> cubit, Produc
     basic.skuSupportingText = trKey("productForm.uniqueHelper");
     basic.barcodeSupportingText = trKey("productForm.uniqueHelper");
     basic.pickersRequired = true;
-    auto* inventory = new InventoryReadOnlySection(product_.currentStock, product_.unitName, fields_.minStockField, this);
+    auto* inventory =
+        new InventoryReadOnlySection(product_.currentStock, product_.unitName, fields_.minStockField, this);
     buildEntryColumn(column, basic, inventory, product_.imageUrl);
     column->addSpacing(8);
     auto* buttons = new QHBoxLayout();
@@ -106,8 +107,8 @@ EditProductForm::EditProductForm(std::shared_ptr<EditProductCubit> cubit, Produc
     buttons->addStretch();
     auto* cancel = SecondaryButton::cancel([this] { handleClose(); }, content);
     cancel_ = cancel;
-    save_ = new PrimaryButton(trKey("editProduct.saveButton"), [this] { submit(); }, QStringLiteral("save_rounded"),
-                              content);
+    save_ = new PrimaryButton(
+        trKey("editProduct.saveButton"), [this] { submit(); }, QStringLiteral("save_rounded"), content);
     cancel->setFixedHeight(save_->sizeHint().height());
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);

@@ -25,8 +25,7 @@ ProductList ProductCubit::applyFilters(const ProductList& source, std::optional<
 
     // The index works on a whole catalogue; anything else is copied into one first.
     const ProductList whole = source.isWholeStorage() ? source : ProductList(source.toVector());
-    if (!index_ || index_->storage() != whole.storage())
-        index_ = std::make_unique<ProductFilterIndex>(whole.storage());
+    if (!index_ || index_->storage() != whole.storage()) index_ = std::make_unique<ProductFilterIndex>(whole.storage());
     return index_->filter(categoryId, unitId, needle, sortField, sortAscending);
 }
 
@@ -114,11 +113,8 @@ void ProductCubit::filterByUnit(std::optional<qint64> unitId, std::optional<QStr
     const ProductSuccess* current = success();
     if (!current) return;
     const ProductList products = applyFilters(current->allProducts, std::nullopt, unitId, current->searchQuery);
-    emit(current->copyWith({.products = products,
-                            .selectedUnit = unitName,
-                            .selectedUnitId = unitId,
-                            .page = 0,
-                            .clearCategory = true}));
+    emit(current->copyWith(
+        {.products = products, .selectedUnit = unitName, .selectedUnitId = unitId, .page = 0, .clearCategory = true}));
 }
 
 void ProductCubit::clearFilters() {

@@ -46,9 +46,8 @@ private:
     const ProductSuccess* success() const { return std::get_if<ProductSuccess>(&state()); }
     // Filters and sorts source (allProducts or a freshly loaded list). A sort field or
     // direction not given comes from the current success, else newest first.
-    ProductList applyFilters(const ProductList& source, std::optional<qint64> categoryId,
-                             std::optional<qint64> unitId, const std::optional<QString>& search,
-                             std::optional<ProductSortField> field = std::nullopt,
+    ProductList applyFilters(const ProductList& source, std::optional<qint64> categoryId, std::optional<qint64> unitId,
+                             const std::optional<QString>& search, std::optional<ProductSortField> field = std::nullopt,
                              std::optional<bool> ascending = std::nullopt);
 
     std::shared_ptr<ProductLocalDatasource> datasource_;

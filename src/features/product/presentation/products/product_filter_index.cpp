@@ -97,14 +97,15 @@ std::vector<std::uint8_t> ProductFilterIndex::matches(const QString& needle) {
     const auto& products = *storage_;
     std::vector<std::uint8_t> hit(products.size(), 0);
     const std::string pattern = needle.toStdString();
-    const bool crossesBreaks = pattern.find(kFieldBreak) != std::string::npos ||
-                               pattern.find(kProductBreak) != std::string::npos;
+    const bool crossesBreaks =
+        pattern.find(kFieldBreak) != std::string::npos || pattern.find(kProductBreak) != std::string::npos;
     if (crossesBreaks) {
         // Never typed in practice; test each field on its own so no match spans two.
         for (std::size_t i = 0; i < products.size(); ++i) {
             const ProductRow p = products.row(i);
             const QString name = lowerText(p.name());
-            if (name.startsWith(needle)) hit[i] = kNameStarts;
+            if (name.startsWith(needle))
+                hit[i] = kNameStarts;
             else if (name.contains(needle) || lowerText(p.sku()).contains(needle) ||
                      (p.barcode() && lowerText(*p.barcode()).contains(needle)))
                 hit[i] = kContains;
@@ -158,7 +159,8 @@ const ProductList::Order& ProductFilterIndex::ascendingOrder(ProductSortField fi
     case ProductSortField::name:
     case ProductSortField::sku: {
         const auto& keys = lowerKeys(field);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
         break;
     }
     case ProductSortField::stock:
@@ -221,8 +223,10 @@ ProductList ProductFilterIndex::filter(std::optional<qint64> categoryId, std::op
         for (auto it = first; it != last; ++it)
             if (found[*it] == kContains && passes(*it)) result->push_back(*it);
     };
-    if (ascending) collect(order.begin(), order.end());
-    else collect(order.rbegin(), order.rend());
+    if (ascending)
+        collect(order.begin(), order.end());
+    else
+        collect(order.rbegin(), order.rend());
     result->shrink_to_fit();
     return ProductList(storage_, std::move(result));
 }

@@ -19,7 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ProductScreen::ProductScreen(std::shared_ptr<HomeCubit> home, QWidget* parent) : QWidget(parent), home_(std::move(home)) {
+ProductScreen::ProductScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
+    : QWidget(parent), home_(std::move(home)) {
     auto& sl = serviceLocator();
     categories_ = std::make_shared<CategoryCubit>(sl.get<CategoryLocalDatasource>());
     units_ = std::make_shared<UnitCubit>(sl.get<UnitLocalDatasource>());
@@ -29,7 +30,8 @@ ProductScreen::ProductScreen(std::shared_ptr<HomeCubit> home, QWidget* parent) :
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(0);
-    auto* add = new PrimaryButton(trKey("products.addButton"), [this] { addProduct(); }, QStringLiteral("add"));
+    auto* add = new PrimaryButton(
+        trKey("products.addButton"), [this] { addProduct(); }, QStringLiteral("add"));
     header_ = new PageHeader(trKey("products.pageTitle"), QString(), {add}, nullptr, this);
     column->addWidget(header_);
     column->addSpacing(8);

@@ -28,8 +28,8 @@ const QString kNoValues = QStringLiteral("No values configured yet");
 InputDecoration compactDecoration(const QWidget* context, const QString& hint, const QString& suffixIcon = {}) {
     InputDecoration d = AppDecorations::inputField(context, hint, {}, suffixIcon);
     d.dense = true;
-    for (OutlineBorder* border : {&d.enabledBorder, &d.focusedBorder, &d.errorBorder, &d.focusedErrorBorder,
-                                  &d.disabledBorder})
+    for (OutlineBorder* border :
+         {&d.enabledBorder, &d.focusedBorder, &d.errorBorder, &d.focusedErrorBorder, &d.disabledBorder})
         border->radius = 4;
     return d;
 }
@@ -77,8 +77,7 @@ QString DynamicCharacteristicsForm::dateText(const QDate& day) {
 
 void DynamicCharacteristicsForm::setData(const QList<Characteristic>& characteristics,
                                          const QList<ProductCharacteristicValue>& values,
-                                         const OptionsByCharacteristicId& options,
-                                         const QMap<QString, QString>& errors,
+                                         const OptionsByCharacteristicId& options, const QMap<QString, QString>& errors,
                                          const QHash<qint64, QString>& unitSymbols) {
     bool lostValue = false;
     for (const auto& old : values_) {
@@ -130,8 +129,8 @@ void DynamicCharacteristicsForm::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     if (characteristics_.isEmpty()) {
-        auto* empty = new AppLabel(QStringLiteral("No characteristics assigned to this category."),
-                                   AppTextStyles::body(), body_);
+        auto* empty =
+            new AppLabel(QStringLiteral("No characteristics assigned to this category."), AppTextStyles::body(), body_);
         empty->setColor(&AppThemeColors::onSurfaceVariant);
         empty->setAlignment(Qt::AlignHCenter);
         empty->setContentsMargins(24, 24, 24, 24);
@@ -160,83 +159,85 @@ QWidget* DynamicCharacteristicsForm::buildField(const Characteristic& characteri
     const QString id = characteristic.id;
     QWidget* control = nullptr;
     switch (characteristic.type) {
-        case CharacteristicType::text: {
-            auto* field = new AppInputField([entry] { return compactDecoration(entry, {}); }, 1, entry);
-            field->setText(value.textVal.value_or(QString()));
-            connect(field, &AppInputField::textChanged, this, [this, id](const QString& text) {
-                const Characteristic* c = find(id);
-                if (!c) return;
-                report(valueOf(*c).copyWith({.textVal = text}));
-            });
-            control = field;
-            break;
+    case CharacteristicType::text: {
+        auto* field = new AppInputField([entry] { return compactDecoration(entry, {}); }, 1, entry);
+        field->setText(value.textVal.value_or(QString()));
+        connect(field, &AppInputField::textChanged, this, [this, id](const QString& text) {
+            const Characteristic* c = find(id);
+            if (!c) return;
+            report(valueOf(*c).copyWith({.textVal = text}));
+        });
+        control = field;
+        break;
+    }
+    case CharacteristicType::number: {
+        auto* field = new AppInputField([entry] { return compactDecoration(entry, {}); }, 1, entry);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        if (value.numberVal) field->setText(numberText(*value.numberVal));
+        if (characteristic.unitId && unitSymbols_.contains(*characteristic.unitId)) {
+            auto* suffix = new AppLabel(unitSymbols_.value(*characteristic.unitId), AppTextStyles::body(), field);
+            suffix->setColor(&AppThemeColors::onSurfaceVariant);
+            field->setSuffixWidget(suffix);
         }
-        case CharacteristicType::number: {
-            auto* field = new AppInputField([entry] { return compactDecoration(entry, {}); }, 1, entry);
-            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            if (value.numberVal) field->setText(numberText(*value.numberVal));
-            if (characteristic.unitId && unitSymbols_.contains(*characteristic.unitId)) {
-                auto* suffix = new AppLabel(unitSymbols_.value(*characteristic.unitId), AppTextStyles::body(), field);
-                suffix->setColor(&AppThemeColors::onSurfaceVariant);
-                field->setSuffixWidget(suffix);
-            }
-            connect(field, &AppInputField::textChanged, this, [this, id](const QString& text) {
-                const Characteristic* c = find(id);
-                if (!c) return;
-                bool ok = false;
-                const double number = text.trimmed().toDouble(&ok);
-                // An emptied or unreadable field holds no number rather than the last one typed.
-                ProductCharacteristicValue next = valueOf(*c);
-                next.numberVal = ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-                report(next);
-            });
-            control = field;
-            break;
+        connect(field, &AppInputField::textChanged, this, [this, id](const QString& text) {
+            const Characteristic* c = find(id);
+            if (!c) return;
+            bool ok = false;
+            const double number = text.trimmed().toDouble(&ok);
+            // An emptied or unreadable field holds no number rather than the last one typed.
+            ProductCharacteristicValue next = valueOf(*c);
+            next.numberVal = ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+            report(next);
+        });
+        control = field;
+        break;
+    }
+    case CharacteristicType::date: {
+        auto* field = new AppInputField(
+            [entry] {
+            return compactDecoration(entry, QStringLiteral("Select Date"), QStringLiteral("calendar_month_outlined"));
+            },
+            1, entry);
+        field->setReadOnly(true);
+        field->setText(value.dateVal.value_or(QString()));
+        field->lineEdit()->setCursor(Qt::PointingHandCursor);
+        field->lineEdit()->installEventFilter(new ClickFilter([this, id] { openDatePicker(id); }, field));
+        control = field;
+        break;
+    }
+    case CharacteristicType::boolean:
+    case CharacteristicType::selection: {
+        auto* combo = new QComboBox(entry);
+        combo->setMinimumHeight(40);
+        if (characteristic.type == CharacteristicType::boolean) {
+            combo->addItem(trKey("common.yes"), true);
+            combo->addItem(trKey("common.no"), false);
+            combo->setPlaceholderText(QString());
+        } else {
+            const auto options = options_.value(id);
+            for (const auto& option : options) combo->addItem(option.value, option.id);
+            combo->setPlaceholderText(options.isEmpty() ? kNoValues : QStringLiteral("Select..."));
         }
-        case CharacteristicType::date: {
-            auto* field = new AppInputField(
-                [entry] { return compactDecoration(entry, QStringLiteral("Select Date"), QStringLiteral("calendar_month_outlined")); },
-                1, entry);
-            field->setReadOnly(true);
-            field->setText(value.dateVal.value_or(QString()));
-            field->lineEdit()->setCursor(Qt::PointingHandCursor);
-            field->lineEdit()->installEventFilter(new ClickFilter([this, id] { openDatePicker(id); }, field));
-            control = field;
-            break;
-        }
-        case CharacteristicType::boolean:
-        case CharacteristicType::selection: {
-            auto* combo = new QComboBox(entry);
-            combo->setMinimumHeight(40);
-            if (characteristic.type == CharacteristicType::boolean) {
-                combo->addItem(trKey("common.yes"), true);
-                combo->addItem(trKey("common.no"), false);
-                combo->setPlaceholderText(QString());
+        combo->setCurrentIndex(-1);
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, id, combo](int index) {
+            const Characteristic* c = find(id);
+            if (!c || index < 0) return;
+            const QVariant data = combo->itemData(index);
+            if (c->type == CharacteristicType::boolean) {
+                report(valueOf(*c).copyWith({.booleanVal = data.toBool()}));
             } else {
-                const auto options = options_.value(id);
-                for (const auto& option : options) combo->addItem(option.value, option.id);
-                combo->setPlaceholderText(options.isEmpty() ? kNoValues : QStringLiteral("Select..."));
+                report(valueOf(*c).copyWith({.optionIds = QStringList{data.toString()}}));
             }
-            combo->setCurrentIndex(-1);
-            connect(combo, &QComboBox::currentIndexChanged, this, [this, id, combo](int index) {
-                const Characteristic* c = find(id);
-                if (!c || index < 0) return;
-                const QVariant data = combo->itemData(index);
-                if (c->type == CharacteristicType::boolean) {
-                    report(valueOf(*c).copyWith({.booleanVal = data.toBool()}));
-                } else {
-                    report(valueOf(*c).copyWith({.optionIds = QStringList{data.toString()}}));
-                }
-            });
-            control = combo;
-            break;
-        }
-        case CharacteristicType::multiSelection: {
-            auto* button = new SecondaryButton(QString(), [this, id] { openMultiSelection(id); },
-                                               QStringLiteral("list"), entry);
-            control = button;
-            break;
-        }
+        });
+        control = combo;
+        break;
+    }
+    case CharacteristicType::multiSelection: {
+        auto* button = new SecondaryButton(
+            QString(), [this, id] { openMultiSelection(id); }, QStringLiteral("list"), entry);
+        control = button;
+        break;
+    }
     }
     column->addWidget(control);
     controls_.insert(id, control);
@@ -312,11 +313,14 @@ void DynamicCharacteristicsForm::openDatePicker(const QString& characteristicId)
         column->addWidget(calendar);
         auto* buttons = new QHBoxLayout();
         buttons->addStretch();
-        buttons->addWidget(new SecondaryButton(trKey("common.cancel"), [dialog] { dialog->reject(); }, {}, dialog->card()));
-        buttons->addWidget(new PrimaryButton(trKey("common.ok"), [dialog] { dialog->accept(); }, {}, dialog->card()));
+        buttons->addWidget(new SecondaryButton(
+            trKey("common.cancel"), [dialog] { dialog->reject(); }, {}, dialog->card()));
+        buttons->addWidget(new PrimaryButton(
+            trKey("common.ok"), [dialog] { dialog->accept(); }, {}, dialog->card()));
         column->addLayout(buttons);
         QDate picked;
-        QObject::connect(dialog, &QDialog::accepted, calendar, [&picked, calendar] { picked = calendar->selectedDate(); });
+        QObject::connect(dialog, &QDialog::accepted, calendar,
+                         [&picked, calendar] { picked = calendar->selectedDate(); });
         auto pending = awaitDialog(dialog);
         const int code = co_await pending;
         if (!self || code != QDialog::Accepted || !picked.isValid()) co_return;
@@ -346,7 +350,8 @@ void DynamicCharacteristicsForm::openMultiSelection(const QString& characteristi
             });
             column->addWidget(box);
         }
-        auto* done = new PrimaryButton(trKey("common.done"), [dialog] { dialog->accept(); }, {}, dialog->card());
+        auto* done = new PrimaryButton(
+            trKey("common.done"), [dialog] { dialog->accept(); }, {}, dialog->card());
         column->addSpacing(8);
         column->addWidget(done);
         auto pending = awaitDialog(dialog);

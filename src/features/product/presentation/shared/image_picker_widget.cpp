@@ -48,8 +48,7 @@ private:
 
 }  // namespace
 
-ImagePickerWidget::ImagePickerWidget(ChangeReport onChanged, const std::optional<QString>& initialPath,
-                                     QWidget* parent)
+ImagePickerWidget::ImagePickerWidget(ChangeReport onChanged, const std::optional<QString>& initialPath, QWidget* parent)
     : QWidget(parent), onChanged_(std::move(onChanged)) {
     stack_ = new QStackedLayout(this);
 
@@ -84,10 +83,11 @@ ImagePickerWidget::ImagePickerWidget(ChangeReport onChanged, const std::optional
     previewColumn->addWidget(previewImage_);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    buttons->addWidget(new SecondaryButton(trKey("productForm.changeImageButton"), [this] { pickImage(); },
-                                           QStringLiteral("edit"), previewPage_));
-    buttons->addWidget(new SecondaryButton(trKey("productForm.removeImageButton"), [this] { removeImage(); },
-                                           QStringLiteral("delete_outline"), previewPage_));
+    buttons->addWidget(new SecondaryButton(
+        trKey("productForm.changeImageButton"), [this] { pickImage(); }, QStringLiteral("edit"), previewPage_));
+    buttons->addWidget(new SecondaryButton(
+        trKey("productForm.removeImageButton"), [this] { removeImage(); }, QStringLiteral("delete_outline"),
+        previewPage_));
     buttons->addStretch();
     previewColumn->addLayout(buttons);
     stack_->addWidget(previewPage_);

@@ -39,7 +39,8 @@ ProductFormBase::ProductFormBase(ProductFormCubit* cubit, QWidget* parent)
     centre->setContentsMargins(32, 32, 32, 32);
     centre->addWidget(new ProgressSpinner(32, 3, &AppThemeColors::primary, progress_), 0, Qt::AlignCenter);
     stack_->addWidget(progress_);
-    for (CustomTextField* field : fields_.all()) connect(field, &CustomTextField::textChanged, this, [this] { refresh(); });
+    for (CustomTextField* field : fields_.all())
+        connect(field, &CustomTextField::textChanged, this, [this] { refresh(); });
 }
 
 bool ProductFormBase::showsProgress() const { return stack_->currentWidget() == progress_; }
@@ -70,8 +71,8 @@ void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSect
         new ProductSectionCard(QStringLiteral("photo_outlined"), trKey("productForm.productImageTitle"), this);
     picker_ = new ImagePickerWidget(
         [this](const std::optional<QString>& path) {
-            picture_ = path;
-            refresh();
+        picture_ = path;
+        refresh();
         },
         initialPicture, imageCard);
     imageCard->body()->addWidget(picker_);
@@ -86,13 +87,13 @@ void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSect
     charsNoticeText_ = new AppLabel(QString(), AppTextStyles::bodySmall(), charsNotice_);
     charsNoticeText_->setMaxLines(3);
     notice->addWidget(charsNoticeText_, 1, Qt::AlignVCenter);
-    charsRetry_ = new SecondaryButton(trKey("common.retry"), [this] { cubit_->retryCharacteristics(); },
-                                      QStringLiteral("refresh"), charsNotice_);
+    charsRetry_ = new SecondaryButton(
+        trKey("common.retry"), [this] { cubit_->retryCharacteristics(); }, QStringLiteral("refresh"), charsNotice_);
     notice->addWidget(charsRetry_, 0, Qt::AlignVCenter);
     charsNotice_->hide();
     charsCard_->body()->addWidget(charsNotice_);
-    chars_ = new DynamicCharacteristicsForm([this](const ProductCharacteristicValue& v) { cubit_->updateCharacteristicValue(v); },
-                                            charsCard_);
+    chars_ = new DynamicCharacteristicsForm(
+        [this](const ProductCharacteristicValue& v) { cubit_->updateCharacteristicValue(v); }, charsCard_);
     charsCard_->body()->addWidget(chars_);
     column->addWidget(charsCard_);
     column->addWidget(new NotesSection(fields_.note, this));
@@ -216,7 +217,7 @@ bool ProductFormBase::acceptsSave(const QList<CustomTextField*>& ownFields) {
         }
     first.focus->setFocus(Qt::OtherFocusReason);
     AppSnackBar::showError(this, trKey("productForm.cannotSave", {{QStringLiteral("field"), first.label},
-                                                                {QStringLiteral("error"), first.error}}));
+                                                                  {QStringLiteral("error"), first.error}}));
     return false;
 }
 
@@ -259,9 +260,7 @@ const UnitModel* ProductFormBase::unitById(qint64 id) const {
     return nullptr;
 }
 
-bool ProductFormBase::hasEnteredCharacteristicValues() const {
-    return !cubit_->state().characteristicValues.isEmpty();
-}
+bool ProductFormBase::hasEnteredCharacteristicValues() const { return !cubit_->state().characteristicValues.isEmpty(); }
 
 void ProductFormBase::renderState(const ProductFormState& s) {
     const std::optional<QString> message = s.skuError ? s.skuError : s.barcodeError ? s.barcodeError : s.error;
@@ -352,9 +351,10 @@ ProductFormPage::ProductFormPage(const QString& title, const QString& subtitle, 
     column->setSpacing(0);
     // The arrow points back in the reading direction.
     const bool rtl = Localization::instance().isRightToLeft();
-    auto* back = new QPushButton(MaterialIcons::icon(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
-                                                     AppTheme::colors().primary, 18),
-                                 trKey("productForm.back"), this);
+    auto* back =
+        new QPushButton(MaterialIcons::icon(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
+                                            AppTheme::colors().primary, 18),
+                        trKey("productForm.back"), this);
     back->setObjectName(QStringLiteral("ProductFormBackButton"));
     back->setAutoDefault(false);
     back->setCursor(Qt::PointingHandCursor);

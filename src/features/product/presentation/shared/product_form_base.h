@@ -57,8 +57,8 @@ public:
 
 protected:
     // Builds the entry column; the inventory section differs between the forms.
-    void buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSection::Options basicOptions,
-                          QWidget* inventorySection, const std::optional<QString>& initialPicture);
+    void buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSection::Options basicOptions, QWidget* inventorySection,
+                          const std::optional<QString>& initialPicture);
     // The loading indicator in place of the form, or the form laid out with its side panel.
     void setBody(ProductFormLayout* layout);
     void setLoading(bool loading);

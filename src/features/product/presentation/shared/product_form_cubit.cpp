@@ -52,8 +52,7 @@ QCoro::Task<> ProductFormCubit::loadCategoryCharacteristics(qint64 categoryId) {
 }
 
 QCoro::Task<> ProductFormCubit::retryCharacteristics() {
-    if (state().characteristicsLoad != CharacteristicsLoad::failed)
-        return []() -> QCoro::Task<> { co_return; }();
+    if (state().characteristicsLoad != CharacteristicsLoad::failed) return []() -> QCoro::Task<> { co_return; }();
     return loadCharacteristics(lastLoadCategory_, lastLoadWithStoredValues_, lastLoadProductId_);
 }
 
@@ -62,8 +61,7 @@ QString ProductFormCubit::characteristicsNotLoadedMessage() {
                           "Retry loading them first.");
 }
 
-QCoro::Task<> ProductFormCubit::loadCharacteristics(qint64 categoryId, bool withStoredValues,
-                                                    QString productId) {
+QCoro::Task<> ProductFormCubit::loadCharacteristics(qint64 categoryId, bool withStoredValues, QString productId) {
     auto alive = lifeGuard();
     const int serial = ++loadSerial_;
     lastLoadCategory_ = categoryId;
@@ -93,10 +91,9 @@ QCoro::Task<> ProductFormCubit::loadCharacteristics(qint64 categoryId, bool with
     // A later choice of category (or a retry) owns the state now.
     if (serial != loadSerial_) co_return;
     if (!context) {
-        const QString message =
-            (withStoredValues ? QStringLiteral("Failed to load characteristics: ")
-                              : QStringLiteral("Failed to load category characteristics: ")) +
-            failure;
+        const QString message = (withStoredValues ? QStringLiteral("Failed to load characteristics: ")
+                                                  : QStringLiteral("Failed to load category characteristics: ")) +
+                                failure;
         emit(state().copyWith({.isLoading = false,
                                .error = message,
                                .characteristicsLoad = CharacteristicsLoad::failed,
@@ -151,18 +148,18 @@ QCoro::Task<> ProductFormCubit::save(ProductModel product) {
     if (!outcome) outcome = SaveProductFailure{failure};
     std::visit(
         [this](const auto& o) {
-            using T = std::decay_t<decltype(o)>;
-            if constexpr (std::is_same_v<T, SaveProductSuccess>) {
-                emit(state().copyWith({.isSaving = false, .savedProduct = o.product}));
-            } else if constexpr (std::is_same_v<T, SaveProductFailure>) {
-                emit(state().copyWith({.isSaving = false, .error = o.message}));
-            } else if constexpr (std::is_same_v<T, SaveProductSkuConflict>) {
-                emit(state().copyWith({.isSaving = false, .skuError = o.message}));
-            } else if constexpr (std::is_same_v<T, SaveProductBarcodeConflict>) {
-                emit(state().copyWith({.isSaving = false, .barcodeError = o.message}));
-            } else {
-                emit(state().copyWith({.isSaving = false, .characteristicErrors = o.errors}));
-            }
+        using T = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<T, SaveProductSuccess>) {
+            emit(state().copyWith({.isSaving = false, .savedProduct = o.product}));
+        } else if constexpr (std::is_same_v<T, SaveProductFailure>) {
+            emit(state().copyWith({.isSaving = false, .error = o.message}));
+        } else if constexpr (std::is_same_v<T, SaveProductSkuConflict>) {
+            emit(state().copyWith({.isSaving = false, .skuError = o.message}));
+        } else if constexpr (std::is_same_v<T, SaveProductBarcodeConflict>) {
+            emit(state().copyWith({.isSaving = false, .barcodeError = o.message}));
+        } else {
+            emit(state().copyWith({.isSaving = false, .characteristicErrors = o.errors}));
+        }
         },
         *outcome);
 }

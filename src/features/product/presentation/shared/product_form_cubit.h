@@ -38,7 +38,7 @@ public:
 protected:
     // The use case's create or update call.
     virtual QCoro::Task<SaveProductOutcome> runSave(QList<Characteristic> assigned,
-                                                     QList<ProductCharacteristicValue> values, ProductModel product) = 0;
+                                                    QList<ProductCharacteristicValue> values, ProductModel product) = 0;
     // A category that is not in the loaded list.
     virtual void onUnknownCategory() {}
 

@@ -1,7 +1,9 @@
 #include "features/product/presentation/shared/product_form_sections.h"
 
 #include "core/components/status_chip.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
@@ -12,8 +14,6 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/themed_divider.h"
 #include "features/product/presentation/shared/product_form_utils.h"
-#include "core/state/effective_settings.h"
-#include "core/format/currency_formatter.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -69,7 +69,8 @@ ProductFormFields::ProductFormFields(QWidget* owner) {
         barcode = new CustomTextField(trKey("productForm.barcodeLabelRequired"), required, owner);
     else
         barcode = new CustomTextField(trKey("productForm.barcodeLabel"), owner);
-    costPrice = createNumberField(trKey("productForm.costPriceLabel"), {}, CurrencyFormatter::currencyMark() + QLatin1Char(' '), owner);
+    costPrice = createNumberField(trKey("productForm.costPriceLabel"), {},
+                                  CurrencyFormatter::currencyMark() + QLatin1Char(' '), owner);
     sellingPrice = createNumberField(trKey("productForm.sellingPriceLabel"), {},
                                      CurrencyFormatter::currencyMark() + QLatin1Char(' '), owner);
     minStockField =
@@ -117,8 +118,7 @@ ProductSectionCard::ProductSectionCard(const QString& icon, const QString& title
 QString ProductSectionCard::title() const { return title_->text(); }
 
 ProductEntityDropdown::ProductEntityDropdown(const QString& label, ChangeReport onChanged,
-                                             const std::optional<QString>& emptyNotice, bool required,
-                                             QWidget* parent)
+                                             const std::optional<QString>& emptyNotice, bool required, QWidget* parent)
     : QWidget(parent), onChanged_(std::move(onChanged)), label_(label), notice_(emptyNotice), required_(required) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -132,12 +132,12 @@ ProductEntityDropdown::ProductEntityDropdown(const QString& label, ChangeReport 
     column->addWidget(combo_);
     auto* notice = new DecoratedBox(
         [](const DecoratedBox& box) {
-            const InputDecoration input = AppDecorations::inputField(&box);
-            BoxDecoration d;
-            d.fill = input.fill;
-            d.border = input.enabledBorder.color;
-            d.radii = CornerRadii::all(input.enabledBorder.radius);
-            return d;
+        const InputDecoration input = AppDecorations::inputField(&box);
+        BoxDecoration d;
+        d.fill = input.fill;
+        d.border = input.enabledBorder.color;
+        d.radii = CornerRadii::all(input.enabledBorder.radius);
+        return d;
         },
         this);
     // The text above, its add action (when given) below it, so neither is cut short.
@@ -241,8 +241,8 @@ ProductBasicInfoSection::ProductBasicInfoSection(ProductFormFields& fields, Opti
     body()->addWidget(fields.barcode);
     auto* pickers = new QHBoxLayout();
     pickers->setSpacing(12);
-    category_ = new ProductEntityDropdown(options.categoryLabel, options.onCategoryChanged,
-                                          options.categoryEmptyNotice, options.pickersRequired, this);
+    category_ = new ProductEntityDropdown(options.categoryLabel, options.onCategoryChanged, options.categoryEmptyNotice,
+                                          options.pickersRequired, this);
     unit_ = new ProductEntityDropdown(options.unitLabel, options.onUnitChanged, options.unitEmptyNotice,
                                       options.pickersRequired, this);
     pickers->addWidget(category_, 1, Qt::AlignTop);
@@ -265,11 +265,11 @@ MarginCard::MarginCard(QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(0, 12, 0, 0);
     auto* box = new DecoratedBox(
         [this](const DecoratedBox&) {
-            const auto& c = AppTheme::colors();
-            BoxDecoration d;
-            d.fill = band_ == 2 ? c.successContainer : band_ == 1 ? c.warningContainer : c.errorContainer;
-            d.radii = CornerRadii::all(8);
-            return d;
+        const auto& c = AppTheme::colors();
+        BoxDecoration d;
+        d.fill = band_ == 2 ? c.successContainer : band_ == 1 ? c.warningContainer : c.errorContainer;
+        d.radii = CornerRadii::all(8);
+        return d;
         },
         this);
     box_ = box;

@@ -40,9 +40,7 @@ public:
     // (sell - cost) / sell * 100 while the selling price is above 0.
     std::optional<double> marginPercent() const;
 
-    QList<CustomTextField*> all() const {
-        return {name, sku, barcode, costPrice, sellingPrice, minStockField, note};
-    }
+    QList<CustomTextField*> all() const { return {name, sku, barcode, costPrice, sellingPrice, minStockField, note}; }
 };
 
 // The rule of the name and SKU fields.

@@ -1,7 +1,7 @@
 #include "features/product/presentation/shared/product_form_utils.h"
 
-#include "core/localization/localization.h"
 #include "core/format/number_input.h"
+#include "core/localization/localization.h"
 
 #include <QLocale>
 
@@ -9,12 +9,9 @@
 
 QString stockStatusLabel(StatusType type) {
     switch (type) {
-        case StatusType::lowStock:
-            return trKey("products.statusLowStock");
-        case StatusType::outOfStock:
-            return trKey("products.statusOutOfStock");
-        default:
-            return trKey("products.statusInStock");
+    case StatusType::lowStock: return trKey("products.statusLowStock");
+    case StatusType::outOfStock: return trKey("products.statusOutOfStock");
+    default: return trKey("products.statusInStock");
     }
 }
 
@@ -30,7 +27,7 @@ std::optional<QString> stockQuantityValidator(const std::optional<QString>& valu
 
 QString formatStockDisplay(const std::optional<QString>& unit, double stock) {
     QString text = stock == std::floor(stock) && std::isfinite(stock) ? QString::number(stock, 'f', 0)
-                                                                       : QString::number(stock, 'f', 2);
+                                                                      : QString::number(stock, 'f', 2);
     if (unit && !unit->isEmpty()) text += QLatin1Char(' ') + *unit;
     return text;
 }
@@ -52,7 +49,4 @@ QString numberInputText(double value) {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
-QString generatedSku(qint64 epochMs) {
-    return QStringLiteral("PRD-") + QString::number(epochMs % 100000);
-}
-
+QString generatedSku(qint64 epochMs) { return QStringLiteral("PRD-") + QString::number(epochMs % 100000); }

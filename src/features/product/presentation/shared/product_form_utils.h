@@ -29,4 +29,3 @@ QString numberInputText(double value);
 
 // "PRD-" and the epoch milliseconds modulo 100000, without leading zeros.
 QString generatedSku(qint64 epochMs);
-

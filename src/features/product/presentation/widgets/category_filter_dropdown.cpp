@@ -22,8 +22,10 @@ CategoryFilterDropdown::CategoryFilterDropdown(std::shared_ptr<CategoryCubit> ca
     options.addLabel = trKey("categories.newCategoryLabel");
     options.maxWidth = 220;
     options.onChanged = [this](const std::optional<DropdownItem>& item) {
-        if (item) products_->filterByCategory(item->id.toLongLong(), item->label);
-        else products_->clearFilters();
+        if (item)
+            products_->filterByCategory(item->id.toLongLong(), item->label);
+        else
+            products_->clearFilters();
     };
     options.onAdd = [this] { addCategory(); };
     options.onEdit = [this](const DropdownItem& item) { editCategory(item.id.toLongLong(), item.label); };
@@ -76,7 +78,7 @@ QCoro::Task<> CategoryFilterDropdown::editCategory(qint64 id, QString name) {
 
 QCoro::Task<> CategoryFilterDropdown::deleteCategory(qint64 id, QString name) {
     auto categories = categories_;
-    auto asked = showDeleteConfirmation(this, name, [categories, id] { categories->deleteCategory(id); },
-                                        trKey("categories.deleteTitle"));
+    auto asked = showDeleteConfirmation(
+        this, name, [categories, id] { categories->deleteCategory(id); }, trKey("categories.deleteTitle"));
     co_await asked;
 }

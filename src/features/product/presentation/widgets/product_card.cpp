@@ -1,10 +1,10 @@
 #include "features/product/presentation/widgets/product_card.h"
 
 #include "core/components/status_chip.h"
+#include "core/format/currency_formatter.h"
 #include "core/format/status_type.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "features/product/presentation/widgets/product_card_parts.h"

@@ -3,10 +3,10 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
-#include "core/utils/number_text.h"
 #include "core/widgets/thumbnail_view.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 
@@ -15,12 +15,14 @@
 namespace ProductCardParts {
 
 QWidget* picture(const ProductModel& product, int width, int height, int iconSize, qreal radius, QWidget* parent) {
-    auto* box = new DecoratedBox([radius](const DecoratedBox&) {
+    auto* box = new DecoratedBox(
+        [radius](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().surfaceContainerLow;
         d.radii = CornerRadii::all(radius);
         return d;
-    }, parent);
+        },
+        parent);
     if (width > 0) box->setFixedWidth(width);
     box->setFixedHeight(height);
     auto* layout = new QHBoxLayout(box);
@@ -51,10 +53,10 @@ AppLabel* sku(const ProductModel& product, qreal size, QWidget* parent) {
 }
 
 AppLabel* category(const ProductModel& product, QWidget* parent) {
-    const QString text = trKey("products.categoryLabel",
-                               {{"category", product.categoryName && !product.categoryName->isEmpty()
-                                                 ? *product.categoryName
-                                                 : QStringLiteral("—")}});
+    const QString text =
+        trKey("products.categoryLabel",
+              {{"category", product.categoryName && !product.categoryName->isEmpty() ? *product.categoryName
+                                                                                     : QStringLiteral("—")}});
     auto* label = new AppLabel(text, AppTextStyles::bodySmall().withSize(10), parent);
     label->setColor(&AppThemeColors::onSurfaceMuted);
     label->setToolTipMode(AppLabel::ToolTipMode::always);
@@ -91,15 +93,23 @@ QList<AppIconButton*> actions(int iconSize, int padding, const std::function<voi
         });
         return button;
     };
-    return {make(QStringLiteral("visibility"), &AppThemeColors::onSurfaceMuted, trKey("products.viewDetailsTooltip"), onView),
+    return {make(QStringLiteral("visibility"), &AppThemeColors::onSurfaceMuted, trKey("products.viewDetailsTooltip"),
+                 onView),
             make(QStringLiteral("edit"), &AppThemeColors::primary, trKey("products.editTooltip"), onEdit),
             make(QStringLiteral("delete"), &AppThemeColors::error, trKey("products.deleteTooltip"), onDelete)};
 }
 
 QString displayKey(const ProductModel& p) {
-    return QStringList{p.id, p.name, p.sku, p.barcode.value_or(QString()), QString::number(p.sellingPrice, 'g', 17),
-                       p.categoryName.value_or(QString()), QString::number(p.currentStock, 'g', 17),
-                       QString::number(int(p.status)), p.imageUrl.value_or(QString()), QString::number(p.categoryId),
+    return QStringList{p.id,
+                       p.name,
+                       p.sku,
+                       p.barcode.value_or(QString()),
+                       QString::number(p.sellingPrice, 'g', 17),
+                       p.categoryName.value_or(QString()),
+                       QString::number(p.currentStock, 'g', 17),
+                       QString::number(int(p.status)),
+                       p.imageUrl.value_or(QString()),
+                       QString::number(p.categoryId),
                        p.updatedAt.value_or(QString())}
         .join(QChar(0x1F));
 }

@@ -2,11 +2,11 @@
 
 #include "core/components/status_chip.h"
 #include "core/dialogs/dialog_utils.h"
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
-#include "core/format/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
@@ -122,14 +122,18 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     if (p.barcode && !p.barcode->isEmpty())
         general << new Row(QStringLiteral("Barcode"), *p.barcode, Row::Options{true, true, false, {}});
     general << new Row(QStringLiteral("Category"), hasCategory ? *p.categoryName : QStringLiteral("—"));
-    general << new Row(QStringLiteral("Unit"), p.unitName && !p.unitName->isEmpty() ? *p.unitName : QStringLiteral("—"));
+    general << new Row(QStringLiteral("Unit"),
+                       p.unitName && !p.unitName->isEmpty() ? *p.unitName : QStringLiteral("—"));
     auto* generalCard = new DesktopDetailCard(QStringLiteral("info"), QStringLiteral("General Information"), general);
 
     std::optional<ThemeColor> stockColor;
-    if (out) stockColor = ThemeColor(&AppThemeColors::error);
-    else if (low) stockColor = ThemeColor(&AppThemeColors::warning);
-    const ThemeColor statusColor = out ? ThemeColor(&AppThemeColors::error)
-                                       : low ? ThemeColor(&AppThemeColors::warning) : ThemeColor(&AppThemeColors::success);
+    if (out)
+        stockColor = ThemeColor(&AppThemeColors::error);
+    else if (low)
+        stockColor = ThemeColor(&AppThemeColors::warning);
+    const ThemeColor statusColor = out   ? ThemeColor(&AppThemeColors::error)
+                                   : low ? ThemeColor(&AppThemeColors::warning)
+                                         : ThemeColor(&AppThemeColors::success);
     auto* inventoryCard = new DesktopDetailCard(
         QStringLiteral("warehouse"), QStringLiteral("Inventory"),
         {new Row(QStringLiteral("Current Stock"), stockText, Row::Options{true, false, low || out, stockColor}),
@@ -152,17 +156,18 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     stats2->setSpacing(24);
     stats2->addWidget(miniStat(QStringLiteral("Cost Price"), costText, &AppThemeColors::onSurface, pricing));
     if (margin) {
-        stats2->addWidget(miniStat(QStringLiteral("Margin"), QString::number(*margin, 'f', 1) + QLatin1Char('%'),
-                                   *margin >= 0 ? ThemeColor(&AppThemeColors::success) : ThemeColor(&AppThemeColors::error),
-                                   pricing));
+        stats2->addWidget(miniStat(
+            QStringLiteral("Margin"), QString::number(*margin, 'f', 1) + QLatin1Char('%'),
+            *margin >= 0 ? ThemeColor(&AppThemeColors::success) : ThemeColor(&AppThemeColors::error), pricing));
     }
     stats2->addStretch(1);
     pricingColumn->addLayout(stats2);
     content.sections << new DesktopDetailCard(QStringLiteral("payments"), QStringLiteral("Pricing"), {pricing});
 
     // Characteristics
-    CharacteristicsSummaryCard::Inputs inputs{p.name, p.categoryName, data.categoryCharacteristics,
-                                              data.characteristicValues, data.optionsByCharacteristicId, updated};
+    CharacteristicsSummaryCard::Inputs inputs{
+        p.name, p.categoryName, data.categoryCharacteristics, data.characteristicValues, data.optionsByCharacteristicId,
+        updated};
     content.sections << new DesktopDetailCard(QStringLiteral("tune"), QStringLiteral("Characteristics"),
                                               {new CharacteristicsSummaryCard(inputs)});
 
@@ -171,18 +176,22 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
 
     if (stats.total > 0) content.footerMeta << iconText(QStringLiteral("tune"), footerStatText(stats));
     if (updated) {
-        auto* meta = new AppLabel(trKey("common.updatedAt", {{QStringLiteral("time"), *updated}}), AppTextStyles::bodySmall());
+        auto* meta =
+            new AppLabel(trKey("common.updatedAt", {{QStringLiteral("time"), *updated}}), AppTextStyles::bodySmall());
         meta->setColor(&AppThemeColors::onSurfaceMuted);
         content.footerMeta << meta;
     }
     auto* gap = new QWidget;
     gap->setFixedWidth(4);
-    content.footerActions << gap << new PrimaryButton(trKey("common.close"), [] {}, QString());
+    content.footerActions << gap
+                          << new PrimaryButton(
+                                 trKey("common.close"), [] {}, QString());
     return content;
 }
 
 ProductDetailsDialog::ProductDetailsDialog(const Data& data, QWidget* parent)
-    : DesktopDetailDialog(buildContent(data, nullptr), QStringLiteral("Product details for ") + data.product.name, parent) {
+    : DesktopDetailDialog(buildContent(data, nullptr), QStringLiteral("Product details for ") + data.product.name,
+                          parent) {
     const auto buttons = shell()->footer()->findChildren<AppButton*>();
     for (AppButton* button : buttons) {
         if (button->label() == QLatin1String("Close")) button->setOnPressed([this] { reject(); });

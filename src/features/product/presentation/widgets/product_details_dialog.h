@@ -2,8 +2,8 @@
 
 #include "features/product/presentation/shared/product_form_utils.h"
 
-#include "core/format/status_type.h"
 #include "core/components/desktop_detail_dialog.h"
+#include "core/format/status_type.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 #include "features/product/data/models/product_model.h"
 
@@ -11,7 +11,6 @@
 
 // "Out of Stock", "Low Stock", "In Stock"; any other status reads as inactive.
 QString productStatusLabel(StatusType status);
-
 
 // "#,###.##" in en_US (no trailing zeros), a blank and the currency.
 QString formatProductPrice(double value);

@@ -2,15 +2,17 @@
 
 #include "core/localization/localization.h"
 
-ProductDropdown::Options ProductDropdown::optionsFor(std::optional<ProductRefHandle> value,
-                                                     std::vector<ProductRefHandle> products,
-                                                     std::function<void(const std::optional<ProductRefHandle>&)> onChanged) {
+ProductDropdown::Options ProductDropdown::optionsFor(
+    std::optional<ProductRefHandle> value, std::vector<ProductRefHandle> products,
+    std::function<void(const std::optional<ProductRefHandle>&)> onChanged) {
     Options o;
     o.value = std::move(value);
     o.items = std::move(products);
     o.onChanged = std::move(onChanged);
     o.itemLabel = [](const ProductRefHandle& p) { return p->productName; };
-    o.itemSearchText = [](const ProductRefHandle& p) { return p->productName + QLatin1Char(' ') + p->sku.value_or(QString()); };
+    o.itemSearchText = [](const ProductRefHandle& p) {
+        return p->productName + QLatin1Char(' ') + p->sku.value_or(QString());
+    };
     o.itemSubtitle = [](const ProductRefHandle& p) { return p->sku.value_or(QString()); };
     o.itemCodes = [](const ProductRefHandle& p) {
         return QStringList{p->barcode.value_or(QString()), p->sku.value_or(QString())};

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr ProductSortField kSortFields[] = {ProductSortField::name,      ProductSortField::sku,
-                                            ProductSortField::stock,     ProductSortField::costPrice,
+constexpr ProductSortField kSortFields[] = {ProductSortField::name,         ProductSortField::sku,
+                                            ProductSortField::stock,        ProductSortField::costPrice,
                                             ProductSortField::sellingPrice, ProductSortField::createdAt};
 
 class ToggleButton : public QAbstractButton {
@@ -75,8 +75,8 @@ ProductSearchBar::ProductSearchBar(std::function<void(const QString&)> onChanged
     layout->setContentsMargins(0, 0, 0, 0);
     field_ = new AppInputField(
         [this] {
-            return AppDecorations::searchField(trKey("products.searchBarcodeHint"), this,
-                                               QStringLiteral("qr_code_scanner"));
+        return AppDecorations::searchField(trKey("products.searchBarcodeHint"), this,
+                                           QStringLiteral("qr_code_scanner"));
         },
         1, this);
     field_->setTextStyle(AppTextStyles::body());
@@ -89,7 +89,8 @@ ProductSearchBar::ProductSearchBar(std::function<void(const QString&)> onChanged
 
 QString ProductSearchBar::text() const { return field_->text(); }
 
-ProductViewToggle::ProductViewToggle(std::function<void(ProductViewType)> onChanged, QWidget* parent) : QWidget(parent) {
+ProductViewToggle::ProductViewToggle(std::function<void(ProductViewType)> onChanged, QWidget* parent)
+    : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
@@ -140,7 +141,8 @@ ProductFilterBar::ProductFilterBar(std::shared_ptr<ProductCubit> products, std::
     category_ = new CategoryFilterDropdown(categories, products_, this);
     unit_ = new UnitFilterDropdown(units, products_, this);
 
-    badge_ = new DecoratedBox([](const DecoratedBox&) {
+    badge_ = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = ThemeColor(&AppThemeColors::primary, 0.12).resolve();
         QColor border = AppTheme::colors().primary;
@@ -148,7 +150,8 @@ ProductFilterBar::ProductFilterBar(std::shared_ptr<ProductCubit> products, std::
         d.border = border;
         d.radii = CornerRadii::all(20);
         return d;
-    }, this);
+        },
+        this);
     auto* badgeRow = new QHBoxLayout(badge_);
     badgeRow->setContentsMargins(10, 4, 10, 4);
     badgeRow->setSpacing(5);
@@ -172,7 +175,8 @@ ProductFilterBar::ProductFilterBar(std::shared_ptr<ProductCubit> products, std::
     sort_->setFixedHeight(36);
     auto* menu = new QMenu(sort_);
     for (ProductSortField field : kSortFields) {
-        auto* action = menu->addAction(productSortFieldLabel(field), this, [this, field] { products_->changeSort(field); });
+        auto* action =
+            menu->addAction(productSortFieldLabel(field), this, [this, field] { products_->changeSort(field); });
         action->setData(int(field));
     }
     sort_->setMenu(menu);
@@ -218,10 +222,10 @@ void ProductFilterBar::render() {
     const auto actions = sort_->menu()->actions();
     for (QAction* action : actions) {
         const bool current = action->data().toInt() == int(field);
-        action->setIcon(current ? MaterialIcons::icon(ascending ? QStringLiteral("arrow_upward")
-                                                                : QStringLiteral("arrow_downward"),
-                                                      c.primary, 14)
-                                : QIcon());
+        action->setIcon(
+            current ? MaterialIcons::icon(ascending ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
+                                          c.primary, 14)
+                    : QIcon());
     }
 }
 

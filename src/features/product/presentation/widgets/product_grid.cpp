@@ -50,8 +50,17 @@ void ProductGrid::setProducts(const ProductList& products, const ProductCharacte
         } else {
             const QString id = product.id;
             card = new ProductGridCard(
-                product, chips, [this, id] { if (onDelete_) onDelete_(id); }, [this, id] { if (onEdit_) onEdit_(id); },
-                [this, id] { if (onView_) onView_(id); }, content_);
+                product, chips,
+                [this, id] {
+                if (onDelete_) onDelete_(id);
+                },
+                [this, id] {
+                if (onEdit_) onEdit_(id);
+            },
+            [this, id] {
+                if (onView_) onView_(id);
+            },
+                content_);
         }
         keep.insert(product.id, card);
         keys.insert(product.id, key);

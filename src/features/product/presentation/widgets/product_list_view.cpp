@@ -53,22 +53,23 @@ ProductListView::ProductListView(std::shared_ptr<ProductCubit> cubit, QWidget* p
     loading_ = new AppAnimation(AppAnimation::Kind::loading, stack_);
     stack_->addWidget(notFound_);
     stack_->addWidget(loading_);
-    noProductsYet_ = new EmptyStateView(QStringLiteral("inventory_2"), trKey("products.emptyTitle"),
-                                        trKey("products.emptyMessage"), trKey("products.addFirst"),
-                                        [this] { Q_EMIT addProductRequested(); }, stack_);
+    noProductsYet_ = new EmptyStateView(
+        QStringLiteral("inventory_2"), trKey("products.emptyTitle"), trKey("products.emptyMessage"),
+        trKey("products.addFirst"), [this] { Q_EMIT addProductRequested(); }, stack_);
     stack_->addWidget(noProductsYet_);
 
     failure_ = new QWidget(stack_);
     auto* failureColumn = new QVBoxLayout(failure_);
     failureColumn->addStretch(1);
-    failureColumn->addWidget(new MaterialIconView(QStringLiteral("error_outline"), 48, &AppThemeColors::error, failure_), 0,
-                             Qt::AlignHCenter);
+    failureColumn->addWidget(
+        new MaterialIconView(QStringLiteral("error_outline"), 48, &AppThemeColors::error, failure_), 0,
+        Qt::AlignHCenter);
     failureMessage_ = new AppLabel(QString(), AppTextStyles::body(), failure_);
     failureMessage_->setAlignment(Qt::AlignHCenter);
     failureMessage_->setMaxLines(0);
     failureColumn->addWidget(failureMessage_);
-    auto* retry = new SecondaryButton(trKey("common.retry"), [this] { cubit_->getProducts(); }, QStringLiteral("refresh"),
-                                      failure_);
+    auto* retry = new SecondaryButton(
+        trKey("common.retry"), [this] { cubit_->getProducts(); }, QStringLiteral("refresh"), failure_);
     failureColumn->addWidget(retry, 0, Qt::AlignHCenter);
     failureColumn->addStretch(1);
     retry_ = retry;
@@ -191,7 +192,8 @@ void ProductListView::showPage(const ProductSuccess& state, const ProductCharact
     }
     const int pages = state.totalPages();
     pager_->setVisible(pages > 1);
-    pagerLabel_->setText(trKey("documents.pageOf", {{QStringLiteral("page"), state.page + 1}, {QStringLiteral("count"), pages}}));
+    pagerLabel_->setText(
+        trKey("documents.pageOf", {{QStringLiteral("page"), state.page + 1}, {QStringLiteral("count"), pages}}));
     previous_->setEnabled(state.page > 0);
     next_->setEnabled(state.page < pages - 1);
     stack_->setCurrentWidget(content_);
@@ -247,12 +249,13 @@ QCoro::Task<> ProductListView::viewProduct(QString productId) {
     if (!found) co_return;
     const ProductModel product = *found;
     {
-        const QString category = product.categoryName ? QLatin1Char('"') + *product.categoryName + QLatin1Char('"')
-                                                      : QStringLiteral("null");
-        auto logged = DebugLogger::log(QStringLiteral("ProductList._viewProduct: START productId=%1, categoryId=%2, category=%3")
-                                           .arg(product.id)
-                                           .arg(product.categoryId)
-                                           .arg(category));
+        const QString category =
+            product.categoryName ? QLatin1Char('"') + *product.categoryName + QLatin1Char('"') : QStringLiteral("null");
+        auto logged =
+            DebugLogger::log(QStringLiteral("ProductList._viewProduct: START productId=%1, categoryId=%2, category=%3")
+                                 .arg(product.id)
+                                 .arg(product.categoryId)
+                                 .arg(category));
         co_await logged;
     }
     if (!self) co_return;
@@ -271,13 +274,14 @@ QCoro::Task<> ProductListView::viewProduct(QString productId) {
     ProductCharacteristicsEditContext context;
     try {
         auto useCase = serviceLocator().get<SaveProductWithCharacteristicsUseCase>();
-        auto resolved = DebugLogger::log(
-            QStringLiteral("ProductList._viewProduct: useCase resolved OK, calling loadExistingProductCharacteristics"));
+        auto resolved = DebugLogger::log(QStringLiteral(
+            "ProductList._viewProduct: useCase resolved OK, calling loadExistingProductCharacteristics"));
         co_await resolved;
         auto task = useCase->loadExistingProductCharacteristics(product.categoryId, product.id);
         context = co_await task;
         const QString line =
-            QStringLiteral("ProductList._viewProduct: loaded — categoryCharacteristics=%1 (%2), characteristicValues=%3 (%4), optionKeys=%5")
+            QStringLiteral(
+                "ProductList._viewProduct: loaded — categoryCharacteristics=%1 (%2), characteristicValues=%3 (%4), optionKeys=%5")
                 .arg(context.characteristics.size())
                 .arg(bracketed(context.characteristics, [](const Characteristic& c) { return c.id; }))
                 .arg(context.values.size())
@@ -291,7 +295,8 @@ QCoro::Task<> ProductListView::viewProduct(QString productId) {
                              .arg(QString::fromUtf8(e.what()), QStringLiteral("(no stack trace)")));
     }
     if (!self) {
-        if (loaded) DebugLogger::log(QStringLiteral("ProductList._viewProduct: context unmounted after load, aborting"));
+        if (loaded)
+            DebugLogger::log(QStringLiteral("ProductList._viewProduct: context unmounted after load, aborting"));
         closeLoading();
         co_return;
     }
@@ -325,8 +330,8 @@ QCoro::Task<> ProductListView::confirmDelete(QString productId) {
     if (!found) co_return;
     const ProductModel product = *found;
     auto confirmed = std::make_shared<bool>(false);
-    auto asked = showDeleteConfirmation(this, product.name, [confirmed] { *confirmed = true; },
-                                        trKey("products.deleteTitle"));
+    auto asked = showDeleteConfirmation(
+        this, product.name, [confirmed] { *confirmed = true; }, trKey("products.deleteTitle"));
     co_await asked;
     if (!self || !*confirmed) co_return;
     auto verified = showAdminPasswordDialog(this);

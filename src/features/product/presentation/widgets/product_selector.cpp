@@ -27,8 +27,9 @@ ProductSelector::ProductSelector(std::shared_ptr<ProductCubit> cubit, std::optio
     auto* failureColumn = new QVBoxLayout(failure_);
     failureColumn->setContentsMargins(16, 16, 16, 16);
     failureColumn->setSpacing(0);
-    failureColumn->addWidget(new MaterialIconView(QStringLiteral("error_outline"), 32, &AppThemeColors::error, failure_), 0,
-                             Qt::AlignHCenter);
+    failureColumn->addWidget(
+        new MaterialIconView(QStringLiteral("error_outline"), 32, &AppThemeColors::error, failure_), 0,
+        Qt::AlignHCenter);
     failureColumn->addSpacing(8);
     message_ = new AppLabel(QString(), AppTextStyles::bodySmall(), failure_);
     message_->setColor(&AppThemeColors::onSurfaceMuted);
@@ -36,8 +37,8 @@ ProductSelector::ProductSelector(std::shared_ptr<ProductCubit> cubit, std::optio
     message_->setMaxLines(2);
     failureColumn->addWidget(message_);
     failureColumn->addSpacing(12);
-    auto* retry = new SecondaryButton(trKey("common.retry"), [this] { cubit_->getProducts(); }, QStringLiteral("refresh"),
-                                      failure_);
+    auto* retry = new SecondaryButton(
+        trKey("common.retry"), [this] { cubit_->getProducts(); }, QStringLiteral("refresh"), failure_);
     failureColumn->addWidget(retry, 0, Qt::AlignHCenter);
     retry_ = retry;
     stack_->addWidget(failure_);

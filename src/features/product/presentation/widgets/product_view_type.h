@@ -5,5 +5,6 @@
 enum class ProductViewType { list, grid };
 
 inline QString toString(ProductViewType type) {
-    return type == ProductViewType::list ? QStringLiteral("ProductViewType.list") : QStringLiteral("ProductViewType.grid");
+    return type == ProductViewType::list ? QStringLiteral("ProductViewType.list")
+                                         : QStringLiteral("ProductViewType.grid");
 }

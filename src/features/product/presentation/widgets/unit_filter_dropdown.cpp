@@ -4,15 +4,15 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/filter_dropdown.h"
+#include "features/product/presentation/products/product_cubit.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
-#include "features/product/presentation/products/product_cubit.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 
-UnitFilterDropdown::UnitFilterDropdown(std::shared_ptr<UnitCubit> categories,
-                                               std::shared_ptr<ProductCubit> products, QWidget* parent)
+UnitFilterDropdown::UnitFilterDropdown(std::shared_ptr<UnitCubit> categories, std::shared_ptr<ProductCubit> products,
+                                       QWidget* parent)
     : QWidget(parent), units_(std::move(categories)), products_(std::move(products)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -22,8 +22,10 @@ UnitFilterDropdown::UnitFilterDropdown(std::shared_ptr<UnitCubit> categories,
     options.addLabel = trKey("units.newUnitLabel");
     options.maxWidth = 220;
     options.onChanged = [this](const std::optional<DropdownItem>& item) {
-        if (item) products_->filterByUnit(item->id.toLongLong(), item->label);
-        else products_->clearFilters();
+        if (item)
+            products_->filterByUnit(item->id.toLongLong(), item->label);
+        else
+            products_->clearFilters();
     };
     options.onAdd = [this] { addUnit(); };
     options.onEdit = [this](const DropdownItem& item) { editUnit(item.id.toLongLong()); };
@@ -79,6 +81,7 @@ QCoro::Task<> UnitFilterDropdown::editUnit(qint64 id) {
 
 QCoro::Task<> UnitFilterDropdown::deleteUnit(qint64 id, QString name) {
     auto units = units_;
-    auto asked = showDeleteConfirmation(this, name, [units, id] { units->deleteUnit(id); }, trKey("units.deleteTitle"));
+    auto asked = showDeleteConfirmation(
+        this, name, [units, id] { units->deleteUnit(id); }, trKey("units.deleteTitle"));
     co_await asked;
 }

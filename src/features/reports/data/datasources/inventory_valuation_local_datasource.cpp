@@ -101,10 +101,10 @@ SqlFragment InventoryValuationLocalDataSource::Statements::rows(int page, bool a
 }
 
 QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportFilterState filters, int page,
-                                                                          bool ascending,
-                                                                          std::optional<QString> sortKey) {
-    return database_->run([service = database_.get(), filters = std::move(filters), page, ascending,
-                           sortKey](SQLite::Database&) {
+                                                                         bool ascending,
+                                                                         std::optional<QString> sortKey) {
+    return database_->run(
+        [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
         const Statements statements(filters, service->keptTotalsUsable());
         InventoryValuationData data;
         const SqlFragment summary = statements.summary();

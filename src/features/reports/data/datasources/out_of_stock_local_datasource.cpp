@@ -42,8 +42,9 @@ SqlFragment OutOfStockLocalDataSource::summaryStatement(const SqlFragment& where
 }
 
 SqlFragment OutOfStockLocalDataSource::countStatement(const SqlFragment& where) {
-    return {QStringLiteral("SELECT COUNT(*) AS total FROM products p %1 %2").arg(latestReceiptJoinFor(where), where.sql),
-            where.args};
+    return {
+        QStringLiteral("SELECT COUNT(*) AS total FROM products p %1 %2").arg(latestReceiptJoinFor(where), where.sql),
+        where.args};
 }
 
 SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, int page, bool keptTotals) {
@@ -81,8 +82,8 @@ SqlFragment OutOfStockLocalDataSource::Statements::count() const { return countS
 SqlFragment OutOfStockLocalDataSource::Statements::rows(int page) const { return rowsStatement(where_, page, kept_); }
 
 QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filters, int page) {
-    return database_->run([service = database_.get(), filters = std::move(filters), page,
-                           clock = clock_](SQLite::Database&) {
+    return database_->run(
+        [service = database_.get(), filters = std::move(filters), page, clock = clock_](SQLite::Database&) {
         const Statements statements(filters, service->keptTotalsUsable());
         OutOfStockData data;
         const SqlFragment summary = statements.summary();
@@ -110,6 +111,8 @@ QFuture<void> OutOfStockLocalDataSource::forEachRow(ReportFilterState filters,
     });
 }
 
-QFuture<ReportOptions> OutOfStockLocalDataSource::fetchSupplierOptions() { return fetchSupplierOptionsFrom(*database_); }
+QFuture<ReportOptions> OutOfStockLocalDataSource::fetchSupplierOptions() {
+    return fetchSupplierOptionsFrom(*database_);
+}
 
 }  // namespace reports

@@ -38,8 +38,8 @@ public:
     };
 
     QFuture<Data> fetch(ReportFilterState filters, int page) {
-        return database_->run([service = database_.get(), queries = queries_, filters = std::move(filters),
-                               page](SQLite::Database&) {
+        return database_->run(
+            [service = database_.get(), queries = queries_, filters = std::move(filters), page](SQLite::Database&) {
             const SqlFragment where = queries.where(filters, service->keptTotalsUsable());
             Data data;
             const SqlFragment summary = queries.summary(where);

@@ -33,8 +33,8 @@ SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& fi
         ReportQueryHelpers::dateRangeWhere(time, filters.dateRange.startIso(), filters.dateRange.endIso()),
         ReportQueryHelpers::saleIdSearch(filters.searchQuery, indexed),
         // Every invoice listed counts in the figures.
-        ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"),
-                                        SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus))),
+        ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), SalesDayFigures::figuresStatus(filters.extraValue(
+                                                                        ReportExtraKeys::saleStatus))),
     });
 }
 
@@ -129,9 +129,9 @@ SqlFragment ProfitReportLocalDataSource::Statements::rows(int page, bool ascendi
 }
 
 QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
-                                                              std::optional<QString> sortKey) {
-    return database_->run([service = database_.get(), filters = std::move(filters), page, ascending,
-                           sortKey](SQLite::Database&) {
+                                                             std::optional<QString> sortKey) {
+    return database_->run(
+        [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
         const Statements statements(filters, service->keptTotalsUsable());
         ProfitReportData data;
         const SqlFragment summary = statements.summary(ReportSql::answersYes(*service, statements.share()));

@@ -12,7 +12,8 @@ namespace reports::ReportQueryHelpers {
 std::optional<SqlFragment> likeWhere(const QString& column, const QString& query) {
     const QString trimmed = LikePattern::searchText(query).trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
-    return SqlFragment{QStringLiteral("LOWER(%1) LIKE LOWER(?) ESCAPE '\\'").arg(column), {LikePattern::contains(trimmed)}};
+    return SqlFragment{QStringLiteral("LOWER(%1) LIKE LOWER(?) ESCAPE '\\'").arg(column),
+                       {LikePattern::contains(trimmed)}};
 }
 
 std::optional<SqlFragment> productSearchWhere(const QString& first, const QString& second, const QString& query) {
@@ -31,9 +32,9 @@ std::optional<SqlFragment> indexedSearch(const QString& rowid, const QString& in
     // One phrase of the whole text: its pieces in a row, with no query syntax of its own.
     QString phrase = text;
     phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return SqlFragment{QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?) AND %3")
-                           .arg(rowid, index, search->sql),
-                       QVariantList{QLatin1Char('"') + phrase + QLatin1Char('"')} + search->args};
+    return SqlFragment{
+        QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?) AND %3").arg(rowid, index, search->sql),
+        QVariantList{QLatin1Char('"') + phrase + QLatin1Char('"')} + search->args};
 }
 
 std::optional<SqlFragment> productTextSearch(const QString& query, bool indexed) {

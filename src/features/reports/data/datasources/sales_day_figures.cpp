@@ -18,12 +18,14 @@ SqlFragment liveDays(const SqlFragment& where, bool kept) {
 
 SqlFragment liveBetween(const Query& query, const QString& from, const QString& fromOp, const QString& to,
                         const QString& toOp) {
-    return liveDays(ReportQueryHelpers::combine({
-        SqlFragment{QStringLiteral("s.created_at %1 ? AND s.created_at %2 ?").arg(fromOp, toOp), {from, to}},
-        ReportQueryHelpers::saleIdSearch(query.search, query.keptDays),
-        ReportQueryHelpers::equalsWhere(QStringLiteral("s.payment_method"), query.paymentMethod),
-        ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), query.status),
-    }), query.keptDays);
+    return liveDays(
+        ReportQueryHelpers::combine({
+            SqlFragment{QStringLiteral("s.created_at %1 ? AND s.created_at %2 ?").arg(fromOp, toOp), {from, to}},
+            ReportQueryHelpers::saleIdSearch(query.search, query.keptDays),
+            ReportQueryHelpers::equalsWhere(QStringLiteral("s.payment_method"), query.paymentMethod),
+            ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), query.status),
+        }),
+        query.keptDays);
 }
 
 // The kept rows of the whole days.
@@ -52,9 +54,8 @@ QString saleCost(bool kept) {
             "(SELECT f.known_cost + CASE WHEN f.uncosted_lines > 0 THEN (SELECT TOTAL(si.quantity * p.cost_price) "
             "FROM sale_items si JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id AND "
             "si.cost_price_at_sale IS NULL) ELSE 0 END FROM sale_line_figures f WHERE f.sale_id = s.id)");
-    return QStringLiteral(
-        "(SELECT SUM(si.quantity * COALESCE(si.cost_price_at_sale, p.cost_price)) FROM sale_items si "
-        "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id)");
+    return QStringLiteral("(SELECT SUM(si.quantity * COALESCE(si.cost_price_at_sale, p.cost_price)) FROM sale_items si "
+                          "JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id)");
 }
 
 std::optional<QString> figuresStatus(const std::optional<QString>& filter) {
@@ -89,9 +90,10 @@ SqlFragment statement(const Query& query) {
                      QStringLiteral("k.orders AS orders, k.revenue AS revenue, k.discount AS discount, k.tax AS tax, "
                                     "k.known_cost AS cost"),
                      QString(), query, *whole),
-            keptDays(QStringLiteral("sales_day_uncosted"),
-                     QStringLiteral("0 AS orders, 0 AS revenue, 0 AS discount, 0 AS tax, k.quantity * p.cost_price AS cost"),
-                     QStringLiteral("JOIN products p ON p.id = k.product_id"), query, *whole),
+            keptDays(
+                QStringLiteral("sales_day_uncosted"),
+                QStringLiteral("0 AS orders, 0 AS revenue, 0 AS discount, 0 AS tax, k.quantity * p.cost_price AS cost"),
+                QStringLiteral("JOIN products p ON p.id = k.product_id"), query, *whole),
             liveBetween(query, query.start, QStringLiteral(">="), whole->first, QStringLiteral("<")),
             liveBetween(query, whole->end, QStringLiteral(">="), query.end, QStringLiteral("<=")),
         };
@@ -105,8 +107,9 @@ SqlFragment statement(const Query& query) {
                     ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), query.status),
                 }),
                 true);
-            parts.append({QStringLiteral("SELECT day, -orders, -revenue, -discount, -tax, -cost FROM (%1)").arg(leftOut.sql),
-                          leftOut.args});
+            parts.append(
+                {QStringLiteral("SELECT day, -orders, -revenue, -discount, -tax, -cost FROM (%1)").arg(leftOut.sql),
+                 leftOut.args});
         }
         days = ReportQueryHelpers::unionAll(parts);
     }

@@ -14,12 +14,12 @@
 namespace reports::SalesDayFigures {
 
 struct Query {
-    QString start;  // stored form, included
-    QString end;    // stored form, included
+    QString start;   // stored form, included
+    QString end;     // stored form, included
     QString search;  // on the sale's id
     std::optional<QString> status;
     std::optional<QString> paymentMethod;
-    bool keptDays = true;  // false: every day from the sales, as when the kept totals cannot be read
+    bool keptDays = true;         // false: every day from the sales, as when the kept totals cannot be read
     bool mostSalesMatch = false;  // what shareStatement answered for the search
 };
 

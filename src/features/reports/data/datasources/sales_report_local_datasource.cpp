@@ -109,8 +109,8 @@ SqlFragment SalesReportLocalDataSource::countStatement(const SqlFragment& where)
     return {QStringLiteral("SELECT COUNT(*) AS total FROM sales s ") + where.sql, where.args};
 }
 
-SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, int page, int pageSize,
-                                                      bool ascending, const std::optional<QString>& sortKey) {
+SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
+                                                      const std::optional<QString>& sortKey) {
     return {QStringLiteral("SELECT s.id AS invoice_id, s.created_at AS created_at, s.cashier_name AS cashier, "
                            "s.payment_method AS payment_method, s.subtotal AS subtotal, s.discount_amount AS discount, "
                            "s.tax_amount AS tax, s.total_amount AS grand_total, s.status AS status FROM sales s %1 "
@@ -134,7 +134,7 @@ SqlFragment SalesReportLocalDataSource::Statements::days(bool mostSalesMatch) co
 }
 
 QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
-                                                            std::optional<QString> sortKey) {
+                                                           std::optional<QString> sortKey) {
     const bool countedOnly = filters.extraValue(ReportExtraKeys::saleStatus) == QString(SalesFigures::kCountedStatus);
     return database_->run([service = database_.get(), filters = std::move(filters), page, ascending, sortKey,
                            countedOnly](SQLite::Database&) {
@@ -151,18 +151,18 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
 }
 
 QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState filters, int page, bool ascending,
-                                                                std::optional<QString> sortKey) {
-    return database_->run([service = database_.get(), filters = std::move(filters), page, ascending,
-                           sortKey](SQLite::Database&) {
+                                                               std::optional<QString> sortKey) {
+    return database_->run(
+        [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
         return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), page, ReportSql::kPageSize,
                         ascending, sortKey, true);
     });
 }
 
 QFuture<QList<SalesReportRow>> SalesReportLocalDataSource::fetchAllRows(ReportFilterState filters, bool ascending,
-                                                                         std::optional<QString> sortKey) {
-    return database_->run([service = database_.get(), filters = std::move(filters), ascending,
-                           sortKey](SQLite::Database&) {
+                                                                        std::optional<QString> sortKey) {
+    return database_->run(
+        [service = database_.get(), filters = std::move(filters), ascending, sortKey](SQLite::Database&) {
         return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), 1, 1'000'000, ascending,
                         sortKey, false)
             .rows;

@@ -19,8 +19,7 @@ class SalesReportLocalDataSource {
 public:
     explicit SalesReportLocalDataSource(std::shared_ptr<DatabaseService> database);
 
-    QFuture<SalesReportData> fetch(ReportFilterState filters, int page, bool ascending,
-                                   std::optional<QString> sortKey);
+    QFuture<SalesReportData> fetch(ReportFilterState filters, int page, bool ascending, std::optional<QString> sortKey);
     // A page of 20 rows and the total; no summary or trend.
     QFuture<SalesReportRows> fetchRows(ReportFilterState filters, int page, bool ascending,
                                        std::optional<QString> sortKey);

@@ -59,8 +59,7 @@ StockAdjustmentHistoryRow readRow(const SqlRow::Columns& row) {
 
 }  // namespace adjustments_sql
 
-const ReportsStockAdjustmentHistoryLocalDataSource::Queries&
-ReportsStockAdjustmentHistoryLocalDataSource::queries() {
+const ReportsStockAdjustmentHistoryLocalDataSource::Queries& ReportsStockAdjustmentHistoryLocalDataSource::queries() {
     // Its search reads adjustment ids, which no index holds.
     static const Queries all{[](const ReportFilterState& filters, bool) { return whereClause(filters); },
                              &adjustments_sql::summaryStatement,

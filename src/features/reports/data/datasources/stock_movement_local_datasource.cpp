@@ -43,16 +43,16 @@ const QString kPurchaseArm = QStringLiteral(
     "'purchase' AS movement_type, sei.quantity AS quantity, se.id AS reference_id, se.received_by AS created_by, "
     "se.note AS reason, NULL AS sale_status, 1 AS arm, sei.rowid AS seq FROM stock_entry_items sei "
     "JOIN stock_entries se ON se.id = sei.stock_entry_id");
-const QString kAdjustmentArm = QStringLiteral(
-    "SELECT sa.created_at AS movement_date, sai.product_id AS product_id, "
-    "'adjustment' AS movement_type, sai.adjustment_quantity AS quantity, sa.id AS reference_id, "
-    "sa.created_by AS created_by, sa.reason AS reason, NULL AS sale_status, 2 AS arm, sai.rowid AS seq "
-    "FROM stock_adjustment_items sai JOIN stock_adjustments sa ON sa.id = sai.stock_adjustment_id");
+const QString kAdjustmentArm =
+    QStringLiteral("SELECT sa.created_at AS movement_date, sai.product_id AS product_id, "
+                   "'adjustment' AS movement_type, sai.adjustment_quantity AS quantity, sa.id AS reference_id, "
+                   "sa.created_by AS created_by, sa.reason AS reason, NULL AS sale_status, 2 AS arm, sai.rowid AS seq "
+                   "FROM stock_adjustment_items sai JOIN stock_adjustments sa ON sa.id = sai.stock_adjustment_id");
 
-const QString kSums = QStringLiteral(
-    "COALESCE(SUM(CASE WHEN movement_type = 'purchase' THEN quantity ELSE 0 END), 0) AS %1, "
-    "COALESCE(SUM(CASE WHEN movement_type = 'sale' THEN -quantity ELSE 0 END), 0) AS %2, "
-    "COALESCE(SUM(CASE WHEN movement_type = 'adjustment' THEN ABS(quantity) ELSE 0 END), 0) AS %3");
+const QString kSums =
+    QStringLiteral("COALESCE(SUM(CASE WHEN movement_type = 'purchase' THEN quantity ELSE 0 END), 0) AS %1, "
+                   "COALESCE(SUM(CASE WHEN movement_type = 'sale' THEN -quantity ELSE 0 END), 0) AS %2, "
+                   "COALESCE(SUM(CASE WHEN movement_type = 'adjustment' THEN ABS(quantity) ELSE 0 END), 0) AS %3");
 
 enum class Side { matching, leftOut };
 
@@ -92,15 +92,15 @@ std::optional<SqlFragment> productSearch(const QString& query, bool indexed, Sid
                                          bool byTime = false, bool fromMatches = false) {
     auto matching = ReportQueryHelpers::productTextSearch(query, indexed);
     if (!matching) return std::nullopt;
-    const SqlFragment inner = fromMatches ? SqlFragment{QStringLiteral("SELECT id FROM %1").arg(kMatches), {}}
-                                          : SqlFragment{QStringLiteral("SELECT p.id FROM products p WHERE %1")
-                                                            .arg(matching->sql),
-                                                        matching->args};
+    const SqlFragment inner =
+        fromMatches
+            ? SqlFragment{QStringLiteral("SELECT id FROM %1").arg(kMatches), {}}
+            : SqlFragment{QStringLiteral("SELECT p.id FROM products p WHERE %1").arg(matching->sql), matching->args};
     // The products left out as a list of their own, so that their lines are found through
     // the product index rather than by testing every movement.
-    const QString products =
-        side == Side::leftOut ? QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN (%1)").arg(inner.sql)
-                              : inner.sql;
+    const QString products = side == Side::leftOut
+                                 ? QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN (%1)").arg(inner.sql)
+                                 : inner.sql;
     if (byTime) return SqlFragment{QStringLiteral("+product_id IN (%1)").arg(products), inner.args};
     // The lines' row numbers first, then the lines in that order: each page of the table is
     // read once, where in the product index's order nearly every line cost a page of its own.
@@ -165,8 +165,7 @@ SqlFragment keptDayTotals(const ReportFilterState& filters, const ReportQueryHel
 // the last day of the range come from the totals kept per day; the first and last days
 // from the ledger. With a search, the whole days are the kept totals less the movements of
 // the products the search leaves out, which is the cheaper side when most products match.
-SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole,
-                     bool leftOutByTime) {
+SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole, bool leftOutByTime) {
     const QString start = filters.dateRange.startIso();
     const QString end = filters.dateRange.endIso();
     // Most products match: the first and last days are read by time, not product by product.
@@ -186,8 +185,9 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
                                          statusWhere(filters),
                                          productSearch(filters.searchQuery, true, Side::leftOut, leftOutByTime, true)}),
             leftOutByTime ? kSaleArm : kSaleFiguresArm);
-        parts.append({QStringLiteral("SELECT day, -inbound, -outbound, -adjustments, -lines FROM (%1)").arg(leftOut.sql),
-                      leftOut.args});
+        parts.append(
+            {QStringLiteral("SELECT day, -inbound, -outbound, -adjustments, -lines FROM (%1)").arg(leftOut.sql),
+             leftOut.args});
     }
     const SqlFragment days = ReportQueryHelpers::unionAll(parts);
     // A day whose every movement the search leaves out nets to no lines.
@@ -202,8 +202,7 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
 // the products the search matches, or the totals kept per day less those of the products
 // it leaves out), the first and last days from the ledger. A row per product and day, summed
 // by day by the reader: SQLite's sort for a GROUP BY cost more than the reading.
-SqlFragment keptMovementDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole,
-                             Side side) {
+SqlFragment keptMovementDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole, Side side) {
     const QString start = filters.dateRange.startIso();
     const QString end = filters.dateRange.endIso();
     const auto search = productSearch(filters.searchQuery, true, Side::matching, true, true);
@@ -213,10 +212,10 @@ SqlFragment keptMovementDays(const ReportFilterState& filters, const ReportQuery
         liveDays(ReportQueryHelpers::combine(
             {dateWhere(whole.end, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters), search})),
     };
-    const QString products = side == Side::matching
-                                 ? QStringLiteral("SELECT id FROM %1").arg(kMatches)
-                                 : QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN (SELECT id FROM %1)")
-                                       .arg(kMatches);
+    const QString products =
+        side == Side::matching
+            ? QStringLiteral("SELECT id FROM %1").arg(kMatches)
+            : QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN (SELECT id FROM %1)").arg(kMatches);
     const QString sign = side == Side::matching ? QString() : QStringLiteral("-");
     SqlFragment moved{QStringLiteral("SELECT k.day AS day, %1CASE WHEN k.kind = 'purchase' THEN k.quantity ELSE 0 END "
                                      "AS inbound, %1CASE WHEN k.kind = 'sale' THEN k.quantity ELSE 0 END AS outbound, "
@@ -237,12 +236,12 @@ SqlFragment keptMovementDays(const ReportFilterState& filters, const ReportQuery
 // Per day over the whole range: the movements of the products the search matches, read
 // product by product (for a search many match, whose page is quicker read by time).
 SqlFragment matchingDays(const ReportFilterState& filters) {
-    const SqlFragment days = liveDays(
-        ReportQueryHelpers::combine(
-            {ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
-                                                filters.dateRange.endIso()),
-             productSearch(filters.searchQuery, true, Side::matching, false, true), statusWhere(filters)}),
-        kSaleFiguresArm);
+    const SqlFragment days =
+        liveDays(ReportQueryHelpers::combine(
+                     {ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
+                                                         filters.dateRange.endIso()),
+                      productSearch(filters.searchQuery, true, Side::matching, false, true), statusWhere(filters)}),
+                 kSaleFiguresArm);
     return {QStringLiteral("SELECT * FROM (%1) ORDER BY day ASC").arg(days.sql), days.args};
 }
 
@@ -294,8 +293,7 @@ void readDayFigures(SQLite::Database& db, const SqlFragment& days, StockMovement
     std::map<std::string, Day, std::less<>> byDay;
     // Read through the C API: a row per product and day, hundreds of thousands of them.
     const QByteArray sql = days.sql.toUtf8();
-    RawRows rows(db, sql.constData(), {"day", "inbound", "outbound", "adjustments", "lines"},
-                 "stock movement days");
+    RawRows rows(db, sql.constData(), {"day", "inbound", "outbound", "adjustments", "lines"}, "stock movement days");
     rows.bind(days.args);
     const auto number = [&rows](int column) { return rows.isNull(column) ? 0.0 : rows.number(column); };
     while (rows.next()) {
@@ -400,7 +398,7 @@ std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const Re
 }
 
 StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page,
-                                                                     bool fromKeptDays, SearchPlan search) {
+                                                                      bool fromKeptDays, SearchPlan search) {
     const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
     // A search that keeps few products reads all their movements; so does a range without
     // a whole day, which is short.
@@ -470,8 +468,7 @@ bool matchesTableExists(SQLite::Database& db) {
 }
 
 StockMovementData readLedger(SQLite::Database& db, const DatabaseService& service,
-                             const StockMovementLocalDataSource::Statements& plans,
-                             const QString& query,
+                             const StockMovementLocalDataSource::Statements& plans, const QString& query,
                              std::optional<StockMovementLocalDataSource::SearchPlan> search, int page, Part part,
                              const std::atomic<bool>* stop, StockMovementLocalDataSource::MatchCache& cache) {
     using D = StockMovementLocalDataSource;
@@ -536,9 +533,9 @@ StockMovementLocalDataSource::Statements::Statements(const ReportFilterState& fi
         plans_ = {StockMovementLocalDataSource::plan(filters, page, false)};
         return;
     }
-    for (const SearchPlan search : {SearchPlan::matchingProducts, SearchPlan::leftOutByProduct,
-                                    SearchPlan::leftOutByTime, SearchPlan::matchingAfterPage,
-                                    SearchPlan::keptMatching, SearchPlan::keptLeftOut})
+    for (const SearchPlan search :
+         {SearchPlan::matchingProducts, SearchPlan::leftOutByProduct, SearchPlan::leftOutByTime,
+          SearchPlan::matchingAfterPage, SearchPlan::keptMatching, SearchPlan::keptLeftOut})
         plans_.append(StockMovementLocalDataSource::plan(filters, page, true, search));
     matches_ = matchesStatements(filters);
     share_ = shareStatement(filters);
@@ -553,7 +550,7 @@ SqlFragment StockMovementLocalDataSource::Statements::ledger() const {
 }
 
 QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page,
-                                                                std::optional<SearchPlan> search, Reading reading) {
+                                                               std::optional<SearchPlan> search, Reading reading) {
     const Part part = reading == Reading::pageFirst ? Part::pageFirst : Part::everything;
     return database_->run([service = database_.get(), cache = matchCache_, filters = std::move(filters), search, page,
                            part](SQLite::Database& db) {
@@ -563,7 +560,7 @@ QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState
 }
 
 QFuture<void> StockMovementLocalDataSource::forEachRow(ReportFilterState filters,
-                                                      std::function<void(const StockMovementRow&)> onRow) {
+                                                       std::function<void(const StockMovementRow&)> onRow) {
     return database_->run([service = database_.get(), cache = matchCache_, filters = std::move(filters),
                            onRow = std::move(onRow)](SQLite::Database& db) {
         const auto dropAll = [&db, &cache] {
@@ -589,12 +586,11 @@ QFuture<void> StockMovementLocalDataSource::forEachRow(ReportFilterState filters
 }
 
 QFuture<StockMovementData> StockMovementLocalDataSource::fetchFigures(ReportFilterState filters,
-                                                                       std::shared_ptr<const std::atomic<bool>> stop) {
+                                                                      std::shared_ptr<const std::atomic<bool>> stop) {
     return database_->run([service = database_.get(), cache = matchCache_, filters = std::move(filters),
                            stop = std::move(stop)](SQLite::Database& db) {
         const Statements plans(filters, 1, service->keptTotalsUsable());
-        return readLedger(db, *service, plans, filters.searchQuery, std::nullopt, 1, Part::figures, stop.get(),
-                          *cache);
+        return readLedger(db, *service, plans, filters.searchQuery, std::nullopt, 1, Part::figures, stop.get(), *cache);
     });
 }
 

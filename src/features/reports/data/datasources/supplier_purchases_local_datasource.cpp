@@ -43,8 +43,7 @@ SqlFragment rowsStatement(const SqlFragment& where, int page) {
     return {QStringLiteral("SELECT sup.id AS supplier_id, sup.company_name AS supplier_name, COUNT(se.id) AS orders, "
                            "COALESCE(SUM(se.total_items), 0) AS items, COALESCE(SUM(se.total_cost), 0) AS total_cost, "
                            "MAX(se.receipt_date) AS last_purchase ") +
-                kSource + where.sql +
-                QStringLiteral(" GROUP BY sup.id ORDER BY total_cost DESC LIMIT ? OFFSET ?"),
+                kSource + where.sql + QStringLiteral(" GROUP BY sup.id ORDER BY total_cost DESC LIMIT ? OFFSET ?"),
             ReportSql::pageArgs(where, page)};
 }
 

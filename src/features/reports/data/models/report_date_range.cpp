@@ -81,16 +81,16 @@ ReportDateRange ReportDateRange::custom(QDate first, QDate last) {
 
 ReportDateRange ReportDateRange::forPreset(ReportDateRangePreset preset, const QDateTime& now) {
     switch (preset) {
-        case ReportDateRangePreset::today: return today(now);
-        case ReportDateRangePreset::yesterday: return yesterday(now);
-        case ReportDateRangePreset::thisWeek: return thisWeek(now);
-        case ReportDateRangePreset::last7Days: return last7Days(now);
-        case ReportDateRangePreset::last30Days: return last30Days(now);
-        case ReportDateRangePreset::thisMonth: return thisMonth(now);
-        case ReportDateRangePreset::lastMonth: return lastMonth(now);
-        case ReportDateRangePreset::thisYear: return thisYear(now);
-        case ReportDateRangePreset::allTime: return allTime(now);
-        case ReportDateRangePreset::custom: break;
+    case ReportDateRangePreset::today: return today(now);
+    case ReportDateRangePreset::yesterday: return yesterday(now);
+    case ReportDateRangePreset::thisWeek: return thisWeek(now);
+    case ReportDateRangePreset::last7Days: return last7Days(now);
+    case ReportDateRangePreset::last30Days: return last30Days(now);
+    case ReportDateRangePreset::thisMonth: return thisMonth(now);
+    case ReportDateRangePreset::lastMonth: return lastMonth(now);
+    case ReportDateRangePreset::thisYear: return thisYear(now);
+    case ReportDateRangePreset::allTime: return allTime(now);
+    case ReportDateRangePreset::custom: break;
     }
     return last7Days(now);
 }
@@ -102,9 +102,7 @@ QString ReportDateRange::sqliteLocal(const QDateTime& time) {
                              t.second());
 }
 
-QDateTime ReportDateRange::endOfDay(const QDateTime& time) {
-    return at(time, time.date(), QTime(23, 59, 59));
-}
+QDateTime ReportDateRange::endOfDay(const QDateTime& time) { return at(time, time.date(), QTime(23, 59, 59)); }
 
 bool ReportDateRange::operator==(const ReportDateRange& other) const {
     return preset == other.preset && start == other.start && end == other.end;

@@ -34,7 +34,8 @@ protected:
     void answered() override;
 
 private:
-    QCoro::Task<> completeFigures(ReportFilterState filters, std::uint64_t load, std::shared_ptr<std::atomic<bool>> stop);
+    QCoro::Task<> completeFigures(ReportFilterState filters, std::uint64_t load,
+                                  std::shared_ptr<std::atomic<bool>> stop);
     void stopFigures();
 
     std::shared_ptr<StockMovementLocalDataSource> datasource_;

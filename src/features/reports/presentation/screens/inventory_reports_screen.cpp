@@ -31,9 +31,10 @@ QList<QWidget*> buildPages() {
 }  // namespace
 
 InventoryReportsScreen::InventoryReportsScreen(QWidget* parent)
-    : ReportSubHub({QStringLiteral("reports.inventoryNav.valuation"), QStringLiteral("reports.inventoryNav.lowStock"),
-                    QStringLiteral("reports.inventoryNav.outOfStock"), QStringLiteral("reports.inventoryNav.stockMovement")},
-                   buildPages(), parent) {
+    : ReportSubHub(
+          {QStringLiteral("reports.inventoryNav.valuation"), QStringLiteral("reports.inventoryNav.lowStock"),
+           QStringLiteral("reports.inventoryNav.outOfStock"), QStringLiteral("reports.inventoryNav.stockMovement")},
+          buildPages(), parent) {
     setObjectName(QStringLiteral("InventoryReportsScreen"));
 }
 

@@ -1,7 +1,7 @@
 #include "features/reports/presentation/screens/inventory_valuation_screen.h"
 
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
 #include "features/reports/data/datasources/inventory_valuation_local_datasource.h"
 #include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
@@ -43,8 +43,8 @@ InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValu
     filterBar_ = reportPeriodFilterBar(holder, {categoryFilter_});
     cards_ = new ReportSummaryCards;
     chart_ = new CategoryValuePieChart();
-    chartCard_ = new ReportChartCard(trKey("reports.inventoryValuation.valueByCategoryChartTitle"), nullptr, chart_, false,
-                                     true, 400);
+    chartCard_ = new ReportChartCard(trKey("reports.inventoryValuation.valueByCategoryChartTitle"), nullptr, chart_,
+                                     false, true, 400);
     ReportDataTable<InventoryValuationRow>::Options tableOptions;
     tableOptions.height = 400;
     table_ = reportSearchTable<InventoryValuationRow>(
@@ -67,21 +67,16 @@ InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValu
 
 std::optional<QString> InventoryValuationScreen::sortKeyOf(int column) {
     switch (column) {
-    case 2:
-        return QStringLiteral("stock");
-    case 3:
-        return QStringLiteral("cost");
-    case 4:
-        return QStringLiteral("value");
-    default:
-        return std::nullopt;
+    case 2: return QStringLiteral("stock");
+    case 3: return QStringLiteral("cost");
+    case 4: return QStringLiteral("value");
+    default: return std::nullopt;
     }
 }
 
 std::optional<int> InventoryValuationScreen::_sortIndex(const std::optional<QString>& sortKey) {
     return reportSortColumn(sortKey, &sortKeyOf, 6);
 }
-
 
 void InventoryValuationScreen::render() {
     if (!workspace_) return;
@@ -100,14 +95,26 @@ void InventoryValuationScreen::render() {
 
     const InventoryValuationSummary summary = data ? data->summary : InventoryValuationSummary{};
     cards_->setCards({
-        {trKey("reports.inventoryValuation.totalInventoryValueLabel"), CurrencyFormatter::format(summary.totalValue), {},
-         std::nullopt, true},
-        {trKey("reports.inventoryValuation.activeSkusLabel"), ReportTexts::wholeNumber(summary.activeSkus), {}, std::nullopt,
+        {trKey("reports.inventoryValuation.totalInventoryValueLabel"),
+         CurrencyFormatter::format(summary.totalValue),
+         {},
+         std::nullopt,
+         true},
+        {trKey("reports.inventoryValuation.activeSkusLabel"),
+         ReportTexts::wholeNumber(summary.activeSkus),
+         {},
+         std::nullopt,
          false},
-        {trKey("reports.inventoryValuation.lowStockItemsLabel"), ReportTexts::wholeNumber(summary.lowStockCount), {},
-         std::nullopt, false},
-        {trKey("reports.inventoryValuation.outOfStockLabel"), ReportTexts::wholeNumber(summary.outOfStockCount), {},
-         std::nullopt, false},
+        {trKey("reports.inventoryValuation.lowStockItemsLabel"),
+         ReportTexts::wholeNumber(summary.lowStockCount),
+         {},
+         std::nullopt,
+         false},
+        {trKey("reports.inventoryValuation.outOfStockLabel"),
+         ReportTexts::wholeNumber(summary.outOfStockCount),
+         {},
+         std::nullopt,
+         false},
     });
 
     std::vector<ChartSlice> slices;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/reports/data/models/low_stock_model.h"
 #include "features/reports/data/datasources/low_stock_local_datasource.h"
+#include "features/reports/data/models/low_stock_model.h"
 #include "features/reports/presentation/cubit/low_stock_cubit.h"
 #include "features/reports/presentation/screens/supplier_filtered_report_screen.h"
 

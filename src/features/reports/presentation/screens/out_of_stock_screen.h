@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/reports/data/models/out_of_stock_model.h"
 #include "features/reports/data/datasources/out_of_stock_local_datasource.h"
+#include "features/reports/data/models/out_of_stock_model.h"
 #include "features/reports/presentation/cubit/out_of_stock_cubit.h"
 #include "features/reports/presentation/screens/supplier_filtered_report_screen.h"
 

@@ -1,12 +1,12 @@
 #include "features/reports/presentation/screens/profit_report_screen.h"
 
 #include "core/admin_auth/admin_password_dialog.h"
-#include "core/localization/localization.h"
-#include "core/logger/debug_logger.h"
-#include "core/format/currency_formatter.h"
-#include "core/widgets/app_button.h"
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
+#include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
+#include "core/widgets/app_button.h"
 #include "features/reports/presentation/cubit/profit_report_cubit.h"
 #include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
@@ -17,7 +17,6 @@
 
 #include <QMenu>
 
-
 namespace reports {
 
 namespace {
@@ -25,8 +24,8 @@ namespace {
 std::vector<ReportTableColumn<ProfitReportRow>> profitColumns() {
     using Column = ReportTableColumn<ProfitReportRow>;
     std::vector<Column> columns;
-    const auto add = [&columns](const char* key, ReportColumnAlign align,
-                                std::function<QWidget*(const ProfitReportRow&)> builder) {
+    const auto add =
+        [&columns](const char* key, ReportColumnAlign align, std::function<QWidget*(const ProfitReportRow&)> builder) {
         const int index = static_cast<int>(columns.size());
         columns.push_back(
             Column{trKey(key), align, ProfitReportScreen::sortKeyAt(index).has_value(), std::move(builder)});
@@ -41,7 +40,8 @@ std::vector<ReportTableColumn<ProfitReportRow>> profitColumns() {
         return reportProtectedCell(reportTextCell(CurrencyFormatter::format(r.cost)));
     });
     add("reports.common.profitLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
-        const ThemeColor color = r.profit >= 0 ? ThemeColor(&AppThemeColors::success) : ThemeColor(&AppThemeColors::error);
+        const ThemeColor color =
+            r.profit >= 0 ? ThemeColor(&AppThemeColors::success) : ThemeColor(&AppThemeColors::error);
         return reportProtectedCell(reportTextCell(CurrencyFormatter::format(r.profit), color, true));
     });
     add("reports.profit.colMargin", ReportColumnAlign::right, [](const ProfitReportRow& r) {
@@ -54,8 +54,11 @@ std::vector<ReportSummaryCardData> profitCards(const ProfitReportSummary& s) {
     return {
         {trKey("reports.common.revenueLabel"), CurrencyFormatter::format(s.revenue), {}, std::nullopt, true},
         {trKey("reports.common.costLabel"), CurrencyFormatter::format(s.cost), {}, std::nullopt, true},
-        {trKey("reports.common.profitLabel"), CurrencyFormatter::format(s.profit), {},
-         ThemeColor(&AppThemeColors::success), true},
+        {trKey("reports.common.profitLabel"),
+         CurrencyFormatter::format(s.profit),
+         {},
+         ThemeColor(&AppThemeColors::success),
+         true},
         {trKey("reports.profit.profitMarginLabel"), reportPercentText(s.marginPercent), {}, std::nullopt, true},
     };
 }
@@ -73,16 +76,16 @@ std::optional<int> ProfitReportScreen::sortIndex(const std::optional<QString>& s
 
 std::optional<QString> ProfitReportScreen::sortKeyAt(int column) {
     switch (column) {
-        case 1: return QStringLiteral("revenue");
-        case 2: return QStringLiteral("cost");
-        case 3: return QStringLiteral("profit");
-        default: return std::nullopt;
+    case 1: return QStringLiteral("revenue");
+    case 2: return QStringLiteral("cost");
+    case 3: return QStringLiteral("profit");
+    default: return std::nullopt;
     }
 }
 
 QStringList ProfitReportScreen::exportHeaders() {
-    return {trKey("reports.profit.colInvoice"), trKey("reports.common.revenueLabel"),
-            trKey("reports.common.costLabel"), trKey("reports.common.profitLabel"), trKey("reports.profit.colMargin")};
+    return {trKey("reports.profit.colInvoice"), trKey("reports.common.revenueLabel"), trKey("reports.common.costLabel"),
+            trKey("reports.common.profitLabel"), trKey("reports.profit.colMargin")};
 }
 
 QStringList ProfitReportScreen::rowToExport(const ProfitReportRow& row) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/localization/localization.h"
-#include "core/state/cubit.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/localization.h"
+#include "core/state/cubit.h"
 #include "features/reports/presentation/screens/report_page_parts.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 

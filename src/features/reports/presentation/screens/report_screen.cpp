@@ -3,11 +3,11 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/documents/report_export_service.h"
 #include "core/documents/spreadsheet_writer.h"
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
-#include "core/format/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "features/reports/presentation/widgets/report_screen_support.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
@@ -88,9 +88,8 @@ QCoro::Task<> ReportScreen::exportTexts(Documents::TableFormat format, ExportTex
             if (workbook) workbook->close();
             if (csv) csv->close();
         };
-        auto writing = ReportExportService::exportFile(this, texts.baseName,
-                                                       excel ? QStringLiteral("xlsx") : QStringLiteral("csv"),
-                                                       std::move(work));
+        auto writing = ReportExportService::exportFile(
+            this, texts.baseName, excel ? QStringLiteral("xlsx") : QStringLiteral("csv"), std::move(work));
         co_await writing;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
@@ -127,7 +126,9 @@ QCoro::Task<> ReportScreen::loadOptions(QFuture<ReportOptions> fetching, QString
         options_ = std::move(options);
         render();
     } catch (const std::exception& e) {
-        if (self) DebugLogger::log(name + QLatin1Char('.') + operation + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+        if (self)
+            DebugLogger::log(name + QLatin1Char('.') + operation + QStringLiteral(" failed: ") +
+                             QString::fromUtf8(e.what()));
     }
 }
 

@@ -50,19 +50,18 @@ protected:
     template <typename Holder, typename Row>
     void updateActionsFor(Holder* holder, const ReportCsvLayout<Row>* layout) {
         const auto& state = holder->state();
-        updateActions(state.status == ReportStatus::loading, state.data.has_value(), [holder] { holder->refresh(); },
-                      [this, holder, layout](Documents::TableFormat format) {
-                          if (!holder->state().data) return;
-                          authorizeAndExport(format, [holder, layout] {
-                              const ReportRowStream<Row> rows = holder->everyRow();
-                              return ExportTexts{layout->baseName, layout->headerKeys, layout->kinds, layout->sheetKey,
-                                                 [rows, layout](std::function<void(const QStringList&)> onTexts) {
-                                                     return rows([layout, onTexts](const Row& row) {
-                                                         onTexts(layout->row(row));
-                                                     });
-                                                 }};
-                          });
-                      });
+        updateActions(
+            state.status == ReportStatus::loading, state.data.has_value(), [holder] { holder->refresh(); },
+            [this, holder, layout](Documents::TableFormat format) {
+            if (!holder->state().data) return;
+            authorizeAndExport(format, [holder, layout] {
+                const ReportRowStream<Row> rows = holder->everyRow();
+                return ExportTexts{layout->baseName, layout->headerKeys, layout->kinds, layout->sheetKey,
+                                   [rows, layout](std::function<void(const QStringList&)> onTexts) {
+                    return rows([layout, onTexts](const Row& row) { onTexts(layout->row(row)); });
+                                   }};
+            });
+            });
     }
 
     // What an export writes, made after the password was given: the file's base name, the

@@ -5,7 +5,6 @@
 
 #include <QLocale>
 
-
 namespace reports::ReportTexts {
 
 QString fixed(double value, int decimals) { return ReportExportService::fixed(value, decimals); }

@@ -4,10 +4,10 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
-#include "features/reports/presentation/screens/inventory_reports_screen.h"
-#include "features/reports/presentation/screens/operations_reports_screen.h"
 #include "features/reports/presentation/cubit/profit_report_cubit.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
+#include "features/reports/presentation/screens/inventory_reports_screen.h"
+#include "features/reports/presentation/screens/operations_reports_screen.h"
 #include "features/reports/presentation/screens/profit_report_screen.h"
 #include "features/reports/presentation/screens/sales_report_screen.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
@@ -46,7 +46,8 @@ public:
     void setSelected(bool selected) {
         selected_ = selected;
         label_->setTextStyle(AppTextStyles::body().withWeight(selected ? 600 : 400));
-        label_->setColor(selected ? ThemeColor(&AppThemeColors::primary) : ThemeColor(&AppThemeColors::onSurfaceVariant));
+        label_->setColor(selected ? ThemeColor(&AppThemeColors::primary)
+                                  : ThemeColor(&AppThemeColors::onSurfaceVariant));
         update();
     }
     bool isSelected() const { return selected_; }
@@ -97,7 +98,8 @@ ReportsScreen::ReportsScreen(QWidget* parent) : QWidget(parent) {
     auto* tabLayout = new QHBoxLayout(tabRow);
     tabLayout->setContentsMargins(24, 0, 24, 0);
     tabLayout->setSpacing(16);
-    const char* keys[] = {"reports.tabs.sales", "reports.tabs.profit", "reports.tabs.inventory", "reports.tabs.operations"};
+    const char* keys[] = {"reports.tabs.sales", "reports.tabs.profit", "reports.tabs.inventory",
+                          "reports.tabs.operations"};
     for (int i = 0; i < 4; ++i) {
         auto* tab = new ReportTab(QString::fromLatin1(keys[i]), [this, i] { selectTab(i); });
         tabs_.append(tab);

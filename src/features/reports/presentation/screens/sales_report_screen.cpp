@@ -3,10 +3,10 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
-#include "core/localization/localization.h"
-#include "core/logger/debug_logger.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
@@ -53,7 +53,8 @@ QWidget* moneyCell(double amount, bool bold = false) {
 std::vector<ReportTableColumn<SalesReportRow>> salesColumns() {
     using Column = ReportTableColumn<SalesReportRow>;
     std::vector<Column> columns;
-    const auto add = [&columns](const char* key, ReportColumnAlign align, std::function<QWidget*(const SalesReportRow&)> b) {
+    const auto add =
+        [&columns](const char* key, ReportColumnAlign align, std::function<QWidget*(const SalesReportRow&)> b) {
         const int index = static_cast<int>(columns.size());
         columns.push_back(Column{trKey(key), align, SalesReportScreen::sortKeyAt(index).has_value(), std::move(b)});
     };
@@ -87,10 +88,16 @@ std::vector<ReportSummaryCardData> salesCards(const SalesReportSummary& s) {
     return {
         {trKey("reports.sales.totalRevenueLabel"), CurrencyFormatter::format(s.revenue), {}, std::nullopt, true},
         {trKey("reports.common.ordersLabel"), QString::number(s.orders), {}, std::nullopt, false},
-        {trKey("reports.sales.avgOrderValueLabel"), CurrencyFormatter::format(s.averageOrderValue), {}, std::nullopt,
+        {trKey("reports.sales.avgOrderValueLabel"),
+         CurrencyFormatter::format(s.averageOrderValue),
+         {},
+         std::nullopt,
          true},
-        {trKey("reports.sales.grossProfitLabel"), CurrencyFormatter::format(s.grossProfit), {},
-         ThemeColor(&AppThemeColors::success), true},
+        {trKey("reports.sales.grossProfitLabel"),
+         CurrencyFormatter::format(s.grossProfit),
+         {},
+         ThemeColor(&AppThemeColors::success),
+         true},
         {trKey("reports.sales.taxCollectedLabel"), CurrencyFormatter::format(s.taxCollected), {}, std::nullopt, true},
     };
 }
@@ -108,10 +115,10 @@ std::optional<int> SalesReportScreen::sortIndex(const std::optional<QString>& so
 
 std::optional<QString> SalesReportScreen::sortKeyAt(int column) {
     switch (column) {
-        case 1: return QStringLiteral("date");
-        case 2: return QStringLiteral("cashier");
-        case 7: return QStringLiteral("grandTotal");
-        default: return std::nullopt;
+    case 1: return QStringLiteral("date");
+    case 2: return QStringLiteral("cashier");
+    case 7: return QStringLiteral("grandTotal");
+    default: return std::nullopt;
     }
 }
 
@@ -179,9 +186,7 @@ QList<QWidget*> SalesReportScreen::buildActions() {
         trKey("reports.workspace.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
     export_ = new SecondaryButton(
         trKey("reports.sales.exportTooltip"),
-        [this] {
-            exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height() + 4)));
-        },
+        [this] { exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height() + 4))); },
         QStringLiteral("download"));
     export_->setToolTip(trKey("reports.sales.exportTooltip"));
     exportMenu_ = new QMenu(export_);
@@ -207,8 +212,8 @@ void SalesReportScreen::build() {
     QList<QWidget*> actions = buildActions();
 
     paymentFilter_ = new ReportSelectFilter(
-        trKey("reports.sales.paymentMethodsFilterLabel"), state.filters.extraValue(kPaymentKey),
-        paymentMethodOptions(), [this](std::optional<QString> value) { cubit_->updateExtraFilter(kPaymentKey, value); });
+        trKey("reports.sales.paymentMethodsFilterLabel"), state.filters.extraValue(kPaymentKey), paymentMethodOptions(),
+        [this](std::optional<QString> value) { cubit_->updateExtraFilter(kPaymentKey, value); });
     filterBar_ = reportPeriodFilterBar(cubit_.get(), {paymentFilter_});
     cards_ = new ReportSummaryCards();
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/documents/spreadsheet_writer.h"
 #include "features/reports/data/models/sales_report_model.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/reports/presentation/screens/rebuilt_report_screen.h"
-#include "core/documents/spreadsheet_writer.h"
 #include "features/reports/presentation/widgets/report_kit_types.h"
 
 #include <QCoro/QCoroTask>

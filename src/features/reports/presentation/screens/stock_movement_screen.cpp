@@ -1,8 +1,8 @@
 #include "features/reports/presentation/screens/stock_movement_screen.h"
 
 #include "core/documents/document_texts.h"
-#include "core/localization/localization.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/localization.h"
 #include "features/reports/presentation/cubit/stock_movement_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"
@@ -17,7 +17,6 @@
 #include "features/reports/presentation/widgets/report_summary_cards.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
-
 namespace reports {
 
 StockMovementScreen::StockMovementScreen(std::shared_ptr<StockMovementCubit> cubit, QWidget* parent)
@@ -28,8 +27,8 @@ StockMovementScreen::StockMovementScreen(std::shared_ptr<StockMovementCubit> cub
     filterBar_ = reportPeriodFilterBar(holder);
     cards_ = new ReportSummaryCards;
     chart_ = new StockMovementAreaChart();
-    chartCard_ = new ReportChartCard(trKey("reports.stockMovement.movementTrendChartTitle"), nullptr, chart_, false, true,
-                                     280);
+    chartCard_ =
+        new ReportChartCard(trKey("reports.stockMovement.movementTrendChartTitle"), nullptr, chart_, false, true, 280);
     table_ = reportSearchTable<StockMovementRow>(holder, trKey("reports.common.searchProductHint"));
     pagination_ = new ReportPaginationBar({});
 
@@ -86,24 +85,27 @@ void StockMovementScreen::render() {
 
     ReportDataTable<StockMovementRow>::Options table;
     table.title = trKey("reports.stockMovement.movementLedgerTitle");
-    table.columns = {
-        {trKey("reports.stockMovement.colDateTimeSlash"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) { return figureCell(_dateTime(r.movementDate)); }},
-        {trKey("reports.stockMovement.colProductSku"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) { return reportTextCell(r.productSku); }},
-        {trKey("reports.stockMovement.colType"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) -> QWidget* { return new MovementTypePill(r.movementType); }},
-        {trKey("reports.stockMovement.colQty"), ReportColumnAlign::right, false,
-         [](const StockMovementRow& r) {
-             return figureCell(ReportTexts::signedQuantity(r.quantity),
-                                   r.quantity >= 0 ? &AppThemeColors::success : &AppThemeColors::error, true);
-         }},
-        {trKey("reports.stockMovement.colRefId"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) { return reportTextCell(r.referenceId, &AppThemeColors::primary); }},
-        {trKey("reports.stockMovement.colUser"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) { return reportTextCell(r.createdBy); }},
-        {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) { return reportTextCell(Documents::valueText(ReportTexts::textOrDash(r.reason))); }},
+    table.columns =
+        {
+            {trKey("reports.stockMovement.colDateTimeSlash"), ReportColumnAlign::left, false,
+             [](const StockMovementRow& r) {
+        return figureCell(_dateTime(r.movementDate));
+             }},
+            {trKey("reports.stockMovement.colProductSku"), ReportColumnAlign::left, false,
+             [](const StockMovementRow& r) { return reportTextCell(r.productSku); }},
+            {trKey("reports.stockMovement.colType"), ReportColumnAlign::left, false,
+             [](const StockMovementRow& r) -> QWidget* { return new MovementTypePill(r.movementType); }},
+            {trKey("reports.stockMovement.colQty"), ReportColumnAlign::right, false,
+             [](const StockMovementRow& r) {
+        return figureCell(ReportTexts::signedQuantity(r.quantity),
+                          r.quantity >= 0 ? &AppThemeColors::success : &AppThemeColors::error, true);
+             }},
+    {trKey("reports.stockMovement.colRefId"), ReportColumnAlign::left, false,
+     [](const StockMovementRow& r) { return reportTextCell(r.referenceId, &AppThemeColors::primary); }},
+    {trKey("reports.stockMovement.colUser"), ReportColumnAlign::left, false,
+     [](const StockMovementRow& r) { return reportTextCell(r.createdBy); }},
+    {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
+     [](const StockMovementRow& r) { return reportTextCell(Documents::valueText(ReportTexts::textOrDash(r.reason))); }},
     };
     table_->searchField()->setHint(trKey("reports.common.searchProductHint"));
     showReportPage(holder, table_, std::move(table), pagination_);

@@ -21,11 +21,17 @@ std::vector<ReportSummaryCardData> SupplierPurchasesScreen::cardsFor(
     const std::optional<SupplierPurchasesData>& data) const {
     const SupplierPurchasesSummary summary = data ? data->summary : SupplierPurchasesSummary{};
     return {
-        {trKey("reports.supplierPurchases.purchaseCostLabel"), CurrencyFormatter::format(summary.purchaseCost), {},
-         std::nullopt, true},
+        {trKey("reports.supplierPurchases.purchaseCostLabel"),
+         CurrencyFormatter::format(summary.purchaseCost),
+         {},
+         std::nullopt,
+         true},
         {trKey("reports.common.ordersLabel"), ReportTexts::wholeNumber(summary.orders), {}, std::nullopt, false},
-        {trKey("reports.supplierPurchases.productsLabel"), ReportTexts::wholeNumber(summary.products), {},
-         std::nullopt, false},
+        {trKey("reports.supplierPurchases.productsLabel"),
+         ReportTexts::wholeNumber(summary.products),
+         {},
+         std::nullopt,
+         false},
     };
 }
 

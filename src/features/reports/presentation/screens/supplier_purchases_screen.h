@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/reports/data/models/supplier_purchases_model.h"
 #include "features/reports/data/datasources/supplier_purchases_local_datasource.h"
+#include "features/reports/data/models/supplier_purchases_model.h"
 #include "features/reports/presentation/cubit/supplier_purchases_cubit.h"
 #include "features/reports/presentation/screens/supplier_filtered_report_screen.h"
 

@@ -41,7 +41,8 @@ CustomRangeDialog::CustomRangeDialog(QDate first, QDate last, QDate today, QWidg
     auto* column = new QVBoxLayout(card());
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(14);
-    column->addWidget(new FormDialogHeader(QStringLiteral("calendar_today"), trKey("reports.workspace.customRangeTitle"),
+    column->addWidget(new FormDialogHeader(QStringLiteral("calendar_today"),
+                                           trKey("reports.workspace.customRangeTitle"),
                                            trKey("reports.workspace.customRangeSubtitle")));
     column->addWidget(themedDivider(card()));
     first_ = new QCalendarWidget;
@@ -51,7 +52,8 @@ CustomRangeDialog::CustomRangeDialog(QDate first, QDate last, QDate today, QWidg
     last_->setSelectedDate(last.isValid() ? std::min(last, today) : today);
     last_->setMinimumDate(first_->selectedDate());
     // The last day follows the first so that the period never runs backwards.
-    connect(first_, &QCalendarWidget::selectionChanged, this, [this] { last_->setMinimumDate(first_->selectedDate()); });
+    connect(first_, &QCalendarWidget::selectionChanged, this,
+            [this] { last_->setMinimumDate(first_->selectedDate()); });
     auto* calendars = new QHBoxLayout;
     calendars->setSpacing(16);
     calendars->addWidget(calendarColumn("reports.workspace.customRangeFrom", first_, card()));
@@ -63,8 +65,8 @@ CustomRangeDialog::CustomRangeDialog(QDate first, QDate last, QDate today, QWidg
     buttons->addStretch(1);
     auto* cancel = SecondaryButton::cancel([this] { reject(); }, card());
     buttons->addWidget(cancel);
-    buttons->addWidget(new PrimaryButton(trKey("reports.workspace.customRangeApply"), [this] { accept(); },
-                                         QStringLiteral("check"), card()));
+    buttons->addWidget(new PrimaryButton(
+        trKey("reports.workspace.customRangeApply"), [this] { accept(); }, QStringLiteral("check"), card()));
     column->addLayout(buttons);
 }
 

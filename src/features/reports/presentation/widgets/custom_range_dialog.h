@@ -25,7 +25,7 @@ public:
 
     // Opens the dialog and answers the chosen days, or nothing when it was dismissed.
     static QCoro::Task<std::optional<std::pair<QDate, QDate>>> ask(QWidget* parent, QDate first, QDate last,
-                                                                    QDate today);
+                                                                   QDate today);
 
 private:
     QCalendarWidget* first_;

@@ -2,10 +2,10 @@
 
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -302,13 +302,12 @@ QStringList CategoryValuePieChart::legendTexts() const {
     const std::vector<int> percents = DonutPainter::percents(slices_);
     for (std::size_t i = 0; i < slices_.size(); ++i) {
         out << trKey("reports.workspace.legendPercent", {{QStringLiteral("category"), slices_[i].label},
-                                                          {QStringLiteral("percent"), QString::number(percents[i])}});
+                                                         {QStringLiteral("percent"), QString::number(percents[i])}});
     }
     return out;
 }
 
-std::vector<CategoryValuePieChart::LegendItem> CategoryValuePieChart::legendLayout(double width,
-                                                                                   double* height) const {
+std::vector<CategoryValuePieChart::LegendItem> CategoryValuePieChart::legendLayout(double width, double* height) const {
     std::vector<LegendItem> items;
     const QFontMetricsF fm(legendFont());
     const QStringList texts = legendTexts();
@@ -349,8 +348,8 @@ void CategoryValuePieChart::paintEvent(QPaintEvent*) {
     DonutPainter::paint(painter, scene, colors);
 
     const QString total = totalShown() ? CurrencyFormatter::formatCompact(total_) : AdminProtection::mask();
-    const QRectF hole = square.adjusted(scene.thickness * 2, scene.thickness * 2, -scene.thickness * 2,
-                                        -scene.thickness * 2);
+    const QRectF hole =
+        square.adjusted(scene.thickness * 2, scene.thickness * 2, -scene.thickness * 2, -scene.thickness * 2);
     QFont caption = AppFonts::ui(10, 700);
     QFont value = AppFonts::ui(14, 700);
     const double captionH = QFontMetricsF(caption).height();

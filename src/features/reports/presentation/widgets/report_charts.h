@@ -15,7 +15,6 @@
 
 class QPainter;
 
-
 namespace reports {
 
 // One day of a two-series chart: revenue and profit, or inbound and outbound.

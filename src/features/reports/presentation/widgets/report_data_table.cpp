@@ -15,8 +15,8 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
-#include <cmath>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace reports {
 
@@ -208,9 +208,9 @@ QWidget* wrapCell(QWidget* content, Qt::Alignment align, QWidget* parent) {
 
 Qt::Alignment reportAlignment(ReportColumnAlign align) {
     switch (align) {
-        case ReportColumnAlign::right: return Qt::AlignRight | Qt::AlignAbsolute;
-        case ReportColumnAlign::center: return Qt::AlignHCenter;
-        case ReportColumnAlign::left: break;
+    case ReportColumnAlign::right: return Qt::AlignRight | Qt::AlignAbsolute;
+    case ReportColumnAlign::center: return Qt::AlignHCenter;
+    case ReportColumnAlign::left: break;
     }
     return Qt::AlignLeft | Qt::AlignAbsolute;
 }
@@ -240,11 +240,11 @@ ReportDataTableBase::ReportDataTableBase(ReportTableSearchField* searchField, QW
     column->setSpacing(0);
     auto* bar = new DecoratedBox(
         [](const DecoratedBox& box) {
-            const AppThemeColors& c = ThemeContext::colors(&box);
-            BoxDecoration d;
-            d.fill = c.tableHeading;
-            d.radii = CornerRadii::top(7);
-            return d;
+        const AppThemeColors& c = ThemeContext::colors(&box);
+        BoxDecoration d;
+        d.fill = c.tableHeading;
+        d.radii = CornerRadii::top(7);
+        return d;
         },
         panel);
     auto* barRow = new QHBoxLayout(bar);
@@ -332,11 +332,12 @@ QWidget* ReportDataTableBase::buildTable(const Common& common, const std::vector
             arrowAscending_ = common.sortAscending;
         }
         auto onSort = common.onSort;
-        auto* h = new HeaderCell(columns[c].label, reportAlignment(columns[c].align), tappable, arrow,
-                                 [onSort, c] {
-                                     if (onSort) onSort(c);
-                                 },
-                                 header);
+        auto* h = new HeaderCell(
+            columns[c].label, reportAlignment(columns[c].align), tappable, arrow,
+            [onSort, c] {
+            if (onSort) onSort(c);
+            },
+            header);
         headerRow->addWidget(h, 1);
         headerCells_.append(h);
         cellsByColumn[c].append(h);

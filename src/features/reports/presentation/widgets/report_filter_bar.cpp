@@ -43,9 +43,7 @@ protected:
         painter.setPen(c.primary);
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
-    QSize sizeHint() const override {
-        return {QFontMetrics(font()).horizontalAdvance(text()) + 24, kFieldHeight};
-    }
+    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 24, kFieldHeight}; }
 };
 
 }  // namespace
@@ -75,16 +73,16 @@ const std::vector<ReportDateRangePreset>& DateRangeDropdown::offeredPresets() {
 
 QString DateRangeDropdown::label(ReportDateRangePreset preset) {
     switch (preset) {
-        case ReportDateRangePreset::today: return trKey("reports.workspace.rangeToday");
-        case ReportDateRangePreset::yesterday: return trKey("reports.workspace.rangeYesterday");
-        case ReportDateRangePreset::thisWeek: return trKey("reports.workspace.rangeThisWeek");
-        case ReportDateRangePreset::last7Days: return trKey("reports.workspace.rangeLast7Days");
-        case ReportDateRangePreset::last30Days: return trKey("reports.workspace.rangeLast30Days");
-        case ReportDateRangePreset::thisMonth: return trKey("reports.workspace.rangeThisMonth");
-        case ReportDateRangePreset::lastMonth: return trKey("reports.workspace.rangeLastMonth");
-        case ReportDateRangePreset::thisYear: return trKey("reports.workspace.rangeThisYear");
-        case ReportDateRangePreset::allTime: return trKey("reports.workspace.rangeAllTime");
-        case ReportDateRangePreset::custom: break;
+    case ReportDateRangePreset::today: return trKey("reports.workspace.rangeToday");
+    case ReportDateRangePreset::yesterday: return trKey("reports.workspace.rangeYesterday");
+    case ReportDateRangePreset::thisWeek: return trKey("reports.workspace.rangeThisWeek");
+    case ReportDateRangePreset::last7Days: return trKey("reports.workspace.rangeLast7Days");
+    case ReportDateRangePreset::last30Days: return trKey("reports.workspace.rangeLast30Days");
+    case ReportDateRangePreset::thisMonth: return trKey("reports.workspace.rangeThisMonth");
+    case ReportDateRangePreset::lastMonth: return trKey("reports.workspace.rangeLastMonth");
+    case ReportDateRangePreset::thisYear: return trKey("reports.workspace.rangeThisYear");
+    case ReportDateRangePreset::allTime: return trKey("reports.workspace.rangeAllTime");
+    case ReportDateRangePreset::custom: break;
     }
     return trKey("reports.workspace.rangeCustom");
 }
@@ -100,7 +98,7 @@ void DateRangeDropdown::setCurrentPreset(ReportDateRangePreset preset) {
                                         {{QStringLiteral("first"), DateTimeFormat::date(customRange_->start.date())},
                                          {QStringLiteral("last"), DateTimeFormat::date(customRange_->end.date())}})
                                 : trKey("reports.workspace.rangeCustomPick"));
-    setCurrentIndex(it != presets.end() ? static_cast<int>(it - presets.begin())
+    setCurrentIndex(it != presets.end()                                       ? static_cast<int>(it - presets.begin())
                     : preset == ReportDateRangePreset::custom && customRange_ ? custom
                                                                               : -1);
 }
@@ -128,8 +126,8 @@ void DateRangeDropdown::retranslate() {
 
 void DateRangeDropdown::refreshArrow() {
     // The calendar glyph stands where a dropdown shows its arrow.
-    const QString png = MaterialIcons::pngFile(QStringLiteral("calendar_today"),
-                                               ThemeContext::colors(this).onSurfaceVariant, 36);
+    const QString png =
+        MaterialIcons::pngFile(QStringLiteral("calendar_today"), ThemeContext::colors(this).onSurfaceVariant, 36);
     setStyleSheet(QStringLiteral("QComboBox::down-arrow { image: url(%1); width: 18px; height: 18px; }").arg(png));
 }
 
@@ -138,7 +136,10 @@ void DateRangeDropdown::refreshArrow() {
 ReportSelectFilter::ReportSelectFilter(const QString& label, std::optional<QString> value,
                                        std::vector<ReportSelectOption> options,
                                        std::function<void(std::optional<QString>)> onChanged, QWidget* parent)
-    : QWidget(parent), label_(label), value_(std::move(value)), options_(std::move(options)),
+    : QWidget(parent),
+      label_(label),
+      value_(std::move(value)),
+      options_(std::move(options)),
       onChanged_(std::move(onChanged)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -223,11 +224,11 @@ ReportFilterBar::ReportFilterBar(const ReportDateRange& dateRange,
     dropdown_ = new DateRangeDropdown(
         range_.preset,
         [this](ReportDateRangePreset preset) {
-            if (preset == ReportDateRangePreset::custom) {
-                chooseCustomRange();
-                return;
-            }
-            if (onDateRangeChanged_) onDateRangeChanged_(rangeFor(preset));
+        if (preset == ReportDateRangePreset::custom) {
+            chooseCustomRange();
+            return;
+        }
+        if (onDateRangeChanged_) onDateRangeChanged_(rangeFor(preset));
         },
         dateColumn);
     dropdown_->setCustomRange(range_);

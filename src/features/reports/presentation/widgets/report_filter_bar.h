@@ -3,8 +3,8 @@
 #include "features/reports/data/models/report_date_range.h"
 #include "features/reports/presentation/widgets/report_kit_types.h"
 
-#include <QCoro/QCoroTask>
 #include <QComboBox>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
 

@@ -21,7 +21,10 @@ public:
     void setLabel(const QString& label);
     // Border colour of an unselected button (default: the text colour).
     void setBorderColor(const ThemeColor& color);
-    void setMinimumSide(int side) { minSide_ = side; updateGeometry(); }
+    void setMinimumSide(int side) {
+        minSide_ = side;
+        updateGeometry();
+    }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -31,7 +31,10 @@ struct ReportSelectOption {
 struct ReportSummaryCardData {
     ReportSummaryCardData(QString label = {}, QString value = {}, QString icon = {},
                           std::optional<ThemeColor> accent = std::nullopt, bool isProtected = false)
-        : label(std::move(label)), value(std::move(value)), icon(std::move(icon)), accent(accent),
+        : label(std::move(label)),
+          value(std::move(value)),
+          icon(std::move(icon)),
+          accent(accent),
           isProtected(isProtected) {}
 
     QString label;

@@ -55,9 +55,9 @@ QString ReportPaginationBar::summaryText() const { return summary_->text(); }
 
 void ReportPaginationBar::rebuild() {
     const auto [start, end, total] = shownRange(options_.currentPage, options_.totalRows, options_.pageSize);
-    summary_->setText(trPlural("reports.workspace.showingEntries", total,
-                               {{QStringLiteral("start"), QString::number(start)},
-                                {QStringLiteral("end"), QString::number(end)}}));
+    summary_->setText(
+        trPlural("reports.workspace.showingEntries", total,
+                 {{QStringLiteral("start"), QString::number(start)}, {QStringLiteral("end"), QString::number(end)}}));
     // A button may be rebuilding the bar from its own click: let it go later.
     while (QLayoutItem* item = buttons_->takeAt(0)) {
         if (QWidget* old = item->widget()) {
@@ -73,20 +73,21 @@ void ReportPaginationBar::rebuild() {
         };
     };
     const int current = options_.currentPage;
-    prev_ = new ReportKitButton(trKey("reports.workspace.prev"), {}, &AppThemeColors::onSurfaceVariant,
-                                go(current - 1), this);
+    prev_ = new ReportKitButton(trKey("reports.workspace.prev"), {}, &AppThemeColors::onSurfaceVariant, go(current - 1),
+                                this);
     prev_->setBorderColor(&AppThemeColors::outlineVariant);
     prev_->setEnabled(current > 1);
     buttons_->addWidget(prev_);
     for (int page : visiblePages(current, options_.totalPages)) {
-        auto* button = new ReportKitButton(QString::number(page), {}, &AppThemeColors::onSurfaceVariant, go(page), this);
+        auto* button =
+            new ReportKitButton(QString::number(page), {}, &AppThemeColors::onSurfaceVariant, go(page), this);
         button->setBorderColor(&AppThemeColors::outlineVariant);
         button->setSelected(page == current);
         buttons_->addWidget(button);
         pages_.append(button);
     }
-    next_ = new ReportKitButton(trKey("reports.workspace.next"), {}, &AppThemeColors::onSurfaceVariant,
-                                go(current + 1), this);
+    next_ = new ReportKitButton(trKey("reports.workspace.next"), {}, &AppThemeColors::onSurfaceVariant, go(current + 1),
+                                this);
     next_->setBorderColor(&AppThemeColors::outlineVariant);
     next_->setEnabled(current < options_.totalPages);
     buttons_->addWidget(next_);

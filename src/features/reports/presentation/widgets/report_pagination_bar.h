@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <array>
 #include <QWidget>
+#include <array>
 
 #include <functional>
 #include <vector>

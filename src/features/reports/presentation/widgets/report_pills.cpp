@@ -15,7 +15,10 @@ QFont pillFont() { return AppFonts::ui(11, 700); }
 
 ReportStatusPill::ReportStatusPill(const QString& label, const ThemeColor& background, const ThemeColor& foreground,
                                    bool dotOnly, QWidget* parent)
-    : PaintedLabel(Documents::valueText(label), parent), background_(background), foreground_(foreground), dotOnly_(dotOnly) {
+    : PaintedLabel(Documents::valueText(label), parent),
+      background_(background),
+      foreground_(foreground),
+      dotOnly_(dotOnly) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!dotOnly) setToolTip(label_);
 }
@@ -29,18 +32,18 @@ ReportPillTone ReportStatusPill::genericTone(const QString& text) {
 
 ThemeColor ReportStatusPill::background(ReportPillTone tone) {
     switch (tone) {
-        case ReportPillTone::success: return &AppThemeColors::successSoftBackground;
-        case ReportPillTone::error: return &AppThemeColors::errorSoftBackground;
-        case ReportPillTone::warning: break;
+    case ReportPillTone::success: return &AppThemeColors::successSoftBackground;
+    case ReportPillTone::error: return &AppThemeColors::errorSoftBackground;
+    case ReportPillTone::warning: break;
     }
     return &AppThemeColors::warningSoftBackground;
 }
 
 ThemeColor ReportStatusPill::foreground(ReportPillTone tone) {
     switch (tone) {
-        case ReportPillTone::success: return &AppThemeColors::successSoftForeground;
-        case ReportPillTone::error: return &AppThemeColors::errorSoftForeground;
-        case ReportPillTone::warning: break;
+    case ReportPillTone::success: return &AppThemeColors::successSoftForeground;
+    case ReportPillTone::error: return &AppThemeColors::errorSoftForeground;
+    case ReportPillTone::warning: break;
     }
     return &AppThemeColors::warningSoftForeground;
 }
@@ -52,9 +55,9 @@ ReportStatusPill* ReportStatusPill::generic(const QString& text, QWidget* parent
 
 ReportPillTone ReportStatusPill::stockTone(StockStatus status) {
     switch (status) {
-        case StockStatus::healthy: return ReportPillTone::success;
-        case StockStatus::low: return ReportPillTone::warning;
-        case StockStatus::out: break;
+    case StockStatus::healthy: return ReportPillTone::success;
+    case StockStatus::low: return ReportPillTone::warning;
+    case StockStatus::out: break;
     }
     return ReportPillTone::error;
 }
@@ -66,18 +69,18 @@ ReportStatusPill* ReportStatusPill::stockStatus(StockStatus status, QWidget* par
 
 ReportPillTone MovementTypePill::tone(StockMovementType type) {
     switch (type) {
-        case StockMovementType::sale: return ReportPillTone::error;
-        case StockMovementType::purchase: return ReportPillTone::success;
-        case StockMovementType::adjustment: break;
+    case StockMovementType::sale: return ReportPillTone::error;
+    case StockMovementType::purchase: return ReportPillTone::success;
+    case StockMovementType::adjustment: break;
     }
     return ReportPillTone::warning;
 }
 
 QString MovementTypePill::labelFor(StockMovementType type) {
     switch (type) {
-        case StockMovementType::sale: return trKey("reports.workspace.movementSale");
-        case StockMovementType::purchase: return trKey("reports.workspace.movementPurchase");
-        case StockMovementType::adjustment: break;
+    case StockMovementType::sale: return trKey("reports.workspace.movementSale");
+    case StockMovementType::purchase: return trKey("reports.workspace.movementPurchase");
+    case StockMovementType::adjustment: break;
     }
     return trKey("reports.workspace.movementAdjustment");
 }

@@ -34,8 +34,8 @@ ReportErrorState::ReportErrorState(const QString& message, std::function<void()>
     layout->setContentsMargins(16, 24, 16, 24);
     layout->setSpacing(10);
     layout->addStretch();
-    layout->addWidget(new MaterialIconView(QStringLiteral("error_outline_rounded"), 40, &AppThemeColors::error, this), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(new MaterialIconView(QStringLiteral("error_outline_rounded"), 40, &AppThemeColors::error, this),
+                      0, Qt::AlignHCenter);
     message_ = new AppLabel(message, AppTextStyles::bodySmall(), this);
     message_->setColor(&AppThemeColors::onSurface);
     message_->setAlignment(Qt::AlignHCenter);

@@ -53,7 +53,8 @@ QWidget* buildCard(const ReportSummaryCardData& data, QWidget* parent) {
     label->setObjectName(QStringLiteral("cardLabel"));
     top->addWidget(label, 1);
     if (!data.icon.isEmpty()) {
-        top->addWidget(new Badge(data.icon, data.accent.value_or(ThemeColor(&AppThemeColors::onSurfaceVariant)), panel));
+        top->addWidget(
+            new Badge(data.icon, data.accent.value_or(ThemeColor(&AppThemeColors::onSurfaceVariant)), panel));
     } else {
         top->addSpacing(28);
         top->addStrut(28);

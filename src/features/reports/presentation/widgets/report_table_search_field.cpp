@@ -22,16 +22,17 @@ ReportTableSearchField::ReportTableSearchField(std::function<void(const QString&
     // The box is painted below; the style sheet only clears Qt's own frame and fill.
     setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
     if (onChanged) {
-        connect(this, &QLineEdit::textEdited, this, [onChanged = std::move(onChanged)](const QString& text) {
-            onChanged(text);
-        });
+        connect(this, &QLineEdit::textEdited, this,
+                [onChanged = std::move(onChanged)](const QString& text) { onChanged(text); });
     }
 }
 
 void ReportTableSearchField::placeText() {
     // Room for the search glyph at the reading start.
-    if (layoutDirection() == Qt::RightToLeft) setTextMargins(8, 0, 26, 0);
-    else setTextMargins(26, 0, 8, 0);
+    if (layoutDirection() == Qt::RightToLeft)
+        setTextMargins(8, 0, 26, 0);
+    else
+        setTextMargins(26, 0, 8, 0);
 }
 
 void ReportTableSearchField::changeEvent(QEvent* event) {

@@ -4,11 +4,11 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/wrap_layout.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

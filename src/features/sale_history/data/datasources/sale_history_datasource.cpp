@@ -26,15 +26,16 @@ namespace {
 // The only texts an ORDER BY is built from. kept: the sale's line figures are joined as f.
 QString sortKey(SortColumn column, bool kept) {
     switch (column) {
-        case SortColumn::saleId: return QStringLiteral("s.id");
-        case SortColumn::dateTime: return QStringLiteral("s.created_at");
-        case SortColumn::itemsCount:
-            return kept ? QStringLiteral("f.lines")
-                        : QStringLiteral("(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id)");
-        case SortColumn::quantity:
-            return kept ? QStringLiteral("f.whole_units")
-                        : QStringLiteral("(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id)");
-        case SortColumn::totalAmount: return QStringLiteral("s.total_amount");
+    case SortColumn::saleId: return QStringLiteral("s.id");
+    case SortColumn::dateTime: return QStringLiteral("s.created_at");
+    case SortColumn::itemsCount:
+        return kept ? QStringLiteral("f.lines")
+                    : QStringLiteral("(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id)");
+    case SortColumn::quantity:
+        return kept ? QStringLiteral("f.whole_units")
+                    : QStringLiteral(
+                          "(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id)");
+    case SortColumn::totalAmount: return QStringLiteral("s.total_amount");
     }
     return QStringLiteral("s.created_at");
 }
@@ -88,23 +89,23 @@ Statement searchCondition(const QString& search, SaleHistoryDatasource::SearchRe
     const QString gone = QStringLiteral("NOT EXISTS (SELECT 1 FROM products q WHERE q.id = n.product_id)");
     QString lines;
     switch (reading) {
-        case Reading::byLine:
-        case Reading::bySaleRows:  // a search the kept sale rows cannot read goes line by line
-            return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products "
-                                   "np ON np.id = n.product_id WHERE n.sale_id = s.id AND IFNULL(np.name, "
-                                   "'Deleted product') LIKE ? ESCAPE '\\'))"),
-                    {pattern, pattern}};
-        case Reading::byProducts:
-            lines = QStringLiteral("EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND (n.product_id IN "
-                                   "(%1) OR ('Deleted product' LIKE ? ESCAPE '\\' AND %2)))")
-                        .arg(named, gone);
-            break;
-        case Reading::bySales:
-            lines = QStringLiteral("s.id IN (SELECT n.sale_id FROM sale_items n WHERE n.rowid IN (SELECT rowid FROM "
-                                   "sale_items WHERE product_id IN (%1))) OR ('Deleted product' LIKE ? ESCAPE '\\' "
-                                   "AND EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND %2))")
-                        .arg(named, gone);
-            break;
+    case Reading::byLine:
+    case Reading::bySaleRows:  // a search the kept sale rows cannot read goes line by line
+        return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_items n LEFT JOIN products "
+                               "np ON np.id = n.product_id WHERE n.sale_id = s.id AND IFNULL(np.name, "
+                               "'Deleted product') LIKE ? ESCAPE '\\'))"),
+                {pattern, pattern}};
+    case Reading::byProducts:
+        lines = QStringLiteral("EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND (n.product_id IN "
+                               "(%1) OR ('Deleted product' LIKE ? ESCAPE '\\' AND %2)))")
+                    .arg(named, gone);
+        break;
+    case Reading::bySales:
+        lines = QStringLiteral("s.id IN (SELECT n.sale_id FROM sale_items n WHERE n.rowid IN (SELECT rowid FROM "
+                               "sale_items WHERE product_id IN (%1))) OR ('Deleted product' LIKE ? ESCAPE '\\' "
+                               "AND EXISTS (SELECT 1 FROM sale_items n WHERE n.sale_id = s.id AND %2))")
+                    .arg(named, gone);
+        break;
     }
     return {QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR %1)").arg(lines), {pattern, pattern, pattern}};
 }
@@ -235,12 +236,12 @@ SaleHistoryDatasource::SaleHistoryDatasource(std::shared_ptr<DatabaseService> da
 
 // Revenue, orders, items and units count the completed sales; refunded and cancelled
 // sales are counted apart, and "sales" counts them all for the pages.
-#define AMBREL_SUMMARY_COLUMNS(LINES, UNITS)                                                                    \
-    "SELECT COUNT(*) AS sales, TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN 1 END) AS orders, "               \
-    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN " AMBREL_SALE_REVENUE " END) AS revenue, "                  \
-    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN " LINES " END) AS items, "                                  \
-    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN " UNITS " END) AS quantity, "                               \
-    "TOTAL(CASE WHEN s.status = 'refunded' THEN 1 END) AS refunded, "                                         \
+#define AMBREL_SUMMARY_COLUMNS(LINES, UNITS)                                                    \
+    "SELECT COUNT(*) AS sales, TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN 1 END) AS orders, " \
+    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN " AMBREL_SALE_REVENUE " END) AS revenue, "    \
+    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN " LINES " END) AS items, "                    \
+    "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN " UNITS " END) AS quantity, "                 \
+    "TOTAL(CASE WHEN s.status = 'refunded' THEN 1 END) AS refunded, "                           \
     "TOTAL(CASE WHEN s.status = 'cancelled' THEN 1 END) AS cancelled "
 
 namespace {
@@ -254,9 +255,9 @@ Statement liveSummary(const Statement& where) {
 // The sales between two bounds that the payment method and, when asked, the search keep.
 Statement liveBetween(const SalesPageQuery& query, const QString& from, const char* fromOp, const QString& to,
                       const char* toOp, bool search) {
-    Statement where{QStringLiteral("WHERE s.created_at %1 ? AND s.created_at %2 ?")
-                        .arg(QLatin1String(fromOp), QLatin1String(toOp)),
-                    {from, to}};
+    Statement where{
+        QStringLiteral("WHERE s.created_at %1 ? AND s.created_at %2 ?").arg(QLatin1String(fromOp), QLatin1String(toOp)),
+        {from, to}};
     addPayment(where, query);
     if (search && !query.searchQuery.isEmpty()) {
         const Statement matching = searchCondition(query.searchQuery, SaleHistoryDatasource::SearchReading::byLine);
@@ -272,15 +273,16 @@ Statement keptDays(const SalesPageQuery& query, const WholeDays& days) {
     if (days.first) addCondition(where, QStringLiteral("s.day >= ?"), {*days.first});
     if (days.end) addCondition(where, QStringLiteral("s.day < ?"), {*days.end});
     addPayment(where, query);
-    return {QStringLiteral(
-                "SELECT TOTAL(s.listed) AS sales, TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.listed END) AS orders, "
-                "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.listed_revenue END) AS revenue, "
-                "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.lines END) AS items, "
-                "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.whole_units END) AS quantity, "
-                "TOTAL(CASE WHEN s.status = 'refunded' THEN s.listed END) AS refunded, "
-                "TOTAL(CASE WHEN s.status = 'cancelled' THEN s.listed END) AS cancelled FROM sales_day_totals s ") +
-                where.sql,
-            where.args};
+    return {
+        QStringLiteral(
+            "SELECT TOTAL(s.listed) AS sales, TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.listed END) AS orders, "
+            "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.listed_revenue END) AS revenue, "
+            "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.lines END) AS items, "
+            "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.whole_units END) AS quantity, "
+            "TOTAL(CASE WHEN s.status = 'refunded' THEN s.listed END) AS refunded, "
+            "TOTAL(CASE WHEN s.status = 'cancelled' THEN s.listed END) AS cancelled FROM sales_day_totals s ") +
+            where.sql,
+        where.args};
 }
 
 }  // namespace
@@ -357,10 +359,11 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const S
                                    .arg(less.sql),
                                less.args};
         }
-        Statement all{QStringLiteral("SELECT TOTAL(sales) AS sales, TOTAL(orders) AS orders, TOTAL(revenue) AS revenue, "
-                                     "TOTAL(items) AS items, TOTAL(quantity) AS quantity, TOTAL(refunded) AS refunded, "
-                                     "TOTAL(cancelled) AS cancelled FROM ("),
-                      {}};
+        Statement all{
+            QStringLiteral("SELECT TOTAL(sales) AS sales, TOTAL(orders) AS orders, TOTAL(revenue) AS revenue, "
+                           "TOTAL(items) AS items, TOTAL(quantity) AS quantity, TOTAL(refunded) AS refunded, "
+                           "TOTAL(cancelled) AS cancelled FROM ("),
+            {}};
         for (qsizetype i = 0; i < parts.size(); ++i) {
             all.sql += (i ? QStringLiteral(" UNION ALL ") : QString()) + parts[i].sql;
             all.args += parts[i].args;
@@ -441,9 +444,9 @@ void readFigures(DatabaseService& service, const SaleHistoryDatasource::Statemen
     const auto share = statements.share();
     const bool mostMatch = share && firstInteger(service, *share, 0) != 0;
     const auto choice = statements.reading();
-    const auto reading = static_cast<SaleHistoryDatasource::SearchReading>(
-        choice ? std::clamp(firstInteger(service, *choice, 0), 0, 3)
-               : int(SaleHistoryDatasource::SearchReading::byLine));
+    const auto reading =
+        static_cast<SaleHistoryDatasource::SearchReading>(choice ? std::clamp(firstInteger(service, *choice, 0), 0, 3)
+                                                                 : int(SaleHistoryDatasource::SearchReading::byLine));
     page.summary = readSummary(service, statements.summary(mostMatch, reading));
     page.totalSales = page.summary.allSales;
 }
@@ -462,7 +465,7 @@ std::optional<SaleHistoryDatasource::Statement> SaleHistoryDatasource::Statement
 }
 
 SaleHistoryDatasource::Statement SaleHistoryDatasource::Statements::summary(bool mostMatch,
-                                                                           SearchReading reading) const {
+                                                                            SearchReading reading) const {
     return summaryStatement(query_, kept_, mostMatch, reading);
 }
 
@@ -485,8 +488,8 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesPage(SalesPage
     });
 }
 
-QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesFigures(SalesPageQuery query,
-                                                                          std::shared_ptr<const std::atomic<bool>> stop) {
+QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesFigures(
+    SalesPageQuery query, std::shared_ptr<const std::atomic<bool>> stop) {
     return database_->run([service = database_.get(), query = std::move(query),
                            stop = std::move(stop)](SQLite::Database& db) -> ApiResult<SalesPageModel> {
         try {

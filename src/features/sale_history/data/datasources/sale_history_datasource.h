@@ -25,12 +25,11 @@ public:
     // the later stored first. With withSummary also the count and figures of every kept
     // sale (otherwise they are zero). A sale without lines is never kept. An unreadable row
     // on the page fails the call with its error's text.
-    QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesPage(SalesHistory::SalesPageQuery query,
-                                                                   bool withSummary);
+    QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesPage(SalesHistory::SalesPageQuery query, bool withSummary);
     // Only the count and figures getSalesPage would give with its summary (no sales). Once
     // `stop` is set, a reading under way ends and the call fails.
     QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesFigures(SalesHistory::SalesPageQuery query,
-                                                                      std::shared_ptr<const std::atomic<bool>> stop);
+                                                                     std::shared_ptr<const std::atomic<bool>> stop);
 
     // Marks a completed sale refunded and puts its lines back on stock, in one transaction.
     // A sale already refunded, or not completed, fails with SaleRefund's fixed sentence.

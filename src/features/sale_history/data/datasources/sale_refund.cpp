@@ -32,11 +32,10 @@ void refundWhole(SQLite::Database& db, const std::string& saleId, const std::fun
     if (afterStatus) afterStatus();
 
     SQLite::Statement restock(
-        db,
-        "UPDATE products SET current_stock = current_stock + "
-        "(SELECT TOTAL(si.quantity) FROM sale_items si WHERE si.sale_id = ?1 AND si.product_id = products.id), "
-        "updated_at = CURRENT_TIMESTAMP "
-        "WHERE id IN (SELECT product_id FROM sale_items WHERE sale_id = ?1)");
+        db, "UPDATE products SET current_stock = current_stock + "
+            "(SELECT TOTAL(si.quantity) FROM sale_items si WHERE si.sale_id = ?1 AND si.product_id = products.id), "
+            "updated_at = CURRENT_TIMESTAMP "
+            "WHERE id IN (SELECT product_id FROM sale_items WHERE sale_id = ?1)");
     restock.bind(1, saleId);
     restock.exec();
 }

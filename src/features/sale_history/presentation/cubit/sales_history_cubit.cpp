@@ -15,11 +15,11 @@ std::optional<std::pair<QDateTime, QDateTime>> dateBounds(DateRangeFilter filter
         return std::pair{SalesFigures::periodStart(p, now), SalesFigures::periodEnd(p, now)};
     };
     switch (filter) {
-        case DateRangeFilter::today: return period(SalesFigures::Period::today);
-        case DateRangeFilter::yesterday: return period(SalesFigures::Period::yesterday);
-        case DateRangeFilter::last7Days: return period(SalesFigures::Period::last7Days);
-        case DateRangeFilter::thisMonth: return period(SalesFigures::Period::thisMonth);
-        case DateRangeFilter::custom: return std::nullopt;
+    case DateRangeFilter::today: return period(SalesFigures::Period::today);
+    case DateRangeFilter::yesterday: return period(SalesFigures::Period::yesterday);
+    case DateRangeFilter::last7Days: return period(SalesFigures::Period::last7Days);
+    case DateRangeFilter::thisMonth: return period(SalesFigures::Period::thisMonth);
+    case DateRangeFilter::custom: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -203,9 +203,8 @@ QCoro::Task<> SalesHistoryCubit::resetFilters() {
 QCoro::Task<> SalesHistoryCubit::sortBy(SortColumn column) {
     std::optional<View> view = wanted();
     if (!view) co_return;
-    view->direction = column == view->column && view->direction == SortDirection::ascending
-                          ? SortDirection::descending
-                          : SortDirection::ascending;
+    view->direction = column == view->column && view->direction == SortDirection::ascending ? SortDirection::descending
+                                                                                            : SortDirection::ascending;
     view->column = column;
     view->page = 1;
     auto task = show(*view, Change::order);

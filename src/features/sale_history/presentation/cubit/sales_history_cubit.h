@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/utils/api_result.h"
 #include "core/state/cubit.h"
+#include "core/utils/api_result.h"
 #include "features/sale_history/presentation/cubit/sales_history_state.h"
 
 #include <QCoro/QCoroTask>

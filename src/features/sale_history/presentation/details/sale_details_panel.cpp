@@ -50,8 +50,7 @@ QCoro::Task<> printSaleReceipt(QWidget* context, SaleModel sale) {
 SaleDetailsPanel::SaleDetailsPanel(const SaleModel& sale, std::function<void()> onClose, RefundSale refund,
                                    QWidget* parent)
     : DesktopDetailPanel(
-          panelContent(sale,
-                       new SecondaryButton(trKey("sales.printReceipt"), {}, QStringLiteral("print")),
+          panelContent(sale, new SecondaryButton(trKey("sales.printReceipt"), {}, QStringLiteral("print")),
                        new TextActionButton(QStringLiteral("undo"), trKey("sales.refund.action"),
                                             ThemeColor(&AppThemeColors::error))),
           std::move(onClose), QStringLiteral("Sale details for ") + sale.saleId, parent),

@@ -70,10 +70,9 @@ PaginationControls::PaginationControls(int currentPage, int totalPages, std::fun
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto chevron = [&](bool, bool enabled, int target) {
-        auto* button = new AppIconButton(QStringLiteral("chevron_left"), 18,
-                                         enabled ? ThemeColor(&AppThemeColors::onSurface)
-                                                 : ThemeColor(&AppThemeColors::cardBorder),
-                                         this);
+        auto* button = new AppIconButton(
+            QStringLiteral("chevron_left"), 18,
+            enabled ? ThemeColor(&AppThemeColors::onSurface) : ThemeColor(&AppThemeColors::cardBorder), this);
         button->setPadding(3);
         button->setEnabled(enabled);
         connect(button, &QAbstractButton::clicked, this, [onPage, target] { onPage(target); });

@@ -1,16 +1,16 @@
 #include "features/sale_history/presentation/sales_table/sale_row.h"
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/wrap_layout.h"
-#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 #include "features/sale_history/presentation/sales_table/sale_table_columns.h"
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -31,9 +31,7 @@ PaymentBadge::PaymentBadge(PaymentMethod method, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize PaymentBadge::sizeHint() const {
-    return {QFontMetrics(badgeFont()).horizontalAdvance(label_) + 20, 22};
-}
+QSize PaymentBadge::sizeHint() const { return {QFontMetrics(badgeFont()).horizontalAdvance(label_) + 20, 22}; }
 
 void PaymentBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -130,12 +128,9 @@ SaleRow::SaleRow(const SaleModel& sale, bool selected, std::function<void()> onT
     addSaleCells(row, cells);
     // A row whose marks wrap is taller; the masked total stays on its middle.
     row->setAlignment(total_, Qt::AlignVCenter);
-    chevron_ = new MaterialIconView(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
-                                                                         : QStringLiteral("chevron_right"),
-                                    16,
-                                    selected ? ThemeColor(&AppThemeColors::primary)
-                                             : ThemeColor(&AppThemeColors::cardBorder),
-                                    this);
+    chevron_ = new MaterialIconView(
+        layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), 16,
+        selected ? ThemeColor(&AppThemeColors::primary) : ThemeColor(&AppThemeColors::cardBorder), this);
     chevron_->setFixedWidth(kChevronWidth);
     row->addWidget(chevron_);
 }

@@ -3,8 +3,8 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
-#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 #include "features/sale_history/presentation/sales_table/pagination_controls.h"
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

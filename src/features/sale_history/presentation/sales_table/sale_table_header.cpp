@@ -46,8 +46,8 @@ protected:
         const QString shown = metrics.elidedText(text(), Qt::ElideRight, std::max(0, width() - arrow - spacing));
         const int textWidth = metrics.horizontalAdvance(shown);
         QRect textRect(rtl ? width() - textWidth : 0, 0, textWidth, height());
-        QRect arrowRect(rtl ? textRect.left() - spacing - arrow : textRect.right() + spacing + 1, (height() - arrow) / 2,
-                        arrow, arrow);
+        QRect arrowRect(rtl ? textRect.left() - spacing - arrow : textRect.right() + spacing + 1,
+                        (height() - arrow) / 2, arrow, arrow);
         painter.setPen(textColor);
         painter.drawText(textRect, Qt::AlignVCenter, shown);
         const QString icon = active_ && ascending_ ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward");
@@ -68,8 +68,8 @@ SaleTableHeader::SaleTableHeader(SortColumn sortColumn, SortDirection sortDirect
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
     const std::pair<const char*, SortColumn> sortable[] = {
-        {"sales.colSaleId", SortColumn::saleId},          {"sales.dateTimeLabel", SortColumn::dateTime},
-        {"sales.colItems", SortColumn::itemsCount},       {"sales.colQty", SortColumn::quantity},
+        {"sales.colSaleId", SortColumn::saleId},           {"sales.dateTimeLabel", SortColumn::dateTime},
+        {"sales.colItems", SortColumn::itemsCount},        {"sales.colQty", SortColumn::quantity},
         {"sales.colTotalAmount", SortColumn::totalAmount},
     };
     QWidget* cells[kSaleColumnCount];

@@ -1,14 +1,14 @@
 #include "features/sale_history/presentation/sales_table/sales_table.h"
 
 #include "core/theme/app_decorations.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/decorated_box.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
-#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 #include "features/sale_history/presentation/sales_table/sale_row.h"
 #include "features/sale_history/presentation/sales_table/sale_table_columns.h"
 #include "features/sale_history/presentation/sales_table/sale_table_footer.h"
 #include "features/sale_history/presentation/sales_table/sale_table_header.h"
-#include "core/widgets/app_scroll_behavior.h"
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -59,8 +59,9 @@ void SalesTable::setData(const Data& data) {
 
     QPointer<SalesTable> self(this);
     auto cubit = cubit_;
-    header_ = new SaleTableHeader(data.sortColumn, data.sortDirection,
-                                  [cubit](SortColumn column) { cubit->sortBy(column); }, sideways_->widget());
+    header_ = new SaleTableHeader(
+        data.sortColumn, data.sortDirection, [cubit](SortColumn column) { cubit->sortBy(column); },
+        sideways_->widget());
     column_->addWidget(header_);
     column_->addWidget(horizontalDivider(sideways_->widget()));
 
@@ -71,8 +72,9 @@ void SalesTable::setData(const Data& data) {
     for (int i = 0; i < data.sales.size(); ++i) {
         const SaleModel& sale = data.sales[i];
         if (i > 0) rows->addWidget(horizontalDivider(list));
-        auto* row = new SaleRow(sale, data.selectedSaleId && *data.selectedSaleId == sale.saleId,
-                                [cubit, sale] { cubit->selectSale(sale); }, list);
+        auto* row = new SaleRow(
+            sale, data.selectedSaleId && *data.selectedSaleId == sale.saleId,
+            [cubit, sale] { cubit->selectSale(sale); }, list);
         rows_ << row;
         rows->addWidget(row);
     }
@@ -83,8 +85,9 @@ void SalesTable::setData(const Data& data) {
     footer_ = nullptr;
     if (data.countPending) return;
     column_->addWidget(horizontalDivider(sideways_->widget()));
-    footer_ = new SaleTableFooter(data.totalSales, data.currentPage, data.totalPages, data.pageSize,
-                                  [cubit](int page) { cubit->goToPage(page); }, sideways_->widget());
+    footer_ = new SaleTableFooter(
+        data.totalSales, data.currentPage, data.totalPages, data.pageSize, [cubit](int page) { cubit->goToPage(page); },
+        sideways_->widget());
     column_->addWidget(footer_);
 }
 

@@ -1,19 +1,19 @@
 #include "features/sale_history/presentation/screens/sales_history_screen.h"
 
 #include "core/dependency_injection/service_locator.h"
-#include "core/localization/localization.h"
-#include "core/navigation/home_cubit.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/localization.h"
+#include "core/navigation/home_cubit.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
-#include "features/sale_history/presentation/widgets/sale_page_header.h"
-#include "features/sale_history/presentation/widgets/sale_search_field.h"
-#include "features/sale_history/presentation/widgets/sales_filters_bar.h"
 #include "features/sale_history/presentation/states/empty_sale_state.h"
 #include "features/sale_history/presentation/states/error_sale_state.h"
 #include "features/sale_history/presentation/states/loading_sale_state.h"
 #include "features/sale_history/presentation/states/sale_loaded_body.h"
+#include "features/sale_history/presentation/widgets/sale_page_header.h"
+#include "features/sale_history/presentation/widgets/sale_search_field.h"
+#include "features/sale_history/presentation/widgets/sales_filters_bar.h"
 
 #include <QVBoxLayout>
 

@@ -33,18 +33,18 @@ SaleEmptyBody::SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<Sales
     bar_ = new SalesFiltersBar(cubit, filters, content);
     column->addWidget(bar_);
 
-    auto* card = new DecoratedBox([](const DecoratedBox& box) { return cardDecoration(&box); },
-                                  content);
+    auto* card = new DecoratedBox([](const DecoratedBox& box) { return cardDecoration(&box); }, content);
     card->setMinimumHeight(320);
     auto* message = new QVBoxLayout(card);
     message->setContentsMargins(24, 32, 24, 32);
     message->setSpacing(10);
     message->addStretch(1);
     const bool filtered = filters.hasActiveFilters();
-    message->addWidget(new MaterialIconView(filtered ? QStringLiteral("search_off") : QStringLiteral("receipt_long"), 56,
-                                            &AppThemeColors::onSurfaceVariant, card),
+    message->addWidget(new MaterialIconView(filtered ? QStringLiteral("search_off") : QStringLiteral("receipt_long"),
+                                            56, &AppThemeColors::onSurfaceVariant, card),
                        0, Qt::AlignHCenter);
-    title_ = new AppLabel(trKey(filtered ? "sales.emptyFilteredTitle" : "sales.emptyTitle"), AppTextStyles::title(), card);
+    title_ =
+        new AppLabel(trKey(filtered ? "sales.emptyFilteredTitle" : "sales.emptyTitle"), AppTextStyles::title(), card);
     title_->setAlignment(Qt::AlignHCenter);
     message->addWidget(title_);
     auto* subtitle = new AppLabel(trKey(filtered ? "sales.emptyFilteredSubtitle" : "sales.emptySubtitle"),
@@ -57,20 +57,20 @@ SaleEmptyBody::SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<Sales
     buttons->setSpacing(12);
     buttons->addStretch(1);
     if (filtered) {
-        clear_ = new SecondaryButton(trKey("sales.clearFilters"), [cubit] { cubit->resetFilters(); },
-                                     QStringLiteral("filter_alt_off"), card);
+        clear_ = new SecondaryButton(
+            trKey("sales.clearFilters"), [cubit] { cubit->resetFilters(); }, QStringLiteral("filter_alt_off"), card);
         buttons->addWidget(clear_);
     }
     if (!filtered && openPointOfSale) {
-        refresh_ = new SecondaryButton(trKey("sales.refresh"), [cubit] { cubit->refresh(); }, QStringLiteral("refresh"),
-                                       card);
+        refresh_ = new SecondaryButton(
+            trKey("sales.refresh"), [cubit] { cubit->refresh(); }, QStringLiteral("refresh"), card);
         buttons->addWidget(refresh_);
         pointOfSale_ = new PrimaryButton(trKey("sales.openPointOfSale"), std::move(openPointOfSale),
                                          QStringLiteral("point_of_sale"), card);
         buttons->addWidget(pointOfSale_);
     } else {
-        refresh_ = new PrimaryButton(trKey("sales.refresh"), [cubit] { cubit->refresh(); }, QStringLiteral("refresh"),
-                                     card);
+        refresh_ = new PrimaryButton(
+            trKey("sales.refresh"), [cubit] { cubit->refresh(); }, QStringLiteral("refresh"), card);
         buttons->addWidget(refresh_);
     }
     buttons->addStretch(1);

@@ -22,10 +22,10 @@ SaleErrorState::SaleErrorState(const QString& message, std::shared_ptr<SalesHist
 
     auto* badge = new DecoratedBox(
         [](const DecoratedBox&) {
-            BoxDecoration d;
-            d.fill = AppTheme::colors().errorContainer;
-            d.radii = CornerRadii::all(32);
-            return d;
+        BoxDecoration d;
+        d.fill = AppTheme::colors().errorContainer;
+        d.radii = CornerRadii::all(32);
+        return d;
         },
         this);
     badge->setFixedSize(64, 64);
@@ -45,7 +45,8 @@ SaleErrorState::SaleErrorState(const QString& message, std::shared_ptr<SalesHist
     message_->setToolTipMode(AppLabel::ToolTipMode::always);
     message_->setMaximumWidth(520);
     column->addWidget(message_, 0, Qt::AlignHCenter);
-    retry_ = new PrimaryButton(trKey("sales.tryAgain"), [cubit] { cubit->loadSales(); }, QStringLiteral("refresh"));
+    retry_ = new PrimaryButton(
+        trKey("sales.tryAgain"), [cubit] { cubit->loadSales(); }, QStringLiteral("refresh"));
     column->addSpacing(4);
     column->addWidget(retry_, 0, Qt::AlignHCenter);
 }

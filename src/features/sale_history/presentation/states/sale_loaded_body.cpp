@@ -3,10 +3,10 @@
 #include "core/navigation/home_cubit.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/details/sale_details_panel.h"
+#include "features/sale_history/presentation/sales_table/sales_table.h"
 #include "features/sale_history/presentation/widgets/sale_details_dialog.h"
 #include "features/sale_history/presentation/widgets/sales_filters_bar.h"
 #include "features/sale_history/presentation/widgets/sales_summary_section.h"
-#include "features/sale_history/presentation/sales_table/sales_table.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -108,7 +108,8 @@ void SaleLoadedBody::showPanel() {
     }
     if (selected && !panel_) {
         auto cubit = cubit_;
-        panel_ = new SaleDetailsPanel(*selected, [cubit] { cubit->clearSelection(); }, refunder(), this);
+        panel_ = new SaleDetailsPanel(
+            *selected, [cubit] { cubit->clearSelection(); }, refunder(), this);
         row_->addWidget(panel_, 5);
     }
     // Without a panel the main column takes the whole width.

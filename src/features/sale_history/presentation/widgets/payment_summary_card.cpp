@@ -1,7 +1,7 @@
 #include "features/sale_history/presentation/widgets/payment_summary_card.h"
 
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 

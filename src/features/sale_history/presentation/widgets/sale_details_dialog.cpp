@@ -18,10 +18,12 @@ DetailContent dialogContent(const SaleModel& sale) {
     auto* print = new TextActionButton(QStringLiteral("print"), trKey("sales.printReceipt"),
                                        ThemeColor(&AppThemeColors::primary));
     print->setObjectName(QStringLiteral("print"));
-    auto* remove = new TextActionButton(QStringLiteral("undo"), trKey("sales.refund.action"),
-                                        ThemeColor(&AppThemeColors::error));
+    auto* remove =
+        new TextActionButton(QStringLiteral("undo"), trKey("sales.refund.action"), ThemeColor(&AppThemeColors::error));
     remove->setObjectName(QStringLiteral("refund"));
-    content.footerActions << print << remove << new PrimaryButton(trKey("common.close"), [] {}, QString());
+    content.footerActions << print << remove
+                          << new PrimaryButton(
+                                 trKey("common.close"), [] {}, QString());
     return content;
 }
 
@@ -29,16 +31,18 @@ DetailContent dialogContent(const SaleModel& sale) {
 
 SaleDetailsDialog::SaleDetailsDialog(const SaleModel& sale, RefundSale refund, QWidget* parent)
     : DesktopDetailDialog(dialogContent(sale), QStringLiteral("Sale details for ") + sale.saleId, parent),
-      sale_(sale), saleId_(sale.saleId), refundSale_(std::move(refund)), messageContext_(parent) {
+      sale_(sale),
+      saleId_(sale.saleId),
+      refundSale_(std::move(refund)),
+      messageContext_(parent) {
     print_ = findChild<QAbstractButton*>(QStringLiteral("print"));
     refund_ = findChild<QAbstractButton*>(QStringLiteral("refund"));
     configureRefundButton(refund_, sale_);
     auto* close = findChild<PrimaryButton*>();
     close_ = close;
     close->setOnPressed([this] { reject(); });
-    connect(print_, &QAbstractButton::clicked, this, [this] {
-        printSaleReceipt(messageContext_ ? messageContext_.data() : this, sale_);
-    });
+    connect(print_, &QAbstractButton::clicked, this,
+            [this] { printSaleReceipt(messageContext_ ? messageContext_.data() : this, sale_); });
     connect(refund_, &QAbstractButton::clicked, this, [this] { refundSale(); });
 }
 

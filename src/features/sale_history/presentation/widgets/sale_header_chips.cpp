@@ -19,9 +19,9 @@ QFont pillFont() { return AppFonts::ui(12, 600); }
 
 SaleStatusPill::SaleStatusPill(SaleStatus status, QWidget* parent) : QWidget(parent), status_(status) {
     switch (status) {
-        case SaleStatus::completed: label_ = trKey("sales.statusCompleted"); break;
-        case SaleStatus::refunded: label_ = trKey("sales.statusRefunded"); break;
-        case SaleStatus::cancelled: label_ = trKey("sales.statusCancelled"); break;
+    case SaleStatus::completed: label_ = trKey("sales.statusCompleted"); break;
+    case SaleStatus::refunded: label_ = trKey("sales.statusRefunded"); break;
+    case SaleStatus::cancelled: label_ = trKey("sales.statusCancelled"); break;
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -52,7 +52,8 @@ void SaleStatusPill::paintEvent(QPaintEvent*) {
 QList<QWidget*> SaleHeaderChips::build(const SaleModel& sale) {
     return {new DetailHeaderChip(QStringLiteral("receipt"), pos::saleNumber(sale.saleId)),
             new DetailHeaderChip(QStringLiteral("calendar_today"), formatSaleDate(sale.createdAt)),
-            new DetailHeaderChip(QStringLiteral("person"), Cashier::shown(sale.cashierName)), new SaleStatusPill(sale.status)};
+            new DetailHeaderChip(QStringLiteral("person"), Cashier::shown(sale.cashierName)),
+            new SaleStatusPill(sale.status)};
 }
 
 }  // namespace SalesHistory

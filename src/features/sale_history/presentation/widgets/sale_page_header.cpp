@@ -1,8 +1,8 @@
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 
 #include "core/admin_auth/admin_password_dialog.h"
-#include "core/logger/debug_logger.h"
 #include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/page_header.h"
@@ -28,7 +28,8 @@ SalePageHeader::SalePageHeader(std::shared_ptr<SalesHistoryCubit> cubit, QWidget
             [this] { exportSales(SalesExportFormat::excel); });
     connect(exportMenu_->addAction(trKey("documents.asPdf")), &QAction::triggered, this,
             [this] { exportSales(SalesExportFormat::pdf); });
-    refresh_ = new PrimaryButton(trKey("sales.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
+    refresh_ = new PrimaryButton(
+        trKey("sales.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
     header_ = new PageHeader(trKey("sales.pageTitle"), trKey("sales.pageSubtitle"), {export_, refresh_}, nullptr, this);
     layout->addWidget(header_);
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { updateExport(); });

@@ -2,10 +2,10 @@
 
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dialogs/dialog_utils.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/sale_history/data/datasources/sale_refund.h"

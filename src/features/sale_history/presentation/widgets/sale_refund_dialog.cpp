@@ -1,10 +1,10 @@
 #include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
 
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/icon_badge.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
@@ -51,8 +51,8 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent) : App
 
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(makeIconBadge(QStringLiteral("undo"), colors.errorContainer, ThemeColor(colors.error), 36, 18, 8), 0,
-                    Qt::AlignVCenter);
+    head->addWidget(makeIconBadge(QStringLiteral("undo"), colors.errorContainer, ThemeColor(colors.error), 36, 18, 8),
+                    0, Qt::AlignVCenter);
     auto* title = cardText(trKey("sales.refund.action"), AppTextStyles::title(), kText, card());
     head->addWidget(title, 1, Qt::AlignVCenter);
     column->addLayout(head);

@@ -20,7 +20,8 @@ SaleSearchField::SaleSearchField(std::function<void(const QString&)> onSearch, Q
     clear_->setToolTip(trKey("common.clear"));
     CustomTextField::Options options;
     options.hint = trKey("sales.searchHint");
-    options.prefixIcon = new MaterialIconView(QStringLiteral("search"), 20, ThemeColor(&AppThemeColors::onSurfaceVariant));
+    options.prefixIcon =
+        new MaterialIconView(QStringLiteral("search"), 20, ThemeColor(&AppThemeColors::onSurfaceVariant));
     options.suffixIcon = clear_;
     options.maxLines = 1;
     field_ = new CustomTextField(trKey("sales.searchLabel"), options, this);

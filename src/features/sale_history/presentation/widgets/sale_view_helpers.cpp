@@ -1,8 +1,8 @@
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/localization.h"
 
 #include <QFrame>
 #include <QLocale>
@@ -10,9 +10,7 @@
 
 namespace SalesHistory {
 
-QString formatSaleDate(const QDateTime& time) {
-    return DateTimeFormat::dateTime(time);
-}
+QString formatSaleDate(const QDateTime& time) { return DateTimeFormat::dateTime(time); }
 
 QString countText(qint64 count) { return CurrencyFormatter::formatNumber(double(count), 0); }
 
@@ -24,9 +22,9 @@ BoxDecoration cardDecoration(const QWidget* context) {
 
 QString paymentLabel(PaymentMethod method) {
     switch (method) {
-        case PaymentMethod::cash: return trKey("sales.paymentCash");
-        case PaymentMethod::card: return trKey("sales.paymentCard");
-        case PaymentMethod::mixed: return trKey("sales.paymentMixed");
+    case PaymentMethod::cash: return trKey("sales.paymentCash");
+    case PaymentMethod::card: return trKey("sales.paymentCard");
+    case PaymentMethod::mixed: return trKey("sales.paymentMixed");
     }
     return {};
 }
@@ -96,8 +94,10 @@ void TextActionButton::paintEvent(QPaintEvent*) {
     if (!icon_.isEmpty()) {
         const QRect iconRect(rtl ? area.right() - 17 : area.left(), (height() - 18) / 2, 18, 18);
         MaterialIcons::paint(painter, iconRect, icon_, color, 18);
-        if (rtl) area.setRight(area.right() - 24);
-        else area.setLeft(area.left() + 24);
+        if (rtl)
+            area.setRight(area.right() - 24);
+        else
+            area.setLeft(area.left() + 24);
     }
     painter.setFont(AppTextStyles::button().font);
     painter.setPen(color);

@@ -37,7 +37,10 @@ public:
     TextActionButton(const QString& icon, const QString& label, const ThemeColor& color, QWidget* parent = nullptr);
 
     // An outline in this colour (none by default).
-    void setBorderColor(const ThemeColor& color) { border_ = color; update(); }
+    void setBorderColor(const ThemeColor& color) {
+        border_ = color;
+        update();
+    }
     QSize sizeHint() const override;
 
 protected:

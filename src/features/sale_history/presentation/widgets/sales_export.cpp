@@ -14,16 +14,15 @@
 #include <QProgressDialog>
 #include <QtConcurrent/QtConcurrentRun>
 
-
 namespace SalesHistory {
 
 namespace {
 
 QString statusName(SaleStatus status) {
     switch (status) {
-        case SaleStatus::refunded: return QStringLiteral("refunded");
-        case SaleStatus::cancelled: return QStringLiteral("cancelled");
-        case SaleStatus::completed: break;
+    case SaleStatus::refunded: return QStringLiteral("refunded");
+    case SaleStatus::cancelled: return QStringLiteral("cancelled");
+    case SaleStatus::completed: break;
     }
     return QStringLiteral("completed");
 }

@@ -42,15 +42,18 @@ DropdownItem itemWithId(const QList<DropdownItem>& items, int id) {
 
 }  // namespace
 
-SalesFiltersBar::SalesFiltersBar(std::shared_ptr<SalesHistoryCubit> cubit, const ActiveFilters& filters, QWidget* parent)
+SalesFiltersBar::SalesFiltersBar(std::shared_ptr<SalesHistoryCubit> cubit, const ActiveFilters& filters,
+                                 QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
     auto* layout = new WrapLayout(this, 12, 12);
     layout->setContentsMargins(16, 16, 16, 16);
     auto weak = std::weak_ptr<SalesHistoryCubit>(cubit_);
 
-    search_ = new SaleSearchField([weak](const QString& text) {
+    search_ = new SaleSearchField(
+        [weak](const QString& text) {
         if (auto cubit = weak.lock()) cubit->search(text);
-    }, this);
+        },
+        this);
     search_->setFixedWidth(300);
     search_->setText(filters.searchQuery);
     layout->addWidget(search_);
@@ -97,8 +100,8 @@ SalesFiltersBar::SalesFiltersBar(std::shared_ptr<SalesHistoryCubit> cubit, const
 void SalesFiltersBar::setFilters(const ActiveFilters& filters) {
     search_->setText(filters.searchQuery);
     date_->setSelected(itemWithId(date_->items(), static_cast<int>(filters.dateRangeFilter)));
-    payment_->setSelected(itemWithId(
-        payment_->items(), filters.paymentMethod ? static_cast<int>(*filters.paymentMethod) : kAllMethods));
+    payment_->setSelected(
+        itemWithId(payment_->items(), filters.paymentMethod ? static_cast<int>(*filters.paymentMethod) : kAllMethods));
     reset_->setVisible(filters.hasActiveFilters());
 }
 

@@ -1,11 +1,11 @@
 #include "features/sale_history/presentation/widgets/sales_summary_section.h"
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
-#include "core/theme/app_theme.h"
 #include "core/theme/app_text_styles.h"
-#include "core/format/currency_formatter.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
@@ -53,10 +53,10 @@ SalesSummarySection::SalesSummarySection(const SalesSummaryModel& summary, QWidg
         const ThemeColor background = data.iconBackgroundColor;
         auto* badge = new DecoratedBox(
             [background](const DecoratedBox&) {
-                BoxDecoration d;
-                d.fill = background.resolve();
-                d.radii = CornerRadii::all(10);
-                return d;
+            BoxDecoration d;
+            d.fill = background.resolve();
+            d.radii = CornerRadii::all(10);
+            return d;
             },
             card);
         badge->setFixedSize(44, 44);

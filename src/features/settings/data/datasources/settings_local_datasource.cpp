@@ -42,7 +42,8 @@ QCoro::Task<ApiResult<std::optional<Json>>> SettingsLocalDatasource::getSettings
             query.bind(1, 1);
             if (!query.executeStep()) return std::nullopt;
             Json map = Json::object();
-            for (int i = 0; i < query.getColumnCount(); ++i) map[query.getColumnName(i)] = columnValue(query.getColumn(i));
+            for (int i = 0; i < query.getColumnCount(); ++i)
+                map[query.getColumnName(i)] = columnValue(query.getColumn(i));
             return map;
         });
         std::optional<Json> row = co_await read;
@@ -57,7 +58,8 @@ QCoro::Task<ApiResult<long long>> SettingsLocalDatasource::saveSettings(Json col
     try {
         if (!columns.is_object()) throw std::invalid_argument("settings: the columns must be a map");
         for (const auto& [name, value] : columns.items())
-            if (!writableColumns().contains(name)) throw std::invalid_argument("settings: unknown column \"" + name + "\"");
+            if (!writableColumns().contains(name))
+                throw std::invalid_argument("settings: unknown column \"" + name + "\"");
         // Named first: GCC 12 destroys a capturing lambda twice when it is a temporary of a
         // co_await expression.
         auto write = [columns](SQLite::Database& db) -> long long {

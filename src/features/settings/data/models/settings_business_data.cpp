@@ -7,7 +7,8 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const Json& column(const Json& row, const char* name) {
-    if (!row.is_object() || !row.contains(name)) throw std::runtime_error(std::string("settings row: missing \"") + name + "\"");
+    if (!row.is_object() || !row.contains(name))
+        throw std::runtime_error(std::string("settings row: missing \"") + name + "\"");
     return row.at(name);
 }
 
@@ -19,7 +20,8 @@ QString text(const Json& row, const char* name) {
 
 bool flag(const Json& row, const char* name) {
     const Json& value = column(row, name);
-    if (!value.is_number_integer()) throw std::runtime_error(std::string("settings row: \"") + name + "\" is not an integer");
+    if (!value.is_number_integer())
+        throw std::runtime_error(std::string("settings row: \"") + name + "\" is not an integer");
     return value.get<long long>() == 1;
 }
 

@@ -22,7 +22,9 @@ BackupFrequency BackupFrequencies::fromName(const std::optional<QString>& text) 
     return BackupFrequency::daily;
 }
 
-QString BackupFrequencies::toString(BackupFrequency frequency) { return QStringLiteral("BackupFrequency.") + name(frequency); }
+QString BackupFrequencies::toString(BackupFrequency frequency) {
+    return QStringLiteral("BackupFrequency.") + name(frequency);
+}
 
 QString BackupRetentionPolicies::name(BackupRetentionPolicy policy) {
     switch (policy) {
@@ -36,8 +38,9 @@ QString BackupRetentionPolicies::name(BackupRetentionPolicy policy) {
 }
 
 BackupRetentionPolicy BackupRetentionPolicies::fromName(const std::optional<QString>& text) {
-    for (auto value : {BackupRetentionPolicy::keepLast5, BackupRetentionPolicy::keepLast10, BackupRetentionPolicy::keepLast30,
-                       BackupRetentionPolicy::keepLast100, BackupRetentionPolicy::unlimited})
+    for (auto value :
+         {BackupRetentionPolicy::keepLast5, BackupRetentionPolicy::keepLast10, BackupRetentionPolicy::keepLast30,
+          BackupRetentionPolicy::keepLast100, BackupRetentionPolicy::unlimited})
         if (text && *text == name(value)) return value;
     return BackupRetentionPolicy::keepLast10;
 }
@@ -58,11 +61,11 @@ std::optional<int> BackupRetentionPolicies::keepCount(BackupRetentionPolicy poli
 }
 
 #define AMBREL_SETTING_TAKE(type, name, value, storage) take(copy.name, c.name);
-#define AMBREL_SETTINGS_COPY_WITH(Section, ROWS)                  \
-    Section Section::copyWith(const Changes& c) const {           \
-        Section copy = *this;                                     \
-        ROWS(AMBREL_SETTING_TAKE, AMBREL_SETTING_NONE)            \
-        return copy;                                              \
+#define AMBREL_SETTINGS_COPY_WITH(Section, ROWS)        \
+    Section Section::copyWith(const Changes& c) const { \
+        Section copy = *this;                           \
+        ROWS(AMBREL_SETTING_TAKE, AMBREL_SETTING_NONE)  \
+        return copy;                                    \
     }
 
 AMBREL_SETTINGS_COPY_WITH(GeneralSettings, AMBREL_GENERAL_SETTINGS)

@@ -7,6 +7,9 @@
 
 #include <optional>
 
+// The field tables are aligned by hand.
+// clang-format off
+
 enum class BackupFrequency { daily, weekly, monthly };
 
 namespace BackupFrequencies {
@@ -226,3 +229,4 @@ struct SettingsModel {
     SettingsModel copyWith(const Changes& changes) const;
     bool operator==(const SettingsModel&) const = default;
 };
+// clang-format on

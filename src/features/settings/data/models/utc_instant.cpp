@@ -18,9 +18,9 @@ QString UtcInstants::format(UtcInstant instant) {
 }
 
 std::optional<UtcInstant> UtcInstants::parse(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\A(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?"
-        "\\s*(Z|z|[+-]\\d{2}(?::?\\d{2})?)?\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?"
+                       "\\s*(Z|z|[+-]\\d{2}(?::?\\d{2})?)?\\z"));
     const auto match = pattern.match(text.trimmed());
     if (!match.hasMatch()) return std::nullopt;
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());

@@ -49,7 +49,8 @@ QCoro::Task<ApiResult<long long>> SettingsRepository::saveBusinessSettings(Setti
         preferences_->setBusinessSyncDirty(true);
     } catch (const std::exception& error) {
         // The row is saved; without the markers the next sync just decides differently.
-        DebugLogger::log(QStringLiteral("SettingsRepository.saveBusinessSettings failed: ") + QString::fromUtf8(error.what()));
+        DebugLogger::log(QStringLiteral("SettingsRepository.saveBusinessSettings failed: ") +
+                         QString::fromUtf8(error.what()));
     }
     pushToRemote(data);  // not awaited: its outcome only reaches the dirty marker
     co_return result;

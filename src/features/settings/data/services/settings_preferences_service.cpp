@@ -111,7 +111,9 @@ void encode(Json& json, const char* key, const std::optional<int>& value, Storag
     json[key] = value ? Json(*value) : Json(nullptr);
 }
 void encode(Json& json, const char* key, double value, Storage::number) { json[key] = value; }
-void encode(Json& json, const char* key, const QDateTime& value, Storage::localDateTime) { json[key] = localIso(value); }
+void encode(Json& json, const char* key, const QDateTime& value, Storage::localDateTime) {
+    json[key] = localIso(value);
+}
 void encode(Json& json, const char* key, BackupFrequency value, Storage::frequencyName) {
     json[key] = str(BackupFrequencies::name(value));
 }
@@ -122,7 +124,9 @@ void encode(Json& json, const char* key, BackupRetentionPolicy value, Storage::p
 // `fallback` is the section's default for the field.
 template <typename T>
 void decode(const SectionReader&, const char*, T&, const T&, Storage::notStored) {}
-void decode(const SectionReader& r, const char* key, QString& value, const QString&, Storage::text) { value = r.text(key); }
+void decode(const SectionReader& r, const char* key, QString& value, const QString&, Storage::text) {
+    value = r.text(key);
+}
 void decode(const SectionReader& r, const char* key, QString& value, const QString& fallback, Storage::textOrDefault) {
     value = r.optionalText(key).value_or(fallback);
 }
@@ -130,11 +134,15 @@ void decode(const SectionReader& r, const char* key, std::optional<QString>& val
             Storage::textOrNull) {
     value = r.optionalText(key);
 }
-void decode(const SectionReader& r, const char* key, bool& value, const bool&, Storage::boolean) { value = r.boolean(key); }
+void decode(const SectionReader& r, const char* key, bool& value, const bool&, Storage::boolean) {
+    value = r.boolean(key);
+}
 void decode(const SectionReader& r, const char* key, bool& value, const bool& fallback, Storage::booleanOrDefault) {
     value = r.optionalBoolean(key).value_or(fallback);
 }
-void decode(const SectionReader& r, const char* key, int& value, const int&, Storage::integer) { value = r.integer(key); }
+void decode(const SectionReader& r, const char* key, int& value, const int&, Storage::integer) {
+    value = r.integer(key);
+}
 void decode(const SectionReader& r, const char* key, int& value, const int& fallback, Storage::integerOrDefault) {
     value = r.optionalInteger(key).value_or(fallback);
 }
@@ -142,7 +150,9 @@ void decode(const SectionReader& r, const char* key, std::optional<int>& value, 
             Storage::integerOrNone) {
     value = r.lenientInteger(key);
 }
-void decode(const SectionReader& r, const char* key, double& value, const double&, Storage::number) { value = r.number(key); }
+void decode(const SectionReader& r, const char* key, double& value, const double&, Storage::number) {
+    value = r.number(key);
+}
 void decode(const SectionReader& r, const char* key, QDateTime& value, const QDateTime&, Storage::localDateTime) {
     value = r.dateTime(key);
 }
@@ -156,7 +166,9 @@ void decode(const SectionReader& r, const char* key, BackupRetentionPolicy& valu
 }
 
 template <typename Storage>
-constexpr bool isStored(Storage) { return !std::is_same_v<Storage, SettingStorage::notStored>; }
+constexpr bool isStored(Storage) {
+    return !std::is_same_v<Storage, SettingStorage::notStored>;
+}
 
 // The stored settings of a section as one object, in the rows' order.
 template <typename Section>
@@ -232,7 +244,9 @@ void SettingsPreferencesService::writeText(const char* key, const Json& json) {
         throw std::runtime_error(std::string("Could not write the preference \"") + key + "\"");
 }
 
-void SettingsPreferencesService::saveGeneralExtra(const GeneralSettings& s) { writeText(kGeneralExtra, sectionJson(s)); }
+void SettingsPreferencesService::saveGeneralExtra(const GeneralSettings& s) {
+    writeText(kGeneralExtra, sectionJson(s));
+}
 void SettingsPreferencesService::saveStoreInfo(const StoreInfoSettings& s) { writeText(kStoreInfo, sectionJson(s)); }
 void SettingsPreferencesService::saveReceipt(const ReceiptSettings& s) { writeText(kReceipt, sectionJson(s)); }
 void SettingsPreferencesService::saveInventory(const InventorySettings& s) { writeText(kInventory, sectionJson(s)); }
@@ -283,17 +297,25 @@ std::optional<InventorySettings> SettingsPreferencesService::loadInventory() con
 std::optional<SecuritySettings> SettingsPreferencesService::loadSecurity() const {
     return loadSection<SecuritySettings>(kSecurity);
 }
-std::optional<BackupSettings> SettingsPreferencesService::loadBackup() const { return loadSection<BackupSettings>(kBackup); }
+std::optional<BackupSettings> SettingsPreferencesService::loadBackup() const {
+    return loadSection<BackupSettings>(kBackup);
+}
 std::optional<NotificationSettings> SettingsPreferencesService::loadNotifications() const {
     return loadSection<NotificationSettings>(kNotifications);
 }
 
-StoreInfoSettings SettingsPreferencesService::loadOrSeedStoreInfo() { return loadOrSeedSection(kStoreInfo, StoreInfoSettings{}); }
-ReceiptSettings SettingsPreferencesService::loadOrSeedReceipt() { return loadOrSeedSection(kReceipt, ReceiptSettings{}); }
+StoreInfoSettings SettingsPreferencesService::loadOrSeedStoreInfo() {
+    return loadOrSeedSection(kStoreInfo, StoreInfoSettings{});
+}
+ReceiptSettings SettingsPreferencesService::loadOrSeedReceipt() {
+    return loadOrSeedSection(kReceipt, ReceiptSettings{});
+}
 InventorySettings SettingsPreferencesService::loadOrSeedInventory() {
     return loadOrSeedSection(kInventory, InventorySettings{});
 }
-SecuritySettings SettingsPreferencesService::loadOrSeedSecurity() { return loadOrSeedSection(kSecurity, SecuritySettings{}); }
+SecuritySettings SettingsPreferencesService::loadOrSeedSecurity() {
+    return loadOrSeedSection(kSecurity, SecuritySettings{});
+}
 BackupSettings SettingsPreferencesService::loadOrSeedBackup(const BackupSettings& fallback) {
     return loadOrSeedSection(kBackup, fallback);
 }
@@ -316,7 +338,8 @@ CurrencyTaxSettings SettingsPreferencesService::applyOrSeedCurrencyExtra(const C
 QList<std::pair<QString, QString>> SettingsPreferencesService::settingsTexts() const {
     QList<std::pair<QString, QString>> texts;
     for (const char* key : kCarriedSections)
-        if (const auto text = store_.getString(QString::fromLatin1(key))) texts.append({QString::fromLatin1(key), *text});
+        if (const auto text = store_.getString(QString::fromLatin1(key)))
+            texts.append({QString::fromLatin1(key), *text});
     return texts;
 }
 
@@ -328,18 +351,26 @@ QStringList SettingsPreferencesService::applySettingsTexts(const QList<std::pair
         if (!json.is_object()) continue;
         try {
             // Each text is read as its section and written as this service writes it.
-            if (key == kGeneralExtra) saveGeneralExtra(overlaySection(json, kGeneralExtra, GeneralSettings{}));
-            else if (key == kStoreInfo) saveStoreInfo(readSection<StoreInfoSettings>(json, kStoreInfo));
-            else if (key == kReceipt) saveReceipt(readSection<ReceiptSettings>(json, kReceipt));
-            else if (key == kInventory) saveInventory(readSection<InventorySettings>(json, kInventory));
-            else if (key == kSecurity) saveSecurity(readSection<SecuritySettings>(json, kSecurity));
-            else if (key == kBackup) saveBackup(readSection<BackupSettings>(json, kBackup));
-            else if (key == kNotifications) saveNotifications(readSection<NotificationSettings>(json, kNotifications));
+            if (key == kGeneralExtra)
+                saveGeneralExtra(overlaySection(json, kGeneralExtra, GeneralSettings{}));
+            else if (key == kStoreInfo)
+                saveStoreInfo(readSection<StoreInfoSettings>(json, kStoreInfo));
+            else if (key == kReceipt)
+                saveReceipt(readSection<ReceiptSettings>(json, kReceipt));
+            else if (key == kInventory)
+                saveInventory(readSection<InventorySettings>(json, kInventory));
+            else if (key == kSecurity)
+                saveSecurity(readSection<SecuritySettings>(json, kSecurity));
+            else if (key == kBackup)
+                saveBackup(readSection<BackupSettings>(json, kBackup));
+            else if (key == kNotifications)
+                saveNotifications(readSection<NotificationSettings>(json, kNotifications));
             else if (key == kAppearanceExtra)
                 saveAppearanceExtra(overlaySection(json, kAppearanceExtra, AppearanceSettings{}));
             else if (key == kCurrencyExtra)
                 saveCurrencyExtra(overlaySection(json, kCurrencyExtra, CurrencyTaxSettings{}));
-            else continue;
+            else
+                continue;
         } catch (const SettingsFormatError&) {
             continue;
         }

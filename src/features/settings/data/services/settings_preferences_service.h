@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 class PreferenceStore;
 

@@ -12,8 +12,8 @@ namespace settings {
 
 ResetButton::ResetButton(std::function<void()> onPressed, QWidget* parent)
     : QWidget(parent), onPressed_(std::move(onPressed)) {
-    button_ = new SecondaryButton(trKey("settings.page.resetDefaults"), [this] { confirm(); },
-                                  QStringLiteral("restart_alt"));
+    button_ = new SecondaryButton(
+        trKey("settings.page.resetDefaults"), [this] { confirm(); }, QStringLiteral("restart_alt"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(button_);

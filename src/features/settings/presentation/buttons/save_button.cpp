@@ -10,11 +10,12 @@ namespace settings {
 
 SaveButton::SaveButton(bool hasUnsavedChanges, bool isSaving, std::function<void()> onPressed, QWidget* parent)
     : QWidget(parent), opacity_(new QGraphicsOpacityEffect(this)), onPressed_(std::move(onPressed)) {
-    button_ = new PrimaryButton(trKey("settings.page.saveChanges"),
-                                [this] {
-                                    if (acceptsTaps() && onPressed_) onPressed_();
-                                },
-                                QStringLiteral("save"));
+    button_ = new PrimaryButton(
+        trKey("settings.page.saveChanges"),
+        [this] {
+        if (acceptsTaps() && onPressed_) onPressed_();
+        },
+        QStringLiteral("save"));
     button_->setMinimumWidth(160);
     setFixedWidth(160);
     setGraphicsEffect(opacity_);

@@ -27,7 +27,8 @@ namespace {
 
 std::optional<QString> imagesFolder() {
     try {
-        if (serviceLocator().isRegistered<AppPathsService>()) return serviceLocator().get<AppPathsService>()->imagesDir();
+        if (serviceLocator().isRegistered<AppPathsService>())
+            return serviceLocator().get<AppPathsService>()->imagesDir();
     } catch (const std::exception& e) {
         DebugLogger::log(QStringLiteral("Logo copy failed: ") + QString::fromUtf8(e.what()));
     }
@@ -39,18 +40,17 @@ std::optional<QString> imagesFolder() {
 LogoUploadCard::LogoUploadCard(std::optional<QString> logoPath, LogoChange onChange, QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox& box) {
-              BoxDecoration d;
-              d.fill = SettingsThemeContext::settingsColors(&box).panelBackground;
-              d.border = ThemeContext::colors(&box).outlineVariant;
-              d.borderWidth = 1.5;
-              d.radii = CornerRadii::all(12);
-              return d;
+    BoxDecoration d;
+    d.fill = SettingsThemeContext::settingsColors(&box).panelBackground;
+    d.border = ThemeContext::colors(&box).outlineVariant;
+    d.borderWidth = 1.5;
+    d.radii = CornerRadii::all(12);
+    return d;
           },
           parent),
-      icon_(new MaterialIconView(QString(), 28, AppThemeColors::Role(&AppThemeColors::onPrimary))),
-      preview_(new ThumbnailView(8)),
-      action_(new AppLabel(QString(), AppTextStyles::body().withWeight(600))),
-      onChange_(std::move(onChange)) {
+icon_(new MaterialIconView(QString(), 28, AppThemeColors::Role(&AppThemeColors::onPrimary))),
+preview_(new ThumbnailView(8)), action_(new AppLabel(QString(), AppTextStyles::body().withWeight(600))),
+onChange_(std::move(onChange)) {
     setFixedWidth(260);
     auto* badge = new DecoratedBox([](const DecoratedBox& box) {
         BoxDecoration d;
@@ -72,8 +72,8 @@ LogoUploadCard::LogoUploadCard(std::optional<QString> logoPath, LogoChange onCha
     formats->setColor(AppThemeColors::Role(&AppThemeColors::onSurfaceVariant));
     formats->setAlignment(Qt::AlignHCenter);
     formats->setMaxLines(2);
-    remove_ = new SecondaryButton(trKey("settings.storeInfo.removeLogo"), [this] { removeLogo(); },
-                                  QStringLiteral("delete_outline"));
+    remove_ = new SecondaryButton(
+        trKey("settings.storeInfo.removeLogo"), [this] { removeLogo(); }, QStringLiteral("delete_outline"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 20, 16, 20);
     column->setSpacing(8);
@@ -136,8 +136,8 @@ QCoro::Task<bool> LogoUploadCard::takeLogo(QString sourcePath) {
         co_return false;
     }
     busy_ = true;
-    auto copying = runInBackground(
-        [sourcePath, folder = *folder] { return StoreLogoFiles::copyIntoFolder(sourcePath, folder); });
+    auto copying =
+        runInBackground([sourcePath, folder = *folder] { return StoreLogoFiles::copyIntoFolder(sourcePath, folder); });
     QString copied;
     const char* failureKey = nullptr;
     try {

@@ -78,7 +78,8 @@ ReceiptPreviewCard::ReceiptPreviewCard(ReceiptSettings receipt, QWidget* parent)
     footer_->setAlignment(Qt::AlignHCenter);
     footer_->setMaxLines(2);
     cashier_->setColor(AppThemeColors::Role(&AppThemeColors::outline));
-    cashier_->setText(trKey("settings.receipt.previewCashierLabel", {{"name", trKey("settings.receipt.previewCashierSample")}}));
+    cashier_->setText(
+        trKey("settings.receipt.previewCashierLabel", {{"name", trKey("settings.receipt.previewCashierSample")}}));
 
     auto* column = new QVBoxLayout(paper_);
     column->setContentsMargins(16, 16, 16, 16);

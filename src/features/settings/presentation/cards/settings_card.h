@@ -13,8 +13,8 @@ namespace settings {
 class SettingsCard : public DecoratedBox {
     Q_OBJECT
 public:
-    SettingsCard(const QString& title, const QString& subtitle, QWidget* child,
-                 ThemeColor accentColor = {}, QWidget* parent = nullptr);
+    SettingsCard(const QString& title, const QString& subtitle, QWidget* child, ThemeColor accentColor = {},
+                 QWidget* parent = nullptr);
 
     QWidget* child() const { return child_; }
     AppLabel* titleLabel() const { return title_; }

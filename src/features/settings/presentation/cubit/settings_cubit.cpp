@@ -2,12 +2,12 @@
 
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/state/effective_settings.h"
 #include "core/state/settled.h"
 #include "core/storage/theme_preference_service.h"
-#include "features/settings/data/models/store_name.h"
-#include "core/state/effective_settings.h"
 #include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/models/settings_business_data.h"
+#include "features/settings/data/models/store_name.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/services/store_logo_files.h"
@@ -15,7 +15,7 @@
 namespace {
 
 SettingsBusinessData businessDataOf(const SettingsModel& model) {
-    return SettingsBusinessData{model.general.storeName,     model.currencyTax.currency,
+    return SettingsBusinessData{model.general.storeName,          model.currencyTax.currency,
                                 model.currencyTax.currencySymbol, model.currencyTax.taxEnabled,
                                 model.currencyTax.taxPercent,     model.currencyTax.pricesIncludeTax};
 }
@@ -55,8 +55,12 @@ QCoro::Task<> SettingsCubit::loadPersistedSettings() {
         if (repository) {
             std::optional<QString> profileName = firstProfileName_ ? firstProfileName_() : std::nullopt;
             if (profileName && profileName->trimmed().isEmpty()) profileName.reset();
-            const SettingsBusinessData seed{profileName.value_or(StoreName::forNewShop()), QStringLiteral("EGP"),
-                                            QStringLiteral("E£"), false, CurrencyTaxSettings{}.taxPercent, false};
+            const SettingsBusinessData seed{profileName.value_or(StoreName::forNewShop()),
+                                            QStringLiteral("EGP"),
+                                            QStringLiteral("E£"),
+                                            false,
+                                            CurrencyTaxSettings{}.taxPercent,
+                                            false};
             const auto business = co_await repository->getOrSeedBusinessSettings(seed);
             if (!*alive) co_return;
             if (business.isSuccess()) {
@@ -193,7 +197,8 @@ QCoro::Task<> SettingsCubit::reload() {
 QCoro::Task<> SettingsCubit::save() {
     if (isClosed() || !state().hasUnsavedChanges || state().isSaving) co_return;
     if (loadStatus_ != LoadStatus::loaded) {
-        const char* key = loadStatus_ == LoadStatus::loading ? "settings.page.stillLoading" : "settings.page.loadFailed";
+        const char* key =
+            loadStatus_ == LoadStatus::loading ? "settings.page.stillLoading" : "settings.page.loadFailed";
         emit(state().copyWith({.errorMessage = trKey(key)}));
         co_return;
     }

@@ -23,9 +23,10 @@ public:
 
     // Without a repository the business fields keep their defaults and are never saved or
     // synced; without a profile source the seeded store name is "My Store".
-    SettingsCubit(std::shared_ptr<ThemePreferenceService> theme, std::shared_ptr<SettingsPreferencesService> preferences,
-                  std::shared_ptr<SettingsRepository> repository = nullptr, ProfileNameSource firstProfileName = nullptr,
-                  QObject* parent = nullptr);
+    SettingsCubit(std::shared_ptr<ThemePreferenceService> theme,
+                  std::shared_ptr<SettingsPreferencesService> preferences,
+                  std::shared_ptr<SettingsRepository> repository = nullptr,
+                  ProfileNameSource firstProfileName = nullptr, QObject* parent = nullptr);
 
     void updateGeneral(GeneralSettings general);
     void updateStoreInfo(StoreInfoSettings storeInfo);
@@ -77,7 +78,7 @@ private:
     QMetaObject::Connection remoteConnection_;
     LoadStatus loadStatus_ = LoadStatus::loading;
     SettingsModel saved_ = DefaultSettings::build();  // as loaded or last saved
-    std::optional<double> databaseSizeMb_;  // as last read from the file
-    quint64 editRevision_ = 0;  // counts edits, so a save can tell whether one came in meanwhile
-    QString logoFolder_;        // where logo copies live; files elsewhere are never removed
+    std::optional<double> databaseSizeMb_;            // as last read from the file
+    quint64 editRevision_ = 0;                        // counts edits, so a save can tell whether one came in meanwhile
+    QString logoFolder_;                              // where logo copies live; files elsewhere are never removed
 };

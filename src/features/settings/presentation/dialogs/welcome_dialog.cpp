@@ -106,7 +106,8 @@ WelcomeDialog::WelcomeDialog(std::shared_ptr<SettingsCubit> settings, std::share
 
     QHBoxLayout* actions = AdminDialogParts::actionsRow();
     skip_ = AdminDialogParts::textButton(trKey("welcome.skip"), card());
-    finish_ = new PrimaryButton(trKey("welcome.finish"), [this] { finish(); }, {}, card());
+    finish_ = new PrimaryButton(
+        trKey("welcome.finish"), [this] { finish(); }, {}, card());
     finish_->setMinimumWidth(120);
     actions->addWidget(skip_);
     actions->addWidget(finish_);
@@ -145,8 +146,8 @@ void WelcomeDialog::finish() {
     const bool confirmOk = confirm_->validate();
     if (!nameOk || !passwordOk || !confirmOk) return;
     const std::optional<QVariant> currency = currency_->selected();
-    store(storeName_->text().trimmed(), currency ? currency->toString() : settings_->state().settings.currencyTax.currency,
-          password_->text());
+    store(storeName_->text().trimmed(),
+          currency ? currency->toString() : settings_->state().settings.currencyTax.currency, password_->text());
 }
 
 void WelcomeDialog::skip() {
@@ -169,7 +170,8 @@ QCoro::Task<> WelcomeDialog::store(QString name, QString currency, QString passw
     co_await std::move(saving);
     if (!self) co_return;
     if (const auto failure = settingsCubit->state().errorMessage; failure || settingsCubit->state().hasUnsavedChanges) {
-        AdminDialogParts::setError(error_, trKey("welcome.saveFailed", {{QStringLiteral("error"), failure.value_or(QString())}}));
+        AdminDialogParts::setError(
+            error_, trKey("welcome.saveFailed", {{QStringLiteral("error"), failure.value_or(QString())}}));
         setBusy(false);
         co_return;
     }

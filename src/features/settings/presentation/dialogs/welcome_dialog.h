@@ -30,8 +30,8 @@ public:
     // Set once the welcome has been finished or skipped.
     static constexpr const char* kDoneKey = "first_start_welcome_done";
 
-    WelcomeDialog(std::shared_ptr<SettingsCubit> settings, std::shared_ptr<AdminAuthCubit> admin, PreferenceStore* store,
-                  QWidget* parent = nullptr);
+    WelcomeDialog(std::shared_ptr<SettingsCubit> settings, std::shared_ptr<AdminAuthCubit> admin,
+                  PreferenceStore* store, QWidget* parent = nullptr);
 
     // Checks the fields, then stores the values; the dialog closes once everything is
     // stored, or stays open with the failure shown.

@@ -14,17 +14,16 @@ namespace settings {
 DefaultUnitDropdown::DefaultUnitDropdown(std::shared_ptr<UnitCubit> cubit, std::optional<int> defaultUnitId,
                                          std::function<void(std::optional<int>)> onChanged, QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)), defaultUnitId_(defaultUnitId), onChanged_(std::move(onChanged)) {
-    dropdown_ = new SettingsDropdown(SettingsDropdown::Options{
-        .label = trKey("settings.inventory.defaultUnit"),
-        .value = std::nullopt,
-        .items = {},
-        .itemLabel = {},
-        .onChanged =
-            [this](const QVariant& v) {
-                if (onChanged_) onChanged_(v.toInt());
-            },
-        .hint = std::nullopt,
-        .emptyHint = std::nullopt});
+    dropdown_ = new SettingsDropdown(SettingsDropdown::Options{.label = trKey("settings.inventory.defaultUnit"),
+                                                               .value = std::nullopt,
+                                                               .items = {},
+                                                               .itemLabel = {},
+                                                               .onChanged =
+                                                                   [this](const QVariant& v) {
+        if (onChanged_) onChanged_(v.toInt());
+                                                               },
+                                                               .hint = std::nullopt,
+                                                               .emptyHint = std::nullopt});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(dropdown_);

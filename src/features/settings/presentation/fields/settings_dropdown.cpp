@@ -26,7 +26,8 @@ SettingsDropdown::SettingsDropdown(Options options, QWidget* parent)
     column->addWidget(label_);
     column->addWidget(combo_);
     connect(combo_, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < options_.items.size() && options_.onChanged) options_.onChanged(options_.items.at(index));
+        if (index >= 0 && index < options_.items.size() && options_.onChanged)
+            options_.onChanged(options_.items.at(index));
     });
     rebuild();
 }

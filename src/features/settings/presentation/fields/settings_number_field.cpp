@@ -19,7 +19,11 @@ namespace settings {
 
 namespace {
 QString css(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
 }
 }  // namespace
 
@@ -86,7 +90,8 @@ int SettingsNumberField::steps() const {
 }
 
 QString SettingsNumberField::formatValue(double value) {
-    if (value == std::round(value) && std::isfinite(value)) return QString::number(static_cast<qint64>(std::round(value)));
+    if (value == std::round(value) && std::isfinite(value))
+        return QString::number(static_cast<qint64>(std::round(value)));
     return standardNumberText(value);
 }
 
@@ -141,12 +146,13 @@ void SettingsNumberField::styleSlider() {
     const AppThemeColors& c = ThemeContext::colors(this);
     const QColor active = options_.sliderColor.isValid() ? options_.sliderColor.resolve() : c.primary;
     slider_->setStyleSheet(
-        QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                       "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                       "QSlider::add-page:horizontal { background: %1; border-radius: 2px; }"
-                       "QSlider::handle:horizontal { background: %2; width: 18px; height: 18px;"
-                       " margin: -7px 0; border-radius: 9px; }"
-                       "QSlider::handle:horizontal:hover { border: 6px solid %3; margin: -13px -6px; border-radius: 15px; }")
+        QStringLiteral(
+            "QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+            "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+            "QSlider::add-page:horizontal { background: %1; border-radius: 2px; }"
+            "QSlider::handle:horizontal { background: %2; width: 18px; height: 18px;"
+            " margin: -7px 0; border-radius: 9px; }"
+            "QSlider::handle:horizontal:hover { border: 6px solid %3; margin: -13px -6px; border-radius: 15px; }")
             .arg(css(c.outlineVariant), css(active), css(withOpacity(active, 0.12))));
 }
 

@@ -32,7 +32,7 @@ public:
         double min = 0;
         double max = 100;
         std::optional<int> divisions{};
-        ThemeColor sliderColor{};  // invalid: the primary colour
+        ThemeColor sliderColor{};              // invalid: the primary colour
         std::function<QColor()> badgeColor{};  // none: the accent at 12 %
     };
 

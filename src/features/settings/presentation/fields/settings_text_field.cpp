@@ -13,8 +13,8 @@ SettingsTextField::SettingsTextField(Options options, QWidget* parent)
       options_(std::move(options)),
       label_(new AppLabel(options_.label, AppTextStyles::body().withWeight(500))) {
     const QString hint = options_.hint;
-    input_ = new AppInputField([this, hint] { return AppDecorations::inputField(this, hint); },
-                               options_.maxLines, this);
+    input_ =
+        new AppInputField([this, hint] { return AppDecorations::inputField(this, hint); }, options_.maxLines, this);
     label_->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));
     switch (options_.keyboardType) {
     case KeyboardType::text: break;

@@ -1,8 +1,8 @@
 #include "features/settings/presentation/layout/overview_cards_section.h"
 
-#include "features/settings/data/models/store_name.h"
-#include "core/localization/localization.h"
 #include "core/format/file_size_text.h"
+#include "core/localization/localization.h"
+#include "features/settings/data/models/store_name.h"
 #include "features/settings/presentation/cards/information_card.h"
 #include "features/settings/presentation/common/last_backup_label.h"
 
@@ -23,7 +23,8 @@ OverviewCardsSection::OverviewCardsSection(const SettingsModel& model, QWidget* 
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(kGap);
     cards_ << new InformationCard(QStringLiteral("storefront"), trKey("settings.overview.store"), QString(), QString())
-           << new InformationCard(QStringLiteral("storage"), trKey("settings.overview.databaseSize"), QString(), QString())
+           << new InformationCard(QStringLiteral("storage"), trKey("settings.overview.databaseSize"), QString(),
+                                  QString())
            << new InformationCard(QStringLiteral("cloud_done"), trKey("settings.overview.lastBackup"), QString(),
                                   QString());
     arrange(3);
@@ -32,9 +33,9 @@ OverviewCardsSection::OverviewCardsSection(const SettingsModel& model, QWidget* 
 
 void OverviewCardsSection::setModel(const SettingsModel& model) {
     cards_[0]->setValue(StoreName::shown(model.general.storeName), model.general.businessType);
-    cards_[1]->setValue(fileSizeText(qRound64(model.backup.databaseSizeMb * 1048576.0)),
-                        trKey("settings.overview.quotaUsed",
-                              {{"percent", QString::number(model.backup.storageUsagePercent, 'f', 0)}}));
+    cards_[1]->setValue(
+        fileSizeText(qRound64(model.backup.databaseSizeMb * 1048576.0)),
+        trKey("settings.overview.quotaUsed", {{"percent", QString::number(model.backup.storageUsagePercent, 'f', 0)}}));
     cards_[2]->setValue(lastBackupLabel(model.backup.lastBackup, model.backup.backupCount),
                         trKey(model.backup.automaticBackup ? "settings.overview.automaticBackupOn"
                                                            : "settings.overview.automaticBackupOff"));

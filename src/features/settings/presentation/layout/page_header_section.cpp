@@ -24,7 +24,8 @@ QWidget* buttonGroup(ResetButton* reset, SaveButton* save) {
 
 PageHeaderSection::PageHeaderSection(bool hasUnsavedChanges, bool isSaving, std::function<void()> onSave,
                                      std::function<void()> onReset, QWidget* parent)
-    : QWidget(parent), title_(new AppLabel(trKey("settings.page.title"), AppTextStyles::largeTitle().withSize(28).withWeight(700))) {
+    : QWidget(parent),
+      title_(new AppLabel(trKey("settings.page.title"), AppTextStyles::largeTitle().withSize(28).withWeight(700))) {
     title_->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));
     auto* subtitle = new AppLabel(trKey("settings.page.subtitle"), AppTextStyles::body());
     subtitle->setColor(AppThemeColors::Role(&AppThemeColors::onSurfaceVariant));
@@ -50,6 +51,8 @@ PageHeaderSection::PageHeaderSection(bool hasUnsavedChanges, bool isSaving, std:
     layout->addWidget(row_);
 }
 
-void PageHeaderSection::setFlags(bool hasUnsavedChanges, bool isSaving) { save_->setFlags(hasUnsavedChanges, isSaving); }
+void PageHeaderSection::setFlags(bool hasUnsavedChanges, bool isSaving) {
+    save_->setFlags(hasUnsavedChanges, isSaving);
+}
 
 }  // namespace settings

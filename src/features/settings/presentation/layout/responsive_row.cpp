@@ -6,7 +6,11 @@
 namespace settings {
 
 ResponsiveRow::ResponsiveRow(QWidget* first, QWidget* second, Options options, QWidget* parent)
-    : QWidget(parent), first_(first), second_(second), options_(options), layout_(new QBoxLayout(QBoxLayout::TopToBottom, this)) {
+    : QWidget(parent),
+      first_(first),
+      second_(second),
+      options_(options),
+      layout_(new QBoxLayout(QBoxLayout::TopToBottom, this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(options_.gap);
     arrange(false);

@@ -7,9 +7,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/decorated_box.h"
-#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/buttons/reset_button.h"
 #include "features/settings/presentation/buttons/save_button.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/layout/overview_cards_section.h"
 #include "features/settings/presentation/layout/page_header_section.h"
 #include "features/settings/presentation/sections/about_section.h"
@@ -90,15 +90,15 @@ void SettingsBody::build() {
     column->setSpacing(24);
     outer->addLayout(column, 1);
 
-    header_ = new PageHeaderSection(state.hasUnsavedChanges, state.isSaving, [this] { saveWithAdminAuth(); },
-                                    [this] { resetWithAdminAuth(); });
+    header_ = new PageHeaderSection(
+        state.hasUnsavedChanges, state.isSaving, [this] { saveWithAdminAuth(); }, [this] { resetWithAdminAuth(); });
     overview_ = new OverviewCardsSection(model);
     general_ = new GeneralSection(model.general, [cubit](GeneralSettings s) { cubit->updateGeneral(std::move(s)); });
-    storeInfo_ = new StoreInformationSection(model.storeInfo,
-                                             [cubit](StoreInfoSettings s) { cubit->updateStoreInfo(std::move(s)); },
-                                             [cubit](std::optional<QString> logoPath, const QString& folder) {
-                                                 return cubit->applyLogo(std::move(logoPath), folder);
-                                             });
+    storeInfo_ = new StoreInformationSection(
+        model.storeInfo, [cubit](StoreInfoSettings s) { cubit->updateStoreInfo(std::move(s)); },
+        [cubit](std::optional<QString> logoPath, const QString& folder) {
+        return cubit->applyLogo(std::move(logoPath), folder);
+        });
     currencyTax_ = new CurrencyTaxSection(model.currencyTax,
                                           [cubit](CurrencyTaxSettings s) { cubit->updateCurrencyTax(std::move(s)); });
     receipt_ = new ReceiptSection(model.receipt, [cubit](ReceiptSettings s) { cubit->updateReceipt(std::move(s)); });
@@ -116,9 +116,9 @@ void SettingsBody::build() {
     footerReset_ = new ResetButton([this] { resetWithAdminAuth(); });
     footerSave_ = new SaveButton(state.hasUnsavedChanges, state.isSaving, [this] { saveWithAdminAuth(); });
 
-    for (QWidget* item : std::initializer_list<QWidget*>{header_, overview_, general_, storeInfo_, currencyTax_,
-                                                         receipt_, inventory_, security_, backupCard_, notifications_,
-                                                         appearance_, about_})
+    for (QWidget* item :
+         std::initializer_list<QWidget*>{header_, overview_, general_, storeInfo_, currencyTax_, receipt_, inventory_,
+                                         security_, backupCard_, notifications_, appearance_, about_})
         if (item) column->addWidget(item);
     column->addWidget(buttonGroup(footerReset_, footerSave_), 0, Qt::AlignTrailing);
     column->addStretch(1);

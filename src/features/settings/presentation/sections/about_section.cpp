@@ -31,8 +31,10 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open_();
     }
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) open_();
-        else QWidget::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            open_();
+        else
+            QWidget::keyPressEvent(event);
     }
 
 private:
@@ -72,8 +74,8 @@ AboutSection::AboutSection(AboutInfo about, QWidget* parent) : QWidget(parent) {
     auto* privacyRow = new QHBoxLayout(privacy);
     privacyRow->setContentsMargins(0, 0, 0, 0);
     privacyRow->setSpacing(8);
-    privacyRow->addWidget(new MaterialIconView(QStringLiteral("privacy_tip"), 16,
-                                               AppThemeColors::Role(&AppThemeColors::primary)));
+    privacyRow->addWidget(
+        new MaterialIconView(QStringLiteral("privacy_tip"), 16, AppThemeColors::Role(&AppThemeColors::primary)));
     auto* link = new AppLabel(trKey("settings.about.privacyPolicy"), AppTextStyles::bodySmall().withWeight(700));
     link->setColor(AppThemeColors::Role(&AppThemeColors::primary));
     privacyRow->addWidget(link);

@@ -4,9 +4,9 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/wrap_layout.h"
-#include "features/settings/presentation/theme/settings_theme_extension.h"
 #include "features/settings/presentation/cards/settings_card.h"
 #include "features/settings/presentation/fields/settings_switch_tile.h"
+#include "features/settings/presentation/theme/settings_theme_extension.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -101,7 +101,8 @@ AppearanceSection::AppearanceSection(AppearanceSettings appearance, std::functio
     const SectionSwitch<AppearanceSettings> switches[] = {
         {"settings.appearance.compactDensity", "settings.appearance.compactDensityDesc",
          &AppearanceSettings::compactDensity},
-        {"settings.appearance.animations", "settings.appearance.animationsDesc", &AppearanceSettings::animationsEnabled},
+        {"settings.appearance.animations", "settings.appearance.animationsDesc",
+         &AppearanceSettings::animationsEnabled},
         {"settings.appearance.largeText", "settings.appearance.largeTextDesc", &AppearanceSettings::largeText},
     };
     auto* body = new QWidget;

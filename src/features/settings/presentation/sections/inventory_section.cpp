@@ -3,13 +3,13 @@
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/decorated_box.h"
-#include "features/settings/presentation/theme/settings_theme_extension.h"
 #include "features/settings/presentation/cards/settings_card.h"
 #include "features/settings/presentation/common/settings_section_title.h"
 #include "features/settings/presentation/fields/default_unit_dropdown.h"
 #include "features/settings/presentation/fields/settings_number_field.h"
 #include "features/settings/presentation/fields/settings_switch_tile.h"
 #include "features/settings/presentation/layout/responsive_row.h"
+#include "features/settings/presentation/theme/settings_theme_extension.h"
 
 #include <QVBoxLayout>
 
@@ -21,33 +21,32 @@ InventorySettingsSection::InventorySettingsSection(InventorySettings inventory,
                                                    std::function<void(InventorySettings)> onChanged,
                                                    std::shared_ptr<UnitCubit> unitCubit, QWidget* parent)
     : QWidget(parent), inventory_(std::move(inventory)), onChanged_(std::move(onChanged)) {
-    lowStock_ = new SettingsNumberField(SettingsNumberField::Options{
-        .label = trKey("settings.inventory.lowStockLevel"),
-        .value = double(inventory_.lowStockThreshold),
-        .onChanged =
-            [this](double v) { change(inventory_.copyWith({.lowStockThreshold = static_cast<int>(std::round(v))})); },
-        .suffix = trKey("settings.inventory.units"),
-        .countText = [](qint64 n) { return trPlural("settings.inventory.unitsCount", n); },
-        .showSlider = true,
-        .min = 0,
-        .max = 100,
-        .divisions = 100,
-        .sliderColor = ThemeColor(&AppThemeColors::primary),
-        .badgeColor = {}});
-    criticalStock_ = new SettingsNumberField(SettingsNumberField::Options{
-        .label = trKey("settings.inventory.criticalStockLevel"),
-        .value = double(inventory_.criticalStockThreshold),
-        .onChanged =
-            [this](double v) {
-                change(inventory_.copyWith({.criticalStockThreshold = static_cast<int>(std::round(v))}));
-            },
-        .suffix = trKey("settings.inventory.units"),
-        .countText = [](qint64 n) { return trPlural("settings.inventory.unitsCount", n); },
-        .showSlider = true,
-        .min = 0,
-        .max = 50,
-        .divisions = 50,
-        .sliderColor = ThemeColor(&AppThemeColors::error),
+    lowStock_ = new SettingsNumberField(SettingsNumberField::Options{.label = trKey("settings.inventory.lowStockLevel"),
+                                                                     .value = double(inventory_.lowStockThreshold),
+                                                                     .onChanged =
+                                                                         [this](double v) {
+        change(inventory_.copyWith({.lowStockThreshold = static_cast<int>(std::round(v))}));
+                                                                     },
+                                                                     .suffix = trKey("settings.inventory.units"),
+                                                                     .countText =
+                                                                         [](qint64 n) {
+        return trPlural("settings.inventory.unitsCount", n);
+                                                                     },
+                                        .showSlider = true, .min = 0, .max = 100, .divisions = 100,
+                                        .sliderColor = ThemeColor(&AppThemeColors::primary), .badgeColor = {}});
+    criticalStock_ = new SettingsNumberField(
+        SettingsNumberField::Options{.label = trKey("settings.inventory.criticalStockLevel"),
+                                     .value = double(inventory_.criticalStockThreshold),
+                                     .onChanged =
+                                         [this](double v) {
+        change(inventory_.copyWith({.criticalStockThreshold = static_cast<int>(std::round(v))}));
+                                     },
+                                     .suffix = trKey("settings.inventory.units"),
+                                     .countText =
+                                         [](qint64 n) {
+        return trPlural("settings.inventory.unitsCount", n);
+                                     },
+        .showSlider = true, .min = 0, .max = 50, .divisions = 50, .sliderColor = ThemeColor(&AppThemeColors::error),
         .badgeColor = [] { return SettingsThemeContext::settingsColors().dangerBadge; }});
 
     auto* thresholds = new DecoratedBox([](const DecoratedBox& box) {
@@ -68,12 +67,12 @@ InventorySettingsSection::InventorySettingsSection(InventorySettings inventory,
     allowNegative_ = new SettingsSwitchTile(
         trKey("settings.inventory.allowNegativeStock"), trKey("settings.inventory.allowNegativeStockDesc"),
         inventory_.allowNegativeStock, [this](bool on) { change(inventory_.copyWith({.allowNegativeStock = on})); });
-    autoSku_ = new SettingsSwitchTile(trKey("settings.inventory.autoSku"), trKey("settings.inventory.autoSkuDesc"),
-                                      inventory_.autoSku,
-                                      [this](bool on) { change(inventory_.copyWith({.autoSku = on})); });
-    requireBarcode_ = new SettingsSwitchTile(
-        trKey("settings.inventory.requireBarcode"), trKey("settings.inventory.requireBarcodeDesc"),
-        inventory_.requireBarcode, [this](bool on) { change(inventory_.copyWith({.requireBarcode = on})); });
+    autoSku_ =
+        new SettingsSwitchTile(trKey("settings.inventory.autoSku"), trKey("settings.inventory.autoSkuDesc"),
+                               inventory_.autoSku, [this](bool on) { change(inventory_.copyWith({.autoSku = on})); });
+    requireBarcode_ = new SettingsSwitchTile(trKey("settings.inventory.requireBarcode"),
+                                             trKey("settings.inventory.requireBarcodeDesc"), inventory_.requireBarcode,
+                                             [this](bool on) { change(inventory_.copyWith({.requireBarcode = on})); });
     stockAlerts_ = new SettingsSwitchTile(
         trKey("settings.inventory.enableStockAlerts"), trKey("settings.inventory.enableStockAlertsDesc"),
         inventory_.enableStockAlerts, [this](bool on) { change(inventory_.copyWith({.enableStockAlerts = on})); });
@@ -93,9 +92,8 @@ InventorySettingsSection::InventorySettingsSection(InventorySettings inventory,
                                                       .stackedAtStart = false});
     defaultUnit_ = new DefaultUnitDropdown(std::move(unitCubit), inventory_.defaultUnitId,
                                            [this](std::optional<int> id) {
-                                               change(id ? inventory_.copyWith({.defaultUnitId = *id})
-                                                         : inventory_.copyWith({.clearDefaultUnitId = true}));
-                                           });
+        change(id ? inventory_.copyWith({.defaultUnitId = *id}) : inventory_.copyWith({.clearDefaultUnitId = true}));
+    });
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

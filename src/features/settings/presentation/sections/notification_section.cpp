@@ -10,7 +10,8 @@ namespace settings {
 
 namespace {
 const SectionSwitch<NotificationSettings> kSwitches[] = {
-    {"settings.notifications.desktop", "settings.notifications.desktopDesc", &NotificationSettings::desktopNotifications},
+    {"settings.notifications.desktop", "settings.notifications.desktopDesc",
+     &NotificationSettings::desktopNotifications},
     {"settings.notifications.lowStock", "settings.notifications.lowStockDesc", &NotificationSettings::lowStockAlerts},
     {"settings.notifications.backupReminder", "settings.notifications.backupReminderDesc",
      &NotificationSettings::backupReminder},
@@ -27,8 +28,8 @@ NotificationSection::NotificationSection(NotificationSettings notifications,
     column->setSpacing(8);
     addSectionSwitches<NotificationSettings>(column, tiles_, notifications_, kSwitches,
                                              [this](NotificationSettings next) {
-                                                 if (onChanged_) onChanged_(next);
-                                             });
+        if (onChanged_) onChanged_(next);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(

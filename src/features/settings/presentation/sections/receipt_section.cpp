@@ -21,35 +21,35 @@ ReceiptSection::ReceiptSection(ReceiptSettings receipt, std::function<void(Recei
         .items = {QVariant(58), QVariant(80), QVariant(112), QVariant(ReceiptPapers::kA4WidthMm)},
         .itemLabel =
             [](const QVariant& v) {
-                if (v.toInt() == ReceiptPapers::kA4WidthMm) return trKey("settings.receipt.widthA4");
-                return trKey("settings.receipt.widthMm", {{QStringLiteral("width"), v.toInt()}});
-            },
+        if (v.toInt() == ReceiptPapers::kA4WidthMm) return trKey("settings.receipt.widthA4");
+        return trKey("settings.receipt.widthMm", {{QStringLiteral("width"), v.toInt()}});
+        },
         .onChanged = [this](const QVariant& v) { change(receipt_.copyWith({.widthMm = v.toInt()})); },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
-    header_ = new SettingsTextField(SettingsTextField::Options{
-        .label = trKey("settings.receipt.headerText"),
-        .value = receipt_.header,
-        .hint = {},
-        .onChanged = [this](const QString& t) { change(receipt_.copyWith({.header = t})); },
-        .maxLines = 2,
-        .keyboardType = SettingsTextField::KeyboardType::text});
-    footer_ = new SettingsTextField(SettingsTextField::Options{
-        .label = trKey("settings.receipt.footerText"),
-        .value = receipt_.footer,
-        .hint = {},
-        .onChanged = [this](const QString& t) { change(receipt_.copyWith({.footer = t})); },
-        .maxLines = 2,
-        .keyboardType = SettingsTextField::KeyboardType::text});
+    header_ = new SettingsTextField(
+        SettingsTextField::Options{.label = trKey("settings.receipt.headerText"),
+                                   .value = receipt_.header,
+                                   .hint = {},
+                                   .onChanged = [this](const QString& t) { change(receipt_.copyWith({.header = t})); },
+                                   .maxLines = 2,
+                                   .keyboardType = SettingsTextField::KeyboardType::text});
+    footer_ = new SettingsTextField(
+        SettingsTextField::Options{.label = trKey("settings.receipt.footerText"),
+                                   .value = receipt_.footer,
+                                   .hint = {},
+                                   .onChanged = [this](const QString& t) { change(receipt_.copyWith({.footer = t})); },
+                                   .maxLines = 2,
+                                   .keyboardType = SettingsTextField::KeyboardType::text});
     showLogo_ = new SettingsSwitchTile(trKey("settings.receipt.showLogo"), QString(), receipt_.showLogo,
                                        [this](bool on) { change(receipt_.copyWith({.showLogo = on})); });
     showTax_ = new SettingsSwitchTile(trKey("settings.receipt.showTax"), QString(), receipt_.showTax,
                                       [this](bool on) { change(receipt_.copyWith({.showTax = on})); });
     showCashier_ = new SettingsSwitchTile(trKey("settings.receipt.showCashier"), QString(), receipt_.showCashier,
                                           [this](bool on) { change(receipt_.copyWith({.showCashier = on})); });
-    printAutomatically_ = new SettingsSwitchTile(
-        trKey("settings.receipt.printAutomatically"), QString(), receipt_.printAutomatically,
-        [this](bool on) { change(receipt_.copyWith({.printAutomatically = on})); });
+    printAutomatically_ =
+        new SettingsSwitchTile(trKey("settings.receipt.printAutomatically"), QString(), receipt_.printAutomatically,
+                               [this](bool on) { change(receipt_.copyWith({.printAutomatically = on})); });
 
     auto* controls = new QWidget;
     auto* column = new QVBoxLayout(controls);

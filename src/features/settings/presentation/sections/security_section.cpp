@@ -5,10 +5,10 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
-#include "features/settings/presentation/theme/settings_theme_extension.h"
 #include "features/settings/presentation/cards/settings_card.h"
 #include "features/settings/presentation/fields/settings_number_field.h"
 #include "features/settings/presentation/fields/settings_switch_tile.h"
+#include "features/settings/presentation/theme/settings_theme_extension.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -24,7 +24,8 @@ SecuritySection::SecuritySection(SecuritySettings security, std::function<void(S
       security_(std::move(security)),
       onChanged_(std::move(onChanged)),
       changePasswordAction_(std::move(changePassword)),
-      verify_(verify ? std::move(verify) : Verification([](QWidget* context) { return requireAdminVerification(context); })),
+      verify_(verify ? std::move(verify)
+                     : Verification([](QWidget* context) { return requireAdminVerification(context); })),
       avatar_(new AppLabel(QString(), AppTextStyles::title().withWeight(700))),
       user_(new AppLabel(QString(), AppTextStyles::body().withWeight(700))),
       role_(new AppLabel(QString(), AppTextStyles::bodySmall())) {
@@ -53,8 +54,8 @@ SecuritySection::SecuritySection(SecuritySettings security, std::function<void(S
     names->setSpacing(2);
     names->addWidget(user_);
     names->addWidget(role_);
-    changePassword_ = new SecondaryButton(trKey("settings.security.changePassword"),
-                                          [this] { handleChangePasswordTap(); }, QStringLiteral("lock"));
+    changePassword_ = new SecondaryButton(
+        trKey("settings.security.changePassword"), [this] { handleChangePasswordTap(); }, QStringLiteral("lock"));
     changePassword_->setMinimumWidth(160);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(16, 16, 16, 16);
@@ -63,24 +64,24 @@ SecuritySection::SecuritySection(SecuritySettings security, std::function<void(S
     row->addLayout(names, 1);
     row->addWidget(changePassword_);
 
-    rememberLogin_ = new SettingsSwitchTile(
-        trKey("settings.security.rememberLogin"), trKey("settings.security.rememberLoginDesc"),
-        security_.rememberLogin, [this](bool on) { change(security_.copyWith({.rememberLogin = on})); });
-    sessionTimeout_ = new SettingsNumberField(SettingsNumberField::Options{
-        .label = trKey("settings.security.sessionTimeout"),
-        .value = double(security_.sessionTimeoutMinutes),
-        .onChanged =
-            [this](double v) {
-                // std::round takes halves away from zero.
-                change(security_.copyWith({.sessionTimeoutMinutes = static_cast<int>(std::round(v))}));
-            },
-        .suffix = trKey("settings.security.minutes"),
-        .showSlider = false,
-        .min = 0,
-        .max = 100,
-        .divisions = std::nullopt,
-        .sliderColor = {},
-        .badgeColor = {}});
+    rememberLogin_ = new SettingsSwitchTile(trKey("settings.security.rememberLogin"),
+                                            trKey("settings.security.rememberLoginDesc"), security_.rememberLogin,
+                                            [this](bool on) { change(security_.copyWith({.rememberLogin = on})); });
+    sessionTimeout_ =
+        new SettingsNumberField(SettingsNumberField::Options{.label = trKey("settings.security.sessionTimeout"),
+                                                             .value = double(security_.sessionTimeoutMinutes),
+                                                             .onChanged =
+                                                                 [this](double v) {
+        // std::round takes halves away from zero.
+        change(security_.copyWith({.sessionTimeoutMinutes = static_cast<int>(std::round(v))}));
+                                                             },
+                                                             .suffix = trKey("settings.security.minutes"),
+                                                             .showSlider = false,
+                                                             .min = 0,
+                                                             .max = 100,
+                                                             .divisions = std::nullopt,
+                                                             .sliderColor = {},
+                                                             .badgeColor = {}});
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

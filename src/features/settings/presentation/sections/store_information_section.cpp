@@ -18,8 +18,8 @@ SettingsTextField* StoreInformationSection::field(const char* labelKey, const QS
         .hint = {},
         .onChanged =
             [this, edit = std::move(edit)](const QString& text) {
-                if (onChanged_) onChanged_(edit(text));
-            },
+        if (onChanged_) onChanged_(edit(text));
+        },
         .maxLines = 1,
         .keyboardType = static_cast<SettingsTextField::KeyboardType>(keyboard)});
 }
@@ -64,7 +64,8 @@ StoreInformationSection::StoreInformationSection(StoreInfoSettings storeInfo,
     column->addWidget(equalRow(address_, website_));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SettingsCard(trKey("settings.storeInfo.title"), trKey("settings.storeInfo.description"), body));
+    layout->addWidget(
+        new SettingsCard(trKey("settings.storeInfo.title"), trKey("settings.storeInfo.description"), body));
 }
 
 void StoreInformationSection::setSection(const StoreInfoSettings& storeInfo) {

@@ -13,13 +13,12 @@ QString copyIntoFolder(const QString& sourcePath, const QString& folder) {
     QImageReader reader(sourcePath);
     const QByteArray format = reader.format().toLower();
     if (format != "png" && format != "jpeg" && format != "jpg" && format != "webp")
-        throw StoreLogoError("settings.storeInfo.logoNotPicture", "not a PNG, JPEG or WebP picture: " +
-                                                                      sourcePath.toStdString());
+        throw StoreLogoError("settings.storeInfo.logoNotPicture",
+                             "not a PNG, JPEG or WebP picture: " + sourcePath.toStdString());
     // The header alone can look right; the picture must decode too.
     if (reader.read().isNull())
-        throw StoreLogoError("settings.storeInfo.logoNotPicture",
-                             "unreadable picture " + sourcePath.toStdString() + ": " +
-                                 reader.errorString().toStdString());
+        throw StoreLogoError("settings.storeInfo.logoNotPicture", "unreadable picture " + sourcePath.toStdString() +
+                                                                      ": " + reader.errorString().toStdString());
     try {
         return copyPictureUnderNewName(sourcePath, folder);
     } catch (const std::exception& e) {

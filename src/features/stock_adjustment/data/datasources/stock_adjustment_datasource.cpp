@@ -1,12 +1,12 @@
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
 
 #include "core/database/database_service.h"
-#include "core/logger/debug_logger.h"
-#include "core/state/effective_settings.h"
 #include "core/format/negative_stock.h"
 #include "core/format/number_input.h"
-#include "core/utils/stored_numbers.h"
+#include "core/logger/debug_logger.h"
+#include "core/state/effective_settings.h"
 #include "core/utils/json_row.h"
+#include "core/utils/stored_numbers.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -34,7 +34,8 @@ void requireQuantitiesInRange(const StockAdjustmentModel& adjustment) {
 // Checked before the first row is written.
 void requireStockStaysPositive(SQLite::Database& db, const QList<StockAdjustmentItemModel>& items) {
     std::map<std::string, double> changes;
-    for (const auto& item : items) changes[item.productId.toStdString()] += static_cast<double>(item.adjustmentQuantity);
+    for (const auto& item : items)
+        changes[item.productId.toStdString()] += static_cast<double>(item.adjustmentQuantity);
     NegativeStock::require(db, changes);
 }
 
@@ -42,9 +43,8 @@ void requireStockStaysPositive(SQLite::Database& db, const QList<StockAdjustment
 // completed adjustment with the id stays and the insert after this fails on it.
 void dropStoredDraft(SQLite::Database& db, const QString& id) {
     const std::string key = id.toStdString();
-    SQLite::Statement lines(db,
-        "DELETE FROM stock_adjustment_items WHERE stock_adjustment_id = ? AND EXISTS "
-        "(SELECT 1 FROM stock_adjustments WHERE id = ? AND status = 'draft')");
+    SQLite::Statement lines(db, "DELETE FROM stock_adjustment_items WHERE stock_adjustment_id = ? AND EXISTS "
+                                "(SELECT 1 FROM stock_adjustments WHERE id = ? AND status = 'draft')");
     lines.bind(1, key);
     lines.bind(2, key);
     lines.exec();
@@ -67,8 +67,8 @@ std::optional<QString> optionalText(SQLite::Statement& row, const char* column) 
 }
 
 std::optional<StockAdjustmentModel> readStoredDraft(SQLite::Database& db, const QString& id) {
-    SQLite::Statement header(db,
-        "SELECT id, created_by, reason, created_at FROM stock_adjustments WHERE id = ? AND status = 'draft'");
+    SQLite::Statement header(
+        db, "SELECT id, created_by, reason, created_at FROM stock_adjustments WHERE id = ? AND status = 'draft'");
     header.bind(1, id.toStdString());
     if (!header.executeStep()) return std::nullopt;
     StockAdjustmentModel draft;
@@ -80,12 +80,12 @@ std::optional<StockAdjustmentModel> readStoredDraft(SQLite::Database& db, const 
         if (!time.isValid()) time = QDateTime::fromString(created->left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         if (time.isValid()) draft.createdAt = time;
     }
-    SQLite::Statement lines(db,
-        "SELECT i.id, i.product_id, i.adjustment_quantity, p.name, p.sku, p.barcode, p.current_stock, p.min_stock, "
-        "p.cost_price, c.name AS category_name, u.name AS unit_name "
-        "FROM stock_adjustment_items i JOIN products p ON p.id = i.product_id "
-        "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id "
-        "WHERE i.stock_adjustment_id = ? ORDER BY i.rowid");
+    SQLite::Statement lines(
+        db, "SELECT i.id, i.product_id, i.adjustment_quantity, p.name, p.sku, p.barcode, p.current_stock, p.min_stock, "
+            "p.cost_price, c.name AS category_name, u.name AS unit_name "
+            "FROM stock_adjustment_items i JOIN products p ON p.id = i.product_id "
+            "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN units u ON u.id = p.unit_id "
+            "WHERE i.stock_adjustment_id = ? ORDER BY i.rowid");
     lines.bind(1, id.toStdString());
     while (lines.executeStep()) {
         StockAdjustmentItemModel line;
@@ -110,14 +110,15 @@ void addAdjustmentOneItem(SQLite::Database& db, const QString& adjustmentId, con
 }
 
 void updateProduct(SQLite::Database& db, qint64 quantity, const QString& productId) {
-    SQLite::Statement update(db,
-        "UPDATE products SET current_stock = current_stock + ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?");
+    SQLite::Statement update(
+        db, "UPDATE products SET current_stock = current_stock + ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?");
     update.bind(1, static_cast<std::int64_t>(quantity));
     update.bind(2, productId.toStdString());
     update.exec();
 }
 
-void addAdjustmentItems(SQLite::Database& db, const QString& adjustmentId, const QList<StockAdjustmentItemModel>& items) {
+void addAdjustmentItems(SQLite::Database& db, const QString& adjustmentId,
+                        const QList<StockAdjustmentItemModel>& items) {
     const QString prefix = QStringLiteral("  item ");
     for (const auto& item : items) {
         DebugLogger::logAndWait(prefix + item.productId + QStringLiteral(": inserting row"));
@@ -171,7 +172,7 @@ StockAdjustmentDatasource::StockAdjustmentDatasource(std::shared_ptr<DatabaseSer
 QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::insertStockAdjustment(StockAdjustmentModel adjustment) {
     auto database = database_;
     auto started = DebugLogger::logAwaited(QStringLiteral("insertStockAdjustment: START, itemCount=") +
-                              QString::number(adjustment.items.size()));
+                                           QString::number(adjustment.items.size()));
     co_await started;
     std::optional<ApiErrorModel> error;
     const bool allowNegativeStock = EffectiveSettings::current().allowNegativeStock;

@@ -12,9 +12,8 @@ namespace StockAdjustment {
 enum class AdjustmentReason { inventoryCount, damaged, expired, lost, theft, correction, sample, other };
 
 inline constexpr std::array<AdjustmentReason, 8> kAdjustmentReasons = {
-    AdjustmentReason::inventoryCount, AdjustmentReason::damaged, AdjustmentReason::expired,
-    AdjustmentReason::lost,           AdjustmentReason::theft,   AdjustmentReason::correction,
-    AdjustmentReason::sample,         AdjustmentReason::other};
+    AdjustmentReason::inventoryCount, AdjustmentReason::damaged,    AdjustmentReason::expired, AdjustmentReason::lost,
+    AdjustmentReason::theft,          AdjustmentReason::correction, AdjustmentReason::sample,  AdjustmentReason::other};
 
 // The stored value name ("inventoryCount").
 QString name(AdjustmentReason reason);

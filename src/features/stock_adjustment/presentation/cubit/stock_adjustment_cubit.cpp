@@ -1,11 +1,11 @@
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 
+#include "core/format/negative_stock.h"
+#include "core/format/number_input.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/services/stock_alerts/stock_alerts.h"
-#include "core/format/number_input.h"
 #include "core/state/settled.h"
-#include "core/format/negative_stock.h"
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
 
 #include <QCoro/QCoroFuture>
@@ -191,12 +191,13 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
     co_await savingLine;
 
     const StockAdjustmentModel completed = atStart.adjustment.copyWith({.status = AdjustmentStatus::completed});
-    auto calling = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: calling datasource.insertStockAdjustment"));
+    auto calling =
+        DebugLogger::logAwaited(QStringLiteral("completeAdjustment: calling datasource.insertStockAdjustment"));
     co_await calling;
     auto write = settled(datasource->insertStockAdjustment(completed));
     const ApiResult<bool> result = co_await write;
-    auto returned =
-        DebugLogger::logAwaited(QStringLiteral("completeAdjustment: datasource call returned, response=") + result.toString());
+    auto returned = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: datasource call returned, response=") +
+                                            result.toString());
     co_await returned;
 
     if (result.isSuccess()) {
@@ -204,7 +205,8 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
         for (const StockAdjustmentItemModel& line : completed.items)
             changed.append({line.productId, double(line.adjustmentQuantity)});
         StockAlerts::instance().afterWrite(std::move(changed));
-        auto branch = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: SUCCESS branch, emitting final state"));
+        auto branch =
+            DebugLogger::logAwaited(QStringLiteral("completeAdjustment: SUCCESS branch, emitting final state"));
         co_await branch;
         // The stored adjustment is done with: the editor goes on with a new one, so a
         // second completion cannot send the same id again.
@@ -220,8 +222,7 @@ QCoro::Task<> StockAdjustmentCubit::completeAdjustment() {
         const QString message = NegativeStock::userMessage(result.error());
         auto branch = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: FAILURE branch, error=") + message);
         co_await branch;
-        if (*alive)
-            emit(atStart.copyWith({.isSaving = false, .showCompleteDialog = false, .errorMessage = message}));
+        if (*alive) emit(atStart.copyWith({.isSaving = false, .showCompleteDialog = false, .errorMessage = message}));
     }
     auto ended = DebugLogger::logAwaited(QStringLiteral("completeAdjustment: END"));
     co_await ended;

@@ -24,9 +24,8 @@ CompleteAdjustmentDialog::CompleteAdjustmentDialog(std::function<void()> onCance
     column->setSpacing(20);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    auto* iconBox = new DecoratedBox([](const DecoratedBox&) {
-        return box(withOpacity(AppTheme::colors().primary, 0.1), QColor(), 8);
-    }, card());
+    auto* iconBox = new DecoratedBox(
+        [](const DecoratedBox&) { return box(withOpacity(AppTheme::colors().primary, 0.1), QColor(), 8); }, card());
     auto* iconLayout = new QHBoxLayout(iconBox);
     iconLayout->setContentsMargins(8, 8, 8, 8);
     iconLayout->addWidget(new MaterialIconView(QStringLiteral("task_alt"), 32, &AppThemeColors::primary, iconBox));
@@ -42,8 +41,8 @@ CompleteAdjustmentDialog::CompleteAdjustmentDialog(std::function<void()> onCance
     auto* cancel = new SecondaryButton(trKey("common.cancel"), [this] { press(onCancel_); });
     cancel_ = cancel;
     buttons->addWidget(cancel);
-    confirm_ = new PrimaryButton(trKey("stockAdjustments.form.completeAdjustment"), [this] { press(onConfirm_); },
-                                 QStringLiteral("task_alt"));
+    confirm_ = new PrimaryButton(
+        trKey("stockAdjustments.form.completeAdjustment"), [this] { press(onConfirm_); }, QStringLiteral("task_alt"));
     buttons->addWidget(confirm_);
     column->addLayout(buttons);
 }

@@ -1,9 +1,9 @@
 #include "features/stock_adjustment/presentation/header/adjustment_header.h"
 
 #include "core/components/status_chip.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
-#include "core/format/date_time_format.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/wrap_layout.h"
@@ -45,9 +45,7 @@ AdjustmentInformation::AdjustmentInformation(QWidget* parent) : QWidget(parent) 
     layout_->addWidget(date_);
 }
 
-QString AdjustmentInformation::dateText(const QDateTime& time) {
-    return DateTimeFormat::dateTime(time);
-}
+QString AdjustmentInformation::dateText(const QDateTime& time) { return DateTimeFormat::dateTime(time); }
 
 void AdjustmentInformation::setAdjustment(const StockAdjustmentModel& adjustment) {
     number_->set(trKey("stockAdjustments.form.adjNumber"), adjustment.id);
@@ -78,9 +76,7 @@ void AdjustmentInformation::setAdjustment(const StockAdjustmentModel& adjustment
     chip_->show();
 }
 
-QString AdjustmentInformation::statusText() const {
-    return shownStatus_ ? label(*shownStatus_) : QString();
-}
+QString AdjustmentInformation::statusText() const { return shownStatus_ ? label(*shownStatus_) : QString(); }
 
 AdjustmentHeader::AdjustmentHeader(std::shared_ptr<StockAdjustmentCubit> cubit, QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {

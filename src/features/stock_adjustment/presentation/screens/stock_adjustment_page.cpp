@@ -6,6 +6,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/products/product_cubit.h"
@@ -18,7 +19,6 @@
 #include "features/stock_adjustment/presentation/summary/impact_analysis_panel.h"
 #include "features/stock_adjustment/presentation/table/adjustment_quantity_field.h"
 #include "features/stock_adjustment/presentation/table/adjustment_table.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -208,8 +208,8 @@ void StockAdjustmentPage::onState() {
 
 void StockAdjustmentPage::openCompleteDialog() {
     isCompleteDialogOpen_ = true;
-    auto* dialog = new CompleteAdjustmentDialog([this] { cubit_->dismissCompleteDialog(); },
-                                                [this] { onConfirm(); }, this);
+    auto* dialog =
+        new CompleteAdjustmentDialog([this] { cubit_->dismissCompleteDialog(); }, [this] { onConfirm(); }, this);
     dialog_ = dialog;
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (dialog_ == dialog) isCompleteDialogOpen_ = false;
@@ -243,8 +243,9 @@ QCoro::Task<> StockAdjustmentPage::authorizeAndComplete() {
     }
     auto asked = showAdminPasswordDialog(this);
     const bool authorized = co_await asked;
-    auto resolved = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: admin dialog resolved, authorized=") +
-                            (authorized ? QStringLiteral("true") : QStringLiteral("false")));
+    auto resolved =
+        DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: admin dialog resolved, authorized=") +
+                                (authorized ? QStringLiteral("true") : QStringLiteral("false")));
     co_await resolved;
     if (!authorized) {
         auto refused = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: not authorized, returning"));
@@ -260,7 +261,8 @@ QCoro::Task<> StockAdjustmentPage::authorizeAndComplete() {
     co_await calling;
     if (!self) co_return;
     cubit_->completeAdjustment();
-    auto returned = DebugLogger::logAwaited(QStringLiteral("_authorizeAndComplete: completeAdjustment() call returned (fire-and-forget)"));
+    auto returned = DebugLogger::logAwaited(
+        QStringLiteral("_authorizeAndComplete: completeAdjustment() call returned (fire-and-forget)"));
     co_await returned;
 }
 

@@ -52,10 +52,13 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
     searchHost_->setFixedHeight(qMax(44, search_->sizeHint().height()));
     layout_->addWidget(searchHost_, 1, Qt::AlignTop);
 
-    reason_ = new ReasonDropdown(std::nullopt, [this](std::optional<AdjustmentReason> reason) {
+    reason_ = new ReasonDropdown(
+        std::nullopt,
+        [this](std::optional<AdjustmentReason> reason) {
         cubit_->updateReason(reason);
         search_->setFocus(Qt::OtherFocusReason);  // for the next scan
-    }, this);
+        },
+        this);
     layout_->addWidget(reason_, 0, Qt::AlignTop);
 
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });

@@ -1,16 +1,16 @@
 #include "features/stock_adjustment/presentation/summary/impact_analysis_panel.h"
 
+#include "core/format/currency_formatter.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
-#include "core/format/currency_formatter.h"
 #include "core/utils/number_text.h"
-#include "core/widgets/responsive.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/responsive.h"
 #include "core/widgets/wrap_layout.h"
-#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/common/warning_badge.h"
+#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,18 +21,20 @@
 #include <cmath>
 #include <utility>
 
-#include "features/stock_adjustment/presentation/common/box.h"
 #include "core/widgets/app_scroll_behavior.h"
+#include "features/stock_adjustment/presentation/common/box.h"
 
 namespace StockAdjustment {
 
 namespace {
 
 DecoratedBox* outlinedCard(QWidget* parent) {
-    return new DecoratedBox([](const DecoratedBox&) {
+    return new DecoratedBox(
+        [](const DecoratedBox&) {
         const auto& c = AppTheme::colors();
         return box(c.surface, c.outlineVariant, 8);
-    }, parent);
+        },
+        parent);
 }
 
 QString signedCount(qint64 value) {
@@ -82,8 +84,7 @@ QString SummaryCard::valueText() const { return value_->text(); }
 void SummaryCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const auto& c = AppTheme::colors();
-    paintBoxDecoration(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                       box(c.surface, c.outlineVariant, 8));
+    paintBoxDecoration(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), box(c.surface, c.outlineVariant, 8));
 }
 
 MovementPreviewItem::MovementPreviewItem(const StockAdjustmentItemModel& item, QWidget* parent) : QWidget(parent) {
@@ -193,10 +194,12 @@ ImpactAnalysisPanel::ImpactAnalysisPanel(std::shared_ptr<StockAdjustmentCubit> c
     netRow->addWidget(netIcon_, 0, Qt::AlignVCenter);
     bodyColumn->addWidget(net);
 
-    auto* valuation = new DecoratedBox([](const DecoratedBox&) {
+    auto* valuation = new DecoratedBox(
+        [](const DecoratedBox&) {
         const auto& c = AppTheme::colors();
         return box(withOpacity(c.primary, 0.05), withOpacity(c.primary, 0.2), 8);
-    }, body);
+        },
+        body);
     auto* valuationColumn = new QVBoxLayout(valuation);
     valuationColumn->setContentsMargins(12, 10, 12, 10);
     valuationColumn->setSpacing(4);
@@ -240,14 +243,13 @@ ImpactAnalysisPanel::ImpactAnalysisPanel(std::shared_ptr<StockAdjustmentCubit> c
     footerLine->setFixedHeight(1);
     footerLine->setObjectName(QStringLiteral("divider"));
     column->addWidget(footerLine);
-    auto* footer = new DecoratedBox([](const DecoratedBox&) {
-        return box(AppTheme::colors().surfaceContainerHighest);
-    }, this);
+    auto* footer =
+        new DecoratedBox([](const DecoratedBox&) { return box(AppTheme::colors().surfaceContainerHighest); }, this);
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(12, 8, 12, 8);
     footerRow->setSpacing(6);
-    footerRow->addWidget(new MaterialIconView(QStringLiteral("info_outline"), 16, &AppThemeColors::onSurfaceVariant,
-                                              footer));
+    footerRow->addWidget(
+        new MaterialIconView(QStringLiteral("info_outline"), 16, &AppThemeColors::onSurfaceVariant, footer));
     footer_ = new AppLabel({}, AppTextStyles::bodySmall(), footer);
     footer_->setTextStyle(italicStyle);
     footer_->setColor(&AppThemeColors::onSurfaceVariant);
@@ -290,11 +292,9 @@ void ImpactAnalysisPanel::render() {
     const auto& adjustment = loaded->adjustment;
     title_->setText(trKey("stockAdjustments.form.impactAnalysisTitle"));
     subtitle_->setText(trKey("stockAdjustments.form.impactAnalysisSubtitle"));
-    increase_->set(trKey("stockAdjustments.form.totalIncreaseLabel"),
-                   unitsText(adjustment.totalIncrease()),
+    increase_->set(trKey("stockAdjustments.form.totalIncreaseLabel"), unitsText(adjustment.totalIncrease()),
                    &AppThemeColors::primary);
-    decrease_->set(trKey("stockAdjustments.form.totalDecreaseLabel"),
-                   unitsText(adjustment.totalDecrease()),
+    decrease_->set(trKey("stockAdjustments.form.totalDecreaseLabel"), unitsText(adjustment.totalDecrease()),
                    &AppThemeColors::error);
     const qint64 net = adjustment.netQtyChange();
     netLabel_->setText(trKey("stockAdjustments.form.netQtyChangeLabel"));

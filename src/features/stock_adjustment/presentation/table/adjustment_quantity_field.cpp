@@ -1,8 +1,8 @@
 #include "features/stock_adjustment/presentation/table/adjustment_quantity_field.h"
 
-#include "core/theme/app_theme.h"
-#include "core/theme/app_text_styles.h"
 #include "core/format/number_input.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "features/stock_adjustment/presentation/table/adjustment_row.h"
 
-#include "core/theme/app_motion.h"
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/localization.h"
+#include "core/theme/app_motion.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -121,9 +121,12 @@ AdjustmentRow::AdjustmentRow(int index, const StockAdjustmentItemModel& item, bo
     information_ = new ProductInformation(this);
     current_ = new AppLabel({}, AppTextStyles::mono().withWeight(700), this);
     current_->setAlignment(Qt::AlignTrailing);
-    quantity_ = new AdjustmentQuantityField(item, [this](qint64 q) {
+    quantity_ = new AdjustmentQuantityField(
+        item,
+        [this](qint64 q) {
         if (callbacks_.onQuantityChanged) callbacks_.onQuantityChanged(q);
-    }, this);
+        },
+        this);
     quantity_->setOnEntered([this] {
         if (callbacks_.onQuantityEntered) callbacks_.onQuantityEntered();
     });
@@ -202,8 +205,8 @@ QColor AdjustmentRow::background() const {
     if (progress_ >= 1.0) return to;
     const QColor from = fromBackground_.isValid() ? fromBackground_ : QColor(Qt::transparent);
     auto mix = [&](float a, float b) { return a + (b - a) * float(progress_); };
-    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
 }
 
 void AdjustmentRow::paintEvent(QPaintEvent*) {

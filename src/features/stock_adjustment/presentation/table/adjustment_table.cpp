@@ -2,8 +2,8 @@
 
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
-#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/common/empty_state.h"
+#include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/table/adjustment_quantity_field.h"
 #include "features/stock_adjustment/presentation/table/adjustment_row.h"
 
@@ -13,8 +13,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "features/stock_adjustment/presentation/common/box.h"
 #include "core/widgets/app_scroll_behavior.h"
+#include "features/stock_adjustment/presentation/common/box.h"
 
 namespace StockAdjustment {
 
@@ -61,11 +61,13 @@ void AdjustmentTableHeader::paintEvent(QPaintEvent*) {
 }
 
 AdjustmentTable::AdjustmentTable(std::shared_ptr<StockAdjustmentCubit> cubit, QWidget* parent)
-    : DecoratedBox([](const DecoratedBox&) {
-          const auto& c = AppTheme::colors();
-          return box(c.surface, c.outlineVariant, 8);
-      }, parent),
-      cubit_(std::move(cubit)) {
+    : DecoratedBox(
+          [](const DecoratedBox&) {
+    const auto& c = AppTheme::colors();
+    return box(c.surface, c.outlineVariant, 8);
+          },
+          parent),
+cubit_(std::move(cubit)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     scroll_ = makeScrollArea(Qt::Horizontal, this);

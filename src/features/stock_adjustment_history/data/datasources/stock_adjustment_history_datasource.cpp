@@ -47,8 +47,8 @@ const char* const kSelectLines =
 StockAdjustmentHistoryDatasource::StockAdjustmentHistoryDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-std::vector<ProductAdjustmentModel> StockAdjustmentHistoryDatasource::getAdjustmentProducts(SQLite::Database& db,
-                                                                                            const QString& adjustmentId) {
+std::vector<ProductAdjustmentModel> StockAdjustmentHistoryDatasource::getAdjustmentProducts(
+    SQLite::Database& db, const QString& adjustmentId) {
     SQLite::Statement query(db, kSelectLines);
     query.bind(1, adjustmentId.toStdString());
     std::vector<ProductAdjustmentModel> lines;
@@ -99,7 +99,8 @@ QFuture<ApiResult<AdjustmentList>> StockAdjustmentHistoryDatasource::getAdjustme
             }
         })
         // A closed database fails before the job starts; it answers a failure all the same.
-        .onFailed([](const std::exception& e) { return ApiResult<AdjustmentList>::failure(QString::fromUtf8(e.what())); });
+        .onFailed(
+            [](const std::exception& e) { return ApiResult<AdjustmentList>::failure(QString::fromUtf8(e.what())); });
 }
 
 }  // namespace AdjustmentHistory

@@ -26,8 +26,9 @@ QCoro::Task<> StockAdjustmentHistoryCubit::loadAdjustments() {
     }
     if (!*alive) co_return;
     if (result->isSuccess()) {
-        emitIfChanged(state().copyWith(
-            {.status = Status::loaded, .adjustments = SharedAdjustmentList(std::move(*result).data()), .loading = false}));
+        emitIfChanged(state().copyWith({.status = Status::loaded,
+                                        .adjustments = SharedAdjustmentList(std::move(*result).data()),
+                                        .loading = false}));
     } else {
         emitIfChanged(state().copyWith({.status = Status::error, .loading = false, .error = result->error().message}));
     }

@@ -29,9 +29,7 @@ public:
     auto end() const { return list_->end(); }
     const AdjustmentModel& operator[](std::size_t i) const { return (*list_)[i]; }
 
-    bool operator==(const SharedAdjustmentList& other) const {
-        return list_ == other.list_ || *list_ == *other.list_;
-    }
+    bool operator==(const SharedAdjustmentList& other) const { return list_ == other.list_ || *list_ == *other.list_; }
 
 private:
     std::shared_ptr<const AdjustmentList> list_;

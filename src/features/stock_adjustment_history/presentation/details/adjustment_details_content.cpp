@@ -7,9 +7,9 @@
 #include "core/widgets/app_snack_bar.h"
 #include "features/stock_adjustment_history/presentation/details/adjustment_documents.h"
 #include "features/stock_adjustment_history/presentation/details/adjustment_products_table.h"
-#include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 #include "features/stock_adjustment_history/presentation/summary/adjustment_summary_card.h"
 #include "features/stock_adjustment_history/presentation/table/status_chip.h"
+#include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 
 #include <QPointer>
 
@@ -46,8 +46,9 @@ QList<QWidget*> sections(const AdjustmentModel& a) {
         QStringLiteral("inventory_2_outlined"),
         trKey("stockAdjustments.adjustedProducts", {{QStringLiteral("count"), formatWhole(a.productCount())}}),
         {new AdjustmentProductsTable(a.products, 4)});
-    auto* summary = new DesktopDetailCard(QStringLiteral("receipt_long_outlined"), trKey("stockAdjustments.summaryTitle"),
-                                          {new AdjustmentSummaryCard(a.summary())});
+    auto* summary =
+        new DesktopDetailCard(QStringLiteral("receipt_long_outlined"), trKey("stockAdjustments.summaryTitle"),
+                              {new AdjustmentSummaryCard(a.summary())});
     return {products, summary};
 }
 
@@ -58,7 +59,8 @@ QList<QWidget*> footerActions(const AdjustmentModel& a, std::function<void()> on
         actionButton(trKey("stockAdjustments.exportPdf"), QStringLiteral("picture_as_pdf_outlined"), false,
                      std::move(onExportPdf))};
     if (a.status == AdjustmentStatus::draft)
-        actions << actionButton(trKey("stockAdjustments.continueEditing"), QString(), true, std::move(onContinueEditing));
+        actions << actionButton(trKey("stockAdjustments.continueEditing"), QString(), true,
+                                std::move(onContinueEditing));
     return actions;
 }
 
@@ -81,8 +83,8 @@ DetailContent build(const AdjustmentModel& a, QWidget* context, ContinueEditing 
     };
     std::function<void()> continueEditing;
     if (onContinueEditing) continueEditing = [onContinueEditing, id = a.id] { onContinueEditing(id); };
-    content.footerActions = footerActions(a, std::move(continueEditing),
-                                          paper(Documents::PaperChoice::pdf), paper(Documents::PaperChoice::print));
+    content.footerActions = footerActions(a, std::move(continueEditing), paper(Documents::PaperChoice::pdf),
+                                          paper(Documents::PaperChoice::print));
     return content;
 }
 

@@ -1,18 +1,15 @@
 #include "features/stock_adjustment_history/presentation/details/adjustment_documents.h"
 
 #include "core/documents/document_texts.h"
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
-
+#include "core/localization/localization.h"
 
 namespace AdjustmentHistory::AdjustmentDocuments {
 
 namespace {
 
-QString signedWhole(qint64 value) {
-    return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value);
-}
+QString signedWhole(qint64 value) { return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value); }
 
 }  // namespace
 
@@ -36,9 +33,10 @@ PrintableReport printable(const AdjustmentModel& a) {
                                signedWhole(line.adjustmentQuantity), QString::number(line.newStock())});
     }
     auto totals = std::make_shared<PrintableSummaryCards>();
-    totals->cards = {{trKey("documents.adjustment.products"), QString::number(a.productCount())},
-                     {trKey("documents.adjustment.quantityChange"), signedWhole(a.qtyChange())},
-                     {trKey("documents.adjustment.valueChange"), CurrencyFormatter::format(a.totalInventoryValueChange)}};
+    totals->cards = {
+        {trKey("documents.adjustment.products"), QString::number(a.productCount())},
+        {trKey("documents.adjustment.quantityChange"), signedWhole(a.qtyChange())},
+        {trKey("documents.adjustment.valueChange"), CurrencyFormatter::format(a.totalInventoryValueChange)}};
     auto signatures = std::make_shared<PrintableSignatures>();
     signatures->labels = {trKey("documents.adjustment.approvedBy")};
     report.sections = {details, table, totals, signatures};

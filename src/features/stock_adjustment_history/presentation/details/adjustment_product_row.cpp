@@ -18,7 +18,8 @@ QVBoxLayout* stack(QHBoxLayout* row, int flex) {
     return column;
 }
 
-AppLabel* text(const QString& value, const AppTextStyle& style, QWidget* parent, Qt::Alignment align = Qt::AlignLeading) {
+AppLabel* text(const QString& value, const AppTextStyle& style, QWidget* parent,
+               Qt::Alignment align = Qt::AlignLeading) {
     auto* label = new AppLabel(value, style, parent);
     label->setAlignment(align);
     label->setToolTipMode(AppLabel::ToolTipMode::always);
@@ -47,8 +48,9 @@ AdjustmentProductRow::AdjustmentProductRow(const ProductAdjustmentModel& line, Q
                      body.withWeight(600), this, Qt::AlignTrailing);
     quantity_->setColor(negative ? &AppThemeColors::error : &AppThemeColors::primary);
     change->addWidget(quantity_);
-    auto* previous = text(trKey("stockAdjustments.previousStock", {{QStringLiteral("value"), formatWhole(line.currentStock)}}),
-                          AppTextStyles::caption().withWeight(600).withLetterSpacing(0), this, Qt::AlignTrailing);
+    auto* previous =
+        text(trKey("stockAdjustments.previousStock", {{QStringLiteral("value"), formatWhole(line.currentStock)}}),
+             AppTextStyles::caption().withWeight(600).withLetterSpacing(0), this, Qt::AlignTrailing);
     previous->setColor(&AppThemeColors::onSurfaceMuted);
     change->addWidget(previous);
     change->addStretch(1);
@@ -56,8 +58,9 @@ AdjustmentProductRow::AdjustmentProductRow(const ProductAdjustmentModel& line, Q
     auto* after = stack(row, 2);
     newStock_ = text(formatWhole(line.newStock()), body.withWeight(600), this, Qt::AlignTrailing);
     after->addWidget(newStock_);
-    status_ = text(AdjustmentHistory::stockStatusLabel(line.stockStatus()),
-                   AppTextStyles::caption().withSize(10).withWeight(700).withLetterSpacing(0.6), this, Qt::AlignTrailing);
+    status_ =
+        text(AdjustmentHistory::stockStatusLabel(line.stockStatus()),
+             AppTextStyles::caption().withSize(10).withWeight(700).withLetterSpacing(0.6), this, Qt::AlignTrailing);
     status_->setColor(stockStatusColor(line.stockStatus()));
     after->addWidget(status_);
     after->addStretch(1);

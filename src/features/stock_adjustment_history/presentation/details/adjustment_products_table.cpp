@@ -1,8 +1,8 @@
 #include "features/stock_adjustment_history/presentation/details/adjustment_products_table.h"
 
-#include "core/theme/app_theme.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 #include "features/stock_adjustment_history/presentation/details/adjustment_product_row.h"
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
@@ -34,8 +34,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), underMouse() ? AppTheme::colors().surfaceContainer
-                                                     : AppTheme::colors().surfaceContainerLow);
+        QPainter(this).fillRect(
+            rect(), underMouse() ? AppTheme::colors().surfaceContainer : AppTheme::colors().surfaceContainerLow);
     }
 };
 
@@ -52,13 +52,15 @@ AppLabel* heading(const char* key, QWidget* parent, Qt::Alignment align) {
 
 AdjustmentProductsTable::AdjustmentProductsTable(std::vector<ProductAdjustmentModel> products, int collapsedCount,
                                                  QWidget* parent)
-    : DecoratedBox([](const DecoratedBox&) {
-          BoxDecoration d;
-          d.border = AppTheme::colors().outlineVariant;
-          d.radii = CornerRadii::all(10);
-          return d;
-      }, parent),
-      products_(std::move(products)), collapsedCount_(collapsedCount) {
+    : DecoratedBox(
+          [](const DecoratedBox&) {
+    BoxDecoration d;
+    d.border = AppTheme::colors().outlineVariant;
+    d.radii = CornerRadii::all(10);
+    return d;
+          },
+          parent),
+products_(std::move(products)), collapsedCount_(collapsedCount) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
@@ -67,21 +69,25 @@ AdjustmentProductsTable::AdjustmentProductsTable(std::vector<ProductAdjustmentMo
                             AppTextStyles::caption().withLetterSpacing(0.8), this);
     column->addWidget(caption_);
 
-    auto* box = new DecoratedBox([](const DecoratedBox&) {
+    auto* box = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.border = AppTheme::colors().outlineVariant;
         d.radii = CornerRadii::all(8);
         return d;
-    }, this);
+        },
+        this);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(1, 1, 1, 1);
     boxColumn->setSpacing(0);
-    auto* head = new DecoratedBox([](const DecoratedBox&) {
+    auto* head = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().surfaceContainerLow;
         d.radii = CornerRadii::top(7);
         return d;
-    }, box);
+        },
+        box);
     auto* headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(12, 8, 12, 8);
     headRow->setSpacing(12);

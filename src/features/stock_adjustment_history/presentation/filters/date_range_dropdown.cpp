@@ -24,8 +24,9 @@ void DateRangeDropdown::setValue(DateRangeFilter value) {
 
 void DateRangeDropdown::choose(int index) {
     // an out-of-range report keeps the current range
-    const DateRangeFilter picked =
-        index >= 0 && index < static_cast<int>(allDateRangeFilters.size()) ? allDateRangeFilters[static_cast<std::size_t>(index)] : value_;
+    const DateRangeFilter picked = index >= 0 && index < static_cast<int>(allDateRangeFilters.size())
+                                       ? allDateRangeFilters[static_cast<std::size_t>(index)]
+                                       : value_;
     if (onChanged_) onChanged_(picked);
 }
 

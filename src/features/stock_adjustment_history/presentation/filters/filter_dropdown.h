@@ -37,7 +37,10 @@ public:
 
     FilterDropdown(QString allText, std::vector<Item> items, std::optional<T> value,
                    std::function<void(std::optional<T>)> onChanged, QWidget* parent = nullptr)
-        : FilterDropdownBase(parent), allText_(std::move(allText)), items_(std::move(items)), value_(std::move(value)),
+        : FilterDropdownBase(parent),
+          allText_(std::move(allText)),
+          items_(std::move(items)),
+          value_(std::move(value)),
           onChanged_(std::move(onChanged)) {
         refill();
     }
@@ -61,7 +64,8 @@ public:
 protected:
     void chosen(int index) override {
         std::optional<T> picked;
-        if (index > 0 && index <= static_cast<int>(items_.size())) picked = items_[static_cast<std::size_t>(index - 1)].first;
+        if (index > 0 && index <= static_cast<int>(items_.size()))
+            picked = items_[static_cast<std::size_t>(index - 1)].first;
         if (onChanged_) onChanged_(picked);
     }
 

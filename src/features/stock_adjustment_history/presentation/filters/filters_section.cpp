@@ -1,7 +1,7 @@
 #include "features/stock_adjustment_history/presentation/filters/filters_section.h"
 
-#include "core/theme/app_theme.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/wrap_layout.h"
@@ -33,14 +33,16 @@ std::vector<std::pair<QString, QString>> asItems(const std::vector<QString>& nam
 }  // namespace
 
 FiltersSection::FiltersSection(std::shared_ptr<StockAdjustmentHistoryCubit> cubit, QWidget* parent)
-    : DecoratedBox([](const DecoratedBox&) {
-          BoxDecoration d;
-          d.fill = AppTheme::colors().surfaceContainerLow;
-          d.border = AppTheme::colors().outlineVariant;
-          d.radii = CornerRadii::all(12);
-          return d;
-      }, parent),
-      cubit_(std::move(cubit)) {
+    : DecoratedBox(
+          [](const DecoratedBox&) {
+    BoxDecoration d;
+    d.fill = AppTheme::colors().surfaceContainerLow;
+    d.border = AppTheme::colors().outlineVariant;
+    d.radii = CornerRadii::all(12);
+    return d;
+          },
+          parent),
+cubit_(std::move(cubit)) {
     auto* wrap = new WrapLayout(this, 4, 12);
     wrap->setContentsMargins(12, 10, 12, 10);
     const StockAdjustmentHistoryState& state = cubit_->state();
@@ -54,26 +56,25 @@ FiltersSection::FiltersSection(std::shared_ptr<StockAdjustmentHistoryCubit> cubi
     search_->setMinimumWidth(200);
     search_->setMaximumWidth(300);
     search_->setFixedWidth(240);
-    connect(search_, &CustomTextField::textChanged, this, [this](const QString& text) { cubit_->updateSearchText(text); });
+    connect(search_, &CustomTextField::textChanged, this,
+            [this](const QString& text) { cubit_->updateSearchText(text); });
     wrap->addWidget(search_);
 
-    dateRange_ = new DateRangeDropdown(state.selectedDateRange, [this](DateRangeFilter range) {
-        cubit_->updateDateRange(range);
-    }, this);
+    dateRange_ = new DateRangeDropdown(
+        state.selectedDateRange, [this](DateRangeFilter range) { cubit_->updateDateRange(range); }, this);
     wrap->addWidget(dateRange_);
-    reasons_ = new FilterDropdown<AdjustmentReason>(trKey("stockAdjustments.allReasons"), labelled(allAdjustmentReasons),
-                                                    state.selectedReason,
-                                                    [this](std::optional<AdjustmentReason> r) { cubit_->updateReason(r); }, this);
+    reasons_ = new FilterDropdown<AdjustmentReason>(
+        trKey("stockAdjustments.allReasons"), labelled(allAdjustmentReasons), state.selectedReason,
+        [this](std::optional<AdjustmentReason> r) { cubit_->updateReason(r); }, this);
     wrap->addWidget(reasons_);
     statuses_ = new FilterDropdown<AdjustmentStatus>(
         trKey("stockAdjustments.allStatuses"), labelled(allAdjustmentStatuses), state.selectedStatus,
         [this](std::optional<AdjustmentStatus> s) { cubit_->updateStatus(s); }, this);
     wrap->addWidget(statuses_);
     creatorsSource_ = state.adjustments;
-    creators_ = new FilterDropdown<QString>(trKey("stockAdjustments.createdByFilter"), asItems(creatorsOf(state.adjustments)),
-                                            state.selectedEmployee,
-                                            [this](std::optional<QString> name) { cubit_->updateEmployee(std::move(name)); },
-                                            this);
+    creators_ = new FilterDropdown<QString>(
+        trKey("stockAdjustments.createdByFilter"), asItems(creatorsOf(state.adjustments)), state.selectedEmployee,
+        [this](std::optional<QString> name) { cubit_->updateEmployee(std::move(name)); }, this);
     wrap->addWidget(creators_);
 
     reset_ = new QPushButton(trKey("stockAdjustments.resetFilters"), this);
@@ -82,9 +83,10 @@ FiltersSection::FiltersSection(std::shared_ptr<StockAdjustmentHistoryCubit> cubi
     reset_->setToolTip(reset_->text());
     reset_->setObjectName(QStringLiteral("historyResetFilters"));
     auto styleReset = [this] {
-        reset_->setStyleSheet(QStringLiteral("QPushButton#historyResetFilters { color: %1; font-weight: 700; border: none;"
-                                             " background: transparent; padding: 8px 12px; }")
-                                  .arg(AppTheme::colors().primary.name()));
+        reset_->setStyleSheet(
+            QStringLiteral("QPushButton#historyResetFilters { color: %1; font-weight: 700; border: none;"
+                           " background: transparent; padding: 8px 12px; }")
+                .arg(AppTheme::colors().primary.name()));
     };
     styleReset();
     AppTheme::onChange(reset_, styleReset);
@@ -104,7 +106,8 @@ void FiltersSection::render() {
     const StockAdjustmentHistoryState& state = cubit_->state();
     if (search_->text() != state.searchText) {
         search_->setText(state.searchText);
-        if (auto* edit = search_->findChild<QLineEdit*>()) edit->setCursorPosition(static_cast<int>(state.searchText.size()));
+        if (auto* edit = search_->findChild<QLineEdit*>())
+            edit->setCursorPosition(static_cast<int>(state.searchText.size()));
     }
     dateRange_->setValue(state.selectedDateRange);
     reasons_->setValue(state.selectedReason);

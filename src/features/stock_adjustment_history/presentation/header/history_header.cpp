@@ -17,16 +17,20 @@ namespace AdjustmentHistory {
 HistoryHeader::HistoryHeader(std::shared_ptr<StockAdjustmentHistoryCubit> cubit, std::function<void()> onCreate,
                              QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
-    refresh_ = new SecondaryButton(trKey("stockAdjustments.refresh"), [this] { cubit_->loadAdjustments(); },
-                                   QStringLiteral("refresh"));
+    refresh_ = new SecondaryButton(
+        trKey("stockAdjustments.refresh"), [this] { cubit_->loadAdjustments(); }, QStringLiteral("refresh"));
     refresh_->setToolTip(trKey("stockAdjustments.refreshTooltip"));
-    export_ = new SecondaryButton(trKey("stockAdjustments.export"), [this] { Documents::popUnder(exportMenu_, export_); },
-                                  QStringLiteral("file_download_outlined"));
+    export_ = new SecondaryButton(
+        trKey("stockAdjustments.export"), [this] { Documents::popUnder(exportMenu_, export_); },
+        QStringLiteral("file_download_outlined"));
     exportMenu_ = Documents::tableMenu(export_, [this](Documents::TableFormat format) { exportHistory(format); });
     export_->setToolTip(trKey("stockAdjustments.exportTooltip"));
-    create_ = new PrimaryButton(trKey("stockAdjustments.createAdjustment"), [onCreate = std::move(onCreate)] {
+    create_ = new PrimaryButton(
+        trKey("stockAdjustments.createAdjustment"),
+        [onCreate = std::move(onCreate)] {
         if (onCreate) onCreate();
-    }, QStringLiteral("add"));
+        },
+        QStringLiteral("add"));
     create_->setToolTip(trKey("stockAdjustments.createAdjustmentTooltip"));
     header_ = new PageHeader(trKey("stockAdjustments.pageTitle"), trKey("stockAdjustments.pageSubtitle"),
                              {refresh_, export_, create_}, nullptr, this);

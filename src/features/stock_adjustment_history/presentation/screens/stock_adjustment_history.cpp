@@ -16,9 +16,13 @@ StockAdjustmentHistory::StockAdjustmentHistory(std::shared_ptr<HomeCubit> home, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     std::weak_ptr<HomeCubit> weakHome = home_;
-    view_ = new StockAdjustmentHistoryView(cubit_, [weakHome] {
+    view_ = new StockAdjustmentHistoryView(
+        cubit_,
+        [weakHome] {
         if (auto home = weakHome.lock()) home->navigate(HomeDestination::stockAdjustment);
-    }, this, [weakHome](const QString& id) {
+        },
+        this,
+        [weakHome](const QString& id) {
         if (auto home = weakHome.lock()) home->continueAdjustment(id);
     });
     column->addWidget(view_);

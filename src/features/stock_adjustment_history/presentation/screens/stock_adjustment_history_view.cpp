@@ -1,12 +1,12 @@
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"
 
-#include "core/theme/app_theme.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/stock_adjustment_history/presentation/screens/history_error_state.h"
 #include "features/stock_adjustment_history/presentation/details/adjustment_details_dialog.h"
 #include "features/stock_adjustment_history/presentation/filters/filters_section.h"
 #include "features/stock_adjustment_history/presentation/header/history_header.h"
+#include "features/stock_adjustment_history/presentation/screens/history_error_state.h"
 #include "features/stock_adjustment_history/presentation/summary/adjustment_details_section.h"
 #include "features/stock_adjustment_history/presentation/table/adjustment_table_section.h"
 
@@ -34,7 +34,8 @@ StockAdjustmentHistoryView::StockAdjustmentHistoryView(std::shared_ptr<StockAdju
     loadingLayout->addWidget(spinner_, 0, Qt::AlignCenter);
     stack_->addWidget(loading_);
 
-    error_ = new ErrorState(QString(), [this] { cubit_->loadAdjustments(); }, stack_);
+    error_ = new ErrorState(
+        QString(), [this] { cubit_->loadAdjustments(); }, stack_);
     stack_->addWidget(error_);
 
     content_ = new QWidget(stack_);
@@ -100,8 +101,8 @@ void StockAdjustmentHistoryView::updatePanel() {
         panel_ = nullptr;
     }
     if (want && !panel_) {
-        panel_ = new AdjustmentDetailsSection(*selected, [this] { cubit_->clearSelection(); }, content_,
-                                              onContinueEditing_);
+        panel_ = new AdjustmentDetailsSection(
+            *selected, [this] { cubit_->clearSelection(); }, content_, onContinueEditing_);
         static_cast<QHBoxLayout*>(content_->layout())->addWidget(panel_, 5);
         panel_->show();
     }

@@ -14,7 +14,8 @@ class AdjustmentDetailsSection : public DesktopDetailPanel {
     Q_OBJECT
 public:
     AdjustmentDetailsSection(const AdjustmentModel& adjustment, std::function<void()> clearSelection,
-                             QWidget* parent = nullptr, AdjustmentDetailsContent::ContinueEditing onContinueEditing = {});
+                             QWidget* parent = nullptr,
+                             AdjustmentDetailsContent::ContinueEditing onContinueEditing = {});
 
     const AdjustmentModel& adjustment() const { return adjustment_; }
 

@@ -1,12 +1,12 @@
 #include "features/stock_adjustment_history/presentation/summary/adjustment_summary_card.h"
 
-#include "core/theme/app_theme.h"
 #include "core/components/desktop_detail_dialog.h"
+#include "core/format/currency_formatter.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
-#include "core/format/currency_formatter.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -33,28 +33,28 @@ AdjustmentSummaryCard::AdjustmentSummaryCard(const AdjustmentSummaryModel& s, QW
     column->setSpacing(4);
     rows_ << new DesktopDetailFieldRow(
         trKey("stockAdjustments.itemsAdjusted"),
-        trKey("stockAdjustments.skusUnits", {{QStringLiteral("skus"), trPlural("stockAdjustments.skusCountLabel", s.skuCount)},
-                                             {QStringLiteral("units"), formatUnits(s.totalIncrease + s.totalDecrease)}}),
+        trKey("stockAdjustments.skusUnits",
+              {{QStringLiteral("skus"), trPlural("stockAdjustments.skusCountLabel", s.skuCount)},
+               {QStringLiteral("units"), formatUnits(s.totalIncrease + s.totalDecrease)}}),
         this);
     DesktopDetailFieldRow::Options increase;
     increase.emphasized = true;
     increase.valueColor = ThemeColor(&AppThemeColors::primary);
-    rows_ << new DesktopDetailFieldRow(trKey("stockAdjustments.totalIncrease"),
-                                       formatUnits(s.totalIncrease, true),
+    rows_ << new DesktopDetailFieldRow(trKey("stockAdjustments.totalIncrease"), formatUnits(s.totalIncrease, true),
                                        increase, this);
     DesktopDetailFieldRow::Options decrease;
     decrease.emphasized = true;
     decrease.valueColor = ThemeColor(&AppThemeColors::error);
-    rows_ << new DesktopDetailFieldRow(trKey("stockAdjustments.totalDecrease"),
-                                       formatUnits(s.totalDecrease), decrease, this);
+    rows_ << new DesktopDetailFieldRow(trKey("stockAdjustments.totalDecrease"), formatUnits(s.totalDecrease), decrease,
+                                       this);
     DesktopDetailFieldRow::Options value;
     value.emphasized = true;
     const double delta = s.inventoryValueDelta;
     value.valueColor = delta == 0 ? ThemeColor(&AppThemeColors::onBackground)
                                   : ThemeColor(delta < 0 ? &AppThemeColors::error : &AppThemeColors::primary);
-    rows_ << new DesktopDetailFieldRow(trKey("stockAdjustments.inventoryValueDelta"),
-                                       (delta < 0 ? QStringLiteral("-") : QString()) + CurrencyFormatter::format(std::fabs(delta)),
-                                       value, this);
+    rows_ << new DesktopDetailFieldRow(
+        trKey("stockAdjustments.inventoryValueDelta"),
+        (delta < 0 ? QStringLiteral("-") : QString()) + CurrencyFormatter::format(std::fabs(delta)), value, this);
     for (int i = 0; i < 3; ++i) column->addWidget(rows_[i]);
     column->addSpacing(8);
     column->addWidget(new Divider(this));

@@ -1,13 +1,13 @@
 #include "features/stock_adjustment_history/presentation/table/adjustment_row.h"
 
-#include "core/theme/app_theme.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
-#include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 #include "features/stock_adjustment_history/presentation/table/history_table_header.h"
 #include "features/stock_adjustment_history/presentation/table/reason_tag.h"
 #include "features/stock_adjustment_history/presentation/table/status_chip.h"
+#include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -61,8 +61,8 @@ AdjustmentRow::AdjustmentRow(QWidget* parent) : QWidget(parent) {
     value_->setAlignment(Qt::AlignHCenter);
     createdBy_ = cell(body, this);
     status_ = new StatusChip(AdjustmentStatus::draft, true, this);
-    QWidget* cells[] = {idLabel_, time_, holder(reason_, this), products_, quantity_, value_, createdBy_,
-                        holder(status_, this)};
+    QWidget* cells[] = {idLabel_, time_,      holder(reason_, this), products_, quantity_,
+                        value_,   createdBy_, holder(status_, this)};
     for (int i = 0; i < 8; ++i) row->addWidget(cells[i], kHistoryColumnFlex[i], Qt::AlignVCenter);
 }
 

@@ -25,8 +25,8 @@ AdjustmentTableSection::AdjustmentTableSection(std::shared_ptr<StockAdjustmentHi
 void AdjustmentTableSection::render() {
     const StockAdjustmentHistoryState& state = cubit_->state();
     // Only the period narrows the list: nothing in it is news worth explaining.
-    const bool narrowed = !state.searchText.trimmed().isEmpty() || state.selectedReason || state.selectedStatus ||
-                          state.selectedEmployee;
+    const bool narrowed =
+        !state.searchText.trimmed().isEmpty() || state.selectedReason || state.selectedStatus || state.selectedEmployee;
     table_->setEmptyText(trKey(narrowed ? "stockAdjustments.noResults" : "stockAdjustments.noAdjustmentsInPeriod"));
     FilteredAdjustments filtered = state.filteredAdjustments();
     std::optional<QString> selection;

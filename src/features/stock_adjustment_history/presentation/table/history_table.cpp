@@ -1,19 +1,19 @@
 #include "features/stock_adjustment_history/presentation/table/history_table.h"
 
-#include "core/theme/app_theme.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "features/stock_adjustment_history/presentation/table/adjustment_row.h"
 #include "features/stock_adjustment_history/presentation/table/history_table_header.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace AdjustmentHistory {
 
@@ -60,7 +60,8 @@ AdjustmentRow* HistoryRowsView::showRow(std::size_t index) {
     if (index >= rows_.size()) return nullptr;
     const int top = static_cast<int>(index) * AdjustmentRow::kHeight;
     QScrollBar* bar = verticalScrollBar();
-    if (top < bar->value()) bar->setValue(top);
+    if (top < bar->value())
+        bar->setValue(top);
     else if (top + AdjustmentRow::kHeight > bar->value() + viewport()->height())
         bar->setValue(top + AdjustmentRow::kHeight - viewport()->height());
     placeRows();
@@ -100,7 +101,8 @@ void HistoryRowsView::placeRows() {
         auto* row = new AdjustmentRow(viewport());
         const std::size_t slot = pool_.size();
         row->setOnTap([this, slot] {
-            if (slot < shownIndex_.size() && shownIndex_[slot] < rows_.size() && onTap_) onTap_(rows_[shownIndex_[slot]]);
+            if (slot < shownIndex_.size() && shownIndex_[slot] < rows_.size() && onTap_)
+                onTap_(rows_[shownIndex_[slot]]);
         });
         pool_.push_back(row);
         shownIndex_.push_back(0);
@@ -126,13 +128,15 @@ void HistoryRowsView::placeRows() {
 }
 
 HistoryTable::HistoryTable(QWidget* parent)
-    : DecoratedBox([](const DecoratedBox&) {
-          BoxDecoration d;
-          d.fill = AppTheme::colors().surfaceContainerLowest;
-          d.border = AppTheme::colors().outlineVariant;
-          d.radii = CornerRadii::all(12);
-          return d;
-      }, parent) {
+    : DecoratedBox(
+          [](const DecoratedBox&) {
+    BoxDecoration d;
+    d.fill = AppTheme::colors().surfaceContainerLowest;
+    d.border = AppTheme::colors().outlineVariant;
+    d.radii = CornerRadii::all(12);
+    return d;
+          },
+          parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     area_ = makeScrollArea(Qt::Horizontal, this);
@@ -172,7 +176,9 @@ void HistoryTable::setRows(FilteredAdjustments rows, std::optional<QString> sele
     body_->setCurrentWidget(empty ? emptyResults_ : static_cast<QWidget*>(rowsView_));
 }
 
-void HistoryTable::setOnTap(std::function<void(const AdjustmentModel&)> onTap) { rowsView_->setOnTap(std::move(onTap)); }
+void HistoryTable::setOnTap(std::function<void(const AdjustmentModel&)> onTap) {
+    rowsView_->setOnTap(std::move(onTap));
+}
 
 bool HistoryTable::showsEmptyResults() const { return body_->currentWidget() == emptyResults_; }
 

@@ -1,7 +1,7 @@
 #include "features/stock_adjustment_history/presentation/table/history_table_header.h"
 
-#include "core/theme/app_theme.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 
 #include <QHBoxLayout>
@@ -9,15 +9,17 @@
 namespace AdjustmentHistory {
 
 HistoryTableHeader::HistoryTableHeader(QWidget* parent)
-    : DecoratedBox([](const DecoratedBox&) {
-          BoxDecoration d;
-          d.fill = AppTheme::colors().surfaceBright;
-          return d;
-      }, parent) {
-    static const std::array<const char*, 8> keys{
-        "stockAdjustments.colId",       "stockAdjustments.colDateTime",  "stockAdjustments.colReason",
-        "stockAdjustments.colProducts", "stockAdjustments.colQtyChange", "stockAdjustments.colValue",
-        "stockAdjustments.colCreatedBy", "stockAdjustments.colStatus"};
+    : DecoratedBox(
+          [](const DecoratedBox&) {
+    BoxDecoration d;
+    d.fill = AppTheme::colors().surfaceBright;
+    return d;
+          },
+          parent) {
+    static const std::array<const char*, 8> keys{"stockAdjustments.colId",        "stockAdjustments.colDateTime",
+                                                 "stockAdjustments.colReason",    "stockAdjustments.colProducts",
+                                                 "stockAdjustments.colQtyChange", "stockAdjustments.colValue",
+                                                 "stockAdjustments.colCreatedBy", "stockAdjustments.colStatus"};
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kHistoryRowPadding, 12, kHistoryRowPadding, 12);
     row->setSpacing(kHistoryCellSpacing);

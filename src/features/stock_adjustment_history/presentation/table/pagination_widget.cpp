@@ -36,22 +36,26 @@ PaginationWidget::PaginationWidget(int total, int pageSize, int currentPage, QWi
     row->addWidget(results_, 1);
 
     previous_ = pageButton(QStringLiteral("chevron_left"), this);
-    auto* previousBox = new DecoratedBox([](const DecoratedBox&) {
+    auto* previousBox = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.border = AppTheme::colors().outlineVariant;
         d.radii = CornerRadii::all(6);
         return d;
-    }, this);
+        },
+        this);
     (new QHBoxLayout(previousBox))->addWidget(previous_);
     previousBox->layout()->setContentsMargins(0, 0, 0, 0);
     row->addWidget(previousBox);
 
-    auto* pageBox = new DecoratedBox([](const DecoratedBox&) {
+    auto* pageBox = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().primary;
         d.radii = CornerRadii::all(6);
         return d;
-    }, this);
+        },
+        this);
     auto* pageLayout = new QHBoxLayout(pageBox);
     pageLayout->setContentsMargins(10, 4, 10, 4);
     pageNumber_ = new AppLabel(QString(), AppTextStyles::bodySmall().withWeight(600), pageBox);
@@ -61,12 +65,14 @@ PaginationWidget::PaginationWidget(int total, int pageSize, int currentPage, QWi
     row->addWidget(pageBox);
 
     next_ = pageButton(QStringLiteral("chevron_right"), this);
-    auto* nextBox = new DecoratedBox([](const DecoratedBox&) {
+    auto* nextBox = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.border = AppTheme::colors().outlineVariant;
         d.radii = CornerRadii::all(6);
         return d;
-    }, this);
+        },
+        this);
     (new QHBoxLayout(nextBox))->addWidget(next_);
     nextBox->layout()->setContentsMargins(0, 0, 0, 0);
     row->addWidget(nextBox);

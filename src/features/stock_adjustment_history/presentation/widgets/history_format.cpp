@@ -1,9 +1,9 @@
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 
-#include "core/localization/locale_texts.h"
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/locale_texts.h"
+#include "core/localization/localization.h"
 
 #include <QLocale>
 
@@ -12,14 +12,10 @@
 namespace AdjustmentHistory {
 
 namespace {
-QLocale currentLocale() {
-    return displayLocale();
-}
+QLocale currentLocale() { return displayLocale(); }
 }  // namespace
 
-QString formatAdjustmentTime(const QDateTime& time) {
-    return DateTimeFormat::dateTime(time);
-}
+QString formatAdjustmentTime(const QDateTime& time) { return DateTimeFormat::dateTime(time); }
 
 QString formatWhole(qint64 value) { return currentLocale().toString(value); }
 

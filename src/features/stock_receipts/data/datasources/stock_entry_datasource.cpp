@@ -1,8 +1,8 @@
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 
 #include "core/database/database_service.h"
-#include "core/state/effective_settings.h"
 #include "core/format/negative_stock.h"
+#include "core/state/effective_settings.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/stored_numbers.h"
 #include "core/utils/stored_time.h"
@@ -105,16 +105,15 @@ QFuture<ApiResult<QList<StockEntryModel>>> StockEntryDatasource::getEntries() {
     return database_->run([](SQLite::Database& db) -> ApiResult<QList<StockEntryModel>> {
         try {
             SQLite::Statement query(
-                db,
-                "SELECT e.id AS stock_entry_id, e.supplier_id, sup.company_name, e.receipt_date, e.note, "
-                "e.created_at, e.updated_at, l.id AS line_id, l.product_id, l.quantity, l.cost_price, "
-                "p.name AS product_name, p.sku, p.unit_id, u.name AS unit_name, u.symbol "
-                "FROM stock_entries e "
-                "INNER JOIN suppliers sup ON sup.id = e.supplier_id "
-                "INNER JOIN stock_entry_items l ON l.stock_entry_id = e.id "
-                "INNER JOIN products p ON p.id = l.product_id "
-                "INNER JOIN units u ON u.id = p.unit_id "
-                "ORDER BY e.receipt_date DESC");
+                db, "SELECT e.id AS stock_entry_id, e.supplier_id, sup.company_name, e.receipt_date, e.note, "
+                    "e.created_at, e.updated_at, l.id AS line_id, l.product_id, l.quantity, l.cost_price, "
+                    "p.name AS product_name, p.sku, p.unit_id, u.name AS unit_name, u.symbol "
+                    "FROM stock_entries e "
+                    "INNER JOIN suppliers sup ON sup.id = e.supplier_id "
+                    "INNER JOIN stock_entry_items l ON l.stock_entry_id = e.id "
+                    "INNER JOIN products p ON p.id = l.product_id "
+                    "INNER JOIN units u ON u.id = p.unit_id "
+                    "ORDER BY e.receipt_date DESC");
             QList<StockEntryModel> entries;
             QHash<QString, qsizetype> index;
             while (query.executeStep()) {

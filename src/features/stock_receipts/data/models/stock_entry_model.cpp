@@ -73,14 +73,20 @@ StockEntryLineModel StockEntryLineModel::copyWith(ProductRef product, qint64 qua
 }
 
 StockEntryFilter StockEntryFilter::copyWith(std::optional<QString> supplierId, std::optional<DateRange> dateRange,
-                                            std::optional<StockEntryStatus> status, bool clearSupplier,
-                                            bool clearDate, bool clearStatus) const {
+                                            std::optional<StockEntryStatus> status, bool clearSupplier, bool clearDate,
+                                            bool clearStatus) const {
     StockEntryFilter next = *this;
-    if (clearSupplier) next.supplierId.reset();
-    else if (supplierId) next.supplierId = std::move(supplierId);
-    if (clearDate) next.dateRange.reset();
-    else if (dateRange) next.dateRange = std::move(dateRange);
-    if (clearStatus) next.status.reset();
-    else if (status) next.status = status;
+    if (clearSupplier)
+        next.supplierId.reset();
+    else if (supplierId)
+        next.supplierId = std::move(supplierId);
+    if (clearDate)
+        next.dateRange.reset();
+    else if (dateRange)
+        next.dateRange = std::move(dateRange);
+    if (clearStatus)
+        next.status.reset();
+    else if (status)
+        next.status = status;
     return next;
 }

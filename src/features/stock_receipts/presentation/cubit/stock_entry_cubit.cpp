@@ -1,7 +1,7 @@
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
 
-#include "core/state/settled.h"
 #include "core/format/negative_stock.h"
+#include "core/state/settled.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 
 #include <QCoro/QCoroFuture>
@@ -176,4 +176,6 @@ void StockEntryCubit::resetActionStatus() {
     emit(std::move(next));
 }
 
-QCoro::Task<QString> StockEntryCubit::generateReceiptId() { co_return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QCoro::Task<QString> StockEntryCubit::generateReceiptId() {
+    co_return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}

@@ -1,12 +1,12 @@
 #include "features/stock_receipts/presentation/pages/entry_line_row.h"
 
 #include "core/dependency_injection/service_locator.h"
+#include "core/format/currency_formatter.h"
+#include "core/format/number_input.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
-#include "core/format/number_input.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -30,11 +30,16 @@ ProductDropdown::ProductDropdown(std::optional<ProductRef> selected,
     layout->setContentsMargins(0, 0, 0, 0);
     std::optional<ProductRefHandle> value;
     if (selected) value = std::make_shared<const ProductRef>(*selected);
-    selector_ = new ProductSelector(cubit_, value, [this, onChanged](const std::optional<ProductRefHandle>& picked) {
-        if (picked) selector_->setValue(*picked);
-        else selector_->setValue(std::nullopt);
+    selector_ = new ProductSelector(
+        cubit_, value,
+        [this, onChanged](const std::optional<ProductRefHandle>& picked) {
+        if (picked)
+            selector_->setValue(*picked);
+        else
+            selector_->setValue(std::nullopt);
         if (onChanged) onChanged(picked ? std::optional<ProductRef>(**picked) : std::nullopt);
-    }, this);
+        },
+        this);
     layout->addWidget(selector_);
 }
 
@@ -47,13 +52,15 @@ NumericField::NumericField(const QString& text, const QString& hint, bool allowD
     : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    field_ = new AppInputField([this, hint, prefix] {
+    field_ = new AppInputField(
+        [this, hint, prefix] {
         InputDecoration d = AppDecorations::inputField(this, hint);
         d.dense = true;
         d.prefixText = prefix;
         d.contentPadding = QMargins(6, 6, 6, 6);
         return d;
-    }, 1, this);
+        },
+        1, this);
     field_->setTextStyle(AppTextStyles::mono());
     if (QLineEdit* edit = field_->lineEdit()) {
         edit->setAlignment(Qt::AlignCenter);
@@ -100,12 +107,14 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
     if (!line_.product.productName.isEmpty()) selected_ = line_.product;
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    box_ = new DecoratedBox([this](const DecoratedBox& self) {
+    box_ = new DecoratedBox(
+        [this](const DecoratedBox& self) {
         BoxDecoration d;
         const auto& c = ThemeContext::colors(&self);
         d.fill = hovered_ ? withOpacity(c.primary, 0.04) : c.surface;
         return d;
-    }, this);
+        },
+        this);
     box_->setTransitionMs(100);
     outer->addWidget(box_);
     auto* row = new QHBoxLayout(box_);
@@ -118,9 +127,8 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
 
     auto* productColumn = new QVBoxLayout;
     productColumn->setSpacing(4);
-    product_ = new stock_receipts::ProductDropdown(selected_, [this](std::optional<ProductRef> picked) {
-        pickProduct(std::move(picked));
-    }, box_);
+    product_ = new stock_receipts::ProductDropdown(
+        selected_, [this](std::optional<ProductRef> picked) { pickProduct(std::move(picked)); }, box_);
     // the selector would otherwise take every spare pixel of the row's height
     product_->setFixedHeight(46);
     productColumn->addWidget(product_);
@@ -131,12 +139,13 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
     productColumn->addWidget(sku_);
     row->addLayout(productColumn, 4);
 
-    quantity_ = new NumericField(line_.quantity >= 1 ? QString::number(line_.quantity) : QString(), QStringLiteral("0"),
-                                 false, QString(), [this](const QString&) {
-                                     refreshTotal();
-                                     emitLine();
-                                 },
-                                 box_);
+    quantity_ = new NumericField(
+        line_.quantity >= 1 ? QString::number(line_.quantity) : QString(), QStringLiteral("0"), false, QString(),
+        [this](const QString&) {
+        refreshTotal();
+        emitLine();
+        },
+        box_);
     row->addWidget(quantity_, 2, Qt::AlignTop);
     cost_ = new NumericField(
         line_.costPrice > 0 ? costText(line_.costPrice) : QString(), QStringLiteral("0.00"), true,
@@ -243,7 +252,7 @@ void EntryLineRow::refreshTotal() {
     const QString text = lineTotalText(quantity_->text(), cost_->text());
     total_->setText(text);
     total_->setColor(text == QStringLiteral("\u2014") ? ThemeColor(&AppThemeColors::outline)
-                                                       : ThemeColor(&AppThemeColors::primary));
+                                                      : ThemeColor(&AppThemeColors::primary));
 }
 
 void EntryLineRow::emitLine() {

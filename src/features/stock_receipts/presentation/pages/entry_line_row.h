@@ -53,8 +53,9 @@ private:
 class EntryLineRow : public QWidget {
     Q_OBJECT
 public:
-    EntryLineRow(int position, const StockEntryLineModel& line, std::function<void(const StockEntryLineModel&)> onChanged,
-                 std::function<void()> onRemove, QWidget* parent = nullptr);
+    EntryLineRow(int position, const StockEntryLineModel& line,
+                 std::function<void(const StockEntryLineModel&)> onChanged, std::function<void()> onRemove,
+                 QWidget* parent = nullptr);
 
     // Reading rules: what the inputs would refuse counts 0.
     static qint64 readQuantity(const QString& text);
@@ -67,7 +68,9 @@ public:
     const QString& lineId() const { return line_.id; }
     void setPosition(int position);
     void setRemoveCallback(std::function<void()> onRemove) { onRemove_ = std::move(onRemove); }
-    void setChangeCallback(std::function<void(const StockEntryLineModel&)> onChanged) { onChanged_ = std::move(onChanged); }
+    void setChangeCallback(std::function<void(const StockEntryLineModel&)> onChanged) {
+        onChanged_ = std::move(onChanged);
+    }
     NumericField* quantityField() const { return quantity_; }
     NumericField* costField() const { return cost_; }
     QString totalText() const;

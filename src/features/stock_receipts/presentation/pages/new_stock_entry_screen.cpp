@@ -2,13 +2,13 @@
 
 #include "core/dialogs/app_dialog.h"
 #include "core/dialogs/dialog_utils.h"
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
-#include "core/format/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -62,8 +62,10 @@ public:
         column->addWidget(calendar_);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        buttons->addWidget(new SecondaryButton(trKey("common.cancel"), [this] { reject(); }, QString(), card()));
-        buttons->addWidget(new PrimaryButton(trKey("common.ok"), [this] { accept(); }, QString(), card()));
+        buttons->addWidget(new SecondaryButton(
+            trKey("common.cancel"), [this] { reject(); }, QString(), card()));
+        buttons->addWidget(new PrimaryButton(
+            trKey("common.ok"), [this] { accept(); }, QString(), card()));
         column->addLayout(buttons);
         connect(calendar_, &QCalendarWidget::activated, this, [this] { accept(); });
     }
@@ -77,8 +79,7 @@ private:
 class ClickBox : public DecoratedBox {
 public:
     ClickBox(std::function<void()> onClick, QWidget* parent)
-        : DecoratedBox(&stock_receipts::panelDecoration, parent),
-          onClick_(std::move(onClick)) {
+        : DecoratedBox(&stock_receipts::panelDecoration, parent), onClick_(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -97,7 +98,8 @@ private:
 std::optional<QString> NewStockEntryScreen::checkBeforeSave(const std::optional<SupplierRef>& supplier,
                                                             const QList<StockEntryLineModel>& lines) {
     if (lines.isEmpty()) return QStringLiteral("stockReceipts.form.addAtLeastOneLine");
-    if (!supplier || !supplier->id || supplier->id->isEmpty()) return QStringLiteral("stockReceipts.form.supplierRequired");
+    if (!supplier || !supplier->id || supplier->id->isEmpty())
+        return QStringLiteral("stockReceipts.form.supplierRequired");
     for (const StockEntryLineModel& line : lines)
         if (!line.product.productId || line.product.productId->isEmpty())
             return QStringLiteral("stockReceipts.form.productRequired");
@@ -109,7 +111,10 @@ std::optional<QString> NewStockEntryScreen::checkBeforeSave(const std::optional<
 NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit, StockEntryMode mode,
                                          std::optional<StockEntryModel> entry, std::optional<ProductRef> restockProduct,
                                          QWidget* parent)
-    : QWidget(parent), cubit_(std::move(cubit)), suppliers_(SuppliersCubit::create()), mode_(mode),
+    : QWidget(parent),
+      cubit_(std::move(cubit)),
+      suppliers_(SuppliersCubit::create()),
+      mode_(mode),
       entry_(std::move(entry)) {
     setAutoFillBackground(true);
     receiptDate_ = QDateTime::currentDateTime();
@@ -141,13 +146,15 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
 
     // header
     auto* header = new QHBoxLayout;
-    title_ = new AppLabel(trKey(mode_ == StockEntryMode::edit ? "stockReceipts.form.editTitle"
-                                                              : "stockReceipts.form.newTitle"),
-                          AppTextStyles::largeTitle().withSize(32), content);
+    title_ = new AppLabel(
+        trKey(mode_ == StockEntryMode::edit ? "stockReceipts.form.editTitle" : "stockReceipts.form.newTitle"),
+        AppTextStyles::largeTitle().withSize(32), content);
     header->addWidget(title_, 1);
-    auto* badge = new DecoratedBox([](const DecoratedBox& self) {
+    auto* badge = new DecoratedBox(
+        [](const DecoratedBox& self) {
         return AppDecorations::tagPill(withOpacity(ThemeContext::colors(&self).primary, 0.08));
-    }, content);
+        },
+        content);
     auto* badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(12, 6, 12, 6);
     badgeRow->setSpacing(6);
@@ -170,9 +177,8 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     auto* supplierColumn = new QVBoxLayout;
     supplierColumn->setSpacing(6);
     supplierColumn->addWidget(fieldLabel(trKey("stockReceipts.form.supplierLabel"), content));
-    supplierPicker_ = new SupplierDropdown(suppliers_, supplier_, false, [this](const std::optional<SupplierRef>& ref) {
-        setSupplier(ref);
-    }, content);
+    supplierPicker_ = new SupplierDropdown(
+        suppliers_, supplier_, false, [this](const std::optional<SupplierRef>& ref) { setSupplier(ref); }, content);
     supplierColumn->addWidget(supplierPicker_);
     info->addLayout(supplierColumn, 1);
     auto* dateColumn = new QVBoxLayout;
@@ -184,7 +190,8 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     dateRow->setContentsMargins(12, 0, 12, 0);
     dateText_ = new AppLabel(QString(), AppTextStyles::body(), dateBox);
     dateRow->addWidget(dateText_, 1);
-    dateRow->addWidget(new MaterialIconView(QStringLiteral("calendar_today"), 18, &AppThemeColors::onSurfaceMuted, dateBox));
+    dateRow->addWidget(
+        new MaterialIconView(QStringLiteral("calendar_today"), 18, &AppThemeColors::onSurfaceMuted, dateBox));
     dateColumn->addWidget(dateBox);
     info->addLayout(dateColumn, 1);
     info->setAlignment(supplierColumn, Qt::AlignBottom);
@@ -198,7 +205,8 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     column->addSpacing(12);
 
     // lines
-    auto* card = new DecoratedBox([](const DecoratedBox& self) { return AppDecorations::card(cardOptions(&self)); }, content);
+    auto* card =
+        new DecoratedBox([](const DecoratedBox& self) { return AppDecorations::card(cardOptions(&self)); }, content);
     card->setMinimumWidth(650);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(0, 0, 0, 0);
@@ -239,7 +247,8 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     auto* addLayout = new QHBoxLayout(addRow);
     addLayout->setContentsMargins(16, 12, 16, 12);
     addLayout->addWidget(new MaterialIconView(QStringLiteral("add"), 18, &AppThemeColors::primary, addRow));
-    auto* addText = new AppLabel(trKey("stockReceipts.form.addProductPrompt"), AppTextStyles::body().withWeight(600), addRow);
+    auto* addText =
+        new AppLabel(trKey("stockReceipts.form.addProductPrompt"), AppTextStyles::body().withWeight(600), addRow);
     addText->setColor(&AppThemeColors::primary);
     addLayout->addWidget(addText, 1);
     cardColumn->addWidget(addRow);
@@ -249,8 +258,8 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     // notes
     column->addWidget(fieldLabel(trKey("stockReceipts.form.notesOptionalLabel"), content));
     column->addSpacing(6);
-    notes_ = new AppInputField([this] { return AppDecorations::inputField(this, trKey("stockReceipts.form.notesHint")); },
-                               3, content);
+    notes_ = new AppInputField(
+        [this] { return AppDecorations::inputField(this, trKey("stockReceipts.form.notesHint")); }, 3, content);
     if (entry_ && entry_->note) notes_->setText(*entry_->note);
     column->addWidget(notes_);
     column->addStretch(1);
@@ -259,13 +268,15 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     root->addWidget(scroll, 1);
 
     // footer
-    auto* footer = new DecoratedBox([](const DecoratedBox& self) {
+    auto* footer = new DecoratedBox(
+        [](const DecoratedBox& self) {
         BoxDecoration d;
         const auto& c = ThemeContext::colors(&self);
         d.fill = c.surface;
         d.border = c.outlineVariant;
         return d;
-    }, this);
+        },
+        this);
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(24, 12, 24, 12);
     footerRow->setSpacing(12);
@@ -283,12 +294,13 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     };
     footerRow->addWidget(figure("stockReceipts.form.itemsChipLabel", itemsValue_, AppTextStyles::title()));
     footerRow->addSpacing(16);
-    footerRow->addWidget(figure("stockReceipts.form.subtotalChipLabel", subtotalValue_, AppTextStyles::mono().withSize(16)));
+    footerRow->addWidget(
+        figure("stockReceipts.form.subtotalChipLabel", subtotalValue_, AppTextStyles::mono().withSize(16)));
     footerRow->addStretch(1);
     cancel_ = SecondaryButton::cancel([this] { cancel(); }, footer);
     footerRow->addWidget(cancel_);
-    save_ = new PrimaryButton(trKey("stockReceipts.form.saveAndUpdateStock"), [this] { save(); }, QStringLiteral("save"),
-                              footer);
+    save_ = new PrimaryButton(
+        trKey("stockReceipts.form.saveAndUpdateStock"), [this] { save(); }, QStringLiteral("save"), footer);
     footerRow->addWidget(save_);
     root->addWidget(footer);
 
@@ -305,9 +317,9 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
 NewStockEntryScreen::~NewStockEntryScreen() { suppliers_->close(); }
 
 QCoro::Task<std::optional<StockEntryModel>> NewStockEntryScreen::open(std::shared_ptr<StockEntryCubit> cubit,
-                                                                     StockEntryMode mode,
-                                                                     std::optional<StockEntryModel> entry,
-                                                                     std::optional<ProductRef> restockProduct) {
+                                                                      StockEntryMode mode,
+                                                                      std::optional<StockEntryModel> entry,
+                                                                      std::optional<ProductRef> restockProduct) {
     auto* page = new NewStockEntryScreen(std::move(cubit), mode, std::move(entry), std::move(restockProduct));
     auto saved = std::make_shared<std::optional<StockEntryModel>>();
     QObject::connect(page, &NewStockEntryScreen::finished, page, [page, saved](bool ok) {
@@ -359,14 +371,15 @@ int NewStockEntryScreen::indexOf(const QString& lineId) const {
 EntryLineRow* NewStockEntryScreen::makeRow(const StockEntryLineModel& line) {
     const QString id = line.id;
     // bound to the line's id, so a removal above leaves every other row with its own line
-    auto* row = new EntryLineRow(indexOf(id) < 0 ? int(lines_.size()) : indexOf(id), line,
-                                 [this, id](const StockEntryLineModel& changed) {
-                                     const int index = indexOf(id);
-                                     if (index < 0) return;
-                                     lines_[index] = changed;
-                                     refreshTotals();
-                                 },
-                                 [this, id] { removeLine(indexOf(id)); });
+    auto* row = new EntryLineRow(
+        indexOf(id) < 0 ? int(lines_.size()) : indexOf(id), line,
+        [this, id](const StockEntryLineModel& changed) {
+        const int index = indexOf(id);
+        if (index < 0) return;
+        lines_[index] = changed;
+        refreshTotals();
+        },
+        [this, id] { removeLine(indexOf(id)); });
     return row;
 }
 

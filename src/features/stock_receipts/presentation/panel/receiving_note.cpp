@@ -2,10 +2,9 @@
 
 #include "core/documents/document_texts.h"
 #include "core/documents/report_export_service.h"
-#include "core/localization/localization.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
-
+#include "core/localization/localization.h"
 
 namespace StockReceiptDocuments {
 
@@ -13,9 +12,9 @@ namespace {
 
 QString statusName(const std::optional<StockEntryStatus>& status) {
     switch (status.value_or(StockEntryStatus::verified)) {
-        case StockEntryStatus::pending: return QStringLiteral("pending");
-        case StockEntryStatus::cancelled: return QStringLiteral("cancelled");
-        case StockEntryStatus::verified: break;
+    case StockEntryStatus::pending: return QStringLiteral("pending");
+    case StockEntryStatus::cancelled: return QStringLiteral("cancelled");
+    case StockEntryStatus::verified: break;
     }
     return QStringLiteral("verified");
 }
@@ -37,11 +36,11 @@ PrintableReport receivingNote(const StockEntryModel& entry) {
         details->fields.emplace_back(trKey("documents.receivingNote.note"), entry.note->trimmed());
     }
     auto table = std::make_shared<PrintableTable>();
-    table->headers = {trKey("documents.receivingNote.product"), trKey("documents.receivingNote.sku"),
+    table->headers = {trKey("documents.receivingNote.product"),  trKey("documents.receivingNote.sku"),
                       trKey("documents.receivingNote.quantity"), trKey("documents.receivingNote.unit"),
-                      trKey("documents.receivingNote.cost"), trKey("documents.receivingNote.lineTotal")};
-    table->kinds = {ColumnKind::text, ColumnKind::id, ColumnKind::number, ColumnKind::text, ColumnKind::number,
-                    ColumnKind::number};
+                      trKey("documents.receivingNote.cost"),     trKey("documents.receivingNote.lineTotal")};
+    table->kinds = {ColumnKind::text, ColumnKind::id,     ColumnKind::number,
+                    ColumnKind::text, ColumnKind::number, ColumnKind::number};
     for (const StockEntryLineModel& line : entry.lines) {
         table->rows.push_back({line.product.productName, line.product.sku.value_or(QString()),
                                QString::number(line.quantity), line.unitName.value_or(QString()),

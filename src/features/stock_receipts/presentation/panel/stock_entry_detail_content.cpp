@@ -1,15 +1,15 @@
 #include "features/stock_receipts/presentation/panel/stock_entry_detail_content.h"
 
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
-#include "core/format/date_time_format.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/decorated_box.h"
 #include "features/product/presentation/widgets/product_notes_card.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -24,11 +24,13 @@ namespace {
 constexpr int kFlex[] = {4, 2, 2, 1, 2};
 
 DecoratedBox* line(QWidget* parent) {
-    auto* box = new DecoratedBox([](const DecoratedBox& self) {
+    auto* box = new DecoratedBox(
+        [](const DecoratedBox& self) {
         BoxDecoration d;
         d.fill = ThemeContext::colors(&self).outlineVariant;
         return d;
-    }, parent);
+        },
+        parent);
     box->setFixedHeight(1);
     return box;
 }
@@ -103,10 +105,10 @@ QList<QWidget*> StockEntryDetailContent::sections(const StockEntryModel& entry) 
          new DesktopDetailFieldRow(trKey("stockReceipts.totalCostLabel"), CurrencyFormatter::format(entry.totalCost()),
                                    DesktopDetailFieldRow::Options{true, false, true, std::nullopt})});
     if (entry.note && !entry.note->isEmpty()) sections << new ProductNotesCard(*entry.note);
-    sections << new DesktopDetailCard(QStringLiteral("history"), QStringLiteral("Record"),
-                                      {new DesktopDetailFieldRow(QStringLiteral("Created"), formatDate(entry.createdAt, true)),
-                                       new DesktopDetailFieldRow(QStringLiteral("Last Updated"),
-                                                                 formatDate(entry.updatedAt, true))});
+    sections << new DesktopDetailCard(
+        QStringLiteral("history"), QStringLiteral("Record"),
+        {new DesktopDetailFieldRow(QStringLiteral("Created"), formatDate(entry.createdAt, true)),
+         new DesktopDetailFieldRow(QStringLiteral("Last Updated"), formatDate(entry.updatedAt, true))});
     return sections;
 }
 
@@ -134,12 +136,14 @@ StockEntryLinesTable::StockEntryLinesTable(const QList<StockEntryLineModel>& lin
     }
     scroll_ = makeScrollArea(Qt::Horizontal, this);
     box->setMinimumWidth(minWidth);
-    auto* heading = new DecoratedBox([](const DecoratedBox& self) {
+    auto* heading = new DecoratedBox(
+        [](const DecoratedBox& self) {
         BoxDecoration d;
         d.fill = ThemeContext::colors(&self).surfaceContainerLow;
         d.radii = CornerRadii::top(8);
         return d;
-    }, box);
+        },
+        box);
     heading->setFixedHeight(32);
     auto* headRow = new QHBoxLayout(heading);
     headRow->setContentsMargins(12, 0, 12, 0);

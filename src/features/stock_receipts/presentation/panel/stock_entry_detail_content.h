@@ -23,7 +23,8 @@ public:
 
 class StockEntryHeaderChips {
 public:
-    static QList<QWidget*> build(const QString& id, const QString& supplier, const QString& date, StockEntryStatus status);
+    static QList<QWidget*> build(const QString& id, const QString& supplier, const QString& date,
+                                 StockEntryStatus status);
 };
 
 // The lines of a receipt, 450 wide at least (scrolling sideways below that).

@@ -1,8 +1,8 @@
 #include "features/stock_receipts/presentation/panel/stock_entry_details.h"
 
 #include "core/admin_auth/admin_password_dialog.h"
-#include "core/documents/document_actions.h"
 #include "core/dialogs/dialog_utils.h"
+#include "core/documents/document_actions.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
@@ -25,9 +25,9 @@ DetailContent contentFor(const StockEntryModel& entry) {
 }
 
 QCoro::Task<> deliverNote(QWidget* context, StockEntryModel entry, Documents::PaperChoice choice) {
-    auto delivering = Documents::deliver(context, StockReceiptDocuments::receivingNote(entry),
-                                         StockReceiptDocuments::fileName(entry), choice,
-                                         QStringLiteral("Receiving note"));
+    auto delivering =
+        Documents::deliver(context, StockReceiptDocuments::receivingNote(entry), StockReceiptDocuments::fileName(entry),
+                           choice, QStringLiteral("Receiving note"));
     co_await delivering;
 }
 
@@ -41,16 +41,16 @@ StockEntryDetailsPanel::StockEntryDetailsPanel(const StockEntryModel& entry, std
                                                std::function<void()> onEdit, QWidget* parent, Buttons buttons)
     : DesktopDetailPanel(
           [&] {
-              DetailContent content = contentFor(entry);
-              buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
-              buttons.print = new SecondaryButton(trKey("stockReceipts.print"), {}, QStringLiteral("print"));
-              buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
-              content.footerActions << buttons.edit << buttons.print << buttons.remove;
-              return content;
+    DetailContent content = contentFor(entry);
+    buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
+    buttons.print = new SecondaryButton(trKey("stockReceipts.print"), {}, QStringLiteral("print"));
+    buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
+    content.footerActions << buttons.edit << buttons.print << buttons.remove;
+    return content;
           }(),
           [c = cubit] { c->clearSelection(); }, StockEntryDetailContent::semanticLabel(entry), parent),
-      id_(entry.id), entry_(entry), cubit_(std::move(cubit)), edit_(buttons.edit), print_(buttons.print),
-      delete_(buttons.remove) {
+id_(entry.id), entry_(entry), cubit_(std::move(cubit)), edit_(buttons.edit), print_(buttons.print),
+delete_(buttons.remove) {
     edit_->setOnPressed(std::move(onEdit));
     printMenu_ = Documents::paperMenu(print_, [this](Documents::PaperChoice choice) { printNote(choice); });
     print_->setOnPressed([this] { Documents::popUnder(printMenu_, print_); });
@@ -65,8 +65,8 @@ QCoro::Task<> StockEntryDetailsPanel::printNote(Documents::PaperChoice choice) {
 QCoro::Task<> StockEntryDetailsPanel::confirmDelete() {
     QPointer<StockEntryDetailsPanel> self(this);
     bool confirmed = false;
-    auto asked = showDeleteConfirmation(this, id_, [&confirmed] { confirmed = true; },
-                                        trKey("stockReceipts.deleteReceiptTitle"));
+    auto asked = showDeleteConfirmation(
+        this, id_, [&confirmed] { confirmed = true; }, trKey("stockReceipts.deleteReceiptTitle"));
     co_await asked;
     if (!self || !confirmed) co_return;
     auto authorized = authorizeAndDelete();
@@ -92,16 +92,16 @@ StockEntryDetailsDialog::StockEntryDetailsDialog(const StockEntryModel& entry, s
                                                  std::function<void()> onDelete, QWidget* parent, Buttons buttons)
     : DesktopDetailDialog(
           [&] {
-              DetailContent content = contentFor(entry);
-              buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
-              buttons.print = new SecondaryButton(trKey("stockReceipts.print"), {}, QStringLiteral("print"));
-              buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
-              buttons.close = new PrimaryButton(trKey("common.close"));
-              content.footerActions << buttons.edit << buttons.print << buttons.remove << buttons.close;
-              return content;
+    DetailContent content = contentFor(entry);
+    buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
+    buttons.print = new SecondaryButton(trKey("stockReceipts.print"), {}, QStringLiteral("print"));
+    buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
+    buttons.close = new PrimaryButton(trKey("common.close"));
+    content.footerActions << buttons.edit << buttons.print << buttons.remove << buttons.close;
+    return content;
           }(),
           StockEntryDetailContent::semanticLabel(entry), parent),
-      entry_(entry), edit_(buttons.edit), print_(buttons.print), delete_(buttons.remove) {
+entry_(entry), edit_(buttons.edit), print_(buttons.print), delete_(buttons.remove) {
     printMenu_ = Documents::paperMenu(print_, [this](Documents::PaperChoice choice) { printNote(choice); });
     print_->setOnPressed([this] { Documents::popUnder(printMenu_, print_); });
     edit_->setOnPressed([this, onEdit = std::move(onEdit)] {

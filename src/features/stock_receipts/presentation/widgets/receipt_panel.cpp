@@ -14,11 +14,13 @@ BoxDecoration panelDecoration(const DecoratedBox& box) {
 }
 
 DecoratedBox* panelDivider(QWidget* parent) {
-    auto* line = new DecoratedBox([](const DecoratedBox& self) {
+    auto* line = new DecoratedBox(
+        [](const DecoratedBox& self) {
         BoxDecoration d;
         d.fill = ThemeContext::colors(&self).outlineVariant;
         return d;
-    }, parent);
+        },
+        parent);
     line->setFixedHeight(1);
     return line;
 }

@@ -1,12 +1,12 @@
 #include "features/stock_receipts/presentation/widgets/stock_entry_filter_bar.h"
 
 #include "core/dialogs/dialog_utils.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/format/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -64,7 +64,8 @@ private:
 
 }  // namespace
 
-DateRangePickerDialog::DateRangePickerDialog(QDate first, QDate last, std::optional<StockEntryFilter::DateRange> initial, QWidget* parent)
+DateRangePickerDialog::DateRangePickerDialog(QDate first, QDate last,
+                                             std::optional<StockEntryFilter::DateRange> initial, QWidget* parent)
     : AppDialog(parent) {
     setMaxCardWidth(420);
     setMinCardWidth(360);
@@ -95,8 +96,10 @@ DateRangePickerDialog::DateRangePickerDialog(QDate first, QDate last, std::optio
     end_->setMinimumDate(start_->date());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(new SecondaryButton(trKey("common.cancel"), [this] { reject(); }, QString(), card()));
-    buttons->addWidget(new PrimaryButton(trKey("common.ok"), [this] { accept(); }, QString(), card()));
+    buttons->addWidget(new SecondaryButton(
+        trKey("common.cancel"), [this] { reject(); }, QString(), card()));
+    buttons->addWidget(new PrimaryButton(
+        trKey("common.ok"), [this] { accept(); }, QString(), card()));
     column->addLayout(buttons);
 }
 
@@ -104,7 +107,8 @@ StockEntryFilter::DateRange DateRangePickerDialog::range() const {
     return StockEntryFilter::DateRange{QDateTime(start_->date(), QTime(0, 0)), QDateTime(end_->date(), QTime(0, 0))};
 }
 
-QCoro::Task<std::optional<StockEntryFilter::DateRange>> DateRangePickerDialog::pick(QWidget* context, std::optional<StockEntryFilter::DateRange> initial) {
+QCoro::Task<std::optional<StockEntryFilter::DateRange>> DateRangePickerDialog::pick(
+    QWidget* context, std::optional<StockEntryFilter::DateRange> initial) {
     const QDate last = QDateTime::currentDateTime().addSecs(31536000).date();
     auto* dialog = new DateRangePickerDialog(QDate(2020, 1, 1), last, initial, context ? context->window() : nullptr);
     auto picked = std::make_shared<std::optional<StockEntryFilter::DateRange>>();
@@ -127,7 +131,8 @@ DateRangeButton::DateRangeButton(std::optional<StockEntryFilter::DateRange> rang
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const bool set = range_.has_value();
-    auto* box = new DecoratedBox([set](const DecoratedBox& self) {
+    auto* box = new DecoratedBox(
+        [set](const DecoratedBox& self) {
         BoxDecoration d;
         const auto& c = ThemeContext::colors(&self);
         d.fill = set ? withOpacity(c.primary, 0.08) : c.surfaceContainerLowest;
@@ -135,7 +140,8 @@ DateRangeButton::DateRangeButton(std::optional<StockEntryFilter::DateRange> rang
         d.borderWidth = set ? 1.5 : 1;
         d.radii = CornerRadii::all(8);
         return d;
-    }, this);
+        },
+        this);
     box->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     outer->addWidget(box);
     auto* row = new QHBoxLayout(box);
@@ -199,24 +205,31 @@ StockEntryFilterBar::StockEntryFilterBar(std::shared_ptr<SuppliersCubit> supplie
     box_ = new DecoratedBox(&stock_receipts::panelDecoration, this);
     outer->addWidget(box_);
     const bool active = hasActiveFilters(filter_);
-    supplier_ = new SupplierDropdown(std::move(suppliers), filter_.supplierId ? selectedSupplier : std::nullopt, !active,
-                                     [this](const std::optional<SupplierRef>& ref) {
-                                         if (callbacks_.onSupplier) callbacks_.onSupplier(ref);
-                                     },
-                                     box_);
+    supplier_ = new SupplierDropdown(
+        std::move(suppliers), filter_.supplierId ? selectedSupplier : std::nullopt, !active,
+        [this](const std::optional<SupplierRef>& ref) {
+        if (callbacks_.onSupplier) callbacks_.onSupplier(ref);
+        },
+        box_);
     date_ = new DateRangeButton(
         filter_.dateRange, [this] { pickDateRange(); },
         [this] {
-            if (callbacks_.onDateRange) callbacks_.onDateRange(std::nullopt);
+        if (callbacks_.onDateRange) callbacks_.onDateRange(std::nullopt);
         },
         box_);
-    status_ = new StatusToggleGroup(filter_.status, [this](std::optional<StockEntryStatus> s) {
+    status_ = new StatusToggleGroup(
+        filter_.status,
+        [this](std::optional<StockEntryStatus> s) {
         if (callbacks_.onStatus) callbacks_.onStatus(s);
-    }, box_);
+        },
+        box_);
     if (active) {
-        auto* clear = new SecondaryButton(trKey("stockReceipts.clear"), [this] {
+        auto* clear = new SecondaryButton(
+            trKey("stockReceipts.clear"),
+            [this] {
             if (callbacks_.onClear) callbacks_.onClear();
-        }, QStringLiteral("filter_alt_off"), box_);
+            },
+            QStringLiteral("filter_alt_off"), box_);
         clear_ = clear;
     }
     arrange(1000);

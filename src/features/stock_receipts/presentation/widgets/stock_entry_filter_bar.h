@@ -17,14 +17,15 @@ class QDateEdit;
 class SupplierDropdown;
 class SuppliersCubit;
 
-
 // Picks a start and an end day between two limits.
 class DateRangePickerDialog : public AppDialog {
     Q_OBJECT
 public:
-    DateRangePickerDialog(QDate first, QDate last, std::optional<StockEntryFilter::DateRange> initial, QWidget* parent = nullptr);
+    DateRangePickerDialog(QDate first, QDate last, std::optional<StockEntryFilter::DateRange> initial,
+                          QWidget* parent = nullptr);
     // The picked range, or none when cancelled.
-    static QCoro::Task<std::optional<StockEntryFilter::DateRange>> pick(QWidget* context, std::optional<StockEntryFilter::DateRange> initial);
+    static QCoro::Task<std::optional<StockEntryFilter::DateRange>> pick(
+        QWidget* context, std::optional<StockEntryFilter::DateRange> initial);
     StockEntryFilter::DateRange range() const;
     QDateEdit* startEdit() const { return start_; }
     QDateEdit* endEdit() const { return end_; }
@@ -38,8 +39,8 @@ private:
 class DateRangeButton : public QWidget {
     Q_OBJECT
 public:
-    DateRangeButton(std::optional<StockEntryFilter::DateRange> range, std::function<void()> onTap, std::function<void()> onClear,
-                    QWidget* parent = nullptr);
+    DateRangeButton(std::optional<StockEntryFilter::DateRange> range, std::function<void()> onTap,
+                    std::function<void()> onClear, QWidget* parent = nullptr);
     // "03/03/2025 – 09/03/2025"
     static QString formatDateRange(const StockEntryFilter::DateRange& range);
     QString text() const;

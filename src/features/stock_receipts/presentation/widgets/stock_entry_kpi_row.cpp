@@ -1,11 +1,11 @@
 #include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
 
+#include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/format/currency_formatter.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "features/stock_receipts/presentation/widgets/receipt_panel.h"
@@ -45,12 +45,14 @@ QWidget* skeletonCard(QWidget* parent) {
     for (QSize size : bones) {
         column->addSpacing(gap);
         gap = gap == 0 ? 12 : 16;
-        auto* bone = new DecoratedBox([](const DecoratedBox& self) {
+        auto* bone = new DecoratedBox(
+            [](const DecoratedBox& self) {
             BoxDecoration d;
             d.fill = ThemeContext::colors(&self).surfaceContainerHighest;
             d.radii = CornerRadii::all(4);
             return d;
-        }, card);
+            },
+            card);
         bone->setFixedSize(size);
         column->addWidget(bone);
     }
@@ -151,12 +153,11 @@ StockEntryKpiRow::StockEntryKpiRow(const StockEntrySummary& summary, bool loadin
                                    AppTextStyles::caption().withWeight(400).withSize(10), pending);
         pendingFooter->setColor(&AppThemeColors::outline);
         pendingColumn->addWidget(pendingFooter);
-        cards_ << new StatBentoCard(trKey("stockReceipts.kpiPendingReceipts"), formatCount(summary.pendingCount), {}, {},
-                                    pending, this);
-        cards_ << new StatBentoCard(trKey("stockReceipts.kpiInventoryValue"),
-                                    CurrencyFormatter::formatCompact(summary.totalValue),
-                                    trKey("stockReceipts.kpiInventoryValueFooter"), QStringLiteral("local_shipping"),
-                                    nullptr, this);
+        cards_ << new StatBentoCard(trKey("stockReceipts.kpiPendingReceipts"), formatCount(summary.pendingCount), {},
+                                    {}, pending, this);
+        cards_ << new StatBentoCard(
+            trKey("stockReceipts.kpiInventoryValue"), CurrencyFormatter::formatCompact(summary.totalValue),
+            trKey("stockReceipts.kpiInventoryValueFooter"), QStringLiteral("local_shipping"), nullptr, this);
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(heightForWidth(1000));

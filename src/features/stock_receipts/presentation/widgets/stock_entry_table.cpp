@@ -1,18 +1,18 @@
 #include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
 
+#include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/format/currency_formatter.h"
-#include "core/format/date_time_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/stock_receipts/presentation/widgets/receipt_panel.h"
-#include "core/widgets/app_scroll_behavior.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -75,12 +75,14 @@ AppIconButton* rowAction(const QString& icon, const QString& tooltip, const Them
 }
 
 QWidget* tableHeader(QWidget* parent) {
-    auto* header = new DecoratedBox([](const DecoratedBox& self) {
+    auto* header = new DecoratedBox(
+        [](const DecoratedBox& self) {
         BoxDecoration d;
         d.fill = ThemeContext::colors(&self).surfaceContainer;
         d.radii = CornerRadii::top(8);
         return d;
-    }, parent);
+        },
+        parent);
     header->setFixedHeight(40);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 0, 16, 0);
@@ -146,12 +148,14 @@ EntryRow::EntryRow(const StockEntryModel& entry, bool selected, std::function<vo
     setFixedHeight(40);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    box_ = new DecoratedBox([this](const DecoratedBox& self) {
+    box_ = new DecoratedBox(
+        [this](const DecoratedBox& self) {
         BoxDecoration d;
         const auto& c = ThemeContext::colors(&self);
         d.fill = selected_ ? withOpacity(c.primary, 0.08) : (hovered_ ? c.surfaceContainer : c.surfaceContainerLowest);
         return d;
-    }, this);
+        },
+        this);
     box_->setTransitionMs(100);
     outer->addWidget(box_);
     auto* row = new QHBoxLayout(box_);
@@ -173,7 +177,8 @@ EntryRow::EntryRow(const StockEntryModel& entry, bool selected, std::function<vo
     statusCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* statusLayout = new QHBoxLayout(statusCell);
     statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->addWidget(new stock_receipts::StatusPill(entry_.status.value_or(StockEntryStatus::verified), statusCell));
+    statusLayout->addWidget(
+        new stock_receipts::StatusPill(entry_.status.value_or(StockEntryStatus::verified), statusCell));
     statusLayout->addStretch(1);
     row->addWidget(statusCell, kColumns[5].flex);
     auto* actions = new QWidget(box_);
@@ -219,17 +224,19 @@ FooterRow::FooterRow(bool loadingMore, int shown, int total, std::function<void(
     setFixedHeight(48);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* box = new DecoratedBox([](const DecoratedBox& self) {
+    auto* box = new DecoratedBox(
+        [](const DecoratedBox& self) {
         BoxDecoration d;
         d.fill = ThemeContext::colors(&self).surfaceContainer;
         return d;
-    }, this);
+        },
+        this);
     outer->addWidget(box);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(16, 0, 16, 0);
-    text_ = new AppLabel(trKey("stockReceipts.showingReceipts", {{QStringLiteral("loaded"), shown},
-                                                                {QStringLiteral("total"), total}}),
-                         AppTextStyles::bodySmall(), box);
+    text_ = new AppLabel(
+        trKey("stockReceipts.showingReceipts", {{QStringLiteral("loaded"), shown}, {QStringLiteral("total"), total}}),
+        AppTextStyles::bodySmall(), box);
     text_->setColor(&AppThemeColors::outline);
     row->addWidget(text_, 1);
     if (loadingMore) {
@@ -243,7 +250,9 @@ FooterRow::FooterRow(bool loadingMore, int shown, int total, std::function<void(
         more->setFont(font);
         more->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }")
                                 .arg(AppTheme::colors().primary.name()));
-        connect(more, &QPushButton::clicked, this, [onLoadMore] { if (onLoadMore) onLoadMore(); });
+        connect(more, &QPushButton::clicked, this, [onLoadMore] {
+            if (onLoadMore) onLoadMore();
+        });
         row->addWidget(more);
     }
 }
@@ -277,15 +286,23 @@ StockEntryTable::StockEntryTable(QList<StockEntryModel> entries, std::optional<Q
         if (i > 0) rowsLayout->addWidget(stock_receipts::panelDivider(rowsHost));
         auto* row = new EntryRow(
             entry, selectedId && *selectedId == entry.id,
-            [cb = callbacks.onSelect, entry] { if (cb) cb(entry); },
-            [cb = callbacks.onEdit, entry] { if (cb) cb(entry); },
-            [cb = callbacks.onDelete, entry] { if (cb) cb(entry); }, rowsHost);
+            [cb = callbacks.onSelect, entry] {
+            if (cb) cb(entry);
+            },
+            [cb = callbacks.onEdit, entry] {
+            if (cb) cb(entry);
+        },
+              [cb = callbacks.onDelete, entry] {
+            if (cb) cb(entry);
+        },
+            rowsHost);
         rowsLayout->addWidget(row);
         rows_ << row;
     }
     if (totalCount > footerAbove || loadingMore) {
         rowsLayout->addWidget(stock_receipts::panelDivider(rowsHost));
-        footer_ = new FooterRow(loadingMore, static_cast<int>(entries.size()), totalCount, callbacks.onLoadMore, rowsHost);
+        footer_ =
+            new FooterRow(loadingMore, static_cast<int>(entries.size()), totalCount, callbacks.onLoadMore, rowsHost);
         rowsLayout->addWidget(footer_);
     }
     rowsLayout->addStretch(1);
@@ -308,8 +325,8 @@ StockEntryEmptyState::StockEntryEmptyState(std::function<void()> onRecord, QWidg
     auto* column = new QVBoxLayout(this);
     column->setSpacing(0);
     column->addStretch(1);
-    column->addWidget(new MaterialIconView(QStringLiteral("receipt_long"), 56, &AppThemeColors::outlineVariant, this), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(new MaterialIconView(QStringLiteral("receipt_long"), 56, &AppThemeColors::outlineVariant, this),
+                      0, Qt::AlignHCenter);
     column->addSpacing(16);
     auto* title = new AppLabel(trKey("stockReceipts.emptyTitle"), AppTextStyles::title(), this);
     title->setColor(&AppThemeColors::onSurfaceMuted);
@@ -322,7 +339,8 @@ StockEntryEmptyState::StockEntryEmptyState(std::function<void()> onRecord, QWidg
     subtitle->setMaxLines(0);
     column->addWidget(subtitle);
     column->addSpacing(24);
-    auto* record = new PrimaryButton(trKey("stockReceipts.recordReceipt"), std::move(onRecord), QStringLiteral("add"), this);
+    auto* record =
+        new PrimaryButton(trKey("stockReceipts.recordReceipt"), std::move(onRecord), QStringLiteral("add"), this);
     column->addWidget(record, 0, Qt::AlignHCenter);
     record_ = record;
     column->addStretch(1);

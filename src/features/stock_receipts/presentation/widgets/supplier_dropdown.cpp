@@ -22,14 +22,16 @@ std::optional<SupplierChoice> choiceOf(const std::optional<SupplierRef>& ref) {
 }
 
 DecoratedBox* fieldBox(QWidget* parent) {
-    auto* box = new DecoratedBox([](const DecoratedBox& self) {
+    auto* box = new DecoratedBox(
+        [](const DecoratedBox& self) {
         BoxDecoration d;
         const auto& c = ThemeContext::colors(&self);
         d.fill = c.surfaceContainerLow;
         d.border = c.outlineVariant;
         d.radii = CornerRadii::all(8);
         return d;
-    }, parent);
+        },
+        parent);
     box->setFixedHeight(44);
     return box;
 }
@@ -39,7 +41,10 @@ DecoratedBox* fieldBox(QWidget* parent) {
 SupplierDropdown::SupplierDropdown(std::shared_ptr<SuppliersCubit> cubit, std::optional<SupplierRef> selected,
                                    bool allowClear, std::function<void(const std::optional<SupplierRef>&)> onChanged,
                                    QWidget* parent)
-    : QWidget(parent), cubit_(std::move(cubit)), selected_(std::move(selected)), allowClear_(allowClear),
+    : QWidget(parent),
+      cubit_(std::move(cubit)),
+      selected_(std::move(selected)),
+      allowClear_(allowClear),
       onChanged_(std::move(onChanged)) {
     stack_ = new QStackedLayout(this);
 
@@ -63,8 +68,8 @@ SupplierDropdown::SupplierDropdown(std::shared_ptr<SuppliersCubit> cubit, std::o
     failureText_ = new AppLabel(QString(), AppTextStyles::bodySmall(), failure);
     failureText_->setColor(&AppThemeColors::error);
     failureRow->addWidget(failureText_, 1);
-    auto* retry = new SecondaryButton(trKey("common.retry"), [this] { cubit_->loadSuppliers(); },
-                                      QStringLiteral("refresh"), failure);
+    auto* retry = new SecondaryButton(
+        trKey("common.retry"), [this] { cubit_->loadSuppliers(); }, QStringLiteral("refresh"), failure);
     failureRow->addWidget(retry);
     retry_ = retry;
     failure_ = failure;
@@ -93,7 +98,8 @@ void SupplierDropdown::setAllowClear(bool allowClear) {
 
 void SupplierDropdown::rebuildPicker() {
     std::vector<SupplierChoice> items;
-    for (const SupplierModel& supplier : cubit_->state().suppliers) items.push_back({supplier.id, supplier.companyName});
+    for (const SupplierModel& supplier : cubit_->state().suppliers)
+        items.push_back({supplier.id, supplier.companyName});
     if (picker_) {
         if (picker_->texts().showClear == allowClear_) {
             picker_->setItems(std::move(items));
@@ -107,8 +113,10 @@ void SupplierDropdown::rebuildPicker() {
     options.items = std::move(items);
     options.onChanged = [this](const std::optional<SupplierChoice>& choice) {
         if (!onChanged_) return;
-        if (choice) onChanged_(SupplierRef{choice->id, choice->name});
-        else onChanged_(std::nullopt);
+        if (choice)
+            onChanged_(SupplierRef{choice->id, choice->name});
+        else
+            onChanged_(std::nullopt);
     };
     options.itemLabel = [](const SupplierChoice& choice) { return choice.name; };
     options.icon = QStringLiteral("business");
@@ -124,7 +132,8 @@ void SupplierDropdown::rebuildPicker() {
 
 void SupplierDropdown::render() {
     const SuppliersState& s = cubit_->state();
-    const bool ready = s.status == SuppliersStatus::success || !s.suppliers.isEmpty() || choiceOf(selected_).has_value();
+    const bool ready =
+        s.status == SuppliersStatus::success || !s.suppliers.isEmpty() || choiceOf(selected_).has_value();
     if (!ready && s.status == SuppliersStatus::failure) {
         failureText_->setText(s.errorMessage.value_or(trKey("suppliers.genericError")));
         shown_ = Shown::failure;

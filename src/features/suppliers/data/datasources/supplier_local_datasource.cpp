@@ -1,8 +1,8 @@
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
 
 #include "core/database/database_service.h"
-#include "core/utils/sql_row.h"
 #include "core/utils/json_row.h"
+#include "core/utils/sql_row.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -48,7 +48,8 @@ QFuture<ApiResult<int>> SupplierLocalDatasource::updateSupplier(SupplierModel su
         try {
             const auto json = supplier.toJson();
             std::string assignments;
-            for (const auto& item : json.items()) assignments += (assignments.empty() ? "" : ", ") + item.key() + " = ?";
+            for (const auto& item : json.items())
+                assignments += (assignments.empty() ? "" : ", ") + item.key() + " = ?";
             SQLite::Statement update(db, "UPDATE suppliers SET " + assignments + " WHERE id = ?");
             int index = 1;
             for (const auto& item : json.items()) JsonRow::bind(update, index++, item.value());

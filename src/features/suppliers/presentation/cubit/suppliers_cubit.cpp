@@ -169,6 +169,4 @@ void SuppliersCubit::selectSupplier(const SupplierModel& supplier) {
     emitIfChanged(state().copyWith({}, {}, {}, {}, {}, supplier));
 }
 
-void SuppliersCubit::clearSelection() {
-    emitIfChanged(state().copyWith({}, {}, {}, {}, {}, {}, {}, {}, false, true));
-}
+void SuppliersCubit::clearSelection() { emitIfChanged(state().copyWith({}, {}, {}, {}, {}, {}, {}, {}, false, true)); }

@@ -25,17 +25,22 @@ struct SuppliersState {
                             std::optional<QString> searchQuery = std::nullopt,
                             std::optional<QString> errorMessage = std::nullopt,
                             std::optional<SupplierModel> selectedSupplier = std::nullopt,
-                            std::optional<bool> isFormOpen = std::nullopt, std::optional<bool> isEditMode = std::nullopt,
-                            bool clearError = false, bool clearSelectedSupplier = false) const {
+                            std::optional<bool> isFormOpen = std::nullopt,
+                            std::optional<bool> isEditMode = std::nullopt, bool clearError = false,
+                            bool clearSelectedSupplier = false) const {
         SuppliersState next = *this;
         if (status) next.status = *status;
         if (suppliers) next.suppliers = std::move(*suppliers);
         if (filteredSuppliers) next.filteredSuppliers = std::move(*filteredSuppliers);
         if (searchQuery) next.searchQuery = std::move(*searchQuery);
-        if (clearError) next.errorMessage.reset();
-        else if (errorMessage) next.errorMessage = std::move(errorMessage);
-        if (clearSelectedSupplier) next.selectedSupplier.reset();
-        else if (selectedSupplier) next.selectedSupplier = std::move(selectedSupplier);
+        if (clearError)
+            next.errorMessage.reset();
+        else if (errorMessage)
+            next.errorMessage = std::move(errorMessage);
+        if (clearSelectedSupplier)
+            next.selectedSupplier.reset();
+        else if (selectedSupplier)
+            next.selectedSupplier = std::move(selectedSupplier);
         if (isFormOpen) next.isFormOpen = *isFormOpen;
         if (isEditMode) next.isEditMode = *isEditMode;
         return next;

@@ -1,8 +1,8 @@
 #include "features/suppliers/presentation/widgets/supplier_detail_content.h"
 
 #include "core/dialogs/dialog_utils.h"
-#include "core/localization/localization.h"
 #include "core/format/date_time_format.h"
+#include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "features/product/presentation/widgets/product_notes_card.h"
 
@@ -29,8 +29,8 @@ DetailContent contentFor(const SupplierModel& supplier) {
 }  // namespace
 
 QList<QWidget*> SupplierDetailContent::headerChips(const SupplierModel& supplier) {
-    QList<QWidget*> chips{
-        new DetailHeaderChip(QStringLiteral("badge"), trKey("suppliers.idLabel", {{QStringLiteral("id"), supplier.id}}))};
+    QList<QWidget*> chips{new DetailHeaderChip(QStringLiteral("badge"),
+                                               trKey("suppliers.idLabel", {{QStringLiteral("id"), supplier.id}}))};
     if (!supplier.phone.isEmpty()) chips << new DetailHeaderChip(QStringLiteral("phone"), supplier.phone);
     if (!supplier.email.isEmpty()) chips << new DetailHeaderChip(QStringLiteral("email"), supplier.email);
     return chips;
@@ -58,11 +58,14 @@ QString SupplierDetailContent::semanticLabel(const SupplierModel& supplier) {
 SupplierGeneralInfoCard::SupplierGeneralInfoCard(const SupplierModel& supplier, QWidget* parent)
     : DesktopDetailCard(QStringLiteral("info_outline"), trKey("suppliers.contactInfoTitle"),
                         {new DesktopDetailFieldRow(trKey("suppliers.nameLabel"), supplier.companyName),
-                         new DesktopDetailFieldRow(trKey("suppliers.phoneLabel"), SupplierDetailContent::valueText(supplier.phone),
-                                                   DesktopDetailFieldRow::Options{true, !supplier.phone.isEmpty(), false, std::nullopt}),
-                         new DesktopDetailFieldRow(trKey("suppliers.emailLabel"), SupplierDetailContent::valueText(supplier.email),
-                                                   DesktopDetailFieldRow::Options{false, !supplier.email.isEmpty(), false, std::nullopt}),
-                         new DesktopDetailFieldRow(trKey("suppliers.addressLabel"), SupplierDetailContent::valueText(supplier.address))},
+                         new DesktopDetailFieldRow(
+                             trKey("suppliers.phoneLabel"), SupplierDetailContent::valueText(supplier.phone),
+                             DesktopDetailFieldRow::Options{true, !supplier.phone.isEmpty(), false, std::nullopt}),
+                         new DesktopDetailFieldRow(
+                             trKey("suppliers.emailLabel"), SupplierDetailContent::valueText(supplier.email),
+                             DesktopDetailFieldRow::Options{false, !supplier.email.isEmpty(), false, std::nullopt}),
+                         new DesktopDetailFieldRow(trKey("suppliers.addressLabel"),
+                                                   SupplierDetailContent::valueText(supplier.address))},
                         parent) {}
 
 SupplierMetaCard::SupplierMetaCard(const QString& created, const QString& updated, QWidget* parent)
@@ -109,9 +112,9 @@ SupplierDetailCard::SupplierDetailCard(const SupplierModel& supplier, std::funct
                                        std::function<void()> onClose, QWidget* parent)
     : DesktopDetailPanel(
           [&] {
-              DetailContent content = contentFor(supplier);
-              content.footerActions << editButton(std::move(onEdit));
-              return content;
+    DetailContent content = contentFor(supplier);
+    content.footerActions << editButton(std::move(onEdit));
+    return content;
           }(),
           std::move(onClose), SupplierDetailContent::semanticLabel(supplier), parent),
-      id_(supplier.id) {}
+id_(supplier.id) {}

@@ -52,9 +52,9 @@ SupplierFormDialog::SupplierFormDialog(std::shared_ptr<SuppliersCubit> cubit, st
     auto* column = new QVBoxLayout(card());
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(14);
-    column->addWidget(new FormDialogHeader(editing ? QStringLiteral("edit") : QStringLiteral("add_business"),
-                                           trKey(editing ? "suppliers.edit" : "suppliers.add"), QString(),
-                                           [this] { closeForm(); }, card()));
+    column->addWidget(new FormDialogHeader(
+        editing ? QStringLiteral("edit") : QStringLiteral("add_business"),
+        trKey(editing ? "suppliers.edit" : "suppliers.add"), QString(), [this] { closeForm(); }, card()));
     column->addWidget(themedDivider(card()));
 
     using K = CustomTextField::KeyboardType;
@@ -84,8 +84,8 @@ SupplierFormDialog::SupplierFormDialog(std::shared_ptr<SuppliersCubit> cubit, st
     buttons->addStretch(1);
     cancel_ = SecondaryButton::cancel([this] { closeForm(); }, card());
     buttons->addWidget(cancel_);
-    save_ = new PrimaryButton(trKey(editing ? "suppliers.saveChanges" : "suppliers.add"), [this] { submit(); },
-                              QString(), card());
+    save_ = new PrimaryButton(
+        trKey(editing ? "suppliers.saveChanges" : "suppliers.add"), [this] { submit(); }, QString(), card());
     save_->setMinimumWidth(140);
     buttons->addWidget(save_);
     column->addLayout(buttons);

@@ -20,7 +20,8 @@ SupplierPageHeader::SupplierPageHeader(std::shared_ptr<SuppliersCubit> cubit, QW
     : QWidget(parent), cubit_(std::move(cubit)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    add_ = new PrimaryButton(trKey("suppliers.add"), [cubit = cubit_] { cubit->openAddForm(); }, QStringLiteral("add"));
+    add_ = new PrimaryButton(
+        trKey("suppliers.add"), [cubit = cubit_] { cubit->openAddForm(); }, QStringLiteral("add"));
     header_ = new PageHeader(trKey("suppliers.pageTitle"), QString(), {add_}, nullptr, this);
     layout->addWidget(header_);
     auto render = [this] {
@@ -38,9 +39,9 @@ SuppliersToolbarSection::SuppliersToolbarSection(std::shared_ptr<SuppliersCubit>
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    field_ = new AppInputField([this] { return AppDecorations::searchField(trKey("suppliers.searchHint"), this,
-                                                                           QStringLiteral("search")); },
-                               1, this);
+    field_ = new AppInputField(
+        [this] { return AppDecorations::searchField(trKey("suppliers.searchHint"), this, QStringLiteral("search")); },
+        1, this);
     clear_ = new AppIconButton(QStringLiteral("close"), 18, &AppThemeColors::onSurfaceVariant);
     clear_->setPadding(4);
     field_->setSuffixWidget(clear_);
@@ -51,9 +52,11 @@ SuppliersToolbarSection::SuppliersToolbarSection(std::shared_ptr<SuppliersCubit>
         cubit_->clearSearch();
     });
 
-    auto* chipBox = new DecoratedBox([](const DecoratedBox&) {
+    auto* chipBox = new DecoratedBox(
+        [](const DecoratedBox&) {
         return AppDecorations::tagPill(ThemeColor(&AppThemeColors::primary, 0.10).resolve(AppTheme::colors()));
-    }, this);
+        },
+        this);
     auto* chipLayout = new QHBoxLayout(chipBox);
     chipLayout->setContentsMargins(12, 6, 12, 6);
     chip_ = new AppLabel(QString(), AppTextStyles::bodySmall().withWeight(600), chipBox);

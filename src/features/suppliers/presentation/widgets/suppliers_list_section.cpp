@@ -37,7 +37,8 @@ constexpr int kPhoneStretch = 2;
 constexpr int kAvatarSize = 38;
 
 DecoratedBox* card(QWidget* parent) {
-    auto* box = new DecoratedBox([](const DecoratedBox& self) { return AppDecorations::card(cardOptions(&self)); }, parent);
+    auto* box =
+        new DecoratedBox([](const DecoratedBox& self) { return AppDecorations::card(cardOptions(&self)); }, parent);
     return box;
 }
 
@@ -114,12 +115,14 @@ SupplierListTile::SupplierListTile(const SupplierModel& supplier, std::shared_pt
     setCursor(Qt::PointingHandCursor);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    box_ = new DecoratedBox([this](const DecoratedBox&) {
+    box_ = new DecoratedBox(
+        [this](const DecoratedBox&) {
         BoxDecoration d;
         const auto& c = AppTheme::colors();
         d.fill = selected_ ? ThemeColor(&AppThemeColors::primary, 0.08).resolve(c) : QColor(Qt::transparent);
         return d;
-    }, this);
+        },
+        this);
     box_->setTransitionMs(150);
     outer->addWidget(box_);
     auto* row = new QHBoxLayout(box_);
@@ -147,8 +150,9 @@ SupplierListTile::SupplierListTile(const SupplierModel& supplier, std::shared_pt
     connect(more, &QAbstractButton::clicked, this, [this, more] {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* remove = menu->addAction(
-            MaterialIcons::icon(QStringLiteral("delete_outline"), AppTheme::colors().error, 18), trKey("suppliers.delete"));
+        QAction* remove =
+            menu->addAction(MaterialIcons::icon(QStringLiteral("delete_outline"), AppTheme::colors().error, 18),
+                            trKey("suppliers.delete"));
         connect(remove, &QAction::triggered, this, [this] { chooseDelete(); });
         menu->popup(more->mapToGlobal(QPoint(0, more->height())));
     });
@@ -156,11 +160,13 @@ SupplierListTile::SupplierListTile(const SupplierModel& supplier, std::shared_pt
     row->addWidget(more);
 
     // the faint bottom border of every row
-    auto* border = new DecoratedBox([](const DecoratedBox&) {
+    auto* border = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().divider;
         return d;
-    }, this);
+        },
+        this);
     border->setFixedHeight(1);
     outer->addWidget(border);
 }
@@ -180,7 +186,8 @@ void SupplierListTile::chooseDelete() {
 }
 
 void SupplierListTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) cubit_->selectSupplier(supplier_);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        cubit_->selectSupplier(supplier_);
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -207,11 +214,13 @@ SuppliersListView::SuppliersListView(std::shared_ptr<SuppliersCubit> cubit, QWid
     headerRow->addWidget(phoneHeader_, kPhoneStretch);
     headerRow->addSpacing(2 * (18 + 16) + 12);  // over the two action buttons
     column->addWidget(header);
-    auto* divider = new DecoratedBox([](const DecoratedBox&) {
+    auto* divider = new DecoratedBox(
+        [](const DecoratedBox&) {
         BoxDecoration d;
         d.fill = AppTheme::colors().divider;
         return d;
-    }, box);
+        },
+        box);
     divider->setFixedHeight(1);
     column->addWidget(divider);
     rows_ = new QVBoxLayout;
@@ -230,7 +239,8 @@ void SuppliersListView::setSuppliers(const QList<SupplierModel>& suppliers, cons
         tiles_.clear();
         shown_ = suppliers;
         for (const SupplierModel& supplier : suppliers) {
-            auto* tile = new SupplierListTile(supplier, cubit_, [this](const SupplierModel& s) { confirmDelete(s); }, this);
+            auto* tile = new SupplierListTile(
+                supplier, cubit_, [this](const SupplierModel& s) { confirmDelete(s); }, this);
             tile->setWide(wide_);
             rows_->addWidget(tile);
             tiles_.append(tile);
@@ -265,8 +275,10 @@ QCoro::Task<> SuppliersListView::confirmDelete(SupplierModel supplier) {
     auto removal = cubit->deleteSupplier(supplier.id);
     const bool deleted = co_await removal;
     if (!self) co_return;
-    if (deleted) AppSnackBar::showSuccess(this, trKey("suppliers.deletedSuccess"));
-    else AppSnackBar::showError(this, cubit->state().errorMessage.value_or(trKey("suppliers.genericError")));
+    if (deleted)
+        AppSnackBar::showSuccess(this, trKey("suppliers.deletedSuccess"));
+    else
+        AppSnackBar::showError(this, cubit->state().errorMessage.value_or(trKey("suppliers.genericError")));
 }
 
 SuppliersListSection::SuppliersListSection(std::shared_ptr<SuppliersCubit> cubit, QWidget* parent)
@@ -292,7 +304,8 @@ void SuppliersListSection::present(Shown shown, QWidget* view) {
 void SuppliersListSection::render() {
     const SuppliersState& s = cubit_->state();
     auto addButton = [this] {
-        return new PrimaryButton(trKey("suppliers.add"), [cubit = cubit_] { cubit->openAddForm(); }, QStringLiteral("add"));
+        return new PrimaryButton(
+            trKey("suppliers.add"), [cubit = cubit_] { cubit->openAddForm(); }, QStringLiteral("add"));
     };
     if (s.status == SuppliersStatus::loading || s.status == SuppliersStatus::initial) {
         if (shown_ == Shown::loading && current_) return;
@@ -316,11 +329,11 @@ void SuppliersListSection::render() {
         auto* icon = new MaterialIconView(searching ? QStringLiteral("search_off") : QStringLiteral("storefront"), 44,
                                           &AppThemeColors::onSurfaceMuted);
         present(kind, stateCard(icon, trKey(searching ? "suppliers.emptySearchTitle" : "suppliers.emptyTitle"),
-                             trKey(searching ? "suppliers.emptySearchSubtitle" : "suppliers.emptySubtitle"),
-                             searching ? nullptr : addButton(), this));
+                                trKey(searching ? "suppliers.emptySearchSubtitle" : "suppliers.emptySubtitle"),
+                                searching ? nullptr : addButton(), this));
         return;
     }
-    list_->setSuppliers(s.filteredSuppliers, s.selectedSupplier ? std::optional<QString>(s.selectedSupplier->id)
-                                                                : std::nullopt);
+    list_->setSuppliers(s.filteredSuppliers,
+                        s.selectedSupplier ? std::optional<QString>(s.selectedSupplier->id) : std::nullopt);
     if (shown_ != Shown::list || current_ != list_) present(Shown::list, list_);
 }

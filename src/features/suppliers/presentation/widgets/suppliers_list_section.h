@@ -2,8 +2,8 @@
 
 #include "features/suppliers/data/models/supplier_model.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
 

@@ -42,7 +42,8 @@ SupplierStatisticsCard::SupplierStatisticsCard(const QString& title, const QStri
     : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* box = new DecoratedBox([](const DecoratedBox& self) { return AppDecorations::card(cardOptions(&self)); }, this);
+    auto* box =
+        new DecoratedBox([](const DecoratedBox& self) { return AppDecorations::card(cardOptions(&self)); }, this);
     outer->addWidget(box);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 12, 16, 12);
@@ -51,9 +52,8 @@ SupplierStatisticsCard::SupplierStatisticsCard(const QString& title, const QStri
     auto* titleLabel = new AppLabel(title.toUpper(), AppTextStyles::caption(), box);
     titleLabel->setColor(&AppThemeColors::onSurfaceMuted);
     top->addWidget(titleLabel, 1);
-    auto* tile = new DecoratedBox([](const DecoratedBox&) {
-        return AppDecorations::iconBadge(AppTheme::colors().primary);
-    }, box);
+    auto* tile = new DecoratedBox(
+        [](const DecoratedBox&) { return AppDecorations::iconBadge(AppTheme::colors().primary); }, box);
     auto* tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(6, 6, 6, 6);
     tileLayout->addWidget(new MaterialIconView(icon, 16, &AppThemeColors::primary, tile));
@@ -65,9 +65,8 @@ SupplierStatisticsCard::SupplierStatisticsCard(const QString& title, const QStri
     value_ = new AppLabel(QString(), AppTextStyles::headline().withSize(26).withWeight(700), box);
     valueRow->addWidget(value_);
     if (!badgeText.isEmpty()) {
-        auto* pill = new DecoratedBox([](const DecoratedBox&) {
-            return AppDecorations::tagPill(AppTheme::colors().successSoftBackground);
-        }, box);
+        auto* pill = new DecoratedBox(
+            [](const DecoratedBox&) { return AppDecorations::tagPill(AppTheme::colors().successSoftBackground); }, box);
         auto* pillLayout = new QHBoxLayout(pill);
         pillLayout->setContentsMargins(8, 2, 8, 2);
         pillLayout->addWidget(badge(badgeText, pill));

@@ -7,8 +7,7 @@
 
 #include <stdexcept>
 
-UnitLocalDatasource::UnitLocalDatasource(std::shared_ptr<DatabaseService> database)
-    : database_(std::move(database)) {}
+UnitLocalDatasource::UnitLocalDatasource(std::shared_ptr<DatabaseService> database) : database_(std::move(database)) {}
 
 QFuture<ApiResult<QList<UnitModel>>> UnitLocalDatasource::getUnits() {
     return database_->run([](SQLite::Database& db) -> ApiResult<QList<UnitModel>> {
@@ -86,8 +85,8 @@ QFuture<ApiResult<int>> UnitLocalDatasource::deleteUnit(qint64 id) {
             count.bind(1, static_cast<int64_t>(id));
             const qint64 used = count.executeStep() && !count.getColumn(0).isNull() ? count.getColumn(0).getInt64() : 0;
             if (used > 0) {
-                return ApiResult<int>::failure(QStringLiteral("Cannot delete \u2014 %1 product(s) use this unit.")
-                                                   .arg(used));
+                return ApiResult<int>::failure(
+                    QStringLiteral("Cannot delete \u2014 %1 product(s) use this unit.").arg(used));
             }
             SQLite::Statement remove(db, "DELETE FROM units WHERE id = ?");
             remove.bind(1, static_cast<int64_t>(id));

@@ -4,9 +4,9 @@ namespace UpdateDecisionTypes {
 
 QString toString(UpdateDecisionType type) {
     switch (type) {
-        case UpdateDecisionType::upToDate: return QStringLiteral("UpdateDecisionType.upToDate");
-        case UpdateDecisionType::optionalUpdate: return QStringLiteral("UpdateDecisionType.optionalUpdate");
-        case UpdateDecisionType::forceRequired: return QStringLiteral("UpdateDecisionType.forceRequired");
+    case UpdateDecisionType::upToDate: return QStringLiteral("UpdateDecisionType.upToDate");
+    case UpdateDecisionType::optionalUpdate: return QStringLiteral("UpdateDecisionType.optionalUpdate");
+    case UpdateDecisionType::forceRequired: return QStringLiteral("UpdateDecisionType.forceRequired");
     }
     return {};
 }

@@ -27,7 +27,8 @@ QCoro::Task<ApiResult<UpdateDecision>> UpdateRepository::checkForUpdate() {
     } catch (const std::exception& error) {
         DebugLogger::log(QStringLiteral("[UpdateRepository] could not read the installed version: ") +
                          QString::fromUtf8(error.what()));
-        co_return Failure{ApiErrorModel(QStringLiteral("Unable to read the installed app version."), AppErrorCode::unknown)};
+        co_return Failure{
+            ApiErrorModel(QStringLiteral("Unable to read the installed app version."), AppErrorCode::unknown)};
     }
     DebugLogger::log(QStringLiteral("[UpdateRepository] currentVersion = ") + installed);
 
@@ -41,10 +42,10 @@ QCoro::Task<ApiResult<UpdateDecision>> UpdateRepository::checkForUpdate() {
         auto datasource = datasource_;
         try {
             row = co_await datasource->fetchActiveVersion();
-            DebugLogger::log(QStringLiteral("[UpdateRepository] fetched remote = ") +
-                             (row ? QStringLiteral("min=") + row->minimumVersion + QStringLiteral(" latest=") +
-                                        row->latestVersion
-                                  : QStringLiteral("NULL (no matching row)")));
+            DebugLogger::log(
+                QStringLiteral("[UpdateRepository] fetched remote = ") +
+                (row ? QStringLiteral("min=") + row->minimumVersion + QStringLiteral(" latest=") + row->latestVersion
+                     : QStringLiteral("NULL (no matching row)")));
             lastKnown_ = row;
             fetched_ = true;
         } catch (const std::exception& error) {
@@ -59,7 +60,8 @@ QCoro::Task<ApiResult<UpdateDecision>> UpdateRepository::checkForUpdate() {
     co_return Success<UpdateDecision>{std::move(decision)};
 }
 
-UpdateDecision UpdateRepository::_buildDecision(const QString& installed, const std::optional<UpdateVersionModel>& row) {
+UpdateDecision UpdateRepository::_buildDecision(const QString& installed,
+                                                const std::optional<UpdateVersionModel>& row) {
     if (!row) return UpdateDecision{UpdateDecisionType::upToDate, installed, std::nullopt};
     const auto current = SemanticVersion::tryParse(installed);
     const auto minimum = SemanticVersion::tryParse(row->minimumVersion);

@@ -37,24 +37,25 @@ QCoro::Task<> UpdateCubit::checkForUpdate() {
         co_return;
     }
     UpdateState next = _stateFor(result.data());
-    DebugLogger::log(QStringLiteral("[UpdateCubit] emitting ") + UpdateStates::name(next) + QStringLiteral(" (decision=") +
-                     UpdateDecisionTypes::toString(result.data().type) + QLatin1Char(')'));
+    DebugLogger::log(QStringLiteral("[UpdateCubit] emitting ") + UpdateStates::name(next) +
+                     QStringLiteral(" (decision=") + UpdateDecisionTypes::toString(result.data().type) +
+                     QLatin1Char(')'));
     emit(std::move(next));
 }
 
 UpdateState UpdateCubit::_stateFor(const UpdateDecision& decision) {
     switch (decision.type) {
-        case UpdateDecisionType::forceRequired:
-            if (decision.remote)
-                return UpdateForceRequired{decision.installedVersion, decision.remote->minimumVersion,
+    case UpdateDecisionType::forceRequired:
+        if (decision.remote)
+            return UpdateForceRequired{decision.installedVersion, decision.remote->minimumVersion,
+                                       decision.remote->releaseNotes, decision.remote->downloadUrl};
+        break;
+    case UpdateDecisionType::optionalUpdate:
+        if (decision.remote)
+            return UpdateOptionalAvailable{decision.installedVersion, decision.remote->latestVersion,
                                            decision.remote->releaseNotes, decision.remote->downloadUrl};
-            break;
-        case UpdateDecisionType::optionalUpdate:
-            if (decision.remote)
-                return UpdateOptionalAvailable{decision.installedVersion, decision.remote->latestVersion,
-                                               decision.remote->releaseNotes, decision.remote->downloadUrl};
-            break;
-        case UpdateDecisionType::upToDate: break;
+        break;
+    case UpdateDecisionType::upToDate: break;
     }
     return UpdateUpToDate{};
 }

@@ -59,9 +59,9 @@ void UpdateGate::build() {
     if (const auto* required = std::get_if<UpdateForceRequired>(&state)) {
         DebugLogger::log(QStringLiteral("[UpdateGate] rendering UpdateRequiredScreen (BLOCKED)"));
         if (showing_ != Showing::required)
-            present(new UpdateRequiredScreen(required->installedVersion, required->minimumVersion, required->releaseNotes,
-                                          required->downloadUrl),
-                 Showing::required);
+            present(new UpdateRequiredScreen(required->installedVersion, required->minimumVersion,
+                                             required->releaseNotes, required->downloadUrl),
+                    Showing::required);
         return;
     }
     if (std::holds_alternative<UpdateInitial>(state) || std::holds_alternative<UpdateChecking>(state)) {

@@ -55,14 +55,16 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString installed, QString minimum, s
     QVBoxLayout* column = this->column();
     column->addSpacing(24);
 
-    auto* panel = new DecoratedBox([](const DecoratedBox& box) {
+    auto* panel = new DecoratedBox(
+        [](const DecoratedBox& box) {
         const AppThemeColors& colors = ThemeContext::colors(&box);
         BoxDecoration d;
         d.fill = colors.surfaceContainer;
         d.border = colors.panelBorder;
         d.radii = CornerRadii::all(12);
         return d;
-    }, content);
+        },
+        content);
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(16, 14, 16, 14);
     panelColumn->setSpacing(10);
@@ -82,7 +84,8 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString installed, QString minimum, s
     column->addWidget(notesSection_);
 
     column->addSpacing(28);
-    download_ = new PrimaryButton(QString(), [this] { _openDownload(); }, QString(), content);
+    download_ = new PrimaryButton(
+        QString(), [this] { _openDownload(); }, QString(), content);
     download_->setObjectName(QStringLiteral("downloadButton"));
     // Without a usable link the button stays, inert, with the reason below it.
     if (!hasLink) download_->setOnPressed({});

@@ -30,9 +30,9 @@ OptionalUpdateDialog::OptionalUpdateDialog(QString currentVersion, QString lates
     const bool hasNotes = notes && !notes->trimmed().isEmpty();
 
     QVBoxLayout* column = AdminDialogParts::frame(this, trKey("update.optionalTitle"), nullptr);
-    message_ = new AppLabel(trKey("update.optionalMessage", {{"currentVersion", currentVersion},
-                                                               {"latestVersion", latestVersion}}),
-                            AppTextStyles::body(), card());
+    message_ = new AppLabel(
+        trKey("update.optionalMessage", {{"currentVersion", currentVersion}, {"latestVersion", latestVersion}}),
+        AppTextStyles::body(), card());
     message_->setColor(&AppThemeColors::onSurface);
     message_->setMaxLines(0);
     column->addWidget(message_);
@@ -41,11 +41,12 @@ OptionalUpdateDialog::OptionalUpdateDialog(QString currentVersion, QString lates
     auto* notesColumn = new QVBoxLayout(notesSection_);
     notesColumn->setContentsMargins(0, 16, 0, 0);
     notesColumn->setSpacing(6);
-    auto* notesTitle = new AppLabel(trKey("update.releaseNotesTitle"), AppTextStyles::body().withWeight(QFont::Bold),
-                                    notesSection_);
+    auto* notesTitle =
+        new AppLabel(trKey("update.releaseNotesTitle"), AppTextStyles::body().withWeight(QFont::Bold), notesSection_);
     notesTitle->setColor(&AppThemeColors::onSurface);
     notesColumn->addWidget(notesTitle);
-    notesColumn->addWidget(new ReleaseNotesView(hasNotes ? *notes : QString(), AppTextStyles::bodySmall(), notesSection_));
+    notesColumn->addWidget(
+        new ReleaseNotesView(hasNotes ? *notes : QString(), AppTextStyles::bodySmall(), notesSection_));
     notesSection_->setVisible(hasNotes);
     column->addWidget(notesSection_);
 
@@ -61,11 +62,9 @@ OptionalUpdateDialog::OptionalUpdateDialog(QString currentVersion, QString lates
     later_->setObjectName(QStringLiteral("laterButton"));
     connect(later_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     // Without a usable link the button stays, inert: the text above says why.
-    updateNow_ = new PrimaryButton(trKey("update.updateNowButton"), hasLink ? std::function<void()>([this] {
-                                       _openDownload();
-                                   })
-                                                                            : std::function<void()>(),
-                                   QString(), card());
+    updateNow_ = new PrimaryButton(
+        trKey("update.updateNowButton"),
+        hasLink ? std::function<void()>([this] { _openDownload(); }) : std::function<void()>(), QString(), card());
     updateNow_->setObjectName(QStringLiteral("updateNowButton"));
     updateNow_->setMinimumWidth(140);
     actions->addWidget(later_);
