@@ -1,8 +1,11 @@
 #include "core/dialogs/app_dialog.h"
 
+#include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -140,4 +143,12 @@ bool AppDialog::eventFilter(QObject* watched, QEvent* event) {
         coverWindow();
     if (watched == card_ && event->type() == QEvent::LayoutRequest && isVisible()) placeCard();
     return QDialog::eventFilter(watched, event);
+}
+
+QHBoxLayout* AppDialog::okCancelRow() {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(new SecondaryButton(trKey("common.cancel"), [this] { reject(); }, QString(), card()));
+    row->addWidget(new PrimaryButton(trKey("common.ok"), [this] { accept(); }, QString(), card()));
+    return row;
 }

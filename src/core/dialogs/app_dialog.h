@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 
+class QHBoxLayout;
+
 // The application's modal dialog: a frameless layer over the whole parent window that dims
 // it and shows one card. A click on the dimmed area or Esc closes it (without a result)
 // when it is barrier-dismissible. Open it with open() and await it (awaitDialog), never
@@ -16,6 +18,8 @@ public:
 
     // Put the dialog's content on the card (a layout on it, or children).
     DecoratedBox* card() const { return card_; }
+    // Cancel and OK at the end of a row, closing the dialog rejected or accepted.
+    QHBoxLayout* okCancelRow();
     void setCardDecoration(DecoratedBox::DecorationFn decoration);
 
     void setBarrierDismissible(bool dismissible) { barrierDismissible_ = dismissible; }

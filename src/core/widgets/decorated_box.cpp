@@ -105,3 +105,14 @@ void makeScrollAreaTransparent(QScrollArea* area) {
     area->viewport()->setAutoFillBackground(false);
     if (QWidget* content = area->widget()) content->setAutoFillBackground(false);
 }
+
+DecoratedBox* makeOutlinedBox(qreal radius, QWidget* parent) {
+    return new DecoratedBox(
+        [radius](const DecoratedBox&) {
+            BoxDecoration d;
+            d.border = AppTheme::colors().outlineVariant;
+            d.radii = CornerRadii::all(radius);
+            return d;
+        },
+        parent);
+}

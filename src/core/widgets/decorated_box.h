@@ -59,3 +59,6 @@ BoxDecoration lerpDecoration(const BoxDecoration& a, const BoxDecoration& b, qre
 // Lets what is behind a scroll area show through it (call after setWidget: QScrollArea
 // makes its widget fill its background).
 void makeScrollAreaTransparent(QScrollArea* area);
+
+// A box drawn as a thin outline in the theme's outline colour, with rounded corners.
+DecoratedBox* makeOutlinedBox(qreal radius, QWidget* parent = nullptr);

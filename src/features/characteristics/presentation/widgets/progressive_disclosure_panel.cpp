@@ -45,14 +45,7 @@ private:
 ProgressiveDisclosurePanel::ProgressiveDisclosurePanel(const QString& title, const QString& icon, QWidget* content,
                                                        QWidget* parent)
     : QWidget(parent) {
-    auto* frame = new DecoratedBox(
-        [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.border = AppTheme::colors().outlineVariant;
-        d.radii = CornerRadii::all(8);
-        return d;
-        },
-        this);
+    auto* frame = makeOutlinedBox(8, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);

@@ -311,13 +311,7 @@ void DynamicCharacteristicsForm::openDatePicker(const QString& characteristicId)
         calendar->setSelectedDate(QDate::currentDate());
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         column->addWidget(calendar);
-        auto* buttons = new QHBoxLayout();
-        buttons->addStretch();
-        buttons->addWidget(new SecondaryButton(
-            trKey("common.cancel"), [dialog] { dialog->reject(); }, {}, dialog->card()));
-        buttons->addWidget(new PrimaryButton(
-            trKey("common.ok"), [dialog] { dialog->accept(); }, {}, dialog->card()));
-        column->addLayout(buttons);
+        column->addLayout(dialog->okCancelRow());
         QDate picked;
         QObject::connect(dialog, &QDialog::accepted, calendar,
                          [&picked, calendar] { picked = calendar->selectedDate(); });

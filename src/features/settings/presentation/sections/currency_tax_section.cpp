@@ -149,10 +149,7 @@ CurrencyTaxSection::CurrencyTaxSection(CurrencyTaxSettings currencyTax,
         .suffix = QStringLiteral("%"),
         .showSlider = false,
         .min = 0,
-        .max = 100,
-        .divisions = std::nullopt,
-        .sliderColor = {},
-        .badgeColor = {}});
+        .max = 100});
     inclusive_ = new SettingsSwitchTile(
         trKey("settings.currencyTax.taxInclusive"), trKey("settings.currencyTax.taxInclusiveDesc"),
         currencyTax_.pricesIncludeTax, [this](bool on) { change(currencyTax_.copyWith({.pricesIncludeTax = on})); },

@@ -78,10 +78,7 @@ SecuritySection::SecuritySection(SecuritySettings security, std::function<void(S
                                                              .suffix = trKey("settings.security.minutes"),
                                                              .showSlider = false,
                                                              .min = 0,
-                                                             .max = 100,
-                                                             .divisions = std::nullopt,
-                                                             .sliderColor = {},
-                                                             .badgeColor = {}});
+                                                             .max = 100});
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

@@ -69,14 +69,7 @@ products_(std::move(products)), collapsedCount_(collapsedCount) {
                             AppTextStyles::caption().withLetterSpacing(0.8), this);
     column->addWidget(caption_);
 
-    auto* box = new DecoratedBox(
-        [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.border = AppTheme::colors().outlineVariant;
-        d.radii = CornerRadii::all(8);
-        return d;
-        },
-        this);
+    auto* box = makeOutlinedBox(8, this);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(1, 1, 1, 1);
     boxColumn->setSpacing(0);

@@ -36,14 +36,7 @@ PaginationWidget::PaginationWidget(int total, int pageSize, int currentPage, QWi
     row->addWidget(results_, 1);
 
     previous_ = pageButton(QStringLiteral("chevron_left"), this);
-    auto* previousBox = new DecoratedBox(
-        [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.border = AppTheme::colors().outlineVariant;
-        d.radii = CornerRadii::all(6);
-        return d;
-        },
-        this);
+    auto* previousBox = makeOutlinedBox(6, this);
     (new QHBoxLayout(previousBox))->addWidget(previous_);
     previousBox->layout()->setContentsMargins(0, 0, 0, 0);
     row->addWidget(previousBox);
@@ -65,14 +58,7 @@ PaginationWidget::PaginationWidget(int total, int pageSize, int currentPage, QWi
     row->addWidget(pageBox);
 
     next_ = pageButton(QStringLiteral("chevron_right"), this);
-    auto* nextBox = new DecoratedBox(
-        [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.border = AppTheme::colors().outlineVariant;
-        d.radii = CornerRadii::all(6);
-        return d;
-        },
-        this);
+    auto* nextBox = makeOutlinedBox(6, this);
     (new QHBoxLayout(nextBox))->addWidget(next_);
     nextBox->layout()->setContentsMargins(0, 0, 0, 0);
     row->addWidget(nextBox);

@@ -60,13 +60,7 @@ public:
         calendar_->setSelectedDate(initial);
         calendar_->setGridVisible(false);
         column->addWidget(calendar_);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(new SecondaryButton(
-            trKey("common.cancel"), [this] { reject(); }, QString(), card()));
-        buttons->addWidget(new PrimaryButton(
-            trKey("common.ok"), [this] { accept(); }, QString(), card()));
-        column->addLayout(buttons);
+        column->addLayout(okCancelRow());
         connect(calendar_, &QCalendarWidget::activated, this, [this] { accept(); });
     }
     QDate date() const { return calendar_->selectedDate(); }

@@ -94,13 +94,7 @@ DateRangePickerDialog::DateRangePickerDialog(QDate first, QDate last,
     // the end never lies before the start
     connect(start_, &QDateEdit::dateChanged, this, [this](QDate d) { end_->setMinimumDate(d); });
     end_->setMinimumDate(start_->date());
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(new SecondaryButton(
-        trKey("common.cancel"), [this] { reject(); }, QString(), card()));
-    buttons->addWidget(new PrimaryButton(
-        trKey("common.ok"), [this] { accept(); }, QString(), card()));
-    column->addLayout(buttons);
+    column->addLayout(okCancelRow());
 }
 
 StockEntryFilter::DateRange DateRangePickerDialog::range() const {
