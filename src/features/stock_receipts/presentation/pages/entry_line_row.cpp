@@ -33,11 +33,11 @@ ProductDropdown::ProductDropdown(std::optional<ProductRef> selected,
     selector_ = new ProductSelector(
         cubit_, value,
         [this, onChanged](const std::optional<ProductRefHandle>& picked) {
-        if (picked)
-            selector_->setValue(*picked);
-        else
-            selector_->setValue(std::nullopt);
-        if (onChanged) onChanged(picked ? std::optional<ProductRef>(**picked) : std::nullopt);
+            if (picked)
+                selector_->setValue(*picked);
+            else
+                selector_->setValue(std::nullopt);
+            if (onChanged) onChanged(picked ? std::optional<ProductRef>(**picked) : std::nullopt);
         },
         this);
     layout->addWidget(selector_);
@@ -54,11 +54,11 @@ NumericField::NumericField(const QString& text, const QString& hint, bool allowD
     layout->setContentsMargins(0, 0, 0, 0);
     field_ = new AppInputField(
         [this, hint, prefix] {
-        InputDecoration d = AppDecorations::inputField(this, hint);
-        d.dense = true;
-        d.prefixText = prefix;
-        d.contentPadding = QMargins(6, 6, 6, 6);
-        return d;
+            InputDecoration d = AppDecorations::inputField(this, hint);
+            d.dense = true;
+            d.prefixText = prefix;
+            d.contentPadding = QMargins(6, 6, 6, 6);
+            return d;
         },
         1, this);
     field_->setTextStyle(AppTextStyles::mono());
@@ -109,12 +109,13 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
     outer->setContentsMargins(0, 0, 0, 0);
     box_ = new DecoratedBox(
         [this](const DecoratedBox& self) {
-        BoxDecoration d;
-        const auto& c = ThemeContext::colors(&self);
-        d.fill = hovered_ ? withOpacity(c.primary, 0.04) : c.surface;
-        return d;
+            BoxDecoration d;
+            const auto& c = ThemeContext::colors(&self);
+            d.fill = self.isHovered() ? withOpacity(c.primary, 0.04) : c.surface;
+            return d;
         },
         this);
+    box_->setHoverTracking(true);
     box_->setTransitionMs(100);
     outer->addWidget(box_);
     auto* row = new QHBoxLayout(box_);
@@ -142,8 +143,8 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
     quantity_ = new NumericField(
         line_.quantity >= 1 ? QString::number(line_.quantity) : QString(), QStringLiteral("0"), false, QString(),
         [this](const QString&) {
-        refreshTotal();
-        emitLine();
+            refreshTotal();
+            emitLine();
         },
         box_);
     row->addWidget(quantity_, 2, Qt::AlignTop);
@@ -151,9 +152,9 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
         line_.costPrice > 0 ? costText(line_.costPrice) : QString(), QStringLiteral("0.00"), true,
         CurrencyFormatter::currencyMark() + QLatin1Char(' '),
         [this](const QString&) {
-        if (!fillingCost_) costFromProduct_ = false;
-        refreshTotal();
-        emitLine();
+            if (!fillingCost_) costFromProduct_ = false;
+            refreshTotal();
+            emitLine();
         },
         box_);
     row->addWidget(cost_, 2, Qt::AlignTop);
@@ -259,16 +260,4 @@ void EntryLineRow::emitLine() {
     ProductRef product = selected_ ? *selected_ : ProductRef{std::nullopt, QString(), std::nullopt};
     line_ = line_.copyWith(product, readQuantity(quantity_->text()), readCost(cost_->text()));
     if (onChanged_) onChanged_(line_);
-}
-
-void EntryLineRow::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    box_->update();
-    QWidget::enterEvent(event);
-}
-
-void EntryLineRow::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    box_->update();
-    QWidget::leaveEvent(event);
 }

@@ -96,10 +96,6 @@ public:
     // marked as it is typed; a blank input only from here on.
     bool validate();
 
-protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
 private:
     void emitLine();
     void refreshTotal();
@@ -109,7 +105,6 @@ private:
     std::optional<ProductRef> selected_;
     std::function<void(const StockEntryLineModel&)> onChanged_;
     std::function<void()> onRemove_;
-    bool hovered_ = false;
     bool validated_ = false;
     bool costFromProduct_ = false;  // the cost shown is the product's, not typed
     bool fillingCost_ = false;

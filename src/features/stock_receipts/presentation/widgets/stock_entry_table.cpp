@@ -77,10 +77,10 @@ AppIconButton* rowAction(const QString& icon, const QString& tooltip, const Them
 QWidget* tableHeader(QWidget* parent) {
     auto* header = new DecoratedBox(
         [](const DecoratedBox& self) {
-        BoxDecoration d;
-        d.fill = ThemeContext::colors(&self).surfaceContainer;
-        d.radii = CornerRadii::top(8);
-        return d;
+            BoxDecoration d;
+            d.fill = ThemeContext::colors(&self).surfaceContainer;
+            d.radii = CornerRadii::top(8);
+            return d;
         },
         parent);
     header->setFixedHeight(40);
@@ -150,12 +150,14 @@ EntryRow::EntryRow(const StockEntryModel& entry, bool selected, std::function<vo
     outer->setContentsMargins(0, 0, 0, 0);
     box_ = new DecoratedBox(
         [this](const DecoratedBox& self) {
-        BoxDecoration d;
-        const auto& c = ThemeContext::colors(&self);
-        d.fill = selected_ ? withOpacity(c.primary, 0.08) : (hovered_ ? c.surfaceContainer : c.surfaceContainerLowest);
-        return d;
+            BoxDecoration d;
+            const auto& c = ThemeContext::colors(&self);
+            d.fill = selected_ ? withOpacity(c.primary, 0.08)
+                               : (self.isHovered() ? c.surfaceContainer : c.surfaceContainerLowest);
+            return d;
         },
         this);
+    box_->setHoverTracking(true);
     box_->setTransitionMs(100);
     outer->addWidget(box_);
     auto* row = new QHBoxLayout(box_);
@@ -207,18 +209,6 @@ void EntryRow::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-void EntryRow::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    box_->update();
-    QWidget::enterEvent(event);
-}
-
-void EntryRow::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    box_->update();
-    QWidget::leaveEvent(event);
-}
-
 FooterRow::FooterRow(bool loadingMore, int shown, int total, std::function<void()> onLoadMore, QWidget* parent)
     : QWidget(parent) {
     setFixedHeight(48);
@@ -226,9 +216,9 @@ FooterRow::FooterRow(bool loadingMore, int shown, int total, std::function<void(
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new DecoratedBox(
         [](const DecoratedBox& self) {
-        BoxDecoration d;
-        d.fill = ThemeContext::colors(&self).surfaceContainer;
-        return d;
+            BoxDecoration d;
+            d.fill = ThemeContext::colors(&self).surfaceContainer;
+            return d;
         },
         this);
     outer->addWidget(box);
@@ -287,14 +277,14 @@ StockEntryTable::StockEntryTable(QList<StockEntryModel> entries, std::optional<Q
         auto* row = new EntryRow(
             entry, selectedId && *selectedId == entry.id,
             [cb = callbacks.onSelect, entry] {
-            if (cb) cb(entry);
+                if (cb) cb(entry);
             },
             [cb = callbacks.onEdit, entry] {
-            if (cb) cb(entry);
-        },
-              [cb = callbacks.onDelete, entry] {
-            if (cb) cb(entry);
-        },
+                if (cb) cb(entry);
+            },
+            [cb = callbacks.onDelete, entry] {
+                if (cb) cb(entry);
+            },
             rowsHost);
         rowsLayout->addWidget(row);
         rows_ << row;

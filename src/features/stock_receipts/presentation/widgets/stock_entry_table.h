@@ -47,13 +47,10 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     StockEntryModel entry_;
     bool selected_;
-    bool hovered_ = false;
     std::function<void()> onTap_;
     DecoratedBox* box_;
     AppLabel* supplier_;
