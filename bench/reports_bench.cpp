@@ -93,10 +93,10 @@ const std::vector<Period>& periods() {
         {"last30days", [] { return ReportDateRange::last30Days(QDateTime::currentDateTime()); }},
         {"wholeHistory",
          [] {
-        return ReportDateRange{ReportDateRangePreset::custom, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
-                               QDateTime::currentDateTime()};
+             return ReportDateRange{ReportDateRangePreset::custom, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                                    QDateTime::currentDateTime()};
          }},
-        };
+    };
     return list;
 }
 
@@ -212,57 +212,57 @@ void registerAll() {
                 benchmark::RegisterBenchmark(
                     base.c_str(),
                     [&report, &period, op, holder, base](benchmark::State& state) {
-                    if (!*holder) *holder = report.holder(run().service);
-                    const ReportDateRange range = period.range();
-                    (*holder)(Operation::load, range);  // the period in place
-                    // One untimed round keeps the application's statements prepared and
-                    // leaves the holder where the timed rounds find it; the next is recorded.
-                    (*holder)(op, range);
-                    (*holder)(Operation::settle, range);
-                    BenchFloor::Script script;
-                    {
-                        BenchFloor::Recording recording;
+                        if (!*holder) *holder = report.holder(run().service);
+                        const ReportDateRange range = period.range();
+                        (*holder)(Operation::load, range);  // the period in place
+                        // One untimed round keeps the application's statements prepared and
+                        // leaves the holder where the timed rounds find it; the next is recorded.
                         (*holder)(op, range);
-                        script = recording.stop();
-                    }
-                    BenchFloor::showIfAsked(base, script);
-                    (*holder)(Operation::settle, range);
-                    std::vector<double> app;
-                    std::vector<double> floor;
-                    const auto timeApp = [&] {
-                        QElapsedTimer timer;
-                        timer.start();
-                        (*holder)(op, range);
-                        app.push_back(seconds(timer));
-                        // nothing of this one runs beside the floor or the next one
                         (*holder)(Operation::settle, range);
-                    };
-                    const auto timeFloor = [&] {
-                        QElapsedTimer timer;
-                        timer.start();
-                        run().floor->run(script);
-                        floor.push_back(seconds(timer));
-                    };
-                    timeFloor();  // untimed: the first of the app's runs follows one too
-                    floor.clear();
-                    // Rounds until 21, or at least 3 once the app has taken a second: a
-                    // millisecond's median needs many, a search of seconds a few.
-                    for (auto _ : state) {
-                        double spent = 0;
-                        while (app.size() < 3 || (app.size() < 21 && spent < 1.0)) {
-                            timeApp();
-                            timeFloor();
-                            spent += app.back();
+                        BenchFloor::Script script;
+                        {
+                            BenchFloor::Recording recording;
+                            (*holder)(op, range);
+                            script = recording.stop();
                         }
-                        state.SetIterationTime(median(app));
-                    }
-                    const double a = median(app) * 1000;
-                    const double f = median(floor) * 1000;
-                    state.counters["app_ms"] = a;
-                    state.counters["floor_ms"] = f;
-                    state.counters["x_floor"] = a / f;
-                    state.counters["statements"] = static_cast<double>(script.size());
-                    medians[base] = {a, f};
+                        BenchFloor::showIfAsked(base, script);
+                        (*holder)(Operation::settle, range);
+                        std::vector<double> app;
+                        std::vector<double> floor;
+                        const auto timeApp = [&] {
+                            QElapsedTimer timer;
+                            timer.start();
+                            (*holder)(op, range);
+                            app.push_back(seconds(timer));
+                            // nothing of this one runs beside the floor or the next one
+                            (*holder)(Operation::settle, range);
+                        };
+                        const auto timeFloor = [&] {
+                            QElapsedTimer timer;
+                            timer.start();
+                            run().floor->run(script);
+                            floor.push_back(seconds(timer));
+                        };
+                        timeFloor();  // untimed: the first of the app's runs follows one too
+                        floor.clear();
+                        // Rounds until 21, or at least 3 once the app has taken a second: a
+                        // millisecond's median needs many, a search of seconds a few.
+                        for (auto _ : state) {
+                            double spent = 0;
+                            while (app.size() < 3 || (app.size() < 21 && spent < 1.0)) {
+                                timeApp();
+                                timeFloor();
+                                spent += app.back();
+                            }
+                            state.SetIterationTime(median(app));
+                        }
+                        const double a = median(app) * 1000;
+                        const double f = median(floor) * 1000;
+                        state.counters["app_ms"] = a;
+                        state.counters["floor_ms"] = f;
+                        state.counters["x_floor"] = a / f;
+                        state.counters["statements"] = static_cast<double>(script.size());
+                        medians[base] = {a, f};
                     })
                     ->UseManualTime()
                     ->Iterations(1)

@@ -123,8 +123,8 @@ std::vector<Case> cases() {
             // A column starts ascending; its second click turns it round.
             Case sort{std::string("sort/") + name + (ascending ? "/asc" : "/desc"),
                       [column, ascending](SalesHistoryCubit& c) {
-                loadDefault(c);
-                if (!ascending) QCoro::waitFor(c.sortBy(column));
+                          loadDefault(c);
+                          if (!ascending) QCoro::waitFor(c.sortBy(column));
                       },
                       [column](SalesHistoryCubit& c) { QCoro::waitFor(c.sortBy(column)); }};
             if (column == SortColumn::dateTime && ascending) {
@@ -148,13 +148,13 @@ std::vector<Case> cases() {
             for (const bool figures : {false, true}) {
                 Case c{std::string(search.first) + (figures ? "Figures/" : "/") + name,
                        [range](SalesHistoryCubit& c) {
-                    loadDefault(c);
-                    if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
+                           loadDefault(c);
+                           if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
                        },
                        [text, figures](SalesHistoryCubit& c) {
-                    QCoro::waitFor(c.search(text));
-                    if (figures) untilAnswered(c);
-                }};
+                           QCoro::waitFor(c.search(text));
+                           if (figures) untilAnswered(c);
+                       }};
                 list.push_back(c);
             }
         }

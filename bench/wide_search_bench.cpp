@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
             query.searchQuery = QString::fromLatin1(text);
             cases.push_back({std::string("history/") + text,
                              [&history, query] {
-                const auto answer = waited(history.getSalesFigures(query, nullptr));
-                if (!answer.isSuccess()) throw std::runtime_error(answer.error().message.toStdString());
+                                 const auto answer = waited(history.getSalesFigures(query, nullptr));
+                                 if (!answer.isSuccess())
+                                     throw std::runtime_error(answer.error().message.toStdString());
                              },
                              {}});
         }
@@ -107,9 +108,9 @@ int main(int argc, char** argv) {
                     .copyWith(ReportDateRange::allTime(QDateTime::currentDateTime()), QString::fromLatin1(text));
             cases.push_back({std::string("stockMovement/") + text,
                              [&movement, filters] {
-                const StockMovementData page =
-                    waited(movement.fetch(filters, 1, std::nullopt, StockMovementLocalDataSource::Reading::pageFirst));
-                if (page.figuresPending) waited(movement.fetchFigures(filters));
+                                 const StockMovementData page = waited(movement.fetch(
+                                     filters, 1, std::nullopt, StockMovementLocalDataSource::Reading::pageFirst));
+                                 if (page.figuresPending) waited(movement.fetchFigures(filters));
                              },
                              {}});
         }
@@ -130,8 +131,8 @@ int main(int argc, char** argv) {
             floor.open(c.script);
             floor.run(c.script);  // its statements prepared once, as the application's were
             std::vector<double> apps, floors, appCpu, floorCpu;
-            const auto timed =
-                [](const std::function<void()>& work, std::vector<double>& wall, std::vector<double>& cpu) {
+            const auto timed = [](const std::function<void()>& work, std::vector<double>& wall,
+                                  std::vector<double>& cpu) {
                 const double cpuBefore = cpuMs();
                 QElapsedTimer timer;
                 timer.start();

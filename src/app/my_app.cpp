@@ -108,11 +108,11 @@ QWidget* MyApp::firstRunRoad() {
     QObject::connect(
         landing, &LandingPage::profileSaved, road,
         [this, column, landing = QPointer<LandingPage>(landing)] {
-        if (!landing) return;
-        column->removeWidget(landing);
-        landing->hide();
-        landing->deleteLater();
-        column->addWidget(makeAuthGate(false));
+            if (!landing) return;
+            column->removeWidget(landing);
+            landing->hide();
+            landing->deleteLater();
+            column->addWidget(makeAuthGate(false));
         },
         Qt::QueuedConnection);
     return road;

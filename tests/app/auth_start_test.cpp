@@ -115,8 +115,8 @@ protected:
     void watchPages() {
         QObject::connect(&rootNavigatorKey(), &RootNavigator::currentChanged, Startup::mainWindow(),
                          [this](QWidget* page) {
-            if (page) pages << QString::fromLatin1(page->metaObject()->className());
-        });
+                             if (page) pages << QString::fromLatin1(page->metaObject()->className());
+                         });
     }
 
     QTemporaryDir base;

@@ -63,20 +63,23 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
     auto suppliers = std::make_shared<SuppliersCubit>(std::make_shared<SupplierLocalDatasource>(database));
     pages.push_back({"suppliers", suppliers, [suppliers] { suppliers->loadSuppliers(); },
                      [suppliers] {
-        return suppliers->state().status == SuppliersStatus::failure ? suppliers->state().errorMessage : std::nullopt;
+                         return suppliers->state().status == SuppliersStatus::failure ? suppliers->state().errorMessage
+                                                                                      : std::nullopt;
                      }});
 
     auto receipts = std::make_shared<StockEntryCubit>(std::make_shared<StockEntryDatasource>(database));
     pages.push_back({"receipts", receipts, [receipts] { receipts->loadEntries(); },
                      [receipts] {
-        return receipts->state().loadStatus == StockEntryLoadStatus::failure ? receipts->state().loadError
-                                                                             : std::nullopt;
+                         return receipts->state().loadStatus == StockEntryLoadStatus::failure
+                                    ? receipts->state().loadError
+                                    : std::nullopt;
                      }});
 
     auto history = std::make_shared<SalesHistory::SalesHistoryCubit>(std::make_shared<SaleHistoryDatasource>(database));
     pages.push_back({"sales history", history, [history] { history->loadSales(); },
                      [history] {
-        return failureText<SalesHistory::SalesHistoryState, SalesHistory::SalesHistoryError>(history->state());
+                         return failureText<SalesHistory::SalesHistoryState, SalesHistory::SalesHistoryError>(
+                             history->state());
                      }});
 
     auto products = std::make_shared<ProductCubit>(std::make_shared<ProductLocalDatasource>(database));
@@ -101,9 +104,9 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
         std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(database));
     pages.push_back({"adjustment history", adjustments, [adjustments] { adjustments->loadAdjustments(); },
                      [adjustments] {
-        return adjustments->state().status == AdjustmentHistory::StockAdjustmentHistoryStatus::error
-                   ? adjustments->state().error
-                   : std::nullopt;
+                         return adjustments->state().status == AdjustmentHistory::StockAdjustmentHistoryStatus::error
+                                    ? adjustments->state().error
+                                    : std::nullopt;
                      }});
 
     auto backups = std::make_shared<BackupCubit>(
@@ -125,9 +128,10 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
     ASSERT_TRUE(pos->state().cart);
     pages.push_back({"sale", pos, [pos] { pos->completeSale(PaymentMethod::cash); },
                      [pos] {
-        const PosState& s = pos->state();
-        return s.status == PosStatus::failure && s.actionStatus == ActionStatus::completeSale ? s.errorMessage
-                                                                                              : std::nullopt;
+                         const PosState& s = pos->state();
+                         return s.status == PosStatus::failure && s.actionStatus == ActionStatus::completeSale
+                                    ? s.errorMessage
+                                    : std::nullopt;
                      }});
 
     for (Page& page : pages) page.trigger();

@@ -578,106 +578,111 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
     };
 
     // ---- authentication service ----
-    s.server.Post("/auth/v1/token", route(
-                                        [&s](const httplib::Request& req, httplib::Response& res) {
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
-        const std::string grant = req.get_param_value("grant_type");
-        std::lock_guard lock(s.mutex);
-        if (grant == "password") {
-            auto it = s.users.find(body.value("email", std::string()));
-            if (it == s.users.end() || it->second.password != body.value("password", std::string()))
-                return authFailure(req, res, 400, "invalid_credentials", "Invalid login credentials");
-            if (!it->second.confirmedAt && !s.sessionsForUnconfirmed)
-                return authFailure(req, res, 400, "email_not_confirmed", "Email not confirmed");
-            return sendJson(res, 200, s.startSession(it->second));
-        }
-        if (grant == "refresh_token") {
-            const std::string presented = body.value("refresh_token", std::string());
-            auto it = s.refreshTokens.find(presented);
-            if (it == s.refreshTokens.end())
-                return authFailure(req, res, 400, "refresh_token_not_found",
-                                   "Invalid Refresh Token: Refresh Token Not Found");
-            const std::string sessionId = it->second.sessionId;
-            const auto session = s.sessions.find(sessionId);
-            AuthUser* user = session == s.sessions.end() ? nullptr : s.userById(session->second.userId);
-            if (!user) {
-                s.revokeSession(sessionId);
-                return authFailure(req, res, 403, "user_not_found", "User from sub claim in JWT does not exist");
+    s.server.Post(
+        "/auth/v1/token", route([&s](const httplib::Request& req, httplib::Response& res) {
+            const Json body = Json::parse(req.body, nullptr, false);
+            if (!body.is_object())
+                return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
+            const std::string grant = req.get_param_value("grant_type");
+            std::lock_guard lock(s.mutex);
+            if (grant == "password") {
+                auto it = s.users.find(body.value("email", std::string()));
+                if (it == s.users.end() || it->second.password != body.value("password", std::string()))
+                    return authFailure(req, res, 400, "invalid_credentials", "Invalid login credentials");
+                if (!it->second.confirmedAt && !s.sessionsForUnconfirmed)
+                    return authFailure(req, res, 400, "email_not_confirmed", "Email not confirmed");
+                return sendJson(res, 200, s.startSession(it->second));
             }
-            if (it->second.revoked) {
-                // A token just replaced (a second tab, a lost answer) still gets the current
-                // session; past the interval it counts as stolen and ends the whole session.
-                if (s.now() - it->second.revokedAt > s.reuseInterval) {
+            if (grant == "refresh_token") {
+                const std::string presented = body.value("refresh_token", std::string());
+                auto it = s.refreshTokens.find(presented);
+                if (it == s.refreshTokens.end())
+                    return authFailure(req, res, 400, "refresh_token_not_found",
+                                       "Invalid Refresh Token: Refresh Token Not Found");
+                const std::string sessionId = it->second.sessionId;
+                const auto session = s.sessions.find(sessionId);
+                AuthUser* user = session == s.sessions.end() ? nullptr : s.userById(session->second.userId);
+                if (!user) {
                     s.revokeSession(sessionId);
+                    return authFailure(req, res, 403, "user_not_found", "User from sub claim in JWT does not exist");
+                }
+                if (it->second.revoked) {
+                    // A token just replaced (a second tab, a lost answer) still gets the current
+                    // session; past the interval it counts as stolen and ends the whole session.
+                    if (s.now() - it->second.revokedAt > s.reuseInterval) {
+                        s.revokeSession(sessionId);
+                        return authFailure(req, res, 400, "refresh_token_already_used",
+                                           "Invalid Refresh Token: Already Used");
+                    }
+                    for (const auto& [token, info] : s.refreshTokens)
+                        if (info.sessionId == sessionId && !info.revoked)
+                            return sendJson(res, 200, s.sessionJson(*user, sessionId, token));
                     return authFailure(req, res, 400, "refresh_token_already_used",
                                        "Invalid Refresh Token: Already Used");
                 }
-                for (const auto& [token, info] : s.refreshTokens)
-                    if (info.sessionId == sessionId && !info.revoked)
-                        return sendJson(res, 200, s.sessionJson(*user, sessionId, token));
-                return authFailure(req, res, 400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+                it->second.revoked = true;
+                it->second.revokedAt = s.now();
+                const std::string next = randomToken(24);
+                s.refreshTokens[next] = RefreshToken{sessionId};
+                return sendJson(res, 200, s.sessionJson(*user, sessionId, next));
             }
-            it->second.revoked = true;
-            it->second.revokedAt = s.now();
-            const std::string next = randomToken(24);
-            s.refreshTokens[next] = RefreshToken{sessionId};
-            return sendJson(res, 200, s.sessionJson(*user, sessionId, next));
-        }
-        if (grant == "pkce") {
-            const std::string code = body.value("auth_code", std::string());
-            const std::string verifier = body.value("code_verifier", std::string());
-            if (code.empty() || verifier.empty())
-                return authFailure(req, res, 400, "validation_failed",
-                                   "invalid request: both auth code and code verifier should be non-empty");
-            auto it = s.flows.find(code);
-            if (it == s.flows.end())
-                return authFailure(req, res, 404, "flow_state_not_found",
-                                   "invalid flow state, no valid flow state found");
-            if (s256(verifier) != it->second.challenge)
-                return authFailure(req, res, 403, "bad_code_verifier",
-                                   "code challenge does not match previously saved code verifier");
-            const FlowState flow = it->second;
-            s.flows.erase(it);
-            AuthUser* user = s.userById(flow.userId);
-            if (!user) return authFailure(req, res, 404, "user_not_found", "User not found");
-            if (!user->confirmedAt) user->confirmedAt = authTimestamp(s.now());
-            return sendJson(res, 200, s.startSession(*user));
-        }
-        authFailure(req, res, 400, "unsupported_grant_type", "unsupported_grant_type");
-    }));
+            if (grant == "pkce") {
+                const std::string code = body.value("auth_code", std::string());
+                const std::string verifier = body.value("code_verifier", std::string());
+                if (code.empty() || verifier.empty())
+                    return authFailure(req, res, 400, "validation_failed",
+                                       "invalid request: both auth code and code verifier should be non-empty");
+                auto it = s.flows.find(code);
+                if (it == s.flows.end())
+                    return authFailure(req, res, 404, "flow_state_not_found",
+                                       "invalid flow state, no valid flow state found");
+                if (s256(verifier) != it->second.challenge)
+                    return authFailure(req, res, 403, "bad_code_verifier",
+                                       "code challenge does not match previously saved code verifier");
+                const FlowState flow = it->second;
+                s.flows.erase(it);
+                AuthUser* user = s.userById(flow.userId);
+                if (!user) return authFailure(req, res, 404, "user_not_found", "User not found");
+                if (!user->confirmedAt) user->confirmedAt = authTimestamp(s.now());
+                return sendJson(res, 200, s.startSession(*user));
+            }
+            authFailure(req, res, 400, "unsupported_grant_type", "unsupported_grant_type");
+        }));
 
-    s.server.Post("/auth/v1/signup", route(
-                                         [&s](const httplib::Request& req, httplib::Response& res) {
-        const Json body = Json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
-        const std::string email = body.value("email", std::string());
-        const std::string password = body.value("password", std::string());
-        if (email.find('@') == std::string::npos)
-            return authFailure(req, res, 400, "validation_failed", "Unable to validate email address: invalid format");
-        if (password.size() < 6)
-            return authFailure(req, res, 422, "weak_password", "Password should be at least 6 characters.",
-                               Json{{"weak_password", Json{{"reasons", Json::array({"length"})}}}});
-        const Json metadata = body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();
-        std::lock_guard lock(s.mutex);
-        auto existing = s.users.find(email);
-        if (existing != s.users.end()) {
-            if (s.autoConfirm) return authFailure(req, res, 422, "user_already_exists", "User already registered");
-            AuthUser& user = existing->second;
-            if (user.confirmedAt) return sendJson(res, 200, s.obfuscatedUserJson(email, metadata));
-            // Not confirmed yet: the confirmation goes out again.
-            if (!s.mayEmail(req, res, user)) return;
-            user.password = password;
-            s.sendEmail(user, "signup", req.get_param_value("redirect_to"), s.startFlow(body, user, "signup"));
-            return sendJson(res, 200, s.sessionsForUnconfirmed ? s.startSession(user) : s.userJson(user));
-        }
-        AuthUser user{uuid(), email, password, std::nullopt, metadata, authTimestamp(s.now()), {}, {}};
-        if (s.autoConfirm) user.confirmedAt = user.createdAt;
-        AuthUser& stored = s.users[email] = user;
-        if (s.autoConfirm) return sendJson(res, 200, s.startSession(stored));
-        s.sendEmail(stored, "signup", req.get_param_value("redirect_to"), s.startFlow(body, stored, "signup"));
-        sendJson(res, 200, s.sessionsForUnconfirmed ? s.startSession(stored) : s.userJson(stored));
-    }));
+    s.server.Post(
+        "/auth/v1/signup", route([&s](const httplib::Request& req, httplib::Response& res) {
+            const Json body = Json::parse(req.body, nullptr, false);
+            if (!body.is_object())
+                return authFailure(req, res, 400, "bad_json", "Could not parse request body as JSON");
+            const std::string email = body.value("email", std::string());
+            const std::string password = body.value("password", std::string());
+            if (email.find('@') == std::string::npos)
+                return authFailure(req, res, 400, "validation_failed",
+                                   "Unable to validate email address: invalid format");
+            if (password.size() < 6)
+                return authFailure(req, res, 422, "weak_password", "Password should be at least 6 characters.",
+                                   Json{{"weak_password", Json{{"reasons", Json::array({"length"})}}}});
+            const Json metadata =
+                body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();
+            std::lock_guard lock(s.mutex);
+            auto existing = s.users.find(email);
+            if (existing != s.users.end()) {
+                if (s.autoConfirm) return authFailure(req, res, 422, "user_already_exists", "User already registered");
+                AuthUser& user = existing->second;
+                if (user.confirmedAt) return sendJson(res, 200, s.obfuscatedUserJson(email, metadata));
+                // Not confirmed yet: the confirmation goes out again.
+                if (!s.mayEmail(req, res, user)) return;
+                user.password = password;
+                s.sendEmail(user, "signup", req.get_param_value("redirect_to"), s.startFlow(body, user, "signup"));
+                return sendJson(res, 200, s.sessionsForUnconfirmed ? s.startSession(user) : s.userJson(user));
+            }
+            AuthUser user{uuid(), email, password, std::nullopt, metadata, authTimestamp(s.now()), {}, {}};
+            if (s.autoConfirm) user.confirmedAt = user.createdAt;
+            AuthUser& stored = s.users[email] = user;
+            if (s.autoConfirm) return sendJson(res, 200, s.startSession(stored));
+            s.sendEmail(stored, "signup", req.get_param_value("redirect_to"), s.startFlow(body, stored, "signup"));
+            sendJson(res, 200, s.sessionsForUnconfirmed ? s.startSession(stored) : s.userJson(stored));
+        }));
 
     s.server.Post("/auth/v1/resend", route([&s](const httplib::Request& req, httplib::Response& res) {
                       const Json body = Json::parse(req.body, nullptr, false);
@@ -856,49 +861,49 @@ BackendTestServer::BackendTestServer() : state_(std::make_unique<State>()) {
         return req.get_header_value("Prefer").find("return=representation") != std::string::npos;
     };
 
-    s.server.Get(R"(/rest/v1/(\w+))", route(
-                                          [&s, restTable, parseFilters, matches, selected, project, answerRows](
-                                              const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        const auto [schema, table] = restTable(req, res);
-        if (!table) return;
-        try {
-            const auto filters = parseFilters(req, *schema);
-            const auto columns = selected(req, *schema);
-            std::vector<Json> found;
-            for (const auto& row : *table)
-                if (matches(row, filters)) found.push_back(row);
-            if (req.has_param("order")) {
-                // "column.asc|desc[.nullsfirst|.nullslast]"
-                std::string order = req.get_param_value("order");
-                std::vector<std::string> parts;
-                for (std::size_t start = 0, dot; start <= order.size(); start = dot + 1) {
-                    dot = order.find('.', start);
-                    if (dot == std::string::npos) dot = order.size();
-                    parts.push_back(order.substr(start, dot - start));
-                }
-                const std::string column = parts.at(0);
-                if (!schema->column(column))
-                    throw RestFailure{400, "42703", "column " + schema->name + "." + column + " does not exist", {}};
-                const bool descending = parts.size() > 1 && parts[1] == "desc";
-                const bool nullsFirst = parts.size() > 2 ? parts[2] == "nullsfirst" : descending;
-                std::stable_sort(found.begin(), found.end(), [&](const Json& a, const Json& b) {
-                    const bool aNull = a.at(column).is_null();
-                    const bool bNull = b.at(column).is_null();
-                    if (aNull != bNull) return nullsFirst ? aNull : bNull;
-                    if (aNull) return false;
-                    return descending ? b.at(column) < a.at(column) : a.at(column) < b.at(column);
-                });
-            }
-            if (req.has_param("limit")) {
-                const std::size_t limit = std::stoul(req.get_param_value("limit"));
-                if (found.size() > limit) found.resize(limit);
-            }
-            answerRows(req, res, 200, project(found, columns));
-        } catch (const RestFailure& failure) {
-            restFailure(res, failure);
-        }
-    }));
+    s.server.Get(R"(/rest/v1/(\w+))", route([&s, restTable, parseFilters, matches, selected, project, answerRows](
+                                                const httplib::Request& req, httplib::Response& res) {
+                     std::lock_guard lock(s.mutex);
+                     const auto [schema, table] = restTable(req, res);
+                     if (!table) return;
+                     try {
+                         const auto filters = parseFilters(req, *schema);
+                         const auto columns = selected(req, *schema);
+                         std::vector<Json> found;
+                         for (const auto& row : *table)
+                             if (matches(row, filters)) found.push_back(row);
+                         if (req.has_param("order")) {
+                             // "column.asc|desc[.nullsfirst|.nullslast]"
+                             std::string order = req.get_param_value("order");
+                             std::vector<std::string> parts;
+                             for (std::size_t start = 0, dot; start <= order.size(); start = dot + 1) {
+                                 dot = order.find('.', start);
+                                 if (dot == std::string::npos) dot = order.size();
+                                 parts.push_back(order.substr(start, dot - start));
+                             }
+                             const std::string column = parts.at(0);
+                             if (!schema->column(column))
+                                 throw RestFailure{
+                                     400, "42703", "column " + schema->name + "." + column + " does not exist", {}};
+                             const bool descending = parts.size() > 1 && parts[1] == "desc";
+                             const bool nullsFirst = parts.size() > 2 ? parts[2] == "nullsfirst" : descending;
+                             std::stable_sort(found.begin(), found.end(), [&](const Json& a, const Json& b) {
+                                 const bool aNull = a.at(column).is_null();
+                                 const bool bNull = b.at(column).is_null();
+                                 if (aNull != bNull) return nullsFirst ? aNull : bNull;
+                                 if (aNull) return false;
+                                 return descending ? b.at(column) < a.at(column) : a.at(column) < b.at(column);
+                             });
+                         }
+                         if (req.has_param("limit")) {
+                             const std::size_t limit = std::stoul(req.get_param_value("limit"));
+                             if (found.size() > limit) found.resize(limit);
+                         }
+                         answerRows(req, res, 200, project(found, columns));
+                     } catch (const RestFailure& failure) {
+                         restFailure(res, failure);
+                     }
+                 }));
 
     s.server.Post(R"(/rest/v1/(\w+))", route([&s, restTable, selected, project, answerRows, wantsRows](
                                                  const httplib::Request& req, httplib::Response& res) {

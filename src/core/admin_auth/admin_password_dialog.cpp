@@ -128,8 +128,8 @@ AdminPasswordDialog::AdminPasswordDialog(bool unlockOnSuccess, std::shared_ptr<A
 
     field_ = new AppInputField(
         [this] {
-        InputDecoration d = AppDecorations::inputField(this, trKey("adminAuth.enterPasswordHint"));
-        return d;
+            InputDecoration d = AppDecorations::inputField(this, trKey("adminAuth.enterPasswordHint"));
+            return d;
         },
         1, card());
     field_->setObscureText(true);

@@ -349,13 +349,13 @@ DesktopDetailFieldRow::DesktopDetailFieldRow(const QString& label, const QString
                                              QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox& box) {
-    BoxDecoration d;
-    d.fill = box.isHovered() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
-    d.radii = CornerRadii::all(6);
-    return d;
+              BoxDecoration d;
+              d.fill = box.isHovered() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
+              d.radii = CornerRadii::all(6);
+              return d;
           },
           parent),
-text_(value) {
+      text_(value) {
     setHoverTracking(true);
     setTransitionMs(5);
     auto* outer = new QVBoxLayout(this);

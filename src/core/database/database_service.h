@@ -85,8 +85,8 @@ public:
         return runOn(
             worker_.get(),
             [this, fn = std::move(fn)]() mutable {
-            const Running running(*this);
-            return fn(connection());
+                const Running running(*this);
+                return fn(connection());
             },
             kLowestPriority);
     }

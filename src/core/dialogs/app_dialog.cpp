@@ -21,12 +21,12 @@ AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     card_ = new DecoratedBox(
         [](const DecoratedBox&) {
-        const AppThemeData& t = AppTheme::current();
-        BoxDecoration d;
-        d.fill = t.dialog.fill;
-        d.border = t.dialog.border;
-        d.radii = CornerRadii::all(t.dialog.radius);
-        return d;
+            const AppThemeData& t = AppTheme::current();
+            BoxDecoration d;
+            d.fill = t.dialog.fill;
+            d.border = t.dialog.border;
+            d.radii = CornerRadii::all(t.dialog.radius);
+            return d;
         },
         this);
     card_->setFocusPolicy(Qt::NoFocus);
@@ -148,7 +148,9 @@ bool AppDialog::eventFilter(QObject* watched, QEvent* event) {
 QHBoxLayout* AppDialog::okCancelRow() {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(new SecondaryButton(trKey("common.cancel"), [this] { reject(); }, QString(), card()));
-    row->addWidget(new PrimaryButton(trKey("common.ok"), [this] { accept(); }, QString(), card()));
+    row->addWidget(new SecondaryButton(
+        trKey("common.cancel"), [this] { reject(); }, QString(), card()));
+    row->addWidget(new PrimaryButton(
+        trKey("common.ok"), [this] { accept(); }, QString(), card()));
     return row;
 }

@@ -204,7 +204,7 @@ QCoro::Task<HttpResponse> BackendClient::send(HttpRequest request) {
         QMetaObject::invokeMethod(
             reply.data(),
             [reply] {
-            if (reply) reply->abort();
+                if (reply) reply->abort();
             },
             Qt::QueuedConnection);
     });

@@ -24,13 +24,12 @@ struct BoxStore::Opening {
 };
 
 BoxStore::BoxStore()
-    : worker_(
-          new QThreadPool,
-          [](QThreadPool* pool) {
-    pool->waitForDone();
-    delete pool;
-          }),
-adapters_(std::make_shared<BoxAdapters>()) {
+    : worker_(new QThreadPool,
+              [](QThreadPool* pool) {
+                  pool->waitForDone();
+                  delete pool;
+              }),
+      adapters_(std::make_shared<BoxAdapters>()) {
     worker_->setMaxThreadCount(1);
     worker_->setExpiryTimeout(-1);
 }

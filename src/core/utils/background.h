@@ -20,16 +20,16 @@ auto runOn(QThreadPool* pool, Fn&& fn, int priority = 0) -> QFuture<std::invoke_
     promise->start();
     pool->start(
         [promise, fn = std::forward<Fn>(fn)]() mutable {
-        try {
-            if constexpr (std::is_void_v<R>) {
-                fn();
-            } else {
-                promise->addResult(fn());
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    fn();
+                } else {
+                    promise->addResult(fn());
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
             }
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
+            promise->finish();
         },
         priority);
     return future;

@@ -7,13 +7,13 @@
 AppCard::AppCard(QWidget* child, QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox& box) {
-    const AppThemeColors& c = AppTheme::colors();
-    AppDecorations::CardOptions o;
-    o.context = &box;
-    o.color = c.surface;
-    o.radius = 8;
-    o.borderColor = box.isHovered() ? c.primary : c.cardBorder;
-    return AppDecorations::card(o);
+              const AppThemeColors& c = AppTheme::colors();
+              AppDecorations::CardOptions o;
+              o.context = &box;
+              o.color = c.surface;
+              o.radius = 8;
+              o.borderColor = box.isHovered() ? c.primary : c.cardBorder;
+              return AppDecorations::card(o);
           },
           parent) {
     setHoverTracking(true);

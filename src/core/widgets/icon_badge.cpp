@@ -9,10 +9,10 @@ DecoratedBox* makeIconBadge(const QString& icon, const QColor& fill, const Theme
                             int radius, QWidget* parent) {
     auto* badge = new DecoratedBox(
         [fill, radius](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = fill;
-        d.radii = CornerRadii::all(radius);
-        return d;
+            BoxDecoration d;
+            d.fill = fill;
+            d.radii = CornerRadii::all(radius);
+            return d;
         },
         parent);
     badge->setFixedSize(side, side);

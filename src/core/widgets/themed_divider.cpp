@@ -6,9 +6,9 @@
 QWidget* themedDivider(QWidget* parent, AppThemeColors::Role role) {
     auto* line = new DecoratedBox(
         [role](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().*role;
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().*role;
+            return d;
         },
         parent);
     line->setFixedHeight(1);

@@ -84,14 +84,14 @@ void ThumbnailView::fetch() {
     ticket_ = ThumbnailCache::instance().request(
         path, box,
         [self, path, box](const QImage& image) {
-        if (!self || self->path_ != path || self->requested_ != box) return;
-        const bool wasShowing = !self->image_.isNull();
-        self->image_ = image;
-        self->settled_ = true;
-        const bool late = !self->fetching_ && !wasShowing && !image.isNull();
-        if (late && self->source_ == ThumbnailCache::Source::smallCopy && AppTheme::motion()) self->fade_->start();
-        if (!self->fetching_) self->update();
-        Q_EMIT self->settled();
+            if (!self || self->path_ != path || self->requested_ != box) return;
+            const bool wasShowing = !self->image_.isNull();
+            self->image_ = image;
+            self->settled_ = true;
+            const bool late = !self->fetching_ && !wasShowing && !image.isNull();
+            if (late && self->source_ == ThumbnailCache::Source::smallCopy && AppTheme::motion()) self->fade_->start();
+            if (!self->fetching_) self->update();
+            Q_EMIT self->settled();
         },
         source_);
     fetching_ = false;

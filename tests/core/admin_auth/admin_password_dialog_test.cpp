@@ -161,10 +161,10 @@ TEST_F(AdminDialogTest, RecoveryByEmailedCodeStoresANewPassword) {
     bool recoveryEventWhileRunning = false;
     QObject::connect(BackendClient::instance().get(), &BackendClient::authStateChanged, window_.get(),
                      [&](const AuthStateChange& change) {
-        lastEvent = change.event;
-        if (change.event == AuthChangeEvent::passwordRecovery)
-            recoveryEventWhileRunning = AdminRecoveryInProgress::active();
-    });
+                         lastEvent = change.event;
+                         if (change.event == AuthChangeEvent::passwordRecovery)
+                             recoveryEventWhileRunning = AdminRecoveryInProgress::active();
+                     });
 
     auto answer = showAdminPasswordDialog(window_.get());
     auto* dialog = waitFor<AdminPasswordDialog>();

@@ -50,8 +50,8 @@ TEST(ShowDeleteConfirmation, ConfirmRunsTheActionAfterTheDialogClosed) {
     auto task = showDeleteConfirmation(
         window.get(), QStringLiteral("Desk lamp"),
         [&] {
-        confirmed = true;
-        visibleWhenConfirmed = dialog->isVisible();
+            confirmed = true;
+            visibleWhenConfirmed = dialog->isVisible();
         },
         QStringLiteral("Delete product"));
     TestEnv::flushEvents();

@@ -172,12 +172,12 @@ TEST_F(BackendRestTest, TablesRefuseUnknownColumnsAndMalformedValues) {
     const std::vector<Case> cases{
         {"insert of an unknown column",
          [&] {
-        return client->from("stores").insert(Json{{"owner_id", kOwner1}, {"colour", "red"}});
+             return client->from("stores").insert(Json{{"owner_id", kOwner1}, {"colour", "red"}});
          },
          400, "PGRST204"},
         {"update of an unknown column",
          [&] {
-        return client->from("stores").eq("id", storeId).update(Json{{"currency", "USD"}});
+             return client->from("stores").eq("id", storeId).update(Json{{"currency", "USD"}});
          },
          400, "PGRST204"},
         {"filter on an unknown column", [&] { return client->from("stores").eq("store_id", storeId).get(); }, 400,
@@ -186,16 +186,16 @@ TEST_F(BackendRestTest, TablesRefuseUnknownColumnsAndMalformedValues) {
         {"filter with a malformed uuid", [&] { return client->from("stores").eq("id", "nobody").get(); }, 400, "22P02"},
         {"insert of a malformed uuid",
          [&] {
-        return client->from("stores").insert(Json{{"owner_id", "u1"}, {"name", "x"}});
+             return client->from("stores").insert(Json{{"owner_id", "u1"}, {"name", "x"}});
          },
          400, "22P02"},
         {"insert of a text into a yes/no column",
          [&] {
-        return client->from("stores").insert(Json{{"owner_id", kOwner1}, {"is_active", "maybe"}});
+             return client->from("stores").insert(Json{{"owner_id", kOwner1}, {"is_active", "maybe"}});
          },
          400, "22P02"},
         {"unknown table", [&] { return client->from("shops").get(); }, 404, "PGRST205"},
-        };
+    };
     for (const auto& c : cases) {
         const auto error = waitForError<RestError>(c.call());
         EXPECT_EQ(error.status(), c.status) << c.what;

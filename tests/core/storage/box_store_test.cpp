@@ -140,21 +140,20 @@ TEST(BoxStore, ADamagedMiddleFrameLosesOnlyItselfAndTheOriginalIsKeptBeforeTheRe
         std::function<void(QByteArray&)> damage;  // of the middle frame
         QStringList readable;
     };
-    const Case cases[] =
-        {
-            {"bad checksum", [](QByteArray& f) { f[f.size() - 1] = static_cast<char>(f.back() ^ 0x01); }, {"a", "c"}},
-            {"flipped value byte",
-             [](QByteArray& f) { f[f.size() - 5] = static_cast<char>(f[f.size() - 5] ^ 0x40); },
-             {"a", "c"}},
-            {"unknown key kind with a matching checksum",
-             [](QByteArray& f) {
-        f[4] = 7;
-        const quint32 crc = BoxFrameCodec::crc32(QByteArrayView(f).first(f.size() - 4));
-        qToLittleEndian(crc, f.data() + f.size() - 4);
-             },
-             {"a", "c"}},
-            // A length that runs past the end leaves nothing to find the next frame by.
-            {"length past the end", [](QByteArray& f) { qToLittleEndian<quint32>(100000, f.data()); }, {"a"}},
+    const Case cases[] = {
+        {"bad checksum", [](QByteArray& f) { f[f.size() - 1] = static_cast<char>(f.back() ^ 0x01); }, {"a", "c"}},
+        {"flipped value byte",
+         [](QByteArray& f) { f[f.size() - 5] = static_cast<char>(f[f.size() - 5] ^ 0x40); },
+         {"a", "c"}},
+        {"unknown key kind with a matching checksum",
+         [](QByteArray& f) {
+             f[4] = 7;
+             const quint32 crc = BoxFrameCodec::crc32(QByteArrayView(f).first(f.size() - 4));
+             qToLittleEndian(crc, f.data() + f.size() - 4);
+         },
+         {"a", "c"}},
+        // A length that runs past the end leaves nothing to find the next frame by.
+        {"length past the end", [](QByteArray& f) { qToLittleEndian<quint32>(100000, f.data()); }, {"a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

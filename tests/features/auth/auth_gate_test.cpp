@@ -37,11 +37,11 @@ protected:
         listener = new AuthDeepLinkListener(
             cubit, deepLinks, std::move(startupUri),
             [this](bool firstRun) {
-            ++startupGates;
-            lastFirstRun = firstRun;
-            auto* gate = new QWidget;
-            gate->setObjectName(QStringLiteral("StartupGate"));
-            return gate;
+                ++startupGates;
+                lastFirstRun = firstRun;
+                auto* gate = new QWidget;
+                gate->setObjectName(QStringLiteral("StartupGate"));
+                return gate;
             },
             window.get());
     }

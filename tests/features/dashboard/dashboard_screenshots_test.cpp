@@ -103,8 +103,8 @@ TEST_F(DashboardScreenshots, EmptyLoadingAndLoaded) {
     seed();
     each(
         [this] {
-        openPage();
-        unlock();
+            openPage();
+            unlock();
         },
         QStringLiteral("dashboard_loaded"));
 }

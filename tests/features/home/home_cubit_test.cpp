@@ -37,22 +37,20 @@ TEST(HomeCubit, ShortcutsSelectTheirDestinationWithTheirAction) {
         int index;
         PageAction action;
     };
-    const Case cases[] =
-        {
-            {"openProductList", [](HomeCubit& h) { h.openProductList(); }, 1, PageAction::productList},
-            {"openProductsForCreate", [](HomeCubit& h) { h.openProductsForCreate(); }, 1, PageAction::createProduct},
-            {"openStockEntryForCreate", [](HomeCubit& h) { h.openStockEntryForCreate(); }, 4,
-             PageAction::createStockEntry},
-            {"openNewSale", [](HomeCubit& h) { h.openNewSale(); }, 5, PageAction::newSale},
-            {"restock",
-             [](HomeCubit& h) {
-        h.restock(Dashboard::toRestockProduct(LowStockProductRef{"p-1", "Tea", 1, 5}));
-             },
-             4, PageAction::restock},
-            {"selectEntry", [](HomeCubit& h) { h.selectEntry(Dashboard::toStockEntryModel(RecentStockEntryRef{})); }, 4,
-             PageAction::selectStockEntry},
-            {"selectSale", [](HomeCubit& h) { h.selectSale(Dashboard::toSaleModel(RecentSaleRef{})); }, 6,
-             PageAction::selectSale},
+    const Case cases[] = {
+        {"openProductList", [](HomeCubit& h) { h.openProductList(); }, 1, PageAction::productList},
+        {"openProductsForCreate", [](HomeCubit& h) { h.openProductsForCreate(); }, 1, PageAction::createProduct},
+        {"openStockEntryForCreate", [](HomeCubit& h) { h.openStockEntryForCreate(); }, 4, PageAction::createStockEntry},
+        {"openNewSale", [](HomeCubit& h) { h.openNewSale(); }, 5, PageAction::newSale},
+        {"restock",
+         [](HomeCubit& h) {
+             h.restock(Dashboard::toRestockProduct(LowStockProductRef{"p-1", "Tea", 1, 5}));
+         },
+         4, PageAction::restock},
+        {"selectEntry", [](HomeCubit& h) { h.selectEntry(Dashboard::toStockEntryModel(RecentStockEntryRef{})); }, 4,
+         PageAction::selectStockEntry},
+        {"selectSale", [](HomeCubit& h) { h.selectSale(Dashboard::toSaleModel(RecentSaleRef{})); }, 6,
+         PageAction::selectSale},
     };
     for (const Case& c : cases) {
         HomeCubit home;

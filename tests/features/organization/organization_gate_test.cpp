@@ -25,10 +25,10 @@ protected:
         gate = new OrganizationGate(
             account(),
             [this] {
-            ++childBuilds;
-            auto* child = new QWidget;
-            child->setObjectName(QStringLiteral("child"));
-            return child;
+                ++childBuilds;
+                auto* child = new QWidget;
+                child->setObjectName(QStringLiteral("child"));
+                return child;
             },
             std::make_shared<OrganizationCubit>(preferences, repository));
         gate->resize(900, 600);
@@ -85,9 +85,9 @@ TEST_F(OrganizationGateTest, TheErrorPageLeadsOfflineOrSignsOutInEitherLanguage)
     makeGate();
     gate->setWaysOut(
         [] {
-        auto* road = new QWidget;
-        road->setObjectName(QStringLiteral("offline"));
-        return road;
+            auto* road = new QWidget;
+            road->setObjectName(QStringLiteral("offline"));
+            return road;
         },
         [&] { ++signOuts; });
     ASSERT_TRUE(TestEnv::waitUntil([&] { return qobject_cast<OrganizationErrorScreen*>(gate->currentView()); }));

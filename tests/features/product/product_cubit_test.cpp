@@ -42,38 +42,37 @@ TEST_F(ProductCubitTest, FiltersSearchesAndSortsInMemory) {
         std::function<void(ProductCubit&)> act;
         QStringList expected;
     };
-    const Case cases[] =
-        {
-            {"newest first by default", [](ProductCubit&) {}, {"p4", "p3", "p2", "p1", "p5"}},
-            {"category", [](ProductCubit& c) { c.filterByCategory(1, "Drinks"); }, {"p3", "p1", "p5"}},
-            {"unit", [](ProductCubit& c) { c.filterByUnit(2, "Kilogram"); }, {"p3", "p2"}},
-            {"unit drops category",
-             [](ProductCubit& c) {
-        c.filterByCategory(1, "Drinks");
-        c.filterByUnit(1, "Piece");
-             },
-             {"p4", "p1", "p5"}},
-            {"category drops unit",
-             [](ProductCubit& c) {
-        c.filterByUnit(1, "Piece");
-        c.filterByCategory(2, "Snacks");
-             },
-             {"p4", "p2"}},
-               {"search ignores case across name, SKU and barcode",
-                [](ProductCubit& c) { c.searchProducts(" ab "); },
-                {"p2", "p1"}},
-               {"search within a category",
-                [](ProductCubit& c) {
-        c.filterByCategory(1, "Drinks");
-        c.searchProducts("c");
-                },
-                {"p3", "p1", "p5"}},
+    const Case cases[] = {
+        {"newest first by default", [](ProductCubit&) {}, {"p4", "p3", "p2", "p1", "p5"}},
+        {"category", [](ProductCubit& c) { c.filterByCategory(1, "Drinks"); }, {"p3", "p1", "p5"}},
+        {"unit", [](ProductCubit& c) { c.filterByUnit(2, "Kilogram"); }, {"p3", "p2"}},
+        {"unit drops category",
+         [](ProductCubit& c) {
+             c.filterByCategory(1, "Drinks");
+             c.filterByUnit(1, "Piece");
+         },
+         {"p4", "p1", "p5"}},
+        {"category drops unit",
+         [](ProductCubit& c) {
+             c.filterByUnit(1, "Piece");
+             c.filterByCategory(2, "Snacks");
+         },
+         {"p4", "p2"}},
+        {"search ignores case across name, SKU and barcode",
+         [](ProductCubit& c) { c.searchProducts(" ab "); },
+         {"p2", "p1"}},
+        {"search within a category",
+         [](ProductCubit& c) {
+             c.filterByCategory(1, "Drinks");
+             c.searchProducts("c");
+         },
+         {"p3", "p1", "p5"}},
         {"search by barcode digits", [](ProductCubit& c) { c.searchProducts("22"); }, {"p3"}},
         {"clear filters clears the search too",
          [](ProductCubit& c) {
-        c.filterByCategory(2, "Snacks");
-        c.searchProducts("date");
-        c.clearFilters();
+             c.filterByCategory(2, "Snacks");
+             c.searchProducts("date");
+             c.clearFilters();
          },
          {"p4", "p3", "p2", "p1", "p5"}},
         {"name ascending, lower-cased",
@@ -85,15 +84,15 @@ TEST_F(ProductCubitTest, FiltersSearchesAndSortsInMemory) {
          {"p4", "p2", "p1", "p5", "p3"}},
         {"stock twice flips to descending",
          [](ProductCubit& c) {
-        c.changeSort(ProductSortField::stock);
-        c.changeSort(ProductSortField::stock);
+             c.changeSort(ProductSortField::stock);
+             c.changeSort(ProductSortField::stock);
          },
          {"p3", "p5", "p1", "p2", "p4"}},
         {"another field sorts ascending again",
          [](ProductCubit& c) {
-        c.changeSort(ProductSortField::stock);
-        c.changeSort(ProductSortField::stock);
-        c.changeSort(ProductSortField::name);
+             c.changeSort(ProductSortField::stock);
+             c.changeSort(ProductSortField::stock);
+             c.changeSort(ProductSortField::name);
          },
          {"p1", "p2", "p3", "p4", "p5"}},
         {"the default field again flips to oldest first",
@@ -101,11 +100,11 @@ TEST_F(ProductCubitTest, FiltersSearchesAndSortsInMemory) {
          {"p5", "p1", "p2", "p3", "p4"}},
         {"sort is kept by a later filter",
          [](ProductCubit& c) {
-        c.changeSort(ProductSortField::name);
-        c.filterByUnit(2, "Kilogram");
+             c.changeSort(ProductSortField::name);
+             c.filterByUnit(2, "Kilogram");
          },
          {"p2", "p3"}},
-        };
+    };
     for (const auto& c : cases) {
         auto cubit = loadedCubit();
         c.act(*cubit);
@@ -156,33 +155,32 @@ TEST_F(ProductCubitTest, NamesThatStartWithTheSearchComeFirstInTheChosenOrder) {
         std::function<void(ProductCubit&)> act;
         QStringList expected;
     };
-    const Case cases[] =
-        {
-            {"newest first within each group",
-             [](ProductCubit& c) { c.searchProducts("cola"); },
-             {"c3", "c1", "c4", "c2", "p3"}},
-            {"case and blanks do not matter",
-             [](ProductCubit& c) { c.searchProducts(" COLA "); },
-             {"c3", "c1", "c4", "c2", "p3"}},
-            {"by stock, ascending",
-             [](ProductCubit& c) {
-        c.changeSort(ProductSortField::stock);
-        c.searchProducts("cola");
-             },
-             {"c3", "c1", "c4", "c2", "p3"}},
-            {"by name",
-             [](ProductCubit& c) {
-        c.changeSort(ProductSortField::name);
-        c.searchProducts("cola");
-             },
-             {"c1", "c3", "p3", "c2", "c4"}},
-               {"within a category",
-                [](ProductCubit& c) {
-        c.filterByCategory(2, "Snacks");
-        c.searchProducts("cola");
-                },
-                {"c3", "c4"}},
-        };
+    const Case cases[] = {
+        {"newest first within each group",
+         [](ProductCubit& c) { c.searchProducts("cola"); },
+         {"c3", "c1", "c4", "c2", "p3"}},
+        {"case and blanks do not matter",
+         [](ProductCubit& c) { c.searchProducts(" COLA "); },
+         {"c3", "c1", "c4", "c2", "p3"}},
+        {"by stock, ascending",
+         [](ProductCubit& c) {
+             c.changeSort(ProductSortField::stock);
+             c.searchProducts("cola");
+         },
+         {"c3", "c1", "c4", "c2", "p3"}},
+        {"by name",
+         [](ProductCubit& c) {
+             c.changeSort(ProductSortField::name);
+             c.searchProducts("cola");
+         },
+         {"c1", "c3", "p3", "c2", "c4"}},
+        {"within a category",
+         [](ProductCubit& c) {
+             c.filterByCategory(2, "Snacks");
+             c.searchProducts("cola");
+         },
+         {"c3", "c4"}},
+    };
     for (const auto& c : cases) {
         cubit = loadedCubit();
         c.act(*cubit);

@@ -86,18 +86,18 @@ TEST_F(ProductDatasourceTest, TheListIsReadAgainOnlyAfterAWrite) {
         [&] { db.exec("ALTER TABLE products ADD COLUMN extra TEXT"); },
         [&] { db.exec("UPDATE categories SET name = 'Hot drinks' WHERE id = 1"); },
         [&] {
-        SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
-        other.exec("UPDATE products SET name = 'Green tea' WHERE id = 'a'");
+            SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("UPDATE products SET name = 'Green tea' WHERE id = 'a'");
         },
         [&] {
-        TestEnv::wait(db.service().close());
-        {
-            SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
-            other.exec("UPDATE products SET sku = 'T2' WHERE id = 'a'");
-        }
-        TestEnv::wait(db.service().reopen());
-    },
-                                };
+            TestEnv::wait(db.service().close());
+            {
+                SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+                other.exec("UPDATE products SET sku = 'T2' WHERE id = 'a'");
+            }
+            TestEnv::wait(db.service().reopen());
+        },
+    };
     ProductList previous = first;
     for (const auto& write : writes) {
         write();

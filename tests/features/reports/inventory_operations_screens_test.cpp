@@ -81,8 +81,8 @@ std::vector<Case> cases() {
     return {
         {"valuation",
          [] {
-        return make<InventoryValuationScreen, InventoryValuationCubit, InventoryValuationLocalDataSource>(
-            serviceLocator().get<InventoryValuationLocalDataSource>());
+             return make<InventoryValuationScreen, InventoryValuationCubit, InventoryValuationLocalDataSource>(
+                 serviceLocator().get<InventoryValuationLocalDataSource>());
          },
          "inventory_valuation",
          {0},
@@ -90,8 +90,8 @@ std::vector<Case> cases() {
          50},
         {"low stock",
          [] {
-        return make<LowStockScreen, LowStockCubit, LowStockLocalDataSource>(
-            serviceLocator().get<LowStockLocalDataSource>());
+             return make<LowStockScreen, LowStockCubit, LowStockLocalDataSource>(
+                 serviceLocator().get<LowStockLocalDataSource>());
          },
          "low_stock",
          {},
@@ -99,8 +99,8 @@ std::vector<Case> cases() {
          25},
         {"out of stock",
          [] {
-        return make<OutOfStockScreen, OutOfStockCubit, OutOfStockLocalDataSource>(
-            serviceLocator().get<OutOfStockLocalDataSource>());
+             return make<OutOfStockScreen, OutOfStockCubit, OutOfStockLocalDataSource>(
+                 serviceLocator().get<OutOfStockLocalDataSource>());
          },
          "out_of_stock",
          {},
@@ -114,8 +114,8 @@ std::vector<Case> cases() {
          75},
         {"supplier purchases",
          [] {
-        return make<SupplierPurchasesScreen, SupplierPurchasesCubit, SupplierPurchasesLocalDataSource>(
-            serviceLocator().get<SupplierPurchasesLocalDataSource>());
+             return make<SupplierPurchasesScreen, SupplierPurchasesCubit, SupplierPurchasesLocalDataSource>(
+                 serviceLocator().get<SupplierPurchasesLocalDataSource>());
          },
          "supplier_purchases",
          {0},
@@ -123,14 +123,14 @@ std::vector<Case> cases() {
          25},
         {"adjustment history",
          [] {
-        return make<StockAdjustmentHistoryScreen, StockAdjustmentHistoryCubit,
-                    ReportsStockAdjustmentHistoryLocalDataSource>();
+             return make<StockAdjustmentHistoryScreen, StockAdjustmentHistoryCubit,
+                         ReportsStockAdjustmentHistoryLocalDataSource>();
          },
          "stock_adjustment_history",
          {1},
          {3},
          25},
-        };
+    };
 }
 
 class ReportScreensTest : public ReportsScreenFixture {

@@ -304,8 +304,8 @@ TEST_F(MovementReportDataTest, TheFiguresAfterAPageCountTheProductsAsTheyAreThen
     const std::function<void()> renames[] = {
         [this] { db.exec("UPDATE products SET name = 'Green Tee' WHERE id = 'p1'"); },
         [this] {
-        SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
-        other.exec("UPDATE products SET name = 'Green Tee' WHERE id = 'p1'");
+            SQLite::Database other(db.path().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("UPDATE products SET name = 'Green Tee' WHERE id = 'p1'");
         },
     };
     for (const auto& rename : renames) {

@@ -86,11 +86,11 @@ TEST_F(HistoryCubitTest, FiltersCombineAndKeepTheLoadedOrder) {
          {}},
         {"reason and status together",
          [&] {
-        cubit->updateReason(AdjustmentReason::damaged);
-        cubit->updateStatus(AdjustmentStatus::draft);
+             cubit->updateReason(AdjustmentReason::damaged);
+             cubit->updateStatus(AdjustmentStatus::draft);
          },
          {}},
-        };
+    };
     for (const Case& c : cases) {
         cubit->resetFilters();
         c.apply();

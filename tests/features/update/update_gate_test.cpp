@@ -49,10 +49,10 @@ protected:
     UpdateGate* makeGate() {
         auto* made = new UpdateGate(
             [this] {
-            ++childBuilds;
-            auto* child = new QWidget;
-            child->setObjectName(QStringLiteral("child"));
-            return child;
+                ++childBuilds;
+                auto* child = new QWidget;
+                child->setObjectName(QStringLiteral("child"));
+                return child;
             },
             std::make_shared<UpdateCubit>(repository), &window);
         made->resize(window.size());

@@ -311,11 +311,11 @@ QCoro::Task<> StockEntryScreen::showDetailsDialog(StockEntryModel entry) {
     auto shown = StockEntryDetailsDialog::show(
         this, entry,
         [this, self, entry] {
-        if (self) openEditEntry(entry);
+            if (self) openEditEntry(entry);
         },
         [this, self, entry] {
-        if (self) confirmDelete(entry);
-    });
+            if (self) confirmDelete(entry);
+        });
     co_await shown;
     if (!self) co_return;
     cubit->clearSelection();

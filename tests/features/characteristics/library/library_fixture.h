@@ -54,12 +54,12 @@ T* LibraryFixture::openDialog(int timeoutMs) {
     T* found = nullptr;
     TestEnv::waitUntil(
         [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<T*>(top); d && d->isVisible()) found = d;
-            for (auto* d : top->findChildren<T*>())
-                if (d->isVisible()) found = d;
-        }
-        return found != nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<T*>(top); d && d->isVisible()) found = d;
+                for (auto* d : top->findChildren<T*>())
+                    if (d->isVisible()) found = d;
+            }
+            return found != nullptr;
         },
         timeoutMs);
     return found;

@@ -24,7 +24,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(std::shared_ptr<AuthCubit> cubit, QWi
     setObjectName(QStringLiteral("ForgotPasswordScreen"));
     page_ = new AuthPlainPage(
         [this] {
-        if (rootNavigatorKey().currentPage() == this) rootNavigatorKey().pop();
+            if (rootNavigatorKey().currentPage() == this) rootNavigatorKey().pop();
         },
         this);
     QVBoxLayout* column = page_->column();

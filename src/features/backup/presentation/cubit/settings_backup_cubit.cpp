@@ -9,15 +9,15 @@ std::shared_ptr<BackupCubit> makeSettingsBackupCubit(std::shared_ptr<BackupRepos
     auto cubit = std::make_shared<BackupCubit>(
         std::move(repository),
         [weak] {
-        const auto held = weak.lock();
-        return held ? held->state().settings.backup : BackupSettings{};
+            const auto held = weak.lock();
+            return held ? held->state().settings.backup : BackupSettings{};
         },
         [weak](const BackupSettings& status) {
-        if (const auto held = weak.lock()) held->applyBackupStatus(status);
-    },
-         [weak] {
-        if (const auto held = weak.lock()) held->reload();
-    },
+            if (const auto held = weak.lock()) held->applyBackupStatus(status);
+        },
+        [weak] {
+            if (const auto held = weak.lock()) held->reload();
+        },
         std::move(now));
     cubit->setDatabaseSizeSink([weak](double sizeMb) {
         if (const auto held = weak.lock()) held->applyDatabaseSize(sizeMb);

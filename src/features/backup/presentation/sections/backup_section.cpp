@@ -175,8 +175,8 @@ BackupSection::BackupSection(BackupSettings backupSettings, std::function<void(B
         .itemLabel = [](const QVariant& v) { return trKey(QStringLiteral("settings.backup.") + v.toString()); },
         .onChanged =
             [this](const QVariant& v) {
-        change(settings_.copyWith({.frequency = BackupFrequencies::fromName(v.toString())}));
-        },
+                change(settings_.copyWith({.frequency = BackupFrequencies::fromName(v.toString())}));
+            },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
     time_ = new TimeField(trKey("settings.backup.backupTime"), [this] { pickTime(); });
@@ -200,8 +200,8 @@ BackupSection::BackupSection(BackupSettings backupSettings, std::function<void(B
         .itemLabel = [](const QVariant& v) { return trKey(QStringLiteral("settings.backup.") + v.toString()); },
         .onChanged =
             [this](const QVariant& v) {
-        change(settings_.copyWith({.retentionPolicy = BackupRetentionPolicies::fromName(v.toString())}));
-        },
+                change(settings_.copyWith({.retentionPolicy = BackupRetentionPolicies::fromName(v.toString())}));
+            },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
     compression_ = new SettingsSwitchTile(trKey("settings.backup.compression"),
@@ -469,7 +469,7 @@ QWidget* makeBackupCard(std::shared_ptr<SettingsCubit> settingsCubit) {
     auto* section = new BackupSection(
         settingsCubit->state().settings.backup,
         [weak](BackupSettings next) {
-        if (const auto held = weak.lock()) held->updateBackup(std::move(next));
+            if (const auto held = weak.lock()) held->updateBackup(std::move(next));
         },
         cubit);
     QObject::connect(settingsCubit.get(), &CubitBase::stateChanged, section, [section, weak] {

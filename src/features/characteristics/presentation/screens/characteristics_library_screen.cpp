@@ -112,12 +112,12 @@ QWidget* workflowEmptyState(QWidget* parent) {
         row->setSpacing(14);
         auto* badge = new DecoratedBox(
             [](const DecoratedBox&) {
-            BoxDecoration d;
-            QColor fill = AppTheme::colors().primaryContainer;
-            fill.setAlphaF(0.12);
-            d.fill = fill;
-            d.radii = CornerRadii::all(20);
-            return d;
+                BoxDecoration d;
+                QColor fill = AppTheme::colors().primaryContainer;
+                fill.setAlphaF(0.12);
+                d.fill = fill;
+                d.radii = CornerRadii::all(20);
+                return d;
             },
             stepsHost);
         badge->setFixedSize(40, 40);
@@ -257,7 +257,7 @@ CharacteristicsLibraryScreen::CharacteristicsLibraryScreen(std::shared_ptr<Chara
     header->addWidget(new AppLabel(trKey("characteristics.pageTitle"), AppTextStyles::largeTitle(), this), 1);
     search_ = new AppInputField(
         [this] {
-        return AppDecorations::searchField(trKey("characteristics.searchHint"), this, QStringLiteral("search"));
+            return AppDecorations::searchField(trKey("characteristics.searchHint"), this, QStringLiteral("search"));
         },
         1, this);
     search_->setFixedWidth(280);
@@ -292,9 +292,9 @@ CharacteristicsLibraryScreen::CharacteristicsLibraryScreen(std::shared_ptr<Chara
     typePill_ = new FilterPillButton(
         QStringLiteral("category"),
         [this] {
-        QMenu* menu = buildTypeMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(typePill_->mapToGlobal(QPoint(0, typePill_->height())));
+            QMenu* menu = buildTypeMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(typePill_->mapToGlobal(QPoint(0, typePill_->height())));
         },
         this);
     typePill_->setToolTip(trKey("characteristics.filterType"));
@@ -302,9 +302,9 @@ CharacteristicsLibraryScreen::CharacteristicsLibraryScreen(std::shared_ptr<Chara
     statusPill_ = new FilterPillButton(
         QStringLiteral("filter_list"),
         [this] {
-        QMenu* menu = buildStatusMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(statusPill_->mapToGlobal(QPoint(0, statusPill_->height())));
+            QMenu* menu = buildStatusMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(statusPill_->mapToGlobal(QPoint(0, statusPill_->height())));
         },
         this);
     statusPill_->setToolTip(trKey("characteristics.filterStatus"));
@@ -571,9 +571,9 @@ QWidget* CharacteristicsLibraryScreen::buildPager() {
     const int shownPage = std::clamp(s.currentPage, 1, totalPages);
     auto* pager = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = Qt::transparent;
-        return d;
+            BoxDecoration d;
+            d.fill = Qt::transparent;
+            return d;
         },
         content_);
     pager->setObjectName(QStringLiteral("paginationFooter"));

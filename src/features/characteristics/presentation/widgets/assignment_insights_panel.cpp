@@ -35,12 +35,12 @@ InsightParts insightItem(const QString& icon, std::function<AppThemeColors::Role
     row->setSpacing(8);
     auto* tile = new DecoratedBox(
         [role](const DecoratedBox&) {
-        BoxDecoration d;
-        QColor c = AppTheme::colors().*(role());
-        c.setAlphaF(0.12);
-        d.fill = c;
-        d.radii = CornerRadii::all(8);
-        return d;
+            BoxDecoration d;
+            QColor c = AppTheme::colors().*(role());
+            c.setAlphaF(0.12);
+            d.fill = c;
+            d.radii = CornerRadii::all(8);
+            return d;
         },
         item);
     tile->setFixedSize(32, 32);

@@ -22,13 +22,13 @@ public:
     ClickableRow(const QString& text, bool marked, std::function<void()> onClick, QWidget* parent)
         : DecoratedBox(
               [](const DecoratedBox& box) {
-        BoxDecoration d;
-        d.fill = box.isHovered() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
-        d.radii = CornerRadii::all(8);
-        return d;
+                  BoxDecoration d;
+                  d.fill = box.isHovered() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
+                  d.radii = CornerRadii::all(8);
+                  return d;
               },
               parent),
-    onClick_(std::move(onClick)) {
+          onClick_(std::move(onClick)) {
         setHoverTracking(true);
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);

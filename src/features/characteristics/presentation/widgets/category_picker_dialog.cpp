@@ -28,7 +28,8 @@ CategoryPickerDialog::CategoryPickerDialog(QSize size, const QString& title, int
     column_->addWidget(heading);
     search_ = new AppInputField(
         [this] {
-        return AppDecorations::searchField(trKey("characteristics.searchCategories"), this, QStringLiteral("search"));
+            return AppDecorations::searchField(trKey("characteristics.searchCategories"), this,
+                                               QStringLiteral("search"));
         },
         1, card());
     connect(search_, &AppInputField::textChanged, this, [this](const QString& text) {

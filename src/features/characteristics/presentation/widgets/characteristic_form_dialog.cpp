@@ -175,11 +175,11 @@ CharacteristicFormDialog::CharacteristicFormDialog(std::shared_ptr<Characteristi
     advancedColumn->addWidget(internalId_);
     auto* note = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().surfaceContainerLowest;
-        d.border = AppTheme::colors().outlineVariant;
-        d.radii = CornerRadii::all(8);
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().surfaceContainerLowest;
+            d.border = AppTheme::colors().outlineVariant;
+            d.radii = CornerRadii::all(8);
+            return d;
         },
         advancedContent);
     auto* noteRow = new QHBoxLayout(note);
@@ -296,15 +296,15 @@ void CharacteristicFormDialog::renderWarning() {
     } else if (!shownSimilar_.isEmpty()) {
         auto* box = new DecoratedBox(
             [](const DecoratedBox&) {
-            BoxDecoration d;
-            QColor fill = AppTheme::colors().warning;
-            fill.setAlphaF(0.08);
-            QColor border = AppTheme::colors().warning;
-            border.setAlphaF(0.5);
-            d.fill = fill;
-            d.border = border;
-            d.radii = CornerRadii::all(8);
-            return d;
+                BoxDecoration d;
+                QColor fill = AppTheme::colors().warning;
+                fill.setAlphaF(0.08);
+                QColor border = AppTheme::colors().warning;
+                border.setAlphaF(0.5);
+                d.fill = fill;
+                d.border = border;
+                d.radii = CornerRadii::all(8);
+                return d;
             },
             warningHost_);
         box->setObjectName(QStringLiteral("similarWarningBox"));
@@ -326,13 +326,13 @@ void CharacteristicFormDialog::renderWarning() {
         for (const auto& c : shownSimilar_) {
             auto* chip = new DecoratedBox(
                 [](const DecoratedBox&) {
-                BoxDecoration d;
-                d.fill = AppTheme::colors().surfaceContainerLow;
-                QColor border = AppTheme::colors().warning;
-                border.setAlphaF(0.3);
-                d.border = border;
-                d.radii = CornerRadii::all(6);
-                return d;
+                    BoxDecoration d;
+                    d.fill = AppTheme::colors().surfaceContainerLow;
+                    QColor border = AppTheme::colors().warning;
+                    border.setAlphaF(0.3);
+                    d.border = border;
+                    d.radii = CornerRadii::all(6);
+                    return d;
                 },
                 chips);
             auto* l = new QHBoxLayout(chip);

@@ -57,10 +57,10 @@ QString typeFilterLabel(TypeFilter f) {
 QWidget* iconTile(const QString& icon, int size, QWidget* parent) {
     auto* tile = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = ThemeColor(&AppThemeColors::primary, 0.10).resolve();
-        d.radii = CornerRadii::all(8);
-        return d;
+            BoxDecoration d;
+            d.fill = ThemeColor(&AppThemeColors::primary, 0.10).resolve();
+            d.radii = CornerRadii::all(8);
+            return d;
         },
         parent);
     tile->setFixedSize(size, size);
@@ -73,11 +73,11 @@ QWidget* iconTile(const QString& icon, int size, QWidget* parent) {
 QWidget* detailRow(const CharacteristicDisplayValue& value, const CharacteristicOptionsMap& options, QWidget* parent) {
     auto* row = new DecoratedBox(
         [](const DecoratedBox& box) {
-        BoxDecoration d;
-        d.fill = box.underMouse() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
-        d.border = box.underMouse() ? AppTheme::colors().outlineVariant : QColor(Qt::transparent);
-        d.radii = CornerRadii::all(10);
-        return d;
+            BoxDecoration d;
+            d.fill = box.underMouse() ? AppTheme::colors().surfaceContainerLow : QColor(Qt::transparent);
+            d.border = box.underMouse() ? AppTheme::colors().outlineVariant : QColor(Qt::transparent);
+            d.radii = CornerRadii::all(10);
+            return d;
         },
         parent);
     row->setHoverTracking(true);
@@ -176,8 +176,8 @@ CharacteristicsDetailsDialog::CharacteristicsDetailsDialog(CharacteristicsSummar
     barRow->setSpacing(10);
     search_ = new AppInputField(
         [this] {
-        return AppDecorations::searchField(trKey("characteristics.searchCharacteristicNameOrValue"), this,
-                                           QStringLiteral("search"));
+            return AppDecorations::searchField(trKey("characteristics.searchCharacteristicNameOrValue"), this,
+                                               QStringLiteral("search"));
         },
         1, bar);
     search_->setAccessibleName(trKey("characteristics.searchCharacteristics"));
@@ -366,8 +366,8 @@ void CharacteristicsDetailsDialog::rebuild() {
             auto* button = new SecondaryButton(
                 trKey("characteristics.clearFilters"),
                 [this] {
-                QMetaObject::invokeMethod(
-                    this, [this] { resetFilters(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this] { resetFilters(); }, Qt::QueuedConnection);
                 },
                 QStringLiteral("filter_alt_off"), content);
             column->addWidget(button, 0, Qt::AlignHCenter);

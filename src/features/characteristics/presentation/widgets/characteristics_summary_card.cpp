@@ -61,10 +61,10 @@ public:
     SummaryRow(const CharacteristicDisplayValue& value, const CharacteristicOptionsMap& options, QWidget* parent)
         : DecoratedBox(
               [](const DecoratedBox& box) {
-        BoxDecoration d;
-        if (box.underMouse()) d.fill = ThemeColor(&AppThemeColors::surfaceContainerLow, 0.6).resolve();
-        d.radii = CornerRadii::all(8);
-        return d;
+                  BoxDecoration d;
+                  if (box.underMouse()) d.fill = ThemeColor(&AppThemeColors::surfaceContainerLow, 0.6).resolve();
+                  d.radii = CornerRadii::all(8);
+                  return d;
               },
               parent) {
         setHoverTracking(true);
@@ -77,10 +77,10 @@ public:
         leftRow->setSpacing(8);
         auto* tile = new DecoratedBox(
             [](const DecoratedBox&) {
-            BoxDecoration d;
-            d.fill = AppTheme::colors().surfaceContainer;
-            d.radii = CornerRadii::all(6);
-            return d;
+                BoxDecoration d;
+                d.fill = AppTheme::colors().surfaceContainer;
+                d.radii = CornerRadii::all(6);
+                return d;
             },
             left);
         tile->setFixedSize(26, 26);

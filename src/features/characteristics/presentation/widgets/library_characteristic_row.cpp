@@ -45,18 +45,18 @@ public:
     NeedsConfigurationBadge(std::function<void()> onEdit, QWidget* parent)
         : DecoratedBox(
               [](const DecoratedBox&) {
-        BoxDecoration d;
-        QColor fill = AppTheme::colors().warning;
-        fill.setAlphaF(0.12);
-        QColor border = AppTheme::colors().warning;
-        border.setAlphaF(0.40);
-        d.fill = fill;
-        d.border = border;
-        d.radii = CornerRadii::all(999);
-        return d;
+                  BoxDecoration d;
+                  QColor fill = AppTheme::colors().warning;
+                  fill.setAlphaF(0.12);
+                  QColor border = AppTheme::colors().warning;
+                  border.setAlphaF(0.40);
+                  d.fill = fill;
+                  d.border = border;
+                  d.radii = CornerRadii::all(999);
+                  return d;
               },
               parent),
-    onEdit_(std::move(onEdit)) {
+          onEdit_(std::move(onEdit)) {
         setObjectName(QStringLiteral("needsConfigurationBadge"));
         setCursor(Qt::PointingHandCursor);
         setToolTip(trKey("characteristics.library.needsConfigurationTip"));
@@ -83,12 +83,12 @@ private:
 QWidget* categoryChip(const QString& text, QWidget* parent) {
     auto* chip = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        QColor fill = AppTheme::colors().primary;
-        fill.setAlphaF(0.08);
-        d.fill = fill;
-        d.radii = CornerRadii::all(4);
-        return d;
+            BoxDecoration d;
+            QColor fill = AppTheme::colors().primary;
+            fill.setAlphaF(0.08);
+            d.fill = fill;
+            d.radii = CornerRadii::all(4);
+            return d;
         },
         parent);
     auto* l = new QHBoxLayout(chip);
@@ -161,12 +161,12 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
     nameRow->setSpacing(12);
     auto* tile = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        QColor fill = AppTheme::colors().secondaryContainer;
-        fill.setAlphaF(0.5);
-        d.fill = fill;
-        d.radii = CornerRadii::all(4);
-        return d;
+            BoxDecoration d;
+            QColor fill = AppTheme::colors().secondaryContainer;
+            fill.setAlphaF(0.5);
+            d.fill = fill;
+            d.radii = CornerRadii::all(4);
+            return d;
         },
         nameCell);
     tile->setFixedSize(32, 32);
@@ -187,7 +187,7 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
         texts->addSpacing(4);
         badge_ = new NeedsConfigurationBadge(
             [this] {
-            if (onEdit_) onEdit_();
+                if (onEdit_) onEdit_();
             },
             nameCell);
         texts->addWidget(badge_, 0, Qt::AlignLeading);
@@ -210,9 +210,9 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
         auto* none = new AppLabel(
             trKey("characteristics.library.unassigned"),
             [] {
-            AppTextStyle s = AppTextStyles::bodySmall();
-            s.font.setItalic(true);
-            return s;
+                AppTextStyle s = AppTextStyles::bodySmall();
+                s.font.setItalic(true);
+                return s;
             }(),
             categoriesCell);
         none->setColor(&AppThemeColors::outlineVariant);
@@ -249,10 +249,10 @@ LibraryCharacteristicRow::LibraryCharacteristicRow(Characteristic characteristic
     const bool active = c.isActive;
     auto* dot = new DecoratedBox(
         [active](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = active ? AppTheme::colors().success : AppTheme::colors().outlineVariant;
-        d.radii = CornerRadii::all(4);
-        return d;
+            BoxDecoration d;
+            d.fill = active ? AppTheme::colors().success : AppTheme::colors().outlineVariant;
+            d.radii = CornerRadii::all(4);
+            return d;
         },
         statusCell);
     dot->setObjectName(active ? QStringLiteral("activeDot") : QStringLiteral("archivedDot"));
@@ -359,9 +359,9 @@ void LibraryCharacteristicRow::mousePressEvent(QMouseEvent* event) {
 QWidget* buildLibraryHeaderRow(QWidget* parent) {
     auto* header = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().tableHeading;
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().tableHeading;
+            return d;
         },
         parent);
     auto* row = new QHBoxLayout(header);

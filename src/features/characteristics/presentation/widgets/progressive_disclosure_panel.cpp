@@ -55,10 +55,10 @@ ProgressiveDisclosurePanel::ProgressiveDisclosurePanel(const QString& title, con
 
     auto* header = new DecoratedBox(
         [this](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().surfaceContainerLow;
-        d.radii = expanded_ ? CornerRadii::top(7) : CornerRadii::all(7);
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().surfaceContainerLow;
+            d.radii = expanded_ ? CornerRadii::top(7) : CornerRadii::all(7);
+            return d;
         },
         frame);
     header_ = header;
@@ -77,10 +77,10 @@ ProgressiveDisclosurePanel::ProgressiveDisclosurePanel(const QString& title, con
 
     auto* body = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().disclosureBackground;
-        d.radii = CornerRadii::bottom(7);
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().disclosureBackground;
+            d.radii = CornerRadii::bottom(7);
+            return d;
         },
         frame);
     body_ = body;

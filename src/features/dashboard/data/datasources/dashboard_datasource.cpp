@@ -44,16 +44,16 @@ QCoro::Task<DashboardModel> DashboardDatasource::getDashboard() {
     auto catalogue = guarded<CatalogueFigures>(
         database, "catalogue figures",
         [service = &database](SQLite::Database& db) {
-        return catalogueFigures(db, FigureStatements(service->keptTotalsUsable()));
+            return catalogueFigures(db, FigureStatements(service->keptTotalsUsable()));
         },
         CatalogueFigures{-1, -1, -1});
     auto categories = guarded<long long>(database, "category count", categoryCount, -1);
-    auto topSellers = guarded<QList<TopSellingProductRef>>(
-        database, "top sellers",
-        [service = &database](SQLite::Database& db) {
-        return topSellingProducts(db, FigureStatements(service->keptTotalsUsable()));
-        },
-        {});
+    auto topSellers = guarded<QList<TopSellingProductRef>>(database, "top sellers",
+                                                           [service = &database](SQLite::Database& db) {
+                                                               return topSellingProducts(
+                                                                   db, FigureStatements(service->keptTotalsUsable()));
+                                                           },
+                                                           {});
     auto lowStock = guarded<QList<LowStockProductRef>>(database, "low stock", lowStockProducts, {});
     auto sales = guarded<QList<RecentSaleRef>>(database, "recent sales", recentSales, {});
     auto entries = guarded<QList<RecentStockEntryRef>>(database, "recent stock entries", recentStockEntries, {});

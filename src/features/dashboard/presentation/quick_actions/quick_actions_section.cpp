@@ -35,21 +35,22 @@ int quickActionColumnsFor(int width) { return width >= 700 ? 4 : 2; }
 QuickActionCard::QuickActionCard(QuickAction action, std::function<void(const QuickAction&)> onTap, QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox& box) {
-    const AppThemeColors& colors = AppTheme::colors();
-    BoxDecoration decoration;
-    decoration.radii = CornerRadii::all(12);
-    if (box.isHovered()) {
-        decoration.fill = colors.surfaceContainerLow;
-        decoration.border = withOpacity(colors.primary, 0.3);
-        decoration.shadows = {BoxShadow{QColor(0, 0, 0, 13), QPointF(0, 3), 8}};
-    } else {
-        decoration.fill = colors.surface;
-        decoration.border = colors.outlineVariant;
-    }
-    return decoration;
+              const AppThemeColors& colors = AppTheme::colors();
+              BoxDecoration decoration;
+              decoration.radii = CornerRadii::all(12);
+              if (box.isHovered()) {
+                  decoration.fill = colors.surfaceContainerLow;
+                  decoration.border = withOpacity(colors.primary, 0.3);
+                  decoration.shadows = {BoxShadow{QColor(0, 0, 0, 13), QPointF(0, 3), 8}};
+              } else {
+                  decoration.fill = colors.surface;
+                  decoration.border = colors.outlineVariant;
+              }
+              return decoration;
           },
           parent),
-action_(std::move(action)), onTap_(std::move(onTap)) {
+      action_(std::move(action)),
+      onTap_(std::move(onTap)) {
     setHoverTracking(true);
     setTransitionMs(180);
     setCursor(Qt::PointingHandCursor);

@@ -301,27 +301,27 @@ void DashboardScreen::render() {
         column->addWidget(sideBySide(topSellers, 3, stacked(side), 2));
     }
 
-    column->addWidget(new LowStockSection(state.lowStockProducts, state.isLoading,
-                                          [home](const LowStockProductRef& product) {
-        if (home) home->restock(Dashboard::toRestockProduct(product));
-    }));
+    column->addWidget(
+        new LowStockSection(state.lowStockProducts, state.isLoading, [home](const LowStockProductRef& product) {
+            if (home) home->restock(Dashboard::toRestockProduct(product));
+        }));
 
     auto* recentSales = new RecentSalesSection(
         state.recentSales, state.isLoading,
         [home](const RecentSaleRef& sale) {
-        if (home) home->selectSale(Dashboard::toSaleModel(sale));
+            if (home) home->selectSale(Dashboard::toSaleModel(sale));
         },
         [home] {
-        if (home) home->navigate(HomeDestination::salesHistory);
-    });
+            if (home) home->navigate(HomeDestination::salesHistory);
+        });
     auto* recentEntries = new RecentStockEntriesSection(
         state.recentStockEntries, state.isLoading,
         [home](const RecentStockEntryRef& entry) {
-        if (home) home->selectEntry(Dashboard::toStockEntryModel(entry));
+            if (home) home->selectEntry(Dashboard::toStockEntryModel(entry));
         },
         [home] {
-        if (home) home->navigate(HomeDestination::stockReceipts);
-    });
+            if (home) home->navigate(HomeDestination::stockReceipts);
+        });
     column->addWidget(narrow_ ? stacked({recentSales, recentEntries}) : sideBySide(recentSales, 3, recentEntries, 2));
     column->addStretch(1);
 

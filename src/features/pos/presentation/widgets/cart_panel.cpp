@@ -234,13 +234,13 @@ CartPanel::CartPanel(Actions actions, QWidget* parent) : QWidget(parent), action
     checkout->addWidget(summary_);
     payment_ = new PaymentButtons(
         [this](PaymentMethod method) {
-        if (actions_.choosePayment) actions_.choosePayment(method);
+            if (actions_.choosePayment) actions_.choosePayment(method);
         },
         this);
     checkout->addWidget(payment_);
     complete_ = new CompleteSaleButton(
         [this](std::optional<double> tendered) {
-        if (actions_.completeSale) actions_.completeSale(tendered);
+            if (actions_.completeSale) actions_.completeSale(tendered);
         },
         this);
     connect(payment_->splitButton(), &QAbstractButton::clicked, this, [this] {

@@ -71,9 +71,9 @@ QImage ProductCard::picture(const QString& path, QSize box) const {
         waiting_.insert(key, cache.request(
                                  path, box,
                                  [self, key](const QImage&) {
-            if (!self) return;
-            self->waiting_.remove(key);
-            Q_EMIT const_cast<ProductCard*>(self.data())->pictureArrived();
+                                     if (!self) return;
+                                     self->waiting_.remove(key);
+                                     Q_EMIT const_cast<ProductCard*>(self.data())->pictureArrived();
                                  },
                                  ThumbnailCache::Source::smallCopy));
     }

@@ -233,15 +233,15 @@ ProductStore ProductStore::build(const std::vector<ProductModel>& products) {
         builder.addRow(
             bound,
             [&](int t, char16_t*& wide, char*& narrow) {
-            const QString* text = texts[static_cast<std::size_t>(t)];
-            if (!text) return Builder::Absent;
-            if (isAscii(*text)) {
-                for (QChar c : *text) *narrow++ = static_cast<char>(c.unicode());
-                return Builder::Narrow;
-            }
-            std::memcpy(wide, text->utf16(), static_cast<std::size_t>(text->size()) * sizeof(char16_t));
-            wide += text->size();
-            return Builder::Wide;
+                const QString* text = texts[static_cast<std::size_t>(t)];
+                if (!text) return Builder::Absent;
+                if (isAscii(*text)) {
+                    for (QChar c : *text) *narrow++ = static_cast<char>(c.unicode());
+                    return Builder::Narrow;
+                }
+                std::memcpy(wide, text->utf16(), static_cast<std::size_t>(text->size()) * sizeof(char16_t));
+                wide += text->size();
+                return Builder::Wide;
             },
             Builder::Numbers{p.categoryId, p.unitId, p.costPrice, p.sellingPrice, p.minStock, p.currentStock},
             nameIndex(p.categoryName), nameIndex(p.unitName));
@@ -321,17 +321,17 @@ void ProductStoreBuilder::add(const std::array<const char*, ProductStore::TextCo
     addRow(
         bound,
         [&](int t, char16_t*& wide, char*& narrow) {
-        const char* text = utf8[static_cast<std::size_t>(t)];
-        const int size = bytes[static_cast<std::size_t>(t)];
-        if (!text) return Absent;
-        if (isAscii(text, size)) {
-            std::memcpy(narrow, text, static_cast<std::size_t>(size));
-            narrow += size;
-            return Narrow;
-        }
-        wide = reinterpret_cast<char16_t*>(
-            decoder_.appendToBuffer(reinterpret_cast<QChar*>(wide), QByteArrayView(text, size)));
-        return Wide;
+            const char* text = utf8[static_cast<std::size_t>(t)];
+            const int size = bytes[static_cast<std::size_t>(t)];
+            if (!text) return Absent;
+            if (isAscii(text, size)) {
+                std::memcpy(narrow, text, static_cast<std::size_t>(size));
+                narrow += size;
+                return Narrow;
+            }
+            wide = reinterpret_cast<char16_t*>(
+                decoder_.appendToBuffer(reinterpret_cast<QChar*>(wide), QByteArrayView(text, size)));
+            return Wide;
         },
         numbers, categoryName, unitName);
 }

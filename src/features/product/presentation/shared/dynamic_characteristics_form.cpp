@@ -195,7 +195,8 @@ QWidget* DynamicCharacteristicsForm::buildField(const Characteristic& characteri
     case CharacteristicType::date: {
         auto* field = new AppInputField(
             [entry] {
-            return compactDecoration(entry, QStringLiteral("Select Date"), QStringLiteral("calendar_month_outlined"));
+                return compactDecoration(entry, QStringLiteral("Select Date"),
+                                         QStringLiteral("calendar_month_outlined"));
             },
             1, entry);
         field->setReadOnly(true);

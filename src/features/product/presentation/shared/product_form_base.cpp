@@ -71,8 +71,8 @@ void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSect
         new ProductSectionCard(QStringLiteral("photo_outlined"), trKey("productForm.productImageTitle"), this);
     picker_ = new ImagePickerWidget(
         [this](const std::optional<QString>& path) {
-        picture_ = path;
-        refresh();
+            picture_ = path;
+            refresh();
         },
         initialPicture, imageCard);
     imageCard->body()->addWidget(picker_);

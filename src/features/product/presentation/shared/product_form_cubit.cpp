@@ -148,18 +148,18 @@ QCoro::Task<> ProductFormCubit::save(ProductModel product) {
     if (!outcome) outcome = SaveProductFailure{failure};
     std::visit(
         [this](const auto& o) {
-        using T = std::decay_t<decltype(o)>;
-        if constexpr (std::is_same_v<T, SaveProductSuccess>) {
-            emit(state().copyWith({.isSaving = false, .savedProduct = o.product}));
-        } else if constexpr (std::is_same_v<T, SaveProductFailure>) {
-            emit(state().copyWith({.isSaving = false, .error = o.message}));
-        } else if constexpr (std::is_same_v<T, SaveProductSkuConflict>) {
-            emit(state().copyWith({.isSaving = false, .skuError = o.message}));
-        } else if constexpr (std::is_same_v<T, SaveProductBarcodeConflict>) {
-            emit(state().copyWith({.isSaving = false, .barcodeError = o.message}));
-        } else {
-            emit(state().copyWith({.isSaving = false, .characteristicErrors = o.errors}));
-        }
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, SaveProductSuccess>) {
+                emit(state().copyWith({.isSaving = false, .savedProduct = o.product}));
+            } else if constexpr (std::is_same_v<T, SaveProductFailure>) {
+                emit(state().copyWith({.isSaving = false, .error = o.message}));
+            } else if constexpr (std::is_same_v<T, SaveProductSkuConflict>) {
+                emit(state().copyWith({.isSaving = false, .skuError = o.message}));
+            } else if constexpr (std::is_same_v<T, SaveProductBarcodeConflict>) {
+                emit(state().copyWith({.isSaving = false, .barcodeError = o.message}));
+            } else {
+                emit(state().copyWith({.isSaving = false, .characteristicErrors = o.errors}));
+            }
         },
         *outcome);
 }

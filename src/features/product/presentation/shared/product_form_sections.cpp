@@ -132,12 +132,12 @@ ProductEntityDropdown::ProductEntityDropdown(const QString& label, ChangeReport 
     column->addWidget(combo_);
     auto* notice = new DecoratedBox(
         [](const DecoratedBox& box) {
-        const InputDecoration input = AppDecorations::inputField(&box);
-        BoxDecoration d;
-        d.fill = input.fill;
-        d.border = input.enabledBorder.color;
-        d.radii = CornerRadii::all(input.enabledBorder.radius);
-        return d;
+            const InputDecoration input = AppDecorations::inputField(&box);
+            BoxDecoration d;
+            d.fill = input.fill;
+            d.border = input.enabledBorder.color;
+            d.radii = CornerRadii::all(input.enabledBorder.radius);
+            return d;
         },
         this);
     // The text above, its add action (when given) below it, so neither is cut short.
@@ -265,11 +265,11 @@ MarginCard::MarginCard(QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(0, 12, 0, 0);
     auto* box = new DecoratedBox(
         [this](const DecoratedBox&) {
-        const auto& c = AppTheme::colors();
-        BoxDecoration d;
-        d.fill = band_ == 2 ? c.successContainer : band_ == 1 ? c.warningContainer : c.errorContainer;
-        d.radii = CornerRadii::all(8);
-        return d;
+            const auto& c = AppTheme::colors();
+            BoxDecoration d;
+            d.fill = band_ == 2 ? c.successContainer : band_ == 1 ? c.warningContainer : c.errorContainer;
+            d.radii = CornerRadii::all(8);
+            return d;
         },
         this);
     box_ = box;

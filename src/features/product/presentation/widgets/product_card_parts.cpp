@@ -17,10 +17,10 @@ namespace ProductCardParts {
 QWidget* picture(const ProductModel& product, int width, int height, int iconSize, qreal radius, QWidget* parent) {
     auto* box = new DecoratedBox(
         [radius](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().surfaceContainerLow;
-        d.radii = CornerRadii::all(radius);
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().surfaceContainerLow;
+            d.radii = CornerRadii::all(radius);
+            return d;
         },
         parent);
     if (width > 0) box->setFixedWidth(width);

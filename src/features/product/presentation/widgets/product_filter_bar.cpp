@@ -75,8 +75,8 @@ ProductSearchBar::ProductSearchBar(std::function<void(const QString&)> onChanged
     layout->setContentsMargins(0, 0, 0, 0);
     field_ = new AppInputField(
         [this] {
-        return AppDecorations::searchField(trKey("products.searchBarcodeHint"), this,
-                                           QStringLiteral("qr_code_scanner"));
+            return AppDecorations::searchField(trKey("products.searchBarcodeHint"), this,
+                                               QStringLiteral("qr_code_scanner"));
         },
         1, this);
     field_->setTextStyle(AppTextStyles::body());
@@ -143,13 +143,13 @@ ProductFilterBar::ProductFilterBar(std::shared_ptr<ProductCubit> products, std::
 
     badge_ = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = ThemeColor(&AppThemeColors::primary, 0.12).resolve();
-        QColor border = AppTheme::colors().primary;
-        border.setAlpha(80);
-        d.border = border;
-        d.radii = CornerRadii::all(20);
-        return d;
+            BoxDecoration d;
+            d.fill = ThemeColor(&AppThemeColors::primary, 0.12).resolve();
+            QColor border = AppTheme::colors().primary;
+            border.setAlpha(80);
+            d.border = border;
+            d.radii = CornerRadii::all(20);
+            return d;
         },
         this);
     auto* badgeRow = new QHBoxLayout(badge_);

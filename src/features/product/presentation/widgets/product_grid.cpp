@@ -52,14 +52,14 @@ void ProductGrid::setProducts(const ProductList& products, const ProductCharacte
             card = new ProductGridCard(
                 product, chips,
                 [this, id] {
-                if (onDelete_) onDelete_(id);
+                    if (onDelete_) onDelete_(id);
                 },
                 [this, id] {
-                if (onEdit_) onEdit_(id);
-            },
-            [this, id] {
-                if (onView_) onView_(id);
-            },
+                    if (onEdit_) onEdit_(id);
+                },
+                [this, id] {
+                    if (onView_) onView_(id);
+                },
                 content_);
         }
         keep.insert(product.id, card);

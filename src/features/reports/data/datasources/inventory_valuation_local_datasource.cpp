@@ -105,29 +105,29 @@ QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportF
                                                                          std::optional<QString> sortKey) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
-        const Statements statements(filters, service->keptTotalsUsable());
-        InventoryValuationData data;
-        const SqlFragment summary = statements.summary();
-        const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
-        data.summary.totalValue = ReportSql::numberOrZero(s, QStringLiteral("total_value"));
-        data.summary.activeSkus = ReportSql::integerOrZero(s, QStringLiteral("active_skus"));
-        data.summary.lowStockCount = ReportSql::integerOrZero(s, QStringLiteral("low_stock_count"));
-        data.summary.outOfStockCount = ReportSql::integerOrZero(s, QStringLiteral("out_of_stock_count"));
+            const Statements statements(filters, service->keptTotalsUsable());
+            InventoryValuationData data;
+            const SqlFragment summary = statements.summary();
+            const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
+            data.summary.totalValue = ReportSql::numberOrZero(s, QStringLiteral("total_value"));
+            data.summary.activeSkus = ReportSql::integerOrZero(s, QStringLiteral("active_skus"));
+            data.summary.lowStockCount = ReportSql::integerOrZero(s, QStringLiteral("low_stock_count"));
+            data.summary.outOfStockCount = ReportSql::integerOrZero(s, QStringLiteral("out_of_stock_count"));
 
-        const SqlFragment breakdown = statements.breakdown();
-        ReportSql::forEachRow(*service, breakdown.sql, breakdown.args, [&](const SqlRow::Columns& row) {
-            data.breakdown.append(CategoryValueSlice{StrictRow::requiredText(row, QStringLiteral("category_name")),
-                                                     ReportSql::numberOrZero(row, QStringLiteral("value"))});
+            const SqlFragment breakdown = statements.breakdown();
+            ReportSql::forEachRow(*service, breakdown.sql, breakdown.args, [&](const SqlRow::Columns& row) {
+                data.breakdown.append(CategoryValueSlice{StrictRow::requiredText(row, QStringLiteral("category_name")),
+                                                         ReportSql::numberOrZero(row, QStringLiteral("value"))});
+            });
+
+            const SqlFragment count = statements.count();
+            data.total =
+                ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
+            const SqlFragment rows = statements.rows(page, ascending, sortKey);
+            ReportSql::forEachRow(*service, rows.sql, rows.args,
+                                  [&](const SqlRow::Columns& row) { data.rows.append(valuationRow(row)); });
+            return data;
         });
-
-        const SqlFragment count = statements.count();
-        data.total =
-            ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
-        const SqlFragment rows = statements.rows(page, ascending, sortKey);
-        ReportSql::forEachRow(*service, rows.sql, rows.args,
-                              [&](const SqlRow::Columns& row) { data.rows.append(valuationRow(row)); });
-        return data;
-    });
 }
 
 QFuture<void> InventoryValuationLocalDataSource::forEachRow(ReportFilterState filters, bool ascending,

@@ -84,20 +84,20 @@ SqlFragment OutOfStockLocalDataSource::Statements::rows(int page) const { return
 QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filters, int page) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), page, clock = clock_](SQLite::Database&) {
-        const Statements statements(filters, service->keptTotalsUsable());
-        OutOfStockData data;
-        const SqlFragment summary = statements.summary();
-        data.summary.outOfStockCount = ReportSql::integerOrZero(
-            ReportSql::queryRow(*service, summary.sql, summary.args), QStringLiteral("out_of_stock_count"));
-        const SqlFragment count = statements.count();
-        data.total =
-            ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
-        const SqlFragment rows = statements.rows(page);
-        const QDateTime now = reportNow(clock);
-        ReportSql::forEachRow(*service, rows.sql, rows.args,
-                              [&](const SqlRow::Columns& row) { data.rows.append(outOfStockRow(row, now)); });
-        return data;
-    });
+            const Statements statements(filters, service->keptTotalsUsable());
+            OutOfStockData data;
+            const SqlFragment summary = statements.summary();
+            data.summary.outOfStockCount = ReportSql::integerOrZero(
+                ReportSql::queryRow(*service, summary.sql, summary.args), QStringLiteral("out_of_stock_count"));
+            const SqlFragment count = statements.count();
+            data.total =
+                ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args), QStringLiteral("total"));
+            const SqlFragment rows = statements.rows(page);
+            const QDateTime now = reportNow(clock);
+            ReportSql::forEachRow(*service, rows.sql, rows.args,
+                                  [&](const SqlRow::Columns& row) { data.rows.append(outOfStockRow(row, now)); });
+            return data;
+        });
 }
 
 QFuture<void> OutOfStockLocalDataSource::forEachRow(ReportFilterState filters,

@@ -40,23 +40,23 @@ public:
     QFuture<Data> fetch(ReportFilterState filters, int page) {
         return database_->run(
             [service = database_.get(), queries = queries_, filters = std::move(filters), page](SQLite::Database&) {
-            const SqlFragment where = queries.where(filters, service->keptTotalsUsable());
-            Data data;
-            const SqlFragment summary = queries.summary(where);
-            const QVariantMap summaryRow = ReportSql::queryRow(*service, summary.sql, summary.args);
-            data.summary = queries.readSummary(summaryRow);
-            if (queries.count) {
-                const SqlFragment count = queries.count(where);
-                data.total = ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args),
-                                                      QStringLiteral("total"));
-            } else {
-                data.total = ReportSql::integerOrZero(summaryRow, QStringLiteral("total"));
-            }
-            const SqlFragment rows = queries.rows(where, page);
-            ReportSql::forEachRow(*service, rows.sql, rows.args,
-                                  [&](const SqlRow::Columns& row) { data.rows.append(queries.readRow(row)); });
-            return data;
-        });
+                const SqlFragment where = queries.where(filters, service->keptTotalsUsable());
+                Data data;
+                const SqlFragment summary = queries.summary(where);
+                const QVariantMap summaryRow = ReportSql::queryRow(*service, summary.sql, summary.args);
+                data.summary = queries.readSummary(summaryRow);
+                if (queries.count) {
+                    const SqlFragment count = queries.count(where);
+                    data.total = ReportSql::integerOrZero(ReportSql::queryRow(*service, count.sql, count.args),
+                                                          QStringLiteral("total"));
+                } else {
+                    data.total = ReportSql::integerOrZero(summaryRow, QStringLiteral("total"));
+                }
+                const SqlFragment rows = queries.rows(where, page);
+                ReportSql::forEachRow(*service, rows.sql, rows.args,
+                                      [&](const SqlRow::Columns& row) { data.rows.append(queries.readRow(row)); });
+                return data;
+            });
     }
 
     // Every row the filters keep, in the page's order, each handed to onRow on the database

@@ -132,31 +132,31 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
                                                              std::optional<QString> sortKey) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
-        const Statements statements(filters, service->keptTotalsUsable());
-        ProfitReportData data;
-        const SqlFragment summary = statements.summary(ReportSql::answersYes(*service, statements.share()));
-        const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
-        data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue")) -
-                               ReportSql::numberOrZero(s, QStringLiteral("discount"));
-        data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));
-        data.summary.profit = data.summary.revenue - data.summary.cost;
-        data.summary.marginPercent = margin(data.summary.profit, data.summary.revenue);
+            const Statements statements(filters, service->keptTotalsUsable());
+            ProfitReportData data;
+            const SqlFragment summary = statements.summary(ReportSql::answersYes(*service, statements.share()));
+            const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
+            data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue")) -
+                                   ReportSql::numberOrZero(s, QStringLiteral("discount"));
+            data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));
+            data.summary.profit = data.summary.revenue - data.summary.cost;
+            data.summary.marginPercent = margin(data.summary.profit, data.summary.revenue);
 
-        // The summary counts the sales the count statement would.
-        data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
-        const SqlFragment rows =
-            statements.rows(page, ascending, sortKey, ReportSql::answersYes(*service, statements.wideRange()));
-        ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
-            ProfitReportRow r;
-            r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
-            r.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
-            r.cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
-            r.profit = r.revenue - r.cost;
-            r.marginPercent = margin(r.profit, r.revenue);
-            data.rows.append(r);
+            // The summary counts the sales the count statement would.
+            data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
+            const SqlFragment rows =
+                statements.rows(page, ascending, sortKey, ReportSql::answersYes(*service, statements.wideRange()));
+            ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
+                ProfitReportRow r;
+                r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
+                r.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
+                r.cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
+                r.profit = r.revenue - r.cost;
+                r.marginPercent = margin(r.profit, r.revenue);
+                data.rows.append(r);
+            });
+            return data;
         });
-        return data;
-    });
 }
 
 }  // namespace reports

@@ -154,19 +154,19 @@ QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState
                                                                std::optional<QString> sortKey) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
-        return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), page, ReportSql::kPageSize,
-                        ascending, sortKey, true);
-    });
+            return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), page,
+                            ReportSql::kPageSize, ascending, sortKey, true);
+        });
 }
 
 QFuture<QList<SalesReportRow>> SalesReportLocalDataSource::fetchAllRows(ReportFilterState filters, bool ascending,
                                                                         std::optional<QString> sortKey) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), ascending, sortKey](SQLite::Database&) {
-        return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), 1, 1'000'000, ascending,
-                        sortKey, false)
-            .rows;
-    });
+            return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), 1, 1'000'000, ascending,
+                            sortKey, false)
+                .rows;
+        });
 }
 
 }  // namespace reports

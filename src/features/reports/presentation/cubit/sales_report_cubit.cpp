@@ -41,7 +41,7 @@ QCoro::Task<> SalesReportCubit::reloadRowsOnly() {
     auto task = runLoad(
         [datasource = datasource_, cache = *cache_, page = page(), ascending = ascending(),
          key = sortKey()](ReportFilterState filters) {
-        return pageBesideFigures(datasource, cache, std::move(filters), page, ascending, key);
+            return pageBesideFigures(datasource, cache, std::move(filters), page, ascending, key);
         },
         false);
     co_await task;

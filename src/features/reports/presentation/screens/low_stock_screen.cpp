@@ -29,10 +29,10 @@ std::vector<ReportTableColumn<LowStockRow>> LowStockScreen::columns() const {
          [](const LowStockRow& r) { return reportTextCell(r.categoryName); }},
         {trKey("reports.lowStock.colCurrentStock"), ReportColumnAlign::right, false,
          [](const LowStockRow& r) {
-        // At or below the critical threshold of the inventory settings: critical.
-        const bool critical = r.currentStock <= EffectiveSettings::current().criticalStockThreshold;
-        return figureCell(ReportTexts::fixed(r.currentStock, 0),
-                          critical ? &AppThemeColors::error : &AppThemeColors::warning, true);
+             // At or below the critical threshold of the inventory settings: critical.
+             const bool critical = r.currentStock <= EffectiveSettings::current().criticalStockThreshold;
+             return figureCell(ReportTexts::fixed(r.currentStock, 0),
+                               critical ? &AppThemeColors::error : &AppThemeColors::warning, true);
          }},
         {trKey("reports.lowStock.colMinimumStock"), ReportColumnAlign::right, false,
          [](const LowStockRow& r) { return figureCell(ReportTexts::fixed(r.minStock, 0)); }},
@@ -40,7 +40,7 @@ std::vector<ReportTableColumn<LowStockRow>> LowStockScreen::columns() const {
          [](const LowStockRow& r) { return reportTextCell(ReportTexts::textOrDash(r.supplierName)); }},
         {trKey("reports.lowStock.colLastStockEntry"), ReportColumnAlign::left, false,
          [](const LowStockRow& r) { return figureCell(ReportTexts::shownDateOrDash(r.lastEntryDate)); }},
-        };
+    };
 }
 
 }  // namespace reports

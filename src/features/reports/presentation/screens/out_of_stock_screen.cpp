@@ -30,15 +30,15 @@ std::vector<ReportTableColumn<OutOfStockRow>> OutOfStockScreen::columns() const 
          [](const OutOfStockRow& r) { return reportTextCell(ReportTexts::textOrDash(r.supplierName)); }},
         {trKey("reports.outOfStock.colLastSale"), ReportColumnAlign::left, false,
          [](const OutOfStockRow& r) {
-        return r.lastSale ? figureCell(ReportTexts::shownDate(*r.lastSale))
-                          : reportTextCell(trKey("reports.common.neverLabel"));
+             return r.lastSale ? figureCell(ReportTexts::shownDate(*r.lastSale))
+                               : reportTextCell(trKey("reports.common.neverLabel"));
          }},
         {trKey("reports.outOfStock.colDaysOutOfStock"), ReportColumnAlign::right, false,
          [](const OutOfStockRow& r) {
-        return figureCell(r.daysOut ? ReportTexts::wholeNumber(*r.daysOut) : QStringLiteral("-"),
-                          &AppThemeColors::error, true);
+             return figureCell(r.daysOut ? ReportTexts::wholeNumber(*r.daysOut) : QStringLiteral("-"),
+                               &AppThemeColors::error, true);
          }},
-        };
+    };
 }
 
 }  // namespace reports

@@ -24,8 +24,8 @@ namespace {
 std::vector<ReportTableColumn<ProfitReportRow>> profitColumns() {
     using Column = ReportTableColumn<ProfitReportRow>;
     std::vector<Column> columns;
-    const auto add =
-        [&columns](const char* key, ReportColumnAlign align, std::function<QWidget*(const ProfitReportRow&)> builder) {
+    const auto add = [&columns](const char* key, ReportColumnAlign align,
+                                std::function<QWidget*(const ProfitReportRow&)> builder) {
         const int index = static_cast<int>(columns.size());
         columns.push_back(
             Column{trKey(key), align, ProfitReportScreen::sortKeyAt(index).has_value(), std::move(builder)});

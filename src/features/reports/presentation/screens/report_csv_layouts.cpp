@@ -54,12 +54,12 @@ const ReportCsvLayout<InventoryValuationRow>& inventoryValuation() {
          QStringLiteral("reports.inventoryValuation.colTotalValueExport"),
          QStringLiteral("reports.common.statusLabel")},
         [](const InventoryValuationRow& r) {
-        return QStringList{r.sku,
-                           r.productName,
-                           fixed(r.currentStock, 0),
-                           fixed(r.costPrice, 2),
-                           fixed(r.value, 2),
-                           stockStatusName(r.status)};
+            return QStringList{r.sku,
+                               r.productName,
+                               fixed(r.currentStock, 0),
+                               fixed(r.costPrice, 2),
+                               fixed(r.value, 2),
+                               stockStatusName(r.status)};
         },
         {ColumnKind::text, ColumnKind::text, ColumnKind::number, ColumnKind::number, ColumnKind::number,
          ColumnKind::value},
@@ -74,12 +74,12 @@ const ReportCsvLayout<LowStockRow>& lowStock() {
          QStringLiteral("reports.lowStock.colCurrentStock"), QStringLiteral("reports.lowStock.colMinimumStock"),
          QStringLiteral("reports.common.supplierColumnLabel"), QStringLiteral("reports.lowStock.colLastStockEntry")},
         [](const LowStockRow& r) {
-        return QStringList{r.productName,
-                           r.categoryName,
-                           fixed(r.currentStock, 0),
-                           fixed(r.minStock, 0),
-                           textOrDash(r.supplierName),
-                           dateOrDash(r.lastEntryDate)};
+            return QStringList{r.productName,
+                               r.categoryName,
+                               fixed(r.currentStock, 0),
+                               fixed(r.minStock, 0),
+                               textOrDash(r.supplierName),
+                               dateOrDash(r.lastEntryDate)};
         },
         {ColumnKind::text, ColumnKind::text, ColumnKind::number, ColumnKind::number, ColumnKind::text,
          ColumnKind::date},
@@ -94,9 +94,9 @@ const ReportCsvLayout<OutOfStockRow>& outOfStock() {
          QStringLiteral("reports.common.supplierColumnLabel"), QStringLiteral("reports.outOfStock.colLastSale"),
          QStringLiteral("reports.outOfStock.colDaysOutOfStock")},
         [](const OutOfStockRow& r) {
-        return QStringList{r.productName, r.categoryName, textOrDash(r.supplierName),
-                           r.lastSale ? date(*r.lastSale) : trKey("reports.common.neverLabel"),
-                           r.daysOut ? wholeNumber(*r.daysOut) : QStringLiteral("-")};
+            return QStringList{r.productName, r.categoryName, textOrDash(r.supplierName),
+                               r.lastSale ? date(*r.lastSale) : trKey("reports.common.neverLabel"),
+                               r.daysOut ? wholeNumber(*r.daysOut) : QStringLiteral("-")};
         },
         {ColumnKind::text, ColumnKind::text, ColumnKind::text, ColumnKind::date, ColumnKind::number},
         QStringLiteral("reports.outOfStock.title")};
@@ -111,9 +111,9 @@ const ReportCsvLayout<StockMovementRow>& stockMovement() {
          QStringLiteral("reports.stockMovement.colQty"), QStringLiteral("reports.stockMovement.colRefId"),
          QStringLiteral("reports.stockMovement.colUser"), QStringLiteral("reports.common.reasonLabel")},
         [](const StockMovementRow& r) {
-        return QStringList{dateTime(r.movementDate),   r.productSku,  movementTypeName(r.movementType),
-                           signedQuantity(r.quantity), r.referenceId, r.createdBy,
-                           textOrDash(r.reason)};
+            return QStringList{dateTime(r.movementDate),   r.productSku,  movementTypeName(r.movementType),
+                               signedQuantity(r.quantity), r.referenceId, r.createdBy,
+                               textOrDash(r.reason)};
         },
         {ColumnKind::date, ColumnKind::id, ColumnKind::value, ColumnKind::number, ColumnKind::id, ColumnKind::text,
          ColumnKind::value},
@@ -128,8 +128,8 @@ const ReportCsvLayout<SupplierPurchasesRow>& supplierPurchases() {
          QStringLiteral("reports.common.itemsLabel"), QStringLiteral("reports.supplierPurchases.colTotalCost"),
          QStringLiteral("reports.supplierPurchases.colLastPurchase")},
         [](const SupplierPurchasesRow& r) {
-        return QStringList{r.supplierName, wholeNumber(r.orders), wholeNumber(r.items), fixed(r.totalCost, 2),
-                           dateOrDash(r.lastPurchase)};
+            return QStringList{r.supplierName, wholeNumber(r.orders), wholeNumber(r.items), fixed(r.totalCost, 2),
+                               dateOrDash(r.lastPurchase)};
         },
         {ColumnKind::text, ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::date},
         QStringLiteral("reports.supplierPurchases.title")};
@@ -145,8 +145,8 @@ const ReportCsvLayout<StockAdjustmentHistoryRow>& stockAdjustmentHistory() {
          QStringLiteral("stockAdjustments.createdByLabel"), QStringLiteral("reports.common.statusLabel"),
          QStringLiteral("reports.stockAdjustmentHistory.colDate")},
         [](const StockAdjustmentHistoryRow& r) {
-        return QStringList{r.adjustmentId, r.reason, wholeNumber(r.items), fixed(r.valueImpact, 2),
-                           r.createdBy,    r.status, date(r.createdAt)};
+            return QStringList{r.adjustmentId, r.reason, wholeNumber(r.items), fixed(r.valueImpact, 2),
+                               r.createdBy,    r.status, date(r.createdAt)};
         },
         {ColumnKind::id, ColumnKind::value, ColumnKind::number, ColumnKind::number, ColumnKind::text, ColumnKind::value,
          ColumnKind::date},

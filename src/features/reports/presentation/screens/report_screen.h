@@ -53,14 +53,15 @@ protected:
         updateActions(
             state.status == ReportStatus::loading, state.data.has_value(), [holder] { holder->refresh(); },
             [this, holder, layout](Documents::TableFormat format) {
-            if (!holder->state().data) return;
-            authorizeAndExport(format, [holder, layout] {
-                const ReportRowStream<Row> rows = holder->everyRow();
-                return ExportTexts{layout->baseName, layout->headerKeys, layout->kinds, layout->sheetKey,
-                                   [rows, layout](std::function<void(const QStringList&)> onTexts) {
-                    return rows([layout, onTexts](const Row& row) { onTexts(layout->row(row)); });
-                                   }};
-            });
+                if (!holder->state().data) return;
+                authorizeAndExport(format, [holder, layout] {
+                    const ReportRowStream<Row> rows = holder->everyRow();
+                    return ExportTexts{
+                        layout->baseName, layout->headerKeys, layout->kinds, layout->sheetKey,
+                        [rows, layout](std::function<void(const QStringList&)> onTexts) {
+                            return rows([layout, onTexts](const Row& row) { onTexts(layout->row(row)); });
+                        }};
+                });
             });
     }
 

@@ -53,8 +53,8 @@ QWidget* moneyCell(double amount, bool bold = false) {
 std::vector<ReportTableColumn<SalesReportRow>> salesColumns() {
     using Column = ReportTableColumn<SalesReportRow>;
     std::vector<Column> columns;
-    const auto add =
-        [&columns](const char* key, ReportColumnAlign align, std::function<QWidget*(const SalesReportRow&)> b) {
+    const auto add = [&columns](const char* key, ReportColumnAlign align,
+                                std::function<QWidget*(const SalesReportRow&)> b) {
         const int index = static_cast<int>(columns.size());
         columns.push_back(Column{trKey(key), align, SalesReportScreen::sortKeyAt(index).has_value(), std::move(b)});
     };

@@ -69,27 +69,24 @@ void StockAdjustmentHistoryScreen::render() {
 
     ReportDataTable<StockAdjustmentHistoryRow>::Options table;
     table.title = trKey("reports.stockAdjustmentHistory.adjustmentHistoryTitle");
-    table.columns =
-        {
-            {trKey("reports.stockAdjustmentHistory.colAdjustmentNumber"), ReportColumnAlign::left, false,
-             [](const StockAdjustmentHistoryRow& r) {
-        return reportTextCell(r.adjustmentId, &AppThemeColors::primary);
-             }},
-            {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
-             [](const StockAdjustmentHistoryRow& r) { return reportTextCell(Documents::valueText(r.reason)); }},
-            {trKey("reports.common.itemsLabel"), ReportColumnAlign::right, false,
-             [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::wholeNumber(r.items)); }},
-            {trKey("reports.stockAdjustmentHistory.colValueImpact"), ReportColumnAlign::right, false,
-             [](const StockAdjustmentHistoryRow& r) {
-        return maskedMoneyCell(r.valueImpact, true,
-                               r.valueImpact >= 0 ? &AppThemeColors::success : &AppThemeColors::error);
-             }},
-    {trKey("stockAdjustments.createdByLabel"), ReportColumnAlign::left, false,
-     [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.createdBy); }},
-    {trKey("reports.common.statusLabel"), ReportColumnAlign::center, false,
-     [](const StockAdjustmentHistoryRow& r) -> QWidget* { return ReportStatusPill::generic(r.status); }},
-    {trKey("reports.stockAdjustmentHistory.colDate"), ReportColumnAlign::left, false,
-     [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::shownDate(r.createdAt)); }},
+    table.columns = {
+        {trKey("reports.stockAdjustmentHistory.colAdjustmentNumber"), ReportColumnAlign::left, false,
+         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.adjustmentId, &AppThemeColors::primary); }},
+        {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
+         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(Documents::valueText(r.reason)); }},
+        {trKey("reports.common.itemsLabel"), ReportColumnAlign::right, false,
+         [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::wholeNumber(r.items)); }},
+        {trKey("reports.stockAdjustmentHistory.colValueImpact"), ReportColumnAlign::right, false,
+         [](const StockAdjustmentHistoryRow& r) {
+             return maskedMoneyCell(r.valueImpact, true,
+                                    r.valueImpact >= 0 ? &AppThemeColors::success : &AppThemeColors::error);
+         }},
+        {trKey("stockAdjustments.createdByLabel"), ReportColumnAlign::left, false,
+         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.createdBy); }},
+        {trKey("reports.common.statusLabel"), ReportColumnAlign::center, false,
+         [](const StockAdjustmentHistoryRow& r) -> QWidget* { return ReportStatusPill::generic(r.status); }},
+        {trKey("reports.stockAdjustmentHistory.colDate"), ReportColumnAlign::left, false,
+         [](const StockAdjustmentHistoryRow& r) { return figureCell(ReportTexts::shownDate(r.createdAt)); }},
     };
     table_->searchField()->setHint(trKey("reports.stockAdjustmentHistory.searchAdjustmentHint"));
     showReportPage(holder, table_, std::move(table), pagination_);

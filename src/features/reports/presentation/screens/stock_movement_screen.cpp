@@ -85,27 +85,26 @@ void StockMovementScreen::render() {
 
     ReportDataTable<StockMovementRow>::Options table;
     table.title = trKey("reports.stockMovement.movementLedgerTitle");
-    table.columns =
-        {
-            {trKey("reports.stockMovement.colDateTimeSlash"), ReportColumnAlign::left, false,
-             [](const StockMovementRow& r) {
-        return figureCell(_dateTime(r.movementDate));
-             }},
-            {trKey("reports.stockMovement.colProductSku"), ReportColumnAlign::left, false,
-             [](const StockMovementRow& r) { return reportTextCell(r.productSku); }},
-            {trKey("reports.stockMovement.colType"), ReportColumnAlign::left, false,
-             [](const StockMovementRow& r) -> QWidget* { return new MovementTypePill(r.movementType); }},
-            {trKey("reports.stockMovement.colQty"), ReportColumnAlign::right, false,
-             [](const StockMovementRow& r) {
-        return figureCell(ReportTexts::signedQuantity(r.quantity),
-                          r.quantity >= 0 ? &AppThemeColors::success : &AppThemeColors::error, true);
-             }},
-    {trKey("reports.stockMovement.colRefId"), ReportColumnAlign::left, false,
-     [](const StockMovementRow& r) { return reportTextCell(r.referenceId, &AppThemeColors::primary); }},
-    {trKey("reports.stockMovement.colUser"), ReportColumnAlign::left, false,
-     [](const StockMovementRow& r) { return reportTextCell(r.createdBy); }},
-    {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
-     [](const StockMovementRow& r) { return reportTextCell(Documents::valueText(ReportTexts::textOrDash(r.reason))); }},
+    table.columns = {
+        {trKey("reports.stockMovement.colDateTimeSlash"), ReportColumnAlign::left, false,
+         [](const StockMovementRow& r) { return figureCell(_dateTime(r.movementDate)); }},
+        {trKey("reports.stockMovement.colProductSku"), ReportColumnAlign::left, false,
+         [](const StockMovementRow& r) { return reportTextCell(r.productSku); }},
+        {trKey("reports.stockMovement.colType"), ReportColumnAlign::left, false,
+         [](const StockMovementRow& r) -> QWidget* { return new MovementTypePill(r.movementType); }},
+        {trKey("reports.stockMovement.colQty"), ReportColumnAlign::right, false,
+         [](const StockMovementRow& r) {
+             return figureCell(ReportTexts::signedQuantity(r.quantity),
+                               r.quantity >= 0 ? &AppThemeColors::success : &AppThemeColors::error, true);
+         }},
+        {trKey("reports.stockMovement.colRefId"), ReportColumnAlign::left, false,
+         [](const StockMovementRow& r) { return reportTextCell(r.referenceId, &AppThemeColors::primary); }},
+        {trKey("reports.stockMovement.colUser"), ReportColumnAlign::left, false,
+         [](const StockMovementRow& r) { return reportTextCell(r.createdBy); }},
+        {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
+         [](const StockMovementRow& r) {
+             return reportTextCell(Documents::valueText(ReportTexts::textOrDash(r.reason)));
+         }},
     };
     table_->searchField()->setHint(trKey("reports.common.searchProductHint"));
     showReportPage(holder, table_, std::move(table), pagination_);

@@ -240,11 +240,11 @@ ReportDataTableBase::ReportDataTableBase(ReportTableSearchField* searchField, QW
     column->setSpacing(0);
     auto* bar = new DecoratedBox(
         [](const DecoratedBox& box) {
-        const AppThemeColors& c = ThemeContext::colors(&box);
-        BoxDecoration d;
-        d.fill = c.tableHeading;
-        d.radii = CornerRadii::top(7);
-        return d;
+            const AppThemeColors& c = ThemeContext::colors(&box);
+            BoxDecoration d;
+            d.fill = c.tableHeading;
+            d.radii = CornerRadii::top(7);
+            return d;
         },
         panel);
     auto* barRow = new QHBoxLayout(bar);
@@ -335,7 +335,7 @@ QWidget* ReportDataTableBase::buildTable(const Common& common, const std::vector
         auto* h = new HeaderCell(
             columns[c].label, reportAlignment(columns[c].align), tappable, arrow,
             [onSort, c] {
-            if (onSort) onSort(c);
+                if (onSort) onSort(c);
             },
             header);
         headerRow->addWidget(h, 1);

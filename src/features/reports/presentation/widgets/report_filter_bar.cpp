@@ -224,11 +224,11 @@ ReportFilterBar::ReportFilterBar(const ReportDateRange& dateRange,
     dropdown_ = new DateRangeDropdown(
         range_.preset,
         [this](ReportDateRangePreset preset) {
-        if (preset == ReportDateRangePreset::custom) {
-            chooseCustomRange();
-            return;
-        }
-        if (onDateRangeChanged_) onDateRangeChanged_(rangeFor(preset));
+            if (preset == ReportDateRangePreset::custom) {
+                chooseCustomRange();
+                return;
+            }
+            if (onDateRangeChanged_) onDateRangeChanged_(rangeFor(preset));
         },
         dateColumn);
     dropdown_->setCustomRange(range_);

@@ -22,10 +22,10 @@ SaleErrorState::SaleErrorState(const QString& message, std::shared_ptr<SalesHist
 
     auto* badge = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().errorContainer;
-        d.radii = CornerRadii::all(32);
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().errorContainer;
+            d.radii = CornerRadii::all(32);
+            return d;
         },
         this);
     badge->setFixedSize(64, 64);

@@ -51,7 +51,7 @@ SalesFiltersBar::SalesFiltersBar(std::shared_ptr<SalesHistoryCubit> cubit, const
 
     search_ = new SaleSearchField(
         [weak](const QString& text) {
-        if (auto cubit = weak.lock()) cubit->search(text);
+            if (auto cubit = weak.lock()) cubit->search(text);
         },
         this);
     search_->setFixedWidth(300);

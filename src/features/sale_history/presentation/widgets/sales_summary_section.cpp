@@ -53,10 +53,10 @@ SalesSummarySection::SalesSummarySection(const SalesSummaryModel& summary, QWidg
         const ThemeColor background = data.iconBackgroundColor;
         auto* badge = new DecoratedBox(
             [background](const DecoratedBox&) {
-            BoxDecoration d;
-            d.fill = background.resolve();
-            d.radii = CornerRadii::all(10);
-            return d;
+                BoxDecoration d;
+                d.fill = background.resolve();
+                d.radii = CornerRadii::all(10);
+                return d;
             },
             card);
         badge->setFixedSize(44, 44);

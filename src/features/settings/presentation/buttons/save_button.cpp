@@ -13,7 +13,7 @@ SaveButton::SaveButton(bool hasUnsavedChanges, bool isSaving, std::function<void
     button_ = new PrimaryButton(
         trKey("settings.page.saveChanges"),
         [this] {
-        if (acceptsTaps() && onPressed_) onPressed_();
+            if (acceptsTaps() && onPressed_) onPressed_();
         },
         QStringLiteral("save"));
     button_->setMinimumWidth(160);

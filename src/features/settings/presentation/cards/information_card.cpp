@@ -12,15 +12,15 @@ InformationCard::InformationCard(const QString& icon, const QString& label, cons
                                  const QString& caption, QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox& box) {
-    AppDecorations::CardOptions options;
-    options.context = &box;
-    options.color = ThemeContext::colors(&box).surface;
-    return AppDecorations::card(options);
+              AppDecorations::CardOptions options;
+              options.context = &box;
+              options.color = ThemeContext::colors(&box).surface;
+              return AppDecorations::card(options);
           },
           parent),
-label_(new AppLabel(label, AppTextStyles::caption())),
-value_(new AppLabel(value, AppTextStyles::headline().withSize(20).withWeight(600))),
-caption_(new AppLabel(caption, AppTextStyles::bodySmall())) {
+      label_(new AppLabel(label, AppTextStyles::caption())),
+      value_(new AppLabel(value, AppTextStyles::headline().withSize(20).withWeight(600))),
+      caption_(new AppLabel(caption, AppTextStyles::bodySmall())) {
     setMinimumWidth(220);
     auto* badge = new DecoratedBox(
         [](const DecoratedBox& box) { return AppDecorations::iconBadge(ThemeContext::colors(&box).primary); });

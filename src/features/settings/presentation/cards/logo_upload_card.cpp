@@ -40,17 +40,18 @@ std::optional<QString> imagesFolder() {
 LogoUploadCard::LogoUploadCard(std::optional<QString> logoPath, LogoChange onChange, QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox& box) {
-    BoxDecoration d;
-    d.fill = SettingsThemeContext::settingsColors(&box).panelBackground;
-    d.border = ThemeContext::colors(&box).outlineVariant;
-    d.borderWidth = 1.5;
-    d.radii = CornerRadii::all(12);
-    return d;
+              BoxDecoration d;
+              d.fill = SettingsThemeContext::settingsColors(&box).panelBackground;
+              d.border = ThemeContext::colors(&box).outlineVariant;
+              d.borderWidth = 1.5;
+              d.radii = CornerRadii::all(12);
+              return d;
           },
           parent),
-icon_(new MaterialIconView(QString(), 28, AppThemeColors::Role(&AppThemeColors::onPrimary))),
-preview_(new ThumbnailView(8)), action_(new AppLabel(QString(), AppTextStyles::body().withWeight(600))),
-onChange_(std::move(onChange)) {
+      icon_(new MaterialIconView(QString(), 28, AppThemeColors::Role(&AppThemeColors::onPrimary))),
+      preview_(new ThumbnailView(8)),
+      action_(new AppLabel(QString(), AppTextStyles::body().withWeight(600))),
+      onChange_(std::move(onChange)) {
     setFixedWidth(260);
     auto* badge = new DecoratedBox([](const DecoratedBox& box) {
         BoxDecoration d;

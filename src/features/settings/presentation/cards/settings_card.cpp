@@ -14,15 +14,17 @@ SettingsCard::SettingsCard(const QString& title, const QString& subtitle, QWidge
                            QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox& box) {
-    AppDecorations::CardOptions options;
-    options.context = &box;
-    options.color = ThemeContext::colors(&box).surface;
-    options.borderColor = ThemeContext::colors(&box).outlineVariant;
-    return AppDecorations::card(options);
+              AppDecorations::CardOptions options;
+              options.context = &box;
+              options.color = ThemeContext::colors(&box).surface;
+              options.borderColor = ThemeContext::colors(&box).outlineVariant;
+              return AppDecorations::card(options);
           },
           parent),
-title_(new AppLabel(title, AppTextStyles::title().withSize(16).withWeight(600))),
-subtitle_(new AppLabel(subtitle, AppTextStyles::bodySmall())), child_(child), accent_(std::move(accentColor)) {
+      title_(new AppLabel(title, AppTextStyles::title().withSize(16).withWeight(600))),
+      subtitle_(new AppLabel(subtitle, AppTextStyles::bodySmall())),
+      child_(child),
+      accent_(std::move(accentColor)) {
     title_->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));
     subtitle_->setColor(AppThemeColors::Role(&AppThemeColors::onSurfaceVariant));
     subtitle_->setMaxLines(2);

@@ -20,8 +20,8 @@ DefaultUnitDropdown::DefaultUnitDropdown(std::shared_ptr<UnitCubit> cubit, std::
                                                                .itemLabel = {},
                                                                .onChanged =
                                                                    [this](const QVariant& v) {
-        if (onChanged_) onChanged_(v.toInt());
-                                                               },
+                                                                       if (onChanged_) onChanged_(v.toInt());
+                                                                   },
                                                                .hint = std::nullopt,
                                                                .emptyHint = std::nullopt});
     auto* layout = new QVBoxLayout(this);

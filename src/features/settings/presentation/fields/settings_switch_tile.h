@@ -55,10 +55,10 @@ void addSectionSwitches(QVBoxLayout* column, QList<SettingsSwitchTile*>& tiles, 
     for (const SectionSwitch<Section>& s : switches) {
         auto* tile = new SettingsSwitchTile(trKey(s.title), trKey(s.subtitle), current.*(s.field),
                                             [&current, field = s.field, changed](bool on) {
-            Section next = current;
-            next.*field = on;
-            changed(next);
-        });
+                                                Section next = current;
+                                                next.*field = on;
+                                                changed(next);
+                                            });
         tiles << tile;
         column->addWidget(tile);
     }

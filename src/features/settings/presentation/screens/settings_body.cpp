@@ -97,7 +97,7 @@ void SettingsBody::build() {
     storeInfo_ = new StoreInformationSection(
         model.storeInfo, [cubit](StoreInfoSettings s) { cubit->updateStoreInfo(std::move(s)); },
         [cubit](std::optional<QString> logoPath, const QString& folder) {
-        return cubit->applyLogo(std::move(logoPath), folder);
+            return cubit->applyLogo(std::move(logoPath), folder);
         });
     currencyTax_ = new CurrencyTaxSection(model.currencyTax,
                                           [cubit](CurrencyTaxSettings s) { cubit->updateCurrencyTax(std::move(s)); });

@@ -135,10 +135,10 @@ CurrencyTaxSection::CurrencyTaxSection(CurrencyTaxSettings currencyTax,
         .items = {QVariant(0), QVariant(1), QVariant(2), QVariant(3)},
         .itemLabel =
             [](const QVariant& v) {
-        const int places = v.toInt();
-        return trKey(places == 1 ? "settings.currencyTax.place" : "settings.currencyTax.places",
-                     {{"count", QString::number(places)}, {"format", CurrencyOptions::samplePattern(places)}});
-        },
+                const int places = v.toInt();
+                return trKey(places == 1 ? "settings.currencyTax.place" : "settings.currencyTax.places",
+                             {{"count", QString::number(places)}, {"format", CurrencyOptions::samplePattern(places)}});
+            },
         .onChanged = [this](const QVariant& v) { change(currencyTax_.copyWith({.decimalPrecision = v.toInt()})); },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
@@ -161,9 +161,9 @@ CurrencyTaxSection::CurrencyTaxSection(CurrencyTaxSettings currencyTax,
         .itemLabel = [](const QVariant& v) { return leftToRight(v.toString()); },
         .onChanged =
             [this](const QVariant& v) {
-        const QString code = v.toString();
-        change(currencyTax_.copyWith({.currency = code, .currencySymbol = CurrencyOptions::symbolFor(code)}));
-        },
+                const QString code = v.toString();
+                change(currencyTax_.copyWith({.currency = code, .currencySymbol = CurrencyOptions::symbolFor(code)}));
+            },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
     symbol_ = new SettingsTextField(SettingsTextField::Options{

@@ -101,18 +101,19 @@ GeneralSection::GeneralSection(GeneralSettings general, std::function<void(Gener
         .items = textItems(QStringList{QString()} + GeneralOptions::timezones()),
         .itemLabel =
             [](const QVariant& v) {
-        if (!v.toString().isEmpty()) return leftToRight(v.toString());
-        return trKey("settings.general.computerTimezone",
-                     {{QStringLiteral("zone"), leftToRight(QString::fromUtf8(QTimeZone::systemTimeZoneId()))}});
-        },
+                if (!v.toString().isEmpty()) return leftToRight(v.toString());
+                return trKey("settings.general.computerTimezone",
+                             {{QStringLiteral("zone"), leftToRight(QString::fromUtf8(QTimeZone::systemTimeZoneId()))}});
+            },
         .onChanged = [this](const QVariant& v) { change(general_.copyWith({.timezone = v.toString()})); },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});
     language_ = textDropdown("settings.general.language", GeneralOptions::languages(), general_.language,
                              [this](const QString& v) {
-        change(general_.copyWith({.language = v}));
-        if (const auto locale = LanguageOption::localeFor(v)) Localization::instance().setLocale(*locale);
-    });
+                                 change(general_.copyWith({.language = v}));
+                                 if (const auto locale = LanguageOption::localeFor(v))
+                                     Localization::instance().setLocale(*locale);
+                             });
     dateFormat_ = textDropdown("settings.general.dateFormat", GeneralOptions::dateFormats(), general_.dateFormat,
                                [this](const QString& v) { change(general_.copyWith({.dateFormat = v})); });
     timeFormat_ = textDropdown("settings.general.timeFormat", GeneralOptions::timeFormats(), general_.timeFormat,

@@ -21,32 +21,33 @@ InventorySettingsSection::InventorySettingsSection(InventorySettings inventory,
                                                    std::function<void(InventorySettings)> onChanged,
                                                    std::shared_ptr<UnitCubit> unitCubit, QWidget* parent)
     : QWidget(parent), inventory_(std::move(inventory)), onChanged_(std::move(onChanged)) {
-    lowStock_ = new SettingsNumberField(SettingsNumberField::Options{.label = trKey("settings.inventory.lowStockLevel"),
-                                                                     .value = double(inventory_.lowStockThreshold),
-                                                                     .onChanged =
-                                                                         [this](double v) {
-        change(inventory_.copyWith({.lowStockThreshold = static_cast<int>(std::round(v))}));
-                                                                     },
-                                                                     .suffix = trKey("settings.inventory.units"),
-                                                                     .countText =
-                                                                         [](qint64 n) {
-        return trPlural("settings.inventory.unitsCount", n);
-                                                                     },
-                                        .showSlider = true, .min = 0, .max = 100, .divisions = 100,
-                                        .sliderColor = ThemeColor(&AppThemeColors::primary), .badgeColor = {}});
-    criticalStock_ = new SettingsNumberField(
-        SettingsNumberField::Options{.label = trKey("settings.inventory.criticalStockLevel"),
-                                     .value = double(inventory_.criticalStockThreshold),
-                                     .onChanged =
-                                         [this](double v) {
-        change(inventory_.copyWith({.criticalStockThreshold = static_cast<int>(std::round(v))}));
-                                     },
-                                     .suffix = trKey("settings.inventory.units"),
-                                     .countText =
-                                         [](qint64 n) {
-        return trPlural("settings.inventory.unitsCount", n);
-                                     },
-        .showSlider = true, .min = 0, .max = 50, .divisions = 50, .sliderColor = ThemeColor(&AppThemeColors::error),
+    lowStock_ = new SettingsNumberField(SettingsNumberField::Options{
+        .label = trKey("settings.inventory.lowStockLevel"),
+        .value = double(inventory_.lowStockThreshold),
+        .onChanged =
+            [this](double v) { change(inventory_.copyWith({.lowStockThreshold = static_cast<int>(std::round(v))})); },
+        .suffix = trKey("settings.inventory.units"),
+        .countText = [](qint64 n) { return trPlural("settings.inventory.unitsCount", n); },
+        .showSlider = true,
+        .min = 0,
+        .max = 100,
+        .divisions = 100,
+        .sliderColor = ThemeColor(&AppThemeColors::primary),
+        .badgeColor = {}});
+    criticalStock_ = new SettingsNumberField(SettingsNumberField::Options{
+        .label = trKey("settings.inventory.criticalStockLevel"),
+        .value = double(inventory_.criticalStockThreshold),
+        .onChanged =
+            [this](double v) {
+                change(inventory_.copyWith({.criticalStockThreshold = static_cast<int>(std::round(v))}));
+            },
+        .suffix = trKey("settings.inventory.units"),
+        .countText = [](qint64 n) { return trPlural("settings.inventory.unitsCount", n); },
+        .showSlider = true,
+        .min = 0,
+        .max = 50,
+        .divisions = 50,
+        .sliderColor = ThemeColor(&AppThemeColors::error),
         .badgeColor = [] { return SettingsThemeContext::settingsColors().dangerBadge; }});
 
     auto* thresholds = new DecoratedBox([](const DecoratedBox& box) {
@@ -90,10 +91,11 @@ InventorySettingsSection::InventorySettingsSection(InventorySettings inventory,
                                                       .gap = 16,
                                                       .secondAtNaturalWidth = false,
                                                       .stackedAtStart = false});
-    defaultUnit_ = new DefaultUnitDropdown(std::move(unitCubit), inventory_.defaultUnitId,
-                                           [this](std::optional<int> id) {
-        change(id ? inventory_.copyWith({.defaultUnitId = *id}) : inventory_.copyWith({.clearDefaultUnitId = true}));
-    });
+    defaultUnit_ =
+        new DefaultUnitDropdown(std::move(unitCubit), inventory_.defaultUnitId, [this](std::optional<int> id) {
+            change(id ? inventory_.copyWith({.defaultUnitId = *id})
+                      : inventory_.copyWith({.clearDefaultUnitId = true}));
+        });
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

@@ -28,8 +28,8 @@ NotificationSection::NotificationSection(NotificationSettings notifications,
     column->setSpacing(8);
     addSectionSwitches<NotificationSettings>(column, tiles_, notifications_, kSwitches,
                                              [this](NotificationSettings next) {
-        if (onChanged_) onChanged_(next);
-    });
+                                                 if (onChanged_) onChanged_(next);
+                                             });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(

@@ -21,9 +21,9 @@ ReceiptSection::ReceiptSection(ReceiptSettings receipt, std::function<void(Recei
         .items = {QVariant(58), QVariant(80), QVariant(112), QVariant(ReceiptPapers::kA4WidthMm)},
         .itemLabel =
             [](const QVariant& v) {
-        if (v.toInt() == ReceiptPapers::kA4WidthMm) return trKey("settings.receipt.widthA4");
-        return trKey("settings.receipt.widthMm", {{QStringLiteral("width"), v.toInt()}});
-        },
+                if (v.toInt() == ReceiptPapers::kA4WidthMm) return trKey("settings.receipt.widthA4");
+                return trKey("settings.receipt.widthMm", {{QStringLiteral("width"), v.toInt()}});
+            },
         .onChanged = [this](const QVariant& v) { change(receipt_.copyWith({.widthMm = v.toInt()})); },
         .hint = std::nullopt,
         .emptyHint = std::nullopt});

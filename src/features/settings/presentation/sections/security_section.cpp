@@ -67,18 +67,18 @@ SecuritySection::SecuritySection(SecuritySettings security, std::function<void(S
     rememberLogin_ = new SettingsSwitchTile(trKey("settings.security.rememberLogin"),
                                             trKey("settings.security.rememberLoginDesc"), security_.rememberLogin,
                                             [this](bool on) { change(security_.copyWith({.rememberLogin = on})); });
-    sessionTimeout_ =
-        new SettingsNumberField(SettingsNumberField::Options{.label = trKey("settings.security.sessionTimeout"),
-                                                             .value = double(security_.sessionTimeoutMinutes),
-                                                             .onChanged =
-                                                                 [this](double v) {
-        // std::round takes halves away from zero.
-        change(security_.copyWith({.sessionTimeoutMinutes = static_cast<int>(std::round(v))}));
-                                                             },
-                                                             .suffix = trKey("settings.security.minutes"),
-                                                             .showSlider = false,
-                                                             .min = 0,
-                                                             .max = 100});
+    sessionTimeout_ = new SettingsNumberField(SettingsNumberField::Options{
+        .label = trKey("settings.security.sessionTimeout"),
+        .value = double(security_.sessionTimeoutMinutes),
+        .onChanged =
+            [this](double v) {
+                // std::round takes halves away from zero.
+                change(security_.copyWith({.sessionTimeoutMinutes = static_cast<int>(std::round(v))}));
+            },
+        .suffix = trKey("settings.security.minutes"),
+        .showSlider = false,
+        .min = 0,
+        .max = 100});
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

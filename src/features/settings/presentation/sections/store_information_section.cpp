@@ -12,16 +12,16 @@ namespace settings {
 
 SettingsTextField* StoreInformationSection::field(const char* labelKey, const QString& value, int keyboard,
                                                   std::function<StoreInfoSettings(const QString&)> edit) {
-    return new SettingsTextField(SettingsTextField::Options{
-        .label = trKey(labelKey),
-        .value = value,
-        .hint = {},
-        .onChanged =
-            [this, edit = std::move(edit)](const QString& text) {
-        if (onChanged_) onChanged_(edit(text));
-        },
-        .maxLines = 1,
-        .keyboardType = static_cast<SettingsTextField::KeyboardType>(keyboard)});
+    return new SettingsTextField(
+        SettingsTextField::Options{.label = trKey(labelKey),
+                                   .value = value,
+                                   .hint = {},
+                                   .onChanged =
+                                       [this, edit = std::move(edit)](const QString& text) {
+                                           if (onChanged_) onChanged_(edit(text));
+                                       },
+                                   .maxLines = 1,
+                                   .keyboardType = static_cast<SettingsTextField::KeyboardType>(keyboard)});
 }
 
 StoreInformationSection::StoreInformationSection(StoreInfoSettings storeInfo,

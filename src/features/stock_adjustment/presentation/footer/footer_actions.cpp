@@ -53,7 +53,7 @@ FooterActions::FooterActions(std::shared_ptr<StockAdjustmentCubit> cubit, std::f
     complete_ = new PrimaryButton(
         {},
         [this] {
-        if (onComplete_) onComplete_();
+            if (onComplete_) onComplete_();
         },
         QStringLiteral("task_alt"));
     row->addWidget(complete_);

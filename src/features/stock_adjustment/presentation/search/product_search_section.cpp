@@ -55,8 +55,8 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
     reason_ = new ReasonDropdown(
         std::nullopt,
         [this](std::optional<AdjustmentReason> reason) {
-        cubit_->updateReason(reason);
-        search_->setFocus(Qt::OtherFocusReason);  // for the next scan
+            cubit_->updateReason(reason);
+            search_->setFocus(Qt::OtherFocusReason);  // for the next scan
         },
         this);
     layout_->addWidget(reason_, 0, Qt::AlignTop);

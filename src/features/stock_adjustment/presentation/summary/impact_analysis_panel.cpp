@@ -31,8 +31,8 @@ namespace {
 DecoratedBox* outlinedCard(QWidget* parent) {
     return new DecoratedBox(
         [](const DecoratedBox&) {
-        const auto& c = AppTheme::colors();
-        return box(c.surface, c.outlineVariant, 8);
+            const auto& c = AppTheme::colors();
+            return box(c.surface, c.outlineVariant, 8);
         },
         parent);
 }
@@ -196,8 +196,8 @@ ImpactAnalysisPanel::ImpactAnalysisPanel(std::shared_ptr<StockAdjustmentCubit> c
 
     auto* valuation = new DecoratedBox(
         [](const DecoratedBox&) {
-        const auto& c = AppTheme::colors();
-        return box(withOpacity(c.primary, 0.05), withOpacity(c.primary, 0.2), 8);
+            const auto& c = AppTheme::colors();
+            return box(withOpacity(c.primary, 0.05), withOpacity(c.primary, 0.2), 8);
         },
         body);
     auto* valuationColumn = new QVBoxLayout(valuation);

@@ -124,7 +124,7 @@ AdjustmentRow::AdjustmentRow(int index, const StockAdjustmentItemModel& item, bo
     quantity_ = new AdjustmentQuantityField(
         item,
         [this](qint64 q) {
-        if (callbacks_.onQuantityChanged) callbacks_.onQuantityChanged(q);
+            if (callbacks_.onQuantityChanged) callbacks_.onQuantityChanged(q);
         },
         this);
     quantity_->setOnEntered([this] {

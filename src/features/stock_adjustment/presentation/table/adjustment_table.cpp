@@ -63,11 +63,11 @@ void AdjustmentTableHeader::paintEvent(QPaintEvent*) {
 AdjustmentTable::AdjustmentTable(std::shared_ptr<StockAdjustmentCubit> cubit, QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox&) {
-    const auto& c = AppTheme::colors();
-    return box(c.surface, c.outlineVariant, 8);
+              const auto& c = AppTheme::colors();
+              return box(c.surface, c.outlineVariant, 8);
           },
           parent),
-cubit_(std::move(cubit)) {
+      cubit_(std::move(cubit)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     scroll_ = makeScrollArea(Qt::Horizontal, this);

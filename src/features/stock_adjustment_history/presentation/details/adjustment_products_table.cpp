@@ -54,13 +54,14 @@ AdjustmentProductsTable::AdjustmentProductsTable(std::vector<ProductAdjustmentMo
                                                  QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox&) {
-    BoxDecoration d;
-    d.border = AppTheme::colors().outlineVariant;
-    d.radii = CornerRadii::all(10);
-    return d;
+              BoxDecoration d;
+              d.border = AppTheme::colors().outlineVariant;
+              d.radii = CornerRadii::all(10);
+              return d;
           },
           parent),
-products_(std::move(products)), collapsedCount_(collapsedCount) {
+      products_(std::move(products)),
+      collapsedCount_(collapsedCount) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
@@ -75,10 +76,10 @@ products_(std::move(products)), collapsedCount_(collapsedCount) {
     boxColumn->setSpacing(0);
     auto* head = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().surfaceContainerLow;
-        d.radii = CornerRadii::top(7);
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().surfaceContainerLow;
+            d.radii = CornerRadii::top(7);
+            return d;
         },
         box);
     auto* headRow = new QHBoxLayout(head);

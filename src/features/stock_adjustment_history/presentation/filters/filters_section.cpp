@@ -35,14 +35,14 @@ std::vector<std::pair<QString, QString>> asItems(const std::vector<QString>& nam
 FiltersSection::FiltersSection(std::shared_ptr<StockAdjustmentHistoryCubit> cubit, QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox&) {
-    BoxDecoration d;
-    d.fill = AppTheme::colors().surfaceContainerLow;
-    d.border = AppTheme::colors().outlineVariant;
-    d.radii = CornerRadii::all(12);
-    return d;
+              BoxDecoration d;
+              d.fill = AppTheme::colors().surfaceContainerLow;
+              d.border = AppTheme::colors().outlineVariant;
+              d.radii = CornerRadii::all(12);
+              return d;
           },
           parent),
-cubit_(std::move(cubit)) {
+      cubit_(std::move(cubit)) {
     auto* wrap = new WrapLayout(this, 4, 12);
     wrap->setContentsMargins(12, 10, 12, 10);
     const StockAdjustmentHistoryState& state = cubit_->state();

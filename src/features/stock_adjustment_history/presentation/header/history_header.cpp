@@ -28,7 +28,7 @@ HistoryHeader::HistoryHeader(std::shared_ptr<StockAdjustmentHistoryCubit> cubit,
     create_ = new PrimaryButton(
         trKey("stockAdjustments.createAdjustment"),
         [onCreate = std::move(onCreate)] {
-        if (onCreate) onCreate();
+            if (onCreate) onCreate();
         },
         QStringLiteral("add"));
     create_->setToolTip(trKey("stockAdjustments.createAdjustmentTooltip"));

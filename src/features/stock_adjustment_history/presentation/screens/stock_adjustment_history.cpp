@@ -19,12 +19,12 @@ StockAdjustmentHistory::StockAdjustmentHistory(std::shared_ptr<HomeCubit> home, 
     view_ = new StockAdjustmentHistoryView(
         cubit_,
         [weakHome] {
-        if (auto home = weakHome.lock()) home->navigate(HomeDestination::stockAdjustment);
+            if (auto home = weakHome.lock()) home->navigate(HomeDestination::stockAdjustment);
         },
         this,
         [weakHome](const QString& id) {
-        if (auto home = weakHome.lock()) home->continueAdjustment(id);
-    });
+            if (auto home = weakHome.lock()) home->continueAdjustment(id);
+        });
     column->addWidget(view_);
 }
 

@@ -130,11 +130,11 @@ void HistoryRowsView::placeRows() {
 HistoryTable::HistoryTable(QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox&) {
-    BoxDecoration d;
-    d.fill = AppTheme::colors().surfaceContainerLowest;
-    d.border = AppTheme::colors().outlineVariant;
-    d.radii = CornerRadii::all(12);
-    return d;
+              BoxDecoration d;
+              d.fill = AppTheme::colors().surfaceContainerLowest;
+              d.border = AppTheme::colors().outlineVariant;
+              d.radii = CornerRadii::all(12);
+              return d;
           },
           parent) {
     auto* outer = new QVBoxLayout(this);

@@ -11,9 +11,9 @@ namespace AdjustmentHistory {
 HistoryTableHeader::HistoryTableHeader(QWidget* parent)
     : DecoratedBox(
           [](const DecoratedBox&) {
-    BoxDecoration d;
-    d.fill = AppTheme::colors().surfaceBright;
-    return d;
+              BoxDecoration d;
+              d.fill = AppTheme::colors().surfaceBright;
+              return d;
           },
           parent) {
     static const std::array<const char*, 8> keys{"stockAdjustments.colId",        "stockAdjustments.colDateTime",

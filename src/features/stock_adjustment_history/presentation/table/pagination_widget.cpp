@@ -43,10 +43,10 @@ PaginationWidget::PaginationWidget(int total, int pageSize, int currentPage, QWi
 
     auto* pageBox = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().primary;
-        d.radii = CornerRadii::all(6);
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().primary;
+            d.radii = CornerRadii::all(6);
+            return d;
         },
         this);
     auto* pageLayout = new QHBoxLayout(pageBox);

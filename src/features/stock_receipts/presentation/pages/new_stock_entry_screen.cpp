@@ -146,7 +146,7 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     header->addWidget(title_, 1);
     auto* badge = new DecoratedBox(
         [](const DecoratedBox& self) {
-        return AppDecorations::tagPill(withOpacity(ThemeContext::colors(&self).primary, 0.08));
+            return AppDecorations::tagPill(withOpacity(ThemeContext::colors(&self).primary, 0.08));
         },
         content);
     auto* badgeRow = new QHBoxLayout(badge);
@@ -264,11 +264,11 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
     // footer
     auto* footer = new DecoratedBox(
         [](const DecoratedBox& self) {
-        BoxDecoration d;
-        const auto& c = ThemeContext::colors(&self);
-        d.fill = c.surface;
-        d.border = c.outlineVariant;
-        return d;
+            BoxDecoration d;
+            const auto& c = ThemeContext::colors(&self);
+            d.fill = c.surface;
+            d.border = c.outlineVariant;
+            return d;
         },
         this);
     auto* footerRow = new QHBoxLayout(footer);
@@ -368,10 +368,10 @@ EntryLineRow* NewStockEntryScreen::makeRow(const StockEntryLineModel& line) {
     auto* row = new EntryLineRow(
         indexOf(id) < 0 ? int(lines_.size()) : indexOf(id), line,
         [this, id](const StockEntryLineModel& changed) {
-        const int index = indexOf(id);
-        if (index < 0) return;
-        lines_[index] = changed;
-        refreshTotals();
+            const int index = indexOf(id);
+            if (index < 0) return;
+            lines_[index] = changed;
+            refreshTotals();
         },
         [this, id] { removeLine(indexOf(id)); });
     return row;

@@ -26,9 +26,9 @@ constexpr int kFlex[] = {4, 2, 2, 1, 2};
 DecoratedBox* line(QWidget* parent) {
     auto* box = new DecoratedBox(
         [](const DecoratedBox& self) {
-        BoxDecoration d;
-        d.fill = ThemeContext::colors(&self).outlineVariant;
-        return d;
+            BoxDecoration d;
+            d.fill = ThemeContext::colors(&self).outlineVariant;
+            return d;
         },
         parent);
     box->setFixedHeight(1);
@@ -138,10 +138,10 @@ StockEntryLinesTable::StockEntryLinesTable(const QList<StockEntryLineModel>& lin
     box->setMinimumWidth(minWidth);
     auto* heading = new DecoratedBox(
         [](const DecoratedBox& self) {
-        BoxDecoration d;
-        d.fill = ThemeContext::colors(&self).surfaceContainerLow;
-        d.radii = CornerRadii::top(8);
-        return d;
+            BoxDecoration d;
+            d.fill = ThemeContext::colors(&self).surfaceContainerLow;
+            d.radii = CornerRadii::top(8);
+            return d;
         },
         box);
     heading->setFixedHeight(32);

@@ -41,16 +41,20 @@ StockEntryDetailsPanel::StockEntryDetailsPanel(const StockEntryModel& entry, std
                                                std::function<void()> onEdit, QWidget* parent, Buttons buttons)
     : DesktopDetailPanel(
           [&] {
-    DetailContent content = contentFor(entry);
-    buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
-    buttons.print = new SecondaryButton(trKey("stockReceipts.print"), {}, QStringLiteral("print"));
-    buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
-    content.footerActions << buttons.edit << buttons.print << buttons.remove;
-    return content;
+              DetailContent content = contentFor(entry);
+              buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
+              buttons.print = new SecondaryButton(trKey("stockReceipts.print"), {}, QStringLiteral("print"));
+              buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
+              content.footerActions << buttons.edit << buttons.print << buttons.remove;
+              return content;
           }(),
           [c = cubit] { c->clearSelection(); }, StockEntryDetailContent::semanticLabel(entry), parent),
-id_(entry.id), entry_(entry), cubit_(std::move(cubit)), edit_(buttons.edit), print_(buttons.print),
-delete_(buttons.remove) {
+      id_(entry.id),
+      entry_(entry),
+      cubit_(std::move(cubit)),
+      edit_(buttons.edit),
+      print_(buttons.print),
+      delete_(buttons.remove) {
     edit_->setOnPressed(std::move(onEdit));
     printMenu_ = Documents::paperMenu(print_, [this](Documents::PaperChoice choice) { printNote(choice); });
     print_->setOnPressed([this] { Documents::popUnder(printMenu_, print_); });
@@ -92,16 +96,19 @@ StockEntryDetailsDialog::StockEntryDetailsDialog(const StockEntryModel& entry, s
                                                  std::function<void()> onDelete, QWidget* parent, Buttons buttons)
     : DesktopDetailDialog(
           [&] {
-    DetailContent content = contentFor(entry);
-    buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
-    buttons.print = new SecondaryButton(trKey("stockReceipts.print"), {}, QStringLiteral("print"));
-    buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
-    buttons.close = new PrimaryButton(trKey("common.close"));
-    content.footerActions << buttons.edit << buttons.print << buttons.remove << buttons.close;
-    return content;
+              DetailContent content = contentFor(entry);
+              buttons.edit = new SecondaryButton(trKey("common.edit"), {}, QStringLiteral("edit"));
+              buttons.print = new SecondaryButton(trKey("stockReceipts.print"), {}, QStringLiteral("print"));
+              buttons.remove = new SecondaryButton(trKey("common.delete"), {}, QStringLiteral("delete_outline"));
+              buttons.close = new PrimaryButton(trKey("common.close"));
+              content.footerActions << buttons.edit << buttons.print << buttons.remove << buttons.close;
+              return content;
           }(),
           StockEntryDetailContent::semanticLabel(entry), parent),
-entry_(entry), edit_(buttons.edit), print_(buttons.print), delete_(buttons.remove) {
+      entry_(entry),
+      edit_(buttons.edit),
+      print_(buttons.print),
+      delete_(buttons.remove) {
     printMenu_ = Documents::paperMenu(print_, [this](Documents::PaperChoice choice) { printNote(choice); });
     print_->setOnPressed([this] { Documents::popUnder(printMenu_, print_); });
     edit_->setOnPressed([this, onEdit = std::move(onEdit)] {

@@ -16,9 +16,9 @@ BoxDecoration panelDecoration(const DecoratedBox& box) {
 DecoratedBox* panelDivider(QWidget* parent) {
     auto* line = new DecoratedBox(
         [](const DecoratedBox& self) {
-        BoxDecoration d;
-        d.fill = ThemeContext::colors(&self).outlineVariant;
-        return d;
+            BoxDecoration d;
+            d.fill = ThemeContext::colors(&self).outlineVariant;
+            return d;
         },
         parent);
     line->setFixedHeight(1);

@@ -127,13 +127,13 @@ DateRangeButton::DateRangeButton(std::optional<StockEntryFilter::DateRange> rang
     const bool set = range_.has_value();
     auto* box = new DecoratedBox(
         [set](const DecoratedBox& self) {
-        BoxDecoration d;
-        const auto& c = ThemeContext::colors(&self);
-        d.fill = set ? withOpacity(c.primary, 0.08) : c.surfaceContainerLowest;
-        d.border = set ? c.primary : c.outline;
-        d.borderWidth = set ? 1.5 : 1;
-        d.radii = CornerRadii::all(8);
-        return d;
+            BoxDecoration d;
+            const auto& c = ThemeContext::colors(&self);
+            d.fill = set ? withOpacity(c.primary, 0.08) : c.surfaceContainerLowest;
+            d.border = set ? c.primary : c.outline;
+            d.borderWidth = set ? 1.5 : 1;
+            d.radii = CornerRadii::all(8);
+            return d;
         },
         this);
     box->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -202,26 +202,26 @@ StockEntryFilterBar::StockEntryFilterBar(std::shared_ptr<SuppliersCubit> supplie
     supplier_ = new SupplierDropdown(
         std::move(suppliers), filter_.supplierId ? selectedSupplier : std::nullopt, !active,
         [this](const std::optional<SupplierRef>& ref) {
-        if (callbacks_.onSupplier) callbacks_.onSupplier(ref);
+            if (callbacks_.onSupplier) callbacks_.onSupplier(ref);
         },
         box_);
     date_ = new DateRangeButton(
         filter_.dateRange, [this] { pickDateRange(); },
         [this] {
-        if (callbacks_.onDateRange) callbacks_.onDateRange(std::nullopt);
+            if (callbacks_.onDateRange) callbacks_.onDateRange(std::nullopt);
         },
         box_);
     status_ = new StatusToggleGroup(
         filter_.status,
         [this](std::optional<StockEntryStatus> s) {
-        if (callbacks_.onStatus) callbacks_.onStatus(s);
+            if (callbacks_.onStatus) callbacks_.onStatus(s);
         },
         box_);
     if (active) {
         auto* clear = new SecondaryButton(
             trKey("stockReceipts.clear"),
             [this] {
-            if (callbacks_.onClear) callbacks_.onClear();
+                if (callbacks_.onClear) callbacks_.onClear();
             },
             QStringLiteral("filter_alt_off"), box_);
         clear_ = clear;

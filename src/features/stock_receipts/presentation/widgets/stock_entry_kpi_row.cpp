@@ -47,10 +47,10 @@ QWidget* skeletonCard(QWidget* parent) {
         gap = gap == 0 ? 12 : 16;
         auto* bone = new DecoratedBox(
             [](const DecoratedBox& self) {
-            BoxDecoration d;
-            d.fill = ThemeContext::colors(&self).surfaceContainerHighest;
-            d.radii = CornerRadii::all(4);
-            return d;
+                BoxDecoration d;
+                d.fill = ThemeContext::colors(&self).surfaceContainerHighest;
+                d.radii = CornerRadii::all(4);
+                return d;
             },
             card);
         bone->setFixedSize(size);

@@ -24,12 +24,12 @@ std::optional<SupplierChoice> choiceOf(const std::optional<SupplierRef>& ref) {
 DecoratedBox* fieldBox(QWidget* parent) {
     auto* box = new DecoratedBox(
         [](const DecoratedBox& self) {
-        BoxDecoration d;
-        const auto& c = ThemeContext::colors(&self);
-        d.fill = c.surfaceContainerLow;
-        d.border = c.outlineVariant;
-        d.radii = CornerRadii::all(8);
-        return d;
+            BoxDecoration d;
+            const auto& c = ThemeContext::colors(&self);
+            d.fill = c.surfaceContainerLow;
+            d.border = c.outlineVariant;
+            d.radii = CornerRadii::all(8);
+            return d;
         },
         parent);
     box->setFixedHeight(44);

@@ -112,9 +112,9 @@ SupplierDetailCard::SupplierDetailCard(const SupplierModel& supplier, std::funct
                                        std::function<void()> onClose, QWidget* parent)
     : DesktopDetailPanel(
           [&] {
-    DetailContent content = contentFor(supplier);
-    content.footerActions << editButton(std::move(onEdit));
-    return content;
+              DetailContent content = contentFor(supplier);
+              content.footerActions << editButton(std::move(onEdit));
+              return content;
           }(),
           std::move(onClose), SupplierDetailContent::semanticLabel(supplier), parent),
-id_(supplier.id) {}
+      id_(supplier.id) {}

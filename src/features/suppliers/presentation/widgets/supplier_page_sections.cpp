@@ -54,7 +54,7 @@ SuppliersToolbarSection::SuppliersToolbarSection(std::shared_ptr<SuppliersCubit>
 
     auto* chipBox = new DecoratedBox(
         [](const DecoratedBox&) {
-        return AppDecorations::tagPill(ThemeColor(&AppThemeColors::primary, 0.10).resolve(AppTheme::colors()));
+            return AppDecorations::tagPill(ThemeColor(&AppThemeColors::primary, 0.10).resolve(AppTheme::colors()));
         },
         this);
     auto* chipLayout = new QHBoxLayout(chipBox);

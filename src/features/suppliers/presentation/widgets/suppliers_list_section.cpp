@@ -117,10 +117,10 @@ SupplierListTile::SupplierListTile(const SupplierModel& supplier, std::shared_pt
     outer->setContentsMargins(0, 0, 0, 0);
     box_ = new DecoratedBox(
         [this](const DecoratedBox&) {
-        BoxDecoration d;
-        const auto& c = AppTheme::colors();
-        d.fill = selected_ ? ThemeColor(&AppThemeColors::primary, 0.08).resolve(c) : QColor(Qt::transparent);
-        return d;
+            BoxDecoration d;
+            const auto& c = AppTheme::colors();
+            d.fill = selected_ ? ThemeColor(&AppThemeColors::primary, 0.08).resolve(c) : QColor(Qt::transparent);
+            return d;
         },
         this);
     box_->setTransitionMs(150);
@@ -162,9 +162,9 @@ SupplierListTile::SupplierListTile(const SupplierModel& supplier, std::shared_pt
     // the faint bottom border of every row
     auto* border = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().divider;
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().divider;
+            return d;
         },
         this);
     border->setFixedHeight(1);
@@ -216,9 +216,9 @@ SuppliersListView::SuppliersListView(std::shared_ptr<SuppliersCubit> cubit, QWid
     column->addWidget(header);
     auto* divider = new DecoratedBox(
         [](const DecoratedBox&) {
-        BoxDecoration d;
-        d.fill = AppTheme::colors().divider;
-        return d;
+            BoxDecoration d;
+            d.fill = AppTheme::colors().divider;
+            return d;
         },
         box);
     divider->setFixedHeight(1);

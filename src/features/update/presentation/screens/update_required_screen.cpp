@@ -57,12 +57,12 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString installed, QString minimum, s
 
     auto* panel = new DecoratedBox(
         [](const DecoratedBox& box) {
-        const AppThemeColors& colors = ThemeContext::colors(&box);
-        BoxDecoration d;
-        d.fill = colors.surfaceContainer;
-        d.border = colors.panelBorder;
-        d.radii = CornerRadii::all(12);
-        return d;
+            const AppThemeColors& colors = ThemeContext::colors(&box);
+            BoxDecoration d;
+            d.fill = colors.surfaceContainer;
+            d.border = colors.panelBorder;
+            d.radii = CornerRadii::all(12);
+            return d;
         },
         content);
     auto* panelColumn = new QVBoxLayout(panel);
