@@ -667,4 +667,19 @@ FirstVisit firstVisit(const QString& file, const QStringList& appArguments, int 
     return visit;
 }
 
+PrivateDebugLog::PrivateDebugLog() {
+    if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
+        qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(folder_.filePath(QStringLiteral("debug.txt"))));
+}
+
+int runPinnedBenchmarks(int argc, char** argv) {
+    pinToOneProcessor();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("peak memory of this process: %.1f MiB\n", ownPeakMiB());
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace BenchFloor

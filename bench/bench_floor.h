@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantList>
 
 #include <functional>
@@ -129,6 +130,20 @@ Script openingScript(const QString& path);
 // one AMBREL_BENCH_CPU names, else the one it runs on when it may run on several. Answers
 // the processor, and prints it with spinMs() on stderr.
 int pinToOneProcessor();
+
+// Points the debug log into a temporary folder while it lives, unless AMBREL_DEBUG_LOG is
+// set: opening a database writes a diagnostics line, which stays out of the user's own log.
+class PrivateDebugLog {
+public:
+    PrivateDebugLog();
+
+private:
+    QTemporaryDir folder_;
+};
+
+// The main of a bench that runs in one process: pinned to one processor, the benchmarks
+// run, then this process's peak memory printed. Call it with a QCoreApplication alive.
+int runPinnedBenchmarks(int argc, char** argv);
 // The milliseconds a fixed spin loop takes on this processor now: how fast it spins.
 double spinMs();
 

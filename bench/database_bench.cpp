@@ -168,16 +168,7 @@ BENCHMARK(BM_WorkerRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir logDir;
-    // Opening a database writes a diagnostics line; keep it out of the user's own log.
-    if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
-        qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(logDir.filePath(QStringLiteral("debug.txt"))));
+    const BenchFloor::PrivateDebugLog log;
     QCoreApplication app(argc, argv);
-    BenchFloor::pinToOneProcessor();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("peak memory of this process: %.1f MiB\n", BenchFloor::ownPeakMiB());
-    benchmark::Shutdown();
-    return 0;
+    return BenchFloor::runPinnedBenchmarks(argc, argv);
 }

@@ -334,10 +334,7 @@ void printRatios() {
 
 int main(int argc, char** argv) {
     takeSystemTimeZoneOnce();  // as the application starts
-    // Opening a database writes a diagnostics line; keep it out of the user's own log.
-    QTemporaryDir logDir;
-    if (qEnvironmentVariableIsEmpty("AMBREL_DEBUG_LOG"))
-        qputenv("AMBREL_DEBUG_LOG", QFile::encodeName(logDir.filePath(QStringLiteral("debug.txt"))));
+    const BenchFloor::PrivateDebugLog log;
     if (const int code = BenchFloor::replayChildMain(argc, argv); code >= 0) return code;
     QCoreApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--first-load") == 0)
