@@ -1,0 +1,159 @@
+#include "features/shop_server/data/server/pg_connection.h"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+
+namespace shop_server {
+
+namespace {
+
+std::string errorText(const PGconn* connection) {
+    std::string text = connection ? PQerrorMessage(connection) : "out of memory";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+QString ServerAddress::describe() const {
+    return QStringLiteral("%1:%2/%3 as %4").arg(host).arg(port).arg(database, user);
+}
+
+PgResult::PgResult(pg_result* result) : result_(result, PQclear) {}
+
+int PgResult::rows() const { return PQntuples(result_.get()); }
+
+bool PgResult::isNull(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
+
+std::string PgResult::text(int row, int column) const {
+    return std::string(PQgetvalue(result_.get(), row, column),
+                       static_cast<size_t>(PQgetlength(result_.get(), row, column)));
+}
+
+long long PgResult::integer(int row, int column) const { return std::stoll(text(row, column)); }
+
+PgConnection::PgConnection(pg_conn* connection) : connection_(connection) {}
+
+PgConnection::~PgConnection() { close(); }
+
+std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address) {
+    const std::string host = address.host.toStdString();
+    const std::string port = std::to_string(address.port);
+    const std::string database = address.database.toStdString();
+    const std::string user = address.user.toStdString();
+    const std::string password = address.password.toStdString();
+    const std::string timeout = std::to_string(address.connectTimeoutSeconds);
+    // A host that names a folder is a local socket, where TLS does not apply.
+    const bool socket = address.host.startsWith(QLatin1Char('/'));
+    const char* tls = socket ? "disable" : address.requireTls ? "require" : "prefer";
+    const char* keywords[] = {"host",
+                              "port",
+                              "dbname",
+                              "user",
+                              "password",
+                              "connect_timeout",
+                              "sslmode",
+                              "keepalives",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "application_name",
+                              "client_encoding",
+                              nullptr};
+    const char* values[] = {
+        host.c_str(), port.c_str(), database.c_str(), user.c_str(), password.c_str(), timeout.c_str(), tls, "1", "10",
+        "5",          "3",          "ambrel",         "UTF8",       nullptr};
+    return adopt(PQconnectdbParams(keywords, values, 0), address.requireTls && !socket);
+}
+
+std::unique_ptr<PgConnection> PgConnection::openText(const std::string& connection) {
+    const char* keywords[] = {"dbname", "application_name", "client_encoding", nullptr};
+    const char* values[] = {connection.c_str(), "ambrel", "UTF8", nullptr};
+    return adopt(PQconnectdbParams(keywords, values, 1), false);
+}
+
+std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsRequired) {
+    if (connection && PQstatus(connection) == CONNECTION_OK) {
+        return std::unique_ptr<PgConnection>(new PgConnection(connection));
+    }
+    const std::string message = errorText(connection);
+    ServerErrorKind kind = ServerErrorKind::unreachable;
+    // libpq gives a failed connection no error code: a server that asked for a password and
+    // then closed refused the login; with TLS required, a refusal before any password
+    // means the server offers no TLS.
+    if (connection && PQconnectionUsedPassword(connection)) {
+        kind = ServerErrorKind::refusedLogin;
+    } else if (tlsRequired && message.find("SSL") != std::string::npos) {
+        kind = ServerErrorKind::tlsUnavailable;
+    }
+    if (connection) PQfinish(connection);
+    throw ServerError(kind, message);
+}
+
+PgResult PgConnection::exec(const char* sql, const std::vector<std::optional<std::string>>& parameters) {
+    if (!connection_) throw ServerError(ServerErrorKind::unreachable, "not connected");
+    std::vector<const char*> values;
+    values.reserve(parameters.size());
+    for (const auto& value : parameters) values.push_back(value ? value->c_str() : nullptr);
+    PGresult* result =
+        PQexecParams(connection_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(result);
+    return PgResult(result);
+}
+
+void PgConnection::execScript(const char* sql) {
+    if (!connection_) throw ServerError(ServerErrorKind::unreachable, "not connected");
+    PGresult* result = PQexec(connection_, sql);
+    const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(result);
+    PQclear(result);
+}
+
+void PgConnection::fail(pg_result* result) {
+    std::string state;
+    std::string message = errorText(connection_);
+    if (result) {
+        if (const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE)) state = code;
+        if (const char* text = PQresultErrorMessage(result); text && *text) message = text;
+        PQclear(result);
+    }
+    // The server's own refusals carry a code; libpq's (a lost connection) carry none. Class
+    // 08 is a connection exception, 57P the server shutting down.
+    const bool gone = PQstatus(connection_) != CONNECTION_OK || state.empty() || state.rfind("08", 0) == 0 ||
+                      state.rfind("57P", 0) == 0;
+    throw ServerError(gone ? ServerErrorKind::unreachable : ServerErrorKind::server, message, state);
+}
+
+bool PgConnection::usesTls() const { return connection_ && PQsslInUse(connection_) == 1; }
+
+bool PgConnection::alive() const { return connection_ && PQstatus(connection_) == CONNECTION_OK; }
+
+int PgConnection::socket() const { return connection_ ? PQsocket(connection_) : -1; }
+
+std::vector<std::string> PgConnection::takeNotifications(const char* channel) {
+    if (!connection_ || PQconsumeInput(connection_) == 0 || PQstatus(connection_) != CONNECTION_OK)
+        throw ServerError(ServerErrorKind::unreachable, errorText(connection_));
+    std::vector<std::string> payloads;
+    while (PGnotify* notice = PQnotifies(connection_)) {
+        if (std::strcmp(notice->relname, channel) == 0) payloads.emplace_back(notice->extra);
+        PQfreemem(notice);
+    }
+    return payloads;
+}
+
+void PgConnection::close() {
+    if (connection_) PQfinish(connection_);
+    connection_ = nullptr;
+}
+
+std::string PgConnection::encryptPassword(const std::string& password, const std::string& role) {
+    char* verifier = PQencryptPasswordConn(connection_, password.c_str(), role.c_str(), "scram-sha-256");
+    if (!verifier) fail();
+    std::string text(verifier);
+    PQfreemem(verifier);
+    return text;
+}
+
+}  // namespace shop_server

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace shop_server {
+
+// Why the shop server could not be used. The screen chooses its message from the kind, never
+// from the words of libpq's message (which follow the server's language).
+enum class ServerErrorKind {
+    unreachable,     // no connection, or it was lost
+    refusedLogin,    // the server asked for a password and refused the one given
+    tlsUnavailable,  // TLS is required and the server does not offer it
+    notSetUp,        // the database has no shop server schema
+    schemaNewer,     // the server's schema is newer than this program knows
+    schemaOlder,     // the server's schema needs the set-up command of this version
+    server,          // the server refused a statement
+};
+
+class ServerError : public std::runtime_error {
+public:
+    ServerError(ServerErrorKind kind, const std::string& message, std::string sqlState = {})
+        : std::runtime_error(message), kind_(kind), sqlState_(std::move(sqlState)) {}
+    ServerErrorKind kind() const { return kind_; }
+    const std::string& sqlState() const { return sqlState_; }
+
+private:
+    ServerErrorKind kind_;
+    std::string sqlState_;
+};
+
+// Where a till finds its shop server. The password never goes into a log or a message.
+struct ServerAddress {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    bool requireTls = false;
+    int connectTimeoutSeconds = 10;
+
+    bool operator==(const ServerAddress&) const = default;
+    // host:port/database as user, for logs.
+    QString describe() const;
+};
+
+// One statement's answer; owns the PGresult.
+class PgResult {
+public:
+    explicit PgResult(pg_result* result);
+    int rows() const;
+    bool isNull(int row, int column) const;
+    std::string text(int row, int column) const;
+    long long integer(int row, int column) const;
+
+private:
+    std::shared_ptr<pg_result> result_;
+};
+
+// A libpq connection used by one thread at a time. Every statement takes its values as
+// parameters (PQexecParams); only fixed SQL texts of the program go through execScript.
+class PgConnection {
+public:
+    // Connects: TLS when the server offers it, or only TLS when the address requires it.
+    // Throws ServerError.
+    static std::unique_ptr<PgConnection> open(const ServerAddress& address);
+    // Connects with a libpq connection text as given on the command line (the shop
+    // server's set-up, run by its administrator).
+    static std::unique_ptr<PgConnection> openText(const std::string& connection);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    PgResult exec(const char* sql, const std::vector<std::optional<std::string>>& parameters = {});
+    // Several statements of the program's own text without values.
+    void execScript(const char* sql);
+
+    bool usesTls() const;
+    bool alive() const;
+    // The socket to wait on for notifications.
+    int socket() const;
+    // Reads what arrived on the socket and answers the payloads of the notifications on
+    // `channel` that came; throws ServerError when the connection was lost.
+    std::vector<std::string> takeNotifications(const char* channel);
+    // Cuts the connection (tests cut it where a network would).
+    void close();
+    // The password as the server stores it (a SCRAM verifier), computed here so the clear
+    // text never reaches the server's logs.
+    std::string encryptPassword(const std::string& password, const std::string& role);
+
+private:
+    explicit PgConnection(pg_conn* connection);
+    static std::unique_ptr<PgConnection> adopt(pg_conn* connection, bool tlsRequired);
+    [[noreturn]] void fail(pg_result* result = nullptr);
+
+    pg_conn* connection_;
+};
+
+}  // namespace shop_server
