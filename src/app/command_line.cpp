@@ -2,6 +2,7 @@
 
 #include "core/database/consistency_check.h"
 #include "core/localization/localization.h"
+#include "features/shop_server/data/server/server_schema.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -9,8 +10,13 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -28,11 +34,15 @@ struct CommandOptions {
           version({QStringLiteral("v"), QStringLiteral("version")}, optionText(translated, "commandLine.version")),
           checkData(QStringLiteral("check-data"), optionText(translated, "commandLine.checkDataOption"),
                     translated ? trKey("commandLine.fileValue") : QStringLiteral("file")),
+          initShopServer(QStringLiteral("init-shop-server"), optionText(translated, "commandLine.initShopServerOption"),
+                         translated ? trKey("commandLine.connectionValue") : QStringLiteral("connection")),
+          tillRole(QStringLiteral("till-role"), optionText(translated, "commandLine.tillRoleOption"),
+                   translated ? trKey("commandLine.roleValue") : QStringLiteral("role"), QStringLiteral("ambrel_till")),
           translated_(translated) {}
 
     void addTo(QCommandLineParser& parser) const {
         parser.setApplicationDescription(optionText(translated_, "commandLine.description"));
-        parser.addOptions({help, version, checkData});
+        parser.addOptions({help, version, checkData, initShopServer, tillRole});
         parser.addPositionalArgument(QStringLiteral("link"), optionText(translated_, "commandLine.link"),
                                      QStringLiteral("[link]"));
     }
@@ -40,6 +50,8 @@ struct CommandOptions {
     QCommandLineOption help;
     QCommandLineOption version;
     QCommandLineOption checkData;
+    QCommandLineOption initShopServer;
+    QCommandLineOption tillRole;
 
 private:
     bool translated_;
@@ -57,7 +69,7 @@ std::optional<int> handle(int argc, char** argv) {
         QCommandLineParser parser;
         bare.addTo(parser);
         if (parser.parse(arguments) && !parser.isSet(bare.help) && !parser.isSet(bare.version) &&
-            !parser.isSet(bare.checkData))
+            !parser.isSet(bare.checkData) && !parser.isSet(bare.initShopServer))
             return std::nullopt;
     }
 
@@ -84,6 +96,8 @@ std::optional<int> handle(int argc, char** argv) {
                             QCoreApplication::applicationVersion() + QLatin1Char('\n'));
         return 0;
     }
+    if (parser.isSet(options.initShopServer))
+        return CommandLine::initShopServer(parser.value(options.initShopServer), parser.value(options.tillRole));
     return CommandLine::checkData(parser.value(options.checkData));
 }
 
@@ -106,6 +120,46 @@ int checkData(const QString& path) {
         QVariantMap failed = file;
         failed.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
         printTo(stderr, trKey("commandLine.checkDataFailed", failed) + QLatin1Char('\n'));
+        return 1;
+    }
+}
+
+int initShopServer(const QString& connection, const QString& role) {
+    QVariantMap values{{QStringLiteral("role"), role}};
+    // The tills' password comes on standard input, never as an argument that every user of
+    // the machine can read in the process list; typed at a terminal, it is not echoed.
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    if (terminal) {
+        printTo(stderr, trKey("commandLine.initShopServerPassword", values));
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        printTo(stderr, QStringLiteral("\n"));
+    }
+    if (password.empty()) {
+        printTo(stderr, trKey("commandLine.initShopServerNoPassword", values) + QLatin1Char('\n'));
+        return 1;
+    }
+    try {
+        auto server = shop_server::PgConnection::openText(connection.toStdString());
+        const int found = shop_server::ServerSchema::upgrade(*server);
+        shop_server::ServerSchema::grantTillRole(*server, role.toStdString(), password);
+        values.insert(QStringLiteral("from"), found);
+        values.insert(QStringLiteral("version"), shop_server::ServerSchema::kVersion);
+        printTo(stdout,
+                trKey(found == 0 ? "commandLine.initShopServerCreated" : "commandLine.initShopServerUpgraded", values) +
+                    QLatin1Char('\n'));
+        return 0;
+    } catch (const std::exception& e) {
+        values.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
+        printTo(stderr, trKey("commandLine.initShopServerFailed", values) + QLatin1Char('\n'));
         return 1;
     }
 }

@@ -18,4 +18,9 @@ std::optional<int> handle(int argc, char** argv);
 // answers 0 when there are none, 1 when there are or the file cannot be read.
 int checkData(const QString& path);
 
+// Creates or upgrades the shop server's schema on the database a libpq connection text
+// names, and gives the tills' role (its password read from standard input) only the rights
+// tills need. Answers 0 when done, 1 otherwise (the reason printed).
+int initShopServer(const QString& connection, const QString& role);
+
 }  // namespace CommandLine

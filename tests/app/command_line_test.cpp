@@ -1,3 +1,5 @@
+#include "features/shop_server/data/server/server_schema.h"
+#include "support/postgres_test_server.h"
 #include "support/program_home.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
@@ -24,7 +26,7 @@ struct ProgramRun {
 
 // One run of the real program that is expected to answer and leave.
 ProgramRun runProgram(const ProgramHome& home, const QStringList& arguments,
-                      const QString& language = QStringLiteral("C")) {
+                      const QString& language = QStringLiteral("C"), const QByteArray& input = {}) {
     const auto process = home.process();
     process->setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment environment = process->processEnvironment();
@@ -32,6 +34,8 @@ ProgramRun runProgram(const ProgramHome& home, const QStringList& arguments,
     environment.insert(QStringLiteral("LANG"), language);
     process->setProcessEnvironment(environment);
     process->start(ProgramHome::program(), arguments);
+    process->write(input);
+    process->closeWriteChannel();
     ProgramRun run;
     if (!process->waitForFinished(TestEnv::kHungTestMs)) {
         ProgramHome::stop(*process);
@@ -150,6 +154,45 @@ TEST(CommandLine, CheckDataReportsFindingsAndNeverChangesTheFile) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(missing + QStringLiteral(" cannot be checked"))) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// --init-shop-server sets up a database once and again (an upgrade that finds it current), with
+// the tills' role whose password came on standard input; without a password nothing changes.
+TEST(CommandLine, InitShopServerSetsUpTheDatabaseAndTheTillsRole) {
+    if (!QFileInfo::exists(ProgramHome::program())) GTEST_SKIP() << "the ambrel program is not built";
+    PostgresTestServer server;
+    server.psql(QStringLiteral("CREATE DATABASE shop"));
+    const QString connection = QStringLiteral("host=%1 port=%2 dbname=shop user=%3 password=%4")
+                                   .arg(server.socketFolder())
+                                   .arg(server.port())
+                                   .arg(PostgresTestServer::kAdminUser, PostgresTestServer::kAdminPassword);
+    ProgramHome home;
+    const QStringList arguments{QStringLiteral("--init-shop-server"), connection, QStringLiteral("--till-role"),
+                                QStringLiteral("counter")};
+
+    const ProgramRun refused = runProgram(home, arguments, QStringLiteral("C"), "");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("No password"))) << refused.err.toStdString();
+    EXPECT_EQ(server.psql(QStringLiteral("SELECT to_regclass('ambrel.events') IS NULL"), QStringLiteral("shop")),
+              QStringLiteral("t"));
+
+    for (const char* expected : {"is set up", "is up to date"}) {
+        const ProgramRun run = runProgram(home, arguments, QStringLiteral("C"), "till-secret\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QString::fromLatin1(expected))) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("till-secret")) ||
+                     run.err.contains(QStringLiteral("till-secret")));
+    }
+    shop_server::ServerAddress till{server.socketFolder(), server.port(), QStringLiteral("shop"),
+                                    QStringLiteral("counter"), QStringLiteral("till-secret")};
+    auto connected = shop_server::PgConnection::open(till);
+    EXPECT_NO_THROW(shop_server::ServerSchema::requireCurrent(*connected));
+
+    const ProgramRun unreachable =
+        runProgram(home, {QStringLiteral("--init-shop-server"), QStringLiteral("host=/nonexistent dbname=shop")},
+                   QStringLiteral("C"), "x\n");
+    EXPECT_EQ(unreachable.exitCode, 1);
+    EXPECT_TRUE(unreachable.err.contains(QStringLiteral("could not be set up"))) << unreachable.err.toStdString();
 }
 
 // The same program in a build tree and in an installed tree (bin/ beside share/): each finds
