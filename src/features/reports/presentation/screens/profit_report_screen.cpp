@@ -120,16 +120,9 @@ PrintableReport ProfitReportScreen::printable(const ProfitReportData& data, cons
 
 void ProfitReportScreen::build() {
     retireWorkspace();
-    refresh_ = new SecondaryButton(
-        trKey("reports.workspace.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
-    export_ = new SecondaryButton(
-        trKey("reports.sales.exportTooltip"),
-        [this] { exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height() + 4))); },
-        QStringLiteral("download"));
-    exportMenu_ = new QMenu(export_);
+    buildRefreshAndExport();
     const auto entry = [this](const char* key, ProfitExportFormat format) {
-        QAction* action = exportMenu_->addAction(trKey(key));
-        connect(action, &QAction::triggered, this, [this, format] { authorizeAndExport(format); });
+        addExportEntry(key, [this, format] { authorizeAndExport(format); });
     };
     entry("documents.currentPageCsv", ProfitExportFormat::csv);
     entry("documents.currentPageExcel", ProfitExportFormat::excel);
@@ -146,12 +139,7 @@ void ProfitReportScreen::build() {
     mountWorkspace(std::move(options));
 }
 
-void ProfitReportScreen::updateActions() {
-    const auto& state = cubit_->state();
-    refresh_->setEnabled(state.status != ReportStatus::loading);
-    export_->setLabel(exporting_ ? trKey("reports.workspace.exporting") : trKey("reports.sales.exportTooltip"));
-    export_->setEnabled(state.data.has_value() && !exporting_);
-}
+void ProfitReportScreen::updateActions() { showRefreshAndExport(); }
 
 void ProfitReportScreen::render() {
     if (!workspace_) return;
@@ -206,10 +194,7 @@ QCoro::Task<> ProfitReportScreen::exportRows(ProfitReportData data, ReportDateRa
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) DebugLogger::log(QStringLiteral("Profit report export failed: ") + failure);
-    if (!self) co_return;
-    exporting_ = false;
-    updateActions();
-    showReportExportFailure(this, failure);
+    if (self) endExport(failure);
 }
 
 }  // namespace reports

@@ -11,8 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QMenu;
-
 namespace reports {
 
 enum class ProfitExportFormat { csv, excel, pdf };
@@ -26,7 +24,6 @@ public:
 
     // Asks for the administrator password, then writes the current page in the format.
     QCoro::Task<> authorizeAndExport(ProfitExportFormat format = ProfitExportFormat::csv);
-    QMenu* exportMenu() const { return exportMenu_; }
 
     // The sort map: column 1 "revenue", 2 "cost", 3 "profit".
     static std::optional<int> sortIndex(const std::optional<QString>& sortKey);
@@ -42,10 +39,8 @@ protected:
     void render() override;
 
 private:
-    void updateActions();
+    void updateActions() override;
     QCoro::Task<> exportRows(ProfitReportData data, ReportDateRange range, ProfitExportFormat format);
-
-    QMenu* exportMenu_ = nullptr;
 };
 
 }  // namespace reports

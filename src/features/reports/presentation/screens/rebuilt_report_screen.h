@@ -4,18 +4,19 @@
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/state/cubit.h"
+#include "core/widgets/app_button.h"
 #include "features/reports/presentation/screens/report_page_parts.h"
+#include "features/reports/presentation/widgets/report_screen_support.h"
 #include "features/reports/presentation/widgets/report_workspace.h"
 
 #include <QLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
 #include <utility>
-
-class AppButton;
 
 namespace reports {
 
@@ -40,6 +41,7 @@ public:
     ReportPaginationBar* pagination() const { return pagination_; }
     AppButton* refreshButton() const { return refresh_; }
     AppButton* exportButton() const { return export_; }
+    QMenu* exportMenu() const { return exportMenu_; }
     bool isExporting() const { return exporting_; }
 
 protected:
@@ -51,6 +53,8 @@ protected:
 
     virtual void build() = 0;
     virtual void render() = 0;
+    // The actions' labels and whether they can be used, for the state and what is running.
+    virtual void updateActions() = 0;
 
     void start() {
         build();
@@ -91,6 +95,38 @@ protected:
         render();
     }
 
+    // The refresh button and the export button with its menu, filled by addExportEntry.
+    void buildRefreshAndExport() {
+        refresh_ = new SecondaryButton(
+            trKey("reports.workspace.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
+        export_ = new SecondaryButton(
+            trKey("reports.sales.exportTooltip"),
+            [this] { exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height() + 4))); },
+            QStringLiteral("download"));
+        exportMenu_ = new QMenu(export_);
+    }
+
+    template <typename Run>
+    void addExportEntry(const char* key, Run run) {
+        QAction* action = exportMenu_->addAction(trKey(key));
+        connect(action, &QAction::triggered, this, std::move(run));
+    }
+
+    // Refresh waits for the load; export needs data and one export at a time.
+    void showRefreshAndExport() {
+        const auto& state = cubit_->state();
+        refresh_->setEnabled(state.status != ReportStatus::loading);
+        export_->setLabel(exporting_ ? trKey("reports.workspace.exporting") : trKey("reports.sales.exportTooltip"));
+        export_->setEnabled(state.data.has_value() && !exporting_);
+    }
+
+    // The end of an export while the screen is still there: its actions back, a failure shown.
+    void endExport(const QString& failure) {
+        exporting_ = false;
+        updateActions();
+        showReportExportFailure(this, failure);
+    }
+
     std::shared_ptr<Holder> cubit_;
     QPointer<ReportWorkspace> workspace_;
     ReportFilterBar* filterBar_ = nullptr;
@@ -99,6 +135,7 @@ protected:
     ReportPaginationBar* pagination_ = nullptr;
     AppButton* refresh_ = nullptr;
     AppButton* export_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
     bool exporting_ = false;
 
 private:

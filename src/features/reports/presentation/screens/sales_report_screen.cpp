@@ -182,17 +182,10 @@ PrintableReport SalesReportScreen::printable(const SalesReportData& data, const 
 }
 
 QList<QWidget*> SalesReportScreen::buildActions() {
-    refresh_ = new SecondaryButton(
-        trKey("reports.workspace.refresh"), [this] { cubit_->refresh(); }, QStringLiteral("refresh"));
-    export_ = new SecondaryButton(
-        trKey("reports.sales.exportTooltip"),
-        [this] { exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height() + 4))); },
-        QStringLiteral("download"));
+    buildRefreshAndExport();
     export_->setToolTip(trKey("reports.sales.exportTooltip"));
-    exportMenu_ = new QMenu(export_);
     const auto entry = [this](const char* key, SalesExportChoice choice) {
-        QAction* action = exportMenu_->addAction(trKey(key));
-        connect(action, &QAction::triggered, this, [this, choice] { handleExport(choice); });
+        addExportEntry(key, [this, choice] { handleExport(choice); });
     };
     entry("reports.sales.exportCurrentPageCsv", SalesExportChoice::currentPageCsv);
     entry("reports.sales.exportCurrentPageExcel", SalesExportChoice::currentPageExcel);
@@ -239,11 +232,8 @@ void SalesReportScreen::build() {
 }
 
 void SalesReportScreen::updateActions() {
-    const auto& state = cubit_->state();
-    const bool hasData = state.data.has_value();
-    refresh_->setEnabled(state.status != ReportStatus::loading);
-    export_->setLabel(exporting_ ? trKey("reports.workspace.exporting") : trKey("reports.sales.exportTooltip"));
-    export_->setEnabled(hasData && !exporting_);
+    showRefreshAndExport();
+    const bool hasData = cubit_->state().data.has_value();
     print_->setLabel(printing_ ? trKey("reports.sales.printPreparing") : trKey("reports.sales.printLabel"));
     print_->setEnabled(hasData && !printing_);
 }
@@ -321,10 +311,7 @@ QCoro::Task<> SalesReportScreen::handleExport(SalesExportChoice choice) {
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) DebugLogger::log(QStringLiteral("Sales report export failed: ") + failure);
-    if (!self) co_return;
-    exporting_ = false;
-    updateActions();
-    showReportExportFailure(this, failure);
+    if (self) endExport(failure);
 }
 
 QCoro::Task<> SalesReportScreen::print() {

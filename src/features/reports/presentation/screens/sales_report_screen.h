@@ -12,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class QMenu;
 struct PrintableReport;
 
 namespace reports {
@@ -35,7 +34,6 @@ public:
     ReportChartCard* chartCard() const { return chartCard_; }
     RevenueTrendChart* chart() const { return chart_; }
     AppButton* printButton() const { return print_; }
-    QMenu* exportMenu() const { return exportMenu_; }
     bool isPrinting() const { return printing_; }
 
     // Asks for the administrator password, then writes the chosen rows in the chosen format.
@@ -62,14 +60,13 @@ protected:
     void render() override;
 
 private:
-    void updateActions();
+    void updateActions() override;
     QList<QWidget*> buildActions();
 
     ReportSelectFilter* paymentFilter_ = nullptr;
     ReportChartCard* chartCard_ = nullptr;
     RevenueTrendChart* chart_ = nullptr;
     AppButton* print_ = nullptr;
-    QMenu* exportMenu_ = nullptr;
     bool printing_ = false;
 };
 
