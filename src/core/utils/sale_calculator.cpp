@@ -2,28 +2,22 @@
 
 #include <algorithm>
 
-SaleTotals SaleCalculator::calculate(double subtotal, bool taxEnabled, double taxPercentage, bool pricesIncludeTax) {
+SaleTotals SaleCalculator::calculate(const std::vector<Vat::LineInput>& lines, bool taxEnabled, double taxPercentage,
+                                     bool pricesIncludeTax, int decimals) {
     SaleTotals totals;
-    totals.subtotal = std::max(subtotal, 0.0);
-    totals.discountAmount = 0;
-    const double taxable = std::max(totals.subtotal - totals.discountAmount, 0.0);
     if (!taxEnabled) {
-        totals.totalAmount = taxable;
+        double subtotal = 0;
+        for (const Vat::LineInput& line : lines) subtotal += line.unitPrice * line.quantity;
+        totals.subtotal = std::max(subtotal, 0.0);
+        totals.totalAmount = totals.subtotal;
         return totals;
     }
     totals.taxEnabled = true;
     totals.taxPercentage = taxPercentage;
-    if (taxPercentage > 0) {
-        if (pricesIncludeTax) {
-            totals.taxAmount = taxable * taxPercentage / (100 + taxPercentage);
-            totals.totalAmount = taxable;
-        } else {
-            totals.taxAmount = taxable * taxPercentage / 100;
-            totals.totalAmount = taxable + totals.taxAmount;
-        }
-    } else {
-        totals.totalAmount = taxable;
-    }
-    totals.totalAmount = std::max(totals.totalAmount, 0.0);
+    const Vat::Result vat = Vat::compute(lines, std::max(taxPercentage, 0.0), pricesIncludeTax, decimals);
+    const qint64 base = pricesIncludeTax ? vat.total.including : vat.total.excluding;
+    totals.subtotal = std::max(vat.money(base), 0.0);
+    totals.taxAmount = std::max(vat.money(vat.total.vat), 0.0);
+    totals.totalAmount = std::max(vat.money(vat.total.including), 0.0);
     return totals;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/utils/vat.h"
+
+#include <vector>
+
 // The totals of a sale, as the point of sale stores them.
 struct SaleTotals {
     double subtotal = 0;        // never negative
@@ -14,8 +18,10 @@ struct SaleTotals {
 
 class SaleCalculator {
 public:
-    // With pricesIncludeTax the prices already hold the tax: the total is the subtotal and
-    // the tax is the part of it that is tax, subtotal * p / (100 + p). Otherwise the tax is
-    // added on top. Nothing is rounded; display rounds.
-    static SaleTotals calculate(double subtotal, bool taxEnabled, double taxPercentage, bool pricesIncludeTax = false);
+    // With tax on, the lines follow Vat::compute at the money's decimals: the subtotal is
+    // the sum of the rounded line amounts (tax included when the prices include it), the
+    // tax the sum of the lines' rounded tax, the total what the customer pays. With tax off
+    // the subtotal is the lines' plain sum and nothing is rounded; display rounds.
+    static SaleTotals calculate(const std::vector<Vat::LineInput>& lines, bool taxEnabled, double taxPercentage,
+                                bool pricesIncludeTax, int decimals);
 };

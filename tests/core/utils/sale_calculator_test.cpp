@@ -6,7 +6,7 @@ namespace {
 
 struct Case {
     const char* name;
-    double subtotal;
+    std::vector<Vat::LineInput> lines;
     bool taxEnabled;
     double rate;
     bool pricesIncludeTax;
@@ -15,18 +15,21 @@ struct Case {
 
 TEST(SaleCalculator, TotalsForTaxOnOffAndIncluded) {
     const Case cases[] = {
-        {"tax added on top", 100, true, 14, false, {100, 0, true, 14, 14, 114}},
-        {"tax off", 100, false, 14, false, {100, 0, false, 0, 0, 100}},
-        {"tax off ignores inclusive prices", 100, false, 14, true, {100, 0, false, 0, 0, 100}},
-        {"zero rate", 100, true, 0, false, {100, 0, true, 0, 0, 100}},
-        {"negative rate is carried but adds nothing", 100, true, -5, false, {100, 0, true, -5, 0, 100}},
-        {"negative subtotal", -20, true, 14, false, {0, 0, true, 14, 0, 0}},
-        {"empty cart", 0, true, 14, true, {0, 0, true, 14, 0, 0}},
-        {"prices include tax", 114, true, 14, true, {114, 0, true, 14, 14, 114}},
-        {"inclusive with zero rate", 50, true, 0, true, {50, 0, true, 0, 0, 50}},
+        {"tax added on top", {{100, 1}}, true, 14, false, {100, 0, true, 14, 14, 114}},
+        {"tax off", {{100, 1}}, false, 14, false, {100, 0, false, 0, 0, 100}},
+        {"tax off ignores inclusive prices", {{100, 1}}, false, 14, true, {100, 0, false, 0, 0, 100}},
+        {"zero rate", {{100, 1}}, true, 0, false, {100, 0, true, 0, 0, 100}},
+        {"negative rate is carried but adds nothing", {{100, 1}}, true, -5, false, {100, 0, true, -5, 0, 100}},
+        {"empty cart", {}, true, 14, true, {0, 0, true, 14, 0, 0}},
+        {"prices include tax", {{57, 2}}, true, 14, true, {114, 0, true, 14, 14, 114}},
+        {"inclusive with zero rate", {{25, 2}}, true, 0, true, {50, 0, true, 0, 0, 50}},
+        // Per line: 4.6662 → 4.67 twice, not 9.3324 → 9.33 once.
+        {"each line's tax is rounded", {{33.33, 1}, {33.33, 1}}, true, 14, false, {66.66, 0, true, 14, 9.34, 76.0}},
+        // 100 × 14 / 114 = 12.2807… → 12.28; what is left is 87.72 excluding tax.
+        {"inclusive tax is rounded", {{100, 1}}, true, 14, true, {100, 0, true, 14, 12.28, 100}},
     };
     for (const Case& c : cases) {
-        const SaleTotals totals = SaleCalculator::calculate(c.subtotal, c.taxEnabled, c.rate, c.pricesIncludeTax);
+        const SaleTotals totals = SaleCalculator::calculate(c.lines, c.taxEnabled, c.rate, c.pricesIncludeTax, 2);
         EXPECT_DOUBLE_EQ(totals.subtotal, c.expected.subtotal) << c.name;
         EXPECT_EQ(totals.discountAmount, 0) << c.name;
         EXPECT_EQ(totals.taxEnabled, c.expected.taxEnabled) << c.name;
@@ -36,13 +39,8 @@ TEST(SaleCalculator, TotalsForTaxOnOffAndIncluded) {
     }
 }
 
-TEST(SaleCalculator, NothingIsRounded) {
-    EXPECT_DOUBLE_EQ(SaleCalculator::calculate(33.33, true, 14).taxAmount, 33.33 * 14 / 100);  // 4.6662, not 4.67
-    const SaleTotals inclusive = SaleCalculator::calculate(100, true, 14, true);
-    EXPECT_DOUBLE_EQ(inclusive.taxAmount, 1400.0 / 114);
-    EXPECT_DOUBLE_EQ(inclusive.totalAmount, 100);
-    // What the customer pays, less the tax in it, taxed again gives back the price.
-    EXPECT_NEAR((inclusive.totalAmount - inclusive.taxAmount) * 1.14, 100, 1e-9);
+TEST(SaleCalculator, WithTaxOffNothingIsRounded) {
+    EXPECT_DOUBLE_EQ(SaleCalculator::calculate({{0.3333, 3}}, false, 14, false, 2).totalAmount, 0.3333 * 3);
 }
 
 }  // namespace

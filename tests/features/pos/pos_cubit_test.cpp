@@ -108,7 +108,8 @@ TEST_F(PosCubitTest, TaxFromTheSettingsOnEveryChange) {
         {"tax off", [this] { setTax(false, 14); }, false, 0, 100},
         {"14 % on top", [this] { setTax(true, 14); }, true, 14, 114},
         {"0 %", [this] { setTax(true, 0); }, true, 0, 100},
-        {"prices hold the tax", [this] { setTax(true, 14, true); }, true, 100.0 * 14 / 114, 100},
+        // 100 × 14 / 114 = 12.2807…, rounded to the cent.
+        {"prices hold the tax", [this] { setTax(true, 14, true); }, true, 12.28, 100},
         {"unreadable settings", [this] { database.exec("DROP TABLE settings"); }, false, 0, 100},
     };
     for (const Case& c : cases) {

@@ -67,7 +67,7 @@ TEST_F(PosSaleWriting, LinesAndStockUpdatesInCartOrder) {
         cart.items.push_back(CartItemModel{QStringLiteral("line-%1").arg(n), product(id, id, 1, 10), QString(), n});
         ++n;
     }
-    cart.totals = SaleCalculator::calculate(6, false, 0);
+    cart.totals = SaleCalculator::calculate({{6, 1}}, false, 0, false, 2);
     const auto result = TestEnv::wait(datasource->completeSale(cart, PaymentMethod::cash));
     ASSERT_TRUE(result.isSuccess());
     EXPECT_TRUE(result.data());
@@ -86,7 +86,7 @@ TEST_F(PosSaleWriting, RefusedWritesLeaveNothingBehind) {
     cart.id = newCartId();
     cart.createdAt = QDateTime::currentDateTime();
     cart.items = {CartItemModel{newCartId(), product("p", "Tea", 3, 5), QString(), 2}};
-    cart.totals = SaleCalculator::calculate(6, false, 0);
+    cart.totals = SaleCalculator::calculate({{6, 1}}, false, 0, false, 2);
     ASSERT_TRUE(TestEnv::wait(datasource->completeSale(cart, PaymentMethod::cash)).isSuccess());
 
     // The same cart again: the sale's key refuses it, and nothing moves.
@@ -211,7 +211,7 @@ TEST_F(PosSaleWriting, PaymentPartsThatDoNotFitTheTotalWriteNothing) {
     cart.id = newCartId();
     cart.createdAt = QDateTime::currentDateTime();
     cart.items = {CartItemModel{newCartId(), product("p", "Tea", 3, 10), QString(), 2}};
-    cart.totals = SaleCalculator::calculate(6, false, 0);
+    cart.totals = SaleCalculator::calculate({{6, 1}}, false, 0, false, 2);
     struct Case {
         const char* name;
         SalePayment payment;
@@ -286,7 +286,7 @@ TEST_F(PosSaleWriting, ACheckoutAfterARefusedOneReusesItsStatementsAndKeepsTheTo
                 newCartId(), product(id, id, price, 10, std::string(id) == "b" ? 1.5 : 1), QString(), quantity});
             subtotal += price * quantity;
         }
-        cart.totals = SaleCalculator::calculate(subtotal, false, 0);
+        cart.totals = SaleCalculator::calculate({{subtotal, 1}}, false, 0, false, 2);
         return cart;
     };
     const CartModel first = makeCart({{"a", 1}, {"b", 2}});

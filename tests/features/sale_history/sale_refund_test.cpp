@@ -41,20 +41,26 @@ protected:
 
     // A sale as the point of sale writes it; answers its id.
     QString sell(const std::vector<std::pair<const char*, int>>& lines, PaymentMethod method = PaymentMethod::cash) {
+        std::vector<std::tuple<const char*, int, double>> priced;
+        for (const auto& [id, quantity] : lines) priced.emplace_back(id, quantity, 2.0);
+        return sellPriced(priced, 14, false, method);
+    }
+    QString sellPriced(const std::vector<std::tuple<const char*, int, double>>& lines, double rate, bool inclusive,
+                       PaymentMethod method = PaymentMethod::cash) {
         CartModel cart;
         cart.id = newCartId();
         cart.createdAt = QDateTime::currentDateTime();
-        double subtotal = 0;
-        for (const auto& [id, quantity] : lines) {
+        std::vector<Vat::LineInput> priced;
+        for (const auto& [id, quantity, price] : lines) {
             auto product = std::make_shared<PosProduct>();
             product->productId = QString::fromLatin1(id);
             product->name = product->productId;
-            product->sellingPrice = 2;
+            product->sellingPrice = price;
             product->costPrice = 1;
             cart.items.push_back(CartItemModel{newCartId(), product, QString(), quantity});
-            subtotal += 2.0 * quantity;
+            priced.push_back({price, double(quantity)});
         }
-        cart.totals = SaleCalculator::calculate(subtotal, true, 14, false);
+        cart.totals = SaleCalculator::calculate(priced, true, rate, inclusive, 2);
         EXPECT_TRUE(TestEnv::wait(pos->completeSale(cart, method)).isSuccess());
         return cart.id;
     }
@@ -262,6 +268,36 @@ TEST_F(SaleRefunds, APartRefundGivesBackThoseUnitsAndTheRestStaysSold) {
     const auto refused = refundLines(sale, {{lines[0], 1}});
     ASSERT_TRUE(refused.isFailure());
     EXPECT_EQ(refused.error().message, QString::fromLatin1(SaleRefund::kAlreadyRefunded));
+}
+
+// The tax given back is the tax rule's over the lines given back, not a share of the sale's
+// rounded tax, so the credit and what stays sold each add up as a sale of their own would.
+TEST_F(SaleRefunds, APartRefundsTaxFollowsTheRuleOverTheLinesGivenBack) {
+    struct Case {
+        const char* name;
+        double rate;
+        bool inclusive;
+        const char* refund;
+        const char* kept;
+    };
+    const Case cases[] = {
+        // 0.10 and 0.30 with 15 % on top: 0.015 and 0.045 round up to 0.02 and 0.05.
+        {"tax on top", 15, false, "0.1000 0.0200 0.1200", "0.3000 0.0500 0.3500"},
+        // Prices holding 15 %: 0.10 holds 0.013 → 0.01, 0.30 holds 0.039 → 0.04.
+        {"prices hold the tax", 15, true, "0.1000 0.0100 0.1000", "0.3000 0.0400 0.3000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec("DELETE FROM sale_refunds");
+        const QString sale = sellPriced({{"p1", 1, 0.10}, {"p2", 1, 0.30}}, c.rate, c.inclusive);
+        const QStringList lines = lineIds(sale);
+        ASSERT_EQ(lines.size(), 2);
+        ASSERT_TRUE(refundLines(sale, {{lines[0], 1}}).isSuccess());
+        const char* const figures = "SELECT printf('%.4f %.4f %.4f', subtotal, tax_amount, total_amount) FROM ";
+        EXPECT_EQ(db.scalar(std::string(figures) + "sale_refunds"), c.refund);
+        EXPECT_EQ(db.scalar(std::string(figures) + "sales WHERE id = '" + sale.toStdString() + "'"), c.kept);
+        EXPECT_EQ(findings(), QStringList());
+    }
 }
 
 // Choosing every unit at once is the whole refund, with the whole refund's figures.

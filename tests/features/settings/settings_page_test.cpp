@@ -190,18 +190,23 @@ TEST_F(SettingsPageTest, TheTaxPreviewFollowsRateSwitchAndDecimals) {
         int decimals;
         QStringList amounts;
         const char* rateText;
+        bool inclusive;
     };
     const Case cases[] = {
-        {false, 14, 2, {"E£ 1200.00", "E£ 0.00", "E£ 1200.00"}, "14.00"},
-        {true, 14, 2, {"E£ 1200.00", "E£ 168.00", "E£ 1368.00"}, "14.00"},
-        {true, 14, 0, {"E£ 1200", "E£ 168", "E£ 1368"}, "14.00"},
-        {true, 0, 2, {"E£ 1200.00", "E£ 0.00", "E£ 1200.00"}, "0.00"},
-        {true, 12.5, 3, {"E£ 1200.000", "E£ 150.000", "E£ 1350.000"}, "12.50"},
+        {false, 14, 2, {"E£ 1200.00", "E£ 0.00", "E£ 1200.00"}, "14.00", false},
+        {true, 14, 2, {"E£ 1200.00", "E£ 168.00", "E£ 1368.00"}, "14.00", false},
+        {true, 14, 0, {"E£ 1200", "E£ 168", "E£ 1368"}, "14.00", false},
+        {true, 0, 2, {"E£ 1200.00", "E£ 0.00", "E£ 1200.00"}, "0.00", false},
+        {true, 12.5, 3, {"E£ 1200.000", "E£ 150.000", "E£ 1350.000"}, "12.50", false},
+        // The price holds the tax: 1200 × 15 / 115 = 156.5217… is split off it.
+        {true, 15, 2, {"E£ 1043.48", "E£ 156.52", "E£ 1200.00"}, "15.00", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amounts.join(' ').toStdString());
-        settingsCubit->updateCurrencyTax(state().settings.currencyTax.copyWith(
-            {.decimalPrecision = c.decimals, .taxPercent = c.percent, .taxEnabled = c.enabled}));
+        settingsCubit->updateCurrencyTax(state().settings.currencyTax.copyWith({.decimalPrecision = c.decimals,
+                                                                                .taxPercent = c.percent,
+                                                                                .taxEnabled = c.enabled,
+                                                                                .pricesIncludeTax = c.inclusive}));
         EXPECT_EQ(previewAmounts(), c.amounts);
         EXPECT_EQ(page->currencyTax()->preview()->taxLabel()->text(),
                   trKey("settings.currencyTax.salesTax", {{"percent", QString::fromLatin1(c.rateText)}}));

@@ -2,6 +2,7 @@
 
 #include "core/services/cashier/cashier.h"
 #include "core/services/stock_alerts/stock_alerts.h"
+#include "core/state/effective_settings.h"
 #include "core/state/settled.h"
 #include "core/utils/sale_calculator.h"
 #include "core/utils/scan_text.h"
@@ -106,9 +107,11 @@ QCoro::Task<PosCubit::TaxSettings> PosCubit::_loadTaxSettings() {
 QCoro::Task<CartModel> PosCubit::_rebuildCart(CartModel base, std::vector<CartItemModel> items) {
     auto loading = _loadTaxSettings();
     const TaxSettings tax = co_await loading;
-    double subtotal = 0.0;
-    for (const auto& item : items) subtotal += item.product->sellingPrice * item.quantity;
-    const SaleTotals totals = SaleCalculator::calculate(subtotal, tax.enabled, tax.percentage, tax.pricesIncludeTax);
+    std::vector<Vat::LineInput> lines;
+    lines.reserve(items.size());
+    for (const auto& item : items) lines.push_back({item.product->sellingPrice, double(item.quantity)});
+    const SaleTotals totals = SaleCalculator::calculate(lines, tax.enabled, tax.percentage, tax.pricesIncludeTax,
+                                                        EffectiveSettings::moneyDecimals());
     co_return base.copyWith(std::move(items), totals, QDateTime::currentDateTime());
 }
 

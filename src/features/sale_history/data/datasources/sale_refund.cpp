@@ -1,5 +1,8 @@
 #include "features/sale_history/data/datasources/sale_refund.h"
 
+#include "core/state/effective_settings.h"
+#include "core/utils/vat.h"
+
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -114,21 +117,37 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
     // when nothing sold had a price). The refund keeps the difference, so the two add up to
     // the sale as it was.
     const double kept = heldValue > 0 ? (heldValue - givenValue) / heldValue : (held - given) / held;
-    double subtotal = 0, discount = 0, tax = 0, total = 0;
+    double subtotal = 0, discount = 0, tax = 0, total = 0, rate = 0;
+    bool taxed = false;
     {
-        SQLite::Statement amounts(db,
-                                  "SELECT subtotal, discount_amount, tax_amount, total_amount FROM sales WHERE id = ?");
+        SQLite::Statement amounts(db, "SELECT subtotal, discount_amount, tax_amount, total_amount, tax_enabled, "
+                                      "tax_percentage FROM sales WHERE id = ?");
         amounts.bind(1, saleId);
         amounts.executeStep();
         subtotal = amounts.getColumn(0).getDouble();
         discount = amounts.getColumn(1).getDouble();
         tax = amounts.getColumn(2).getDouble();
         total = amounts.getColumn(3).getDouble();
+        taxed = amounts.getColumn(4).getInt() == 1;
+        rate = amounts.getColumn(5).getDouble();
     }
-    const double keptSubtotal = std::max(0.0, subtotal * kept);
-    const double keptDiscount = std::min(std::max(0.0, discount * kept), keptSubtotal);
-    const double keptTax = std::max(0.0, tax * kept);
-    const double keptTotal = std::max(0.0, total * kept);
+    double keptSubtotal = std::max(0.0, subtotal * kept);
+    double keptDiscount = std::min(std::max(0.0, discount * kept), keptSubtotal);
+    double keptTax = std::max(0.0, tax * kept);
+    double keptTotal = std::max(0.0, total * kept);
+    if (taxed && discount == 0) {
+        // A taxed sale's refund follows the tax rule over the lines given back, as its
+        // sale did; the prices held the tax when the total is the subtotal.
+        const int decimals = EffectiveSettings::moneyDecimals();
+        const bool inclusive = Vat::toUnits(total, decimals) == Vat::toUnits(subtotal, decimals);
+        std::vector<Vat::LineInput> given;
+        for (const auto& [id, units] : asked) given.push_back({lines.at(id).sellingPrice, units});
+        const Vat::Result back = Vat::compute(given, rate, inclusive, decimals);
+        const double backBase = back.money(inclusive ? back.total.including : back.total.excluding);
+        keptSubtotal = std::max(0.0, subtotal - backBase);
+        keptTax = std::max(0.0, tax - back.money(back.total.vat));
+        keptTotal = std::max(0.0, total - back.money(back.total.including));
+    }
 
     const std::string refundId = newId();
     SQLite::Statement record(db, "INSERT INTO sale_refunds (id, sale_id, created_at, subtotal, discount_amount, "

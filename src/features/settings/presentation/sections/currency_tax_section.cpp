@@ -1,6 +1,7 @@
 #include "features/settings/presentation/sections/currency_tax_section.h"
 
 #include "core/localization/localization.h"
+#include "core/utils/vat.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
@@ -193,8 +194,10 @@ CurrencyTaxSection::CurrencyTaxSection(CurrencyTaxSettings currencyTax,
 }
 
 void CurrencyTaxSection::refreshPreview() {
-    const double tax = currencyTax_.taxEnabled ? currencyTax_.taxPercent / 100 * kBasePrice : 0;
-    preview_->setFigures(kBasePrice, currencyTax_.taxPercent, tax, kBasePrice + tax, currencyTax_.decimalPrecision,
+    const Vat::Result vat = Vat::compute({{kBasePrice, 1}}, currencyTax_.taxEnabled ? currencyTax_.taxPercent : 0,
+                                         currencyTax_.pricesIncludeTax, currencyTax_.decimalPrecision);
+    preview_->setFigures(vat.money(vat.total.excluding), currencyTax_.taxPercent, vat.money(vat.total.vat),
+                         vat.money(vat.total.including), currencyTax_.decimalPrecision,
                          currencyTax_.currencySymbol.isEmpty() ? currencyTax_.currency : currencyTax_.currencySymbol);
 }
 
