@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/startup_database_check.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 
 #include "core/admin_auth/admin_auth_cubit.h"
@@ -56,6 +57,9 @@
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/shop_server/data/link/shop_server_link.h"
+#include "features/shop_server/data/sync/database_runner.h"
+#include "features/shop_server/data/sync/sync_service.h"
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
 #include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
@@ -107,6 +111,15 @@ QCoro::Task<> setupServiceLocator() {
     co_await database->init(*paths);
     sl.registerInstance<DatabaseService>(database);
     sl.registerInstance<KeptTotalsWatch>(std::make_shared<KeptTotalsWatch>(database, PreferenceStore::instance()));
+
+    sl.registerInstance<shop_server::ShopServerLinkStore>(std::make_shared<shop_server::ShopServerLinkStore>(
+        paths->root() + QLatin1Char('/') + QLatin1String(shop_server::ShopServerLinkStore::kFileName)));
+    // Without an applier of other tills' events the till pushes its own and pulls nothing.
+    auto sync = std::make_shared<shop_server::SyncService>(shop_server::databaseRunner(database), nullptr);
+    // Its thread waits on the database worker: it stops while both are still there.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, sync.get(),
+                     &shop_server::SyncService::stop);
+    sl.registerInstance<shop_server::SyncService>(sync);
 
     auto storage = std::make_shared<StorageService>();
     co_await storage->init(*paths);

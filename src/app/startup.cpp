@@ -20,6 +20,8 @@
 #include "core/widgets/screen_scale.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/services/backup_scheduler.h"
+#include "features/shop_server/data/link/shop_server_link.h"
+#include "features/shop_server/data/sync/sync_service.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -238,6 +240,8 @@ QCoro::Task<> run(QStringList arguments) {
     });
     scheduler->start();
     if (window) watchKeptTotals(window);
+    if (const auto link = serviceLocator().get<shop_server::ShopServerLinkStore>()->load())
+        serviceLocator().get<shop_server::SyncService>()->start(link->address);
     co_await DebugLogger::logAwaited(QStringLiteral("runApp returned"));
 }
 

@@ -1,7 +1,9 @@
 #include "features/shop_server/data/server/pg_connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace shop_server {
@@ -37,7 +39,7 @@ PgConnection::PgConnection(pg_conn* connection) : connection_(connection) {}
 
 PgConnection::~PgConnection() { close(); }
 
-std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address) {
+std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, int cancel) {
     const std::string host = address.host.toStdString();
     const std::string port = std::to_string(address.port);
     const std::string database = address.database.toStdString();
@@ -64,7 +66,29 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address) {
     const char* values[] = {
         host.c_str(), port.c_str(), database.c_str(), user.c_str(), password.c_str(), timeout.c_str(), tls, "1", "10",
         "5",          "3",          "ambrel",         "UTF8",       nullptr};
-    return adopt(PQconnectdbParams(keywords, values, 0), address.requireTls && !socket);
+    PGconn* connection = PQconnectStartParams(keywords, values, 0);
+    complete(connection, address.connectTimeoutSeconds, cancel);
+    return adopt(connection, address.requireTls && !socket);
+}
+
+void PgConnection::complete(pg_conn* connection, int timeoutSeconds, int cancel) {
+    if (!connection || PQstatus(connection) == CONNECTION_BAD) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    while (step != PGRES_POLLING_OK && step != PGRES_POLLING_FAILED) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd fds[2] = {
+            {PQsocket(connection), static_cast<short>(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
+            {cancel, POLLIN, 0}};
+        const int ready = left.count() > 0 ? ::poll(fds, cancel >= 0 ? 2 : 1, static_cast<int>(left.count())) : 0;
+        if (ready == 0 || (cancel >= 0 && (fds[1].revents & POLLIN))) {
+            PQfinish(connection);
+            throw ServerError(ServerErrorKind::unreachable, ready == 0 ? "timed out" : "cancelled");
+        }
+        if (ready < 0) continue;
+        step = PQconnectPoll(connection);
+    }
 }
 
 std::unique_ptr<PgConnection> PgConnection::openText(const std::string& connection) {

@@ -70,8 +70,8 @@ private:
 class PgConnection {
 public:
     // Connects: TLS when the server offers it, or only TLS when the address requires it.
-    // Throws ServerError.
-    static std::unique_ptr<PgConnection> open(const ServerAddress& address);
+    // Gives up when `cancel` (a file descriptor) becomes readable. Throws ServerError.
+    static std::unique_ptr<PgConnection> open(const ServerAddress& address, int cancel = -1);
     // Connects with a libpq connection text as given on the command line (the shop
     // server's set-up, run by its administrator).
     static std::unique_ptr<PgConnection> openText(const std::string& connection);
@@ -99,6 +99,8 @@ public:
 private:
     explicit PgConnection(pg_conn* connection);
     static std::unique_ptr<PgConnection> adopt(pg_conn* connection, bool tlsRequired);
+    // Completes a started connection without blocking past the deadline or a cancel.
+    static void complete(pg_conn* connection, int timeoutSeconds, int cancel);
     [[noreturn]] void fail(pg_result* result = nullptr);
 
     pg_conn* connection_;

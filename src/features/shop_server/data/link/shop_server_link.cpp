@@ -1,0 +1,59 @@
+#include "features/shop_server/data/link/shop_server_link.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+namespace shop_server {
+
+namespace {
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+std::optional<ShopServerLink> ShopServerLinkStore::load() const {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    try {
+        const auto json = nlohmann::json::parse(file.readAll().toStdString());
+        ShopServerLink link;
+        link.address.host = QString::fromStdString(json.at("host").get<std::string>());
+        link.address.port = json.at("port").get<int>();
+        link.address.database = QString::fromStdString(json.at("database").get<std::string>());
+        link.address.user = QString::fromStdString(json.at("user").get<std::string>());
+        link.address.password = QString::fromStdString(json.at("password").get<std::string>());
+        link.address.requireTls = json.at("require_tls").get<bool>();
+        link.tillCode = QString::fromStdString(json.at("till_code").get<std::string>());
+        return link;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool ShopServerLinkStore::save(const ShopServerLink& link) const {
+    const nlohmann::ordered_json json{
+        {"host", link.address.host.toStdString()},         {"port", link.address.port},
+        {"database", link.address.database.toStdString()}, {"user", link.address.user.toStdString()},
+        {"password", link.address.password.toStdString()}, {"require_tls", link.address.requireTls},
+        {"till_code", link.tillCode.toStdString()}};
+    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) return false;
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // Owner-only before the first byte is written: the password is never readable by others.
+    file.setPermissions(kOwnerOnly);
+    const std::string text = json.dump(2);
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    return file.commit();
+}
+
+bool ShopServerLinkStore::forget() const { return !QFile::exists(path_) || QFile::remove(path_); }
+
+bool isValidTillCode(const QString& code) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    return pattern.match(code).hasMatch();
+}
+
+}  // namespace shop_server

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "features/shop_server/data/server/pg_connection.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace shop_server {
+
+// The shop server this till joined and the code the shop chose for it.
+struct ShopServerLink {
+    ServerAddress address;
+    QString tillCode;
+
+    bool operator==(const ShopServerLink&) const = default;
+};
+
+// Keeps the link in a file of its own beside the shop's data, readable by its owner alone:
+// it holds the server password, so it never travels in preferences, backups or logs.
+class ShopServerLinkStore {
+public:
+    static constexpr const char* kFileName = "shop-server.json";
+
+    explicit ShopServerLinkStore(QString path) : path_(std::move(path)) {}
+    QString path() const { return path_; }
+
+    // Nothing when the till has not joined or the file cannot be read.
+    std::optional<ShopServerLink> load() const;
+    // Written whole or not at all; answers whether it was.
+    bool save(const ShopServerLink& link) const;
+    bool forget() const;
+
+private:
+    QString path_;
+};
+
+// A till code the shop may choose: one to eight letters or digits ("T1", "BAR2").
+bool isValidTillCode(const QString& code);
+
+}  // namespace shop_server

@@ -1,0 +1,173 @@
+#include "features/shop_server/data/sync/sync_engine.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <QDateTime>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace shop_server {
+
+SyncEngine::SyncEngine(LocalRunner local, ApplyEvent apply, Options options)
+    : local_(std::move(local)), apply_(std::move(apply)), options_(options) {}
+
+void SyncEngine::ensureLocalTables(SQLite::Database& db) {
+    // Read first: a pass that finds them writes nothing, so the file's change counter (which
+    // tells pages to read again) stays put between passes.
+    const bool present =
+        db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name IN ('sync_state', 'outbox_events_unsent')")
+                .getInt() == 2 &&
+        db.execAndGet("SELECT count(*) FROM sync_state").getInt() == 1;
+    if (present) return;
+    SQLite::Transaction transaction(db);
+    db.exec("CREATE TABLE IF NOT EXISTS sync_state ("
+            " only_row INTEGER PRIMARY KEY CHECK (only_row = 1),"
+            " last_pulled_server_seq INTEGER NOT NULL DEFAULT 0,"
+            " last_sync_at TEXT);"
+            "INSERT OR IGNORE INTO sync_state (only_row) VALUES (1);"
+            // The unsent events, read at every pass, are few among all the till ever made.
+            "CREATE INDEX IF NOT EXISTS outbox_events_unsent ON outbox_events (till_seq) WHERE server_seq IS NULL");
+    transaction.commit();
+}
+
+SyncEngine::Pass SyncEngine::syncOnce(PgConnection& server) {
+    Pass pass;
+    pass.pushed = push(server);
+    pass.pulled = pull(server);
+    local_([&pass](SQLite::Database& db) {
+        if (pass.pushed > 0 || pass.pulled > 0) {
+            const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+            SQLite::Statement stamp(db, "UPDATE sync_state SET last_sync_at = ?");
+            stamp.bind(1, now);
+            stamp.exec();
+        }
+        pass.waiting = db.execAndGet("SELECT count(*) FROM outbox_events WHERE server_seq IS NULL").getInt64();
+    });
+    return pass;
+}
+
+long long SyncEngine::waiting() {
+    long long count = 0;
+    local_([&count](SQLite::Database& db) {
+        count = db.execAndGet("SELECT count(*) FROM outbox_events WHERE server_seq IS NULL").getInt64();
+    });
+    return count;
+}
+
+int SyncEngine::push(PgConnection& server) {
+    int total = 0;
+    for (;;) {
+        std::string tillId;
+        std::string tillCode;
+        nlohmann::json batch = nlohmann::json::array();
+        local_([&](SQLite::Database& db) {
+            ensureLocalTables(db);
+            SQLite::Statement till(db, "SELECT till_id, till_code FROM till LIMIT 1");
+            if (!till.executeStep()) throw std::runtime_error("the till has no identity yet");
+            tillId = till.getColumn(0).getString();
+            tillCode = till.getColumn(1).getString();
+            SQLite::Statement rows(db,
+                                   "SELECT till_seq, event_id, till_id, kind, payload, local_time FROM outbox_events "
+                                   "WHERE server_seq IS NULL ORDER BY till_seq LIMIT ?");
+            rows.bind(1, options_.pushBatch);
+            while (rows.executeStep()) {
+                batch.push_back({{"till_seq", rows.getColumn(0).getInt64()},
+                                 {"event_id", rows.getColumn(1).getString()},
+                                 {"till_id", rows.getColumn(2).getString()},
+                                 {"kind", rows.getColumn(3).getString()},
+                                 {"payload", rows.getColumn(4).getString()},
+                                 {"local_time", rows.getColumn(5).getString()}});
+            }
+        });
+        if (batch.empty()) return total;
+
+        // One statement: its answer arrives only after the server committed the batch.
+        const PgResult confirmed =
+            server.exec("SELECT pushed_event_id, pushed_server_seq FROM ambrel.push_events($1, $2, $3::JSONB)",
+                        {tillId, tillCode, batch.dump()});
+        if (afterServerCommit) afterServerCommit(server);
+
+        std::vector<std::pair<std::string, long long>> numbers;
+        numbers.reserve(static_cast<size_t>(confirmed.rows()));
+        for (int row = 0; row < confirmed.rows(); ++row)
+            numbers.emplace_back(confirmed.text(row, 0), confirmed.integer(row, 1));
+        local_([&numbers](SQLite::Database& db) {
+            SQLite::Transaction transaction(db);
+            SQLite::Statement mark(db, "UPDATE outbox_events SET server_seq = ? WHERE event_id = ?");
+            for (const auto& [eventId, serverSeq] : numbers) {
+                mark.bind(1, static_cast<int64_t>(serverSeq));
+                mark.bind(2, eventId);
+                mark.exec();
+                mark.reset();
+            }
+            transaction.commit();
+        });
+        const int count = static_cast<int>(batch.size());
+        total += count;
+        if (count < options_.pushBatch) return total;
+    }
+}
+
+int SyncEngine::pull(PgConnection& server) {
+    if (!apply_) return 0;
+    int total = 0;
+    for (;;) {
+        long long last = 0;
+        local_([&last](SQLite::Database& db) {
+            ensureLocalTables(db);
+            last = db.execAndGet("SELECT last_pulled_server_seq FROM sync_state").getInt64();
+        });
+        const PgResult rows =
+            server.exec("SELECT server_seq, event_id, till_id, till_seq, kind, payload, local_time FROM ambrel.events "
+                        "WHERE server_seq > $1::BIGINT ORDER BY server_seq LIMIT $2::INTEGER",
+                        {std::to_string(last), std::to_string(options_.pullBatch)});
+        if (rows.rows() == 0) return total;
+        std::vector<PulledEvent> events(static_cast<size_t>(rows.rows()));
+        for (int row = 0; row < rows.rows(); ++row) {
+            PulledEvent& event = events[static_cast<size_t>(row)];
+            event.serverSeq = rows.integer(row, 0);
+            event.eventId = rows.text(row, 1);
+            event.tillId = rows.text(row, 2);
+            event.tillSeq = rows.integer(row, 3);
+            event.kind = rows.text(row, 4);
+            event.payload = rows.text(row, 5);
+            event.localTime = rows.text(row, 6);
+        }
+        bool moved = false;
+        local_([&](SQLite::Database& db) {
+            SQLite::Transaction transaction(db);
+            // A restore may have put an older file in place meanwhile: apply from where it is.
+            if (db.execAndGet("SELECT last_pulled_server_seq FROM sync_state").getInt64() != last) {
+                moved = true;
+                return;
+            }
+            // The till's own events come back too: one whose answer was lost on the way is
+            // marked sent here; one a restore took away is brought back by the applier.
+            SQLite::Statement own(db,
+                                  "UPDATE outbox_events SET server_seq = ? WHERE event_id = ? AND server_seq IS NULL");
+            for (const PulledEvent& event : events) {
+                apply_(db, event);
+                own.bind(1, static_cast<int64_t>(event.serverSeq));
+                own.bind(2, event.eventId);
+                own.exec();
+                own.reset();
+            }
+            SQLite::Statement done(db, "UPDATE sync_state SET last_pulled_server_seq = ?");
+            done.bind(1, static_cast<int64_t>(events.back().serverSeq));
+            done.exec();
+            transaction.commit();
+        });
+        if (moved) continue;
+        const int count = static_cast<int>(events.size());
+        total += count;
+        if (count < options_.pullBatch) return total;
+    }
+}
+
+}  // namespace shop_server

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "features/shop_server/data/server/pg_connection.h"
+
+#include <functional>
+#include <string>
+
+namespace SQLite {
+class Database;
+}
+
+namespace shop_server {
+
+// One event as the server holds it, handed to the till's applier.
+struct PulledEvent {
+    long long serverSeq = 0;
+    std::string eventId;
+    std::string tillId;
+    long long tillSeq = 0;
+    std::string kind;
+    std::string payload;
+    std::string localTime;
+};
+
+// Makes another till's event exist in the till's database, idempotently; called inside the
+// pull's transaction, one per batch.
+using ApplyEvent = std::function<void(SQLite::Database&, const PulledEvent&)>;
+
+// Runs work on the till's database and waits for it, rethrowing its exception: the
+// application hands its database worker, tests a connection of their own.
+using LocalRunner = std::function<void(const std::function<void(SQLite::Database&)>&)>;
+
+// Moves events between the till's database and the shop server, on the calling thread
+// (never the window's). The till's tables: `till` (its id and code), `outbox_events` (its
+// own events; server_seq NULL until the server's commit is confirmed), and `sync_state`
+// (the last server_seq pulled), which this creates when missing.
+class SyncEngine {
+public:
+    struct Options {
+        int pushBatch = 500;
+        int pullBatch = 200;
+    };
+    struct Pass {
+        int pushed = 0;
+        int pulled = 0;
+        long long waiting = 0;  // own events not yet confirmed by the server after the pass
+    };
+
+    // Without an applier the engine only pushes.
+    SyncEngine(LocalRunner local, ApplyEvent apply, Options options);
+    SyncEngine(LocalRunner local, ApplyEvent apply) : SyncEngine(std::move(local), std::move(apply), Options{}) {}
+
+    // Pushes every unsent event in the till's order, then pulls everything new. Throws
+    // ServerError for the server, std::exception for the local file.
+    Pass syncOnce(PgConnection& server);
+    int push(PgConnection& server);
+    int pull(PgConnection& server);
+    long long waiting();
+
+    // Tests cut the connection here: after the server committed a batch, before the till
+    // marked it sent.
+    std::function<void(PgConnection&)> afterServerCommit;
+
+    // Creates the till's sync bookkeeping when missing.
+    static void ensureLocalTables(SQLite::Database& db);
+
+private:
+    LocalRunner local_;
+    ApplyEvent apply_;
+    Options options_;
+};
+
+}  // namespace shop_server
