@@ -13,6 +13,7 @@
 #include "features/reports/presentation/screens/reports_screen.h"
 #include "features/sale_history/presentation/screens/sales_history_screen.h"
 #include "features/settings/presentation/screens/settings_body.h"
+#include "features/shop_server/presentation/sections/shop_server_section.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_receipts/presentation/stock_entry_screen.h"
@@ -35,7 +36,7 @@ void registerDestinations() {
         case 7: return new StockAdjustment::StockAdjustmentPage(home);
         case 8: return new AdjustmentHistory::StockAdjustmentHistory(home);
         case 9: return new reports::ReportsScreen();
-        case 10: return new settings::SettingsBody(&backup::makeBackupCard);
+        case 10: return new settings::SettingsBody(&backup::makeBackupCard, &shop_server::makeShopServerCard);
         default: return nullptr;  // not built yet: the shell shows the destination's empty page
         }
     });

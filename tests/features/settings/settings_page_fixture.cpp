@@ -74,7 +74,7 @@ settings::SettingsBody* SettingsPageFixture::openPage(QSize size, bool withBacku
     page =
         new settings::SettingsBody(withBackupCard ? settings::SettingsBody::BackupCardFactory(&backup::makeBackupCard)
                                                   : settings::SettingsBody::BackupCardFactory(),
-                                   window.get());
+                                   {}, window.get());
     layout->addWidget(page);
     window->resize(size);
     window->show();

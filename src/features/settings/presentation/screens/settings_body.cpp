@@ -41,10 +41,11 @@ namespace {
 constexpr int kMaxContentWidth = 1200;
 }  // namespace
 
-SettingsBody::SettingsBody(BackupCardFactory backupCard, QWidget* parent)
+SettingsBody::SettingsBody(BackupCardFactory backupCard, CardFactory shopServerCard, QWidget* parent)
     : QWidget(parent),
       cubit_(serviceLocator().get<SettingsCubit>()),
       backupCardFactory_(std::move(backupCard)),
+      shopServerCardFactory_(std::move(shopServerCard)),
       previous_(cubit_->state()),
       scroll_(new QScrollArea(this)) {
     setObjectName(QStringLiteral("SettingsBody"));
@@ -108,6 +109,7 @@ void SettingsBody::build() {
         model.security, [cubit](SecuritySettings s) { cubit->updateSecurity(std::move(s)); },
         [](QWidget* context) { return showAdminChangePasswordFlow(context); });
     backupCard_ = backupCardFactory_ ? backupCardFactory_(cubit_) : nullptr;
+    shopServerCard_ = shopServerCardFactory_ ? shopServerCardFactory_() : nullptr;
     notifications_ = new NotificationSection(
         model.notifications, [cubit](NotificationSettings s) { cubit->updateNotifications(std::move(s)); });
     appearance_ = new AppearanceSection(model.appearance,
@@ -118,7 +120,7 @@ void SettingsBody::build() {
 
     for (QWidget* item :
          std::initializer_list<QWidget*>{header_, overview_, general_, storeInfo_, currencyTax_, receipt_, inventory_,
-                                         security_, backupCard_, notifications_, appearance_, about_})
+                                         security_, backupCard_, shopServerCard_, notifications_, appearance_, about_})
         if (item) column->addWidget(item);
     column->addWidget(buttonGroup(footerReset_, footerSave_), 0, Qt::AlignTrailing);
     column->addStretch(1);

@@ -38,7 +38,11 @@ public:
     // Makes the backup card over the held settings (the backup feature provides it).
     using BackupCardFactory = std::function<QWidget*(std::shared_ptr<SettingsCubit> settings)>;
 
-    explicit SettingsBody(BackupCardFactory backupCard = {}, QWidget* parent = nullptr);
+    // Makes a card another feature shows on this page (the shop server's).
+    using CardFactory = std::function<QWidget*()>;
+
+    explicit SettingsBody(BackupCardFactory backupCard = {}, CardFactory shopServerCard = {},
+                          QWidget* parent = nullptr);
     ~SettingsBody() override;
 
     std::shared_ptr<SettingsCubit> cubit() const { return cubit_; }
@@ -54,6 +58,7 @@ public:
     InventorySettingsSection* inventory() const { return inventory_; }
     SecuritySection* security() const { return security_; }
     QWidget* backupCard() const { return backupCard_; }
+    QWidget* shopServerCard() const { return shopServerCard_; }
     NotificationSection* notifications() const { return notifications_; }
     AppearanceSection* appearance() const { return appearance_; }
     AboutSection* about() const { return about_; }
@@ -74,6 +79,7 @@ private:
     std::shared_ptr<SettingsCubit> cubit_;
     std::shared_ptr<UnitCubit> unitCubit_;
     BackupCardFactory backupCardFactory_;
+    CardFactory shopServerCardFactory_;
     SettingsState previous_;
     QScrollArea* scroll_;
     QWidget* content_ = nullptr;
@@ -86,6 +92,7 @@ private:
     InventorySettingsSection* inventory_ = nullptr;
     SecuritySection* security_ = nullptr;
     QWidget* backupCard_ = nullptr;
+    QWidget* shopServerCard_ = nullptr;
     NotificationSection* notifications_ = nullptr;
     AppearanceSection* appearance_ = nullptr;
     AboutSection* about_ = nullptr;

@@ -1,0 +1,127 @@
+#include "features/shop_server/presentation/cubit/shop_server_cubit.h"
+
+#include "core/database/database_service.h"
+#include "core/logger/debug_logger.h"
+#include "features/shop_server/data/link/till_join.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace shop_server {
+
+namespace {
+
+ShopServerState::JoinProblem invalidPart(const ShopServerLink& link) {
+    using Problem = ShopServerState::JoinProblem;
+    const ServerAddress& a = link.address;
+    if (a.host.trimmed().isEmpty() || a.database.trimmed().isEmpty() || a.user.trimmed().isEmpty())
+        return Problem::missingField;
+    if (a.port < 1 || a.port > 65535) return Problem::invalidPort;
+    if (!isValidTillCode(link.tillCode)) return Problem::invalidTillCode;
+    return Problem::none;
+}
+
+}  // namespace
+
+ShopServerCubit::ShopServerCubit(std::shared_ptr<ShopServerLinkStore> store, std::shared_ptr<SyncService> sync,
+                                 std::shared_ptr<DatabaseService> database)
+    : Cubit([&] {
+          ShopServerState initial;
+          initial.link = store->load();
+          initial.sync = sync->status();
+          return initial;
+      }()),
+      store_(std::move(store)),
+      sync_(std::move(sync)),
+      database_(std::move(database)) {
+    connect(sync_.get(), &SyncService::statusChanged, this, [this] { follow(); });
+}
+
+void ShopServerCubit::follow() {
+    ShopServerState next = state();
+    next.sync = sync_->status();
+    emitIfChanged(next);
+}
+
+QCoro::Task<> ShopServerCubit::join(ShopServerLink link) {
+    auto alive = lifeGuard();
+    if (state().joining) co_return;
+    link.address.host = link.address.host.trimmed();
+    link.address.database = link.address.database.trimmed();
+    link.address.user = link.address.user.trimmed();
+    link.tillCode = link.tillCode.trimmed().toUpper();
+    ShopServerState next = state();
+    next.joinProblem = invalidPart(link);
+    next.serverProblem.reset();
+    if (next.joinProblem != ShopServerState::JoinProblem::none) {
+        emit(next);
+        co_return;
+    }
+    next.joining = true;
+    emit(next);
+
+    const ServerAddress address = link.address;
+    auto checking = QtConcurrent::run([address] { return checkServer(address); });
+    const std::optional<ServerErrorKind> problem = co_await checking;
+    if (!*alive) co_return;
+    next = state();
+    next.joining = false;
+    if (problem) {
+        next.joinProblem = ShopServerState::JoinProblem::server;
+        next.serverProblem = problem;
+        emit(next);
+        co_return;
+    }
+    const QString code = link.tillCode;
+    auto marking = database_->run([code](SQLite::Database& db) {
+        markTill(db, code, true);
+        return true;
+    });
+    bool marked = false;
+    try {
+        marked = co_await marking;
+    } catch (const std::exception& e) {
+        DebugLogger::log(
+            QStringLiteral("ShopServer: the till's code was not stored: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!*alive) co_return;
+    if (!marked || !store_->save(link)) {
+        next.joinProblem = ShopServerState::JoinProblem::notSaved;
+        emit(next);
+        co_return;
+    }
+    DebugLogger::log(QStringLiteral("ShopServer: joined %1 as till %2").arg(link.address.describe(), link.tillCode));
+    sync_->start(link.address);
+    next.link = link;
+    next.joinProblem = ShopServerState::JoinProblem::none;
+    next.sync = sync_->status();
+    emit(next);
+}
+
+QCoro::Task<> ShopServerCubit::leave() {
+    auto alive = lifeGuard();
+    if (!state().link || state().joining) co_return;
+    sync_->stop();
+    const QString code = state().link->tillCode;
+    auto unmarking = database_->run([code](SQLite::Database& db) {
+        markTill(db, code, false);
+        return true;
+    });
+    try {
+        co_await unmarking;
+    } catch (const std::exception& e) {
+        DebugLogger::log(
+            QStringLiteral("ShopServer: the till was not marked as left: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!*alive) co_return;
+    store_->forget();
+    DebugLogger::log(QStringLiteral("ShopServer: left the shop server"));
+    ShopServerState next = state();
+    next.link.reset();
+    next.sync = sync_->status();
+    next.joinProblem = ShopServerState::JoinProblem::none;
+    next.serverProblem.reset();
+    emit(next);
+}
+
+}  // namespace shop_server

@@ -1,0 +1,243 @@
+#include "features/shop_server/presentation/sections/shop_server_section.h"
+
+#include "core/admin_auth/admin_password_dialog.h"
+#include "core/database/database_service.h"
+#include "core/dependency_injection/service_locator.h"
+#include "core/format/date_time_format.h"
+#include "core/localization/locale_texts.h"
+#include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/decorated_box.h"
+#include "features/settings/presentation/cards/settings_card.h"
+#include "features/settings/presentation/fields/settings_switch_tile.h"
+#include "features/settings/presentation/fields/settings_text_field.h"
+#include "features/settings/presentation/layout/responsive_row.h"
+#include "features/settings/presentation/theme/settings_theme_extension.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace shop_server {
+
+namespace {
+
+settings::SettingsTextField* field(const char* label, const QString& hint = {}) {
+    return new settings::SettingsTextField(settings::SettingsTextField::Options{.label = trKey(label), .hint = hint});
+}
+
+QWidget* pair(QWidget* first, QWidget* second) {
+    return new settings::ResponsiveRow(
+        first, second, settings::ResponsiveRow::Options{.threshold = 560, .firstStretch = 1, .secondStretch = 1});
+}
+
+QString problemKey(ServerErrorKind kind) {
+    switch (kind) {
+    case ServerErrorKind::unreachable: return QStringLiteral("settings.shopServer.problem.unreachable");
+    case ServerErrorKind::refusedLogin: return QStringLiteral("settings.shopServer.problem.refusedLogin");
+    case ServerErrorKind::tlsUnavailable: return QStringLiteral("settings.shopServer.problem.tlsUnavailable");
+    case ServerErrorKind::notSetUp: return QStringLiteral("settings.shopServer.problem.notSetUp");
+    case ServerErrorKind::schemaNewer: return QStringLiteral("settings.shopServer.problem.schemaNewer");
+    case ServerErrorKind::schemaOlder: return QStringLiteral("settings.shopServer.problem.schemaOlder");
+    case ServerErrorKind::server: return QStringLiteral("settings.shopServer.problem.server");
+    }
+    return QStringLiteral("settings.shopServer.problem.server");
+}
+
+}  // namespace
+
+ShopServerSection::ShopServerSection(std::shared_ptr<ShopServerCubit> cubit, QWidget* parent)
+    : QWidget(parent),
+      cubit_(std::move(cubit)),
+      host_(field("settings.shopServer.host", QStringLiteral("shop-server.local"))),
+      port_(field("settings.shopServer.port", QStringLiteral("5432"))),
+      database_(field("settings.shopServer.database", QStringLiteral("ambrel_shop"))),
+      user_(field("settings.shopServer.user", QStringLiteral("ambrel_till"))),
+      password_(field("settings.shopServer.password")),
+      tillCode_(field("settings.shopServer.tillCode", QStringLiteral("T2"))),
+      state_(new AppLabel(QString(), AppTextStyles::body().withWeight(700))),
+      details_(new AppLabel(QString(), AppTextStyles::bodySmall())),
+      problem_(new AppLabel(QString(), AppTextStyles::bodySmall())),
+      join_(new PrimaryButton(
+          trKey("settings.shopServer.join"), [this] { joinTapped(); }, QStringLiteral("link"))),
+      leave_(new SecondaryButton(
+          trKey("settings.shopServer.leave"), [this] { leaveTapped(); }, QStringLiteral("link_off"))) {
+    password_->input()->setObscureText(true);
+    requireTls_ = new settings::SettingsSwitchTile(trKey("settings.shopServer.requireTls"),
+                                                   trKey("settings.shopServer.requireTlsDesc"), false,
+                                                   [this](bool on) { requireTlsValue_ = on; });
+    details_->setColor(AppThemeColors::Role(&AppThemeColors::onSurfaceVariant));
+    details_->setMaxLines(2);
+    problem_->setColor(AppThemeColors::Role(&AppThemeColors::error));
+    problem_->setMaxLines(3);
+
+    auto* panel = new DecoratedBox([](const DecoratedBox& box) {
+        BoxDecoration d;
+        d.fill = settings::SettingsThemeContext::settingsColors(&box).panelBackground;
+        d.radii = CornerRadii::all(12);
+        return d;
+    });
+    auto* status = new QVBoxLayout(panel);
+    status->setContentsMargins(16, 12, 16, 12);
+    status->setSpacing(4);
+    status->addWidget(state_);
+    status->addWidget(details_);
+    status->addWidget(problem_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    buttons->addWidget(leave_);
+    buttons->addWidget(join_);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(panel);
+    column->addWidget(pair(host_, port_));
+    column->addWidget(pair(database_, user_));
+    column->addWidget(pair(password_, tillCode_));
+    column->addWidget(requireTls_);
+    column->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        new settings::SettingsCard(trKey("settings.shopServer.title"), trKey("settings.shopServer.description"), body));
+
+    connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
+    DateTimeFormat::onChange(this, [this] { render(); });
+    render();
+}
+
+ShopServerSection::~ShopServerSection() = default;
+
+AppButton* ShopServerSection::joinButton() const { return join_; }
+AppButton* ShopServerSection::leaveButton() const { return leave_; }
+QString ShopServerSection::stateText() const { return state_->text(); }
+QString ShopServerSection::detailsText() const { return details_->text(); }
+QString ShopServerSection::problemText() const { return problem_->text(); }
+
+ShopServerLink ShopServerSection::typedLink() const {
+    ShopServerLink link;
+    link.address.host = host_->text();
+    bool number = false;
+    const int port = port_->text().trimmed().toInt(&number);
+    link.address.port = number ? port : (port_->text().trimmed().isEmpty() ? 5432 : -1);
+    link.address.database = database_->text();
+    link.address.user = user_->text();
+    link.address.password = password_->text();
+    link.address.requireTls = requireTlsValue_;
+    link.tillCode = tillCode_->text();
+    return link;
+}
+
+QCoro::Task<> ShopServerSection::joinTapped() {
+    QPointer<ShopServerSection> self(this);
+    auto cubit = cubit_;
+    const ShopServerLink link = typedLink();
+    auto asked = showAdminPasswordDialog(this);
+    if (!co_await asked || !self) co_return;
+    co_await cubit->join(link);
+}
+
+QCoro::Task<> ShopServerSection::leaveTapped() {
+    QPointer<ShopServerSection> self(this);
+    auto cubit = cubit_;
+    auto asked = showAdminPasswordDialog(this);
+    if (!co_await asked || !self) co_return;
+    co_await cubit->leave();
+}
+
+void ShopServerSection::render() {
+    const ShopServerState& s = cubit_->state();
+    // The fields show a link when one is joined or left; what is being typed stays otherwise.
+    if (s.link != shownLink_) {
+        shownLink_ = s.link;
+        const ShopServerLink shown = s.link.value_or(ShopServerLink{});
+        host_->setValue(shown.address.host);
+        port_->setValue(s.link ? QString::number(shown.address.port) : QString());
+        database_->setValue(shown.address.database);
+        user_->setValue(shown.address.user);
+        password_->setValue(shown.address.password);
+        tillCode_->setValue(shown.tillCode);
+        requireTlsValue_ = shown.address.requireTls;
+        requireTls_->setValue(requireTlsValue_);
+    }
+
+    using State = SyncStatus::State;
+    const SyncStatus& sync = s.sync;
+    const char* stateKey = "settings.shopServer.state.off";
+    ThemeColor stateColor = AppThemeColors::Role(&AppThemeColors::onSurface);
+    if (s.link) {
+        switch (sync.state) {
+        case State::off: stateKey = "settings.shopServer.state.stopped"; break;
+        case State::connecting: stateKey = "settings.shopServer.state.connecting"; break;
+        case State::online:
+            stateKey = sync.tls ? "settings.shopServer.state.onlineTls" : "settings.shopServer.state.online";
+            stateColor = AppThemeColors::Role(&AppThemeColors::success);
+            break;
+        case State::offline:
+            stateKey = "settings.shopServer.state.offline";
+            stateColor = AppThemeColors::Role(&AppThemeColors::error);
+            break;
+        case State::refused:
+            stateKey = "settings.shopServer.state.refused";
+            stateColor = AppThemeColors::Role(&AppThemeColors::error);
+            break;
+        }
+    }
+    state_->setText(s.joining
+                        ? trKey("settings.shopServer.state.joining")
+                        : (s.link ? trKey(stateKey, {{QStringLiteral("code"), s.link->tillCode}}) : trKey(stateKey)));
+    state_->setColor(stateColor);
+
+    QStringList details;
+    if (s.link) {
+        if (sync.waiting >= 0) details << trPlural("settings.shopServer.waiting", sync.waiting);
+        details << (sync.lastSync.isValid()
+                        ? trKey("settings.shopServer.lastSync",
+                                {{QStringLiteral("time"), DateTimeFormat::dateTime(sync.lastSync.toLocalTime())}})
+                        : trKey("settings.shopServer.neverSynced"));
+    } else {
+        details << trKey("settings.shopServer.notJoinedHint");
+    }
+    details_->setText(details.join(QStringLiteral(" · ")));
+
+    QString problem;
+    using Problem = ShopServerState::JoinProblem;
+    switch (s.joinProblem) {
+    case Problem::none: break;
+    case Problem::missingField: problem = trKey("settings.shopServer.joinProblem.missingField"); break;
+    case Problem::invalidPort: problem = trKey("settings.shopServer.joinProblem.invalidPort"); break;
+    case Problem::invalidTillCode: problem = trKey("settings.shopServer.joinProblem.invalidTillCode"); break;
+    case Problem::notSaved: problem = trKey("settings.shopServer.joinProblem.notSaved"); break;
+    case Problem::server: problem = trKey(problemKey(s.serverProblem.value_or(ServerErrorKind::server))); break;
+    }
+    if (problem.isEmpty() && s.link && (sync.state == State::offline || sync.state == State::refused)) {
+        problem = sync.problem ? trKey(problemKey(*sync.problem))
+                               : trKey(sync.localProblem ? "settings.shopServer.problem.local"
+                                                         : "settings.shopServer.problem.server");
+    } else if (problem.isEmpty() && s.link && sync.localProblem) {
+        problem = trKey("settings.shopServer.problem.local");
+    }
+    problem_->setText(problem);
+    problem_->setVisible(!problem.isEmpty());
+
+    join_->setLabel(trKey(s.link ? "settings.shopServer.update" : "settings.shopServer.join"));
+    join_->setLoading(s.joining);
+    join_->setEnabled(!s.joining);
+    leave_->setEnabled(s.link.has_value() && !s.joining);
+}
+
+QWidget* makeShopServerCard() {
+    ServiceLocator& locator = serviceLocator();
+    auto cubit = std::make_shared<ShopServerCubit>(locator.get<ShopServerLinkStore>(), locator.get<SyncService>(),
+                                                   locator.get<DatabaseService>());
+    return new ShopServerSection(cubit);
+}
+
+}  // namespace shop_server
