@@ -96,6 +96,33 @@ PostgresTestServer::~PostgresTestServer() {
     QDir(folder_).removeRecursively();
 }
 
+void PostgresTestServer::offerTls() {
+    const QString key = dataFolder_ + QStringLiteral("/server.key");
+    const QString certificate = dataFolder_ + QStringLiteral("/server.crt");
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"),
+                                              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-nodes"),
+                                              QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                                              QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
+    if (!openssl.waitForFinished(-1) || openssl.exitCode() != 0)
+        throw std::runtime_error("PostgresTestServer: openssl failed: " + openssl.readAll().toStdString());
+    // The server refuses a key others may read.
+    QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (switchUser_) {
+        for (const QString& file : {key, certificate}) {
+            if (chown(QFile::encodeName(file).constData(), serverUid_, serverGid_) != 0)
+                throw std::runtime_error("PostgresTestServer: cannot give the certificate to postgres");
+        }
+    }
+    QFile conf(dataFolder_ + QStringLiteral("/postgresql.conf"));
+    if (!conf.open(QIODevice::Append)) throw std::runtime_error("PostgresTestServer: cannot write postgresql.conf");
+    conf.write("ssl = on\nssl_cert_file = 'server.crt'\nssl_key_file = 'server.key'\n");
+    conf.close();
+    if (running_) stop();
+    start();
+}
+
 void PostgresTestServer::start() {
     runTool(QStringLiteral("pg_ctl"),
             {QStringLiteral("start"), QStringLiteral("-D"), dataFolder_, QStringLiteral("-l"),

@@ -31,6 +31,8 @@ public:
     void stop(bool immediate = false);
     // Starts it again on the same port and folder; pg_ctl waits until it takes connections.
     void start();
+    // Offers TLS from now on, with a self-signed certificate made by openssl (restarts).
+    void offerTls();
 
     // Runs one SQL text as the superuser through psql on the socket, on database `database`
     // (the cluster's "postgres" database when empty); throws with psql's message on failure

@@ -80,3 +80,17 @@ TEST(PgConnection, AServerWithoutTlsIsRefusedWhenTlsIsRequiredAndUsedPlainOtherw
     address.requireTls = true;
     EXPECT_EQ(kindOf(address), ServerErrorKind::tlsUnavailable);
 }
+
+TEST(PgConnection, TlsIsUsedWhenTheServerOffersIt) {
+    PostgresTestServer server;
+    server.offerTls();
+    auto address = adminAddress(server, PostgresTestServer::kAdminPassword);
+    address.host = QStringLiteral("127.0.0.1");
+    for (const bool required : {false, true}) {
+        address.requireTls = required;
+        auto connection = PgConnection::open(address);
+        EXPECT_TRUE(connection->usesTls()) << required;
+        EXPECT_EQ(connection->exec("SELECT ssl::TEXT FROM pg_stat_ssl WHERE pid = pg_backend_pid()").text(0, 0),
+                  "true");
+    }
+}
