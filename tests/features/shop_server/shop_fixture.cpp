@@ -10,9 +10,11 @@
 
 namespace shop_fixture {
 
-Till::Till(const std::string& tillId, const std::string& tillCode) : id(tillId), code(tillCode) {
-    db_ = std::make_unique<SQLite::Database>(dir_.filePath(QStringLiteral("till.db")).toStdString(),
-                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+Till::Till(const std::string& tillId, const std::string& tillCode) : Till(tillId, tillCode, QString()) {}
+
+Till::Till(const std::string& tillId, const std::string& tillCode, const QString& path)
+    : id(tillId), code(tillCode), path_(path.isEmpty() ? dir_.filePath(QStringLiteral("till.db")) : path) {
+    db_ = std::make_unique<SQLite::Database>(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 30000);
     db_->exec("CREATE TABLE IF NOT EXISTS till (till_id TEXT NOT NULL, till_code TEXT NOT NULL DEFAULT 'T1',"
               " joined INTEGER NOT NULL DEFAULT 0, next_event_seq INTEGER NOT NULL DEFAULT 1);"
               "CREATE TABLE IF NOT EXISTS outbox_events (till_seq INTEGER PRIMARY KEY, event_id TEXT NOT NULL UNIQUE,"
@@ -20,7 +22,8 @@ Till::Till(const std::string& tillId, const std::string& tillCode) : id(tillId),
               " server_seq INTEGER);"
               "CREATE TABLE IF NOT EXISTS applied_events (event_id TEXT PRIMARY KEY, server_seq INTEGER NOT NULL);"
               "CREATE TABLE IF NOT EXISTS stock (product TEXT PRIMARY KEY, quantity REAL NOT NULL DEFAULT 0)");
-    SQLite::Statement insert(*db_, "INSERT INTO till (till_id, till_code, joined) VALUES (?, ?, 1)");
+    SQLite::Statement insert(*db_, "INSERT INTO till (till_id, till_code, joined) SELECT ?, ?, 1 "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM till)");
     insert.bind(1, id);
     insert.bind(2, code);
     insert.exec();

@@ -22,6 +22,9 @@ namespace shop_fixture {
 class Till {
 public:
     Till(const std::string& id, const std::string& code);
+    // The till whose file is `path`, made when missing; another process may use it too.
+    Till(const std::string& id, const std::string& code, const QString& path);
+    QString path() const { return path_; }
 
     // Appends one event that moves `delta` of `product`; answers its event id.
     std::string move(const std::string& product, const std::string& delta);
@@ -39,6 +42,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString path_;
     std::mutex mutex_;
     std::unique_ptr<SQLite::Database> db_;
 };
