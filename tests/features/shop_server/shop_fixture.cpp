@@ -29,32 +29,53 @@ Till::Till(const std::string& tillId, const std::string& tillCode, const QString
     insert.exec();
 }
 
-std::string Till::move(const std::string& product, const std::string& delta) {
-    std::lock_guard lock(mutex_);
+std::string Till::append(const std::string& kind, const std::string& payload) {
     const std::string eventId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    SQLite::Transaction transaction(*db_);
     const long long seq = db_->execAndGet("SELECT next_event_seq FROM till").getInt64();
-    const long long number = db_->execAndGet("SELECT count(*) + 1 FROM outbox_events").getInt64();
-    char human[32];
-    std::snprintf(human, sizeof human, "%s-%06lld", code.c_str(), number);
-    const nlohmann::json payload{{"entity", "sale"},
-                                 {"op", "upsert"},
-                                 {"uid", eventId},
-                                 {"state", {{"number", human}}},
-                                 {"movements", {{{"product", product}, {"delta", delta}}}}};
     SQLite::Statement insert(*db_, "INSERT INTO outbox_events (till_seq, event_id, till_id, kind, payload, local_time) "
-                                   "VALUES (?, ?, ?, 'sale.upsert', ?, '2026-12-17T10:00:00+00:00')");
+                                   "VALUES (?, ?, ?, ?, ?, ?)");
     insert.bind(1, static_cast<int64_t>(seq));
     insert.bind(2, eventId);
     insert.bind(3, id);
-    insert.bind(4, payload.dump());
+    insert.bind(4, kind);
+    insert.bind(5, payload);
+    insert.bind(6, localTime);
     insert.exec();
+    db_->exec("UPDATE till SET next_event_seq = next_event_seq + 1");
+    return eventId;
+}
+
+std::string Till::move(const std::string& product, const std::string& delta) {
+    std::lock_guard lock(mutex_);
+    SQLite::Transaction transaction(*db_);
+    const long long number = db_->execAndGet("SELECT count(*) + 1 FROM outbox_events").getInt64();
+    char human[32];
+    std::snprintf(human, sizeof human, "%s-%06lld", code.c_str(), number);
+    const std::string uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const nlohmann::json payload{{"entity", "sale"},
+                                 {"op", "upsert"},
+                                 {"uid", uid},
+                                 {"state", {{"number", human}}},
+                                 {"movements", {{{"product", product}, {"delta", delta}}}}};
+    const std::string eventId = append("sale.upsert", payload.dump());
     SQLite::Statement own(*db_, "INSERT INTO stock (product, quantity) VALUES (?, ?) "
                                 "ON CONFLICT (product) DO UPDATE SET quantity = quantity + excluded.quantity");
     own.bind(1, product);
     own.bind(2, std::stod(delta));
     own.exec();
-    db_->exec("UPDATE till SET next_event_seq = next_event_seq + 1");
+    transaction.commit();
+    return eventId;
+}
+
+std::string Till::rename(const std::string& product, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    SQLite::Transaction transaction(*db_);
+    const nlohmann::json payload{{"entity", "product"},
+                                 {"op", "upsert"},
+                                 {"uid", product},
+                                 {"state", {{"name", name}}},
+                                 {"movements", nlohmann::json::array()}};
+    const std::string eventId = append("product.upsert", payload.dump());
     transaction.commit();
     return eventId;
 }

@@ -28,6 +28,10 @@ public:
 
     // Appends one event that moves `delta` of `product`; answers its event id.
     std::string move(const std::string& product, const std::string& delta);
+    // Appends a catalogue change: the product's name becomes `name`.
+    std::string rename(const std::string& product, const std::string& name);
+    // The till's clock, as its events carry it.
+    std::string localTime = "2026-12-17T10:00:00+00:00";
     shop_server::LocalRunner runner();
     shop_server::ApplyEvent applier();
 
@@ -41,6 +45,8 @@ public:
     const std::string code;
 
 private:
+    std::string append(const std::string& kind, const std::string& payload);
+
     QTemporaryDir dir_;
     QString path_;
     std::mutex mutex_;

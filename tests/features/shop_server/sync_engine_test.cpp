@@ -24,7 +24,9 @@ SyncEngine engineOf(Till& till, SyncEngine::Options options = {}) {
 // and the stock on every till equal to the server's sums of movements.
 void expectConverged(Shop& shop, std::initializer_list<Till*> tills, long long events) {
     EXPECT_EQ(shop.scalar("SELECT count(*) FROM ambrel.events"), events);
-    EXPECT_EQ(shop.scalar("SELECT count(DISTINCT event_id) FROM ambrel.stock_movements"), events);
+    EXPECT_EQ(shop.scalar("SELECT count(DISTINCT event_id) FROM ambrel.stock_movements"),
+              shop.scalar("SELECT count(*) FROM ambrel.events "
+                          "WHERE jsonb_array_length((payload::JSONB)->'movements') > 0"));
     EXPECT_EQ(shop.text("SELECT count(*) FROM (SELECT product FROM ambrel.product_stock ps WHERE quantity <> "
                         "(SELECT sum(delta) FROM ambrel.stock_movements sm WHERE sm.product = ps.product)) x"),
               "0");
@@ -210,4 +212,33 @@ TEST(SyncEngine, RunsOnTheApplicationsDatabaseWorker) {
     EXPECT_EQ(shop.text("SELECT state->>'name' FROM ambrel.entity_states WHERE entity = 'product' AND uid = 'tea'"),
               "Tea");
     EXPECT_EQ(shop.text("SELECT quantity::BIGINT FROM ambrel.product_stock"), "12");
+}
+
+// One till's clock is three days ahead: its events keep its own order, and which catalogue
+// change wins is the server's order, not the clocks'.
+TEST(SyncEngine, AWrongClockChangesNeitherOrderNorTheWinner) {
+    Shop shop;
+    Till a("till-a", "T1");
+    Till b("till-b", "T2");
+    b.localTime = "2026-12-20T10:00:00+00:00";
+    auto server = shop.connect();
+    auto tillA = engineOf(a);
+    auto tillB = engineOf(b);
+    b.rename("tea", "Tea (B)");
+    b.move("tea", "-1");
+    tillB.syncOnce(*server);
+    a.move("tea", "-2");
+    a.rename("tea", "Tea (A)");
+    tillA.syncOnce(*server);
+    tillB.syncOnce(*server);
+
+    EXPECT_EQ(shop.text("SELECT string_agg(till_seq::TEXT, ',' ORDER BY server_seq) FROM ambrel.events "
+                        "WHERE till_id = 'till-b'"),
+              "1,2");
+    EXPECT_EQ(shop.text("SELECT state->>'name' FROM ambrel.entity_states WHERE entity = 'product' AND uid = 'tea'"),
+              "Tea (A)");
+    EXPECT_EQ(shop.text("SELECT till_id FROM ambrel.events WHERE server_seq = "
+                        "(SELECT server_seq FROM ambrel.entity_states WHERE entity = 'product' AND uid = 'tea')"),
+              "till-a");
+    expectConverged(shop, {&a, &b}, 4);
 }
