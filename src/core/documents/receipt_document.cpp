@@ -1,6 +1,7 @@
 #include "core/documents/receipt_document.h"
 
 #include "core/documents/pdf_typed_text.h"
+#include "core/documents/qr_code.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
@@ -176,6 +177,15 @@ public:
                            }});
     }
 
+    void qrCode(const QString& text, double side) {
+        const QrCode::Matrix matrix = QrCode::encode(text.toLatin1());
+        if (matrix.size <= 0) return;
+        side = std::min(side, width_);
+        const double x = left() + (width_ - side) / 2;
+        blocks_.push_back(
+            {side + 4, [=](QPainter& p, double y) { QrCode::paint(p, QRectF(x, y, side, side), matrix); }});
+    }
+
     void image(const QImage& picture, double maxHeight) {
         if (picture.isNull()) return;
         QSizeF size = QSizeF(picture.size()).scaled(QSizeF(width_, maxHeight), Qt::KeepAspectRatio);
@@ -214,11 +224,27 @@ Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {
     const QFont small = documentFont(std::max(6, size - 1));
 
     layout.image(r.logo, paperKind == ReceiptPaper::a4 ? 70 : 48);
-    layout.text(r.storeName, title);
-    if (!r.address.trimmed().isEmpty()) layout.text(isolated(r.address), small);
+    const auto& invoice = r.taxInvoice;
+    if (invoice) {
+        // The Arabic title always; the receipt's own language adds its own.
+        const QString arabicTitle = trKey("receipt.taxInvoice.titleArabic");
+        const QString ownTitle = trKey("receipt.taxInvoice.title");
+        layout.text(arabicTitle, total);
+        if (ownTitle != arabicTitle) layout.text(ownTitle, bold);
+        layout.space(2);
+        layout.text(invoice->sellerName, title);
+        layout.text(invoice->sellerNameEnglish, bold);
+        if (!invoice->sellerAddress.trimmed().isEmpty()) layout.text(isolated(invoice->sellerAddress), small);
+        layout.text(trKey("receipt.taxInvoice.vatNumber", {{QStringLiteral("number"), isolated(invoice->vatNumber)}}),
+                    body);
+        if (r.storeName != invoice->sellerName) layout.text(r.storeName, small);
+    } else {
+        layout.text(r.storeName, title);
+        if (!r.address.trimmed().isEmpty()) layout.text(isolated(r.address), small);
+    }
     if (!r.phone.trimmed().isEmpty())
         layout.text(trKey("receipt.phone", {{QStringLiteral("phone"), isolated(r.phone)}}), small);
-    if (!r.taxNumber.trimmed().isEmpty())
+    if (!invoice && !r.taxNumber.trimmed().isEmpty())
         layout.text(trKey("receipt.taxNumber", {{QStringLiteral("number"), isolated(r.taxNumber)}}), small);
     layout.text(r.header, body);
     if (r.refunded) {
@@ -238,13 +264,20 @@ Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {
         layout.space(2);
     }
     layout.rule();
-    layout.row(trKey("receipt.subtotal"), money(r.subtotal), body);
-    if (r.discount > 0) layout.row(trKey("receipt.discount"), money(-r.discount), body);
-    if (r.taxPercent) {
-        const QString percent = CurrencyFormatter::formatNumber(*r.taxPercent, 2);
-        layout.row(trKey("receipt.tax", {{QStringLiteral("percent"), percent}}), money(r.taxAmount), body);
+    if (invoice) {
+        layout.row(trKey("receipt.taxInvoice.excludingVat"), money(invoice->excludingVat), body);
+        const QString percent = CurrencyFormatter::formatNumber(r.taxPercent.value_or(0), 2);
+        layout.row(trKey("receipt.taxInvoice.vat", {{QStringLiteral("percent"), percent}}), money(invoice->vat), body);
+        layout.row(trKey("receipt.taxInvoice.includingVat"), money(invoice->includingVat), total);
+    } else {
+        layout.row(trKey("receipt.subtotal"), money(r.subtotal), body);
+        if (r.discount > 0) layout.row(trKey("receipt.discount"), money(-r.discount), body);
+        if (r.taxPercent) {
+            const QString percent = CurrencyFormatter::formatNumber(*r.taxPercent, 2);
+            layout.row(trKey("receipt.tax", {{QStringLiteral("percent"), percent}}), money(r.taxAmount), body);
+        }
+        layout.row(trKey("receipt.total"), money(r.total), total);
     }
-    layout.row(trKey("receipt.total"), money(r.total), total);
     if (!r.refundedLines.empty()) {
         layout.rule();
         layout.text(trKey("receipt.refundedItems"), bold);
@@ -267,6 +300,11 @@ Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, bool rtl) {
             layout.row(trKey("receipt.cashGiven"), money(*part.tendered), body);
             layout.row(trKey("receipt.change"), money(*part.tendered - part.amount), body);
         }
+    }
+    if (invoice && !invoice->code.isEmpty()) {
+        layout.rule();
+        // 30 mm on a roll: modules of about half a millimetre, which a phone reads.
+        layout.qrCode(invoice->code, (paperKind == ReceiptPaper::a4 ? 40 : 30) * kPointsPerMm);
     }
     if (!r.footer.trimmed().isEmpty()) {
         layout.rule();

@@ -57,6 +57,21 @@ struct ReceiptData {
     // total refunded (tax included). None: no such section.
     std::vector<Line> refundedLines;
     double refundedTotal = 0;
+
+    // A simplified tax invoice: titled as one, headed by the seller, its totals split into
+    // excluding VAT, VAT and including VAT, and its QR code at the end. The amounts are
+    // those the code carries.
+    struct TaxInvoice {
+        QString sellerName;  // the legal name in Arabic
+        QString sellerNameEnglish;
+        QString sellerAddress;
+        QString vatNumber;
+        double excludingVat = 0;
+        double vat = 0;
+        double includingVat = 0;
+        QString code;  // the QR code's text; empty: none
+    };
+    std::optional<TaxInvoice> taxInvoice{};
 };
 
 // Draws receipts with Qt's painter. Text stays text (fonts that cover Latin and Arabic are

@@ -45,6 +45,13 @@ struct EffectiveSettingsValues {
     QString storeTaxNumber;
     std::optional<QString> logoPath;
 
+    // The simplified tax invoice: whether receipts are issued as one, and its seller.
+    bool issueTaxInvoices = false;
+    QString sellerNameArabic;
+    QString sellerNameEnglish;
+    QString vatNumber;
+    QString sellerAddress;
+
     bool operator==(const EffectiveSettingsValues&) const = default;
 };
 

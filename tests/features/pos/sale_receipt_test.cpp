@@ -4,8 +4,10 @@
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "core/localization/localization.h"
 #include "core/storage/preference_store.h"
+#include "core/utils/tax_invoice_code.h"
 #include "features/pos/data/models/sale_number.h"
 #include "features/settings/data/services/settings_preferences_service.h"
+#include "support/scoped_settings.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 #include "support/tool_output.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,6 +126,87 @@ TEST_F(SaleReceiptTest, AReceiptOnTheNarrowRollPrintsTheSalesShortNumberWhole) {
     Localization::instance().setLocale(QStringLiteral("en"));
 }
 
+// The text as pdftotext gives it, in one form: presentation forms and direction marks
+// go, Arabic-Indic digits read as Latin ones.
+QString readable(const QString& text) {
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    QString out = text.normalized(QString::NormalizationForm_KC).remove(marks);
+    for (QChar& c : out) {
+        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) c = QChar(u'0' + (c.unicode() - 0x0660));
+        if (c.unicode() == 0x066B) c = QLatin1Char('.');  // Arabic decimal separator
+    }
+    return out;
+}
+
+// With tax invoices on, every paper in both languages carries a QR code that a reader
+// decodes into the seller, the VAT number, the moment of issue and the totals the
+// receipt prints.
+TEST_F(SaleReceiptTest, ATaxInvoicesCodeReadsBackAsWhatItPrints) {
+    ScopedSettings scoped;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.issueTaxInvoices = true;
+    values.sellerNameArabic = QStringLiteral("مؤسسة النور للتجارة");
+    values.sellerNameEnglish = QStringLiteral("Al Noor Trading");
+    values.vatNumber = QStringLiteral("310122393500003");
+    values.sellerAddress = QStringLiteral("King Fahd Road, Riyadh");
+    EffectiveSettings::instance().set(values);
+    storeSettings(false, std::nullopt);
+
+    pos::ReceiptSale sold = sale();
+    sold.lines = {{QStringLiteral("Dates 1 kg"), 3, 19.99, 59.97}, {QStringLiteral("Arabic coffee"), 1, 45.5, 45.5}};
+    // Prices hold 15 %: 59.97 holds 7.82, 45.50 holds 5.93.
+    sold.totals = SaleCalculator::calculate({{19.99, 3}, {45.5, 1}}, true, 15, true, 2);
+    ASSERT_DOUBLE_EQ(sold.totals.taxAmount, 13.75);
+    sold.payment = SalePayment::cash(sold.totals.totalAmount);
+
+    const std::vector<std::pair<ReceiptPaper, const char*>> papers{
+        {ReceiptPaper::roll58, "58"}, {ReceiptPaper::roll80, "80"}, {ReceiptPaper::a4, "a4"}};
+    for (const char* locale : {"en", "ar"}) {
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        const bool rtl = QLatin1String(locale) == QLatin1String("ar");
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+        const ReceiptData receipt = pos::receiptOf(sold, setup);
+        ASSERT_TRUE(receipt.taxInvoice);
+        for (const auto& [paper, name] : papers) {
+            SCOPED_TRACE(std::string(locale) + " " + name);
+            const QString base = dir.filePath(QStringLiteral("invoice-%1-%2").arg(QLatin1String(locale), name));
+            ReceiptDocument::writePdf(receipt, paper, base + QStringLiteral(".pdf"), rtl);
+            // A thermal printer's 203 dots an inch.
+            runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("203"),
+                                                 QStringLiteral("-singlefile"), base + QStringLiteral(".pdf"), base});
+            const QString code = runTool(QStringLiteral("zbarimg"),
+                                         {QStringLiteral("--raw"), QStringLiteral("-q"), base + QStringLiteral(".png")})
+                                     .trimmed();
+            const auto fields = TaxInvoiceCode::decode(code);
+            ASSERT_TRUE(fields) << code.toStdString();
+            EXPECT_EQ(fields->sellerName, values.sellerNameArabic);
+            EXPECT_EQ(fields->vatNumber, values.vatNumber);
+            EXPECT_EQ(fields->totalWithVat, QStringLiteral("105.47"));
+            EXPECT_EQ(fields->vatTotal, QStringLiteral("13.75"));
+
+            const QString text =
+                readable(runTool(QStringLiteral("pdftotext"), {base + QStringLiteral(".pdf"), QStringLiteral("-")}));
+            for (const QString& word : readable(fields->sellerName).split(QLatin1Char(' ')))
+                EXPECT_TRUE(text.contains(word)) << word.toStdString();
+            EXPECT_TRUE(text.contains(fields->vatNumber));
+            EXPECT_TRUE(text.contains(fields->totalWithVat));
+            EXPECT_TRUE(text.contains(fields->vatTotal));
+            EXPECT_TRUE(text.contains(QStringLiteral("91.72")));  // excluding VAT: 105.47 - 13.75
+            const QDateTime issued = QDateTime::fromString(fields->timeStamp, Qt::ISODate);
+            ASSERT_TRUE(issued.isValid()) << fields->timeStamp.toStdString();
+            EXPECT_EQ(issued, sold.time);
+            EXPECT_TRUE(text.contains(issued.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))))
+                << text.toStdString();
+            for (const QString& word : readable(trKey("receipt.taxInvoice.titleArabic")).split(QLatin1Char(' ')))
+                EXPECT_TRUE(text.contains(word)) << word.toStdString();
+            if (!rtl) {
+                EXPECT_TRUE(text.contains(QStringLiteral("Simplified Tax Invoice")));
+            }
+        }
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+
 }  // namespace
 
 namespace {
@@ -143,6 +227,31 @@ TEST_F(SaleReceiptTest, Screenshots) {
                  pdf, QDir(out).filePath(QStringLiteral("receipt_logo_%1").arg(QLatin1String(locale)))});
         EXPECT_TRUE(
             QFile::exists(QDir(out).filePath(QStringLiteral("receipt_logo_%1.png").arg(QLatin1String(locale)))));
+    }
+    // The same sale as a simplified tax invoice on the narrow roll and on A4.
+    ScopedSettings scoped;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.issueTaxInvoices = true;
+    values.sellerNameArabic = QStringLiteral("مؤسسة النور للتجارة");
+    values.sellerNameEnglish = QStringLiteral("Al Noor Trading");
+    values.vatNumber = QStringLiteral("310122393500003");
+    values.sellerAddress = QStringLiteral("King Fahd Road, Riyadh");
+    EffectiveSettings::instance().set(values);
+    pos::ReceiptSale sold = sale();
+    sold.totals = SaleCalculator::calculate({{6, 2}}, true, 15, true, 2);
+    for (const char* locale : {"en", "ar"}) {
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+        for (const auto& [paper, name] : {std::pair{ReceiptPaper::roll58, "58"}, std::pair{ReceiptPaper::a4, "a4"}}) {
+            const QString pdf = dir.filePath(QStringLiteral("invoice.pdf"));
+            ReceiptDocument::writePdf(pos::receiptOf(sold, setup), paper, pdf,
+                                      QLatin1String(locale) == QLatin1String("ar"));
+            const QString file =
+                QDir(out).filePath(QStringLiteral("receipt_tax_invoice_%1_%2").arg(QLatin1String(name), locale));
+            runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                                 QStringLiteral("-singlefile"), pdf, file});
+            EXPECT_TRUE(QFile::exists(file + QStringLiteral(".png")));
+        }
     }
     Localization::instance().setLocale(QStringLiteral("en"));
 }

@@ -70,7 +70,8 @@ TEST_F(SettingsCubitTest, FirstStartWritesEverySectionAndSeedsTheBusinessRow) {
         {"settings_notifications",
          R"({"desktopNotifications":true,"lowStockAlerts":true,"backupReminder":true,"soundEnabled":true})"},
         {"settings_appearance_extra", R"({"compactDensity":false,"animationsEnabled":true,"largeText":false})"},
-        {"settings_currency_extra", R"({"decimalPrecision":2})"},
+        {"settings_currency_extra",
+         R"({"decimalPrecision":2,"issueTaxInvoices":false,"sellerNameArabic":"","sellerNameEnglish":"","vatNumber":"","sellerAddress":""})"},
     };
     for (const auto& [key, text] : expected) EXPECT_EQ(pref(key.c_str()), text) << key;
 
@@ -336,7 +337,9 @@ TEST_F(SettingsCubitTest, SavedSettingsTakeEffectAndTheDecimalPlacesAreKept) {
     EXPECT_EQ(effective.currencySymbol, QStringLiteral("ر.س"));
     EXPECT_EQ(effective.decimalPlaces, 3);
     EXPECT_TRUE(effective.allowNegativeStock);
-    EXPECT_EQ(pref("settings_currency_extra"), R"({"decimalPrecision":3})");
+    EXPECT_EQ(
+        pref("settings_currency_extra"),
+        R"({"decimalPrecision":3,"issueTaxInvoices":false,"sellerNameArabic":"","sellerNameEnglish":"","vatNumber":"","sellerAddress":""})");
 
     // The appearance shows at once, saved or not.
     cubit->updateAppearance(state().settings.appearance.copyWith({.compactDensity = true, .largeText = true}));

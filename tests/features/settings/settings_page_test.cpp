@@ -2,6 +2,7 @@
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/documents/receipt_document.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
@@ -32,8 +33,10 @@
 #include "features/settings/presentation/sections/security_section.h"
 #include "features/settings/presentation/sections/store_information_section.h"
 #include "settings_page_fixture.h"
+#include "support/screenshots.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -63,7 +66,17 @@ protected:
         } else if (auto* multi = qobject_cast<QTextEdit*>(editor)) {
             multi->selectAll();
         }
-        QTest::keyClicks(editor, text);
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(editor, char(c.unicode()));
+                continue;
+            }
+            // A letter no key of the test keyboard names arrives as a key event carrying it.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+            QApplication::sendEvent(editor, &release);
+        }
     }
     static void typeInto(SettingsTextField* field, const QString& text) { typeInto(field->input(), text); }
     static void chooseText(SettingsDropdown* dropdown, const QString& text) {
@@ -238,6 +251,89 @@ TEST_F(SettingsPageTest, TheTaxPreviewFollowsRateSwitchAndDecimals) {
     EXPECT_TRUE(previewAmounts().first().startsWith(QStringLiteral("SR ")));
     typeInto(page->currencyTax()->currencySymbol()->input(), QString());
     EXPECT_TRUE(previewAmounts().first().startsWith(QStringLiteral("SAR ")));  // the code stands in
+}
+
+// The seller's name goes whole into the QR code's field of at most 255 bytes: a longer one
+// is refused with a message where it is typed and at the save, never cut.
+TEST_F(SettingsPageTest, TheTaxInvoiceSellerIsCheckedBeforeItIsStored) {
+    openPage();
+    CurrencyTaxSection* section = page->currencyTax();
+    chooseText(section->currency(), QStringLiteral("SAR"));
+    section->issueTaxInvoices()->toggle()->click();
+    EXPECT_TRUE(state().settings.currencyTax.issueTaxInvoices);
+    EXPECT_EQ(section->sellerNameArabic()->input()->errorText(), trKey("settings.taxInvoice.nameRequired"));
+    EXPECT_EQ(section->vatNumber()->input()->errorText(), trKey("settings.taxInvoice.vatNumberRequired"));
+
+    const QString tooLong = QString(128, QChar(0x0628));  // 256 bytes
+    const QString longest = QString(127, QChar(0x0628)) + QLatin1Char('A');
+    typeInto(section->sellerNameArabic(), tooLong);
+    EXPECT_EQ(state().settings.currencyTax.sellerNameArabic, tooLong);  // kept as typed, not cut
+    EXPECT_EQ(section->sellerNameArabic()->input()->errorText(), trKey("settings.taxInvoice.nameTooLong"));
+    typeInto(section->sellerNameEnglish(), QString(256, QLatin1Char('e')));
+    EXPECT_EQ(section->sellerNameEnglish()->input()->errorText(), trKey("settings.taxInvoice.nameTooLong"));
+    typeInto(section->sellerNameEnglish(), QStringLiteral("Corner Trading"));
+    EXPECT_EQ(section->sellerNameEnglish()->input()->errorText(), QString());
+    const struct {
+        const char* typed;
+        bool valid;
+    } numbers[] = {{"30000000000003", false},
+                   {"300000000000001", false},
+                   {"200000000000003", false},
+                   {"3000000000A0003", false},
+                   {"300000000000003", true}};
+    for (const auto& number : numbers) {
+        typeInto(section->vatNumber(), QString::fromLatin1(number.typed));
+        EXPECT_EQ(section->vatNumber()->input()->errorText(),
+                  number.valid ? QString() : trKey("settings.taxInvoice.vatNumberInvalid"))
+            << number.typed;
+    }
+
+    const auto stored = [this] {
+        return store.getString(QStringLiteral("settings_currency_extra")).value_or(QString());
+    };
+    clickSave();
+    ASSERT_TRUE(answerAdminPassword(Answer::right));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !snacks().isEmpty(); }));
+    EXPECT_EQ(snacks().last(), trKey("settings.taxInvoice.nameTooLong"));
+    EXPECT_TRUE(state().hasUnsavedChanges);
+    EXPECT_FALSE(stored().contains(tooLong));
+
+    typeInto(section->sellerNameArabic(), longest);
+    EXPECT_EQ(section->sellerNameArabic()->input()->errorText(), QString());
+    clickSave();  // the password given a moment ago still holds
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !state().hasUnsavedChanges; }));
+    EXPECT_TRUE(stored().contains(longest));
+    EXPECT_EQ(EffectiveSettings::current().sellerNameArabic, longest);
+    EXPECT_EQ(EffectiveSettings::current().vatNumber, QStringLiteral("300000000000003"));
+    EXPECT_TRUE(EffectiveSettings::current().issueTaxInvoices);
+}
+
+// The tax invoice card with a refused VAT number, in both themes and languages, into
+// AMBREL_SCREENSHOT_DIR.
+TEST_F(SettingsPageTest, TaxInvoiceCardScreenshots) {
+    const QString out = Screenshots::directory();
+    if (out.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark, false);
+        for (const char* locale : {"en", "ar"}) {
+            Localization::instance().setLocale(QString::fromLatin1(locale));
+            openPage(QSize(1280, 900));
+            CurrencyTaxSection* section = page->currencyTax();
+            settingsCubit->updateCurrencyTax(
+                state().settings.currencyTax.copyWith({.currency = QStringLiteral("SAR"),
+                                                       .issueTaxInvoices = true,
+                                                       .sellerNameArabic = QStringLiteral("مؤسسة النور للتجارة"),
+                                                       .sellerNameEnglish = QStringLiteral("Al Noor Trading"),
+                                                       .vatNumber = QStringLiteral("31012239350000"),
+                                                       .sellerAddress = QStringLiteral("King Fahd Road, Riyadh")}));
+            page->scrollArea()->ensureWidgetVisible(section->vatNumber(), 0, 200);
+            TestEnv::waitForAnimations(window.get());
+            EXPECT_TRUE(Screenshots::save(window.get(), out, QStringLiteral("settings_tax_invoice"), dark,
+                                          QString::fromLatin1(locale), QSize(1280, 900)));
+            closePage();
+        }
+    }
+    Screenshots::restoreDefaults();
 }
 
 TEST_F(SettingsPageTest, ChoosingALanguageSwitchesTheDisplayAtOnceAndASaveAppliesTheSavedOne) {

@@ -3,7 +3,10 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
+#include "core/state/effective_settings.h"
 #include "core/state/settled.h"
+#include "core/utils/tax_invoice_code.h"
+#include "core/utils/vat.h"
 #include "core/widgets/picture_reader.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/models/sale_number.h"
@@ -40,6 +43,9 @@ QCoro::Task<ReceiptSetup> loadReceiptSetup(std::shared_ptr<SettingsRepository> b
         if (row.isSuccess() && row.data()) setup.storeName = row.data()->storeName;
     }
     if (setup.storeName.trimmed().isEmpty()) setup.storeName = GeneralSettings{}.storeName;
+    const EffectiveSettingsValues& saved = EffectiveSettings::current();
+    setup.taxInvoice = {saved.issueTaxInvoices, saved.sellerNameArabic.trimmed(), saved.sellerNameEnglish.trimmed(),
+                        saved.sellerAddress.trimmed(), saved.vatNumber.trimmed()};
     if (setup.receipt.showLogo && setup.store.logoPath && !setup.store.logoPath->isEmpty()) {
         const QString path = *setup.store.logoPath;
         // A receipt needs no more than a thumbnail.
@@ -90,6 +96,39 @@ QString paymentLabel(PaymentMethod method) {
     return trKey("receipt.paymentCash");
 }
 
+namespace {
+
+// The totals come from the sale as stored (the VAT rule made them when it was sold); the
+// lines' amounts from the same rule, so what is printed is what the code carries.
+void addTaxInvoice(ReceiptData& r, const ReceiptSale& sale, const ReceiptSetup::TaxInvoiceSeller& seller) {
+    const int decimals = EffectiveSettings::moneyDecimals();
+    const qint64 including = Vat::toUnits(sale.totals.totalAmount, decimals);
+    const qint64 vat = Vat::toUnits(sale.totals.taxAmount, decimals);
+    const bool inclusive = Vat::toUnits(sale.totals.subtotal, decimals) == including;
+    std::vector<Vat::LineInput> lines;
+    for (const ReceiptData::Line& line : r.lines) lines.push_back({line.unitPrice, line.quantity});
+    const Vat::Result rule = Vat::compute(lines, sale.totals.taxPercentage, inclusive, decimals);
+    for (std::size_t i = 0; i < r.lines.size(); ++i)
+        r.lines[i].total = rule.money(inclusive ? rule.lines[i].including : rule.lines[i].excluding);
+
+    ReceiptData::TaxInvoice invoice;
+    invoice.sellerName = seller.nameArabic;
+    invoice.sellerNameEnglish = seller.nameEnglish;
+    invoice.sellerAddress = seller.address;
+    invoice.vatNumber = seller.vatNumber;
+    invoice.includingVat = rule.money(including);
+    invoice.vat = rule.money(vat);
+    invoice.excludingVat = rule.money(including - vat);
+    invoice.code = TaxInvoiceCode::encode({seller.nameArabic, seller.vatNumber, TaxInvoiceCode::timeStampOf(sale.time),
+                                           TaxInvoiceCode::amountText(including, decimals),
+                                           TaxInvoiceCode::amountText(vat, decimals)})
+                       .value_or(QString());
+    r.taxPercent = sale.totals.taxEnabled ? sale.totals.taxPercentage : 0;
+    r.taxInvoice = invoice;
+}
+
+}  // namespace
+
 ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
     ReceiptData r;
     r.storeName = StoreName::shown(setup.storeName);
@@ -116,6 +155,7 @@ ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
     r.refunded = sale.refunded;
     r.refundedLines = sale.refundedLines;
     r.refundedTotal = sale.refundedTotal;
+    if (setup.taxInvoice.issue) addTaxInvoice(r, sale, setup.taxInvoice);
     return r;
 }
 

@@ -21,6 +21,15 @@ struct ReceiptSetup {
     StoreInfoSettings store;
     ReceiptSettings receipt;
     QImage logo;  // read from the store's logo path when the receipt shows it
+    // The simplified tax invoice's switch and seller, as saved.
+    struct TaxInvoiceSeller {
+        bool issue = false;
+        QString nameArabic;
+        QString nameEnglish;
+        QString address;
+        QString vatNumber;
+    };
+    TaxInvoiceSeller taxInvoice;
 
     ReceiptPaper paper() const { return ReceiptPapers::fromWidthMm(receipt.widthMm); }
 };
@@ -50,7 +59,8 @@ struct ReceiptSale {
 // read first (the sale's own payment method is kept). Never throws.
 QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale);
 
-// The receipt's content as the settings choose it: the logo, tax and cashier only when on.
+// The receipt's content as the settings choose it: the logo, tax and cashier only when on;
+// with tax invoices on, a simplified tax invoice whose QR code carries the printed totals.
 ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup);
 // "Cash", "Card", "Split payment", translated.
 QString paymentLabel(PaymentMethod method);

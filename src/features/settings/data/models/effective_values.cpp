@@ -30,5 +30,10 @@ EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved, const Appe
     v.storePhone = saved.storeInfo.phone;
     v.storeTaxNumber = saved.storeInfo.taxNumber;
     v.logoPath = saved.storeInfo.logoPath;
+    v.issueTaxInvoices = saved.currencyTax.issueTaxInvoices;
+    v.sellerNameArabic = saved.currencyTax.sellerNameArabic;
+    v.sellerNameEnglish = saved.currencyTax.sellerNameEnglish;
+    v.vatNumber = saved.currencyTax.vatNumber;
+    v.sellerAddress = saved.currencyTax.sellerAddress;
     return v;
 }

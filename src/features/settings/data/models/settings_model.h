@@ -56,14 +56,20 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(QString, website, QString(), text)                          \
     FIELD(QString, taxNumber, QString(), text)
 
-// Kept in the business row, but for decimalPrecision, a preference.
+// Kept in the business row, but for decimalPrecision and the tax invoice's seller, preferences.
+// The seller's names and VAT number go into the invoice's QR code as they are saved.
 #define AMBREL_CURRENCY_TAX_SETTINGS(FIELD, KEPT)                     \
     FIELD(QString, currency, QStringLiteral("EGP"), notStored)        \
     FIELD(QString, currencySymbol, QStringLiteral("E£"), notStored)   \
     FIELD(int, decimalPrecision, 2, integerOrDefault)                 \
     FIELD(double, taxPercent, 14.0, notStored)                        \
     FIELD(bool, taxEnabled, false, notStored)                         \
-    FIELD(bool, pricesIncludeTax, false, notStored)
+    FIELD(bool, pricesIncludeTax, false, notStored)                   \
+    FIELD(bool, issueTaxInvoices, false, booleanOrDefault)            \
+    FIELD(QString, sellerNameArabic, QString(), textOrDefault)        \
+    FIELD(QString, sellerNameEnglish, QString(), textOrDefault)       \
+    FIELD(QString, vatNumber, QString(), textOrDefault)               \
+    FIELD(QString, sellerAddress, QString(), textOrDefault)
 
 #define AMBREL_RECEIPT_SETTINGS(FIELD, KEPT)                          \
     FIELD(int, widthMm, 80, integer)                                  \

@@ -8,6 +8,7 @@
 #include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/models/settings_business_data.h"
 #include "features/settings/data/models/store_name.h"
+#include "features/settings/data/models/tax_invoice_check.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/services/store_logo_files.h"
@@ -200,6 +201,10 @@ QCoro::Task<> SettingsCubit::save() {
         const char* key =
             loadStatus_ == LoadStatus::loading ? "settings.page.stillLoading" : "settings.page.loadFailed";
         emit(state().copyWith({.errorMessage = trKey(key)}));
+        co_return;
+    }
+    if (const auto problem = TaxInvoiceCheck::problem(state().settings.currencyTax)) {
+        emit(state().copyWith({.errorMessage = trKey(*problem)}));
         co_return;
     }
     auto alive = lifeGuard();

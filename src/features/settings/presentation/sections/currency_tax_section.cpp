@@ -2,9 +2,11 @@
 
 #include "core/localization/localization.h"
 #include "core/utils/vat.h"
+#include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "features/settings/data/models/tax_invoice_check.h"
 #include "features/settings/presentation/cards/settings_card.h"
 #include "features/settings/presentation/fields/settings_dropdown.h"
 #include "features/settings/presentation/fields/settings_number_field.h"
@@ -188,9 +190,56 @@ CurrencyTaxSection::CurrencyTaxSection(CurrencyTaxSettings currencyTax,
     split_ = new ResponsiveRow(controls, preview_, ResponsiveRow::Options{});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
     layout->addWidget(
         new SettingsCard(trKey("settings.currencyTax.title"), trKey("settings.currencyTax.description"), split_));
+    layout->addWidget(taxInvoiceCard());
     refreshPreview();
+    refreshProblems();
+}
+
+QWidget* CurrencyTaxSection::taxInvoiceCard() {
+    issueInvoices_ = new SettingsSwitchTile(
+        trKey("settings.taxInvoice.enable"), trKey("settings.taxInvoice.enableDesc"), currencyTax_.issueTaxInvoices,
+        [this](bool on) { change(currencyTax_.copyWith({.issueTaxInvoices = on})); }, true);
+    sellerArabic_ = new SettingsTextField(SettingsTextField::Options{
+        .label = trKey("settings.taxInvoice.sellerNameArabic"),
+        .value = currencyTax_.sellerNameArabic,
+        .onChanged = [this](const QString& text) { change(currencyTax_.copyWith({.sellerNameArabic = text})); },
+    });
+    sellerEnglish_ = new SettingsTextField(SettingsTextField::Options{
+        .label = trKey("settings.taxInvoice.sellerNameEnglish"),
+        .value = currencyTax_.sellerNameEnglish,
+        .onChanged = [this](const QString& text) { change(currencyTax_.copyWith({.sellerNameEnglish = text})); },
+    });
+    vatNumber_ = new SettingsTextField(SettingsTextField::Options{
+        .label = trKey("settings.taxInvoice.vatNumber"),
+        .value = currencyTax_.vatNumber,
+        .hint = trKey("settings.taxInvoice.vatNumberHint"),
+        .onChanged = [this](const QString& text) { change(currencyTax_.copyWith({.vatNumber = text.trimmed()})); },
+    });
+    sellerAddress_ = new SettingsTextField(SettingsTextField::Options{
+        .label = trKey("settings.taxInvoice.sellerAddress"),
+        .value = currencyTax_.sellerAddress,
+        .onChanged = [this](const QString& text) { change(currencyTax_.copyWith({.sellerAddress = text})); },
+    });
+    auto* fields = new QWidget;
+    auto* column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(issueInvoices_);
+    column->addWidget(equalRow(sellerArabic_, sellerEnglish_));
+    column->addWidget(equalRow(vatNumber_, sellerAddress_));
+    return new SettingsCard(trKey("settings.taxInvoice.title"), trKey("settings.taxInvoice.description"), fields);
+}
+
+void CurrencyTaxSection::refreshProblems() {
+    const auto show = [](SettingsTextField* field, std::optional<const char*> problem) {
+        field->input()->setErrorText(problem ? trKey(*problem) : QString());
+    };
+    show(sellerArabic_, TaxInvoiceCheck::arabicNameProblem(currencyTax_));
+    show(sellerEnglish_, TaxInvoiceCheck::nameProblem(currencyTax_.sellerNameEnglish));
+    show(vatNumber_, TaxInvoiceCheck::vatNumberProblem(currencyTax_));
 }
 
 void CurrencyTaxSection::refreshPreview() {
@@ -209,7 +258,13 @@ void CurrencyTaxSection::setSection(const CurrencyTaxSettings& currencyTax) {
     inclusive_->setValue(currencyTax.pricesIncludeTax);
     currency_->setValue(QVariant(currencyTax.currency));
     symbol_->setValue(currencyTax.currencySymbol);
+    issueInvoices_->setValue(currencyTax.issueTaxInvoices);
+    sellerArabic_->setValue(currencyTax.sellerNameArabic);
+    sellerEnglish_->setValue(currencyTax.sellerNameEnglish);
+    vatNumber_->setValue(currencyTax.vatNumber);
+    sellerAddress_->setValue(currencyTax.sellerAddress);
     refreshPreview();
+    refreshProblems();
 }
 
 }  // namespace settings

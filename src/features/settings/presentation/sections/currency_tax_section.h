@@ -51,7 +51,7 @@ private:
 };
 
 // Tax switch, decimal places, tax rate, inclusive prices, currency and its symbol, with the
-// preview. Choosing a currency also sets its usual symbol, which the user may change.
+// preview; below, the simplified tax invoice's switch and seller. Choosing a currency also sets its usual symbol, which the user may change.
 class CurrencyTaxSection : public QWidget {
     Q_OBJECT
 public:
@@ -68,12 +68,20 @@ public:
     SettingsTextField* currencySymbol() const { return symbol_; }
     TaxEnginePreview* preview() const { return preview_; }
     ResponsiveRow* split() const { return split_; }
+    SettingsSwitchTile* issueTaxInvoices() const { return issueInvoices_; }
+    SettingsTextField* sellerNameArabic() const { return sellerArabic_; }
+    SettingsTextField* sellerNameEnglish() const { return sellerEnglish_; }
+    SettingsTextField* vatNumber() const { return vatNumber_; }
+    SettingsTextField* sellerAddress() const { return sellerAddress_; }
 
 private:
     void change(CurrencyTaxSettings next) {
         if (onChanged_) onChanged_(std::move(next));
     }
     void refreshPreview();
+    // Each tax invoice field says under it what stops a save.
+    void refreshProblems();
+    QWidget* taxInvoiceCard();
 
     CurrencyTaxSettings currencyTax_;
     std::function<void(CurrencyTaxSettings)> onChanged_;
@@ -85,6 +93,11 @@ private:
     SettingsTextField* symbol_;
     TaxEnginePreview* preview_;
     ResponsiveRow* split_;
+    SettingsSwitchTile* issueInvoices_ = nullptr;
+    SettingsTextField* sellerArabic_ = nullptr;
+    SettingsTextField* sellerEnglish_ = nullptr;
+    SettingsTextField* vatNumber_ = nullptr;
+    SettingsTextField* sellerAddress_ = nullptr;
 };
 
 }  // namespace settings
