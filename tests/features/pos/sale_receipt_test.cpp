@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -205,6 +206,48 @@ TEST_F(SaleReceiptTest, ATaxInvoicesCodeReadsBackAsWhatItPrints) {
         }
     }
     Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+// Random baskets through the counter's totals to the invoice: what the invoice prints adds
+// up exactly and is what its code carries.
+TEST_F(SaleReceiptTest, TenThousandRandomInvoicesCarryTheirPrintedTotals) {
+    ScopedSettings scoped;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.issueTaxInvoices = true;
+    values.sellerNameArabic = QStringLiteral("متجر");
+    values.vatNumber = QStringLiteral("300000000000003");
+    EffectiveSettings::instance().set(values);
+    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+    std::mt19937_64 random(2026);
+    std::uniform_int_distribution<int> lineCount(1, 30);
+    std::uniform_int_distribution<int> cents(1, 500'000);
+    std::uniform_int_distribution<int> milli(1, 20'000);
+    std::uniform_int_distribution<int> coin(0, 1);
+    for (int basket = 0; basket < 10'000; ++basket) {
+        pos::ReceiptSale sold = sale();
+        std::vector<Vat::LineInput> lines;
+        for (int i = lineCount(random); i > 0; --i) {
+            const double price = cents(random) / 100.0;
+            const double quantity = coin(random) == 1 ? milli(random) / 1000.0 : double(1 + milli(random) % 5);
+            lines.push_back({price, quantity});
+            sold.lines.push_back({QStringLiteral("Item"), quantity, price, price * quantity});
+        }
+        sold.lines.erase(sold.lines.begin());  // the fixture's own line
+        const double rate = coin(random) == 1 ? 15 : 14;
+        sold.totals = SaleCalculator::calculate(lines, true, rate, coin(random) == 1, 2);
+        const ReceiptData receipt = pos::receiptOf(sold, setup);
+        ASSERT_TRUE(receipt.taxInvoice);
+        const auto& invoice = *receipt.taxInvoice;
+        ASSERT_EQ(Vat::toUnits(invoice.excludingVat, 2) + Vat::toUnits(invoice.vat, 2),
+                  Vat::toUnits(invoice.includingVat, 2))
+            << basket;
+        const auto fields = TaxInvoiceCode::decode(invoice.code);
+        ASSERT_TRUE(fields) << basket;
+        ASSERT_EQ(fields->totalWithVat, QString::number(invoice.includingVat, 'f', 2)) << basket;
+        ASSERT_EQ(fields->vatTotal, QString::number(invoice.vat, 'f', 2)) << basket;
+        ASSERT_DOUBLE_EQ(invoice.includingVat, sold.totals.totalAmount) << basket;
+        ASSERT_DOUBLE_EQ(invoice.vat, sold.totals.taxAmount) << basket;
+    }
 }
 
 }  // namespace
