@@ -101,3 +101,85 @@ TEST_F(ServerSchemaTest, ATillRefusesANewerServerAndTheSetUpDoesNotTouchIt) {
     EXPECT_EQ(kindOf([&] { ServerSchema::upgrade(*connection); }), ServerErrorKind::schemaNewer);
     EXPECT_EQ(ServerSchema::versionOf(*connection), ServerSchema::kVersion + 1);
 }
+
+// The push of each schema version gives the same tables for the same batches (repeats, stock
+// movements of several products, catalogue changes, human numbers), and a server upgraded
+// from the first version keeps its events and goes on from them.
+TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
+    server.psql(QStringLiteral("CREATE DATABASE shop_v1"));
+    auto newest = admin();
+    ServerSchema::upgrade(*newest);
+    ServerSchema::grantTillRole(*newest, "till", "till-secret");
+    auto firstAddress = address(PostgresTestServer::kAdminUser, PostgresTestServer::kAdminPassword);
+    firstAddress.database = QStringLiteral("shop_v1");
+    auto first = PgConnection::open(firstAddress);
+    EXPECT_EQ(ServerSchema::upgrade(*first, 1), 0);
+    ServerSchema::grantTillRole(*first, "till", "till-secret");
+
+    auto event = [](const std::string& id, int seq, const std::string& kind, const std::string& payload) {
+        const std::string escaped = [&] {
+            std::string out;
+            for (char c : payload) out += c == '"' ? std::string("\\\"") : std::string(1, c);
+            return out;
+        }();
+        return R"({"event_id":")" + id + R"(","till_id":"A","till_seq":)" + std::to_string(seq) + R"(,"kind":")" +
+               kind + R"(","local_time":"2026-12-17T10:00:00+00:00","payload":")" + escaped + "\"}";
+    };
+    const std::vector<std::string> batches{
+        "[" +
+            event(
+                "e1", 1, "sale.upsert",
+                R"({"entity":"sale","op":"upsert","uid":"s1","state":{"number":"T1-000003"},"movements":[{"product":"tea","delta":"-2"}]})") +
+            "," +
+            event(
+                "e2", 2, "product.upsert",
+                R"({"entity":"product","op":"upsert","uid":"tea","state":{"name":"Tea"},"movements":[{"product":"tea","delta":"10"}]})") +
+            "," +
+            event(
+                "e3", 3, "sale.upsert",
+                R"({"entity":"sale","op":"upsert","uid":"s2","state":{"number":"T1-000009"},"movements":[{"product":"tea","delta":"-1.5"},{"product":"cake","delta":"-1"},{"product":"tea","delta":"-0.5"}]})") +
+            "]",
+        "[" +
+            event("e2", 2, "product.upsert",
+                  R"({"entity":"product","op":"upsert","uid":"tea","state":{"name":"Tea"},"movements":[]})") +
+            "," +
+            event("e4", 4, "product.upsert",
+                  R"({"entity":"product","op":"upsert","uid":"tea","state":{"name":"Green tea"},"movements":[]})") +
+            "," +
+            event("e5", 5, "product.archive",
+                  R"({"entity":"product","op":"archive","uid":"tea","state":{"name":"Green tea"},"movements":[]})") +
+            "]",
+        "[" +
+            event(
+                "e6", 6, "sale.upsert",
+                R"({"entity":"sale","op":"upsert","uid":"s3","state":{"number":"T1-000010"},"movements":[{"product":"cake","delta":"-3"}]})") +
+            "," +
+            event("e1", 1, "sale.upsert", R"({"entity":"sale","op":"upsert","uid":"s1","state":{},"movements":[]})") +
+            "]"};
+    const char* const kTables[] = {
+        "SELECT string_agg(event_id || ':' || till_seq, ',' ORDER BY server_seq) FROM ambrel.events",
+        "SELECT string_agg(product || '=' || quantity, ',' ORDER BY product) FROM ambrel.product_stock",
+        "SELECT string_agg(event_id || '/' || product || '=' || delta, ',' ORDER BY event_id, product) "
+        "FROM ambrel.stock_movements",
+        "SELECT string_agg(s.entity || '/' || s.uid || ' ' || s.op || ' ' || s.state::TEXT || ' ' || e.event_id, ',' "
+        "ORDER BY s.entity, s.uid) FROM ambrel.entity_states s JOIN ambrel.events e USING (server_seq)",
+        "SELECT string_agg(till_id || '/' || entity || '=' || highest, ',' ORDER BY entity) FROM ambrel.till_numbers",
+        "SELECT string_agg(till_id || ' ' || till_code || ' ' || highest_till_seq, ',') FROM ambrel.tills",
+    };
+    auto pushBoth = [&](const std::string& batch, const std::string& what) {
+        auto tillNewest = till();
+        auto tillFirstAddress = address(QStringLiteral("till"), QStringLiteral("till-secret"));
+        tillFirstAddress.database = QStringLiteral("shop_v1");
+        auto tillFirst = PgConnection::open(tillFirstAddress);
+        const char* push = "SELECT string_agg(pushed_event_id, ',') FROM ambrel.push_events('A', 'T1', $1::JSONB)";
+        EXPECT_EQ(tillNewest->exec(push, {batch}).text(0, 0), tillFirst->exec(push, {batch}).text(0, 0)) << what;
+        for (const char* table : kTables)
+            EXPECT_EQ(newest->exec(table).text(0, 0), first->exec(table).text(0, 0)) << what << ": " << table;
+    };
+    pushBoth(batches[0], "first batch");
+    pushBoth(batches[1], "second batch");
+    EXPECT_EQ(ServerSchema::upgrade(*first), 1);
+    EXPECT_EQ(ServerSchema::versionOf(*first), ServerSchema::kVersion);
+    pushBoth(batches[2], "after the upgrade");
+    EXPECT_EQ(newest->exec(kTables[1]).text(0, 0), "cake=-4,tea=6.0");
+}

@@ -20,15 +20,16 @@ namespace shop_server {
 namespace ServerSchema {
 
 // Raised by every change of the server's tables; a till refuses a server newer than this.
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 inline constexpr const char* kNotifyChannel = "ambrel_events";
 
 // The version of the schema on the connected database, 0 when it has none.
 int versionOf(PgConnection& connection);
 
-// Creates the schema or brings it to kVersion in one transaction (run by the database's
-// owner or a superuser); refuses a newer one. Answers the version it found.
-int upgrade(PgConnection& connection);
+// Creates the schema or brings it to `target` in one transaction (run by the database's
+// owner or a superuser); refuses a newer one. Answers the version it found. Tests name an
+// older target to make a server of that version.
+int upgrade(PgConnection& connection, int target = kVersion);
 
 // Creates the tills' role, or sets its password, with only the rights a till needs:
 // connect, read the shop's tables and push events through ambrel.push_events. The name is
