@@ -46,7 +46,8 @@ protected:
                 "CREATE TABLE IF NOT EXISTS outbox_events (till_seq INTEGER PRIMARY KEY, event_id TEXT NOT NULL UNIQUE,"
                 " till_id TEXT NOT NULL, kind TEXT NOT NULL, payload TEXT NOT NULL, local_time TEXT NOT NULL,"
                 " server_seq INTEGER);"
-                "INSERT INTO till (till_id) VALUES ('till-b');"
+                "INSERT INTO till (till_id) SELECT 'till-b' WHERE NOT EXISTS (SELECT 1 FROM till);"
+                "UPDATE till SET till_id = 'till-b';"
                 "INSERT INTO outbox_events (till_seq, event_id, till_id, kind, payload, local_time) VALUES "
                 "(1, 'e1', 'till-b', 'sale.upsert', '{\"entity\":\"sale\",\"op\":\"upsert\",\"uid\":\"s1\","
                 "\"state\":{},\"movements\":[]}', '2026-12-17T10:00:00+00:00')");

@@ -21,7 +21,7 @@ void SyncEngine::ensureLocalTables(SQLite::Database& db) {
     // Read first: a pass that finds them writes nothing, so the file's change counter (which
     // tells pages to read again) stays put between passes.
     const bool present =
-        db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name IN ('sync_state', 'outbox_events_unsent')")
+        db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name IN ('sync_state', 'idx_outbox_events_unsent')")
                 .getInt() == 2 &&
         db.execAndGet("SELECT count(*) FROM sync_state").getInt() == 1;
     if (present) return;
@@ -32,7 +32,7 @@ void SyncEngine::ensureLocalTables(SQLite::Database& db) {
             " last_sync_at TEXT);"
             "INSERT OR IGNORE INTO sync_state (only_row) VALUES (1);"
             // The unsent events, read at every pass, are few among all the till ever made.
-            "CREATE INDEX IF NOT EXISTS outbox_events_unsent ON outbox_events (till_seq) WHERE server_seq IS NULL");
+            "CREATE INDEX IF NOT EXISTS idx_outbox_events_unsent ON outbox_events(till_seq) WHERE server_seq IS NULL");
     transaction.commit();
 }
 
