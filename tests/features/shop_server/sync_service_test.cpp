@@ -111,3 +111,27 @@ TEST(SyncService, StoppingCutsAConnectionAttemptShort) {
     sync->stop();
     EXPECT_EQ(sync->status().state, SyncStatus::State::off);
 }
+
+// A push the server holds (here behind another push's lock) holds the sync's thread only:
+// stopping returns at once, and the till's events stay unsent.
+TEST(SyncService, StoppingCutsAStatementTheServerHoldsShort) {
+    Shop shop;
+    Till a("till-a", "T1");
+    auto lockAddress = shop.tillAddress();
+    lockAddress.user = PostgresTestServer::kAdminUser;
+    lockAddress.password = PostgresTestServer::kAdminPassword;
+    auto holder = shop_server::PgConnection::open(lockAddress);
+    holder->execScript("BEGIN");
+    holder->exec("SELECT pg_advisory_xact_lock(hashtext('ambrel.events'))");
+    a.move("tea", "-1");
+    auto sync = serviceOf(a);
+    sync->start(shop.tillAddress());
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return shop.scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                           "AND query LIKE '%push_events%'") == 1;
+    }));
+    sync->stop();
+    EXPECT_EQ(sync->status().state, SyncStatus::State::off);
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM outbox_events WHERE server_seq IS NULL"), 1);
+    holder->execScript("ROLLBACK");
+}

@@ -68,7 +68,10 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
         "5",          "3",          "ambrel",         "UTF8",       nullptr};
     PGconn* connection = PQconnectStartParams(keywords, values, 0);
     complete(connection, address.connectTimeoutSeconds, cancel);
-    return adopt(connection, address.requireTls && !socket);
+    auto opened = adopt(connection, address.requireTls && !socket);
+    opened->cancel_ = cancel;
+    opened->silenceLimitMs_ = address.silenceLimitSeconds * 1000;
+    return opened;
 }
 
 void PgConnection::complete(pg_conn* connection, int timeoutSeconds, int cancel) {
@@ -120,19 +123,49 @@ PgResult PgConnection::exec(const char* sql, const std::vector<std::optional<std
     std::vector<const char*> values;
     values.reserve(parameters.size());
     for (const auto& value : parameters) values.push_back(value ? value->c_str() : nullptr);
-    PGresult* result =
-        PQexecParams(connection_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-    const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(result);
-    return PgResult(result);
+    if (!PQsendQueryParams(connection_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
+                           0))
+        fail();
+    return PgResult(answer());
 }
 
 void PgConnection::execScript(const char* sql) {
     if (!connection_) throw ServerError(ServerErrorKind::unreachable, "not connected");
-    PGresult* result = PQexec(connection_, sql);
-    const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(result);
-    PQclear(result);
+    if (!PQsendQuery(connection_, sql)) fail();
+    PQclear(answer());
+}
+
+pg_result* PgConnection::answer() {
+    // Waits without blocking in libpq, so that a stop, or a server that went silent, ends the
+    // wait: a network that drops packets without a word would otherwise hold the sync for as
+    // long as the system retransmits.
+    if (PQflush(connection_) < 0) fail();
+    for (;;) {
+        if (!PQconsumeInput(connection_)) fail();
+        if (!PQisBusy(connection_)) break;
+        pollfd fds[2] = {{PQsocket(connection_), POLLIN, 0}, {cancel_, POLLIN, 0}};
+        const int ready = ::poll(fds, cancel_ >= 0 ? 2 : 1, silenceLimitMs_);
+        if (ready == 0 || (cancel_ >= 0 && (fds[1].revents & POLLIN))) {
+            close();
+            throw ServerError(ServerErrorKind::unreachable, ready == 0 ? "the server went silent" : "cancelled");
+        }
+    }
+    // Several results come for a script; the first failure, else the last, is the answer.
+    const auto failed = [](PGresult* r) {
+        return PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK;
+    };
+    PGresult* kept = nullptr;
+    while (PGresult* next = PQgetResult(connection_)) {
+        if (kept && failed(kept)) {
+            PQclear(next);
+            continue;
+        }
+        if (kept) PQclear(kept);
+        kept = next;
+    }
+    const auto status = kept ? PQresultStatus(kept) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(kept);
+    return kept;
 }
 
 void PgConnection::fail(pg_result* result) {

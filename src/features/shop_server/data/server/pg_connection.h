@@ -46,6 +46,8 @@ struct ServerAddress {
     QString password;
     bool requireTls = false;
     int connectTimeoutSeconds = 10;
+    // A statement whose server says nothing for this long is given up with its connection.
+    int silenceLimitSeconds = 120;
 
     bool operator==(const ServerAddress&) const = default;
     // host:port/database as user, for logs.
@@ -70,7 +72,8 @@ private:
 class PgConnection {
 public:
     // Connects: TLS when the server offers it, or only TLS when the address requires it.
-    // Gives up when `cancel` (a file descriptor) becomes readable. Throws ServerError.
+    // Gives up, on connecting and on every statement later, when `cancel` (a file descriptor)
+    // becomes readable. Throws ServerError.
     static std::unique_ptr<PgConnection> open(const ServerAddress& address, int cancel = -1);
     // Connects with a libpq connection text as given on the command line (the shop
     // server's set-up, run by its administrator).
@@ -102,8 +105,11 @@ private:
     // Completes a started connection without blocking past the deadline or a cancel.
     static void complete(pg_conn* connection, int timeoutSeconds, int cancel);
     [[noreturn]] void fail(pg_result* result = nullptr);
+    pg_result* answer();
 
     pg_conn* connection_;
+    int cancel_ = -1;
+    int silenceLimitMs_ = -1;
 };
 
 }  // namespace shop_server
