@@ -66,11 +66,41 @@ qreal AppLabel::lineBoxHeight() const {
     return qMax(std::ceil(natural), styled);
 }
 
-AppLabel::Lines AppLabel::layoutLines(qreal width) const {
+void AppLabel::forgetLayout() const {
+    linesWidth_ = -1;
+    lines_ = Lines();
+    naturalWidth_ = -1;
+}
+
+const AppLabel::Lines& AppLabel::layoutLines(qreal width) const {
+    if (width != linesWidth_) {
+        lines_ = computeLines(width);
+        linesWidth_ = width;
+    }
+    return lines_;
+}
+
+qreal AppLabel::naturalWidth() const {
+    if (naturalWidth_ < 0) {
+        QFontMetricsF fm(style_.font);
+        qreal natural = 0;
+        for (const QString& line : text_.split(QLatin1Char('\n'))) natural = qMax(natural, fm.horizontalAdvance(line));
+        naturalWidth_ = natural;
+    }
+    return naturalWidth_;
+}
+
+AppLabel::Lines AppLabel::computeLines(qreal width) const {
     Lines result;
     if (text_.isEmpty()) return result;
     QFontMetricsF fm(style_.font);
     if (maxLines_ == 1) {
+        // What fits needs no eliding: its width is known already, and shaping it again is most
+        // of what laying out a new text costs.
+        if (!text_.contains(QLatin1Char('\n')) && naturalWidth() <= width) {
+            result.lines << text_;
+            return result;
+        }
         QString single = text_;
         single.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString elided = fm.elidedText(single, Qt::ElideRight, width);
@@ -107,9 +137,7 @@ AppLabel::Lines AppLabel::layoutLines(qreal width) const {
 bool AppLabel::isElided() const { return layoutLines(contentsRect().width()).elided; }
 
 QSize AppLabel::sizeHint() const {
-    QFontMetricsF fm(style_.font);
-    qreal natural = 0;
-    for (const QString& line : text_.split(QLatin1Char('\n'))) natural = qMax(natural, fm.horizontalAdvance(line));
+    const qreal natural = naturalWidth();
     const QMargins m = contentsMargins();
     const int w = static_cast<int>(std::ceil(natural)) + 1 + m.left() + m.right();
     if (maxLines_ == 1) return QSize(w, static_cast<int>(lineBoxHeight()) + m.top() + m.bottom());
@@ -143,7 +171,7 @@ void AppLabel::paintEvent(QPaintEvent*) {
     painter.setPen(effectiveColor());
     painter.setLayoutDirection(layoutDirection());
     const QRect area = contentsRect();
-    const Lines lines = layoutLines(area.width());
+    const Lines& lines = layoutLines(area.width());
     const qreal box = lineBoxHeight();
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment_ & Qt::AlignHorizontal_Mask);
     // the block sits at the top, or is centred when the label is taller than its lines
@@ -163,7 +191,10 @@ void AppLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void AppLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LayoutDirectionChange) update();
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        forgetLayout();
+        update();
+    }
     // The application's style sheet is set anew when the text size setting changes.
     if (event->type() == QEvent::StyleChange && !qFuzzyCompare(style_.scale, AppFonts::scale())) {
         style_ = style_.atCurrentScale();
@@ -173,6 +204,7 @@ void AppLabel::changeEvent(QEvent* event) {
 }
 
 void AppLabel::refresh() {
+    forgetLayout();
     updateGeometry();
     updateToolTip();
     update();

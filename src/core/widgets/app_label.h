@@ -47,7 +47,11 @@ private:
         QStringList lines;
         bool elided = false;
     };
-    Lines layoutLines(qreal width) const;
+    // Shaping is what a label's time goes to: the lines are kept for the last width asked.
+    const Lines& layoutLines(qreal width) const;
+    Lines computeLines(qreal width) const;
+    qreal naturalWidth() const;
+    void forgetLayout() const;
     void refresh();
     void updateToolTip();
     bool hasRightToLeftText() const;
@@ -58,4 +62,7 @@ private:
     int maxLines_ = 1;
     Qt::Alignment alignment_ = Qt::AlignLeading;
     ToolTipMode toolTipMode_ = ToolTipMode::whenElided;
+    mutable qreal linesWidth_ = -1;
+    mutable Lines lines_;
+    mutable qreal naturalWidth_ = -1;
 };
