@@ -28,6 +28,14 @@ StatusChip::StatusChip(const QString& label, StatusType type, QWidget* parent)
     });
 }
 
+void StatusChip::setStatus(const QString& label, StatusType type) {
+    if (label == label_ && type == type_) return;
+    label_ = label;
+    type_ = type;
+    updateGeometry();
+    update();
+}
+
 StatusChip::Colors StatusChip::colorsFor(StatusType type) {
     using C = AppThemeColors;
     switch (type) {

@@ -20,6 +20,8 @@ public:
     static Colors colorsFor(StatusType type);
 
     StatusType type() const { return type_; }
+    // Another status in the same chip (a card shown again for another item).
+    void setStatus(const QString& label, StatusType type);
     bool hasDot() const { return colorsFor(type_).dot; }
     qreal fontPixelSize() const;
 

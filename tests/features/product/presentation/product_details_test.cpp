@@ -15,7 +15,6 @@
 #include "support/test_env.h"
 
 #include <QAbstractButton>
-#include <QChildEvent>
 #include <QMap>
 #include <QSemaphore>
 
@@ -168,21 +167,6 @@ private:
     QFuture<bool> held_;
 };
 
-// The rows put on the list, with the chips they had when they arrived.
-class NewRows : public QObject {
-public:
-    explicit NewRows(QWidget* listContent) { listContent->installEventFilter(this); }
-    QMap<QString, QStringList> chipsByName;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::ChildAdded)
-            if (auto* row = qobject_cast<ProductCard*>(static_cast<QChildEvent*>(event)->child()))
-                chipsByName.insert(row->product().name, row->chips()->chipTexts());
-        return false;
-    }
-};
-
 TEST_F(ProductCardChips, APageAndEachKeystrokeReadTheShownValuesInOneQuery) {
     seedValues();
     ValueReadCounter counter(db.service());
@@ -214,10 +198,23 @@ TEST_F(ProductCardChips, APageAndEachKeystrokeReadTheShownValuesInOneQuery) {
     EXPECT_EQ(chipsOf("P22"), QStringList{"value 22"});
 }
 
-TEST_F(ProductCardChips, NewRowsComeWithTheirChipsAndAReplacedReadIsDropped) {
+// A row shown for a product it did not show before has that product's chips as it appears; a
+// read for a keystroke that a later one replaced shows nothing when it answers.
+TEST_F(ProductCardChips, RowsShownForNewProductsComeWithTheirChipsAndAReplacedReadIsDropped) {
     seedValues();
     openPage();
-    NewRows added(list()->rows().first()->parentWidget());
+    const auto shownBy = [this] {
+        QHash<ProductCard*, QString> names;
+        for (ProductCard* row : list()->rows()) names.insert(row, row->product().name);
+        return names;
+    };
+    // The chips of the rows that show another product than they did.
+    const auto newlyShown = [this](const QHash<ProductCard*, QString>& was) {
+        QMap<QString, QStringList> chips;
+        for (ProductCard* row : list()->rows())
+            if (was.value(row) != row->product().name) chips.insert(row->product().name, row->chips()->chipTexts());
+        return chips;
+    };
     auto valuesOf = [](int from, int to) {
         QMap<QString, QStringList> values;
         for (int i = from; i <= to; ++i) {
@@ -227,22 +224,28 @@ TEST_F(ProductCardChips, NewRowsComeWithTheirChipsAndAReplacedReadIsDropped) {
         return values;
     };
 
+    QHash<ProductCard*, QString> was = shownBy();
     type("p0");  // P09..P06 are on screen already
     waitForCards();
-    EXPECT_EQ(added.chipsByName, valuesOf(1, 5));
+    EXPECT_EQ(newlyShown(was), valuesOf(1, 5));
 
-    added.chipsByName.clear();
+    was = shownBy();
     const QStringList before = shownNames();
     {
         WorkerHold hold(db.service());
-        type("p1");
-        type("p2");  // before the read for "p1" answers
+        type("p1");  // P14..P10 need their chips read
         EXPECT_FALSE(list()->showsCurrentState());
         EXPECT_EQ(shownNames(), before);
+        for (ProductCard* row : list()->rows())
+            EXPECT_EQ(row->chips()->chipTexts(), QStringList{"value " + row->product().name.mid(1)});
+        type("p2");  // P25..P20 wait hidden with their chips since the first page: shown at once
+        EXPECT_TRUE(list()->showsCurrentState());
     }
-    waitForCards();
+    // the read for "p1" answers after "p2" showed
+    TestEnv::wait(db.service().run([](SQLite::Database&) { return true; }));
+    TestEnv::flushEvents();
     EXPECT_EQ(shownNames(), (QStringList{"P25", "P24", "P23", "P22", "P21", "P20"}));
-    EXPECT_EQ(added.chipsByName, valuesOf(20, 25));
+    EXPECT_EQ(newlyShown(was), valuesOf(20, 25));
 }
 
 TEST_F(ProductCardChips, ValuesSavedWithAProductShowOnItsRow) {

@@ -2,7 +2,9 @@
 
 #include "products_page_fixture.h"
 
+#include "core/components/status_chip.h"
 #include "core/format/currency_formatter.h"
+#include "core/format/status_type.h"
 #include "core/localization/localization.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/home_cubit.h"
@@ -30,8 +32,10 @@
 #include "features/unit/presentation/widgets/add_unit_dialog.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QMap>
@@ -178,6 +182,120 @@ TEST_F(ProductsPage, TypingWhilePicturesLoadShowsCardsAtOnceAndOnlyTheLastKeystr
     // the first page's cards were gone before their pictures were read
     EXPECT_EQ(cache.decodeCount(), 3);
     EXPECT_EQ(cache.madeCount(), 3);
+}
+
+// Typing shows the page's cards again for the products found; a card shows nothing of the
+// product it showed before, and a picture asked for the earlier product never lands on it.
+TEST_F(ProductsPage, CardsShownAgainForOtherProductsShowOnlyTheirNewProduct) {
+    seedProducts(25);
+    addCharacteristic("c1", "Colour", "text", 1, 1, 0);
+    db.exec("INSERT INTO product_characteristic_values (id, product_id, characteristic_id, text_val) VALUES "
+            "('v03', 'p03', 'c1', 'Red'), ('v21', 'p21', 'c1', 'Blue'), ('v25', 'p25', 'c1', 'Green')");
+    db.exec("UPDATE products SET selling_price = 7.25, barcode = '5000' WHERE id = 'p02'");
+    db.exec("UPDATE products SET selling_price = 99, barcode = '99' || id WHERE id IN ('p21', 'p23', 'p25')");
+    const auto hueOf = [](int i) { return (i * 14) % 360; };
+    for (int i = 1; i <= 25; ++i) {
+        if (i == 4) continue;  // no picture: the icon shows
+        QImage camera(320, 240, QImage::Format_RGB32);
+        camera.fill(QColor::fromHsv(hueOf(i), 220, 220));
+        const QString id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString path = QDir(db.folder()).filePath(id + ".png");
+        ASSERT_TRUE(camera.save(path));
+        db.exec("UPDATE products SET image_url = '" + path.toStdString() + "' WHERE id = '" + id.toStdString() + "'");
+    }
+    ThumbnailCache& cache = ThumbnailCache::instance();
+    const auto release = qScopeGuard([&] { cache.setHeld(false); });
+
+    for (const Shown view : {Shown::list, Shown::grid}) {
+        SCOPED_TRACE(view == Shown::grid ? "grid" : "list");
+        cache.clear();
+        cache.setHeld(true);  // the first page's pictures are still on their way when typing starts
+        openPage(QSize(1280, 1000));
+        if (view == Shown::grid) screen->filterBar()->viewToggle()->gridButton()->click();
+        waitForCards();
+        const auto cards = [&] {
+            QList<ProductCardBase*> shown;
+            if (view == Shown::grid)
+                for (auto* card : list()->grid()->cards()) shown << card;
+            else
+                for (auto* row : list()->rows()) shown << row;
+            return shown;
+        };
+        const QList<ProductCardBase*> before = cards();
+        ASSERT_EQ(before.size(), 20);
+        QHash<ProductCardBase*, QString> shownBefore;
+        for (ProductCardBase* card : before) shownBefore.insert(card, card->product().id);
+        // the view button of P10's card has the focus
+        QApplication::setActiveWindow(window.get());
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get());
+        ProductCardBase* focusedCard = before[15];
+        ASSERT_EQ(focusedCard->product().id, "p10");
+        focusedCard->viewButton()->setFocus();
+        ASSERT_TRUE(focusedCard->viewButton()->hasFocus());
+
+        screen->productCubit()->searchProducts("P0");
+        waitForCards();
+        const QList<ProductCardBase*> after = cards();
+        ASSERT_EQ(after.size(), 9);
+        int rebound = 0;
+        for (ProductCardBase* card : after) {
+            EXPECT_TRUE(shownBefore.contains(card)) << "a new card was made for " << card->product().name.toStdString();
+            if (shownBefore.value(card) != card->product().id) ++rebound;
+        }
+        EXPECT_EQ(rebound, 5);  // P05..P01 on the cards of products no longer found; P09..P06 kept theirs
+        // shown for another product, the card no longer holds the focus reached for P10
+        EXPECT_TRUE(after.contains(focusedCard));
+        EXPECT_NE(focusedCard->product().id, "p10");
+        EXPECT_FALSE(focusedCard->isAncestorOf(QApplication::focusWidget()));
+
+        for (ProductCardBase* card : after) {
+            const ProductModel& p = card->product();
+            SCOPED_TRACE(p.name.toStdString());
+            const int n = p.id.mid(1).toInt();
+            EXPECT_EQ(card->nameLabel()->text(), QStringLiteral("P%1").arg(n, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(card->skuLabel()->text(), QStringLiteral("SKU-%1").arg(n, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(card->categoryLabel()->text(),
+                      trKey("products.categoryLabel", {{"category", n % 2 ? QString("Drinks") : QString("Snacks")}}));
+            EXPECT_EQ(card->stockLabel()->text(),
+                      trKey("addProduct.previewStockValue", {{"count", QString::number(n)}}));
+            EXPECT_EQ(card->statusChip()->type(), p.status);
+            EXPECT_EQ(card->statusChip()->label(), StatusTypeLabel::label(p.status));
+            EXPECT_EQ(card->chips()->chipTexts(), n == 3 ? QStringList{"red"} : QStringList{});
+            EXPECT_EQ(card->chips()->isVisibleTo(card), n == 3);
+            EXPECT_EQ(card->picture()->path().has_value(), n != 4);
+            if (n != 4) {
+                EXPECT_EQ(QFileInfo(*card->picture()->path()).fileName(), p.id + ".png");
+            }
+            EXPECT_FALSE(card->picture()->hasPicture());  // nothing decoded yet: not the earlier product's
+            if (auto* row = dynamic_cast<ProductCard*>(card)) {
+                EXPECT_EQ(row->priceLabel()->text(), CurrencyFormatter::format(n == 2 ? 7.25 : 2));
+                EXPECT_EQ(row->barcodeLabel()->isHidden(), n != 2);
+                if (n == 2) {
+                    EXPECT_EQ(row->barcodeLabel()->text(), "5000");
+                }
+            }
+        }
+
+        cache.setHeld(false);
+        ASSERT_TRUE(TestEnv::waitUntil([&] {
+            return cache.pendingCount() == 0 && std::all_of(after.begin(), after.end(), [](ProductCardBase* c) {
+                       return c->picture()->isSettled();
+                   });
+        }));
+        TestEnv::waitForAnimations(window.get());
+        // the first page's pictures were never read: their cards had moved on
+        EXPECT_EQ(cache.decodeCount(), 8);
+        for (ProductCardBase* card : after) {
+            const int n = card->product().id.mid(1).toInt();
+            SCOPED_TRACE(card->product().name.toStdString());
+            ThumbnailView* picture = card->picture();
+            ASSERT_EQ(picture->hasPicture(), n != 4);
+            if (n == 4) continue;
+            const QImage drawn = picture->grab().toImage();
+            const QColor centre = drawn.pixelColor(drawn.rect().center());
+            EXPECT_NEAR(centre.hsvHue(), hueOf(n), 3) << "the picture of another product";
+        }
+    }
 }
 
 TEST_F(ProductsPage, TwentyProductsHaveNoPagerAndAnEmptyCatalogShowsNotFound) {

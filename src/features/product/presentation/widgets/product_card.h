@@ -2,8 +2,6 @@
 
 #include "features/product/presentation/widgets/product_card_base.h"
 
-#include <functional>
-
 class AppLabel;
 
 // One row of the products list: picture, name, then SKU, barcode, category and chips on one
@@ -12,13 +10,15 @@ class AppLabel;
 class ProductCard : public ProductCardBase {
     Q_OBJECT
 public:
-    ProductCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips,
-                std::function<void()> onDelete, std::function<void()> onEdit, std::function<void()> onView,
+    ProductCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips, Actions actions,
                 QWidget* parent = nullptr);
 
     AppLabel* priceLabel() const { return price_; }
     // Hidden when the product has no barcode.
     AppLabel* barcodeLabel() const { return barcode_; }
+
+protected:
+    void bindMore(const ProductModel& product) override;
 
 private:
     AppLabel* price_ = nullptr;

@@ -14,7 +14,7 @@
 
 namespace ProductCardParts {
 
-QWidget* picture(const ProductModel& product, int width, int height, int iconSize, qreal radius, QWidget* parent) {
+QWidget* picture(int width, int height, int iconSize, qreal radius, QWidget* parent, ThumbnailView** view) {
     auto* box = new DecoratedBox(
         [radius](const DecoratedBox&) {
             BoxDecoration d;
@@ -29,55 +29,57 @@ QWidget* picture(const ProductModel& product, int width, int height, int iconSiz
     layout->setContentsMargins(0, 0, 0, 0);
     // Read from the picture's small copy off the UI thread; the icon shows until the picture
     // is ready, and for a missing or unreadable file.
-    auto* view = new ThumbnailView(8, box);
-    view->setFallbackIcon(QStringLiteral("inventory_2"), iconSize, &AppThemeColors::primary);
-    view->setSource(ThumbnailCache::Source::smallCopy);
-    view->setPath(product.imageUrl);
-    layout->addWidget(view);
+    *view = new ThumbnailView(8, box);
+    (*view)->setFallbackIcon(QStringLiteral("inventory_2"), iconSize, &AppThemeColors::primary);
+    (*view)->setSource(ThumbnailCache::Source::smallCopy);
+    layout->addWidget(*view);
     return box;
 }
 
-AppLabel* name(const ProductModel& product, qreal size, QWidget* parent) {
-    auto* label = new AppLabel(product.name, AppTextStyles::body().withSize(size).withWeight(700), parent);
+AppLabel* name(qreal size, QWidget* parent) {
+    auto* label = new AppLabel(QString(), AppTextStyles::body().withSize(size).withWeight(700), parent);
     label->setToolTipMode(AppLabel::ToolTipMode::always);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
-AppLabel* sku(const ProductModel& product, qreal size, QWidget* parent) {
-    auto* label = new AppLabel(product.sku, AppTextStyles::mono().withSize(size).withWeight(700), parent);
+AppLabel* sku(qreal size, QWidget* parent) {
+    auto* label = new AppLabel(QString(), AppTextStyles::mono().withSize(size).withWeight(700), parent);
     label->setColor(&AppThemeColors::primary);
     label->setToolTipMode(AppLabel::ToolTipMode::always);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
-AppLabel* category(const ProductModel& product, QWidget* parent) {
-    const QString text =
-        trKey("products.categoryLabel",
-              {{"category", product.categoryName && !product.categoryName->isEmpty() ? *product.categoryName
-                                                                                     : QStringLiteral("—")}});
-    auto* label = new AppLabel(text, AppTextStyles::bodySmall().withSize(10), parent);
+QString categoryText(const ProductModel& product) {
+    return trKey("products.categoryLabel",
+                 {{"category", product.categoryName && !product.categoryName->isEmpty() ? *product.categoryName
+                                                                                        : QStringLiteral("—")}});
+}
+
+AppLabel* category(QWidget* parent) {
+    auto* label = new AppLabel(QString(), AppTextStyles::bodySmall().withSize(10), parent);
     label->setColor(&AppThemeColors::onSurfaceMuted);
     label->setToolTipMode(AppLabel::ToolTipMode::always);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
-AppLabel* barcode(const ProductModel& product, QWidget* parent) {
-    const QString code = product.barcode.value_or(QString());
-    auto* label = new AppLabel(code, AppTextStyles::mono().withSize(12), parent);
+AppLabel* barcode(QWidget* parent) {
+    auto* label = new AppLabel(QString(), AppTextStyles::mono().withSize(12), parent);
     label->setColor(&AppThemeColors::onSurfaceMuted);
     label->setToolTipMode(AppLabel::ToolTipMode::whenElided);
-    label->setVisible(!code.isEmpty());
     return label;
 }
 
 QString stockNumberText(double value) { return ::quantityText(value); }
 
-AppLabel* stock(const ProductModel& product, qreal size, QWidget* parent) {
-    return new AppLabel(trKey("addProduct.previewStockValue", {{"count", stockNumberText(product.currentStock)}}),
-                        AppTextStyles::mono().withSize(size).withWeight(700), parent);
+QString stockText(const ProductModel& product) {
+    return trKey("addProduct.previewStockValue", {{"count", stockNumberText(product.currentStock)}});
+}
+
+AppLabel* stock(qreal size, QWidget* parent) {
+    return new AppLabel(QString(), AppTextStyles::mono().withSize(size).withWeight(700), parent);
 }
 
 QList<AppIconButton*> actions(int iconSize, int padding, const std::function<void()>& onView,

@@ -7,18 +7,22 @@
 class AppIconButton;
 class AppLabel;
 class QWidget;
+class ThumbnailView;
 
 // Pieces shared by the list row and the grid card.
 namespace ProductCardParts {
 
-// The picture, or the inventory icon on a tinted box.
-QWidget* picture(const ProductModel& product, int width, int height, int iconSize, qreal radius, QWidget* parent);
-AppLabel* name(const ProductModel& product, qreal size, QWidget* parent);
-AppLabel* sku(const ProductModel& product, qreal size, QWidget* parent);
-AppLabel* category(const ProductModel& product, QWidget* parent);
-// The barcode, hidden when the product has none.
-AppLabel* barcode(const ProductModel& product, QWidget* parent);
-AppLabel* stock(const ProductModel& product, qreal size, QWidget* parent);
+// The pieces are made empty; a card fills them with its product (and again with the next).
+
+// A tinted box for the picture, or the inventory icon while there is none; *view draws it.
+QWidget* picture(int width, int height, int iconSize, qreal radius, QWidget* parent, ThumbnailView** view);
+AppLabel* name(qreal size, QWidget* parent);
+AppLabel* sku(qreal size, QWidget* parent);
+AppLabel* category(QWidget* parent);
+AppLabel* barcode(QWidget* parent);
+AppLabel* stock(qreal size, QWidget* parent);
+QString categoryText(const ProductModel& product);
+QString stockText(const ProductModel& product);
 // "12.0" for whole numbers, "2.5" otherwise.
 QString stockNumberText(double value);
 // View, edit and delete, in this order.

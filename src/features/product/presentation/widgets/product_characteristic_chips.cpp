@@ -87,9 +87,18 @@ QCoro::Task<ProductCharacteristicChips::Data> ProductCharacteristicChips::load(Q
 
 ProductCharacteristicChips::ProductCharacteristicChips(const Data& data, qint64 categoryId, QString productId,
                                                        int maxChips, QWidget* parent)
-    : QWidget(parent), productId_(std::move(productId)) {
-    auto* flow = new WrapLayout(this, 6, 4);
-    flow->setContentsMargins(0, 0, 0, 0);
+    : QWidget(parent), flow_(new WrapLayout(this, 6, 4)), maxChips_(maxChips) {
+    flow_->setContentsMargins(0, 0, 0, 0);
+    setProduct(data, categoryId, std::move(productId));
+}
+
+void ProductCharacteristicChips::setProduct(const Data& data, qint64 categoryId, QString productId) {
+    productId_ = std::move(productId);
+    texts_.clear();
+    while (QLayoutItem* item = flow_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     const auto context = data.contexts.value(categoryId);
     if (context) {
         const QList<ProductCharacteristicValue> values = data.values.value(productId_);
@@ -101,11 +110,11 @@ ProductCharacteristicChips::ProductCharacteristicChips(const Data& data, qint64 
         std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
             return a.characteristic.isRequired && !b.characteristic.isRequired;
         });
-        if (shown.size() > maxChips) shown.resize(maxChips);
+        if (shown.size() > maxChips_) shown.resize(maxChips_);
         for (const auto& value : shown) {
             QWidget* chip = value.buildValueWidget(context->optionsByCharacteristicId, 1, 10, this);
             chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-            flow->addWidget(chip);
+            flow_->addWidget(chip);
             texts_ << value.searchText;
         }
     }

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class WrapLayout;
+
 // Up to maxChips of a product's characteristic values as small chips, required ones
 // first, made complete from data read beforehand: a card never shows and then grows its
 // chips. Nothing shows (and no space is taken) after a failed read or without values.
@@ -30,6 +32,9 @@ public:
     ProductCharacteristicChips(const Data& data, qint64 categoryId, QString productId, int maxChips = 3,
                                QWidget* parent = nullptr);
 
+    // The chips of another product (a card shown again for it).
+    void setProduct(const Data& data, qint64 categoryId, QString productId);
+
     QString productId() const { return productId_; }
     int chipCount() const { return int(texts_.size()); }
     QStringList chipTexts() const { return texts_; }
@@ -40,6 +45,8 @@ public:
     static int categoryLoadCount();
 
 private:
+    WrapLayout* flow_;
+    int maxChips_;
     QString productId_;
     QStringList texts_;
 };

@@ -2,7 +2,6 @@
 
 #include "core/widgets/decorated_box.h"
 #include "features/product/presentation/widgets/product_card_parts.h"
-#include "features/product/presentation/widgets/product_grid_card.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -12,14 +11,32 @@
 namespace {
 constexpr int kGap = 10;
 constexpr int kBottom = 8;
+// Cards kept hidden beyond the page shown: a page's worth.
+constexpr int kSpareCards = 20;
 }  // namespace
 
 ProductGrid::ProductGrid(IdAction onDelete, IdAction onEdit, IdAction onView, QWidget* parent)
-    : QScrollArea(parent), onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)), onView_(std::move(onView)) {
+    : QScrollArea(parent),
+      onDelete_(std::move(onDelete)),
+      onEdit_(std::move(onEdit)),
+      onView_(std::move(onView)),
+      content_(new QWidget),
+      pool_(
+          [this](const ProductModel& product, const ProductCharacteristicChips::Data& chips) {
+              const auto forward = [this](IdAction ProductGrid::*action) {
+                  return [this, action](const QString& id) {
+                      if (this->*action) (this->*action)(id);
+                  };
+              };
+              return new ProductGridCard(
+                  product, chips,
+                  {forward(&ProductGrid::onDelete_), forward(&ProductGrid::onEdit_), forward(&ProductGrid::onView_)},
+                  content_);
+          },
+          kSpareCards) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
-    content_ = new QWidget;
     setWidget(content_);
     makeScrollAreaTransparent(this);
 }
@@ -34,43 +51,10 @@ int ProductGrid::columnsFor(int width) {
 
 qreal ProductGrid::aspectRatioFor(int columns) { return columns == 3 ? 1.1 : 0.8; }
 
-bool ProductGrid::hasCardFor(const ProductModel& product) const {
-    return byId_.contains(product.id) && keys_.value(product.id) == ProductCardParts::displayKey(product);
-}
+bool ProductGrid::hasCardFor(const ProductModel& product) const { return pool_.has(product); }
 
 void ProductGrid::setProducts(const ProductList& products, const ProductCharacteristicChips::Data& chips) {
-    QHash<QString, ProductGridCard*> keep;
-    QHash<QString, QString> keys;
-    QList<ProductGridCard*> order;
-    for (const ProductModel& product : products) {
-        const QString key = ProductCardParts::displayKey(product);
-        ProductGridCard* card = byId_.value(product.id);
-        if (card && keys_.value(product.id) == key && !keep.contains(product.id)) {
-            byId_.remove(product.id);
-        } else {
-            const QString id = product.id;
-            card = new ProductGridCard(
-                product, chips,
-                [this, id] {
-                    if (onDelete_) onDelete_(id);
-                },
-                [this, id] {
-                    if (onEdit_) onEdit_(id);
-                },
-                [this, id] {
-                    if (onView_) onView_(id);
-                },
-                content_);
-        }
-        keep.insert(product.id, card);
-        keys.insert(product.id, key);
-        order << card;
-    }
-    for (ProductGridCard* stale : std::as_const(byId_)) stale->deleteLater();
-    for (ProductGridCard* stale : std::as_const(byId_)) stale->hide();
-    byId_ = keep;
-    keys_ = keys;
-    order_ = order;
+    order_ = pool_.take(products, chips);
     arrange();
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "features/product/data/models/product_list.h"
+#include "features/product/presentation/widgets/product_card_pool.h"
 #include "features/product/presentation/widgets/product_characteristic_chips.h"
+#include "features/product/presentation/widgets/product_grid_card.h"
 
-#include <QHash>
 #include <QScrollArea>
 
 #include <functional>
 
-class ProductGridCard;
-
-// One page of products as a grid of cards whose column count follows the width.
-// Cards are kept by product id across page, filter and sort changes.
+// One page of products as a grid of cards whose column count follows the width. Its cards
+// are shown again for the products of the next page, filter or sort (ProductCardPool).
 class ProductGrid : public QScrollArea {
     Q_OBJECT
 public:
@@ -28,6 +27,8 @@ public:
     static qreal aspectRatioFor(int columns);
     int columns() const { return columns_; }
     QList<ProductGridCard*> cards() const { return order_; }
+    // Every card made, shown or waiting.
+    QList<ProductGridCard*> allCards() const { return pool_.all(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -37,8 +38,7 @@ private:
 
     IdAction onDelete_, onEdit_, onView_;
     QWidget* content_;
-    QHash<QString, ProductGridCard*> byId_;
-    QHash<QString, QString> keys_;
+    ProductCardPool<ProductGridCard> pool_;
     QList<ProductGridCard*> order_;
     int columns_ = 3;
 };

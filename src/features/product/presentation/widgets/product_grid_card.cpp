@@ -1,7 +1,6 @@
 #include "features/product/presentation/widgets/product_grid_card.h"
 
 #include "core/components/status_chip.h"
-#include "core/format/status_type.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "features/product/presentation/widgets/product_card_parts.h"
@@ -11,33 +10,38 @@
 #include <QVBoxLayout>
 
 ProductGridCard::ProductGridCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips,
-                                 std::function<void()> onDelete, std::function<void()> onEdit,
-                                 std::function<void()> onView, QWidget* parent)
-    : ProductCardBase(product, parent) {
+                                 Actions actions, QWidget* parent)
+    : ProductCardBase(std::move(actions), parent) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(0);
-    column->addWidget(ProductCardParts::picture(product, 0, 90, 36, 8, body));
+    column->addWidget(ProductCardParts::picture(0, 90, 36, 8, body, &picture_));
     column->addSpacing(10);
     auto* top = new QHBoxLayout;
     top->setSpacing(2);
-    top->addWidget(ProductCardParts::name(product, 13, body), 1);
-    buttons_ = ProductCardParts::actions(16, 6, onView, onEdit, onDelete, body);
+    name_ = ProductCardParts::name(13, body);
+    top->addWidget(name_, 1);
+    buttons_ = makeButtons(16, 6, body);
     for (auto* b : buttons_) top->addWidget(b);
     column->addLayout(top);
-    column->addWidget(ProductCardParts::sku(product, 11, body));
+    sku_ = ProductCardParts::sku(11, body);
+    column->addWidget(sku_);
     column->addSpacing(2);
-    column->addWidget(ProductCardParts::category(product, body));
+    category_ = ProductCardParts::category(body);
+    column->addWidget(category_);
     column->addSpacing(6);
     auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(new StatusChip(StatusTypeLabel::label(product.status), product.status, body));
+    status_ = new StatusChip(QString(), product.status, body);
+    statusRow->addWidget(status_);
     statusRow->addStretch(1);
-    statusRow->addWidget(ProductCardParts::stock(product, 12, body));
+    stock_ = ProductCardParts::stock(12, body);
+    statusRow->addWidget(stock_);
     column->addLayout(statusRow);
     column->addSpacing(6);
-    chips_ = new ProductCharacteristicChips(chips, product.categoryId, product.id, 3, body);
+    chips_ = new ProductCharacteristicChips({}, 0, QString(), 3, body);
     column->addWidget(chips_);
     column->addStretch(1);
     setChild(body);
+    bind(product, chips);
 }

@@ -2,13 +2,10 @@
 
 #include "features/product/presentation/widgets/product_card_base.h"
 
-#include <functional>
-
 // One cell of the products grid: the same facts as a list row, stacked.
 class ProductGridCard : public ProductCardBase {
     Q_OBJECT
 public:
-    ProductGridCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips,
-                    std::function<void()> onDelete, std::function<void()> onEdit, std::function<void()> onView,
+    ProductGridCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips, Actions actions,
                     QWidget* parent = nullptr);
 };

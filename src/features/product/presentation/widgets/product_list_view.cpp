@@ -19,8 +19,6 @@
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/product_form_routes.h"
 #include "features/product/presentation/products/product_cubit.h"
-#include "features/product/presentation/widgets/product_card.h"
-#include "features/product/presentation/widgets/product_card_parts.h"
 #include "features/product/presentation/widgets/product_details_dialog.h"
 #include "features/product/presentation/widgets/product_grid.h"
 
@@ -33,6 +31,9 @@
 
 namespace {
 
+// Rows kept hidden beyond the page shown: a page's worth.
+constexpr int kSpareRows = 20;
+
 template <typename T, typename F>
 QString bracketed(const QList<T>& items, F text) {
     QStringList parts;
@@ -43,7 +44,16 @@ QString bracketed(const QList<T>& items, F text) {
 }  // namespace
 
 ProductListView::ProductListView(std::shared_ptr<ProductCubit> cubit, QWidget* parent)
-    : QWidget(parent), cubit_(std::move(cubit)) {
+    : QWidget(parent),
+      cubit_(std::move(cubit)),
+      rows_(
+          [this](const ProductModel& product, const ProductCharacteristicChips::Data& chips) {
+              return new ProductCard(
+                  product, chips,
+                  {[this](const QString& id) { confirmDelete(id); }, [this](const QString& id) { editProduct(id); },
+                   [this](const QString& id) { viewProduct(id); }});
+          },
+          kSpareRows) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -160,7 +170,7 @@ void ProductListView::render() {
     const bool grid = success->viewType == ProductViewType::grid;
     QList<ProductModel> lacking;
     for (const ProductModel& product : success->pagedProducts())
-        if (!(grid ? grid_->hasCardFor(product) : hasRowFor(product))) lacking << product;
+        if (!(grid ? grid_->hasCardFor(product) : rows_.has(product))) lacking << product;
     if (lacking.isEmpty()) {
         showPage(*success, {});
         return;
@@ -199,42 +209,17 @@ void ProductListView::showPage(const ProductSuccess& state, const ProductCharact
     stack_->setCurrentWidget(content_);
 }
 
-bool ProductListView::hasRowFor(const ProductModel& product) const {
-    return rowsById_.contains(product.id) && rowKeys_.value(product.id) == ProductCardParts::displayKey(product);
-}
-
 void ProductListView::setRows(const ProductList& products, const ProductCharacteristicChips::Data& chips) {
-    QHash<QString, ProductCard*> keep;
-    QHash<QString, QString> keys;
-    QList<ProductCard*> order;
-    for (const ProductModel& product : products) {
-        const QString key = ProductCardParts::displayKey(product);
-        ProductCard* row = rowsById_.value(product.id);
-        if (row && rowKeys_.value(product.id) == key) {
-            rowsById_.remove(product.id);
-        } else {
-            const QString id = product.id;
-            row = new ProductCard(
-                product, chips, [this, id] { confirmDelete(id); }, [this, id] { editProduct(id); },
-                [this, id] { viewProduct(id); });
+    rowOrder_ = rows_.take(products, chips);
+    // Rows left over stay in the layout, hidden; only rows out of place move.
+    for (int i = 0; i < rowOrder_.size(); ++i) {
+        ProductCard* row = rowOrder_[i];
+        if (listLayout_->indexOf(row) != i) {
+            listLayout_->removeWidget(row);
+            listLayout_->insertWidget(i, row);
         }
-        keep.insert(product.id, row);
-        keys.insert(product.id, key);
-        order << row;
+        row->show();
     }
-    for (ProductCard* stale : std::as_const(rowsById_)) {
-        listLayout_->removeWidget(stale);
-        stale->hide();
-        stale->deleteLater();
-    }
-    for (ProductCard* row : order) listLayout_->removeWidget(row);
-    for (int i = 0; i < order.size(); ++i) {
-        listLayout_->insertWidget(i, order[i]);
-        order[i]->show();
-    }
-    rowsById_ = keep;
-    rowKeys_ = keys;
-    rowOrder_ = order;
 }
 
 std::optional<ProductModel> ProductListView::findOnPage(const QString& id) const {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "features/product/data/models/product_list.h"
+#include "features/product/presentation/widgets/product_card.h"
+#include "features/product/presentation/widgets/product_card_pool.h"
 #include "features/product/presentation/widgets/product_characteristic_chips.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -13,7 +14,6 @@ class AppAnimation;
 class AppIconButton;
 class AppLabel;
 class EmptyStateView;
-class ProductCard;
 class ProductCubit;
 class ProductGrid;
 struct ProductSuccess;
@@ -35,6 +35,8 @@ public:
     // until they are in.
     bool showsCurrentState() const { return !pending_; }
     QList<ProductCard*> rows() const { return rowOrder_; }
+    // Every row made, shown or waiting.
+    QList<ProductCard*> allRows() const { return rows_.all(); }
     ProductGrid* grid() const { return grid_; }
     bool pagerVisible() const;
     QString pagerText() const;
@@ -56,7 +58,6 @@ private:
     void render();
     QCoro::Task<> showWhenChipsAreIn(quint64 turn, QList<ProductModel> lacking);
     void showPage(const ProductSuccess& state, const ProductCharacteristicChips::Data& chips);
-    bool hasRowFor(const ProductModel& product) const;
     void setRows(const ProductList& products, const ProductCharacteristicChips::Data& chips);
     std::optional<ProductModel> findOnPage(const QString& id) const;
 
@@ -77,8 +78,7 @@ private:
     AppLabel* pagerLabel_;
     AppIconButton* previous_;
     AppIconButton* next_;
-    QHash<QString, ProductCard*> rowsById_;
-    QHash<QString, QString> rowKeys_;
+    ProductCardPool<ProductCard> rows_;
     QList<ProductCard*> rowOrder_;
     ProductList page_;
     quint64 renders_ = 0;

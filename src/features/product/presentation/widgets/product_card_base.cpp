@@ -1,0 +1,39 @@
+#include "features/product/presentation/widgets/product_card_base.h"
+
+#include "core/components/status_chip.h"
+#include "core/format/status_type.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/thumbnail_view.h"
+#include "features/product/presentation/widgets/product_card_parts.h"
+
+#include <QApplication>
+
+ProductCardBase::ProductCardBase(Actions actions, QWidget* parent)
+    : AppCard(nullptr, parent), actions_(std::move(actions)) {}
+
+QList<AppIconButton*> ProductCardBase::makeButtons(int iconSize, int padding, QWidget* parent) {
+    const auto forShown = [this](IdAction ProductCardBase::Actions::*which) {
+        return [this, which] {
+            if (const IdAction& action = actions_.*which) action(product_.id);
+        };
+    };
+    return ProductCardParts::actions(iconSize, padding, forShown(&Actions::onView), forShown(&Actions::onEdit),
+                                     forShown(&Actions::onDelete), parent);
+}
+
+void ProductCardBase::bind(const ProductModel& product, const ProductCharacteristicChips::Data& chips) {
+    // A focused button would now act on another product than the one it was reached for.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused) && product.id != product_.id)
+        focused->clearFocus();
+    product_ = product;
+    key_ = ProductCardParts::displayKey(product);
+    picture_->setPath(product.imageUrl);
+    name_->setText(product.name);
+    sku_->setText(product.sku);
+    category_->setText(ProductCardParts::categoryText(product));
+    stock_->setText(ProductCardParts::stockText(product));
+    status_->setStatus(StatusTypeLabel::label(product.status), product.status);
+    chips_->setProduct(chips, product.categoryId, product.id);
+    bindMore(product);
+}
