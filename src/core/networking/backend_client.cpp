@@ -2,12 +2,14 @@
 
 #include "core/networking/backend_errors.h"
 #include "core/networking/backend_session_store.h"
+#include "core/networking/connectivity_probe.h"
 #include "core/state/effective_settings.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -176,6 +178,25 @@ QUrl BackendClient::endpoint(const QString& path) const {
 
 QCoro::Task<HttpResponse> BackendClient::send(HttpRequest request) {
     auto alive = alive_;
+    std::chrono::milliseconds left = request.timeout;
+    if (request.url.scheme() == QLatin1String("https")) {
+        // Without a network the host name does not resolve: asked first, an offline start never
+        // loads TLS (several MiB held for the rest of the process) only to learn that. The
+        // answer stays in the look-up cache, which the request's own look-up reads.
+        QElapsedTimer looking;
+        looking.start();
+        auto lookup = ConnectivityProbe::hasConnectivity(request.url.host(), int(request.timeout.count()));
+        const bool resolved = co_await std::move(lookup);
+        if (!*alive) throw BackendError(QStringLiteral("The backend client was shut down."));
+        const auto spent = std::chrono::milliseconds(looking.elapsed());
+        if (!resolved && spent >= request.timeout)
+            throw BackendTransportError(
+                QStringLiteral("Timeout: no answer from the backend within %1 ms").arg(request.timeout.count()), true);
+        if (!resolved)
+            throw BackendTransportError(QStringLiteral("Network error: Host %1 not found").arg(request.url.host()),
+                                        false);
+        left -= spent;
+    }
     QNetworkRequest networkRequest(request.url);
     networkRequest.setRawHeader("apikey", config_.apiKey.toUtf8());
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
@@ -208,7 +229,7 @@ QCoro::Task<HttpResponse> BackendClient::send(HttpRequest request) {
             },
             Qt::QueuedConnection);
     });
-    deadline.start(request.timeout);
+    deadline.start(left);
     co_await qCoro(reply.data()).waitForFinished();
     if (!*alive) {
         if (reply) reply->deleteLater();

@@ -1,4 +1,4 @@
-#include "core/startup/connectivity_probe.h"
+#include "core/networking/connectivity_probe.h"
 
 #include <QHostInfo>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "core/startup/startup_gate.h"
 
 #include "core/networking/backend_client.h"
-#include "core/startup/connectivity_probe.h"
+#include "core/networking/connectivity_probe.h"
 #include "core/widgets/splash_screen.h"
 
 #include <QStackedLayout>

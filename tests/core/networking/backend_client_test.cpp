@@ -556,6 +556,24 @@ TEST_F(BackendClientTest, ASignUpCodeVerifiesAsSignupOrEmail) {
     }
 }
 
+// Without a network the host name does not resolve: a call says so without loading TLS,
+// which the process would hold for the rest of its life (an offline shop's every start).
+TEST(BackendOffline, AnUnresolvableHostFailsAsNoConnectionWithoutLoadingTls) {
+    const auto tlsLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libssl.so");
+    };
+    if (tlsLoaded()) GTEST_SKIP() << "an earlier test of this process loaded TLS";
+    QTemporaryDir dir;
+    auto client = std::make_shared<BackendClient>(
+        BackendConfig::make(QStringLiteral("https://ambrel-offline.invalid"), BackendTestServer::kApiKey),
+        dir.filePath(QStringLiteral("session.json")));
+    const auto failed = waitForError<BackendError>(client->from(QStringLiteral("app_versions")).limit(1).get());
+    EXPECT_EQ(failed.kind(), BackendFailureKind::noConnection);
+    EXPECT_EQ(failed.text(), QStringLiteral("Network error: Host ambrel-offline.invalid not found"));
+    EXPECT_FALSE(tlsLoaded());
+}
+
 TEST(BackendConfig, EndpointAndKeyAreSettingsWithSafeDefaults) {
     EXPECT_TRUE(BackendConfig::defaultApiKey().startsWith(QStringLiteral("sb_publishable_")));
     EXPECT_EQ(BackendConfig::defaultApiKey().size(), 15 + 31);
