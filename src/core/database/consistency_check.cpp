@@ -2,6 +2,7 @@
 
 #include "core/database/kept_totals.h"
 #include "core/database/schema.h"
+#include "core/database/tax_journal.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -251,6 +252,7 @@ QStringList findings(SQLite::Database& db) {
                             QString::fromStdString(check.getColumn(2).getString()));
         }
     }
+    out << TaxJournal::findings(db);
     if (!KeptTotals::tableExists(db, "sale_items")) return out;
     if (!KeptTotals::current(db))
         out << QStringLiteral("kept totals differ from this build's: ") + KeptTotals::differences(db).describe();

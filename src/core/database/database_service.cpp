@@ -3,6 +3,7 @@
 #include "core/database/kept_totals.h"
 #include "core/database/schema.h"
 #include "core/database/schema_upgrade.h"
+#include "core/database/tax_journal.h"
 #include "core/logger/debug_logger.h"
 #include "core/storage/app_paths_service.h"
 
@@ -138,6 +139,11 @@ void DatabaseService::openOnWorker(const QString& path) {
     // their sorter to temporary files and re-read pages from a 2 MB cache.
     db->exec("PRAGMA temp_store = MEMORY");
     db->exec("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
+    try {
+        TaxJournal::ensure(*db);
+    } catch (const std::exception&) {
+        // a file another program holds: the first document issued creates it
+    }
     const bool usable = KeptTotals::ensure(*db);
     SchemaUpgrade::logDiagnostics(*db);
     statements_.clear();

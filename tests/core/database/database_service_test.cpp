@@ -54,6 +54,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                           "sale_payments",
                                           "sale_refunds",
                                           "sale_refund_items",
+                                          "tax_documents",
                                           "product_sales_totals",
                                           "sale_line_figures",
                                           "sale_profit_figures",
@@ -78,17 +79,21 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                           "kept_totals_version"};
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
-    // backup history, seventeen, sale payments, the three of the refunds, then the sale
-    // totals', the uncosted lines' and the low-stock products'
-    EXPECT_EQ(indexes.size(), 25u);
+    // backup history, seventeen, sale payments, the three of the refunds, the tax journal's,
+    // then the sale totals', the uncosted lines' and the low-stock products'
+    EXPECT_EQ(indexes.size(), 26u);
     EXPECT_EQ(indexes.front(), "idx_backup_history_created_at");
     EXPECT_EQ(indexes[17], "idx_cat_char_category_id");
     EXPECT_EQ(indexes[18], "idx_sale_payments_sale_id");
     EXPECT_EQ(indexes[19], "idx_sale_refunds_sale_id");
-    EXPECT_EQ(indexes[22], "idx_product_sales_totals_units");
-    EXPECT_EQ(indexes[23], "idx_sale_items_uncosted");
+    EXPECT_EQ(indexes[22], "idx_tax_documents_sale");
+    EXPECT_EQ(indexes[23], "idx_product_sales_totals_units");
+    EXPECT_EQ(indexes[24], "idx_sale_items_uncosted");
     EXPECT_EQ(indexes.back(), "idx_products_low_stock");
-    EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"trg_sale_items_totals_insert",
+    EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"tax_documents_never_change",
+                                                              "tax_documents_never_go",
+                                                              "tax_documents_keep_their_sale",
+                                                              "trg_sale_items_totals_insert",
                                                               "trg_sale_items_totals_delete",
                                                               "trg_sale_items_totals_update",
                                                               "trg_sales_totals_time",

@@ -1,14 +1,21 @@
 #include "sales_fixture.h"
 
 #include "core/database/consistency_check.h"
+#include "core/database/tax_journal.h"
+#include "core/utils/tax_invoice_code.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/sale_history/data/datasources/sale_refund.h"
 #include "features/sale_history/data/models/sale_model.h"
+#include "support/scoped_settings.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Database.h>
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -298,6 +305,145 @@ TEST_F(SaleRefunds, APartRefundsTaxFollowsTheRuleOverTheLinesGivenBack) {
         EXPECT_EQ(db.scalar(std::string(figures) + "sales WHERE id = '" + sale.toStdString() + "'"), c.kept);
         EXPECT_EQ(findings(), QStringList());
     }
+}
+
+// With tax invoices on, each sale issues a numbered invoice that nothing can change or take
+// away, and each refund a credit note that names it, with a code over what went back.
+TEST_F(SaleRefunds, IssuedInvoicesStayFixedAndRefundsIssueCreditNotes) {
+    ScopedSettings scoped;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.issueTaxInvoices = true;
+    values.sellerNameArabic = QStringLiteral("متجر الزاوية");
+    values.vatNumber = QStringLiteral("300000000000003");
+    EffectiveSettings::instance().set(values);
+    const QString first = sell({{"p1", 3}, {"p2", 1}});
+    const QString second = sell({{"p1", 1}});
+    EXPECT_EQ(db.scalar("SELECT group_concat(kind || ':' || number || ':' || till_code, ' ') FROM "
+                        "(SELECT * FROM tax_documents ORDER BY sequence)"),
+              "invoice:1:T1 invoice:2:T1");
+
+    const char* const tampering[] = {
+        "UPDATE tax_documents SET content = '{}' WHERE number = 1",
+        "UPDATE tax_documents SET number = 7 WHERE number = 2",
+        "DELETE FROM tax_documents WHERE number = 2",
+        "DELETE FROM tax_documents",
+    };
+    for (const char* sql : tampering) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(db.exec(sql), std::exception);
+    }
+    EXPECT_THROW(db.exec("DELETE FROM sales WHERE id = '" + first.toStdString() + "'"), std::exception);
+    EXPECT_EQ(db.count("tax_documents"), 2);
+
+    // A part refund of the first, then the whole second: two credit notes naming their invoices.
+    const QStringList lines = lineIds(first);
+    ASSERT_TRUE(refundLines(first, {{lines[0], 1}}).isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->refundSale(second)).isSuccess());
+    EXPECT_EQ(db.scalar("SELECT group_concat(number || '>' || refers_to, ' ') FROM "
+                        "(SELECT * FROM tax_documents WHERE kind = 'credit_note' ORDER BY sequence)"),
+              "1>T1-INV-000001 2>T1-INV-000002");
+    const auto codeOf = [this](int number) {
+        const std::string content = db.scalar("SELECT content FROM tax_documents WHERE kind = 'credit_note' AND "
+                                              "number = " +
+                                              std::to_string(number));
+        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(content)).object();
+        return TaxInvoiceCode::decode(object.value(QStringLiteral("code")).toString());
+    };
+    // One unit at 2 with 14 % on top, then the second sale's 2 + 0.28.
+    ASSERT_TRUE(codeOf(1));
+    EXPECT_EQ(codeOf(1)->totalWithVat, QStringLiteral("2.28"));
+    EXPECT_EQ(codeOf(1)->vatTotal, QStringLiteral("0.28"));
+    EXPECT_EQ(codeOf(1)->sellerName, values.sellerNameArabic);
+    ASSERT_TRUE(codeOf(2));
+    EXPECT_EQ(codeOf(2)->totalWithVat, QStringLiteral("2.28"));
+    EXPECT_EQ(findings(), QStringList());
+}
+
+// The chain check on a copy of the file someone changed behind the program's back.
+TEST_F(SaleRefunds, TheJournalCheckFindsEditsDeletionsAndSwapsInACopiedFile) {
+    ScopedSettings scoped;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.issueTaxInvoices = true;
+    values.sellerNameArabic = QStringLiteral("متجر");
+    values.vatNumber = QStringLiteral("300000000000003");
+    EffectiveSettings::instance().set(values);
+    for (int i = 0; i < 4; ++i) sell({{"p1", 1}});
+    struct Case {
+        const char* name;
+        std::vector<const char*> tamper;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"untouched", {}, {}},
+        {"an edited amount",
+         {"UPDATE tax_documents SET content = replace(content, '\"includingVat\":\"2.28\"', "
+          "'\"includingVat\":\"1.28\"') WHERE number = 2"},
+         {"tax journal: T1-INV-000002 was edited after it was issued"}},
+        {"a deleted invoice",
+         {"DELETE FROM tax_documents WHERE number = 3"},
+         {"tax journal: documents 3 to 3 are missing before T1-INV-000004",
+          "tax journal: T1-INV-000004 does not follow the document before it (deleted or re-ordered)",
+          "tax journal: numbers before T1-INV-000004 are missing"}},
+        {"two swapped invoices",
+         {"UPDATE tax_documents SET sequence = 100 WHERE sequence = 2",
+          "UPDATE tax_documents SET sequence = 2 WHERE sequence = 3",
+          "UPDATE tax_documents SET sequence = 3 WHERE sequence = 100"},
+         {"tax journal: T1-INV-000003 was edited after it was issued",
+          "tax journal: T1-INV-000003 does not follow the document before it (deleted or re-ordered)",
+          "tax journal: numbers before T1-INV-000003 are missing",
+          "tax journal: T1-INV-000002 was edited after it was issued",
+          "tax journal: T1-INV-000002 does not follow the document before it (deleted or re-ordered)",
+          "tax journal: T1-INV-000002 is out of order",
+          "tax journal: T1-INV-000004 does not follow the document before it (deleted or re-ordered)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir copies;
+        const std::string copy = copies.filePath(QStringLiteral("copy.db")).toStdString();
+        db.exec("VACUUM INTO '" + copy + "'");
+        SQLite::Database file(copy, SQLite::OPEN_READWRITE);
+        // Whoever edits the file by hand can drop the guards first.
+        file.exec("DROP TRIGGER tax_documents_never_change");
+        file.exec("DROP TRIGGER tax_documents_never_go");
+        for (const char* sql : c.tamper) file.exec(sql);
+        EXPECT_EQ(ConsistencyCheck::findings(file), c.expected);
+    }
+}
+
+// A backup restored after ten more invoices: what the restore would lose is known before
+// it, numbering carries on past those ten, and the check names the restore's break and
+// nothing else.
+TEST_F(SaleRefunds, ARestoredBackupNeverReusesANumberAndTheCheckNamesTheBreak) {
+    ScopedSettings scoped;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.issueTaxInvoices = true;
+    values.sellerNameArabic = QStringLiteral("متجر");
+    values.vatNumber = QStringLiteral("300000000000003");
+    EffectiveSettings::instance().set(values);
+    db.exec("UPDATE products SET current_stock = 100 WHERE id = 'p1'");
+    for (int i = 0; i < 2; ++i) sell({{"p1", 1}});
+    QTemporaryDir backups;
+    const QString backup = backups.filePath(QStringLiteral("backup.db"));
+    db.exec("VACUUM INTO '" + backup.toStdString() + "'");
+    for (int i = 0; i < 10; ++i) sell({{"p1", 1}});
+    const QString counter = QDir(db.folder()).filePath(QStringLiteral("tax_numbers.json"));
+    {
+        SQLite::Database file(backup.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(TaxJournal::issuedAfter(file, counter), 10);
+    }
+
+    TestEnv::wait(db.service().close());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(db.path() + QLatin1String(suffix));
+    ASSERT_TRUE(QFile::copy(backup, db.path()));
+    TestEnv::wait(db.service().reopen());
+    sell({{"p1", 1}});
+    EXPECT_EQ(db.scalar("SELECT MAX(number) FROM tax_documents WHERE kind = 'invoice'"), "13");
+    EXPECT_EQ(findings(), QStringList{QStringLiteral("tax journal: restore: T1-INV-000003 to T1-INV-000012 were "
+                                                     "issued after the restored backup was made and are not in this "
+                                                     "file")});
+    // Opened again, the break is not recorded twice.
+    TestEnv::wait(db.service().reopen());
+    EXPECT_EQ(db.count("tax_documents"), 4);  // the backup's two, the break and the one after
 }
 
 // Choosing every unit at once is the whole refund, with the whole refund's figures.

@@ -1,4 +1,5 @@
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "features/backup/data/repositories/backup_repository.h"
@@ -8,6 +9,7 @@
 #include "settings_page_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -67,6 +69,11 @@ TEST_F(SettingsPageScreenshots, RestoreConfirmationAndResult) {
     const auto made =
         TestEnv::wait(backupRepository->createBackup({}, true, BackupRetentionPolicy::keepLast10, BackupType::manual));
     ASSERT_TRUE(made.isSuccess()) << made.error().message.toStdString();
+    // Three tax invoices issued after the copy: the confirmation says so.
+    QFile counter(QDir(database.folder()).filePath(QStringLiteral("tax_numbers.json")));
+    ASSERT_TRUE(counter.open(QIODevice::WriteOnly));
+    counter.write(R"({"T1":{"invoice":3}})");
+    counter.close();
     auto shown = [&](const char* name) {
         AppConfirmDialog* dialog = nullptr;
         TestEnv::waitUntil([&] {
@@ -107,6 +114,33 @@ TEST_F(SettingsPageScreenshots, RestoreConfirmationAndResult) {
     }
     AppTheme::apply(false, false);
     Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+// Restoring a backup older than the last tax invoices says how many it loses before the
+// user confirms.
+TEST_F(SettingsPageScreenshots, ARestoreSaysHowManyTaxDocumentsItLoses) {
+    const auto made =
+        TestEnv::wait(backupRepository->createBackup({}, true, BackupRetentionPolicy::keepLast10, BackupType::manual));
+    ASSERT_TRUE(made.isSuccess()) << made.error().message.toStdString();
+    // Ten invoices issued after the copy, as the numbers kept beside the live file say.
+    QFile counter(QDir(database.folder()).filePath(QStringLiteral("tax_numbers.json")));
+    ASSERT_TRUE(counter.open(QIODevice::WriteOnly));
+    counter.write(R"({"T1":{"invoice":10}})");
+    counter.close();
+    openPage();
+    auto* card = qobject_cast<backup::BackupSection*>(page->backupCard());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !card->history()->rows().isEmpty(); }));
+    card->history()->rows().first()->restoreButton()->click();
+    AppConfirmDialog* confirmation = nullptr;
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        confirmation = openDialog<AppConfirmDialog>();
+        return confirmation && confirmation->objectName() == QLatin1String("BackupConfirmDialog");
+    }));
+    EXPECT_TRUE(confirmation->messageLabel()->text().contains(trPlural("settings.backup.taxDocumentsLost", 10)))
+        << confirmation->messageLabel()->text().toStdString();
+    confirmation->cancelButton()->click();
+    TestEnv::flushEvents();
+    closePage();
 }
 
 }  // namespace

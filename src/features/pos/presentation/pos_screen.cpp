@@ -298,7 +298,11 @@ QCoro::Task<> PosScreen::_printReceipt(bool withoutAsking) {
     auto loading = loadReceiptSetup(settings_, preferences_);
     const ReceiptSetup setup = co_await loading;
     if (!self) co_return;
-    const ReceiptData receipt = receiptOf(ReceiptSale::of(*sale), setup);
+    ReceiptSale shown = ReceiptSale::of(*sale);
+    auto numbering = taxInvoiceNumberOf(shown.id);
+    shown.taxInvoiceNumber = co_await numbering;
+    if (!self) co_return;
+    const ReceiptData receipt = receiptOf(shown, setup);
     QWidget* parent = completed_ ? static_cast<QWidget*>(completed_.data()) : window();
     auto printing = withoutAsking ? ReceiptPrinter::printWithoutAsking(parent, receipt, setup.paper())
                                   : ReceiptPrinter::print(parent, receipt, setup.paper());

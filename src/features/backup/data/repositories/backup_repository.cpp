@@ -546,7 +546,14 @@ QCoro::Task<ApiResult<QString>> BackupRepository::exportDatabase(QString destina
 }
 
 QCoro::Task<BackupValidationResult> BackupRepository::validate(QString filePath, bool isCompressed) {
-    return validate(std::move(filePath), isCompressed, QString());
+    auto files = files_;
+    const QString cache = cacheFolder_;
+    const QString counter =
+        QFileInfo(database_->databasePath()).absoluteDir().filePath(QStringLiteral("tax_numbers.json"));
+    auto work = runInBackground([files, filePath, isCompressed, cache, counter] {
+        return files->validateDatabaseFile(filePath, isCompressed, cache, QString(), counter);
+    });
+    co_return co_await work;
 }
 
 QCoro::Task<BackupValidationResult> BackupRepository::validate(QString filePath, bool isCompressed,

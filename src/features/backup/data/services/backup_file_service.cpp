@@ -2,6 +2,7 @@
 
 #include "core/database/schema.h"
 #include "core/database/schema_check.h"
+#include "core/database/tax_journal.h"
 #include "core/utils/background.h"
 #include "features/backup/data/services/backup_steps.h"
 
@@ -396,8 +397,8 @@ bool BackupFileService::matchesHeader(const QByteArray& bytes) {
 }
 
 BackupValidationResult BackupFileService::validateDatabaseFile(const QString& path, bool isCompressed,
-                                                               const QString& cacheFolder,
-                                                               const QString& unpackedPath) const {
+                                                               const QString& cacheFolder, const QString& unpackedPath,
+                                                               const QString& taxCounterFile) const {
     if (!fileExists(path)) return BackupValidationResult::invalid(QStringLiteral("Backup file does not exist."));
     if (fileSizeBytes(path) == 0) return BackupValidationResult::invalid(QStringLiteral("Backup file is empty."));
 
@@ -449,7 +450,9 @@ BackupValidationResult BackupFileService::validateDatabaseFile(const QString& pa
             if (!SchemaCheck::missingParts(database, skipped).empty())
                 return BackupValidationResult::invalid(
                     QStringLiteral("This file does not match the Ambrel database schema and cannot be used."));
-            return BackupValidationResult::valid(userVersion);
+            const BackupValidationResult valid = BackupValidationResult::valid(userVersion);
+            if (taxCounterFile.isEmpty()) return valid;
+            return valid.withLostTaxDocuments(TaxJournal::issuedAfter(database, taxCounterFile));
         } catch (const FileSystemError& error) {
             // The file may be fine: the disk it was unpacked onto is not.
             if (error.code() == ENOSPC)

@@ -20,6 +20,13 @@ public:
     bool isValid() const { return isValid_; }
     const std::optional<QString>& message() const { return message_; }
     const std::optional<int>& userVersion() const { return userVersion_; }
+    // Tax invoices and credit notes issued after the backup was made, which restoring it loses.
+    int lostTaxDocuments() const { return lostTaxDocuments_; }
+    BackupValidationResult withLostTaxDocuments(int count) const {
+        BackupValidationResult copy = *this;
+        copy.lostTaxDocuments_ = count;
+        return copy;
+    }
 
 private:
     BackupValidationResult(bool isValid, std::optional<QString> message, std::optional<int> userVersion)
@@ -28,6 +35,7 @@ private:
     bool isValid_;
     std::optional<QString> message_;
     std::optional<int> userVersion_;
+    int lostTaxDocuments_ = 0;
 };
 
 // A failed file operation with the operating system's error code (errno), so that callers
@@ -94,8 +102,11 @@ public:
     // older version: those the upgrade does not add).
     // unpackedPath, for a compressed file: where it is unpacked instead, and left when the
     // file is valid (the caller's from then on), so that a restore unpacks it only once.
+    // taxCounterFile: the live database's kept tax numbers; given, the result counts the tax
+    // documents the file lacks.
     BackupValidationResult validateDatabaseFile(const QString& path, bool isCompressed, const QString& cacheFolder = {},
-                                                const QString& unpackedPath = {}) const;
+                                                const QString& unpackedPath = {},
+                                                const QString& taxCounterFile = {}) const;
 
     static bool matchesHeader(const QByteArray& bytes);
 

@@ -4,6 +4,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/bidi_text.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
@@ -432,9 +433,10 @@ QCoro::Task<> BackupSection::restoreFrom(QString path) {
         co_return;
     }
     const std::pair<QString, QDateTime> described = cubit->describeBackup(path);
-    const QString message =
-        trKey("settings.backup.importMessage",
-              {{"fileName", described.first}, {"date", DateTimeFormat::dateTime(described.second)}});
+    QString message = trKey("settings.backup.importMessage",
+                            {{"fileName", described.first}, {"date", DateTimeFormat::dateTime(described.second)}});
+    if (validation.lostTaxDocuments() > 0)
+        message += QLatin1Char(' ') + trPlural("settings.backup.taxDocumentsLost", validation.lostTaxDocuments());
     auto confirmed =
         BackupConfirmDialog::show(self, trKey("settings.backup.importTitle"), message, trKey("settings.backup.import"));
     if (!co_await confirmed || !self) co_return;

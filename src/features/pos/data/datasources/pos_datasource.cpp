@@ -2,9 +2,12 @@
 
 #include "core/database/bound_statement.h"
 #include "core/database/database_service.h"
+#include "core/database/tax_journal.h"
+#include "core/state/effective_settings.h"
 #include "core/utils/json_row.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/stored_numbers.h"
+#include "features/pos/data/models/tax_invoice_content.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -103,8 +106,10 @@ QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, PaymentMeth
 }
 
 QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, SalePayment payment, QString cashier) {
+    std::optional<QJsonObject> invoice = TaxInvoiceContent::of(cart, EffectiveSettings::current());
     return database_->run([service = database_.get(), cart = std::move(cart), payment = std::move(payment),
-                           cashier = std::move(cashier)](SQLite::Database& db) -> ApiResult<bool> {
+                           cashier = std::move(cashier),
+                           invoice = std::move(invoice)](SQLite::Database& db) -> ApiResult<bool> {
         try {
             const QString problem = payment.problemFor(cart.totals.totalAmount);
             if (!problem.isEmpty()) throw std::invalid_argument(problem.toStdString());
@@ -113,6 +118,7 @@ QFuture<ApiResult<bool>> PosDatasource::completeSale(CartModel cart, SalePayment
             insertSaleItems(*service, cart);
             insertSalePayments(*service, cart, payment);
             updateProductStock(*service, cart);
+            if (invoice) TaxJournal::issue(db, TaxJournal::Kind::invoice, cart.id, QString(), *invoice, cart.createdAt);
             transaction.commit();
             return Success<bool>{true};
         } catch (const std::exception& e) {
@@ -139,6 +145,16 @@ QFuture<ApiResult<SalePayment>> PosDatasource::getSalePayment(QString saleId, Pa
             return Success<SalePayment>{std::move(payment)};
         } catch (const std::exception& e) {
             return ApiResult<SalePayment>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<QString>> PosDatasource::getTaxInvoiceNumber(QString saleId) {
+    return database_->run([saleId](SQLite::Database& db) -> ApiResult<QString> {
+        try {
+            return Success<QString>{TaxJournal::issuedFor(db, saleId, TaxJournal::Kind::invoice).number};
+        } catch (const std::exception& e) {
+            return ApiResult<QString>::failure(QString::fromUtf8(e.what()));
         }
     });
 }

@@ -26,6 +26,8 @@ public:
     QFuture<ApiResult<bool>> completeSale(CartModel cart, SalePayment payment, QString cashier = {});
     // How a stored sale was paid: its method and its stored parts (none for most sales).
     QFuture<ApiResult<SalePayment>> getSalePayment(QString saleId, PaymentMethod method);
+    // The number of the tax invoice issued for the sale; empty when none was.
+    QFuture<ApiResult<QString>> getTaxInvoiceNumber(QString saleId);
     // Units, amount and best sellers of the completed sales stored on this local day.
     QFuture<ApiResult<SalesInsight>> getSalesInsight(QDate day);
 

@@ -68,6 +68,15 @@ ReceiptSale ReceiptSale::of(const CompletedSale& sale) {
     return out;
 }
 
+QCoro::Task<QString> taxInvoiceNumberOf(QString saleId) {
+    ServiceLocator& locator = serviceLocator();
+    if (!locator.isRegistered<PosDatasource>()) co_return QString();
+    auto datasource = locator.get<PosDatasource>();
+    auto reading = settled(datasource->getTaxInvoiceNumber(saleId));
+    const auto number = co_await reading;
+    co_return number.isSuccess() ? number.data() : QString();
+}
+
 QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale) {
     QPointer<QWidget> context(parent);
     ServiceLocator& locator = serviceLocator();
@@ -77,6 +86,8 @@ QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, Rece
         const auto parts = co_await reading;
         if (parts.isSuccess()) sale.payment = parts.data();
     }
+    auto numbering = taxInvoiceNumberOf(sale.id);
+    sale.taxInvoiceNumber = co_await numbering;
     auto business = locator.isRegistered<SettingsRepository>() ? locator.get<SettingsRepository>() : nullptr;
     auto preferences =
         locator.isRegistered<SettingsPreferencesService>() ? locator.get<SettingsPreferencesService>() : nullptr;
@@ -138,7 +149,7 @@ ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
     r.taxNumber = setup.store.taxNumber;
     r.header = setup.receipt.header;
     r.footer = setup.receipt.footer;
-    r.invoiceNumber = saleNumber(sale.id);
+    r.invoiceNumber = sale.taxInvoiceNumber.isEmpty() ? saleNumber(sale.id) : sale.taxInvoiceNumber;
     r.time = sale.time;
     if (setup.receipt.showCashier) r.cashier = Cashier::shown(sale.cashier);
     r.lines = sale.lines;

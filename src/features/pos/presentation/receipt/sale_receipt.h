@@ -51,9 +51,14 @@ struct ReceiptSale {
     // What refunds gave back (the lines and the total refunded); totals stay as sold.
     std::vector<ReceiptData::Line> refundedLines;
     double refundedTotal = 0;
+    QString taxInvoiceNumber;  // the journal's number, when one was issued
 
     static ReceiptSale of(const CompletedSale& sale);
 };
+
+// The number of the tax invoice issued for the sale, read from the registry's point of sale
+// data source; empty when none was or it cannot be read.
+QCoro::Task<QString> taxInvoiceNumberOf(QString saleId);
 
 // Prints a stored sale's receipt with the registry's settings, its stored payment parts
 // read first (the sale's own payment method is kept). Never throws.

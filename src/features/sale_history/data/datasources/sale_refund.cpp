@@ -1,11 +1,15 @@
 #include "features/sale_history/data/datasources/sale_refund.h"
 
+#include "core/database/tax_journal.h"
 #include "core/state/effective_settings.h"
+#include "core/utils/tax_invoice_code.h"
 #include "core/utils/vat.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QUuid>
 
 #include <algorithm>
@@ -43,6 +47,55 @@ void refundWhole(SQLite::Database& db, const std::string& saleId, const std::fun
     restock.exec();
 }
 
+// A refund of a sale with an issued tax invoice issues a credit note: its own number, the
+// invoice's number, the reason, the lines and amounts given back, and its own QR code over
+// those amounts with the invoice's seller.
+void issueCreditNote(SQLite::Database& db, const std::string& saleId, const QJsonArray& lines, double total, double tax,
+                     const char* reason) {
+    const TaxJournal::Issued invoice =
+        TaxJournal::issuedFor(db, QString::fromStdString(saleId), TaxJournal::Kind::invoice);
+    if (invoice.uuid.isEmpty()) return;
+    const int decimals = EffectiveSettings::moneyDecimals();
+    const qint64 including = Vat::toUnits(total, decimals);
+    const qint64 vat = Vat::toUnits(tax, decimals);
+    const auto amount = [decimals](qint64 units) { return TaxInvoiceCode::amountText(units, decimals); };
+    const QDateTime issued = QDateTime::currentDateTime();
+    const QString seller = invoice.content.value(QStringLiteral("sellerName")).toString();
+    const QString vatNumber = invoice.content.value(QStringLiteral("vatNumber")).toString();
+    QJsonObject content{
+        {QStringLiteral("originalInvoice"), invoice.number},
+        {QStringLiteral("originalUuid"), invoice.uuid},
+        {QStringLiteral("reason"), QString::fromLatin1(reason)},
+        {QStringLiteral("sellerName"), seller},
+        {QStringLiteral("vatNumber"), vatNumber},
+        {QStringLiteral("lines"), lines},
+        {QStringLiteral("excludingVat"), amount(including - vat)},
+        {QStringLiteral("vat"), amount(vat)},
+        {QStringLiteral("includingVat"), amount(including)},
+        {QStringLiteral("code"), TaxInvoiceCode::encode({seller, vatNumber, TaxInvoiceCode::timeStampOf(issued),
+                                                         amount(including), amount(vat)})
+                                     .value_or(QString())},
+    };
+    TaxJournal::issue(db, TaxJournal::Kind::creditNote, QString::fromStdString(saleId), invoice.number, content,
+                      issued);
+}
+
+// The whole sale's lines and amounts as they stand, given back.
+void creditWholeSale(SQLite::Database& db, const std::string& saleId) {
+    QJsonArray lines;
+    SQLite::Statement read(db, "SELECT p.name, si.quantity, si.selling_price FROM sale_items si "
+                               "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ? ORDER BY si.rowid");
+    read.bind(1, saleId);
+    while (read.executeStep())
+        lines.append(QJsonObject{{QStringLiteral("name"), QString::fromStdString(read.getColumn(0).getString())},
+                                 {QStringLiteral("quantity"), read.getColumn(1).getDouble()},
+                                 {QStringLiteral("unitPrice"), read.getColumn(2).getDouble()}});
+    SQLite::Statement amounts(db, "SELECT total_amount, tax_amount FROM sales WHERE id = ?");
+    amounts.bind(1, saleId);
+    if (!amounts.executeStep()) return;
+    issueCreditNote(db, saleId, lines, amounts.getColumn(0).getDouble(), amounts.getColumn(1).getDouble(), "refund");
+}
+
 struct Line {
     std::string productId;
     double quantity = 0;
@@ -58,6 +111,7 @@ void refund(SQLite::Database& db, const std::string& saleId, const std::function
     // second program writing to it.
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     requireCompleted(db, saleId);
+    creditWholeSale(db, saleId);
     refundWhole(db, saleId, afterStatus);
     transaction.commit();
 }
@@ -108,6 +162,7 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
         givenValue += units * line.sellingPrice;
     }
     if (given >= held - 1e-9) {
+        creditWholeSale(db, saleId);
         refundWhole(db, saleId, {});
         transaction.commit();
         return true;
@@ -149,6 +204,15 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
         keptTotal = std::max(0.0, total - back.money(back.total.including));
     }
 
+    {
+        QJsonArray given;
+        for (const auto& [id, units] : asked)
+            given.append(QJsonObject{{QStringLiteral("sale_item"), QString::fromStdString(id)},
+                                     {QStringLiteral("quantity"), units},
+                                     {QStringLiteral("unitPrice"), lines.at(id).sellingPrice}});
+        issueCreditNote(db, saleId, given, std::max(0.0, total - keptTotal), std::max(0.0, tax - keptTax),
+                        "part refund");
+    }
     const std::string refundId = newId();
     SQLite::Statement record(db, "INSERT INTO sale_refunds (id, sale_id, created_at, subtotal, discount_amount, "
                                  "tax_amount, total_amount) VALUES (?, ?, ?, ?, ?, ?, ?)");

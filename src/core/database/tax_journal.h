@@ -1,0 +1,68 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// The journal of issued tax documents (invoices and credit notes), which nothing rewrites.
+//
+// Each document gets the next number of its kind on this till, with no gaps, a UUID, and a
+// SHA-256 over its canonical text joined to the previous document's hash, so an edited,
+// deleted or re-ordered document breaks the chain that findings() walks. Triggers refuse
+// every UPDATE and DELETE of the journal, and the DELETE of a sale it holds an invoice of.
+//
+// The highest number of each kind this till issued is also kept outside the file, in
+// "tax_numbers.json" beside it, written before the document's transaction commits. A file
+// restored from an older backup is behind it: at the next open the journal records the
+// numbers the restore lost as a break of its own ("restore") and numbering continues past
+// them, so no number is ever issued twice; the check reports the break as a restore.
+namespace TaxJournal {
+
+enum class Kind { invoice, creditNote };
+
+struct Issued {
+    qint64 sequence = 0;  // the journal's order
+    QString uuid;
+    QString number;  // "T1-INV-000001"
+    QString hash;
+    QJsonObject content;  // as issued
+};
+
+// Creates the journal and its guards when missing and records a restore's break; on every
+// open.
+void ensure(SQLite::Database& db);
+
+// The file beside the database that keeps the highest numbers issued; empty for a database
+// in memory.
+QString counterPath(SQLite::Database& db);
+// How many invoices and credit notes this till issued that `file` (a backup) does not hold,
+// by the numbers kept in `counterFile`: what restoring it would lose.
+int issuedAfter(SQLite::Database& file, const QString& counterFile);
+
+// Issues the next document of its kind inside the caller's transaction. `content` is the
+// document as printed (seller, lines, totals, code); it is stored in canonical form (keys
+// sorted, no spaces) and hashed with the number, the time and the previous hash.
+Issued issue(SQLite::Database& db, Kind kind, const QString& saleId, const QString& refersTo,
+             const QJsonObject& content, const QDateTime& issuedAt);
+
+// The document issued for a sale, the invoice or the latest credit note, with its content;
+// none: empty uuid.
+Issued issuedFor(SQLite::Database& db, const QString& saleId, Kind kind);
+
+// One line per document whose hash or link is wrong, per number missing or out of order,
+// and one per restore's break (naming the numbers it lost); none when the chain is whole
+// and unbroken. A file without the journal has nothing to report.
+QStringList findings(SQLite::Database& db);
+
+// The till's code in the numbers: the till's own when the file names one, else "T1".
+QString tillCode(SQLite::Database& db);
+
+// The text hashed for one document (also what a check recomputes).
+QByteArray canonical(qint64 sequence, const QString& uuid, const QString& kind, qint64 number, const QString& till,
+                     const QString& saleId, const QString& refersTo, const QString& issuedAt, const QString& content,
+                     const QString& previousHash);
+
+}  // namespace TaxJournal
