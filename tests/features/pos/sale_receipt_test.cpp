@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -206,6 +208,40 @@ TEST_F(SaleReceiptTest, ATaxInvoicesCodeReadsBackAsWhatItPrints) {
         }
     }
     Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+// A sale whose invoice the journal holds reprints that invoice as issued, whatever the sale
+// holds now (a part refund lowers its totals).
+TEST_F(SaleReceiptTest, AnIssuedInvoiceReprintsAsIssued) {
+    storeSettings(false, std::nullopt);
+    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+    pos::ReceiptSale reprinted = sale();  // now 12.00, no tax
+    reprinted.issuedTaxInvoice = QJsonObject{
+        {QStringLiteral("number"), QStringLiteral("T1-INV-000007")},
+        {QStringLiteral("sellerName"), QStringLiteral("متجر")},
+        {QStringLiteral("vatNumber"), QStringLiteral("300000000000003")},
+        {QStringLiteral("lines"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Green tea")},
+                                                         {QStringLiteral("quantity"), 3},
+                                                         {QStringLiteral("unitPrice"), 6},
+                                                         {QStringLiteral("total"), QStringLiteral("18.00")}}}},
+        {QStringLiteral("vatRate"), 15},
+        {QStringLiteral("excludingVat"), QStringLiteral("15.65")},
+        {QStringLiteral("vat"), QStringLiteral("2.35")},
+        {QStringLiteral("includingVat"), QStringLiteral("18.00")},
+        {QStringLiteral("code"), QStringLiteral("AQ==")},
+    };
+    const ReceiptData receipt = pos::receiptOf(reprinted, setup);
+    EXPECT_EQ(receipt.invoiceNumber, QStringLiteral("T1-INV-000007"));
+    ASSERT_TRUE(receipt.taxInvoice);
+    EXPECT_DOUBLE_EQ(receipt.taxInvoice->includingVat, 18);
+    EXPECT_DOUBLE_EQ(receipt.taxInvoice->vat, 2.35);
+    EXPECT_DOUBLE_EQ(receipt.taxInvoice->excludingVat, 15.65);
+    EXPECT_EQ(receipt.taxInvoice->code, QStringLiteral("AQ=="));
+    EXPECT_EQ(receipt.taxInvoice->sellerName, QStringLiteral("متجر"));
+    ASSERT_EQ(receipt.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(receipt.lines[0].quantity, 3);
+    EXPECT_DOUBLE_EQ(receipt.lines[0].total, 18);
+    EXPECT_EQ(receipt.taxPercent, std::optional<double>(15));
 }
 
 // Random baskets through the counter's totals to the invoice: what the invoice prints adds

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -357,6 +358,14 @@ TEST_F(SaleRefunds, IssuedInvoicesStayFixedAndRefundsIssueCreditNotes) {
     ASSERT_TRUE(codeOf(2));
     EXPECT_EQ(codeOf(2)->totalWithVat, QStringLiteral("2.28"));
     EXPECT_EQ(findings(), QStringList());
+
+    // The invoice a reprint reads is the one issued: the refund changed the sale, not it.
+    const auto issued = TestEnv::wait(pos->getTaxInvoice(first));
+    ASSERT_TRUE(issued.isSuccess());
+    EXPECT_EQ(issued.data().value(QStringLiteral("number")).toString(), QStringLiteral("T1-INV-000001"));
+    EXPECT_EQ(issued.data().value(QStringLiteral("includingVat")).toString(), QStringLiteral("9.12"));
+    EXPECT_EQ(issued.data().value(QStringLiteral("lines")).toArray().size(), 2);
+    EXPECT_TRUE(TestEnv::wait(pos->getTaxInvoice(QStringLiteral("no-such-sale"))).data().isEmpty());
 }
 
 // The chain check on a copy of the file someone changed behind the program's back.

@@ -299,8 +299,8 @@ QCoro::Task<> PosScreen::_printReceipt(bool withoutAsking) {
     const ReceiptSetup setup = co_await loading;
     if (!self) co_return;
     ReceiptSale shown = ReceiptSale::of(*sale);
-    auto numbering = taxInvoiceNumberOf(shown.id);
-    shown.taxInvoiceNumber = co_await numbering;
+    auto issuing = issuedTaxInvoiceOf(shown.id);
+    shown.issuedTaxInvoice = co_await issuing;
     if (!self) co_return;
     const ReceiptData receipt = receiptOf(shown, setup);
     QWidget* parent = completed_ ? static_cast<QWidget*>(completed_.data()) : window();

@@ -149,12 +149,16 @@ QFuture<ApiResult<SalePayment>> PosDatasource::getSalePayment(QString saleId, Pa
     });
 }
 
-QFuture<ApiResult<QString>> PosDatasource::getTaxInvoiceNumber(QString saleId) {
-    return database_->run([saleId](SQLite::Database& db) -> ApiResult<QString> {
+QFuture<ApiResult<QJsonObject>> PosDatasource::getTaxInvoice(QString saleId) {
+    return database_->run([saleId](SQLite::Database& db) -> ApiResult<QJsonObject> {
         try {
-            return Success<QString>{TaxJournal::issuedFor(db, saleId, TaxJournal::Kind::invoice).number};
+            const TaxJournal::Issued issued = TaxJournal::issuedFor(db, saleId, TaxJournal::Kind::invoice);
+            if (issued.uuid.isEmpty()) return Success<QJsonObject>{QJsonObject()};
+            QJsonObject content = issued.content;
+            content.insert(QStringLiteral("number"), issued.number);
+            return Success<QJsonObject>{content};
         } catch (const std::exception& e) {
-            return ApiResult<QString>::failure(QString::fromUtf8(e.what()));
+            return ApiResult<QJsonObject>::failure(QString::fromUtf8(e.what()));
         }
     });
 }

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QFuture>
+#include <QJsonObject>
 
 #include <memory>
 
@@ -26,8 +27,9 @@ public:
     QFuture<ApiResult<bool>> completeSale(CartModel cart, SalePayment payment, QString cashier = {});
     // How a stored sale was paid: its method and its stored parts (none for most sales).
     QFuture<ApiResult<SalePayment>> getSalePayment(QString saleId, PaymentMethod method);
-    // The number of the tax invoice issued for the sale; empty when none was.
-    QFuture<ApiResult<QString>> getTaxInvoiceNumber(QString saleId);
+    // The tax invoice issued for the sale as the journal keeps it, its "number" added; empty
+    // when none was.
+    QFuture<ApiResult<QJsonObject>> getTaxInvoice(QString saleId);
     // Units, amount and best sellers of the completed sales stored on this local day.
     QFuture<ApiResult<SalesInsight>> getSalesInsight(QDate day);
 

@@ -13,11 +13,20 @@ std::optional<QJsonObject> of(const CartModel& cart, const EffectiveSettingsValu
     const qint64 including = Vat::toUnits(cart.totals.totalAmount, decimals);
     const qint64 vat = Vat::toUnits(cart.totals.taxAmount, decimals);
     const auto amount = [decimals](qint64 units) { return TaxInvoiceCode::amountText(units, decimals); };
+    // Each line's total by the VAT rule, in its price's basis, as the receipt prints it.
+    const bool inclusive = Vat::toUnits(cart.totals.subtotal, decimals) == including;
+    std::vector<Vat::LineInput> inputs;
+    for (const CartItemModel& item : cart.items) inputs.push_back({item.product->sellingPrice, double(item.quantity)});
+    const Vat::Result rule = Vat::compute(inputs, cart.totals.taxPercentage, inclusive, decimals);
     QJsonArray lines;
-    for (const CartItemModel& item : cart.items)
+    for (std::size_t i = 0; i < cart.items.size(); ++i) {
+        const CartItemModel& item = cart.items[i];
+        const qint64 total = inclusive ? rule.lines[i].including : rule.lines[i].excluding;
         lines.append(QJsonObject{{QStringLiteral("name"), item.product->name},
                                  {QStringLiteral("quantity"), double(item.quantity)},
-                                 {QStringLiteral("unitPrice"), item.product->sellingPrice}});
+                                 {QStringLiteral("unitPrice"), item.product->sellingPrice},
+                                 {QStringLiteral("total"), amount(total)}});
+    }
     const QString timeStamp = TaxInvoiceCode::timeStampOf(cart.createdAt);
     return QJsonObject{
         {QStringLiteral("sellerName"), settings.sellerNameArabic.trimmed()},

@@ -15,6 +15,7 @@
 #include "features/settings/data/services/settings_preferences_service.h"
 
 #include <QCoro/QCoroFuture>
+#include <QJsonArray>
 #include <QPointer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -68,13 +69,13 @@ ReceiptSale ReceiptSale::of(const CompletedSale& sale) {
     return out;
 }
 
-QCoro::Task<QString> taxInvoiceNumberOf(QString saleId) {
+QCoro::Task<QJsonObject> issuedTaxInvoiceOf(QString saleId) {
     ServiceLocator& locator = serviceLocator();
-    if (!locator.isRegistered<PosDatasource>()) co_return QString();
+    if (!locator.isRegistered<PosDatasource>()) co_return QJsonObject();
     auto datasource = locator.get<PosDatasource>();
-    auto reading = settled(datasource->getTaxInvoiceNumber(saleId));
-    const auto number = co_await reading;
-    co_return number.isSuccess() ? number.data() : QString();
+    auto reading = settled(datasource->getTaxInvoice(saleId));
+    const auto issued = co_await reading;
+    co_return issued.isSuccess() ? issued.data() : QJsonObject();
 }
 
 QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale) {
@@ -86,8 +87,8 @@ QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, Rece
         const auto parts = co_await reading;
         if (parts.isSuccess()) sale.payment = parts.data();
     }
-    auto numbering = taxInvoiceNumberOf(sale.id);
-    sale.taxInvoiceNumber = co_await numbering;
+    auto issuing = issuedTaxInvoiceOf(sale.id);
+    sale.issuedTaxInvoice = co_await issuing;
     auto business = locator.isRegistered<SettingsRepository>() ? locator.get<SettingsRepository>() : nullptr;
     auto preferences =
         locator.isRegistered<SettingsPreferencesService>() ? locator.get<SettingsPreferencesService>() : nullptr;
@@ -138,6 +139,30 @@ void addTaxInvoice(ReceiptData& r, const ReceiptSale& sale, const ReceiptSetup::
     r.taxInvoice = invoice;
 }
 
+// An invoice the journal holds prints as it was issued: its seller, lines, totals and code.
+void addIssuedTaxInvoice(ReceiptData& r, const QJsonObject& issued) {
+    const auto text = [&issued](const char* key) { return issued.value(QLatin1String(key)).toString(); };
+    ReceiptData::TaxInvoice invoice;
+    invoice.sellerName = text("sellerName");
+    invoice.sellerNameEnglish = text("sellerNameEnglish");
+    invoice.sellerAddress = text("sellerAddress");
+    invoice.vatNumber = text("vatNumber");
+    invoice.excludingVat = text("excludingVat").toDouble();
+    invoice.vat = text("vat").toDouble();
+    invoice.includingVat = text("includingVat").toDouble();
+    invoice.code = text("code");
+    r.lines.clear();
+    for (const QJsonValue& value : issued.value(QStringLiteral("lines")).toArray()) {
+        const QJsonObject line = value.toObject();
+        r.lines.push_back({line.value(QStringLiteral("name")).toString(),
+                           line.value(QStringLiteral("quantity")).toDouble(),
+                           line.value(QStringLiteral("unitPrice")).toDouble(),
+                           line.value(QStringLiteral("total")).toString().toDouble()});
+    }
+    r.taxPercent = issued.value(QStringLiteral("vatRate")).toDouble();
+    r.taxInvoice = invoice;
+}
+
 }  // namespace
 
 ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
@@ -149,7 +174,8 @@ ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
     r.taxNumber = setup.store.taxNumber;
     r.header = setup.receipt.header;
     r.footer = setup.receipt.footer;
-    r.invoiceNumber = sale.taxInvoiceNumber.isEmpty() ? saleNumber(sale.id) : sale.taxInvoiceNumber;
+    const QString issuedNumber = sale.issuedTaxInvoice.value(QStringLiteral("number")).toString();
+    r.invoiceNumber = issuedNumber.isEmpty() ? saleNumber(sale.id) : issuedNumber;
     r.time = sale.time;
     if (setup.receipt.showCashier) r.cashier = Cashier::shown(sale.cashier);
     r.lines = sale.lines;
@@ -166,7 +192,10 @@ ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
     r.refunded = sale.refunded;
     r.refundedLines = sale.refundedLines;
     r.refundedTotal = sale.refundedTotal;
-    if (setup.taxInvoice.issue) addTaxInvoice(r, sale, setup.taxInvoice);
+    if (!sale.issuedTaxInvoice.isEmpty())
+        addIssuedTaxInvoice(r, sale.issuedTaxInvoice);
+    else if (setup.taxInvoice.issue)
+        addTaxInvoice(r, sale, setup.taxInvoice);
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include "features/settings/data/models/settings_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 
 #include <memory>
 
@@ -51,14 +52,16 @@ struct ReceiptSale {
     // What refunds gave back (the lines and the total refunded); totals stay as sold.
     std::vector<ReceiptData::Line> refundedLines;
     double refundedTotal = 0;
-    QString taxInvoiceNumber;  // the journal's number, when one was issued
+    // The tax invoice as the journal keeps it ("number", seller, lines, totals, code), when one
+    // was issued: a reprint shows it as issued, whatever refunds changed since.
+    QJsonObject issuedTaxInvoice;
 
     static ReceiptSale of(const CompletedSale& sale);
 };
 
-// The number of the tax invoice issued for the sale, read from the registry's point of sale
-// data source; empty when none was or it cannot be read.
-QCoro::Task<QString> taxInvoiceNumberOf(QString saleId);
+// The tax invoice issued for the sale, read from the registry's point of sale data source;
+// empty when none was or it cannot be read.
+QCoro::Task<QJsonObject> issuedTaxInvoiceOf(QString saleId);
 
 // Prints a stored sale's receipt with the registry's settings, its stored payment parts
 // read first (the sale's own payment method is kept). Never throws.
