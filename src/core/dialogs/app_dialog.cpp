@@ -73,32 +73,8 @@ void AppDialog::placeCard() {
     card_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
-void AppDialog::setShownInsideWindow(bool inside) {
-    if (!covered_ || inside == isShownInsideWindow()) return;
-    if (inside)
-        setParent(covered_, Qt::Widget);
-    else
-        setParent(covered_, Qt::Dialog | Qt::FramelessWindowHint);
-}
-
-bool AppDialog::focusNextPrevChild(bool next) {
-    if (isWindow()) return QDialog::focusNextPrevChild(next);
-    // The window's focus chain runs on past the dialog: Tab goes round its own fields only.
-    QList<QWidget*> fields;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) fields << w;
-    if (fields.isEmpty()) return true;
-    const qsizetype at = fields.indexOf(QApplication::focusWidget());
-    const qsizetype count = fields.size();
-    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    fields[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
 void AppDialog::coverWindow() {
-    if (covered_ && !isWindow()) {
-        setGeometry(covered_->rect());
-    } else if (covered_) {
+    if (covered_) {
         setGeometry(QRect(covered_->mapToGlobal(QPoint(0, 0)), covered_->size()));
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
@@ -109,7 +85,6 @@ void AppDialog::setVisible(bool visible) {
     // sized before the platform window exists, so it is created covering the window
     if (visible) coverWindow();
     QDialog::setVisible(visible);
-    if (visible && !isWindow()) raise();
 }
 
 void AppDialog::showEvent(QShowEvent* event) {

@@ -36,16 +36,9 @@ public:
     QWidget* coveredWindow() const { return covered_; }
     static QColor scrimColor() { return QColor(0, 0, 0, 0x8A); }
 
-    // Shows the dialog as a layer inside the window it covers instead of a window of its own
-    // (no second window surface while it shows); Tab stays among its own fields and nothing
-    // under it takes a click. Call before open().
-    void setShownInsideWindow(bool inside);
-    bool isShownInsideWindow() const { return !isWindow(); }
-
     void setVisible(bool visible) override;
 
 protected:
-    bool focusNextPrevChild(bool next) override;
     // The card's size for a window of this size; by default the content's size within the
     // insets and width limits.
     virtual QSize cardSizeFor(const QSize& windowSize) const;

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -163,53 +162,6 @@ TEST_F(WelcomeTest, OnlyANewShopIsWelcomed) {
     EXPECT_FALSE(wanted());
 }
 
-// The welcome is a layer of the window, not a window of its own, and keeps what made it a
-// modal dialog: it covers the window as it changes size, Tab goes round its own fields, a
-// click beside its card reaches nothing under it, and Escape skips it.
-TEST_F(WelcomeTest, ItShowsInsideTheWindowAndKeepsKeysAndClicksToItself) {
-    auto* beneath = new QPushButton(QStringLiteral("beneath"), &window);
-    beneath->setGeometry(10, 10, 120, 40);
-    beneath->show();
-    int clicked = 0;
-    QObject::connect(beneath, &QPushButton::clicked, [&clicked] { ++clicked; });
-    WelcomeDialog* dialog = openDialog();
-    QPointer<WelcomeDialog> alive(dialog);
-    EXPECT_FALSE(dialog->isWindow());
-    EXPECT_EQ(dialog->window(), &window);
-    EXPECT_EQ(dialog->geometry(), window.rect());
-    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_NE(qobject_cast<WelcomeDialog*>(top), dialog);
-
-    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
-        QSet<QWidget*> reached;
-        for (int i = 0; i < 12; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), key);
-            QWidget* focused = QApplication::focusWidget();
-            ASSERT_NE(focused, nullptr);
-            EXPECT_TRUE(dialog->isAncestorOf(focused)) << focused->metaObject()->className();
-            reached.insert(focused);
-        }
-        EXPECT_TRUE(reached.contains(dialog->storeNameField()->field()->lineEdit()));
-        EXPECT_TRUE(reached.contains(dialog->confirmField()->field()->lineEdit()));
-    }
-
-    const QPoint onButton = beneath->geometry().center();
-    ASSERT_FALSE(dialog->cardGeometry().contains(onButton));
-    QWidget* hit = window.childAt(onButton);
-    EXPECT_TRUE(hit == dialog || dialog->isAncestorOf(hit));
-    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, onButton));
-    EXPECT_EQ(clicked, 0);
-    EXPECT_TRUE(alive && dialog->isVisible());  // a stray click does not skip it
-
-    window.resize(1200, 800);
-    TestEnv::flushEvents();
-    EXPECT_EQ(dialog->geometry(), window.rect());
-    EXPECT_NEAR(dialog->cardGeometry().center().x(), window.width() / 2, 1);
-
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_FALSE(alive && alive->isVisible());
-    EXPECT_EQ(done(), true);
-}
-
 // The application's hook: over the window on a first start, not at all on a shop in use.
 TEST_F(WelcomeTest, TheHookOffersTheWelcomeOnAFirstStartOnly) {
     auto& sl = serviceLocator();
@@ -221,9 +173,9 @@ TEST_F(WelcomeTest, TheHookOffersTheWelcomeOnAFirstStartOnly) {
     PreferenceStore& global = PreferenceStore::instance();
     const std::optional<bool> before = global.getBool(kDoneKey);
     global.remove(kDoneKey);
-    auto findDialog = [this] {
-        for (auto* dialog : window.findChildren<WelcomeDialog*>())
-            if (dialog->isVisible()) return dialog;
+    auto findDialog = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<WelcomeDialog*>(top); dialog && dialog->isVisible()) return dialog;
         return static_cast<WelcomeDialog*>(nullptr);
     };
 
