@@ -2,8 +2,10 @@
 // demo shop (100,000 products, two years of trading up to today):
 //  - BM_RecentPass: the last 31 days and the catalogue, as every start runs it.
 //  - BM_WholePass: the whole history, as an idle moment or a week's wait runs it.
-// Each pass queues one table at a time behind every other job of the worker: "longest_turn_ms"
-// is the longest a page's read can wait behind it. The start itself never waits for a pass.
+// Each pass queues one part of a table at a time behind every other job of the worker:
+// "longest_turn_ms" is the longest a page's read can wait behind it (beside the median and
+// the 99th percentile of the turns), "turns" how many parts a pass took. On a busy machine a
+// turn's time also holds the waits for the processor. The start itself never waits for a pass.
 // The run pins itself to one processor (AMBREL_BENCH_CPU chooses which).
 #include "bench_floor.h"
 #include "core/database/database_service.h"
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -36,15 +39,28 @@ T finish(QCoro::Task<T> task) {
         done = true;
     };
     runner();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    // Waits without spinning: the worker shares the one processor with this thread.
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return std::move(*result);
 }
+
+struct Turn {
+    qint64 ms;
+    QString table;
+};
 
 struct Shop {
     std::shared_ptr<DatabaseService> database = std::make_shared<DatabaseService>();
     QTemporaryDir home;
     PreferenceStore preferences{home.filePath(QStringLiteral("preferences.json"))};
-    KeptTotalsWatch watch{database, preferences};
+    std::vector<Turn> turns;  // of the passes since last cleared
+    KeptTotalsWatch watch{database, preferences, [this] {
+                              KeptTotalsWatch::Options options;
+                              options.betweenParts = [this](const QString& table, int, qint64 ms) {
+                                  turns.push_back({ms, table});
+                              };
+                              return options;
+                          }()};
 
     Shop() {
         const QString path =
@@ -55,7 +71,7 @@ struct Shop {
             done = true;
         };
         open();
-        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 };
 
@@ -64,21 +80,9 @@ Shop& shop() {
     return instance;
 }
 
-// The longest one table of the pass holds the worker.
-double longestTurnMs(const ConsistencyCheck::Scope& scope) {
-    double longest = 0;
-    for (const char* table : Schema::keptTotalsTables()) {
-        QElapsedTimer timer;
-        timer.start();
-        auto turn = shop().database->runWhenFree(
-            [table, scope](SQLite::Database& db) { return ConsistencyCheck::compare(db, table, scope).size(); });
-        turn.waitForFinished();
-        longest = std::max(longest, timer.nsecsElapsed() / 1e6);
-    }
-    return longest;
-}
-
 void runPass(benchmark::State& state, bool whole) {
+    std::vector<Turn>& turns = shop().turns;
+    turns.clear();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -86,10 +90,18 @@ void runPass(benchmark::State& state, bool whole) {
             finish(whole ? shop().watch.verifyHistory() : shop().watch.verifyRecent());
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         if (!outcome.rebuilt.isEmpty()) state.SkipWithError("the demo shop's kept totals differed from its rows");
+        state.counters["turns"] = outcome.turns;
     }
-    const ConsistencyCheck::Scope scope =
-        whole ? ConsistencyCheck::Scope::whole() : ConsistencyCheck::Scope::from(QDate::currentDate().addDays(-30));
-    state.counters["longest_turn_ms"] = longestTurnMs(scope);
+    if (turns.empty()) return;
+    std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) { return a.ms < b.ms; });
+    const auto at = [&turns](double share) {
+        return static_cast<double>(turns[std::min(turns.size() - 1, std::size_t(share * turns.size()))].ms);
+    };
+    state.counters["median_turn_ms"] = at(0.5);
+    state.counters["p99_turn_ms"] = at(0.99);
+    state.counters["longest_turn_ms"] = static_cast<double>(turns.back().ms);
+    std::fprintf(stderr, "%s: the longest turn %lld ms (%s)\n", whole ? "whole history" : "recent days",
+                 static_cast<long long>(turns.back().ms), qPrintable(turns.back().table));
 }
 
 void BM_RecentPass(benchmark::State& state) { runPass(state, false); }

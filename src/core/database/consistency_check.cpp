@@ -116,40 +116,156 @@ struct SqlScope {
     std::vector<std::pair<std::string, std::string>> views;
 };
 
-SqlScope sqlScope(const std::string& table, const Scope& scope) {
-    if (!scope.since.isValid() || table == "catalogue_totals") return {};
-    // Digits and dashes only: a literal, as views take no parameters.
-    const std::string day = "'" + scope.since.toString(Qt::ISODate).toStdString() + "'";
-    const std::string sales = "SELECT * FROM main.sales WHERE created_at >= " + day;
-    const std::string saleIds = "SELECT id FROM main.sales WHERE created_at >= " + day;
-    const std::string linesOfSales = "SELECT rowid AS rowid, * FROM main.sale_items WHERE sale_id IN (" + saleIds + ")";
-    if (table == "product_sales_totals") {
-        const std::string sold = "SELECT product_id FROM main.sale_items WHERE sale_id IN (" + saleIds + ")";
-        return {"product_id IN (" + sold + ")",
-                {{"sale_items", "SELECT rowid AS rowid, * FROM main.sale_items WHERE product_id IN (" + sold + ")"}}};
+// A part's bounds, which views take from this scratch row (they take no parameters, and keys
+// are the file's own texts, never pasted into SQL).
+const std::string kLow = "(SELECT low FROM temp.kept_total_part)";
+const std::string kHigh = "(SELECT high FROM temp.kept_total_part)";
+
+std::string allOf(const std::vector<std::string>& conditions) {
+    std::string out;
+    for (const std::string& condition : conditions) {
+        if (condition.empty()) continue;
+        out += (out.empty() ? "" : " AND ") + condition;
     }
-    if (table == "sale_line_figures") return {"sale_id IN (" + saleIds + ")", {{"sale_items", linesOfSales}}};
-    if (table == "sale_profit_figures")
-        return {"id IN (" + saleIds + ")", {{"sales", sales}, {"sale_items", linesOfSales}}};
-    if (table == "sale_history_rows")
-        return {"id IN (" + saleIds + ")", {{"sales", sales}, {"sale_items", linesOfSales}}};
-    if (table == "sales_day_totals" || table == "sales_day_uncosted")
-        return {"day >= " + day, {{"sales", sales}, {"sale_items", linesOfSales}}};
-    if (table == "stock_day_totals" || table == "product_day_movements") {
-        const std::string receipts = "SELECT id FROM main.stock_entries WHERE receipt_date >= " + day;
-        const std::string adjustments = "SELECT id FROM main.stock_adjustments WHERE created_at >= " + day;
-        SqlScope stock{
-            "day >= " + day,
-            {{"stock_entries", "SELECT * FROM main.stock_entries WHERE receipt_date >= " + day},
-             {"stock_entry_items", "SELECT * FROM main.stock_entry_items WHERE stock_entry_id IN (" + receipts + ")"},
-             {"stock_adjustments", "SELECT * FROM main.stock_adjustments WHERE created_at >= " + day},
-             {"stock_adjustment_items",
-              "SELECT * FROM main.stock_adjustment_items WHERE stock_adjustment_id IN (" + adjustments + ")"}}};
-        if (table == "product_day_movements")
-            stock.views.insert(stock.views.end(), {{"sales", sales}, {"sale_items", linesOfSales}});
-        return stock;
+    return out;
+}
+
+std::string inPart(const std::string& column, const Scope& scope) {
+    return allOf({scope.after ? column + " > " + kLow : "", scope.upTo ? column + " <= " + kHigh : ""});
+}
+
+// The day (the first ten characters) of a date column within the part; the bare column's
+// bounds, which the day's imply, let its index narrow the rows.
+std::string dayInPart(const std::string& column, const Scope& scope) {
+    const std::string day = "substr(" + column + ", 1, 10)";
+    return allOf({scope.after ? column + " > " + kLow + " AND " + day + " > " + kLow : "",
+                  scope.upTo ? column + " < " + kHigh + " || char(1114111) AND " + day + " <= " + kHigh : ""});
+}
+
+std::string where(const std::string& condition) { return condition.empty() ? "" : " WHERE " + condition; }
+
+// The three kinds of documents whose lines move stock.
+struct Documents {
+    const char* header;
+    const char* lines;
+    const char* key;
+    const char* date;
+};
+
+const std::vector<Documents>& documents() {
+    static const std::vector<Documents> all{
+        {"sales", "sale_items", "sale_id", "created_at"},
+        {"stock_entries", "stock_entry_items", "stock_entry_id", "receipt_date"},
+        {"stock_adjustments", "stock_adjustment_items", "stock_adjustment_id", "created_at"}};
+    return all;
+}
+
+SqlScope sqlScope(const std::string& table, const Scope& scope) {
+    if (table == "catalogue_totals") return {};
+    const bool recent = scope.since.isValid();
+    // Digits and dashes only: a literal, as views take no parameters.
+    const std::string day = recent ? "'" + scope.since.toString(Qt::ISODate).toStdString() + "'" : "";
+    const auto since = [&](const std::string& column) { return recent ? column + " >= " + day : std::string(); };
+    const auto lines = [](const std::string& condition) {
+        return "SELECT rowid AS rowid, * FROM main.sale_items" + where(condition);
+    };
+
+    if (table == "product_sales_totals") {
+        if (recent) {
+            // The products the recent sales sold, a part being the sales of a stretch of time: a
+            // product sold in two parts is compared twice, where parts of every product would
+            // read the whole history's lines to find the recently sold ones.
+            const std::string sold =
+                "product_id IN (SELECT product_id FROM main.sale_items WHERE sale_id IN (SELECT id "
+                "FROM main.sales WHERE " +
+                allOf({since("created_at"), inPart("created_at", scope)}) + "))";
+            return {sold, {{"sale_items", lines(sold)}}};
+        }
+        const std::string products = inPart("product_id", scope);
+        if (products.empty()) return {};
+        return {products, {{"sale_items", lines(products)}}};
+    }
+    if (table == "sale_line_figures" || table == "sale_profit_figures" || table == "sale_history_rows") {
+        const std::string key = table == "sale_line_figures" ? "sale_id" : "id";
+        // Over the recent days a part is a stretch of time, whose sales lie together in the
+        // file and its time index; over the whole history a range of ids, which lines stored
+        // before their sale have too.
+        const std::string ofSales = allOf({since("created_at"), inPart(recent ? "created_at" : "id", scope)});
+        if (ofSales.empty()) return {};
+        SqlScope out;
+        std::string ofLines;
+        if (recent) {
+            const std::string saleIds = "SELECT id FROM main.sales WHERE " + ofSales;
+            out.keptWhere = key + " IN (" + saleIds + ")";
+            ofLines = "sale_id IN (" + saleIds + ")";
+        } else {
+            // Lines stored before their sale count too: the lines' own key bounds them.
+            out.keptWhere = inPart(key, scope);
+            ofLines = inPart("sale_id", scope);
+        }
+        if (table != "sale_line_figures") out.views.emplace_back("sales", "SELECT * FROM main.sales WHERE " + ofSales);
+        out.views.emplace_back("sale_items", lines(ofLines));
+        return out;
+    }
+    if (table == "sales_day_totals" || table == "sales_day_uncosted") {
+        const std::string ofSales = allOf({since("created_at"), dayInPart("created_at", scope)});
+        if (ofSales.empty()) return {};
+        return {allOf({since("day"), inPart("day", scope)}),
+                {{"sales", "SELECT * FROM main.sales WHERE " + ofSales},
+                 {"sale_items", lines("sale_id IN (SELECT id FROM main.sales WHERE " + ofSales + ")")}}};
+    }
+    if (table == "stock_day_totals") {
+        const std::string receipts = allOf({since("receipt_date"), dayInPart("receipt_date", scope)});
+        const std::string adjustments = allOf({since("created_at"), dayInPart("created_at", scope)});
+        if (receipts.empty()) return {};
+        return {allOf({since("day"), inPart("day", scope)}),
+                {{"stock_entries", "SELECT * FROM main.stock_entries WHERE " + receipts},
+                 {"stock_entry_items", "SELECT * FROM main.stock_entry_items WHERE stock_entry_id IN (SELECT id FROM "
+                                       "main.stock_entries WHERE " +
+                                           receipts + ")"},
+                 {"stock_adjustments", "SELECT * FROM main.stock_adjustments WHERE " + adjustments},
+                 {"stock_adjustment_items",
+                  "SELECT * FROM main.stock_adjustment_items WHERE stock_adjustment_id IN (SELECT id FROM "
+                  "main.stock_adjustments WHERE " +
+                      adjustments + ")"}}};
+    }
+    if (table == "product_day_movements") {
+        const std::string products = inPart("product_id", scope);
+        const std::string keptWhere = allOf({since("day"), products});
+        if (keptWhere.empty()) return {};
+        SqlScope out{keptWhere, {}};
+        for (const Documents& d : documents()) {
+            const std::string header(d.header);
+            const std::string ofHeaders = since(d.date);
+            if (!ofHeaders.empty()) out.views.emplace_back(header, "SELECT * FROM main." + header + where(ofHeaders));
+            // Within a part, the part's products' lines, whose documents' view keeps the recent
+            // ones: reading every recent document's lines would cost each part as much. Where
+            // the recent lines begin lets the product index pass the older ones by unread.
+            std::string ofLines =
+                !products.empty() || ofHeaders.empty()
+                    ? products
+                    : std::string(d.key) + " IN (SELECT id FROM main." + header + where(ofHeaders) + ")";
+            const auto first = scope.firstLines.find(d.lines);
+            if (!products.empty() && first != scope.firstLines.end())
+                ofLines += " AND rowid >= " + std::to_string(first->second);
+            out.views.emplace_back(d.lines,
+                                   "SELECT rowid AS rowid, * FROM main." + std::string(d.lines) + where(ofLines));
+        }
+        return out;
     }
     throw std::logic_error("ConsistencyCheck: no scope of days for " + table);
+}
+
+// The part's bounds for the views and the kept rows' condition; in the caller's savepoint or
+// transaction, which takes the table away again.
+void writePart(SQLite::Database& db, const Scope& scope) {
+    db.exec("DROP TABLE IF EXISTS temp.kept_total_part");
+    if (!scope.after && !scope.upTo) return;
+    db.exec("CREATE TEMP TABLE kept_total_part (low, high)");
+    SQLite::Statement insert(db, "INSERT INTO temp.kept_total_part (low, high) VALUES (?, ?)");
+    if (scope.after) insert.bind(1, *scope.after);
+    if (scope.upTo) insert.bind(2, *scope.upTo);
+    insert.exec();
 }
 
 // Recomputes the table within the scope into temp.kept_total_check, as the fill statements
@@ -218,6 +334,7 @@ QStringList compareScoped(SQLite::Database& db, const char* table, const Scope& 
     const std::vector<std::string> keys = keyColumns(db, name);
     // One read of the file for both sides, so a write in between cannot show as a difference.
     Savepoint savepoint(db);
+    writePart(db, scope);
     const Rows kept = readRows(db, "main." + name, keys, sql.keptWhere);
     recomputeInto(db, name, sql);
     const Rows recomputed = readRows(db, "temp.kept_total_check", keys);
@@ -268,6 +385,51 @@ QStringList findings(SQLite::Database& db) {
     return out;
 }
 
+Scope forParts(SQLite::Database& db, const char* table, Scope scope) {
+    if (std::string(table) != "product_day_movements" || !scope.since.isValid()) return scope;
+    const std::string day = "'" + scope.since.toString(Qt::ISODate).toStdString() + "'";
+    for (const Documents& d : documents()) {
+        const std::string lines(d.lines);
+        // None yet: the next line stored comes after every row there is.
+        SQLite::Statement first(db, "SELECT IFNULL(MIN(rowid), (SELECT IFNULL(MAX(rowid), 0) + 1 FROM main." + lines +
+                                        ")) FROM main." + lines + " WHERE " + d.key + " IN (SELECT id FROM main." +
+                                        d.header + " WHERE " + d.date + " >= " + day + ")");
+        first.executeStep();
+        scope.firstLines[lines] = first.getColumn(0).getInt64();
+    }
+    return scope;
+}
+
+bool inParts(const char* table) { return std::string(table) != "catalogue_totals"; }
+
+std::optional<std::string> partEnd(SQLite::Database& db, const char* table, const Scope& scope, int rows) {
+    const std::string name(table);
+    if (!inParts(table)) throw std::logic_error("ConsistencyCheck: " + name + " compares in one piece");
+    const std::string day = "'" + scope.since.toString(Qt::ISODate).toStdString() + "'";
+    // Which keys the parts are ranges of: a kept table's first key column, or the sales' ids
+    // (their times over the recent days).
+    std::string source = "main." + name;
+    std::string column = "day";
+    // The days' tables list their days first: a start's recent days are their last rows.
+    std::string since = scope.since.isValid() ? "day >= " + day : "";
+    if (name == "product_day_movements" || (name == "product_sales_totals" && !scope.since.isValid())) {
+        column = "product_id";
+        since.clear();
+    } else if (name == "product_sales_totals" || name == "sale_line_figures" || name == "sale_profit_figures" ||
+               name == "sale_history_rows") {
+        source = "main.sales";
+        column = scope.since.isValid() ? "created_at" : "id";
+        since = scope.since.isValid() ? "created_at >= " + day : "";
+    }
+    SQLite::Statement query(db, "SELECT " + column + " FROM " + source +
+                                    where(allOf({scope.after ? column + " > ?1" : "", since})) + " ORDER BY " + column +
+                                    " LIMIT 1 OFFSET ?2");
+    if (scope.after) query.bind(1, *scope.after);
+    query.bind(2, std::max(1, rows) - 1);
+    if (!query.executeStep()) return std::nullopt;
+    return query.getColumn(0).getString();
+}
+
 QStringList compare(SQLite::Database& db, const char* table, const Scope& scope) {
     return compareScoped(db, table, scope);
 }
@@ -276,10 +438,12 @@ void rebuild(SQLite::Database& db, const char* table, const Scope& scope) {
     const std::string name(table);
     const SqlScope sql = sqlScope(name, scope);
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    writePart(db, scope);
     recomputeInto(db, name, sql);
-    db.exec("DELETE FROM main." + name + (sql.keptWhere.empty() ? "" : " WHERE " + sql.keptWhere));
+    db.exec("DELETE FROM main." + name + where(sql.keptWhere));
     db.exec("INSERT INTO main." + name + " SELECT * FROM temp.kept_total_check");
     db.exec("DROP TABLE temp.kept_total_check");
+    db.exec("DROP TABLE IF EXISTS temp.kept_total_part");
     transaction.commit();
 }
 

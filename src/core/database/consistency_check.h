@@ -5,6 +5,11 @@
 #include <QDate>
 #include <QStringList>
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
 // Checks an open database: SQLite's integrity check, the foreign keys, and every kept total
 // against the figures recomputed from the rows. Answers one line per finding, none when the
 // file is sound. Reads only (its scratch tables are temporary); runs on the database worker
@@ -16,12 +21,34 @@ QStringList findings(SQLite::Database& db);
 // Which figures of a kept table a comparison covers. Whole: all of them. From a day: those
 // the sales, receipts and adjustments of that day and later make (each product's all-time
 // totals for the products sold then; the catalogue's figures always whole), read through a
-// few indexed rows instead of the whole history.
+// few indexed rows instead of the whole history. A part narrows either to the keys after
+// `after` and up to `upTo` (a missing side open) of the table's parts (partEnd), so a long
+// comparison can run as several short ones.
 struct Scope {
     QDate since;  // null: the whole history
+    std::optional<std::string> after;
+    std::optional<std::string> upTo;
+    // By the lines' table, a row number at or below each line of the scope's documents
+    // (forParts); a line moved into the days by hand may lie below, so a part that differs
+    // is compared again without these before anything is rebuilt.
+    std::map<std::string, std::int64_t> firstLines;
     static Scope whole() { return {}; }
-    static Scope from(QDate day) { return {day}; }
+    static Scope from(QDate day) { return {day, {}, {}, {}}; }
 };
+
+// What the parts of a pass share, worked out once: over the recent days, where the recent
+// documents' lines begin, so a part of the products movements' reads only their recent lines.
+Scope forParts(SQLite::Database& db, const char* table, Scope scope);
+
+// Whether `table` compares in parts; the catalogue's one row does not.
+bool inParts(const char* table);
+
+// Where the part of the scope starting after scope.after ends so that it holds about `rows`
+// keys: the last of them, or none when fewer are left (the part then runs to the end). The
+// keys are the table's first key column, but the sales' for the tables of each sale (their
+// ids, or over the recent days their times) and the sales' times for the products' totals
+// over the recent days. Reads only.
+std::optional<std::string> partEnd(SQLite::Database& db, const char* table, const Scope& scope, int rows);
 
 // One line per figure of `table` within the scope that differs from the rows; none when they
 // agree. Reads only. Throws when the table cannot be read or recomputed.

@@ -8,8 +8,10 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -19,7 +21,23 @@ struct KeptTableVerdict {
     QStringList differences;
     bool rebuilt = false;
     QString error;
+    std::optional<std::string> partEnd;  // none: the table's last part
+    ConsistencyCheck::Scope shared;      // what the table's first part worked out for the rest
+    qint64 ms = 0;
 };
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The next part's rows, scaled by how the last part's time compared with the budget; a step
+// at most four times up or down, as a part's rows differ in cost.
+int nextPartRows(int rows, qint64 ms, const KeptTotalsWatch::Options& options) {
+    const double factor =
+        std::clamp(static_cast<double>(options.turnBudgetMs) / static_cast<double>(std::max<qint64>(ms, 1)), 0.25, 4.0);
+    return static_cast<int>(std::clamp(rows * factor, 1.0, static_cast<double>(std::max(1, options.maxPartRows))));
+}
 
 QString scopeText(const ConsistencyCheck::Scope& scope) {
     if (!scope.since.isValid()) return QStringLiteral("the whole history");
@@ -38,7 +56,9 @@ QString sample(const QStringList& differences) {
 
 KeptTotalsWatch::KeptTotalsWatch(std::shared_ptr<DatabaseService> database, PreferenceStore& preferences,
                                  Options options)
-    : database_(std::move(database)), preferences_(preferences), options_(std::move(options)) {}
+    : database_(std::move(database)), preferences_(preferences), options_(std::move(options)) {
+    if (!options_.clockMs) options_.clockMs = steadyMs;
+}
 
 KeptTotalsWatch::KeptTotalsWatch(std::shared_ptr<DatabaseService> database, PreferenceStore& preferences)
     : KeptTotalsWatch(std::move(database), preferences, Options{}) {}
@@ -87,44 +107,71 @@ QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Sc
     const std::shared_ptr<bool> alive = alive_;
     DatabaseService* service = database_.get();
     for (const char* table : Schema::keptTotalsTables()) {
-        // One table per turn on the worker: whatever the user asks meanwhile goes first.
-        auto verdict = service->runWhenFree([service, table, scope](SQLite::Database& db) {
-            KeptTableVerdict found;
-            if (!service->keptTotalsUsable()) {
-                found.inUse = false;
-                return found;
-            }
-            try {
-                found.differences = ConsistencyCheck::compare(db, table, scope);
-                if (!found.differences.isEmpty()) {
-                    ConsistencyCheck::rebuild(db, table, scope);
-                    found.rebuilt = true;
-                }
-            } catch (const std::exception& e) {
-                found.error = QString::fromUtf8(e.what());
-            }
-            return found;
-        });
-        KeptTableVerdict found;
-        try {
-            found = co_await verdict;
-        } catch (const std::exception& e) {
-            found.error = QString::fromUtf8(e.what());  // closed for a restore
-        }
-        if (!*alive) co_return outcome;
-        if (!found.inUse) {
-            running_ = false;
-            co_return outcome;
-        }
-        outcome.ran = true;
         const QString name = QString::fromLatin1(table);
+        const bool inParts = ConsistencyCheck::inParts(table);
+        KeptTableVerdict found;
+        std::optional<std::string> after;
+        ConsistencyCheck::Scope shared = scope;
+        int rows = std::clamp(options_.firstPartRows, 1, std::max(1, options_.maxPartRows));
+        for (int part = 0;; ++part) {
+            // One part per turn on the worker: whatever the user asks meanwhile goes first.
+            auto verdict = service->runWhenFree(
+                [service, table, scope, inParts, after, rows, clock = options_.clockMs](SQLite::Database& db) {
+                    KeptTableVerdict turn;
+                    if (!service->keptTotalsUsable()) {
+                        turn.inUse = false;
+                        return turn;
+                    }
+                    const qint64 started = clock();
+                    try {
+                        ConsistencyCheck::Scope within = scope;
+                        if (inParts) {
+                            within.after = after;
+                            within.upTo = ConsistencyCheck::partEnd(db, table, within, rows);
+                            turn.partEnd = within.upTo;
+                        }
+                        turn.differences = ConsistencyCheck::compare(db, table, within);
+                        if (!turn.differences.isEmpty()) {
+                            ConsistencyCheck::rebuild(db, table, within);
+                            turn.rebuilt = true;
+                        }
+                    } catch (const std::exception& e) {
+                        turn.error = QString::fromUtf8(e.what());
+                    }
+                    turn.ms = clock() - started;
+                    return turn;
+                });
+            KeptTableVerdict turn;
+            try {
+                turn = co_await verdict;
+            } catch (const std::exception& e) {
+                turn.error = QString::fromUtf8(e.what());  // closed for a restore
+            }
+            if (!*alive) co_return outcome;
+            if (!turn.inUse) {
+                running_ = false;
+                co_return outcome;
+            }
+            outcome.ran = true;
+            ++outcome.turns;
+            outcome.longestTurnMs = std::max(outcome.longestTurnMs, turn.ms);
+            found.differences << turn.differences;
+            found.rebuilt = found.rebuilt || turn.rebuilt;
+            found.error = turn.error;
+            if (options_.betweenParts) options_.betweenParts(name, part, turn.ms);
+            // A part that failed ends the table: the next would likely fail alike.
+            if (!found.error.isEmpty() || !turn.partEnd) break;
+            after = std::move(turn.partEnd);
+            if (part == 0) shared = std::move(turn.shared);
+            rows = nextPartRows(rows, turn.ms, options_);
+        }
         if (!found.differences.isEmpty()) {
             const QString line = QStringLiteral("KeptTotals: %1 differed from its rows in %2 figures (%3): %4")
                                      .arg(name)
                                      .arg(found.differences.size())
                                      .arg(scopeText(scope), sample(found.differences));
-            DebugLogger::log(line + (found.rebuilt ? QStringLiteral("; rebuilt from the rows")
-                                                   : QStringLiteral("; not rebuilt: ") + found.error));
+            DebugLogger::log(line + (found.error.isEmpty() ? QStringLiteral("; rebuilt from the rows")
+                                                           : QStringLiteral("; not rebuilt: ") + found.error));
         } else if (!found.error.isEmpty()) {
             DebugLogger::log(QStringLiteral("KeptTotals: %1 not verified: %2").arg(name, found.error));
         }
@@ -137,6 +184,8 @@ QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Sc
         summary += QStringLiteral(", except %1").arg(outcome.failed.size()) + QStringLiteral(" tables");
     summary += outcome.rebuilt.isEmpty() ? QStringLiteral("; every figure agreed with the rows")
                                          : QStringLiteral("; rebuilt: ") + outcome.rebuilt.join(QStringLiteral(", "));
+    summary +=
+        QStringLiteral(" (%1 turns on the database, the longest %2 ms)").arg(outcome.turns).arg(outcome.longestTurnMs);
     DebugLogger::log(summary);
     if (!scope.since.isValid() && outcome.failed.isEmpty())
         preferences_.setString(QString::fromLatin1(kHistoryVerifiedKey), options_.now().toString(Qt::ISODate));

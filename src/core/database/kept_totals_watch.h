@@ -16,9 +16,11 @@ class PreferenceStore;
 // from the rows whatever differs: the open itself only compares their definitions, so a
 // figure edited or damaged by hand would otherwise show until the next rebuild. Every
 // comparison runs on the database worker when nothing else waits for it
-// (DatabaseService::runWhenFree), one table at a time, so a page's reads wait at most for one
-// table. Each pass logs one "KeptTotals:" line, and one per table it rebuilt. Used on the
-// user-interface thread; the time of the last whole pass is kept in the preferences.
+// (DatabaseService::runWhenFree), each table in parts of its keys sized to take about
+// turnBudgetMs, so a page's read waits at most for one part. Each part reads both sides at
+// once, so a sale committed between two parts is never taken for a difference. Each pass
+// logs one "KeptTotals:" line, and one per table it rebuilt. Used on the user-interface
+// thread; the time of the last whole pass is kept in the preferences.
 class KeptTotalsWatch {
 public:
     struct Options {
@@ -29,12 +31,24 @@ public:
         qint64 historyEverySecs = 7 * 24 * 3600;
         // ...and when the user is idle once it is this old.
         qint64 idleHistoryEverySecs = 24 * 3600;
+        // How long one part may hold the worker: the next part's size follows the last's time
+        // on this clock (milliseconds; read on the worker).
+        qint64 turnBudgetMs = 40;
+        std::function<qint64()> clockMs;
+        // The kept rows of a table's first part, and the most a part may grow to.
+        int firstPartRows = 16;
+        int maxPartRows = 1 << 20;
+        // Called after each part with how long it held the worker, on the user-interface
+        // thread, before the next is queued.
+        std::function<void(const QString& table, int part, qint64 ms)> betweenParts;
     };
 
     struct Outcome {
         bool ran = false;     // false: another pass was running, or the totals are not in use
         QStringList rebuilt;  // tables whose figures differed and were rebuilt
         QStringList failed;   // "table: error" for tables that could not be compared or rebuilt
+        int turns = 0;        // jobs on the worker
+        qint64 longestTurnMs = 0;
     };
 
     static constexpr const char* kHistoryVerifiedKey = "keptTotals.historyVerifiedAt";

@@ -6,11 +6,16 @@
 #include "support/test_database.h"
 #include "support/test_env.h"
 
+#include <SQLiteCpp/Transaction.h>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace KeptTotalsWatchTest {
 
@@ -48,16 +53,67 @@ struct Shop {
     QTemporaryDir home;
     PreferenceStore preferences{home.filePath(QStringLiteral("preferences.json"))};
     QDateTime now = at("2026-03-02T12:00:00");
-    KeptTotalsWatch watch{db.shared(), preferences, options()};
+    // Parts of a fixed size (0: as the application sizes them), on a clock that stands still.
+    int partRows = 0;
+    std::function<void(const QString&, int)> betweenParts;
+    std::map<QString, int> parts;
+    KeptTotalsWatch watch;
 
-    Shop() { seedShop(db); }
+    explicit Shop(int rows = 0) : partRows(rows), watch(db.shared(), preferences, options()) { seedShop(db); }
 
     KeptTotalsWatch::Options options() {
         KeptTotalsWatch::Options o;
         o.now = [this] { return now; };
+        if (partRows > 0) {
+            o.clockMs = [] { return qint64(0); };
+            o.firstPartRows = o.maxPartRows = partRows;
+        }
+        o.betweenParts = [this](const QString& table, int part, qint64) {
+            parts[table] = part + 1;
+            if (betweenParts) betweenParts(table, part);
+        };
         return o;
     }
 };
+
+// Twelve products p00..p11, each sold on a day of its own in the recent days and a year
+// before, received and adjusted: every kept table has a dozen keys or more.
+void seedWideShop(TestDatabase& db) {
+    std::string sql;
+    for (int i = 0; i < 12; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        const std::string p = "'p" + n + "'";
+        const std::string day = "'2026-02-" + n.substr(0, 1) + std::to_string(1 + i % 9) + " 10:00:00'";
+        const std::string oldDay = "'2025-0" + std::to_string(1 + i % 9) + "-1" + n.substr(1) + " 09:00:00'";
+        sql += "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price, current_stock) VALUES "
+               "(" +
+               p + ", 'Item " + n +
+               "', 1, 1, 1, 3, 50);"
+               "INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method) VALUES "
+               "('w" +
+               n + "', 6, 6, " + day + ", 'cash'), ('v" + n + "', 3, 3, " + oldDay +
+               ", 'card');"
+               "INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) "
+               "VALUES ('wl" +
+               n + "', 'w" + n + "', " + p + ", 2, 3, 6, " + (i % 3 ? "1" : "NULL") + "), ('vl" + n + "', 'v" + n +
+               "', " + p +
+               ", 1, 3, 3, 1);"
+               "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('wr" +
+               n + "', 'sup', " + day +
+               ");"
+               "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
+               "('wre" +
+               n + "', 'wr" + n + "', " + p +
+               ", 5, 1, 5);"
+               "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('wa" +
+               n + "', 'Count', " + oldDay +
+               ");"
+               "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, "
+               "adjustment_quantity, new_stock, cost_price, inventory_value_change) VALUES ('waj" +
+               n + "', 'wa" + n + "', " + p + ", 50, -1, 49, 1, -1);";
+    }
+    db.exec(sql);
+}
 
 }  // namespace KeptTotalsWatchTest
 
@@ -103,30 +159,32 @@ TEST(KeptTotalsWatch, FiguresEditedInEachKeptTableAreRebuiltFromTheRows) {
         {"sale_history_rows", "UPDATE sale_history_rows SET names = '', lines = 0 WHERE id = 's2'", Pass::recent,
          "SELECT replace(names, char(10), '|') || ' ' || lines FROM sale_history_rows WHERE id = 's2'", "|Tea 1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.table + (" after " + c.edit));
-        Shop shop;
-        shop.db.exec(c.edit);
-        ASSERT_FALSE(checkFindings(shop.db).isEmpty());
+    // As the application sizes the parts (one each on this shop), and a key a part.
+    for (const int partRows : {0, 1})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.table + (" after " + c.edit) + " in parts of " + std::to_string(partRows));
+            Shop shop(partRows);
+            shop.db.exec(c.edit);
+            ASSERT_FALSE(checkFindings(shop.db).isEmpty());
 
-        const KeptTotalsWatch::Outcome outcome =
-            TestEnv::wait(c.pass == Pass::recent ? shop.watch.verifyRecent() : shop.watch.verifyHistory());
+            const KeptTotalsWatch::Outcome outcome =
+                TestEnv::wait(c.pass == Pass::recent ? shop.watch.verifyRecent() : shop.watch.verifyHistory());
 
-        EXPECT_TRUE(outcome.ran);
-        EXPECT_EQ(outcome.rebuilt, QStringList{QString::fromLatin1(c.table)});
-        EXPECT_EQ(outcome.failed, QStringList());
-        EXPECT_EQ(shop.db.scalar(c.read), c.expected);
-        EXPECT_EQ(checkFindings(shop.db), QStringList());
-        const QString log = TestEnv::readDebugLog();
-        EXPECT_TRUE(
-            log.contains(QStringLiteral("KeptTotals: %1 differed from its rows").arg(QString::fromLatin1(c.table))))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(
-            c.pass == Pass::recent
-                ? QStringLiteral("KeptTotals: the days from 2026-01-31 on and the catalogue verified; rebuilt: ")
-                : QStringLiteral("KeptTotals: the whole history verified; rebuilt: ")))
-            << log.toStdString();
-    }
+            EXPECT_TRUE(outcome.ran);
+            EXPECT_EQ(outcome.rebuilt, QStringList{QString::fromLatin1(c.table)});
+            EXPECT_EQ(outcome.failed, QStringList());
+            EXPECT_EQ(shop.db.scalar(c.read), c.expected);
+            EXPECT_EQ(checkFindings(shop.db), QStringList());
+            const QString log = TestEnv::readDebugLog();
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("KeptTotals: %1 differed from its rows").arg(QString::fromLatin1(c.table))))
+                << log.toStdString();
+            EXPECT_TRUE(log.contains(
+                c.pass == Pass::recent
+                    ? QStringLiteral("KeptTotals: the days from 2026-01-31 on and the catalogue verified; rebuilt: ")
+                    : QStringLiteral("KeptTotals: the whole history verified; rebuilt: ")))
+                << log.toStdString();
+        }
 }
 
 // A start compares the recent days only, and a sound file is left as it was; an old day
@@ -170,4 +228,109 @@ TEST(KeptTotalsWatch, TheWholeHistoryRunsWhenItsTimeHasComeAndRecentDaysAtEveryS
     outcome = TestEnv::wait(shop.watch.afterStart());
     EXPECT_EQ(outcome.rebuilt, QStringList{QStringLiteral("sales_day_totals")});
     EXPECT_EQ(shop.db.scalar(oldDay), "4.0");
+}
+
+// Each kept table but the catalogue's is compared in parts of its keys, each part a turn of
+// its own on the worker: a figure damaged in the table's last part is found and rebuilt
+// there, whichever pass runs.
+TEST(KeptTotalsWatch, ATableIsComparedInPartsAndADamagedFigureInALaterPartIsRebuilt) {
+    struct Case {
+        const char* table;
+        const char* key;
+        const char* column;  // a figure of the row with the largest key
+    };
+    const Case cases[] = {
+        {"product_sales_totals", "product_id", "units_sold"},
+        {"sale_line_figures", "sale_id", "units"},
+        {"sale_profit_figures", "id", "revenue"},
+        {"sales_day_totals", "day", "revenue"},
+        {"sales_day_uncosted", "day", "quantity"},
+        {"stock_day_totals", "day", "quantity"},
+        {"sale_history_rows", "id", "subtotal"},
+        {"product_day_movements", "product_id", "quantity"},
+    };
+    for (const bool recent : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.table) + (recent ? " recent" : " history"));
+            Shop shop(2);
+            seedWideShop(shop.db);
+            const std::string table(c.table);
+            const std::string last =
+                "SELECT " + std::string(c.key) + " FROM " + table + " ORDER BY " + c.key + " DESC LIMIT 1";
+            const std::string lastKey = shop.db.scalar(last);
+            ASSERT_FALSE(lastKey.empty());
+            const std::string read = "SELECT group_concat(" + std::string(c.column) + ", ' ') FROM " + table +
+                                     " WHERE " + c.key + " = '" + lastKey + "'";
+            const std::string sound = shop.db.scalar(read);
+            shop.db.exec("UPDATE " + table + " SET " + c.column + " = " + c.column + " + 1000 WHERE " + c.key + " = '" +
+                         lastKey + "'");
+
+            const KeptTotalsWatch::Outcome outcome =
+                TestEnv::wait(recent ? shop.watch.verifyRecent() : shop.watch.verifyHistory());
+
+            EXPECT_EQ(outcome.rebuilt, QStringList{QString::fromLatin1(c.table)});
+            EXPECT_EQ(outcome.failed, QStringList());
+            EXPECT_EQ(shop.db.scalar(read), sound);
+            EXPECT_EQ(checkFindings(shop.db), QStringList());
+            EXPECT_GE(shop.parts[QString::fromLatin1(c.table)], 3);
+            EXPECT_EQ(shop.parts[QStringLiteral("catalogue_totals")], 1);
+            EXPECT_EQ(outcome.turns, [&] {
+                int turns = 0;
+                for (const auto& [name, parts] : shop.parts) turns += parts;
+                return turns;
+            }());
+        }
+    }
+}
+
+// Sales, a refund, a receipt and an adjustment committed between two parts of each table,
+// in keys already compared and in keys not compared yet: never taken for a difference, and
+// the figures still agree with the rows afterwards.
+TEST(KeptTotalsWatch, WritesBetweenTwoPartsAreNeitherMissedNorTakenForDifferences) {
+    for (const bool recent : {true, false}) {
+        SCOPED_TRACE(recent ? "recent" : "history");
+        Shop shop(2);
+        seedWideShop(shop.db);
+        std::vector<QFuture<void>> writes;
+        int round = 0;
+        shop.betweenParts = [&](const QString&, int part) {
+            if (part != 0) return;
+            // Queued now, the writes run before the next part, as a page's would.
+            // 'a…' sorts before every sale's id, 'z…' after; p00 is the first product, p11 in a
+            // later part; v1# is an old sale moved to today, its lines stored long before.
+            std::string sql = R"(
+                INSERT INTO sales (id, subtotal, total_amount, created_at, payment_method) VALUES
+                    ('a#', 9, 9, '2026-03-02 11:00:00', 'cash'), ('z#', 4, 4, '2026-03-02 11:30:00', 'card');
+                INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale)
+                    VALUES ('al#', 'a#', 'p00', 3, 3, 9, 1), ('zl#', 'z#', 'p11', 1, 4, 4, NULL);
+                UPDATE sales SET status = 'refunded' WHERE id = 'v0#' OR id = 'w0#';
+                UPDATE sales SET created_at = '2026-03-02 09:30:00' WHERE id = 'v1#';
+                INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('ar#', 'sup', '2026-03-02 08:00:00');
+                INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES
+                    ('are#', 'ar#', 'p00', 4, 1, 4), ('arf#', 'ar#', 'p11', 2, 1, 2);
+                INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('aa#', 'Count', '2025-01-01 07:00:00');
+                INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock,
+                    adjustment_quantity, new_stock, cost_price, inventory_value_change)
+                    VALUES ('aaj#', 'aa#', 'p11', 50, 2, 52, 1, 2))";
+            for (std::size_t at = sql.find('#'); at != std::string::npos; at = sql.find('#', at))
+                sql.replace(at, 1, std::to_string(round));
+            ++round;
+            // Queued now, the writes run before the next part, as a page's would.
+            writes.push_back(shop.db.service().run([sql](SQLite::Database& db) {
+                SQLite::Transaction transaction(db);
+                db.exec(sql);
+                transaction.commit();
+            }));
+        };
+
+        const KeptTotalsWatch::Outcome outcome =
+            TestEnv::wait(recent ? shop.watch.verifyRecent() : shop.watch.verifyHistory());
+
+        for (QFuture<void>& write : writes) TestEnv::wait(std::move(write));
+        EXPECT_EQ(round, 9);
+        EXPECT_EQ(outcome.rebuilt, QStringList());
+        EXPECT_EQ(outcome.failed, QStringList());
+        EXPECT_EQ(shop.db.scalar("SELECT COUNT(*) FROM sales"), "45");
+        EXPECT_EQ(checkFindings(shop.db), QStringList());
+    }
 }
