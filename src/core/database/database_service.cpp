@@ -29,7 +29,7 @@ DatabaseService::DatabaseService(int busyTimeoutMs)
 DatabaseService::~DatabaseService() {
     // Queued work finishes first; the idle connection may then be closed from here.
     worker_->waitForDone();
-    statements_.clear();
+    clearStatements();
     db_.reset();
 }
 
@@ -48,16 +48,30 @@ std::shared_ptr<SQLite::Statement> DatabaseService::cachedStatement(const std::s
     auto it = statements_.find(sql);
     // Held by a reader still (the cache's is the other reference): stepping it here would
     // move that reader's rows on.
-    if (it != statements_.end() && it->second.use_count() > 1) return std::make_shared<SQLite::Statement>(db, sql);
+    if (it != statements_.end() && it->second.statement.use_count() > 1)
+        return std::make_shared<SQLite::Statement>(db, sql);
     if (it == statements_.end()) {
-        // The texts come from a few fixed builders; a bound keeps a long session's set small.
-        if (statements_.size() >= 64) statements_.clear();
-        it = statements_.emplace(sql, std::make_shared<SQLite::Statement>(db, sql)).first;
+        // A search's texts vary with its filters: the least recently used goes, so a long
+        // session's set stays small while the statements each page repeats stay prepared.
+        if (statements_.size() >= kStatementCacheSize) {
+            statements_.erase(recentUse_.back());
+            recentUse_.pop_back();
+        }
+        recentUse_.push_front(sql);
+        it = statements_.emplace(sql, CachedStatement{std::make_shared<SQLite::Statement>(db, sql), recentUse_.begin()})
+                 .first;
+    } else {
+        recentUse_.splice(recentUse_.begin(), recentUse_, it->second.use);
     }
-    std::shared_ptr<SQLite::Statement> statement = it->second;
+    std::shared_ptr<SQLite::Statement> statement = it->second.statement;
     statement->tryReset();  // a failed last use reports its error here, which is no longer news
     statement->clearBindings();
     return statement;
+}
+
+void DatabaseService::clearStatements() {
+    statements_.clear();
+    recentUse_.clear();
 }
 
 SQLite::Database& DatabaseService::connection() {
@@ -98,7 +112,7 @@ QCoro::Task<> DatabaseService::close() {
         closed_ = true;
         keptTotalsUsable_ = false;
         try {
-            statements_.clear();
+            clearStatements();
             db_.reset();
         } catch (...) {
             // closing never fails
@@ -146,7 +160,7 @@ void DatabaseService::openOnWorker(const QString& path) {
     }
     const bool usable = KeptTotals::ensure(*db);
     SchemaUpgrade::logDiagnostics(*db);
-    statements_.clear();
+    clearStatements();
     db_ = std::move(db);
     keptTotalsUsable_ = usable;
     closed_ = false;

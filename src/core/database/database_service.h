@@ -9,8 +9,10 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -106,6 +108,10 @@ public:
     // products fills whatever it is given.
     static constexpr int kCacheKiB = 8 * 1024;
 
+    // How many statements stay prepared on the connection (BoundStatement), the least
+    // recently used going first.
+    static constexpr std::size_t kStatementCacheSize = 128;
+
 private:
     // Marks the worker as inside this service's run() while it lives.
     class Running {
@@ -132,7 +138,13 @@ private:
     std::unique_ptr<QThreadPool> worker_;
     std::unique_ptr<SQLite::Database> db_;  // touched on the worker only
     // The statement cache, of db_, so it goes before db_ does; touched on the worker only.
-    std::unordered_map<std::string, std::shared_ptr<SQLite::Statement>> statements_;
+    struct CachedStatement {
+        std::shared_ptr<SQLite::Statement> statement;
+        std::list<std::string>::iterator use;  // in recentUse_
+    };
+    std::unordered_map<std::string, CachedStatement> statements_;
+    std::list<std::string> recentUse_;  // the cached texts, the last used first
+    void clearStatements();
     QString path_;
     bool closed_ = false;
     std::uint64_t serial_ = 0;  // touched on the worker only

@@ -6,6 +6,7 @@
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -285,6 +286,44 @@ TEST(DatabaseService, ACachedStatementStillHeldOutlivesTheCacheDroppingIt) {
     }));
     EXPECT_EQ(names, (std::vector<std::string>{"Box", "Piece"}));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM units"), "2");
+}
+
+// A page's statement used again and again while a session asks for many other texts (a
+// search's change each time) stays prepared, and the cold ones go, so the cache stays within
+// its size: SQLite's own count of the hot statement's runs covers every use.
+TEST(DatabaseService, AStatementInUseStaysCachedWhileColdOnesGo) {
+    TestDatabase db;
+    db.exec("INSERT INTO units(name, symbol) VALUES ('Piece', 'pc')");
+    DatabaseService& service = db.service();
+    constexpr int kUses = 100;
+    const std::string hot = "SELECT name FROM units WHERE symbol = ?";
+    struct Seen {
+        int hotRuns = 0;
+        int prepared = 0;
+    };
+    const Seen seen = TestEnv::wait(service.run([&service, &hot](SQLite::Database& c) {
+        for (int i = 0; i < kUses; ++i) {
+            const BoundStatement query(service, QString::fromStdString(hot), {QStringLiteral("pc")});
+            query->executeStep();
+            for (int j = 0; j < 5; ++j) {
+                const BoundStatement other(service, QStringLiteral("SELECT %1").arg(i * 5 + j));
+                other->executeStep();
+            }
+        }
+        Seen out;
+        // The connection's own statements (the search indexes keep some) are not the cache's.
+        for (sqlite3_stmt* s = sqlite3_next_stmt(c.getHandle(), nullptr); s; s = sqlite3_next_stmt(c.getHandle(), s)) {
+            const std::string sql = sqlite3_sql(s);
+            if (sql == hot) out.hotRuns = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
+            const bool cold =
+                sql.rfind("SELECT ", 0) == 0 && sql.find_first_not_of("0123456789", 7) == std::string::npos;
+            if (sql == hot || cold) ++out.prepared;
+        }
+        return out;
+    }));
+    EXPECT_EQ(seen.hotRuns, kUses);
+    EXPECT_LE(seen.prepared, static_cast<int>(DatabaseService::kStatementCacheSize));
+    EXPECT_GE(seen.prepared, static_cast<int>(DatabaseService::kStatementCacheSize) / 2);
 }
 
 // Two readers of one SQL at once (a statement read while the same text is asked for again)
