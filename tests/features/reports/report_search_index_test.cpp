@@ -214,9 +214,9 @@ StockMovementData fromWholeLedger(SQLite::Database& c, const ReportFilterState& 
 
 }  // namespace
 
-// A search that most products match reads the page newest first and the figures as the
-// kept totals less the products left out; one that few match reads their movements. Every
-// way gives what the whole ledger gives, on every page, with and without a sale status.
+// A search that most products match reads the page newest first and the figures from the
+// movements kept per product and day; one that few match reads their movements. Every way
+// gives what the whole ledger gives, on every page, with and without a sale status.
 TEST_F(ReportSearchIndexTest, StockMovementSearchesOfManyOrFewProductsMatchTheWholeLedger) {
     StockMovementLocalDataSource source(db.shared());
     const ReportFilterState range = between("2025-01-02 09:00:00", "2025-02-20 12:00:00");
@@ -232,9 +232,8 @@ TEST_F(ReportSearchIndexTest, StockMovementSearchesOfManyOrFewProductsMatchTheWh
                     db.service().run([f, page](SQLite::Database& c) { return fromWholeLedger(c, f, page); }));
                 // As the file chooses, then each way in turn.
                 for (const std::optional<Plan> plan :
-                     {std::optional<Plan>(), std::optional(Plan::matchingProducts),
-                      std::optional(Plan::leftOutByProduct), std::optional(Plan::leftOutByTime),
-                      std::optional(Plan::matchingAfterPage)}) {
+                     {std::optional<Plan>(), std::optional(Plan::matchingProducts), std::optional(Plan::keptMatching),
+                      std::optional(Plan::keptLeftOut)}) {
                     const StockMovementData got = TestEnv::wait(source.fetch(f, page, plan));
                     EXPECT_EQ(describe(got).toStdString(), describe(expected).toStdString())
                         << "plan " << (plan ? static_cast<int>(*plan) : -1);

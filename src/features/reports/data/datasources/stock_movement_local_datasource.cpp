@@ -26,18 +26,11 @@ namespace {
 // the rest of the ledger on a long history, and only the shown page needs them. Every line
 // table refuses the deletion of a product it names, so no line lacks its product. arm and
 // seq (the line's rowid) order movements of equal time.
-// The sale lines with their sale's time and status from `sales` (as s): the sales, or for
-// figures alone (no cashier), their kept profit rows, a table a fraction of the sales' size
-// found in one lookup by the sale's id.
-QString saleArm(const QString& sales, const QString& cashier) {
-    return QStringLiteral("SELECT s.created_at AS movement_date, si.product_id AS product_id, "
-                          "'sale' AS movement_type, -si.quantity AS quantity, s.id AS reference_id, %2 AS created_by, "
-                          "NULL AS reason, s.status AS sale_status, 0 AS arm, si.rowid AS seq FROM sale_items si "
-                          "JOIN %1 s ON s.id = si.sale_id")
-        .arg(sales, cashier);
-}
-const QString kSaleArm = saleArm(QStringLiteral("sales"), QStringLiteral("s.cashier_name"));
-const QString kSaleFiguresArm = saleArm(QStringLiteral("sale_profit_figures"), QStringLiteral("NULL"));
+// The sale lines with their sale's time and status.
+const QString kSaleArm = QStringLiteral(
+    "SELECT s.created_at AS movement_date, si.product_id AS product_id, 'sale' AS movement_type, "
+    "-si.quantity AS quantity, s.id AS reference_id, s.cashier_name AS created_by, NULL AS reason, "
+    "s.status AS sale_status, 0 AS arm, si.rowid AS seq FROM sale_items si JOIN sales s ON s.id = si.sale_id");
 const QString kPurchaseArm = QStringLiteral(
     "SELECT se.receipt_date AS movement_date, sei.product_id AS product_id, "
     "'purchase' AS movement_type, sei.quantity AS quantity, se.id AS reference_id, se.received_by AS created_by, "
@@ -65,11 +58,10 @@ struct Arm {
     const char* lines;
 };
 
-// The ledger's kinds with `saleArm` for the sales; `where` as each kind reads it.
-QList<SqlFragment> eachArm(const SqlFragment& where, const QString& saleArm,
-                           QString (*make)(const QString& arm, const QString& where)) {
+// The ledger's kinds; `where` as each kind reads it.
+QList<SqlFragment> eachArm(const SqlFragment& where, QString (*make)(const QString& arm, const QString& where)) {
     QList<SqlFragment> arms;
-    for (const Arm& arm : {Arm{saleArm, "sale_items"}, Arm{kPurchaseArm, "stock_entry_items"},
+    for (const Arm& arm : {Arm{kSaleArm, "sale_items"}, Arm{kPurchaseArm, "stock_entry_items"},
                            Arm{kAdjustmentArm, "stock_adjustment_items"}}) {
         QString own = where.sql;
         own.replace(kLines, QLatin1String(arm.lines));
@@ -83,24 +75,20 @@ QList<SqlFragment> eachArm(const SqlFragment& where, const QString& saleArm,
 // far more than a lookup here.
 const QString kMatches = QStringLiteral("stock_movement_matches");
 
-// Movements of the products whose name or code matches (or of every other product).
+// Movements of the products whose name or code matches.
 // byTime: when most products match, reading the movements newest first and testing each
 // beats visiting every matching product's lines through the product index, which SQLite
 // would otherwise choose ("+" keeps it from that index). fromMatches: the matching products
 // are those of the fetch's table rather than found again.
-std::optional<SqlFragment> productSearch(const QString& query, bool indexed, Side side = Side::matching,
-                                         bool byTime = false, bool fromMatches = false) {
+std::optional<SqlFragment> productSearch(const QString& query, bool indexed, bool byTime = false,
+                                         bool fromMatches = false) {
     auto matching = ReportQueryHelpers::productTextSearch(query, indexed);
     if (!matching) return std::nullopt;
     const SqlFragment inner =
         fromMatches
             ? SqlFragment{QStringLiteral("SELECT id FROM %1").arg(kMatches), {}}
             : SqlFragment{QStringLiteral("SELECT p.id FROM products p WHERE %1").arg(matching->sql), matching->args};
-    // The products left out as a list of their own, so that their lines are found through
-    // the product index rather than by testing every movement.
-    const QString products = side == Side::leftOut
-                                 ? QStringLiteral("SELECT q.id FROM products q WHERE q.id NOT IN (%1)").arg(inner.sql)
-                                 : inner.sql;
+    const QString& products = inner.sql;
     if (byTime) return SqlFragment{QStringLiteral("+product_id IN (%1)").arg(products), inner.args};
     // The lines' row numbers first, then the lines in that order: each page of the table is
     // read once, where in the product index's order nearly every line cost a page of its own.
@@ -127,15 +115,15 @@ SqlFragment dateWhere(const QString& from, const QString& fromOp, const QString&
 // The ledger's movements matching `where`, each kind filtered on its own: SQLite leaves a
 // condition holding a subquery (the search) outside a compound, which would read every
 // movement of the range.
-SqlFragment filteredLedger(const SqlFragment& where, const QString& saleArm = kSaleArm) {
-    return ReportQueryHelpers::unionAll(eachArm(where, saleArm, [](const QString& arm, const QString& own) {
+SqlFragment filteredLedger(const SqlFragment& where) {
+    return ReportQueryHelpers::unionAll(eachArm(where, [](const QString& arm, const QString& own) {
         return QStringLiteral("SELECT * FROM (%1) %2").arg(arm, own);
     }));
 }
 
 // The live figures of the ledger's movements matching `where`, grouped by day.
-SqlFragment liveDays(const SqlFragment& where, const QString& saleArm = kSaleArm) {
-    const SqlFragment ledger = filteredLedger(where, saleArm);
+SqlFragment liveDays(const SqlFragment& where) {
+    const SqlFragment ledger = filteredLedger(where);
     return {QStringLiteral("SELECT strftime('%Y-%m-%d', movement_date) AS day, %1, COUNT(*) AS lines FROM (%2) "
                            "GROUP BY day")
                 .arg(kSums.arg(QStringLiteral("inbound"), QStringLiteral("outbound"), QStringLiteral("adjustments")),
@@ -161,36 +149,19 @@ SqlFragment keptDayTotals(const ReportFilterState& filters, const ReportQueryHel
     return ReportQueryHelpers::unionAll({sales, stock});
 }
 
-// Per day: inbound, outbound, adjustments and lines. The whole days between the first and
-// the last day of the range come from the totals kept per day; the first and last days
-// from the ledger. With a search, the whole days are the kept totals less the movements of
-// the products the search leaves out, which is the cheaper side when most products match.
-SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole, bool leftOutByTime) {
+// Per day without a search: inbound, outbound, adjustments and lines. The whole days
+// between the first and the last day of the range come from the totals kept per day; the
+// first and last days from the ledger.
+SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole) {
     const QString start = filters.dateRange.startIso();
     const QString end = filters.dateRange.endIso();
-    // Most products match: the first and last days are read by time, not product by product.
-    const auto search = productSearch(filters.searchQuery, true, Side::matching, true, true);
-    QList<SqlFragment> parts{
+    const SqlFragment days = ReportQueryHelpers::unionAll({
         keptDayTotals(filters, whole),
         liveDays(ReportQueryHelpers::combine(
-            {dateWhere(start, QStringLiteral(">="), whole.first, QStringLiteral("<")), statusWhere(filters), search})),
+            {dateWhere(start, QStringLiteral(">="), whole.first, QStringLiteral("<")), statusWhere(filters)})),
         liveDays(ReportQueryHelpers::combine(
-            {dateWhere(whole.end, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters), search})),
-    };
-    if (search) {
-        // Read by time, the sales' time index finds the range; product by product, the kept
-        // profit rows give each line's time and status sooner.
-        const SqlFragment leftOut = liveDays(
-            ReportQueryHelpers::combine({dateWhere(whole.first, QStringLiteral(">="), whole.end, QStringLiteral("<")),
-                                         statusWhere(filters),
-                                         productSearch(filters.searchQuery, true, Side::leftOut, leftOutByTime, true)}),
-            leftOutByTime ? kSaleArm : kSaleFiguresArm);
-        parts.append(
-            {QStringLiteral("SELECT day, -inbound, -outbound, -adjustments, -lines FROM (%1)").arg(leftOut.sql),
-             leftOut.args});
-    }
-    const SqlFragment days = ReportQueryHelpers::unionAll(parts);
-    // A day whose every movement the search leaves out nets to no lines.
+            {dateWhere(whole.end, QStringLiteral(">="), end, QStringLiteral("<=")), statusWhere(filters)})),
+    });
     return {QStringLiteral("SELECT day, SUM(inbound) AS inbound, SUM(outbound) AS outbound, SUM(adjustments) AS "
                            "adjustments, SUM(lines) AS lines FROM (%1) GROUP BY day HAVING SUM(lines) > 0 "
                            "ORDER BY day ASC")
@@ -205,7 +176,7 @@ SqlFragment keptDays(const ReportFilterState& filters, const ReportQueryHelpers:
 SqlFragment keptMovementDays(const ReportFilterState& filters, const ReportQueryHelpers::WholeDays& whole, Side side) {
     const QString start = filters.dateRange.startIso();
     const QString end = filters.dateRange.endIso();
-    const auto search = productSearch(filters.searchQuery, true, Side::matching, true, true);
+    const auto search = productSearch(filters.searchQuery, true, true, true);
     QList<SqlFragment> parts{
         liveDays(ReportQueryHelpers::combine(
             {dateWhere(start, QStringLiteral(">="), whole.first, QStringLiteral("<")), statusWhere(filters), search})),
@@ -233,22 +204,10 @@ SqlFragment keptMovementDays(const ReportFilterState& filters, const ReportQuery
     return ReportQueryHelpers::unionAll(parts);
 }
 
-// Per day over the whole range: the movements of the products the search matches, read
-// product by product (for a search many match, whose page is quicker read by time).
-SqlFragment matchingDays(const ReportFilterState& filters) {
-    const SqlFragment days =
-        liveDays(ReportQueryHelpers::combine(
-                     {ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
-                                                         filters.dateRange.endIso()),
-                      productSearch(filters.searchQuery, true, Side::matching, false, true), statusWhere(filters)}),
-                 kSaleFiguresArm);
-    return {QStringLiteral("SELECT * FROM (%1) ORDER BY day ASC").arg(days.sql), days.args};
-}
-
 // The first `count` movements of each kind in the page's order: the page of the whole
 // ledger is among them.
 SqlFragment materializeFirst(const SqlFragment& where, int count) {
-    QList<SqlFragment> arms = eachArm(where, kSaleArm, [](const QString& arm, const QString& own) {
+    QList<SqlFragment> arms = eachArm(where, [](const QString& arm, const QString& own) {
         return QStringLiteral("SELECT * FROM (SELECT * FROM (%1) %2 ORDER BY movement_date DESC, seq LIMIT ?)")
             .arg(arm, own);
     });
@@ -359,7 +318,7 @@ SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& f
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
-        productSearch(filters.searchQuery, indexed, Side::matching, byTime, fromMatches),
+        productSearch(filters.searchQuery, indexed, byTime, fromMatches),
         statusWhere(filters),
     });
 }
@@ -384,12 +343,13 @@ std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const Re
     // tenth of a second) reads all their movements at once. Otherwise the page is read by
     // time, and the figures from the movements kept per product and day of the side of the
     // search with fewer products: those it matches, or the totals kept per day less those
-    // it leaves out.
+    // it leaves out. (Reading the lines of either side instead, by product or by time, was
+    // slower than the kept movements on every range and search measured.)
     return SqlFragment{
         QStringLiteral("SELECT CASE WHEN m.matching * 16 <= m.total THEN 0 "
                        "WHEN m.matching * 2 <= m.total THEN "
-                       "CASE WHEN 1.0 * m.matching * r.all_lines / MAX(m.total, 1) <= 20000 THEN 0 ELSE 4 END "
-                       "ELSE 5 END AS plan FROM (SELECT (SELECT COUNT(*) FROM %1) AS matching, "
+                       "CASE WHEN 1.0 * m.matching * r.all_lines / MAX(m.total, 1) <= 20000 THEN 0 ELSE 1 END "
+                       "ELSE 2 END AS plan FROM (SELECT (SELECT COUNT(*) FROM %1) AS matching, "
                        "(SELECT COUNT(*) FROM products) AS total) m, "
                        "(SELECT (SELECT TOTAL(lines) FROM sales_day_totals) + (SELECT TOTAL(lines) FROM "
                        "stock_day_totals) AS all_lines) r")
@@ -406,11 +366,10 @@ StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const Repo
     if (!fromKeptDays || (searching && search == SearchPlan::matchingProducts) || !whole)
         return {materializeStatement(whereClause(filters, fromKeptDays, false, fromKeptDays)), std::nullopt};
     SqlFragment first = materializeFirst(whereClause(filters, true, true, true), page * ReportSql::kPageSize);
-    if (searching && search == SearchPlan::matchingAfterPage) return {std::move(first), matchingDays(filters)};
-    if (searching && (search == SearchPlan::keptMatching || search == SearchPlan::keptLeftOut))
+    if (searching)
         return {std::move(first),
                 keptMovementDays(filters, *whole, search == SearchPlan::keptMatching ? Side::matching : Side::leftOut)};
-    return {std::move(first), keptDays(filters, *whole, search == SearchPlan::leftOutByTime)};
+    return {std::move(first), keptDays(filters, *whole)};
 }
 
 SqlFragment StockMovementLocalDataSource::materializeStatement(const SqlFragment& where) {
@@ -497,7 +456,7 @@ StockMovementData readLedger(SQLite::Database& db, const DatabaseService& servic
         if (!search && plans.share())
             chosen = ReportSql::integerOrZero(ReportSql::queryRow(db, plans.share()->sql, plans.share()->args),
                                               QStringLiteral("plan"));
-        const D::Plan& statements = plans.plan(static_cast<D::SearchPlan>(std::clamp<std::int64_t>(chosen, 0, 5)));
+        const D::Plan& statements = plans.plan(static_cast<D::SearchPlan>(std::clamp<std::int64_t>(chosen, 0, 2)));
         // Only a search whose page is read by time reads its figures after it.
         const bool figuresLater = part == Part::pageFirst && plans.searching() && statements.days;
         if (part != Part::figures || !statements.days)
@@ -533,9 +492,7 @@ StockMovementLocalDataSource::Statements::Statements(const ReportFilterState& fi
         plans_ = {StockMovementLocalDataSource::plan(filters, page, false)};
         return;
     }
-    for (const SearchPlan search :
-         {SearchPlan::matchingProducts, SearchPlan::leftOutByProduct, SearchPlan::leftOutByTime,
-          SearchPlan::matchingAfterPage, SearchPlan::keptMatching, SearchPlan::keptLeftOut})
+    for (const SearchPlan search : {SearchPlan::matchingProducts, SearchPlan::keptMatching, SearchPlan::keptLeftOut})
         plans_.append(StockMovementLocalDataSource::plan(filters, page, true, search));
     matches_ = matchesStatements(filters);
     share_ = shareStatement(filters);

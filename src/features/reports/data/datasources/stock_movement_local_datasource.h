@@ -31,21 +31,11 @@ public:
     StockMovementLocalDataSource& operator=(const StockMovementLocalDataSource&) = delete;
 
     // How a search over a range with whole days is read: the movements of the products it
-    // matches, or (when many products match) the page by time and the figures after it: the
-    // kept totals less the products it leaves out, those read product by product or by
-    // time, or the movements of the products it matches read product by product; or either
-    // side from the movements kept per product and day. shareStatement's "plan" tells which
-    // (of the last two when many products match).
-    // keptMatching and keptLeftOut read those sides' movements kept per product and day
-    // (product_day_movements) instead of their lines; shareStatement chooses them.
-    enum class SearchPlan {
-        matchingProducts = 0,
-        leftOutByProduct = 1,
-        leftOutByTime = 2,
-        matchingAfterPage = 3,
-        keptMatching = 4,
-        keptLeftOut = 5
-    };
+    // matches, or (when many products match) the page by time and the figures after it from
+    // the movements kept per product and day (product_day_movements) of the products it
+    // matches, or the totals kept per day less those of the products it leaves out.
+    // shareStatement's "plan" tells which.
+    enum class SearchPlan { matchingProducts = 0, keptMatching = 1, keptLeftOut = 2 };
 
     // What a fetch answers. pageFirst: when a search that many products match reads its
     // figures after its page (seconds on a long history), the answer holds the page alone
