@@ -332,7 +332,7 @@ TEST_F(DashboardData, TheLowStockListFromItsIndexMatchesAScanOfTheProducts) {
     };
     auto expectSame = [&](const char* step) {
         SCOPED_TRACE(step);
-        const QList<LowStockProductRef> got = listed();
+        const LowStockList got = listed();
         const QList<LowStockProductRef> want = scanned();
         ASSERT_EQ(got.size(), want.size());
         for (qsizetype i = 0; i < got.size(); ++i) {
@@ -433,14 +433,14 @@ TEST(DashboardInsights, FollowTheFiguresInTheirOrder) {
     DashboardSummary growth;
     growth.todayRevenue = 150;
     growth.yesterdayRevenue = 100;
-    const QList<LowStockProductRef> low{{"p1", "Tea", 1, 5}, {"p2", "Rice", 0, 2}};
+    const LowStockList low{{"p1", "Tea", 1, 5}, {"p2", "Rice", 0, 2}};
     TopSellingProductRef best;
     best.name = "Tea";
     best.unitsSold = 12;
 
     struct Case {
         DashboardSummary summary;
-        QList<LowStockProductRef> low;
+        LowStockList low;
         QList<TopSellingProductRef> top;
         QStringList ids;
     };

@@ -54,7 +54,7 @@ QCoro::Task<DashboardModel> DashboardDatasource::getDashboard() {
                                                                    db, FigureStatements(service->keptTotalsUsable()));
                                                            },
                                                            {});
-    auto lowStock = guarded<QList<LowStockProductRef>>(database, "low stock", lowStockProducts, {});
+    auto lowStock = guarded<LowStockList>(database, "low stock", lowStockProducts, {});
     auto sales = guarded<QList<RecentSaleRef>>(database, "recent sales", recentSales, {});
     auto entries = guarded<QList<RecentStockEntryRef>>(database, "recent stock entries", recentStockEntries, {});
 

@@ -1,5 +1,6 @@
 #include "features/dashboard/data/datasources/dashboard_queries.h"
 
+#include "core/database/raw_rows.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/strict_row.h"
@@ -99,22 +100,6 @@ double doubleOf(const QVariantMap& row, const char* key) {
     return ok ? value : -1;
 }
 
-// A column read as strictly as StrictRow reads a map's value.
-QString textColumn(SQLite::Statement& query, int index, const char* key) {
-    const SQLite::Column column = query.getColumn(index);
-    if (column.getType() != SQLite::TEXT)
-        StrictRow::fail(QString::fromLatin1(key), column.isNull() ? "is missing" : "is not a text");
-    return QString::fromUtf8(column.getText(), column.getBytes());
-}
-
-double numberColumn(SQLite::Statement& query, int index, const char* key) {
-    const SQLite::Column column = query.getColumn(index);
-    const int type = column.getType();
-    if (type != SQLite::INTEGER && type != SQLite::FLOAT)
-        StrictRow::fail(QString::fromLatin1(key), column.isNull() ? "is missing" : "is not a number");
-    return type == SQLite::INTEGER ? double(column.getInt64()) : column.getDouble();
-}
-
 // How many the kept totals count, as a size to reserve; 0 when they cannot be read.
 qsizetype keptLowStockCount(SQLite::Database& db) {
     try {
@@ -208,41 +193,16 @@ QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db, const Figur
     return products;
 }
 
-QList<LowStockProductRef> lowStockProducts(SQLite::Database& db) {
-    // A shop may list tens of thousands. The list is sized once (growing it would move it
-    // through fresh memory again and again), read by column as strictly as the row reader,
-    // and put in the order of the products' rows here, for less than SQLite's sorter costs.
-    QList<LowStockProductRef> scanned;  // in the order of the index
-    std::vector<std::pair<qint64, qsizetype>> order;
-    const qsizetype expected = keptLowStockCount(db);
-    scanned.reserve(expected);
-    order.reserve(static_cast<std::size_t>(expected));
-    SQLite::Statement query(db, kLowStock);
-    while (query.executeStep()) {
-        order.emplace_back(query.getColumn(0).getInt64(), scanned.size());
-        LowStockProductRef& product = scanned.emplace_back();
-        product.id = textColumn(query, 1, "id");
-        product.name = textColumn(query, 2, "name");
-        product.currentStock = static_cast<qint64>(numberColumn(query, 3, "current_stock"));
-        product.minStock = static_cast<qint64>(numberColumn(query, 4, "min_stock"));
-    }
-    std::sort(order.begin(), order.end());
-    // Each product moves along its cycle of the permutation, so no second list is needed.
-    for (qsizetype start = 0; start < scanned.size(); ++start) {
-        if (order[std::size_t(start)].second == start) continue;
-        LowStockProductRef first = std::move(scanned[start]);
-        qsizetype at = start;
-        for (;;) {
-            const qsizetype from = std::exchange(order[std::size_t(at)].second, at);
-            if (from == start) {
-                scanned[at] = std::move(first);
-                break;
-            }
-            scanned[at] = std::move(scanned[from]);
-            at = from;
-        }
-    }
-    return scanned;
+LowStockList lowStockProducts(SQLite::Database& db) {
+    // A shop may list tens of thousands: read through the C API, as strictly as the row reader
+    // reads, sized once from the kept count, and put in the order of the products' rows by
+    // the builder, for less than SQLite's sorter costs.
+    LowStockList::Builder list(keptLowStockCount(db));
+    RawRows rows(db, kLowStock, {"rowid", "id", "name", "current_stock", "min_stock"}, "low stock row");
+    while (rows.next())
+        list.add(rows.integer(0), rows.utf8(1), rows.utf8(2), static_cast<qint64>(rows.number(3)),
+                 static_cast<qint64>(rows.number(4)));
+    return list.finish();
 }
 
 QList<RecentSaleRef> recentSales(SQLite::Database& db) {

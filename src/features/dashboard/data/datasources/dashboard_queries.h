@@ -48,7 +48,7 @@ long long categoryCount(SQLite::Database& db);
 
 QList<TopSellingProductRef> topSellingProducts(SQLite::Database& db,
                                                const FigureStatements& statements = FigureStatements(true));
-QList<LowStockProductRef> lowStockProducts(SQLite::Database& db);
+LowStockList lowStockProducts(SQLite::Database& db);
 QList<RecentSaleRef> recentSales(SQLite::Database& db);
 QList<RecentStockEntryRef> recentStockEntries(SQLite::Database& db);
 

@@ -15,7 +15,7 @@ namespace Dashboard {
 struct DashboardModel {
     DashboardSummary summary;
     QList<TopSellingProductRef> topSellingProducts;
-    QList<LowStockProductRef> lowStockProducts;
+    LowStockList lowStockProducts;
     QList<RecentSaleRef> recentSales;
     QList<RecentStockEntryRef> recentStockEntries;
     QList<BusinessInsight> businessInsights;

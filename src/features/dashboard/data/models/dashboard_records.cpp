@@ -4,7 +4,11 @@
 
 #include "core/utils/strict_row.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 // The row readers convert strictly: a missing required key or a value of the wrong kind
 // throws, and the reading query falls back to an empty list.
@@ -14,6 +18,87 @@ LowStockProductRef LowStockProductRef::fromMap(const QVariantMap& row) {
     return LowStockProductRef{requiredText(row, QStringLiteral("id")), requiredText(row, QStringLiteral("name")),
                               static_cast<qint64>(requiredNumber(row, QStringLiteral("current_stock"))),
                               static_cast<qint64>(requiredNumber(row, QStringLiteral("min_stock")))};
+}
+
+struct LowStockList::Builder::Added {
+    qint64 order;
+    Row row;
+};
+
+LowStockList::Builder::Builder(qsizetype expected) {
+    added_.reserve(std::size_t(std::max<qsizetype>(expected, 0)));
+    texts_.reserve(expected * 64);
+}
+
+// The text's UTF-16, never longer than its UTF-8, decoded in place at the end; stateless,
+// so a broken sequence at a text's end is replaced (as QString::fromUtf8 does), never joined
+// to the next text. Answers its length.
+qsizetype LowStockList::Builder::append(std::string_view utf8) {
+    const qsizetype at = texts_.size();
+    const qsizetype most = at + qsizetype(utf8.size());
+    if (texts_.capacity() < most) texts_.reserve(2 * most);
+    texts_.resize(most);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(texts_.data() + at, QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+    texts_.resize(end - texts_.constData());
+    return texts_.size() - at;
+}
+
+void LowStockList::Builder::add(qint64 order, std::string_view id, std::string_view name, qint64 currentStock,
+                                qint64 minStock) {
+    Added& added = added_.emplace_back();
+    added.order = order;
+    added.row.at = texts_.size();
+    added.row.idSize = append(id);
+    added.row.nameSize = append(name);
+    added.row.currentStock = currentStock;
+    added.row.minStock = minStock;
+}
+
+LowStockList LowStockList::Builder::finish() {
+    // Sorting the order alone moves a sixth of the bytes sorting the rows would.
+    std::vector<std::pair<qint64, std::size_t>> order;
+    order.reserve(added_.size());
+    for (std::size_t i = 0; i < added_.size(); ++i) order.emplace_back(added_[i].order, i);
+    std::sort(order.begin(), order.end());
+    auto data = std::make_shared<Data>();
+    data->texts = std::move(texts_);
+    data->rows.reserve(added_.size());
+    for (const auto& [key, i] : order) data->rows.push_back(added_[i].row);
+    added_.clear();
+    LowStockList list;
+    list.data_ = std::move(data);
+    return list;
+}
+
+LowStockList::LowStockList(std::initializer_list<LowStockProductRef> products) {
+    Builder builder(qsizetype(products.size()));
+    qint64 order = 0;
+    for (const LowStockProductRef& p : products) {
+        const QByteArray id = p.id.toUtf8();
+        const QByteArray name = p.name.toUtf8();
+        builder.add(order++, {id.constData(), std::size_t(id.size())}, {name.constData(), std::size_t(name.size())},
+                    p.currentStock, p.minStock);
+    }
+    *this = builder.finish();
+}
+
+LowStockProductRef LowStockList::operator[](qsizetype i) const {
+    const Row& row = data_->rows.at(std::size_t(i));
+    const QStringView texts(data_->texts);
+    return {texts.mid(row.at, row.idSize).toString(), texts.mid(row.at + row.idSize, row.nameSize).toString(),
+            row.currentStock, row.minStock};
+}
+
+bool operator==(const LowStockList& a, const LowStockList& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const LowStockProductRef x = a[i];
+        const LowStockProductRef y = b[i];
+        if (x.id != y.id || x.name != y.name || x.currentStock != y.currentStock || x.minStock != y.minStock)
+            return false;
+    }
+    return true;
 }
 
 RecentSaleItemRef RecentSaleItemRef::fromMap(const QVariantMap& row) {

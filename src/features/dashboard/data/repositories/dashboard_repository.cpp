@@ -31,7 +31,7 @@ QList<TopSellingProductRef> DashboardRepository::normalizePerformance(QList<TopS
 }
 
 QList<BusinessInsight> DashboardRepository::buildBusinessInsights(const DashboardSummary& summary,
-                                                                  const QList<LowStockProductRef>& lowStock,
+                                                                  const LowStockList& lowStock,
                                                                   const QList<TopSellingProductRef>& topSellers) {
     QList<BusinessInsight> insights;
     if (summary.hasRevenueGrowth()) {

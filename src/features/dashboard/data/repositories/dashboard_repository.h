@@ -21,8 +21,7 @@ public:
     virtual QCoro::Task<ApiResult<DashboardModel>> getDashboard();
 
     static QList<TopSellingProductRef> normalizePerformance(QList<TopSellingProductRef> products);
-    static QList<BusinessInsight> buildBusinessInsights(const DashboardSummary& summary,
-                                                        const QList<LowStockProductRef>& lowStock,
+    static QList<BusinessInsight> buildBusinessInsights(const DashboardSummary& summary, const LowStockList& lowStock,
                                                         const QList<TopSellingProductRef>& topSellers);
 
 private:

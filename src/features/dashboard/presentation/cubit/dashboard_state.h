@@ -10,7 +10,7 @@ namespace Dashboard {
 struct DashboardStateChanges {
     std::optional<DashboardSummary> summary;
     std::optional<QList<TopSellingProductRef>> topSellingProducts;
-    std::optional<QList<LowStockProductRef>> lowStockProducts;
+    std::optional<LowStockList> lowStockProducts;
     std::optional<QList<RecentSaleRef>> recentSales;
     std::optional<QList<RecentStockEntryRef>> recentStockEntries;
     std::optional<QList<BusinessInsight>> businessInsights;
@@ -25,7 +25,7 @@ struct DashboardStateChanges {
 struct DashboardState {
     std::optional<DashboardSummary> summary;  // none until the first load succeeds
     QList<TopSellingProductRef> topSellingProducts;
-    QList<LowStockProductRef> lowStockProducts;
+    LowStockList lowStockProducts;
     QList<RecentSaleRef> recentSales;
     QList<RecentStockEntryRef> recentStockEntries;
     QList<BusinessInsight> businessInsights;

@@ -327,7 +327,7 @@ TopSellingSection::TopSellingSection(const QList<TopSellingProductRef>& products
     layout->addWidget(sectionFrame(new SectionHeader(trKey("dashboard.topSelling.title"), viewAll), table_));
 }
 
-LowStockRows::LowStockRows(QList<LowStockProductRef> products, std::function<void(const LowStockProductRef&)> onRestock,
+LowStockRows::LowStockRows(LowStockList products, std::function<void(const LowStockProductRef&)> onRestock,
                            QWidget* parent)
     : QWidget(parent), products_(std::move(products)), onRestock_(std::move(onRestock)) {
     setMouseTracking(true);
@@ -469,7 +469,7 @@ bool LowStockRows::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-LowStockSection::LowStockSection(const QList<LowStockProductRef>& products, bool loading,
+LowStockSection::LowStockSection(const LowStockList& products, bool loading,
                                  std::function<void(const LowStockProductRef&)> onRestock, QWidget* parent)
     : QWidget(parent) {
     QVBoxLayout* layout = sectionColumn(this, loading && products.isEmpty(), 200);

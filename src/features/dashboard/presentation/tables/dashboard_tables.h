@@ -56,7 +56,7 @@ class LowStockRows : public QWidget {
 public:
     static constexpr int kRowHeight = 52;
 
-    LowStockRows(QList<LowStockProductRef> products, std::function<void(const LowStockProductRef&)> onRestock,
+    LowStockRows(LowStockList products, std::function<void(const LowStockProductRef&)> onRestock,
                  QWidget* parent = nullptr);
 
     qsizetype count() const { return products_.size(); }
@@ -77,7 +77,7 @@ private:
     QList<QPair<int, int>> columns() const;
     qsizetype rowAt(const QPoint& point) const;
 
-    QList<LowStockProductRef> products_;
+    LowStockList products_;
     std::function<void(const LowStockProductRef&)> onRestock_;
     qsizetype hoveredButton_ = -1;
 };
@@ -85,7 +85,7 @@ private:
 class LowStockSection : public QWidget {
     Q_OBJECT
 public:
-    LowStockSection(const QList<LowStockProductRef>& products, bool loading,
+    LowStockSection(const LowStockList& products, bool loading,
                     std::function<void(const LowStockProductRef&)> onRestock, QWidget* parent = nullptr);
     DesktopScrollableTable* table() const { return table_; }
     LowStockRows* rows() const { return rows_; }
