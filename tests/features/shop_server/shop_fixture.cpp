@@ -7,6 +7,7 @@
 #include "features/pos/data/models/cart_model.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/shop_server/data/sync/database_runner.h"
+#include "features/shop_server/data/sync/till_seed.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -61,16 +62,21 @@ public:
 
 }  // namespace
 
-Till::Till(const std::string& tillId, const std::string& tillCode) : Till(tillId, tillCode, QString()) {}
+Till::Till(const std::string& tillId, const std::string& tillCode, Start start)
+    : Till(tillId, tillCode, QString(), start) {}
 
-Till::Till(const std::string& tillId, const std::string& tillCode, const QString& path)
+Till::Till(const std::string& tillId, const std::string& tillCode, const QString& path, Start start)
     : id(tillId),
       code(tillCode),
       path_(path.isEmpty() ? dir_.filePath(QStringLiteral("till.db")) : path),
       service_(std::make_shared<DatabaseService>()) {
     QCoro::waitFor(service_->openFile(path_));
-    waited(service_->run([this](SQLite::Database& db) {
-        db.exec(kCatalogue);
+    waited(service_->run([this, start](SQLite::Database& db) {
+        if (start == Start::sharedCatalogue) {
+            db.exec(kCatalogue);
+            shop_server::SyncEngine::ensureLocalTables(db);
+            shop_server::TillSeed::markDone(db);
+        }
         SQLite::Statement till(db, "UPDATE till SET till_id = ?, till_code = ? WHERE till_id <> ?1 OR till_code <> ?2");
         till.bind(1, id);
         till.bind(2, code);

@@ -21,9 +21,13 @@ namespace shop_fixture {
 // none in stock), as tills that joined one shop do.
 class Till {
 public:
-    Till(const std::string& id, const std::string& code);
+    // sharedCatalogue: the shop's catalogue, already on the server. ownRows: the file holds
+    // only what the test writes, and rows no event describes go out at its first sync.
+    enum class Start { sharedCatalogue, ownRows };
+
+    Till(const std::string& id, const std::string& code, Start start = Start::sharedCatalogue);
     // The till whose file is `path`, made when missing; another process may use it too.
-    Till(const std::string& id, const std::string& code, const QString& path);
+    Till(const std::string& id, const std::string& code, const QString& path, Start start = Start::sharedCatalogue);
     ~Till();
     QString path() const { return path_; }
     DatabaseService& service() { return *service_; }

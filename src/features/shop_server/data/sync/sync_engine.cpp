@@ -1,5 +1,7 @@
 #include "features/shop_server/data/sync/sync_engine.h"
 
+#include "features/shop_server/data/sync/till_seed.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -21,8 +23,9 @@ void SyncEngine::ensureLocalTables(SQLite::Database& db) {
     // Read first: a pass that finds them writes nothing, so the file's change counter (which
     // tells pages to read again) stays put between passes.
     const bool present =
-        db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name IN ('sync_state', 'idx_outbox_events_unsent')")
-                .getInt() == 2 &&
+        db.execAndGet(
+              "SELECT count(*) FROM sqlite_master WHERE name IN ('sync_state', 'idx_outbox_events_unsent', 'sync_seed')")
+                .getInt() == 3 &&
         db.execAndGet("SELECT count(*) FROM sync_state").getInt() == 1;
     if (present) return;
     SQLite::Transaction transaction(db);
@@ -34,6 +37,7 @@ void SyncEngine::ensureLocalTables(SQLite::Database& db) {
             // The unsent events, read at every pass, are few among all the till ever made.
             "CREATE INDEX IF NOT EXISTS idx_outbox_events_unsent ON outbox_events(till_seq) WHERE server_seq IS NULL");
     transaction.commit();
+    TillSeed::ensureTable(db);
 }
 
 SyncEngine::Pass SyncEngine::syncOnce(PgConnection& server) {
@@ -67,8 +71,51 @@ long long SyncEngine::waiting() {
     return count;
 }
 
-int SyncEngine::push(PgConnection& server) {
+int SyncEngine::seed(PgConnection& server) {
     int total = 0;
+    for (;;) {
+        bool finished = false;
+        bool asked = true;
+        std::string tillId;
+        std::string tillCode;
+        TillSeed::Part part;
+        local_([&](SQLite::Database& db) {
+            ensureLocalTables(db);
+            finished = TillSeed::done(db);
+            if (finished) return;
+            asked = TillSeed::decided(db);
+            SQLite::Statement till(db, "SELECT till_id, till_code FROM till LIMIT 1");
+            if (!till.executeStep()) throw std::runtime_error("the till has no identity yet");
+            tillId = till.getColumn(0).getString();
+            tillCode = till.getColumn(1).getString();
+            if (asked) part = TillSeed::next(db, tillId, options_.pushBatch);
+        });
+        if (finished) return total;
+        if (!asked) {
+            // The first till gives the shop its settings; a till joining later takes them.
+            const PgResult held =
+                server.exec("SELECT EXISTS (SELECT 1 FROM ambrel.entity_states WHERE entity = 'settings')");
+            const bool send = held.text(0, 0) != "t";
+            local_([send](SQLite::Database& db) { TillSeed::decide(db, send); });
+            continue;
+        }
+        std::vector<std::pair<std::string, long long>> numbers;
+        if (!part.events.empty()) {
+            const PgResult confirmed =
+                server.exec("SELECT pushed_event_id, pushed_server_seq FROM ambrel.push_events($1, $2, $3::JSONB)",
+                            {tillId, tillCode, part.events.dump()});
+            if (afterServerCommit) afterServerCommit(server);
+            numbers.reserve(static_cast<size_t>(confirmed.rows()));
+            for (int row = 0; row < confirmed.rows(); ++row)
+                numbers.emplace_back(confirmed.text(row, 0), confirmed.integer(row, 1));
+        }
+        local_([&part, &numbers](SQLite::Database& db) { TillSeed::confirm(db, part, numbers); });
+        total += static_cast<int>(part.events.size());
+    }
+}
+
+int SyncEngine::push(PgConnection& server) {
+    int total = seed(server);
     for (;;) {
         std::string tillId;
         std::string tillCode;
@@ -126,10 +173,15 @@ int SyncEngine::pull(PgConnection& server) {
     int total = 0;
     for (;;) {
         long long last = 0;
-        local_([&last](SQLite::Database& db) {
+        bool seeded = true;
+        local_([&last, &seeded](SQLite::Database& db) {
             ensureLocalTables(db);
             last = db.execAndGet("SELECT last_pulled_server_seq FROM sync_state").getInt64();
+            seeded = TillSeed::done(db);
         });
+        // A row sent but not yet confirmed would come back as another till's and be applied
+        // over itself.
+        if (!seeded) return total;
         const PgResult rows =
             server.exec("SELECT server_seq, event_id, till_id, till_seq, kind, payload, local_time FROM ambrel.events "
                         "WHERE server_seq > $1::BIGINT ORDER BY server_seq LIMIT $2::INTEGER",

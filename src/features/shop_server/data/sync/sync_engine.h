@@ -65,7 +65,10 @@ public:
     // Pushes every unsent event in the till's order, then pulls everything new. Throws
     // ServerError for the server, std::exception for the local file.
     Pass syncOnce(PgConnection& server);
+    // Sends the rows the till held before it wrote events first (TillSeed), then its events.
     int push(PgConnection& server);
+    // The rows alone; answers how many went out.
+    int seed(PgConnection& server);
     int pull(PgConnection& server);
     long long waiting();
 
