@@ -14,12 +14,18 @@
 #include "support/test_database.h"
 #include "support/test_env.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +58,7 @@ protected:
                 "(1, 'e1', 'till-b', 'sale.upsert', '{\"entity\":\"sale\",\"op\":\"upsert\",\"uid\":\"s1\","
                 "\"state\":{},\"movements\":[]}', '2026-12-17T10:00:00+00:00')");
         store = std::make_shared<ShopServerLinkStore>(dir.filePath(QStringLiteral("shop-server.json")));
-        sync = std::make_shared<SyncService>(databaseRunner(db.shared()), nullptr);
+        sync = std::make_shared<SyncService>(databaseRunner(db.shared()), tillApplier());
         sync->setTiming(
             {std::chrono::milliseconds(100), std::chrono::milliseconds(20), std::chrono::milliseconds(200)});
         serviceLocator().registerInstance<ShopServerLinkStore>(store);
@@ -65,6 +71,42 @@ protected:
         serviceLocator().reset();
         Screenshots::restoreDefaults();
     }
+
+    // A shop whose first till sent 60 events: a unit, a category and 58 products holding
+    // 1 to 58 units.
+    void seedShop() {
+        shop_fixture::Till first("till-a", "T1", shop_fixture::Till::Start::ownRows);
+        first.service()
+            .run([](SQLite::Database& base) {
+                base.exec("INSERT INTO units (name, symbol) VALUES ('Piece', 'pc');"
+                          "INSERT INTO categories (name) VALUES ('Shop');"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 58) "
+                          "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price, "
+                          "current_stock) SELECT 'old-' || i, 'Old ' || i, c.id, u.id, 1, 2, i FROM n, categories c, "
+                          "units u");
+            })
+            .waitForFinished();
+        auto server = shop.connect();
+        SyncEngine(first.runner(), first.applier()).syncOnce(*server);
+        ASSERT_EQ(shop.scalar("SELECT count(*) FROM ambrel.events"), 60);
+        db.exec("DELETE FROM outbox_events");
+        sync->setOptions({500, 10});
+        // The sync's thread waits after the batch that brought `heldAt` events, until the
+        // test moves on or the sync is stopped.
+        sync->setAfterPullBatch([this](long long applied, long long) {
+            std::unique_lock lock(holdMutex);
+            while (heldAt == applied && !sync->stopping()) holdChanged.wait_for(lock, std::chrono::milliseconds(5));
+        });
+    }
+    void holdAfter(long long applied) {
+        std::lock_guard lock(holdMutex);
+        heldAt = applied;
+        holdChanged.notify_all();
+    }
+
+    std::mutex holdMutex;
+    std::condition_variable holdChanged;
+    long long heldAt = 0;
 
     void open() {
         window = std::make_unique<QWidget>();
@@ -151,6 +193,85 @@ TEST_F(ShopServerSectionTest, JoiningShowsTheRefusalThenTheSyncAndLeavingForgets
     EXPECT_FALSE(QFile::exists(store->path()));
     EXPECT_FALSE(sync->running());
     EXPECT_EQ(db.scalar("SELECT joined FROM till"), "0");
+}
+
+// A new till joins a shop whose server holds 60 events: the card shows how many it applied of
+// them, batch by batch, while the window goes on answering, then that all arrived, in both
+// languages. Leaving in the middle of a catch-up stops it; joining again goes on from there.
+TEST_F(ShopServerSectionTest, ANewTillShowsItsCatchUpAndLeavingCutsItShort) {
+    seedShop();
+    holdAfter(10);
+
+    open();
+    fill(QStringLiteral("till-secret"), QStringLiteral("t2"));
+    QTest::mouseClick(section->joinButton(), Qt::LeftButton);
+    ASSERT_TRUE(TestAdminLock::answer(true));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return section->progressShown(); }));
+    EXPECT_DOUBLE_EQ(section->progressFraction(), 10.0 / 60.0);
+    EXPECT_EQ(section->stateText(),
+              trKey("settings.shopServer.state.online", {{QStringLiteral("code"), QStringLiteral("T2")}}));
+    EXPECT_EQ(section->progressText(),
+              trPlural("settings.shopServer.receiving", 60, {{QStringLiteral("applied"), QStringLiteral("10")}}));
+    // The window answers while the sync holds.
+    type(section->hostField(), QStringLiteral("typed.while.joining"));
+    EXPECT_EQ(section->hostField()->text(), QStringLiteral("typed.while.joining"));
+
+    holdAfter(30);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return section->progressFraction() == 0.5; }));
+    EXPECT_EQ(section->progressText(),
+              trPlural("settings.shopServer.receiving", 60, {{QStringLiteral("applied"), QStringLiteral("30")}}));
+
+    // Leaving now stops the catch-up after the batch it is in.
+    // (The administrator password given to join still holds.)
+    QTest::mouseClick(section->leaveButton(), Qt::LeftButton);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return section->stateText() == trKey("settings.shopServer.state.off"); }));
+    EXPECT_FALSE(sync->running());
+    EXPECT_FALSE(section->progressShown());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM applied_events"), "30");
+    const long long applied = 30;
+
+    // Joining again goes on from where it stopped and ends with everything.
+    holdAfter(0);
+    fill(QStringLiteral("till-secret"), QStringLiteral("t2"));
+    QTest::mouseClick(section->joinButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(TestEnv::waitFor([&] { return section->progressFraction() == 1.0; }));
+    const long long rest = 60 - applied;
+    EXPECT_EQ(section->progressText(), trPlural("settings.shopServer.received", rest));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM applied_events"), "60");
+    EXPECT_EQ(db.scalar("SELECT printf('%.0f', SUM(current_stock)) FROM products WHERE id LIKE 'old-%'"), "1711");
+
+    // The same card in Arabic.
+    const QString english = section->progressText();
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    open();
+    EXPECT_EQ(section->progressText(), trPlural("settings.shopServer.received", rest));
+    EXPECT_NE(section->progressText(), english);
+    EXPECT_FALSE(section->progressText().contains(QLatin1Char('{')));
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+// The card while a joining till has received half of the shop, in both themes and languages.
+TEST_F(ShopServerSectionTest, CatchUpScreenshots) {
+    const QString out = Screenshots::directory();
+    if (out.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+    seedShop();
+    holdAfter(30);
+    ShopServerLink link{shop.tillAddress(), QStringLiteral("T2")};
+    ASSERT_TRUE(store->save(link));
+    sync->start(link.address);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return sync->status().received == 30; }));
+    for (const bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale);
+            open();
+            TestEnv::waitForAnimations(window.get());
+            EXPECT_TRUE(section->progressShown());
+            EXPECT_TRUE(Screenshots::save(window.get(), out, QStringLiteral("shop_server_catch_up"), dark, locale));
+            window.reset();
+        }
+    }
 }
 
 // The card in both themes and both languages, joined and online with an event waiting after

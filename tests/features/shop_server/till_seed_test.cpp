@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using shop_fixture::expectConverged;
 using shop_fixture::Shop;
 using shop_fixture::Till;
@@ -166,4 +169,34 @@ INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total,
         EXPECT_EQ(till->scalar("SELECT count(*) FROM sync_problems WHERE kind = 'code_taken'"), 1);
     }
     expectConverged(shop, {&a, &c});
+}
+
+// A till joining a shop pulls it in batches: each batch reports how many it applied of what
+// the server held when the pull began, and a stop asked between batches ends the pull there;
+// the next pull goes on from where it stopped.
+TEST(TillSeed, AJoiningTillsPullReportsItsProgressAndStopsBetweenBatches) {
+    Shop shop;
+    Till a("till-a", "T1", Till::Start::ownRows);
+    write(a, "INSERT INTO units (name, symbol) VALUES ('Piece', 'pc'); INSERT INTO categories (name) VALUES ('Shop');"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48) "
+             "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price, current_stock) "
+             "SELECT 'p-' || i, 'P ' || i, c.id, u.id, 1, 2, i FROM n, categories c, units u");
+    auto server = shop.connect();
+    SyncEngine(a.runner(), a.applier()).syncOnce(*server);
+    ASSERT_EQ(shop.scalar("SELECT count(*) FROM ambrel.events"), 50);
+
+    Till b("till-b", "T2", Till::Start::ownRows);
+    SyncEngine tillB(b.runner(), b.applier(), {500, 10});
+    std::vector<std::pair<long long, long long>> seen;
+    tillB.pullProgress = [&seen](long long applied, long long total) { seen.emplace_back(applied, total); };
+    tillB.stopRequested = [&seen] { return seen.size() == 3; };
+    EXPECT_EQ(tillB.syncOnce(*server).pulled, 30);
+    EXPECT_EQ(seen, (std::vector<std::pair<long long, long long>>{{10, 50}, {20, 50}, {30, 50}}));
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM applied_events"), 30);
+
+    seen.clear();
+    tillB.stopRequested = nullptr;
+    EXPECT_EQ(tillB.pull(*server), 20);
+    EXPECT_EQ(seen, (std::vector<std::pair<long long, long long>>{{10, 20}, {20, 20}}));
+    expectConverged(shop, {&a, &b}, 50);
 }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -43,7 +44,7 @@ void SyncEngine::ensureLocalTables(SQLite::Database& db) {
 SyncEngine::Pass SyncEngine::syncOnce(PgConnection& server) {
     Pass pass;
     pass.pushed = push(server);
-    pass.pulled = pull(server);
+    if (!stopping()) pass.pulled = pull(server);
     local_([&pass](SQLite::Database& db) {
         if (pass.pushed > 0 || pass.pulled > 0) {
             const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
@@ -111,12 +112,14 @@ int SyncEngine::seed(PgConnection& server) {
         }
         local_([&part, &numbers](SQLite::Database& db) { TillSeed::confirm(db, part, numbers); });
         total += static_cast<int>(part.events.size());
+        if (stopping()) return total;
     }
 }
 
 int SyncEngine::push(PgConnection& server) {
     int total = seed(server);
     for (;;) {
+        if (stopping()) return total;
         std::string tillId;
         std::string tillCode;
         nlohmann::json batch = nlohmann::json::array();
@@ -171,6 +174,8 @@ int SyncEngine::push(PgConnection& server) {
 int SyncEngine::pull(PgConnection& server) {
     if (!apply_) return 0;
     int total = 0;
+    long long from = -1;
+    long long held = -1;
     for (;;) {
         long long last = 0;
         bool seeded = true;
@@ -187,6 +192,15 @@ int SyncEngine::pull(PgConnection& server) {
                         "WHERE server_seq > $1::BIGINT ORDER BY server_seq LIMIT $2::INTEGER",
                         {std::to_string(last), std::to_string(options_.pullBatch)});
         if (rows.rows() == 0) return total;
+        if (from < 0) from = last;
+        if (pullProgress && held < 0) {
+            held = rows.rows() < options_.pullBatch
+                       ? rows.rows()
+                       : server
+                             .exec("SELECT count(*) FROM ambrel.events WHERE server_seq > $1::BIGINT",
+                                   {std::to_string(from)})
+                             .integer(0, 0);
+        }
         std::vector<PulledEvent> events(static_cast<size_t>(rows.rows()));
         for (int row = 0; row < rows.rows(); ++row) {
             PulledEvent& event = events[static_cast<size_t>(row)];
@@ -222,10 +236,19 @@ int SyncEngine::pull(PgConnection& server) {
             done.exec();
             transaction.commit();
         });
-        if (moved) continue;
+        if (moved) {
+            // Counted again from where the restored file stands.
+            from = -1;
+            held = -1;
+            continue;
+        }
         const int count = static_cast<int>(events.size());
         total += count;
-        if (count < options_.pullBatch) return total;
+        if (pullProgress) {
+            held = std::max(held, static_cast<long long>(total));
+            pullProgress(total, held);
+        }
+        if (count < options_.pullBatch || stopping()) return total;
     }
 }
 

@@ -75,11 +75,19 @@ public:
     // Tests cut the connection here: after the server committed a batch, before the till
     // marked it sent.
     std::function<void(PgConnection&)> afterServerCommit;
+    // Asked between batches: when it answers true the pass ends there, the rest left for the
+    // next one.
+    std::function<bool()> stopRequested;
+    // After each pulled batch: the events applied in this pull of those the server held past
+    // where it began (more, when more arrived meanwhile).
+    std::function<void(long long applied, long long total)> pullProgress;
 
     // Creates the till's sync bookkeeping when missing.
     static void ensureLocalTables(SQLite::Database& db);
 
 private:
+    bool stopping() const { return stopRequested && stopRequested(); }
+
     LocalRunner local_;
     ApplyEvent apply_;
     Options options_;

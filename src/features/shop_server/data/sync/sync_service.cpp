@@ -48,6 +48,7 @@ void SyncService::start(const ServerAddress& address) {
     connecting.problem.reset();
     connecting.localProblem = false;
     connecting.tls = false;
+    connecting.received = connecting.toReceive = 0;
     publish(connecting);
     thread_ = std::thread([this, address] { loop(address); });
 }
@@ -66,6 +67,7 @@ void SyncService::stop() {
     off.state = SyncStatus::State::off;
     off.problem.reset();
     off.localProblem = false;
+    off.received = off.toReceive = 0;
     publish(off);
 }
 
@@ -109,6 +111,22 @@ void SyncService::loop(ServerAddress address) {
     SyncEngine engine(local_, apply_, options_);
     engine.afterServerCommit = afterServerCommit_;
     std::unique_ptr<PgConnection> server;
+    engine.stopRequested = [this] { return stopping_.load(); };
+    const int pullBatch = options_.pullBatch;
+    engine.pullProgress = [this, pullBatch, &server](long long applied, long long total) {
+        // One batch is the everyday pull of a till online; more is a catch-up worth showing.
+        if (total <= pullBatch) return;
+        SyncStatus next = status();
+        // A joining till's first pass lasts as long as the whole shop takes to arrive.
+        next.state = SyncStatus::State::online;
+        next.problem.reset();
+        next.localProblem = false;
+        next.tls = server && server->usesTls();
+        next.received = applied;
+        next.toReceive = total;
+        publish(next);
+        if (afterPullBatch_) afterPullBatch_(applied, total);
+    };
     auto retry = timing_.firstRetry;
     const QString where = address.describe();
     while (!stopping_) {
@@ -122,6 +140,9 @@ void SyncService::loop(ServerAddress address) {
                                      .arg(where, server->usesTls() ? QStringLiteral(" over TLS") : QString()));
             }
             const SyncEngine::Pass pass = engine.syncOnce(*server);
+            const SyncStatus during = status();
+            next.received = during.received;
+            next.toReceive = during.toReceive;
             next.state = SyncStatus::State::online;
             next.problem.reset();
             next.localProblem = false;
@@ -135,6 +156,9 @@ void SyncService::loop(ServerAddress address) {
             if (pass.pushed > 0 || pass.pulled > 0) continue;
             if (wait(server->socket(), timing_.poll)) server->takeNotifications(ServerSchema::kNotifyChannel);
         } catch (const ServerError& error) {
+            const SyncStatus during = status();
+            next.received = during.received;
+            next.toReceive = during.toReceive;
             const bool wasOnline = server != nullptr;
             server.reset();
             next.state = refusal(error.kind()) ? SyncStatus::State::refused : SyncStatus::State::offline;
@@ -152,6 +176,9 @@ void SyncService::loop(ServerAddress address) {
             retry = std::min(retry * 2, timing_.longestRetry);
         } catch (const std::exception& error) {
             // The till's file: closed for a restore, or not a till yet.
+            const SyncStatus during = status();
+            next.received = during.received;
+            next.toReceive = during.toReceive;
             next.state = server ? SyncStatus::State::online : SyncStatus::State::offline;
             next.localProblem = true;
             if (!status().localProblem)

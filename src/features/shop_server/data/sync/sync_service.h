@@ -25,6 +25,10 @@ struct SyncStatus {
     long long noteCount = 0;                 // what the sync applied for the shop to check
     std::vector<SyncNote> notes;             // the newest few of them
     bool tls = false;
+    // The last catch-up (a pull of more than one batch, as when a till joins): the events
+    // applied of those the server held; both 0 when there was none since the sync started.
+    long long received = 0;
+    long long toReceive = 0;
 
     bool operator==(const SyncStatus&) const = default;
 };
@@ -50,6 +54,8 @@ public:
     void start(const ServerAddress& address);
     void stop();
     bool running() const;
+    // A stop was asked and the sync's thread has not ended yet.
+    bool stopping() const { return stopping_.load(); }
     // Something was written: sync now rather than at the next poll; also cuts a wait after
     // a failure short.
     void nudge();
@@ -59,6 +65,11 @@ public:
     void setOptions(SyncEngine::Options options) { options_ = options; }
     // Tests cut the connection between the server's commit and the till's mark.
     void setAfterServerCommit(std::function<void(PgConnection&)> hook) { afterServerCommit_ = std::move(hook); }
+    // Tests follow a catch-up here, on the sync's thread, after each batch was applied and
+    // its progress published.
+    void setAfterPullBatch(std::function<void(long long applied, long long total)> hook) {
+        afterPullBatch_ = std::move(hook);
+    }
 
 Q_SIGNALS:
     void statusChanged();
@@ -75,6 +86,7 @@ private:
     Timing timing_;
     SyncEngine::Options options_;
     std::function<void(PgConnection&)> afterServerCommit_;
+    std::function<void(long long, long long)> afterPullBatch_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     int wake_[2] = {-1, -1};

@@ -7,6 +7,7 @@
 #include "core/format/date_time_format.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -21,8 +22,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace shop_server {
 
@@ -72,6 +76,37 @@ QString problemKey(ServerErrorKind kind) {
 
 }  // namespace
 
+// A thin bar filled to the share received, from the reading side.
+class CatchUpBar : public QWidget {
+public:
+    explicit CatchUpBar(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(6); }
+    double fraction() const { return fraction_; }
+    void setFraction(double fraction) {
+        fraction = std::clamp(fraction, 0.0, 1.0);
+        if (fraction == fraction_) return;
+        fraction_ = fraction;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const AppThemeColors& colors = ThemeContext::colors(this);
+        p.setBrush(colors.surfaceDim);
+        p.drawRoundedRect(QRectF(rect()), 3, 3);
+        if (fraction_ <= 0) return;
+        QRectF fill(0, 0, width() * fraction_, height());
+        if (layoutDirection() == Qt::RightToLeft) fill.moveRight(width());
+        p.setBrush(colors.primary);
+        p.drawRoundedRect(fill, 3, 3);
+    }
+
+private:
+    double fraction_ = 0;
+};
+
 ShopServerSection::ShopServerSection(std::shared_ptr<ShopServerCubit> cubit, QWidget* parent)
     : QWidget(parent),
       cubit_(std::move(cubit)),
@@ -85,6 +120,9 @@ ShopServerSection::ShopServerSection(std::shared_ptr<ShopServerCubit> cubit, QWi
       details_(new AppLabel(QString(), AppTextStyles::bodySmall())),
       problem_(new AppLabel(QString(), AppTextStyles::bodySmall())),
       notes_(new AppLabel(QString(), AppTextStyles::bodySmall())),
+      progress_(new QWidget),
+      progressLabel_(new AppLabel(QString(), AppTextStyles::bodySmall())),
+      progressBar_(new CatchUpBar),
       join_(new PrimaryButton(
           trKey("settings.shopServer.join"), [this] { joinTapped(); }, QStringLiteral("link"))),
       leave_(new SecondaryButton(
@@ -111,6 +149,13 @@ ShopServerSection::ShopServerSection(std::shared_ptr<ShopServerCubit> cubit, QWi
     status->setSpacing(4);
     status->addWidget(state_);
     status->addWidget(details_);
+    auto* progress = new QVBoxLayout(progress_);
+    progress->setContentsMargins(0, 4, 0, 4);
+    progress->setSpacing(4);
+    progress->addWidget(progressLabel_);
+    progress->addWidget(progressBar_);
+    progressLabel_->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));
+    status->addWidget(progress_);
     status->addWidget(problem_);
     status->addWidget(notes_);
 
@@ -149,6 +194,9 @@ QString ShopServerSection::stateText() const { return state_->text(); }
 QString ShopServerSection::detailsText() const { return details_->text(); }
 QString ShopServerSection::problemText() const { return problem_->text(); }
 QString ShopServerSection::notesText() const { return notes_->text(); }
+bool ShopServerSection::progressShown() const { return !progress_->isHidden(); }
+double ShopServerSection::progressFraction() const { return progressBar_->fraction(); }
+QString ShopServerSection::progressText() const { return progressLabel_->text(); }
 
 ShopServerLink ShopServerSection::typedLink() const {
     ShopServerLink link;
@@ -235,6 +283,7 @@ void ShopServerSection::render() {
         details << trKey("settings.shopServer.notJoinedHint");
     }
     details_->setText(details.join(QStringLiteral(" · ")));
+    renderProgress(sync, s.link.has_value());
 
     QString problem;
     using Problem = ShopServerState::JoinProblem;
@@ -268,6 +317,18 @@ void ShopServerSection::render() {
     join_->setLoading(s.joining);
     join_->setEnabled(!s.joining);
     leave_->setEnabled(s.link.has_value() && !s.joining);
+}
+
+void ShopServerSection::renderProgress(const SyncStatus& sync, bool joined) {
+    const bool shown = joined && sync.toReceive > 0;
+    progress_->setVisible(shown);
+    if (!shown) return;
+    const bool finished = sync.received >= sync.toReceive;
+    progressLabel_->setText(finished
+                                ? trPlural("settings.shopServer.received", sync.toReceive)
+                                : trPlural("settings.shopServer.receiving", sync.toReceive,
+                                           {{QStringLiteral("applied"), displayLocale().toString(sync.received)}}));
+    progressBar_->setFraction(static_cast<double>(sync.received) / static_cast<double>(sync.toReceive));
 }
 
 QWidget* makeShopServerCard() {

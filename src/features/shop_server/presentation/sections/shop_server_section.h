@@ -19,6 +19,8 @@ class SettingsTextField;
 
 namespace shop_server {
 
+class CatchUpBar;
+
 // The settings card that joins this till to a shop server (host, port, database, user,
 // password, till code, TLS required) and shows the sync: online or not, the events waiting,
 // the last sync and why the server refused, if it did. Joining and leaving ask for the
@@ -42,9 +44,14 @@ public:
     QString detailsText() const;
     QString problemText() const;
     QString notesText() const;
+    // The catch-up of a joining till: whether it shows, how far it is (0 to 1), its words.
+    bool progressShown() const;
+    double progressFraction() const;
+    QString progressText() const;
 
 private:
     void render();
+    void renderProgress(const SyncStatus& sync, bool joined);
     ShopServerLink typedLink() const;
     QCoro::Task<> joinTapped();
     QCoro::Task<> leaveTapped();
@@ -61,6 +68,9 @@ private:
     AppLabel* details_;
     AppLabel* problem_;
     AppLabel* notes_;
+    QWidget* progress_;
+    AppLabel* progressLabel_;
+    CatchUpBar* progressBar_;
     PrimaryButton* join_;
     SecondaryButton* leave_;
     bool requireTlsValue_ = false;
