@@ -556,6 +556,64 @@ const std::vector<const char*>& refundReasons() {
     return statements;
 }
 
+// A count keeps each product's stock at its start and every later change of that stock
+// (whatever wrote it: a sale, a refund, a receipt, an adjustment, another till), so what the
+// shelf should hold when a product was counted is the start plus the changes before that count.
+const char* const kStockTakes = R"sql(CREATE TABLE IF NOT EXISTS stock_takes (
+  id TEXT NOT NULL PRIMARY KEY,
+  scope TEXT NOT NULL CHECK(scope IN ('all','category','supplier')),
+  scope_id TEXT,
+  scope_name TEXT,
+  blind INTEGER NOT NULL DEFAULT 0 CHECK(blind IN (0,1)),
+  status TEXT NOT NULL DEFAULT 'open' CHECK(status IN ('open','posted')),
+  started_at TEXT NOT NULL,
+  posted_at TEXT,
+  adjustment_id TEXT,
+  created_by TEXT NOT NULL DEFAULT 'Admin'
+))sql";
+
+const char* const kStockTakeLines = R"sql(CREATE TABLE IF NOT EXISTS stock_take_lines (
+  stock_take_id TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  snapshot REAL NOT NULL,
+  counted REAL,
+  counted_after_move INTEGER,
+  PRIMARY KEY (stock_take_id, product_id),
+  FOREIGN KEY (stock_take_id) REFERENCES stock_takes(id) ON DELETE CASCADE,
+  FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE CASCADE
+) WITHOUT ROWID)sql";
+
+const char* const kStockTakeMoves = R"sql(CREATE TABLE IF NOT EXISTS stock_take_moves (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  stock_take_id TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  quantity REAL NOT NULL,
+  FOREIGN KEY (stock_take_id) REFERENCES stock_takes(id) ON DELETE CASCADE
+))sql";
+
+const char* const kStockTakeMovesTrigger =
+    "CREATE TRIGGER IF NOT EXISTS trg_stock_take_moves\n"
+    "AFTER UPDATE OF current_stock ON products WHEN NEW.current_stock IS NOT OLD.current_stock BEGIN\n"
+    "  INSERT INTO stock_take_moves (stock_take_id, product_id, quantity)\n"
+    "  SELECT l.stock_take_id, NEW.id, NEW.current_stock - OLD.current_stock\n"
+    "  FROM stock_take_lines l JOIN stock_takes t ON t.id = l.stock_take_id\n"
+    "  WHERE l.product_id = NEW.id AND t.status = 'open';\n"
+    "END";
+
+const std::vector<const char*>& stockTakes() {
+    static const std::vector<const char*> statements{
+        kStockTakes,
+        kStockTakeLines,
+        kStockTakeMoves,
+        "CREATE INDEX IF NOT EXISTS idx_stock_takes_status ON stock_takes(status, started_at)",
+        "CREATE INDEX IF NOT EXISTS idx_stock_take_lines_product_id ON stock_take_lines(product_id)",
+        "CREATE INDEX IF NOT EXISTS idx_stock_take_moves_line ON stock_take_moves(stock_take_id, product_id, id)",
+        kStockTakeMovesTrigger,
+    };
+    return statements;
+}
+
 const std::vector<const char*>& backupHistory() {
     static const std::vector<const char*> statements{kBackupHistory, kBackupHistoryIndex};
     return statements;
@@ -1422,6 +1480,7 @@ const std::vector<const char*>& createStatements() {
         for (const char* s : shifts()) all.push_back(s);
         for (const char* s : tillTables()) all.push_back(s);
         all.push_back(kSalesTillIndex);
+        for (const char* s : stockTakes()) all.push_back(s);
         return all;
     }();
     return statements;

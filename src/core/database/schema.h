@@ -8,8 +8,8 @@ constexpr int kVersion = 10;
 // The eighteen tables of a new file in creation order (the backup history index right
 // after its table), then the seventeen indexes, then the sale payments table and its index
 // (version 7), then the part refunds' two tables and their indexes (version 8), then the
-// shifts' tables and their guards (version 9), then the
-// till's tables (version 10).
+// shifts' tables and their guards (version 9), then the till's tables (version 10), then
+// the stock takes (version 11).
 const std::vector<const char*>& createStatements();
 // Tables 13 to 18: the characteristics tables, as a new file has them.
 const std::vector<const char*>& characteristicsTables();
@@ -39,6 +39,10 @@ struct Backfill {
 };
 // Gives rows older than version 10 their uids and this till's numbers in creation order.
 const std::vector<Backfill>& tillBackfill();
+// The stock takes (stock_takes), their products (stock_take_lines), the stock changes made
+// while one is open (stock_take_moves) with the trigger on products that records them, and
+// their indexes, added by version 11.
+const std::vector<const char*>& stockTakes();
 // The backup history table and its index; an upgraded file gets them too, as the backup
 // feature needs them on every live database.
 const std::vector<const char*>& backupHistory();

@@ -4,6 +4,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <string_view>
+
 namespace {
 
 std::map<std::string, std::set<std::string>> columnsOf(SQLite::Database& db) {
@@ -45,6 +47,9 @@ const std::set<std::string>& tablesAddedByUpgrade() {
         const std::set<std::string> older{"categories", "units"};
         std::vector<const char*> till{"CREATE TABLE categories (id, uid)", "CREATE TABLE units (id, uid)"};
         for (const char* statement : Schema::tillTables()) till.push_back(statement);
+        // Its trigger sits on products, which this scratch file lacks.
+        for (const char* statement : Schema::stockTakes())
+            if (std::string_view(statement).rfind("CREATE TRIGGER", 0) != 0) statements.push_back(statement);
         std::set<std::string> names;
         for (const auto& [table, columns] : columnsCreatedBy(statements)) names.insert(table);
         for (const auto& [table, columns] : columnsCreatedBy(till))

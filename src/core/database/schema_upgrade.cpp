@@ -102,6 +102,10 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
         }
         DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added the till and its outbox (v10)"));
     }
+    if (oldVersion < 11) {
+        for (const char* statement : Schema::stockTakes()) db.exec(statement);
+        DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added stock_takes tables (v11)"));
+    }
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);
 }

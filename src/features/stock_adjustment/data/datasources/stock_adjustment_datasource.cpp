@@ -133,6 +133,25 @@ void addAdjustmentItems(SQLite::Database& db, const QString& adjustmentId,
 
 }  // namespace
 
+void writeCompletedAdjustment(SQLite::Database& db, const StockAdjustmentModel& adjustment, bool allowNegativeStock,
+                              till_sync::TillWrite& till) {
+    DebugLogger::logAndWait(QStringLiteral("insertStockAdjustment: txn started, inserting header"));
+    addAdjustment(db, adjustment, allowNegativeStock);
+    const std::string id = adjustment.id.toStdString();
+    SQLite::Statement stamp(db, "UPDATE stock_adjustments SET number = ?, till_id = ? WHERE id = ?");
+    stamp.bind(1, till.number(till_sync::Series::Adjustment));
+    stamp.bind(2, till.tillId());
+    stamp.bind(3, id);
+    stamp.exec();
+    DebugLogger::logAndWait(QStringLiteral("insertStockAdjustment: header inserted, inserting items"));
+    addAdjustmentItems(db, adjustment.id, adjustment.items);
+    DebugLogger::logAndWait(QStringLiteral("insertStockAdjustment: all items inserted, txn closing"));
+    nlohmann::ordered_json state;
+    state["adjustment"] = till_sync::RowState::one(db, "stock_adjustments", "id", id);
+    state["items"] = till_sync::RowState::many(db, "stock_adjustment_items", "stock_adjustment_id", id);
+    till.append("adjustment", "upsert", id, std::move(state));
+}
+
 QCoro::Task<ApiResult<std::optional<StockAdjustmentModel>>> StockAdjustmentDatasource::readDraft(QString id) {
     auto database = database_;
     std::optional<StockAdjustmentModel> draft;
@@ -182,21 +201,7 @@ QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::insertStockAdjustment(St
         auto work = database->run([adjustment, allowNegativeStock](SQLite::Database& db) {
             SQLite::Transaction transaction(db);
             till_sync::TillWrite till(db);
-            DebugLogger::logAndWait(QStringLiteral("insertStockAdjustment: txn started, inserting header"));
-            addAdjustment(db, adjustment, allowNegativeStock);
-            const std::string id = adjustment.id.toStdString();
-            SQLite::Statement stamp(db, "UPDATE stock_adjustments SET number = ?, till_id = ? WHERE id = ?");
-            stamp.bind(1, till.number(till_sync::Series::Adjustment));
-            stamp.bind(2, till.tillId());
-            stamp.bind(3, id);
-            stamp.exec();
-            DebugLogger::logAndWait(QStringLiteral("insertStockAdjustment: header inserted, inserting items"));
-            addAdjustmentItems(db, adjustment.id, adjustment.items);
-            DebugLogger::logAndWait(QStringLiteral("insertStockAdjustment: all items inserted, txn closing"));
-            nlohmann::ordered_json state;
-            state["adjustment"] = till_sync::RowState::one(db, "stock_adjustments", "id", id);
-            state["items"] = till_sync::RowState::many(db, "stock_adjustment_items", "stock_adjustment_id", id);
-            till.append("adjustment", "upsert", id, std::move(state));
+            writeCompletedAdjustment(db, adjustment, allowNegativeStock, till);
             till.commit(transaction);
         });
         co_await work;

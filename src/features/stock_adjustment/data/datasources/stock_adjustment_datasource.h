@@ -10,7 +10,22 @@
 
 class DatabaseService;
 
+namespace SQLite {
+class Database;
+}
+
+namespace till_sync {
+class TillWrite;
+}
+
 namespace StockAdjustment {
+
+// Writes a completed adjustment inside the caller's transaction: its header with the till's
+// number, then per line its row and the product's stock, then its event through the
+// caller's till write (made right after the transaction began). Throws NegativeStock::Refused when a product would go
+// below zero and that is not allowed, and what SQLite throws; the caller's rollback undoes it.
+void writeCompletedAdjustment(SQLite::Database& db, const StockAdjustmentModel& adjustment, bool allowNegativeStock,
+                              till_sync::TillWrite& till);
 
 // Writes a completed adjustment: its header, then per line its row and the product's
 // stock, in one transaction. A stored draft is read back for editing, and writing an

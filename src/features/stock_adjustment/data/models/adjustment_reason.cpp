@@ -13,6 +13,7 @@ QString name(AdjustmentReason reason) {
     case AdjustmentReason::correction: return QStringLiteral("correction");
     case AdjustmentReason::sample: return QStringLiteral("sample");
     case AdjustmentReason::other: return QStringLiteral("other");
+    case AdjustmentReason::stockCount: return QStringLiteral("stockCount");
     }
     return {};
 }
@@ -27,6 +28,7 @@ QString label(AdjustmentReason reason) {
     case AdjustmentReason::correction: return QStringLiteral("Correction");
     case AdjustmentReason::sample: return QStringLiteral("Sample");
     case AdjustmentReason::other: return QStringLiteral("Other");
+    case AdjustmentReason::stockCount: return QStringLiteral("Stock Count");
     }
     return {};
 }
@@ -34,6 +36,7 @@ QString label(AdjustmentReason reason) {
 std::optional<AdjustmentReason> reasonFromName(const QString& text) {
     for (AdjustmentReason reason : kAdjustmentReasons)
         if (name(reason) == text) return reason;
+    if (text == name(AdjustmentReason::stockCount)) return AdjustmentReason::stockCount;
     return std::nullopt;
 }
 

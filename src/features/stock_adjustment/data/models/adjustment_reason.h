@@ -9,7 +9,9 @@
 // order, so the two meet only through the stored value names, never the index.
 namespace StockAdjustment {
 
-enum class AdjustmentReason { inventoryCount, damaged, expired, lost, theft, correction, sample, other };
+enum class AdjustmentReason { inventoryCount, damaged, expired, lost, theft, correction, sample, other, stockCount };
+
+// The reasons a person chooses from; stockCount is written only by posting a stock take.
 
 inline constexpr std::array<AdjustmentReason, 8> kAdjustmentReasons = {
     AdjustmentReason::inventoryCount, AdjustmentReason::damaged,    AdjustmentReason::expired, AdjustmentReason::lost,

@@ -14,6 +14,7 @@ QString name(AdjustmentReason reason) {
     case AdjustmentReason::lost: return QStringLiteral("lost");
     case AdjustmentReason::sample: return QStringLiteral("sample");
     case AdjustmentReason::other: return QStringLiteral("other");
+    case AdjustmentReason::stockCount: return QStringLiteral("stockCount");
     }
     return {};
 }
@@ -28,6 +29,7 @@ QString label(AdjustmentReason reason) {
     case AdjustmentReason::lost: return trKey("stockAdjustments.historyLabels.lost");
     case AdjustmentReason::sample: return trKey("stockAdjustments.historyLabels.sample");
     case AdjustmentReason::other: return trKey("stockAdjustments.historyLabels.other");
+    case AdjustmentReason::stockCount: return trKey("stockAdjustments.historyLabels.stockCount");
     }
     return {};
 }

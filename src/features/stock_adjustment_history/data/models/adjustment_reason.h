@@ -10,12 +10,12 @@ namespace AdjustmentHistory {
 // Why stock was changed by hand, as the history reads it back from its stored name. The
 // editor has an enumeration of the same name in another order; the two meet only through
 // the stored names.
-enum class AdjustmentReason { damaged, inventoryCount, correction, expired, theft, lost, sample, other };
+enum class AdjustmentReason { damaged, inventoryCount, correction, expired, theft, lost, sample, other, stockCount };
 
-inline constexpr std::array<AdjustmentReason, 8> allAdjustmentReasons{
+inline constexpr std::array<AdjustmentReason, 9> allAdjustmentReasons{
     AdjustmentReason::damaged, AdjustmentReason::inventoryCount, AdjustmentReason::correction,
     AdjustmentReason::expired, AdjustmentReason::theft,          AdjustmentReason::lost,
-    AdjustmentReason::sample,  AdjustmentReason::other};
+    AdjustmentReason::sample,  AdjustmentReason::other,          AdjustmentReason::stockCount};
 
 // The stored value name ("inventoryCount").
 QString name(AdjustmentReason reason);

@@ -41,6 +41,7 @@ QString reasonIcon(AdjustmentReason reason) {
     case AdjustmentReason::lost: return QStringLiteral("help_outline");
     case AdjustmentReason::sample: return QStringLiteral("science_outlined");
     case AdjustmentReason::other: return QStringLiteral("cancel_outlined");
+    case AdjustmentReason::stockCount: return QStringLiteral("fact_check_outlined");
     }
     return {};
 }
@@ -48,6 +49,7 @@ QString reasonIcon(AdjustmentReason reason) {
 QColor reasonColor(AdjustmentReason reason) {
     switch (reason) {
     case AdjustmentReason::inventoryCount:
+    case AdjustmentReason::stockCount:
     case AdjustmentReason::sample: return QColor(0x00, 0x41, 0xC8);
     case AdjustmentReason::correction: return QColor(0xF5, 0x9E, 0x0B);
     case AdjustmentReason::other: return QColor(0x73, 0x76, 0x88);

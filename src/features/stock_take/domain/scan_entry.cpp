@@ -1,0 +1,22 @@
+#include "features/stock_take/domain/scan_entry.h"
+
+namespace stock_take {
+
+std::optional<ScanEntry> ScanEntry::parse(const QString& text) {
+    const QString trimmed = text.trimmed();
+    ScanEntry entry;
+    const qsizetype star = trimmed.indexOf(QLatin1Char('*'));
+    if (star < 0) {
+        entry.code = trimmed;
+    } else {
+        bool ok = false;
+        const qlonglong count = trimmed.left(star).trimmed().toLongLong(&ok);
+        if (!ok || count <= 0 || count > 1000000) return std::nullopt;
+        entry.quantity = static_cast<double>(count);
+        entry.code = trimmed.mid(star + 1).trimmed();
+    }
+    if (entry.code.isEmpty()) return std::nullopt;
+    return entry;
+}
+
+}  // namespace stock_take
