@@ -17,6 +17,7 @@
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_receipts/presentation/stock_entry_screen.h"
+#include "features/stock_take/presentation/screens/stock_take_screen.h"
 #include "features/suppliers/presentation/supplier_screen.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 
@@ -37,6 +38,7 @@ void registerDestinations() {
         case 8: return new AdjustmentHistory::StockAdjustmentHistory(home);
         case 9: return new reports::ReportsScreen();
         case 10: return new settings::SettingsBody(&backup::makeBackupCard, &shop_server::makeShopServerCard);
+        case 11: return new stock_take::StockTakeScreen;
         default: return nullptr;  // not built yet: the shell shows the destination's empty page
         }
     });

@@ -67,6 +67,7 @@
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
 #include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
+#include "features/stock_take/data/datasources/stock_take_datasource.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/update/data/datasources/update_remote_datasource.h"
@@ -198,6 +199,9 @@ QCoro::Task<> setupServiceLocator() {
     sl.registerLazySingleton<StockAdjustment::StockAdjustmentDatasource>([] {
         return std::make_shared<StockAdjustment::StockAdjustmentDatasource>(serviceLocator().get<DatabaseService>());
     });
+
+    sl.registerLazySingleton<stock_take::StockTakeDatasource>(
+        [] { return std::make_shared<stock_take::StockTakeDatasource>(serviceLocator().get<DatabaseService>()); });
 
     sl.registerLazySingleton<SupplierLocalDatasource>(
         [] { return std::make_shared<SupplierLocalDatasource>(serviceLocator().get<DatabaseService>()); });

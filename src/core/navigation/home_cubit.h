@@ -17,8 +17,9 @@ enum : int {
     adjustmentHistory = 8,
     reports = 9,
     settings = 10,
+    stockTakes = 11,
 };
-inline constexpr int count = 11;
+inline constexpr int count = 12;
 }  // namespace HomeDestination
 
 // Which destination the shell shows, and the shortcut taken from the dashboard. Every

@@ -18,6 +18,7 @@ const QList<SidebarNavEntry>& SidebarNavEntry::all() {
         {AppAssets::saleHistoryIcon, QStringLiteral("nav.adjustmentHistory")},
         {AppAssets::reportIcon, QStringLiteral("nav.reports")},
         {AppAssets::settingsIcon, QStringLiteral("nav.settings")},
+        {AppAssets::stockTakeIcon, QStringLiteral("nav.stockTakes")},
     };
     return entries;
 }
