@@ -12,6 +12,7 @@
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/page_header.h"
@@ -47,6 +48,7 @@ QTableWidget* makeTable(QWidget* parent, const QString& name) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setStretchLastSection(false);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setMinimumSectionSize(96);
     table->setAlternatingRowColors(false);
     table->setShowGrid(false);
     return table;
@@ -136,6 +138,7 @@ void StockTakeScreen::build() {
     listColumn->addLayout(newRow);
     takes_ = makeTable(list, QStringLiteral("StockTakeList"));
     takes_->setColumnCount(4);
+    takes_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     listColumn->addWidget(takes_, 1);
     noTakes_ = new AppLabel(QString(), AppTextStyles::body(), list);
     noTakes_->setMaxLines(3);
@@ -200,9 +203,22 @@ void StockTakeScreen::build() {
     auto* reviewing = new QWidget(modes_);
     auto* reviewColumn = new QVBoxLayout(reviewing);
     reviewColumn->setContentsMargins(0, 0, 0, 0);
-    totals_ = new AppLabel(QString(), AppTextStyles::body(), reviewing);
-    totals_->setMaxLines(4);
+    totals_ = new AppLabel(QString(), AppTextStyles::bodySmall(), reviewing);
     reviewColumn->addWidget(totals_);
+    auto* cardRow = new QHBoxLayout;
+    cardRow->setSpacing(12);
+    for (int i = 0; i < 5; ++i) {
+        auto* body = new QWidget;
+        auto* lines = new QVBoxLayout(body);
+        lines->setContentsMargins(16, 10, 16, 10);
+        auto* caption = new AppLabel(QString(), AppTextStyles::bodySmall(), body);
+        auto* figure = new AppLabel(QString(), AppTextStyles::title(), body);
+        lines->addWidget(caption);
+        lines->addWidget(figure);
+        cardRow->addWidget(new AppCard(body, reviewing), 1);
+        cards_.append(std::make_pair(caption, figure));
+    }
+    reviewColumn->addLayout(cardRow);
     variances_ = makeTable(reviewing, QStringLiteral("StockTakeVariances"));
     reviewColumn->addWidget(variances_, 2);
     uncountedTitle_ = new AppLabel(QString(), AppTextStyles::title(), reviewing);
@@ -297,6 +313,7 @@ void StockTakeScreen::renderCount() {
         lines_->setRowCount(static_cast<int>(take.lines.size()));
     }
     lines_->setHorizontalHeaderLabels(headers);
+    lines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     const QList<int> numeric{countedColumn - 1, countedColumn};
     for (int row = 0; row < static_cast<int>(take.lines.size()); ++row) {
         const StockTakeLine& line = take.lines[std::size_t(row)];
@@ -318,14 +335,20 @@ void StockTakeScreen::renderCount() {
 void StockTakeScreen::renderReview() {
     const StockTake& take = *cubit_->state().current;
     const StockTakeTotals totals = take.totals();
-    totals_->setText(trPlural("stockTake.countedOf", totals.lines, {{QStringLiteral("counted"), totals.counted}}) +
-                     QStringLiteral(" · ") + t("stockTake.totals.withVariance") + QStringLiteral(": ") +
-                     QString::number(totals.withVariance) + QStringLiteral(" · ") + t("stockTake.totals.shortage") +
-                     QStringLiteral(": ") + units(totals.shortageUnits) + QStringLiteral(" (") +
-                     money(totals.shortageValue) + QStringLiteral(") · ") + t("stockTake.totals.surplus") +
-                     QStringLiteral(": ") + signedUnits(totals.surplusUnits) + QStringLiteral(" (") +
-                     money(totals.surplusValue) + QStringLiteral(") · ") + t("stockTake.totals.net") +
-                     QStringLiteral(": ") + money(totals.netValue()));
+    totals_->setText(trPlural("stockTake.countedOf", totals.lines, {{QStringLiteral("counted"), totals.counted}}));
+    const std::pair<const char*, QString> figures[] = {
+        {"stockTake.totals.counted", units(totals.counted) + QStringLiteral(" / ") + units(totals.lines)},
+        {"stockTake.totals.withVariance", units(totals.withVariance)},
+        {"stockTake.totals.shortage",
+         units(totals.shortageUnits) + QStringLiteral(" · ") + money(totals.shortageValue)},
+        {"stockTake.totals.surplus",
+         signedUnits(totals.surplusUnits) + QStringLiteral(" · ") + money(totals.surplusValue)},
+        {"stockTake.totals.net", money(totals.netValue())},
+    };
+    for (int i = 0; i < cards_.size(); ++i) {
+        cards_[i].first->setText(t(figures[i].first));
+        cards_[i].second->setText(figures[i].second);
+    }
 
     QStringList headers{t("stockTake.columns.product"), t("stockTake.columns.sku")};
     if (!take.blind) headers << t("stockTake.columns.expected");
@@ -333,6 +356,7 @@ void StockTakeScreen::renderReview() {
     variances_->clear();
     variances_->setColumnCount(static_cast<int>(headers.size()));
     variances_->setHorizontalHeaderLabels(headers);
+    variances_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     QList<int> numeric;
     for (int c = 2; c < headers.size(); ++c) numeric << c;
     int row = 0;
@@ -345,13 +369,15 @@ void StockTakeScreen::renderReview() {
         setRow(variances_, row++, cells, numeric);
     }
 
-    uncountedTitle_->setText(t("stockTake.uncountedTitle") + QStringLiteral(" (") +
-                             QString::number(totals.lines - totals.counted) + QStringLiteral(")"));
+    uncountedTitle_->setText(t("stockTake.uncountedTitle") + QStringLiteral(" · ") +
+                             CurrencyFormatter::formatNumber(totals.lines - totals.counted, 0) + QStringLiteral(" · ") +
+                             t("stockTake.uncountedHint"));
     QStringList left{t("stockTake.columns.product"), t("stockTake.columns.sku")};
     if (!take.blind) left << t("stockTake.columns.expected");
     uncounted_->clear();
     uncounted_->setColumnCount(static_cast<int>(left.size()));
     uncounted_->setHorizontalHeaderLabels(left);
+    uncounted_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     uncounted_->setRowCount(totals.lines - totals.counted);
     row = 0;
     for (const StockTakeLine& line : take.lines) {

@@ -84,6 +84,8 @@ private:
     AppLabel* progress_ = nullptr;
     QTableWidget* lines_ = nullptr;
     AppLabel* totals_ = nullptr;
+    // Counted, with a variance, missing, surplus, net value: caption and figure each.
+    QList<std::pair<AppLabel*, AppLabel*>> cards_;
     AppLabel* uncountedTitle_ = nullptr;
     QTableWidget* variances_ = nullptr;
     QTableWidget* uncounted_ = nullptr;

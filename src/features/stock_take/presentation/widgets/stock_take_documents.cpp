@@ -151,7 +151,8 @@ PrintableReport varianceReport(const StockTake& take) {
     };
     report.sections.push_back(cards);
     report.sections.push_back(printable(variances(take), t("stockTake.counted")));
-    report.sections.push_back(printable(uncounted(take), t("stockTake.uncountedTitle")));
+    report.sections.push_back(
+        printable(uncounted(take), t("stockTake.uncountedTitle") + QStringLiteral(" · ") + t("stockTake.uncountedHint")));
     return report;
 }
 
