@@ -3,7 +3,7 @@
 #include <vector>
 
 namespace Schema {
-constexpr int kVersion = 10;
+constexpr int kVersion = 11;
 
 // The eighteen tables of a new file in creation order (the backup history index right
 // after its table), then the seventeen indexes, then the sale payments table and its index

@@ -64,6 +64,9 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                           "till",
                                           "outbox_events",
                                           "applied_events",
+                                          "stock_takes",
+                                          "stock_take_lines",
+                                          "stock_take_moves",
                                           "tax_documents",
                                           "refund_reasons",
                                           "eta_receipts",
@@ -92,9 +95,9 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     EXPECT_EQ(names(db, "table"), tables);
     const auto indexes = names(db, "index");
     // backup history, seventeen, sale payments, the three of the refunds, the five of the
-    // shifts, the till's four, the tax journal's, the refund reasons', the e-receipts', then the
-    // sale totals', the uncosted lines' and the low-stock products'
-    EXPECT_EQ(indexes.size(), 37u);
+    // shifts, the till's four, the three of the stock takes, the tax journal's, the refund reasons',
+    // the e-receipts', then the sale totals', the uncosted lines' and the low-stock products'
+    EXPECT_EQ(indexes.size(), 40u);
     EXPECT_EQ(indexes.front(), "idx_backup_history_created_at");
     EXPECT_EQ(indexes[17], "idx_cat_char_category_id");
     EXPECT_EQ(indexes[18], "idx_sale_payments_sale_id");
@@ -102,11 +105,12 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     EXPECT_EQ(indexes[22], "idx_shifts_one_open");
     EXPECT_EQ(indexes[27], "idx_outbox_events_unsent");
     EXPECT_EQ(indexes[30], "idx_sales_till_id");
-    EXPECT_EQ(indexes[31], "idx_tax_documents_sale");
-    EXPECT_EQ(indexes[32], "idx_refund_reasons_sale");
-    EXPECT_EQ(indexes[33], "idx_eta_receipts_sale");
-    EXPECT_EQ(indexes[34], "idx_product_sales_totals_units");
-    EXPECT_EQ(indexes[35], "idx_sale_items_uncosted");
+    EXPECT_EQ(indexes[31], "idx_stock_takes_status");
+    EXPECT_EQ(indexes[34], "idx_tax_documents_sale");
+    EXPECT_EQ(indexes[35], "idx_refund_reasons_sale");
+    EXPECT_EQ(indexes[36], "idx_eta_receipts_sale");
+    EXPECT_EQ(indexes[37], "idx_product_sales_totals_units");
+    EXPECT_EQ(indexes[38], "idx_sale_items_uncosted");
     EXPECT_EQ(indexes.back(), "idx_products_low_stock");
     EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"z_reports_never_change",
                                                               "z_reports_never_go",
@@ -122,6 +126,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                                               "shift_refunds_open_only",
                                                               "trg_categories_uid",
                                                               "trg_units_uid",
+                                                              "trg_stock_take_moves",
                                                               "tax_documents_never_change",
                                                               "tax_documents_never_go",
                                                               "tax_documents_keep_their_sale",
@@ -194,7 +199,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                                               "trg_product_search_insert",
                                                               "trg_product_search_update",
                                                               "trg_product_search_delete"}));
-    EXPECT_EQ(db.scalar("PRAGMA user_version"), "10");
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), "11");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) {
         // The search indexes' own tables hold their settings from the start.

@@ -67,7 +67,7 @@ TEST_F(HistoryDatasourceTest, EveryStoredReasonAndStatusNameReadsBack) {
                              name(status).toStdString());
     const auto result = load();
     ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
-    ASSERT_EQ(result.data().size(), 24u);
+    ASSERT_EQ(result.data().size(), 27u);
     // equal created_at texts come in whatever order the database gives: match by id
     n = 0;
     for (AdjustmentReason reason : allAdjustmentReasons)

@@ -217,7 +217,7 @@ TEST_F(HistoryPageTest, FiltersListCreatorsOnceAndResetClearsTheBar) {
     openPage();
     FiltersSection* filters = view()->filters();
     EXPECT_EQ(filters->creatorDropdown()->entryTexts(), (QStringList{"Created by: everyone", "Admin", "Zed", "admin"}));
-    EXPECT_EQ(filters->reasonDropdown()->entryTexts().size(), 9);
+    EXPECT_EQ(filters->reasonDropdown()->entryTexts().size(), 10);
     EXPECT_EQ(filters->statusDropdown()->entryTexts(),
               (QStringList{"All statuses", "Completed", "Draft", "Cancelled"}));
 
