@@ -10,6 +10,7 @@
 #include "features/home/presentation/home_screen.h"
 #include "features/pos/presentation/pos_screen.h"
 #include "features/product/presentation/products/product_screen.h"
+#include "features/purchasing/presentation/screens/reorder_screen.h"
 #include "features/reports/presentation/screens/reports_screen.h"
 #include "features/sale_history/presentation/screens/sales_history_screen.h"
 #include "features/settings/presentation/screens/settings_body.h"
@@ -39,6 +40,7 @@ void registerDestinations() {
         case 9: return new reports::ReportsScreen();
         case 10: return new settings::SettingsBody(&backup::makeBackupCard, &shop_server::makeShopServerCard);
         case 11: return new stock_take::StockTakeScreen;
+        case 12: return new purchasing::ReorderScreen;
         default: return nullptr;  // not built yet: the shell shows the destination's empty page
         }
     });

@@ -47,6 +47,7 @@
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
+#include "features/purchasing/data/datasources/reorder_datasource.h"
 #include "features/reports/data/datasources/inventory_valuation_local_datasource.h"
 #include "features/reports/data/datasources/low_stock_local_datasource.h"
 #include "features/reports/data/datasources/out_of_stock_local_datasource.h"
@@ -200,6 +201,8 @@ QCoro::Task<> setupServiceLocator() {
         return std::make_shared<StockAdjustment::StockAdjustmentDatasource>(serviceLocator().get<DatabaseService>());
     });
 
+    sl.registerLazySingleton<purchasing::ReorderDatasource>(
+        [] { return std::make_shared<purchasing::ReorderDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<stock_take::StockTakeDatasource>(
         [] { return std::make_shared<stock_take::StockTakeDatasource>(serviceLocator().get<DatabaseService>()); });
 

@@ -18,8 +18,9 @@ enum : int {
     reports = 9,
     settings = 10,
     stockTakes = 11,
+    reorder = 12,
 };
-inline constexpr int count = 12;
+inline constexpr int count = 13;
 }  // namespace HomeDestination
 
 // Which destination the shell shows, and the shortcut taken from the dashboard. Every

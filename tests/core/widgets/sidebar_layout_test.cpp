@@ -57,7 +57,7 @@ TEST(SideBarLayout, ShowsTheElevenEntriesAndCallsBackWithThePickedIndex) {
     Localization::instance().setLocale(QStringLiteral("en"));
     SidebarWindow w({1400, 800});
     const auto& items = w.sidebar->navigation()->items();
-    ASSERT_EQ(items.size(), 12);
+    ASSERT_EQ(items.size(), 13);
     EXPECT_EQ(items[0]->label(), QStringLiteral("Dashboard"));
     EXPECT_EQ(items[2]->label(), trKey("pos.categoriesLabel"));
     EXPECT_EQ(items[10]->label(), QStringLiteral("Settings"));

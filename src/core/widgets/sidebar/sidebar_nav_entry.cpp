@@ -19,6 +19,7 @@ const QList<SidebarNavEntry>& SidebarNavEntry::all() {
         {AppAssets::reportIcon, QStringLiteral("nav.reports")},
         {AppAssets::settingsIcon, QStringLiteral("nav.settings")},
         {AppAssets::stockTakeIcon, QStringLiteral("nav.stockTakes")},
+        {AppAssets::reorderIcon, QStringLiteral("nav.reorder")},
     };
     return entries;
 }
