@@ -78,7 +78,8 @@ TEST_F(StockTakePage, ScansAddUpOthersAreRefusedAndPostingCorrectsTheCountedProd
     scan(QStringLiteral("6221000450"));
     scan(QStringLiteral("SKU-CHIPS"));  // another category
     EXPECT_EQ(page->cubit()->state().messageKey, "stockTake.errors.notInCount");
-    EXPECT_TRUE(TestEnv::waitFor([this] { return TestEnv::lastMessage(page) == trKey("stockTake.errors.notInCount"); }));
+    EXPECT_TRUE(
+        TestEnv::waitFor([this] { return TestEnv::lastMessage(page) == trKey("stockTake.errors.notInCount"); }));
     scan(QStringLiteral("NO-SUCH-CODE"));
     EXPECT_EQ(page->cubit()->state().messageKey, "stockTake.errors.unknownCode");
     ASSERT_TRUE(page->cubit()->state().current);
@@ -165,7 +166,8 @@ TEST_F(StockTakeDocumentsTest, TheCountSheetAndTheVarianceReportReadBackInBothLa
         const QString workbook = deliver(true, 2);
         const XlsxSheet variances = readXlsxSheet(workbook, 1);
         EXPECT_EQ(variances.text("A2"), QStringLiteral("Cola 330 ml"));
-        const std::pair<const char*, double> cells[] = {{"C2", 7331}, {"D2", 7330}, {"E2", -1}, {"F2", 2.5}, {"G2", -2.5}};
+        const std::pair<const char*, double> cells[] = {
+            {"C2", 7331}, {"D2", 7330}, {"E2", -1}, {"F2", 2.5}, {"G2", -2.5}};
         for (const auto& [ref, value] : cells) {
             EXPECT_TRUE(variances.at(QString::fromLatin1(ref)).number) << ref;
             EXPECT_EQ(variances.at(QString::fromLatin1(ref)).value, value) << ref;

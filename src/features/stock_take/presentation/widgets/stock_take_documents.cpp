@@ -151,8 +151,8 @@ PrintableReport varianceReport(const StockTake& take) {
     };
     report.sections.push_back(cards);
     report.sections.push_back(printable(variances(take), t("stockTake.counted")));
-    report.sections.push_back(
-        printable(uncounted(take), t("stockTake.uncountedTitle") + QStringLiteral(" · ") + t("stockTake.uncountedHint")));
+    report.sections.push_back(printable(
+        uncounted(take), t("stockTake.uncountedTitle") + QStringLiteral(" · ") + t("stockTake.uncountedHint")));
     return report;
 }
 
