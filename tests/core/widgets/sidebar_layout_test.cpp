@@ -51,7 +51,7 @@ struct SidebarWindow {
 
 }  // namespace
 
-TEST(SideBarLayout, ShowsTheElevenEntriesAndCallsBackWithThePickedIndex) {
+TEST(SideBarLayout, ShowsTheThirteenEntriesAndCallsBackWithThePickedIndex) {
     PreferenceStore::instance().clear();
     serviceLocator().reset();
     Localization::instance().setLocale(QStringLiteral("en"));
