@@ -1,7 +1,7 @@
 #include "support/older_file.h"
 
-#include "core/database/search_fold_function.h"
 #include "core/database/schema_check.h"
+#include "core/database/search_fold_function.h"
 
 #include "support/test_database.h"
 #include "support/test_env.h"

@@ -160,14 +160,27 @@ TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesThePaymentsAndTheRefundsTables
     EXPECT_EQ(o.log[4], QStringLiteral("DatabaseService._onUpgrade: added shifts tables (v9)"));
     EXPECT_EQ(o.log[5], QStringLiteral("DatabaseService._onUpgrade: added the till and its outbox (v10)"));
     EXPECT_EQ(o.log[6], QStringLiteral("DatabaseService._onUpgrade: added stock_takes tables (v11)"));
-    EXPECT_EQ(o.indexes, (QStringList{"idx_cat_char_characteristic_id", "idx_pcv_characteristic_id",
-                                      "idx_sale_payments_sale_id", "idx_sale_refunds_sale_id",
-                                      "idx_sale_refund_items_refund_id", "idx_sale_refund_items_product_id",
-                                      "idx_shifts_one_open", "idx_shifts_opened_at", "idx_shift_cash_movements_shift",
-                                      "idx_shift_sales_shift", "idx_shift_refunds_shift", "idx_outbox_events_unsent",
-                                      "idx_categories_uid", "idx_units_uid", "idx_stock_takes_status", "idx_stock_take_lines_product_id",
- "idx_stock_take_moves_line", "idx_backup_history_created_at",
-                                      "idx_tax_documents_sale", "idx_refund_reasons_sale", "idx_eta_receipts_sale"}));
+    EXPECT_EQ(o.indexes, (QStringList{"idx_cat_char_characteristic_id",
+                                      "idx_pcv_characteristic_id",
+                                      "idx_sale_payments_sale_id",
+                                      "idx_sale_refunds_sale_id",
+                                      "idx_sale_refund_items_refund_id",
+                                      "idx_sale_refund_items_product_id",
+                                      "idx_shifts_one_open",
+                                      "idx_shifts_opened_at",
+                                      "idx_shift_cash_movements_shift",
+                                      "idx_shift_sales_shift",
+                                      "idx_shift_refunds_shift",
+                                      "idx_outbox_events_unsent",
+                                      "idx_categories_uid",
+                                      "idx_units_uid",
+                                      "idx_stock_takes_status",
+                                      "idx_stock_take_lines_product_id",
+                                      "idx_stock_take_moves_line",
+                                      "idx_backup_history_created_at",
+                                      "idx_tax_documents_sale",
+                                      "idx_refund_reasons_sale",
+                                      "idx_eta_receipts_sale"}));
     EXPECT_TRUE(o.tables.contains(QStringLiteral("backup_history")));
     EXPECT_TRUE(o.tables.contains(QStringLiteral("tax_documents")));
 }

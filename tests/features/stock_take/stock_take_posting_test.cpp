@@ -113,6 +113,13 @@ protected:
             EXPECT_EQ(again.error().message, QString::fromLatin1(StockTakeDatasource::kAlreadyPosted));
         }
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_adjustments"), "1");
+        // Numbered on this till, with one event whose stock movements are the posted changes.
+        EXPECT_EQ(scalar("SELECT number || ' ' || (till_id = (SELECT till_id FROM till)) FROM stock_adjustments"),
+                  "T1-000001 1");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM outbox_events WHERE kind LIKE 'adjustment.%'"), "1");
+        EXPECT_EQ(scalar("SELECT json_extract(payload, '$.uid') || ' ' || json_array_length(payload, '$.movements') "
+                         "FROM outbox_events WHERE kind = 'adjustment.upsert'"),
+                  adjustment + " " + std::to_string(posted.size()));
         EXPECT_EQ(scalar("SELECT reason || ' ' || status || ' ' || created_by FROM stock_adjustments"),
                   "stockCount completed Mona");
         return posted;
