@@ -550,6 +550,7 @@ QFuture<ApiResult<QHash<QString, QString>>> ProductLocalDatasource::assignBarcod
         try {
             QHash<QString, QString> given;
             SQLite::Transaction transaction(db);
+            till_sync::TillWrite till(db);
             SQLite::Statement lacking(db, "SELECT 1 FROM products WHERE id = ? AND barcode IS NULL");
             SQLite::Statement update(db, "UPDATE products SET barcode = ?, updated_at = ? WHERE id = ?");
             for (const QString& id : productIds) {
@@ -563,8 +564,9 @@ QFuture<ApiResult<QHash<QString, QString>>> ProductLocalDatasource::assignBarcod
                 update.bind(3, utf8(id));
                 update.exec();
                 given.insert(id, code);
+                till.append("product", "upsert", utf8(id), productState(db, utf8(id)));
             }
-            transaction.commit();
+            till.commit(transaction);
             return Success<QHash<QString, QString>>{std::move(given)};
         } catch (const std::exception& e) {
             return ApiResult<QHash<QString, QString>>::failure(QString::fromUtf8(e.what()));
