@@ -1,5 +1,6 @@
 #include "core/sync/apply_event.h"
 
+#include "core/database/schema.h"
 #include "core/sync/row_state.h"
 
 #include <nlohmann/json.hpp>
@@ -96,6 +97,15 @@ void upsert(SQLite::Database& db, const std::string& table, const std::string& k
     statement.exec();
 }
 
+// Inserts the row unless its key is stored: a row that never changes is never updated (its
+// table's triggers refuse that).
+void insertAbsent(SQLite::Database& db, const std::string& table, const std::string& key, const Json& row) {
+    if (!row.is_object()) throw std::runtime_error("A row of " + table + " is not an object.");
+    std::vector<std::string> all;
+    for (auto it = row.begin(); it != row.end(); ++it) all.push_back(it.key());
+    upsert(db, table, key, row, all);
+}
+
 // Makes the rows of table whose parent column is parentId exactly `rows` (matched by id).
 void replaceChildren(SQLite::Database& db, const std::string& table, const std::string& parent,
                      const std::string& parentId, const Json& rows) {
@@ -151,6 +161,31 @@ void noteProblem(SQLite::Database& db, const std::string& eventId, const std::st
     note.exec();
 }
 
+// A refund's reason is written once and never changes; one refund (a whole refund has no
+// id of its own) has one.
+void keepReasons(SQLite::Database& db, const Json& state) {
+    const auto found = state.find("reasons");
+    if (found == state.end() || !found->is_array() || found->empty()) return;
+    for (const char* statement : Schema::refundReasons()) db.exec(statement);
+    SQLite::Statement insert(db, "INSERT INTO refund_reasons (sale_id, refund_id, reason, credit_note, created_at) "
+                                 "SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS (SELECT 1 FROM refund_reasons WHERE "
+                                 "sale_id = ?1 AND refund_id = ?2)");
+    for (const Json& reason : *found) {
+        if (!reason.is_object()) throw std::runtime_error("A refund's reason is not an object.");
+        const auto field = [&reason](const char* name) {
+            const auto value = reason.find(name);
+            return value != reason.end() && value->is_string() ? value->get<std::string>() : std::string();
+        };
+        insert.bind(1, text(reason, "sale_id"));
+        insert.bind(2, field("refund_id"));
+        insert.bind(3, field("reason"));
+        insert.bind(4, field("credit_note"));
+        insert.bind(5, text(reason, "created_at"));
+        insert.exec();
+        insert.reset();
+    }
+}
+
 // Each refund is a record of its own: every till keeps all of them, whichever state of the
 // sale wins.
 void keepRefunds(SQLite::Database& db, const Json& state) {
@@ -161,6 +196,7 @@ void keepRefunds(SQLite::Database& db, const Json& state) {
         upsert(db, "sale_refunds", "id", refund);
         replaceChildren(db, "sale_refund_items", "refund_id", text(refund, "id"), items);
     }
+    keepReasons(db, state);
 }
 
 void applySale(SQLite::Database& db, const Json& state) {
@@ -332,6 +368,61 @@ void applyCharacteristic(SQLite::Database& db, const Json& state) {
     }
 }
 
+// The sale counts in the shift of its till it was made in, while that shift is open here;
+// a shift that arrives closed brings its sales along.
+void linkShift(SQLite::Database& db, const std::string& saleId, const Json& state) {
+    const Json& shift = member(state, "shift");
+    if (!shift.is_string()) return;
+    SQLite::Statement link(db, "INSERT INTO shift_sales (sale_id, shift_id) SELECT ?1, ?2 WHERE NOT EXISTS (SELECT 1 "
+                               "FROM shift_sales WHERE sale_id = ?1) AND EXISTS (SELECT 1 FROM shifts WHERE id = ?2 "
+                               "AND closed_at IS NULL)");
+    link.bind(1, saleId);
+    link.bind(2, shift.get<std::string>());
+    link.exec();
+}
+
+// A shift of the event's till as that till left it; its rows only grow while it is open and
+// never change once it closed, as on that till. So what it recorded goes in while it is
+// still open here, and the close comes last. This till's own open shift is never touched:
+// each till's shift is its own row.
+void applyShift(SQLite::Database& db, const Json& state) {
+    const Json& shift = member(state, "shift");
+    const std::string id = text(shift, "id");
+    SQLite::Statement stored(db, "SELECT closed_at IS NOT NULL FROM shifts WHERE id = ?");
+    stored.bind(1, id);
+    const bool known = stored.executeStep();
+    const bool closedHere = known && stored.getColumn(0).getInt() != 0;
+    stored.reset();
+    if (closedHere) return;
+    if (!known) {
+        Json opened = shift;
+        for (const char* column :
+             {"closed_at", "closed_by", "counted_cash", "expected_cash", "difference", "close_note", "denominations"})
+            if (opened.contains(column)) opened[column] = nullptr;
+        if (opened.contains("closed_by_admin")) opened["closed_by_admin"] = "0";
+        insertAbsent(db, "shifts", "id", opened);
+    }
+    if (member(state, "movements").is_array())
+        for (const Json& movement : state["movements"]) insertAbsent(db, "shift_cash_movements", "id", movement);
+    if (member(state, "sales").is_array())
+        for (const Json& sale : state["sales"]) insertAbsent(db, "shift_sales", "sale_id", sale);
+    if (member(state, "refunds").is_array()) {
+        // Refunds have no key of their own beyond this file: the shift's list only grows, so
+        // those past the ones stored here are the new ones.
+        SQLite::Statement count(db, "SELECT count(*) FROM shift_refunds WHERE shift_id = ?");
+        count.bind(1, id);
+        count.executeStep();
+        const std::size_t held = static_cast<std::size_t>(count.getColumn(0).getInt64());
+        for (std::size_t i = held; i < state["refunds"].size(); ++i) {
+            Json refund = state["refunds"][i];
+            refund.erase("id");
+            upsert(db, "shift_refunds", "id", refund);
+        }
+    }
+    if (!member(shift, "closed_at").is_null()) upsert(db, "shifts", "id", shift);
+    if (member(state, "z_report").is_object()) insertAbsent(db, "z_reports", "shift_id", state["z_report"]);
+}
+
 // A row that something here still refers to stays: the reference would break.
 void removeUnused(SQLite::Database& db, const std::string& sql, const std::string& key) {
     SQLite::Statement remove(db, sql);
@@ -460,47 +551,6 @@ bool laterHere(SQLite::Database& db, const std::string& entity, const std::strin
     return later.executeStep();
 }
 
-// "T1-000123" → 123 when it is this till's code.
-std::int64_t numberOf(const Json& value, const std::string& code) {
-    if (!value.is_string()) return 0;
-    const std::string number = value.get<std::string>();
-    if (number.size() <= code.size() + 1 || number.compare(0, code.size() + 1, code + "-") != 0) return 0;
-    return std::atoll(number.c_str() + code.size() + 1);
-}
-
-// This till's own event, back from the server after an older file was restored: its counters
-// go past what it carries, so no number or sequence is given twice.
-void catchUpCounters(SQLite::Database& db, const Event& event, const std::string& entity, const Json& state) {
-    SQLite::Statement till(db, "SELECT till_code FROM till WHERE id = 1");
-    if (!till.executeStep()) return;
-    const std::string code = till.getColumn(0).getString();
-    till.reset();
-    std::int64_t sale = 0, refund = 0, receipt = 0, adjustment = 0;
-    if (entity == "sale" || entity == "refund") {
-        if (state["sale"].is_object()) {
-            if (entity == "sale") sale = numberOf(state["sale"].value("number", Json()), code);
-            refund = numberOf(state["sale"].value("refund_number", Json()), code);
-        }
-        if (state.contains("refunds") && state["refunds"].is_array())
-            for (const Json& r : state["refunds"]) refund = std::max(refund, numberOf(r.value("number", Json()), code));
-    } else if (entity == "stock_receipt" && state["receipt"].is_object()) {
-        receipt = numberOf(state["receipt"].value("number", Json()), code);
-    } else if (entity == "adjustment" && state["adjustment"].is_object()) {
-        adjustment = numberOf(state["adjustment"].value("number", Json()), code);
-    }
-    SQLite::Statement raise(db, "UPDATE till SET next_event_seq = MAX(next_event_seq, ?1), "
-                                "next_sale_number = MAX(next_sale_number, ?2), "
-                                "next_refund_number = MAX(next_refund_number, ?3), "
-                                "next_receipt_number = MAX(next_receipt_number, ?4), "
-                                "next_adjustment_number = MAX(next_adjustment_number, ?5) WHERE id = 1");
-    raise.bind(1, static_cast<int64_t>(event.tillSeq + 1));
-    raise.bind(2, static_cast<int64_t>(sale + 1));
-    raise.bind(3, static_cast<int64_t>(refund + 1));
-    raise.bind(4, static_cast<int64_t>(receipt + 1));
-    raise.bind(5, static_cast<int64_t>(adjustment + 1));
-    raise.exec();
-}
-
 }  // namespace
 
 bool applyEvent(SQLite::Database& db, const Event& event) {
@@ -527,6 +577,7 @@ bool applyEvent(SQLite::Database& db, const Event& event) {
             applySale(db, state);
         else
             keepRefunds(db, state);
+        linkShift(db, saleId, state);
     } else if (entity == "stock_receipt") {
         if (op == "delete") {
             SQLite::Statement remove(db, "DELETE FROM stock_entries WHERE id = ?");
@@ -549,6 +600,8 @@ bool applyEvent(SQLite::Database& db, const Event& event) {
     } else if (entity == "adjustment") {
         upsert(db, "stock_adjustments", "id", state["adjustment"]);
         replaceChildren(db, "stock_adjustment_items", "stock_adjustment_id", uid, state["items"]);
+    } else if (entity == "shift") {
+        applyShift(db, state);
     } else if (!laterHere(db, entity, uid, event.serverSeq)) {
         applyCatalogue(db, event.eventId, entity, op, uid, state);
     }
@@ -564,11 +617,6 @@ bool applyEvent(SQLite::Database& db, const Event& event) {
             move.reset();
         }
     }
-
-    SQLite::Statement local(db, "SELECT till_id FROM till WHERE id = 1");
-    const bool own = local.executeStep() && local.getColumn(0).getString() == event.tillId;
-    local.reset();
-    if (own) catchUpCounters(db, event, entity, state);
 
     // What was applied moves no stock of this till's next event.
     try {

@@ -72,6 +72,28 @@ nlohmann::ordered_json sale(SQLite::Database& db, const std::string& saleId) {
     for (auto& refund : refunds)
         refund["items"] = many(db, "sale_refund_items", "refund_id", refund["id"].get<std::string>());
     state["refunds"] = std::move(refunds);
+    // The shift of its till the sale was made in.
+    if (db.tableExists("shift_sales")) {
+        const nlohmann::ordered_json link = one(db, "shift_sales", "sale_id", saleId);
+        if (link.is_object()) state["shift"] = link["shift_id"];
+    }
+    // Why each refund was made (and the credit note it issued) is shown with the sale.
+    if (db.tableExists("refund_reasons")) {
+        nlohmann::ordered_json reasons = many(db, "refund_reasons", "sale_id", saleId);
+        if (!reasons.empty()) state["reasons"] = std::move(reasons);
+    }
+    return state;
+}
+
+nlohmann::ordered_json shift(SQLite::Database& db, const std::string& shiftId) {
+    nlohmann::ordered_json state;
+    state["shift"] = one(db, "shifts", "id", shiftId);
+    state["movements"] = many(db, "shift_cash_movements", "shift_id", shiftId);
+    state["sales"] = many(db, "shift_sales", "shift_id", shiftId);
+    nlohmann::ordered_json refunds = many(db, "shift_refunds", "shift_id", shiftId);
+    for (auto& refund : refunds) refund.erase("id");
+    state["refunds"] = std::move(refunds);
+    state["z_report"] = one(db, "z_reports", "shift_id", shiftId);
     return state;
 }
 

@@ -22,8 +22,13 @@ nlohmann::ordered_json one(SQLite::Database& db, const std::string& table, const
 // The rows of table whose column equals value, in the order they were stored.
 nlohmann::ordered_json many(SQLite::Database& db, const std::string& table, const std::string& column,
                             const std::string& value);
-// A sale as it stands: {"sale": row, "items": [...], "payments": [...], "refunds": [{..., "items": [...]}]}.
+// A sale as it stands: {"sale": row, "items": [...], "payments": [...], "refunds": [{..., "items": [...]}]},
+// "shift": the id of the shift it was made in, if any, and "reasons": [...] (refund_reasons
+// rows) once something was given back with a reason.
 nlohmann::ordered_json sale(SQLite::Database& db, const std::string& saleId);
+// A shift as it stands: {"shift": row, "movements": [...], "sales": [...], "refunds": [...] (each
+// without its local key), "z_report": row or null}.
+nlohmann::ordered_json shift(SQLite::Database& db, const std::string& shiftId);
 // A number as a decimal string that reads back to the same double.
 std::string decimal(double value);
 

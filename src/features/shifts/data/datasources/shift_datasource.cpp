@@ -2,6 +2,8 @@
 
 #include "core/database/database_service.h"
 #include "core/state/effective_settings.h"
+#include "core/sync/row_state.h"
+#include "core/sync/till_write.h"
 #include "features/shifts/data/datasources/shift_ledger.h"
 
 #include <SQLiteCpp/Transaction.h>
@@ -21,8 +23,23 @@ ApiResult<T> answer(Fn&& fn) {
     }
 }
 
-// Ends a business write: its event goes with it, in its transaction.
-void commitWrite(SQLite::Transaction& transaction) { transaction.commit(); }
+// Ends a business write: the shift's event, shift.<op> with the shift as it now stands, goes
+// with it, in its transaction.
+void commitWrite(SQLite::Database& db, SQLite::Transaction& transaction, till_sync::TillWrite& till, const char* op,
+                 const QString& shiftId) {
+    const std::string id = shiftId.toStdString();
+    till.append("shift", op, id, till_sync::RowState::shift(db, id));
+    till.commit(transaction);
+}
+
+const char* opOf(MovementKind kind) {
+    switch (kind) {
+    case MovementKind::paidIn: return "paid_in";
+    case MovementKind::paidOut: return "paid_out";
+    case MovementKind::drawerOpened: break;
+    }
+    return "drawer_opened";
+}
 
 }  // namespace
 
@@ -45,8 +62,9 @@ QFuture<ApiResult<Shift>> ShiftDatasource::open(double openingFloat, QString by)
     return database_->run([openingFloat, by](SQLite::Database& db) {
         return answer<Shift>([&] {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+            till_sync::TillWrite till(db);
             Shift shift = ShiftLedger::open(db, openingFloat, by, QDateTime::currentDateTime());
-            commitWrite(transaction);
+            commitWrite(db, transaction, till, "open", shift.id);
             return shift;
         });
     });
@@ -57,9 +75,10 @@ QFuture<ApiResult<CashMovement>> ShiftDatasource::recordMovement(MovementKind ki
     return database_->run([kind, amount, reason, by](SQLite::Database& db) {
         return answer<CashMovement>([&] {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+            till_sync::TillWrite till(db);
             CashMovement movement =
                 ShiftLedger::recordMovement(db, kind, amount, reason, by, QDateTime::currentDateTime());
-            commitWrite(transaction);
+            commitWrite(db, transaction, till, opOf(kind), ShiftLedger::openShift(db)->id);
             return movement;
         });
     });
@@ -69,8 +88,12 @@ QFuture<ApiResult<bool>> ShiftDatasource::recordDrawerOpened(QString reason, QSt
     return database_->run([reason, by](SQLite::Database& db) {
         return answer<bool>([&] {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+            till_sync::TillWrite till(db);
             const bool recorded = ShiftLedger::recordDrawerOpened(db, reason, by, QDateTime::currentDateTime());
-            transaction.commit();
+            if (recorded)
+                commitWrite(db, transaction, till, opOf(MovementKind::drawerOpened), ShiftLedger::openShift(db)->id);
+            else
+                transaction.commit();
             return recorded;
         });
     });
@@ -82,9 +105,10 @@ QFuture<ApiResult<ZReport>> ShiftDatasource::close(QString shiftId, ShiftCount c
     return database_->run([shiftId, count, by, asAdministrator, decimals](SQLite::Database& db) {
         return answer<ZReport>([&] {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+            till_sync::TillWrite till(db);
             ZReport report =
                 ShiftLedger::close(db, shiftId, count, by, QDateTime::currentDateTime(), asAdministrator, decimals);
-            commitWrite(transaction);
+            commitWrite(db, transaction, till, asAdministrator ? "admin_close" : "close", shiftId);
             return report;
         });
     });
