@@ -70,7 +70,7 @@ TEST_F(ServerSchemaTest, SetUpIsRepeatableAndTheTillRoleMayOnlyReadAndPush) {
     auto tillConnection = till();
     EXPECT_NO_THROW(ServerSchema::requireCurrent(*tillConnection));
     const std::string payload =
-        R"("{\"entity\":\"sale\",\"op\":\"upsert\",\"uid\":\"s1\",\"state\":{\"number\":\"T1-000007\"},)"
+        R"("{\"entity\":\"sale\",\"op\":\"upsert\",\"uid\":\"s1\",\"state\":{\"sale\":{\"id\":\"s1\",\"number\":\"T1-000007\"}},)"
         R"(\"movements\":[{\"product\":\"p1\",\"delta\":\"-2\"},{\"product\":\"p1\",\"delta\":\"-1.5\"}]}")";
     const std::string first = pushOne(*tillConnection, "e1", payload);
     EXPECT_EQ(pushOne(*tillConnection, "e1", payload), first) << "a repeated event keeps its number";
@@ -103,19 +103,16 @@ TEST_F(ServerSchemaTest, ATillRefusesANewerServerAndTheSetUpDoesNotTouchIt) {
 }
 
 // The push of each schema version gives the same tables for the same batches (repeats, stock
-// movements of several products, catalogue changes, human numbers), and a server upgraded
-// from the first version keeps its events and goes on from them.
+// movements of several products, catalogue changes), and a server upgraded from an older
+// version keeps its events and goes on from them. The highest numbers of each till's
+// documents, which older versions did not find in the events, are filled by the upgrade.
 TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
-    server.psql(QStringLiteral("CREATE DATABASE shop_v1"));
-    auto newest = admin();
-    ServerSchema::upgrade(*newest);
-    ServerSchema::grantTillRole(*newest, "till", "till-secret");
-    auto firstAddress = address(PostgresTestServer::kAdminUser, PostgresTestServer::kAdminPassword);
-    firstAddress.database = QStringLiteral("shop_v1");
-    auto first = PgConnection::open(firstAddress);
-    EXPECT_EQ(ServerSchema::upgrade(*first, 1), 0);
-    ServerSchema::grantTillRole(*first, "till", "till-secret");
-
+    const auto open = [this](const QString& database, bool asAdmin) {
+        auto a = asAdmin ? address(PostgresTestServer::kAdminUser, PostgresTestServer::kAdminPassword)
+                         : address(QStringLiteral("till"), QStringLiteral("till-secret"));
+        a.database = database;
+        return PgConnection::open(a);
+    };
     auto event = [](const std::string& id, int seq, const std::string& kind, const std::string& payload) {
         const std::string escaped = [&] {
             std::string out;
@@ -129,7 +126,7 @@ TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
         "[" +
             event(
                 "e1", 1, "sale.upsert",
-                R"({"entity":"sale","op":"upsert","uid":"s1","state":{"number":"T1-000003"},"movements":[{"product":"tea","delta":"-2"}]})") +
+                R"({"entity":"sale","op":"upsert","uid":"s1","state":{"sale":{"id":"s1","number":"T1-000003"}},"movements":[{"product":"tea","delta":"-2"}]})") +
             "," +
             event(
                 "e2", 2, "product.upsert",
@@ -137,7 +134,7 @@ TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
             "," +
             event(
                 "e3", 3, "sale.upsert",
-                R"({"entity":"sale","op":"upsert","uid":"s2","state":{"number":"T1-000009"},"movements":[{"product":"tea","delta":"-1.5"},{"product":"cake","delta":"-1"},{"product":"tea","delta":"-0.5"}]})") +
+                R"({"entity":"sale","op":"upsert","uid":"s2","state":{"sale":{"id":"s2","number":"T1-000009"}},"movements":[{"product":"tea","delta":"-1.5"},{"product":"cake","delta":"-1"},{"product":"tea","delta":"-0.5"}]})") +
             "]",
         "[" +
             event("e2", 2, "product.upsert",
@@ -148,14 +145,34 @@ TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
             "," +
             event("e5", 5, "product.archive",
                   R"({"entity":"product","op":"archive","uid":"tea","state":{"name":"Green tea"},"movements":[]})") +
+            "," +
+            // A part refund of this till beside a later one of another till: its own number counts.
+            event(
+                "e7", 7, "refund.upsert",
+                R"({"entity":"refund","op":"upsert","uid":"r1","state":{"sale":{"id":"s2","number":"T1-000009"},"refunds":[{"id":"r0","number":"T2-000050"},{"id":"r1","number":"T1-000004"}]},"movements":[]})") +
+            "," +
+            event(
+                "e8", 8, "stock_receipt.upsert",
+                R"({"entity":"stock_receipt","op":"upsert","uid":"g1","state":{"receipt":{"id":"g1","number":"T1-000002"}},"movements":[]})") +
             "]",
         "[" +
             event(
                 "e6", 6, "sale.upsert",
-                R"({"entity":"sale","op":"upsert","uid":"s3","state":{"number":"T1-000010"},"movements":[{"product":"cake","delta":"-3"}]})") +
+                R"({"entity":"sale","op":"upsert","uid":"s3","state":{"sale":{"id":"s3","number":"T1-000010"}},"movements":[{"product":"cake","delta":"-3"}]})") +
             "," +
             event("e1", 1, "sale.upsert", R"({"entity":"sale","op":"upsert","uid":"s1","state":{},"movements":[]})") +
+            "," +
+            // A whole refund: the sale stands for it, with the refund's number.
+            event(
+                "e9", 9, "refund.upsert",
+                R"({"entity":"refund","op":"upsert","uid":"s1","state":{"sale":{"id":"s1","number":"T1-000003","refund_number":"T1-000006"},"refunds":[]},"movements":[]})") +
+            "," +
+            event(
+                "e10", 10, "adjustment.upsert",
+                R"({"entity":"adjustment","op":"upsert","uid":"j1","state":{"adjustment":{"id":"j1","number":"T1-000001"}},"movements":[]})") +
             "]"};
+    const char* const kNumbers =
+        "SELECT string_agg(till_id || '/' || entity || '=' || highest, ',' ORDER BY entity) FROM ambrel.till_numbers";
     const char* const kTables[] = {
         "SELECT string_agg(event_id || ':' || till_seq, ',' ORDER BY server_seq) FROM ambrel.events",
         "SELECT string_agg(product || '=' || quantity, ',' ORDER BY product) FROM ambrel.product_stock",
@@ -163,23 +180,39 @@ TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
         "FROM ambrel.stock_movements",
         "SELECT string_agg(s.entity || '/' || s.uid || ' ' || s.op || ' ' || s.state::TEXT || ' ' || e.event_id, ',' "
         "ORDER BY s.entity, s.uid) FROM ambrel.entity_states s JOIN ambrel.events e USING (server_seq)",
-        "SELECT string_agg(till_id || '/' || entity || '=' || highest, ',' ORDER BY entity) FROM ambrel.till_numbers",
         "SELECT string_agg(till_id || ' ' || till_code || ' ' || highest_till_seq, ',') FROM ambrel.tills",
     };
-    auto pushBoth = [&](const std::string& batch, const std::string& what) {
-        auto tillNewest = till();
-        auto tillFirstAddress = address(QStringLiteral("till"), QStringLiteral("till-secret"));
-        tillFirstAddress.database = QStringLiteral("shop_v1");
-        auto tillFirst = PgConnection::open(tillFirstAddress);
-        const char* push = "SELECT string_agg(pushed_event_id, ',') FROM ambrel.push_events('A', 'T1', $1::JSONB)";
-        EXPECT_EQ(tillNewest->exec(push, {batch}).text(0, 0), tillFirst->exec(push, {batch}).text(0, 0)) << what;
-        for (const char* table : kTables)
-            EXPECT_EQ(newest->exec(table).text(0, 0), first->exec(table).text(0, 0)) << what << ": " << table;
-    };
-    pushBoth(batches[0], "first batch");
-    pushBoth(batches[1], "second batch");
-    EXPECT_EQ(ServerSchema::upgrade(*first), 1);
-    EXPECT_EQ(ServerSchema::versionOf(*first), ServerSchema::kVersion);
-    pushBoth(batches[2], "after the upgrade");
-    EXPECT_EQ(newest->exec(kTables[1]).text(0, 0), "cake=-4,tea=6.0");
+
+    for (const int from : {1, ServerSchema::kVersion - 1}) {
+        SCOPED_TRACE("from version " + std::to_string(from));
+        const QString newestName = QStringLiteral("shop_new_from_v%1").arg(from);
+        const QString olderName = QStringLiteral("shop_v%1").arg(from);
+        server.psql(QStringLiteral("CREATE DATABASE ") + newestName);
+        server.psql(QStringLiteral("CREATE DATABASE ") + olderName);
+        auto newest = open(newestName, true);
+        ServerSchema::upgrade(*newest);
+        ServerSchema::grantTillRole(*newest, "till", "till-secret");
+        auto older = open(olderName, true);
+        EXPECT_EQ(ServerSchema::upgrade(*older, from), 0);
+        ServerSchema::grantTillRole(*older, "till", "till-secret");
+        auto pushBoth = [&](const std::string& batch, const std::string& what, bool numbersToo) {
+            auto tillNewest = open(newestName, false);
+            auto tillOlder = open(olderName, false);
+            const char* push = "SELECT string_agg(pushed_event_id, ',') FROM ambrel.push_events('A', 'T1', $1::JSONB)";
+            EXPECT_EQ(tillNewest->exec(push, {batch}).text(0, 0), tillOlder->exec(push, {batch}).text(0, 0)) << what;
+            for (const char* table : kTables)
+                EXPECT_EQ(newest->exec(table).text(0, 0), older->exec(table).text(0, 0)) << what << ": " << table;
+            if (numbersToo) {
+                EXPECT_EQ(newest->exec(kNumbers).text(0, 0), older->exec(kNumbers).text(0, 0)) << what;
+            }
+        };
+        pushBoth(batches[0], "first batch", false);
+        pushBoth(batches[1], "second batch", false);
+        EXPECT_EQ(ServerSchema::upgrade(*older), from);
+        EXPECT_EQ(ServerSchema::versionOf(*older), ServerSchema::kVersion);
+        EXPECT_EQ(newest->exec(kNumbers).text(0, 0), older->exec(kNumbers).text(0, 0)) << "filled by the upgrade";
+        pushBoth(batches[2], "after the upgrade", true);
+        EXPECT_EQ(newest->exec(kTables[1]).text(0, 0), "cake=-4,tea=6.0");
+        EXPECT_EQ(newest->exec(kNumbers).text(0, 0), "A/adjustment=1,A/refund=6,A/sale=10,A/stock_receipt=2");
+    }
 }

@@ -201,11 +201,104 @@ BEGIN
 END
 $fn$;
 )sql";
+// Version 3: each till's highest human numbers, read from the document each event is about
+// (a sale's, a refund's, a receipt's, an adjustment's own number, not the numbers of other
+// tills' documents its state also holds), kept as batches are pushed and filled from the
+// events already held.
+const char* const kVersion3 = R"sql(
+CREATE FUNCTION ambrel.event_number(p_doc JSONB) RETURNS BIGINT
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $fn$
+    SELECT substring(CASE p_doc->>'entity'
+        WHEN 'sale' THEN p_doc->'state'->'sale'->>'number'
+        WHEN 'refund' THEN CASE WHEN p_doc->>'uid' = p_doc->'state'->'sale'->>'id'
+            THEN p_doc->'state'->'sale'->>'refund_number'
+            ELSE (SELECT r->>'number' FROM jsonb_array_elements(
+                      CASE jsonb_typeof(p_doc->'state'->'refunds') WHEN 'array' THEN p_doc->'state'->'refunds'
+                      ELSE '[]'::JSONB END) AS r
+                  WHERE r->>'id' = p_doc->>'uid' LIMIT 1) END
+        WHEN 'stock_receipt' THEN p_doc->'state'->'receipt'->>'number'
+        WHEN 'adjustment' THEN p_doc->'state'->'adjustment'->>'number'
+        END FROM '-([0-9]{1,18})$')::BIGINT
+$fn$;
+REVOKE ALL ON FUNCTION ambrel.event_number(JSONB) FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION ambrel.push_events(p_till_id TEXT, p_till_code TEXT, p_events JSONB)
+RETURNS TABLE (pushed_event_id TEXT, pushed_server_seq BIGINT)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+DECLARE
+    changed BIGINT;
+    top BIGINT;
+BEGIN
+    PERFORM pg_advisory_xact_lock(hashtext('ambrel.events'));
+    IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_events) AS b(e) WHERE b.e->>'till_id' IS DISTINCT FROM p_till_id) THEN
+        RAISE EXCEPTION 'an event of another till' USING ERRCODE = '22023';
+    END IF;
+    INSERT INTO ambrel.tills AS t (till_id, till_code) VALUES (p_till_id, p_till_code)
+        ON CONFLICT (till_id) DO UPDATE SET till_code = EXCLUDED.till_code, last_seen = now();
+    WITH added AS (
+        -- Numbered in the batch's order, which is the till's.
+        INSERT INTO ambrel.events AS ev (event_id, till_id, till_seq, kind, payload, local_time)
+            SELECT b.e->>'event_id', p_till_id, (b.e->>'till_seq')::BIGINT, b.e->>'kind', b.e->>'payload',
+                   b.e->>'local_time'
+            FROM jsonb_array_elements(p_events) WITH ORDINALITY AS b(e, ord)
+            ORDER BY b.ord
+            ON CONFLICT (event_id) DO NOTHING
+            RETURNING ev.server_seq AS seq, ev.event_id AS id, ev.till_seq AS till_order, ev.payload::JSONB AS doc
+    ), moved AS (
+        INSERT INTO ambrel.stock_movements (event_id, product, delta)
+            SELECT a.id, m.value->>'product', sum((m.value->>'delta')::NUMERIC)
+            FROM added a, jsonb_array_elements(COALESCE(a.doc->'movements', '[]'::JSONB)) AS m
+            GROUP BY a.id, m.value->>'product'
+            RETURNING product AS moved_product, delta AS moved_delta
+    ), stocked AS (
+        INSERT INTO ambrel.product_stock AS s (product, quantity)
+            SELECT moved_product, sum(moved_delta) FROM moved GROUP BY moved_product
+            ON CONFLICT (product) DO UPDATE SET quantity = s.quantity + EXCLUDED.quantity
+    ), stated AS (
+        INSERT INTO ambrel.entity_states AS st (entity, uid, op, state, server_seq)
+            SELECT DISTINCT ON (a.doc->>'entity', a.doc->>'uid')
+                   a.doc->>'entity', a.doc->>'uid', COALESCE(a.doc->>'op', ''), a.doc->'state', a.seq
+            FROM added a
+            WHERE a.doc->>'uid' IS NOT NULL
+            ORDER BY a.doc->>'entity', a.doc->>'uid', a.seq DESC
+            ON CONFLICT (entity, uid) DO UPDATE
+                SET op = EXCLUDED.op, state = EXCLUDED.state, server_seq = EXCLUDED.server_seq
+                WHERE st.server_seq < EXCLUDED.server_seq
+    ), numbered AS (
+        INSERT INTO ambrel.till_numbers AS n (till_id, entity, highest)
+            SELECT p_till_id, a.doc->>'entity', max(ambrel.event_number(a.doc))
+            FROM added a
+            WHERE ambrel.event_number(a.doc) IS NOT NULL
+            GROUP BY a.doc->>'entity'
+            ON CONFLICT (till_id, entity) DO UPDATE SET highest = greatest(n.highest, EXCLUDED.highest)
+    )
+    UPDATE ambrel.tills AS t SET highest_till_seq = greatest(t.highest_till_seq, (SELECT max(till_order) FROM added))
+        WHERE t.till_id = p_till_id AND EXISTS (SELECT 1 FROM added);
+    GET DIAGNOSTICS changed = ROW_COUNT;
+    RETURN QUERY
+        SELECT ev.event_id, ev.server_seq
+        FROM jsonb_array_elements(p_events) WITH ORDINALITY AS b(e, ord)
+        JOIN ambrel.events ev ON ev.event_id = b.e->>'event_id'
+        ORDER BY b.ord;
+    IF changed > 0 THEN
+        SELECT max(ev.server_seq) INTO top FROM ambrel.events ev;
+        PERFORM pg_notify('ambrel_events', top::TEXT);
+    END IF;
+END
+$fn$;
+
+INSERT INTO ambrel.till_numbers AS n (till_id, entity, highest)
+    SELECT e.till_id, e.payload::JSONB->>'entity', max(ambrel.event_number(e.payload::JSONB))
+    FROM ambrel.events e
+    WHERE ambrel.event_number(e.payload::JSONB) IS NOT NULL
+    GROUP BY e.till_id, e.payload::JSONB->>'entity'
+    ON CONFLICT (till_id, entity) DO UPDATE SET highest = greatest(n.highest, EXCLUDED.highest);
+)sql";
 // clang-format on
 
 // Each version's step, in order; a step runs once, inside the upgrade's transaction.
 const std::vector<const char*>& steps() {
-    static const std::vector<const char*> all{kVersion1, kVersion2};
+    static const std::vector<const char*> all{kVersion1, kVersion2, kVersion3};
     return all;
 }
 

@@ -10,7 +10,8 @@ namespace shop_server {
 // - events: every till's events, each once (UNIQUE event_id), numbered by server_seq in
 //   the order the server committed them;
 // - tills: each till's code and the highest till_seq the server holds from it;
-//   till_numbers: the highest human number of each kind it holds from each till;
+//   till_numbers: the highest human number of each kind of document (sale, refund,
+//   stock_receipt, adjustment) it holds from each till;
 // - entity_states: the state of each entity after its last change in server order;
 // - stock_movements: each event's stock changes, keyed by the event; product_stock: their
 //   sums per product, only ever added to;
@@ -20,7 +21,7 @@ namespace shop_server {
 namespace ServerSchema {
 
 // Raised by every change of the server's tables; a till refuses a server newer than this.
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 inline constexpr const char* kNotifyChannel = "ambrel_events";
 
 // The version of the schema on the connected database, 0 when it has none.

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -41,8 +42,43 @@ void SyncEngine::ensureLocalTables(SQLite::Database& db) {
     TillSeed::ensureTable(db);
 }
 
+void SyncEngine::catchUpNumbers(PgConnection& server) {
+    std::string tillId;
+    local_([&tillId](SQLite::Database& db) {
+        SQLite::Statement till(db, "SELECT till_id FROM till LIMIT 1");
+        if (till.executeStep()) tillId = till.getColumn(0).getString();
+    });
+    if (tillId.empty()) return;
+    const PgResult rows = server.exec("SELECT 'event', highest_till_seq FROM ambrel.tills WHERE till_id = $1 "
+                                      "UNION ALL SELECT entity, highest FROM ambrel.till_numbers WHERE till_id = $1",
+                                      {tillId});
+    // The next of each: event sequence, sale, refund, receipt, adjustment numbers.
+    std::array<long long, 5> next{};
+    const std::array<const char*, 5> kinds{"event", "sale", "refund", "stock_receipt", "adjustment"};
+    for (int row = 0; row < rows.rows(); ++row)
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            if (rows.text(row, 0) == kinds[i]) next[i] = std::max(next[i], rows.integer(row, 1) + 1);
+    if (next == std::array<long long, 5>{}) return;
+    local_([&next](SQLite::Database& db) {
+        if (db.execAndGet("SELECT count(*) FROM pragma_table_info('till') WHERE name = 'next_event_seq'").getInt() == 0)
+            return;
+        // Only a till behind the server is written to: a pass changes nothing otherwise.
+        SQLite::Statement raise(db, "UPDATE till SET next_event_seq = MAX(next_event_seq, ?1), "
+                                    "next_sale_number = MAX(next_sale_number, ?2), "
+                                    "next_refund_number = MAX(next_refund_number, ?3), "
+                                    "next_receipt_number = MAX(next_receipt_number, ?4), "
+                                    "next_adjustment_number = MAX(next_adjustment_number, ?5) "
+                                    "WHERE next_event_seq < ?1 OR next_sale_number < ?2 OR next_refund_number < ?3 "
+                                    "OR next_receipt_number < ?4 OR next_adjustment_number < ?5");
+        for (std::size_t i = 0; i < next.size(); ++i)
+            raise.bind(static_cast<int>(i) + 1, static_cast<int64_t>(next[i]));
+        raise.exec();
+    });
+}
+
 SyncEngine::Pass SyncEngine::syncOnce(PgConnection& server) {
     Pass pass;
+    catchUpNumbers(server);
     pass.pushed = push(server);
     if (!stopping()) pass.pulled = pull(server);
     local_([&pass](SQLite::Database& db) {

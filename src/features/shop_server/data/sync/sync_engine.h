@@ -62,7 +62,12 @@ public:
     SyncEngine(LocalRunner local, ApplyEvent apply, Options options);
     SyncEngine(LocalRunner local, ApplyEvent apply) : SyncEngine(std::move(local), std::move(apply), Options{}) {}
 
-    // Pushes every unsent event in the till's order, then pulls everything new. Throws
+    // Raises the till's counters past the highest event sequence and document numbers the
+    // server holds from it, so a till restored from an older copy (its counters' copy beside
+    // the file lost too) never gives one twice.
+    void catchUpNumbers(PgConnection& server);
+    // Catches the numbers up, pushes every unsent event in the till's order, then pulls
+    // everything new. Throws
     // ServerError for the server, std::exception for the local file.
     Pass syncOnce(PgConnection& server);
     // Sends the rows the till held before it wrote events first (TillSeed), then its events.
