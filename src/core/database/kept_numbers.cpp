@@ -12,11 +12,26 @@
 namespace KeptNumbers {
 namespace {
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 QJsonObject readAll(const QString& file) {
     if (file.isEmpty()) return {};
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(in.readAll()).object();
+}
+
+// What the file holds for the owner: nothing when it names another one.
+QJsonObject readOwned(const QString& file, const std::optional<Owner>& owner) {
+    QJsonObject all = readAll(file);
+    if (owner && all.value(owner->key).toString() != owner->id) return {};
+    return all;
+}
+
+qint64 numberAt(const QJsonObject& object, const QStringList& key) {
+    QJsonValue value = object;
+    for (const QString& name : key) value = value.toObject().value(name);
+    return qint64(value.toDouble(0));
 }
 
 QJsonObject withNumber(QJsonObject object, const QStringList& key, int depth, qint64 number) {
@@ -28,6 +43,15 @@ QJsonObject withNumber(QJsonObject object, const QStringList& key, int depth, qi
     return object;
 }
 
+void write(const QString& file, const QJsonObject& object, const char* failure) {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error(failure);
+    out.setPermissions(kOwnerOnly);
+    if (out.write(QJsonDocument(object).toJson(QJsonDocument::Compact)) < 0 || !out.commit())
+        throw std::runtime_error(failure);
+    QFile::setPermissions(file, kOwnerOnly);
+}
+
 }  // namespace
 
 QString beside(SQLite::Database& db, const QString& name) {
@@ -36,18 +60,28 @@ QString beside(SQLite::Database& db, const QString& name) {
     return QFileInfo(file).absoluteDir().filePath(name);
 }
 
-qint64 read(const QString& file, const QStringList& key) {
-    QJsonValue value = readAll(file);
-    for (const QString& name : key) value = value.toObject().value(name);
-    return qint64(value.toDouble(0));
+qint64 read(const QString& file, const QStringList& key) { return numberAt(readAll(file), key); }
+
+QList<qint64> read(const QString& file, const QList<QStringList>& keys, const std::optional<Owner>& owner) {
+    const QJsonObject held = readOwned(file, owner);
+    QList<qint64> numbers;
+    for (const QStringList& key : keys) numbers << numberAt(held, key);
+    return numbers;
 }
 
 void raise(const QString& file, const QStringList& key, qint64 number, const char* failure) {
-    if (file.isEmpty() || key.isEmpty() || read(file, key) >= number) return;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(QJsonDocument(withNumber(readAll(file), key, 0, number)).toJson()) < 0 || !out.commit())
-        throw std::runtime_error(failure);
+    raise(file, {{key, number}}, failure, std::nullopt);
+}
+
+void raise(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const char* failure,
+           const std::optional<Owner>& owner) {
+    if (file.isEmpty()) return;
+    const QJsonObject held = readOwned(file, owner);
+    QJsonObject kept = held;
+    if (owner) kept.insert(owner->key, owner->id);
+    for (const auto& [key, number] : numbers)
+        if (!key.isEmpty() && numberAt(kept, key) < number) kept = withNumber(kept, key, 0, number);
+    if (kept != held) write(file, kept, failure);
 }
 
 }  // namespace KeptNumbers

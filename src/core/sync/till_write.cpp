@@ -1,6 +1,7 @@
 #include "core/sync/till_write.h"
 
 #include "core/database/bound_statement.h"
+#include "core/database/kept_numbers.h"
 #include "core/sync/event_id.h"
 #include "core/sync/row_state.h"
 
@@ -11,20 +12,24 @@
 
 #include <QDateTime>
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace till_sync {
 
 namespace {
 
+// The counters' keys in the copy beside the file, which also names the till it counts for:
+// {"adjustment": next, "event": next, …, "till_id": "…"}.
 const char* const kSeriesKeys[] = {"event", "sale", "refund", "receipt", "adjustment"};
+const char* const kOwnerKey = "till_id";
+const char* const kNotWritten = "The till's counters could not be written.";
+
+KeptNumbers::Owner ownerOf(const std::string& tillId) {
+    return {QLatin1String(kOwnerKey), QString::fromStdString(tillId)};
+}
 
 const char* const kReadTill =
     "SELECT till_id, till_code, next_event_seq, next_sale_number, next_refund_number, next_receipt_number, "
@@ -53,45 +58,6 @@ std::string localTime() {
         return clock ? clock() : QDateTime::currentDateTime();
     }();
     return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
-}
-
-// The copy outside the file: {"till_id": …, "event": next, "sale": next, …}; empty when
-// missing, unreadable or another till's.
-nlohmann::json readCounters(const std::string& path, const std::string& tillId) {
-    if (path.empty()) return {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string text;
-    char buffer[512];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-    ::close(fd);
-    const nlohmann::json counters = nlohmann::json::parse(text, nullptr, false);
-    if (!counters.is_object() || counters.value("till_id", std::string()) != tillId) return {};
-    return counters;
-}
-
-// Written whole beside the file and renamed over the old copy, readable by its owner alone.
-void writeCounters(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("The till's counters could not be written.");
-    ::fchmod(fd, 0600);
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            throw std::runtime_error("The till's counters could not be written.");
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("The till's counters could not be written.");
-    }
 }
 
 }  // namespace
@@ -130,12 +96,11 @@ TillWrite::TillWrite(SQLite::Database& db, DatabaseService* service) : db_(db), 
         for (size_t i = 0; i < next_.size(); ++i) next_[i] = (*read)->getColumn(static_cast<int>(i) + 2).getInt64();
     }
     // A restored older file continues past every number the copy outside it knows.
-    const nlohmann::json counters = readCounters(countersPath(db_.getFilename()), tillId_);
-    for (size_t i = 0; i < next_.size(); ++i) {
-        const auto found = counters.find(kSeriesKeys[i]);
-        if (found != counters.end() && found->is_number_integer())
-            next_[i] = std::max(next_[i], found->get<std::int64_t>());
-    }
+    QList<QStringList> keys;
+    for (const char* key : kSeriesKeys) keys << QStringList{QLatin1String(key)};
+    const QList<qint64> kept =
+        KeptNumbers::read(QString::fromStdString(countersPath(db_.getFilename())), keys, ownerOf(tillId_));
+    for (size_t i = 0; i < next_.size(); ++i) next_[i] = std::max(next_[i], std::int64_t(kept[qsizetype(i)]));
     try {
         statement(db_, service_, kClearMoves)->operator*().exec();
     } catch (const SQLite::Exception&) {
@@ -181,11 +146,11 @@ void TillWrite::append(const std::string& entity, const std::string& op, const s
 
 void TillWrite::commit(SQLite::Transaction& transaction) {
     if (taken_) {
-        nlohmann::json counters;
-        counters["till_id"] = tillId_;
-        for (size_t i = 0; i < next_.size(); ++i) counters[kSeriesKeys[i]] = next_[i];
-        const std::string path = countersPath(db_.getFilename());
-        if (!path.empty()) writeCounters(path, counters.dump());
+        QList<std::pair<QStringList, qint64>> counters;
+        for (size_t i = 0; i < next_.size(); ++i)
+            counters.append({QStringList{QLatin1String(kSeriesKeys[i])}, next_[i]});
+        KeptNumbers::raise(QString::fromStdString(countersPath(db_.getFilename())), counters, kNotWritten,
+                           ownerOf(tillId_));
         const auto write = statement(db_, service_, kWriteTill);
         for (size_t i = 0; i < next_.size(); ++i)
             (*write)->bind(static_cast<int>(i) + 1, static_cast<int64_t>(next_[i]));

@@ -138,3 +138,25 @@ TEST(TillWrite, ARestoredOlderFileContinuesPastEveryNumberGiven) {
     file.close();
     EXPECT_EQ(writeOne(db, till_sync::Series::Sale, "e"), "T1-000005");
 }
+
+// A counters' file as installations already hold it is read as it is, and written on in the
+// same form: the next number of each series and the till it counts for.
+TEST(TillWrite, CountersKeptBesideTheFileByEarlierVersionsCountOn) {
+    TestDatabase db;
+    const std::string till = db.scalar("SELECT till_id FROM till");
+    const QString counters = QString::fromStdString(till_sync::TillWrite::countersPath(db.path().toStdString()));
+    {
+        QFile file(counters);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(
+            R"({"adjustment":3,"event":12,"receipt":2,"refund":5,"sale":9,"till_id":")" + till + R"("})"));
+        ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    EXPECT_EQ(writeOne(db, till_sync::Series::Sale, "a"), "T1-000009");
+    EXPECT_EQ(writeOne(db, till_sync::Series::Refund, "b"), "T1-000005");
+    EXPECT_EQ(db.scalar("SELECT group_concat(till_seq) FROM outbox_events"), "12,13");
+    QFile file(counters);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              R"({"adjustment":3,"event":14,"receipt":2,"refund":6,"sale":10,"till_id":")" + till + R"("})");
+}
