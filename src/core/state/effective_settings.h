@@ -3,7 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include "core/utils/scale_code.h"
+
 #include <optional>
+#include <vector>
 
 // The saved settings that the rest of the application acts on. The settings feature keeps
 // them current (core never reads the settings model itself); until it has loaded them the
@@ -26,6 +29,8 @@ struct EffectiveSettingsValues {
     bool requireBarcode = false;
     std::optional<int> defaultUnitId;
     bool enableStockAlerts = true;
+    // How the shop's scales lay out their labels; none: no code is read as a label.
+    std::vector<ScaleCode::Pattern> scalePatterns;
 
     bool rememberLogin = true;
     int sessionTimeoutMinutes = 30;

@@ -1,15 +1,18 @@
 #include "core/widgets/search_select_dropdown.h"
 
-#include "core/widgets/scan_keys.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/number_text.h"
 #include "core/utils/search_fold.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/scan_keys.h"
 
 #include <QAbstractListModel>
 #include <QEvent>
@@ -407,6 +410,22 @@ void SearchSelectDropdownBase::openView() {
 
 void SearchSelectDropdownBase::closeView() {
     if (view_) view_->close();
+}
+
+const std::vector<ScaleCode::Pattern>& SearchSelectDropdownBase::scalePatterns() {
+    return EffectiveSettings::current().scalePatterns;
+}
+
+int SearchSelectDropdownBase::moneyDecimals() { return EffectiveSettings::moneyDecimals(); }
+
+void SearchSelectDropdownBase::refuseScan(const QString& message) {
+    AppSnackBar::showError(this, message);
+    if (QLineEdit* input = searchInput()) input->selectAll();
+}
+
+QString SearchSelectDropdownBase::wholeUnitsRefusal(const QString& code, double quantity) {
+    return trKey("scaleLabel.wholeUnits",
+                 {{QStringLiteral("code"), code}, {QStringLiteral("quantity"), quantityText(quantity)}});
 }
 
 bool SearchSelectDropdownBase::isViewOpen() const { return view_ && view_->isVisible(); }

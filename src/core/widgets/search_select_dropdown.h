@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/format/scale_label_text.h"
+#include "core/utils/scale_code.h"
 #include "core/utils/scan_text.h"
 
 #include <QAbstractButton>
@@ -7,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -76,6 +79,9 @@ public:
         return false;
     }
     const Texts& texts() const { return texts_; }
+    // The settings' scale label patterns and money decimals.
+    static const std::vector<ScaleCode::Pattern>& scalePatterns();
+    static int moneyDecimals();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -92,6 +98,9 @@ protected:
     void syncFromSelection();
     // Opens the view searching for what was typed on the closed field.
     void openWithTyped(const QString& typed);
+    // Says why a scanned code adds nothing, and selects it for the next scan to replace.
+    void refuseScan(const QString& message);
+    static QString wholeUnitsRefusal(const QString& code, double quantity);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -136,9 +145,14 @@ public:
         std::function<QString(const T&)> itemSubtitle;
         std::function<QString(const T&)> itemTrailing;
         std::function<QStringList(const T&)> itemCodes;  // none: Enter picks by the list only
-        // With itemCodes: a scan's item and how many ("N*code"); Enter on a code then hands
-        // it here instead of choosing it.
-        std::function<void(const T&, int)> onScan;
+        // With itemCodes: a scan's item and how many ("N*code", or a scale label's
+        // quantity); Enter on a code then hands it here instead of choosing it.
+        std::function<void(const T&, double)> onScan;
+        // An item's unit price, for a scale label that holds a price; none: such a label
+        // gives no quantity.
+        std::function<double(const T&)> itemPrice;
+        // A field that takes whole units refuses a label whose quantity is not whole.
+        bool wholeUnits = false;
         QString icon;
         QString hintText;
         QString searchHintText;
@@ -193,10 +207,34 @@ public:
         if (!takesScans()) return false;
         const ScanText::Scan scan = ScanText::read(text);
         const int index = scan.quantity >= 1 ? exactCodeMatch(scan.code) : -1;
-        if (index < 0) return false;
-        const T item = options_.items[size_t(index)];
+        if (index >= 0) {
+            const T item = options_.items[size_t(index)];
+            closeView();
+            options_.onScan(item, scan.quantity);
+            return true;
+        }
+        if (scan.quantity != 1) return false;
+        const ScaleCode::Found found = ScaleCode::find(
+            scan.code, scalePatterns(), itemCount(),
+            [this](qsizetype i, const QString& code) {
+                for (const QString& own : options_.itemCodes(options_.items[size_t(i)]))
+                    if (ScaleCode::sameItem(own, code)) return true;
+                return false;
+            },
+            [this](qsizetype i) { return options_.itemPrice ? options_.itemPrice(options_.items[size_t(i)]) : 0.0; },
+            moneyDecimals());
+        if (!found.label) return false;
+        if (found.index < 0) {
+            refuseScan(ScaleLabelText::refusal(found.refusal, scan.code, found.item));
+            return true;
+        }
+        if (options_.wholeUnits && found.line.quantity != std::floor(found.line.quantity)) {
+            refuseScan(wholeUnitsRefusal(scan.code, found.line.quantity));
+            return true;
+        }
+        const T item = options_.items[size_t(found.index)];
         closeView();
-        options_.onScan(item, scan.quantity);
+        options_.onScan(item, found.line.quantity);
         return true;
     }
 

@@ -1,8 +1,12 @@
+#include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
+#include "core/utils/scale_code.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/filter_dropdown.h"
 #include "core/widgets/kit_test_helpers.h"
 #include "core/widgets/search_select_dropdown.h"
 #include "support/scanner_keys.h"
+#include "support/scoped_settings.h"
 #include "support/search_fold_cases.h"
 
 #include <QLineEdit>
@@ -418,4 +422,64 @@ TEST(SearchSelectDropdown, AScanUnderTheArabicLayoutPicksItsItem) {
     ASSERT_EQ(scans.size(), 1);
     EXPECT_EQ(scans[0].first, items.back());
     EXPECT_EQ(scans[0].second, 2);
+}
+
+// A picker of whole units takes a scale's label by its item code when it reads whole units,
+// and refuses with a message a label of a part of a unit, one whose check digit is wrong and
+// one whose item nobody has; the refused code stays selected for the next scan.
+TEST(SearchSelectDropdown, AScaleLabelPicksItsItemInWholeUnitsOrSaysWhyNot) {
+    ScopedSettings restore;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.scalePatterns = {ScaleCode::Pattern{}};
+    EffectiveSettings::instance().set(values);
+    Window window(QSize(800, 600));
+    auto* layout = new QVBoxLayout(window.get());
+    QList<std::optional<ProductPtr>> changes;
+    auto items = products();
+    items.push_back(std::make_shared<Product>(Product{QStringLiteral("Apples"), QStringLiteral("31")}));
+    auto options = productOptions(items, &changes);
+    options.itemCodes = [](const ProductPtr& p) { return QStringList{p->sku}; };
+    options.itemPrice = [](const ProductPtr&) { return 2.5; };
+    options.wholeUnits = true;
+    QList<std::pair<ProductPtr, double>> scans;
+    options.onScan = [&scans](const ProductPtr& p, double quantity) { scans.append({p, quantity}); };
+    auto* dropdown = new SearchSelectDropdown<ProductPtr>(options);
+    layout->addWidget(dropdown);
+    window->show();
+    dropdown->setFocus();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return dropdown->hasFocus(); }));
+    ScannerKeys::Typist scanner(8);
+    const auto scan = [&](const char* code) {
+        scanner.press(ScannerKeys::underArabicLayout(QString::fromLatin1(code)));
+        scanner.enter();
+        TestEnv::flushEvents();
+    };
+
+    scan("2000031020006");
+    ASSERT_EQ(scans.size(), 1);
+    EXPECT_EQ(scans[0].first, items.back());
+    EXPECT_EQ(scans[0].second, 2.0);
+
+    struct Refused {
+        const char* code;
+        QString message;
+    };
+    const Refused refused[] = {
+        {"2000031012506", trKey("scaleLabel.wholeUnits", {{"code", "2000031012506"}, {"quantity", "1.25"}})},
+        {"2000031012507", trKey("scaleLabel.checkDigit", {{"code", "2000031012507"}})},
+        {"2000099010001", trKey("scaleLabel.noItem", {{"code", "2000099010001"}, {"item", "00099"}})},
+    };
+    for (const Refused& r : refused) {
+        if (!dropdown->isViewOpen()) click(dropdown);
+        ASSERT_TRUE(TestEnv::waitFor([&] { return dropdown->isViewOpen(); }));
+        QTest::keyClicks(dropdown->searchInput(), QString::fromLatin1(r.code));
+        QTest::keyClick(dropdown->searchInput(), Qt::Key_Return);
+        TestEnv::flushEvents();
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == r.message; }))
+            << r.code << ": " << TestEnv::lastMessage(window.get()).toStdString();
+        ASSERT_TRUE(dropdown->searchInput());
+        EXPECT_EQ(dropdown->searchInput()->selectedText(), QString::fromLatin1(r.code));
+        dropdown->searchInput()->clear();
+    }
+    EXPECT_EQ(scans.size(), 1);
 }

@@ -96,8 +96,8 @@ TEST(CartModelRows, SalesRowAndLineRowsInColumnOrder) {
 TEST(CartModelRows, TotalQuantityOfHugeLinesDoesNotOverflow) {
     CartModel cart;
     const int most = std::numeric_limits<int>::max();
-    cart.items = {CartItemModel{QStringLiteral("l1"), priced("a", 1), QString(), most},
-                  CartItemModel{QStringLiteral("l2"), priced("b", 1), QString(), most}};
+    cart.items = {CartItemModel{QStringLiteral("l1"), priced("a", 1), QString(), double(most)},
+                  CartItemModel{QStringLiteral("l2"), priced("b", 1), QString(), double(most)}};
     EXPECT_EQ(cart.totalQuantity(), 2 * static_cast<qint64>(most));
     EXPECT_EQ(cart.toMap()["total_quantity"].get<std::int64_t>(), 2 * static_cast<std::int64_t>(most));
 }

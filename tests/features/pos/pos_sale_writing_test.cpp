@@ -64,7 +64,8 @@ TEST_F(PosSaleWriting, LinesAndStockUpdatesInCartOrder) {
     cart.createdAt = QDateTime::currentDateTime();
     int n = 1;
     for (const char* id : {"c", "a", "b"}) {
-        cart.items.push_back(CartItemModel{QStringLiteral("line-%1").arg(n), product(id, id, 1, 10), QString(), n});
+        cart.items.push_back(
+            CartItemModel{QStringLiteral("line-%1").arg(n), product(id, id, 1, 10), QString(), double(n)});
         ++n;
     }
     cart.totals = SaleCalculator::calculate({{6, 1}}, false, 0, false, 2);
@@ -282,8 +283,9 @@ TEST_F(PosSaleWriting, ACheckoutAfterARefusedOneReusesItsStatementsAndKeepsTheTo
         double subtotal = 0;
         for (const auto& [id, quantity] : lines) {
             const double price = std::string(id) == "b" ? 4 : 2;
-            cart.items.push_back(CartItemModel{
-                newCartId(), product(id, id, price, 10, std::string(id) == "b" ? 1.5 : 1), QString(), quantity});
+            cart.items.push_back(CartItemModel{newCartId(),
+                                               product(id, id, price, 10, std::string(id) == "b" ? 1.5 : 1), QString(),
+                                               double(quantity)});
             subtotal += price * quantity;
         }
         cart.totals = SaleCalculator::calculate({{subtotal, 1}}, false, 0, false, 2);

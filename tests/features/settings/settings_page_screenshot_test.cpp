@@ -2,6 +2,8 @@
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_label.h"
 #include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/presentation/cards/backup_history_card.h"
 #include "features/backup/presentation/sections/backup_section.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 

@@ -5,6 +5,7 @@
 #include "core/dialogs/dialog_utils.h"
 #include "core/documents/receipt_printer.h"
 #include "core/format/currency_formatter.h"
+#include "core/format/scale_label_text.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/services/cashier/cashier.h"
@@ -208,7 +209,13 @@ void PosScreen::_scan() {
     }
     const PosCubit::ScannedCode scanned = cubit_->findScannedCode(field->text());
     if (scanned.product) {
-        addFound(scanned.product, scanned.quantity);
+        addFound(scanned.product, scanned.quantity, scanned.unitPrice);
+        return;
+    }
+    if (scanned.refusal != PosCubit::ScannedCode::Refusal::none) {
+        SoundService::instance().play(SoundService::Cue::unknownCode);
+        field->selectAll();
+        AppSnackBar::showError(this, ScaleLabelText::refusal(scanned.refusal, scanned.code, scanned.item));
         return;
     }
     // Not a code: a name the search narrowed to one product. Only a name counts, so a
@@ -230,8 +237,8 @@ void PosScreen::_scan() {
     AppSnackBar::showError(this, trKey("pos.scan.unknownCode", {{QStringLiteral("code"), scanned.code}}));
 }
 
-void PosScreen::addFound(PosProductPtr product, int quantity) {
-    int inCart = 0;
+void PosScreen::addFound(PosProductPtr product, double quantity, std::optional<double> unitPrice) {
+    double inCart = 0;
     if (const CartPtr& cart = cubit_->state().cart) {
         for (const CartItemModel& item : cart->items)
             if (item.product->productId == product->productId) inCart += item.quantity;
@@ -242,9 +249,9 @@ void PosScreen::addFound(PosProductPtr product, int quantity) {
         SoundService::instance().play(SoundService::Cue::unknownCode);
         searchBar_->field()->selectAll();
         QVariantMap args{{QStringLiteral("name"), product->name},
-                         {QStringLiteral("quantity"), quantity},
+                         {QStringLiteral("quantity"), quantityText(quantity)},
                          {QStringLiteral("stock"), quantityText(std::max(0.0, stock))},
-                         {QStringLiteral("inCart"), inCart}};
+                         {QStringLiteral("inCart"), quantityText(inCart)}};
         AppSnackBar::showError(this,
                                trKey(inCart > 0 ? "pos.scan.notEnoughStockWithCart" : "pos.scan.notEnoughStock", args));
         return;
@@ -253,7 +260,7 @@ void PosScreen::addFound(PosProductPtr product, int quantity) {
     // Cleared at once: a scanner may already be typing the next code.
     searchBar_->field()->clear();
     focusSearch();
-    cubit_->addUnits(product, quantity);
+    cubit_->addUnits(product, quantity, unitPrice);
 }
 
 void PosScreen::toggleInsight() {

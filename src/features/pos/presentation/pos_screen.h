@@ -101,7 +101,9 @@ protected:
 private:
     void build();
     // Adds the product found for the search and readies the field for the next one.
-    void addFound(PosProductPtr product, int quantity);  // by value: clearing the search drops the list it came from
+    void addFound(
+        PosProductPtr product, double quantity,
+        std::optional<double> unitPrice = std::nullopt);  // by value: clearing the search drops the list it came from
     void renderProducts();
     QCoro::Task<> takeProducts();
     void renderPos();

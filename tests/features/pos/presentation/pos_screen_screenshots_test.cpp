@@ -2,12 +2,15 @@
 #include "pos_screen_fixture.h"
 
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/scale_code.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/screen_scale.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
+#include "support/scoped_settings.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -174,6 +177,38 @@ TEST_F(PosScreenshots, KeyboardChoiceAndLongCartAt1366) {
             QTest::keyClick(search, locale == QLatin1String("ar") ? Qt::Key_Left : Qt::Key_Right);
             TestEnv::waitForAnimations();
             save("pos_keyboard_choice_1366", dark, locale);
+            window.reset();
+            database.exec("DELETE FROM settings");
+        }
+    }
+}
+
+// Scale labels in the cart: a weight, a price label and counted units.
+TEST_F(PosScreenshots, ScaleLabelsInTheCart) {
+    ScopedSettings restore;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.scalePatterns = {ScaleCode::Pattern{},
+                            ScaleCode::Pattern{QStringLiteral("24"), 5, 4, ScaleCode::Value::price, 2, true}};
+    EffectiveSettings::instance().set(values);
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale);
+            ScreenScale::instance().setWindowSize(QSize(1500, 860));
+            database.exec("DELETE FROM products");
+            seed();
+            insertProduct("tomato", "Tomatoes", 50, 2, 3.75, "00012");
+            insertProduct("beef", "Beef", 20, 300, 450, "00077");
+            openPage(QSize(1500, 860));
+            if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+            for (const char* code : {"2000012012358", "2400077119991", "SKU-102"}) {
+                QTest::keyClicks(screen->searchBar()->field(), QString::fromLatin1(code));
+                QTest::keyClick(screen->searchBar()->field(), Qt::Key_Return);
+                TestEnv::flushEvents();
+            }
+            TestEnv::waitUntil([&] { return cart()->rows().size() == 3; });
+            TestEnv::waitForAnimations();
+            save("pos_scale_labels", dark, locale);
             window.reset();
             database.exec("DELETE FROM settings");
         }

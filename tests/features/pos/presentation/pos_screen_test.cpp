@@ -3,6 +3,7 @@
 #include "core/widgets/thumbnail_cache.h"
 #include "core/widgets/thumbnail_files.h"
 #include "support/scanner_keys.h"
+#include "support/scoped_settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include "core/localization/localization.h"
 #include "core/services/sound/sound_service.h"
 #include "core/state/effective_settings.h"
+#include "core/utils/scale_code.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
@@ -825,4 +827,66 @@ TEST_F(PosScreenTest, XdotoolScansUnderTheActiveLayout) {
                               "28", "26", "38", "20", "10"};
     ASSERT_TRUE(xdotool(QStringList{"key", "--delay", "5"} + scanned + QStringList{"Return"}));
     EXPECT_TRUE(cartUnits(3)) << field->text().toStdString();
+}
+
+// A greengrocer's scale labels at the counter: a weight adds the product by its item code at
+// the weight read, a price adds what it buys and the line comes to the price; a wrong check
+// digit and an item nobody has are refused with their message and add nothing.
+TEST_F(PosScreenTest, ScaleLabelsRingUpTheirWeightAndPrice) {
+    ScopedSettings restore;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.decimalPlaces = 2;
+    values.scalePatterns = {ScaleCode::Pattern{QStringLiteral("20-21"), 5, 5, ScaleCode::Value::grams, 3, false},
+                            ScaleCode::Pattern{QStringLiteral("24"), 5, 4, ScaleCode::Value::price, 2, true}};
+    EffectiveSettings::instance().set(values);
+    insertProduct("tomato", "Tomatoes", 50, 2, 3.75, "00012");
+    insertProduct("beef", "Beef", 20, 300, 450, "77");
+    openPage();
+    QLineEdit* field = screen->searchBar()->field();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
+    auto scan = [&](const char* code) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(code));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        TestEnv::flushEvents();
+    };
+    const auto line = [&](const char* id) -> const CartItemModel* {
+        const CartPtr& cart = screen->posCubit()->state().cart;
+        if (!cart) return nullptr;
+        for (const CartItemModel& item : cart->items)
+            if (item.product->productId == QLatin1String(id)) return &item;
+        return nullptr;
+    };
+
+    // 1.235 kg of tomatoes at 3.75: 4.63.
+    scan("2000012012358");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return line("tomato") != nullptr; }));
+    EXPECT_DOUBLE_EQ(line("tomato")->quantity, 1.235);
+    EXPECT_TRUE(field->text().isEmpty());
+    // Beef for 19.99 (its price check digit 1): 0.044 kg, and the line comes to 19.99.
+    scan("2400077119991");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return line("beef") != nullptr; }));
+    EXPECT_DOUBLE_EQ(line("beef")->quantity, 0.044);
+    EXPECT_NEAR(screen->posCubit()->state().cart->totals.totalAmount, 3.75 * 1.235 + 19.99, 1e-6);
+    const QList<pos::CartItemRow*> rows = cart()->rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->quantityText(), QStringLiteral("1.235"));
+    EXPECT_EQ(rows[1]->priceText(), CurrencyFormatter::format(19.99));
+
+    struct Refused {
+        const char* code;
+        const char* key;
+        const char* item;
+    };
+    for (const Refused& r : {Refused{"2000012012351", "scaleLabel.checkDigit", "00012"},
+                             Refused{"2400077219998", "scaleLabel.priceCheckDigit", "00077"},
+                             Refused{"2100099005004", "scaleLabel.noItem", "00099"}}) {
+        scan(r.code);
+        const QString message =
+            trKey(r.key, {{"code", QString::fromLatin1(r.code)}, {"item", QString::fromLatin1(r.item)}});
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == message; }))
+            << r.code << " " << TestEnv::lastMessage(window.get()).toStdString();
+        EXPECT_EQ(field->selectedText(), QString::fromLatin1(r.code));
+        EXPECT_EQ(screen->posCubit()->state().cart->items.size(), 2u);
+        field->clear();
+    }
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // One line of the open cart. The product is the very one tapped when the line was made:
 // its price, cost, name and stock serve the line for its whole life.
@@ -14,7 +15,11 @@ struct CartItemModel {
     QString id;  // becomes sale_items.id
     std::shared_ptr<const PosProduct> product;
     QString categoryName;
-    int quantity = 1;
+    double quantity = 1;  // whole units, or a weight read from a scale's label
+    // A scale label's price sets the line's own unit price, so that the line comes to it.
+    std::optional<double> unitPrice{};
+
+    double price() const { return unitPrice.value_or(product->sellingPrice); }
 
     // id, product_id, selling_price, quantity, total (unrounded), cost_price_at_sale.
     nlohmann::ordered_json toMap() const;

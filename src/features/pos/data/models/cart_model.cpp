@@ -4,9 +4,17 @@
 
 #include <QUuid>
 
-qint64 CartModel::totalQuantity() const {
-    qint64 sum = 0;
+#include <cmath>
+
+double CartModel::totalQuantity() const {
+    double sum = 0;
     for (const auto& item : items) sum += item.quantity;
+    return sum;
+}
+
+qint64 CartModel::pieces() const {
+    qint64 sum = 0;
+    for (const auto& item : items) sum += item.quantity == std::floor(item.quantity) ? qint64(item.quantity) : 1;
     return sum;
 }
 
@@ -25,7 +33,7 @@ nlohmann::ordered_json CartModel::toMap() const {
     nlohmann::ordered_json row;
     row["id"] = id.toStdString();
     row["total_items"] = totalItems();
-    row["total_quantity"] = static_cast<std::int64_t>(totalQuantity());
+    row["total_quantity"] = totalQuantity();
     row["subtotal"] = totals.subtotal;
     row["discount_amount"] = totals.discountAmount;
     row["tax_enabled"] = totals.taxEnabled ? 1 : 0;

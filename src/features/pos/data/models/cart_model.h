@@ -23,8 +23,10 @@ struct CartModel {
     SaleTotals totals;
 
     int totalItems() const { return static_cast<int>(items.size()); }
-    // 64 bits: lines of any size add up without overflow.
-    qint64 totalQuantity() const;
+    // Units and weights together, as sales.total_quantity keeps them.
+    double totalQuantity() const;
+    // The pieces a customer takes: a line's whole units, or one for a weighed line.
+    qint64 pieces() const;
 
     // Same id, note and createdAt.
     CartModel copyWith(std::vector<CartItemModel> newItems, SaleTotals newTotals, QDateTime newUpdatedAt) const;

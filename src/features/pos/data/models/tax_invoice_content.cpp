@@ -16,15 +16,15 @@ std::optional<QJsonObject> of(const CartModel& cart, const EffectiveSettingsValu
     // Each line's total by the VAT rule, in its price's basis, as the receipt prints it.
     const bool inclusive = Vat::toUnits(cart.totals.subtotal, decimals) == including;
     std::vector<Vat::LineInput> inputs;
-    for (const CartItemModel& item : cart.items) inputs.push_back({item.product->sellingPrice, double(item.quantity)});
+    for (const CartItemModel& item : cart.items) inputs.push_back({item.price(), item.quantity});
     const Vat::Result rule = Vat::compute(inputs, cart.totals.taxPercentage, inclusive, decimals);
     QJsonArray lines;
     for (std::size_t i = 0; i < cart.items.size(); ++i) {
         const CartItemModel& item = cart.items[i];
         const qint64 total = inclusive ? rule.lines[i].including : rule.lines[i].excluding;
         lines.append(QJsonObject{{QStringLiteral("name"), item.product->name},
-                                 {QStringLiteral("quantity"), double(item.quantity)},
-                                 {QStringLiteral("unitPrice"), item.product->sellingPrice},
+                                 {QStringLiteral("quantity"), item.quantity},
+                                 {QStringLiteral("unitPrice"), item.price()},
                                  {QStringLiteral("total"), amount(total)}});
     }
     const QString timeStamp = TaxInvoiceCode::timeStampOf(cart.createdAt);

@@ -5,6 +5,7 @@
 #include "core/state/effective_settings.h"
 #include "core/state/settled.h"
 #include "core/utils/sale_calculator.h"
+#include "core/utils/scale_code.h"
 #include "core/utils/scan_text.h"
 #include "core/utils/search_fold.h"
 #include "features/pos/data/datasources/pos_datasource.h"
@@ -21,8 +22,13 @@ QString notEnoughStock(const char* prefix, const QString& name) {
     return QString::fromLatin1(prefix) + QLatin1Char('"') + name + QStringLiteral("\": not enough stock.");
 }
 
+qint64 lineAmount(double unitPrice, double quantity, int decimals) {
+    return Vat::compute({{unitPrice, quantity}}, 0, false, decimals).lines.front().excluding;
+}
+
 CartItemModel createItem(const PosProductPtr& product) {
-    return CartItemModel{QUuid::createUuid().toString(QUuid::WithoutBraces), product, product->categoryName, 1};
+    return CartItemModel{QUuid::createUuid().toString(QUuid::WithoutBraces), product, product->categoryName, 1,
+                         std::nullopt};
 }
 
 }  // namespace
@@ -112,7 +118,7 @@ QCoro::Task<CartModel> PosCubit::_rebuildCart(CartModel base, std::vector<CartIt
     const TaxSettings tax = co_await loading;
     std::vector<Vat::LineInput> lines;
     lines.reserve(items.size());
-    for (const auto& item : items) lines.push_back({item.product->sellingPrice, double(item.quantity)});
+    for (const auto& item : items) lines.push_back({item.price(), item.quantity});
     const SaleTotals totals = SaleCalculator::calculate(lines, tax.enabled, tax.percentage, tax.pricesIncludeTax,
                                                         EffectiveSettings::moneyDecimals());
     co_return base.copyWith(std::move(items), totals, QDateTime::currentDateTime());
@@ -128,9 +134,26 @@ PosCubit::ScannedCode PosCubit::findScannedCode(const QString& text) const {
         if ((product->barcode && product->barcode->trimmed() == scanned.code) ||
             (product->sku && product->sku->trimmed() == scanned.code)) {
             scanned.product = product;
-            break;
+            return scanned;
         }
     }
+    // A product's own code wins: only a code no product has is read as a scale's label.
+    if (read.quantity != 1) return scanned;
+    const auto& products = *state().allProducts;
+    const ScaleCode::Found found = ScaleCode::find(
+        scanned.code, EffectiveSettings::current().scalePatterns, qsizetype(products.size()),
+        [&products](qsizetype i, const QString& item) {
+            const PosProduct& p = *products[std::size_t(i)];
+            return (p.barcode && ScaleCode::sameItem(*p.barcode, item)) || (p.sku && ScaleCode::sameItem(*p.sku, item));
+        },
+        [&products](qsizetype i) { return products[std::size_t(i)]->sellingPrice; },
+        EffectiveSettings::moneyDecimals());
+    scanned.item = found.item;
+    scanned.refusal = found.refusal;
+    if (found.index < 0) return scanned;
+    scanned.product = products[std::size_t(found.index)];
+    scanned.quantity = found.line.quantity;
+    if (found.line.unitPrice != scanned.product->sellingPrice) scanned.unitPrice = found.line.unitPrice;
     return scanned;
 }
 
@@ -139,15 +162,15 @@ QCoro::Task<> PosCubit::addToCart(PosProductPtr product) {
     co_await adding;
 }
 
-QCoro::Task<> PosCubit::addUnits(PosProductPtr product, int quantity) {
+QCoro::Task<> PosCubit::addUnits(PosProductPtr product, double quantity, std::optional<double> unitPrice) {
     auto alive = lifeGuard();
     auto gate = gate_;
     auto waiting = gate->acquire();
     auto turn = co_await waiting;
-    if (!*alive || !product || quantity < 1) co_return;
+    if (!*alive || !product || !(quantity > 0)) co_return;
     try {
         const CartPtr cart = state().cart;
-        int inCart = 0;
+        double inCart = 0;
         if (cart) {
             for (const auto& item : cart->items)
                 if (item.product->productId == product->productId) inCart += item.quantity;
@@ -165,10 +188,21 @@ QCoro::Task<> PosCubit::addUnits(PosProductPtr product, int quantity) {
             base.id = newCartId();
             base.createdAt = QDateTime::currentDateTime();
         }
+        const int decimals = EffectiveSettings::moneyDecimals();
         bool raised = false;
         for (auto& item : items) {
             if (item.product->productId == product->productId) {
-                item.quantity += quantity;
+                if (unitPrice || item.unitPrice) {
+                    // The line keeps what it came to and gains the label's amount.
+                    const qint64 amount = lineAmount(item.price(), item.quantity, decimals) +
+                                          lineAmount(unitPrice.value_or(product->sellingPrice), quantity, decimals);
+                    item.quantity += quantity;
+                    const double price =
+                        ScaleCode::unitPriceFor(amount, item.quantity, product->sellingPrice, decimals);
+                    item.unitPrice = price == product->sellingPrice ? std::nullopt : std::optional<double>(price);
+                } else {
+                    item.quantity += quantity;
+                }
                 raised = true;
                 break;
             }
@@ -176,6 +210,7 @@ QCoro::Task<> PosCubit::addUnits(PosProductPtr product, int quantity) {
         if (!raised) {
             items.push_back(createItem(product));
             items.back().quantity = quantity;
+            items.back().unitPrice = unitPrice;
         }
         auto rebuilding = _rebuildCart(std::move(base), std::move(items));
         CartModel next = co_await rebuilding;
@@ -203,7 +238,7 @@ QCoro::Task<> PosCubit::decreaseQuantity(QString productId) {
 
 QCoro::Task<> PosCubit::setQuantity(QString productId, int quantity) {
     if (quantity < 1) co_return;
-    auto editing = editLines(std::move(productId), ActionStatus::setQuantity, 0, quantity);
+    auto editing = editLines(std::move(productId), ActionStatus::setQuantity, 0, double(quantity));
     co_await editing;
 }
 
@@ -212,7 +247,7 @@ QCoro::Task<> PosCubit::removeItem(QString productId) {
     co_await editing;
 }
 
-QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, int delta, std::optional<int> exact) {
+QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, double delta, std::optional<double> exact) {
     auto alive = lifeGuard();
     auto gate = gate_;
     auto waiting = gate->acquire();
@@ -232,13 +267,13 @@ QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, int de
                 continue;
             }
             found = true;
-            const int wanted = exact ? *exact : item.quantity + delta;
+            const double wanted = exact ? *exact : item.quantity + delta;
             if (wanted > item.quantity && item.product->currentStock && *item.product->currentStock < wanted) {
                 fail(notEnoughStock("Cannot add more ", item.product->name), action);
                 co_return;
             }
             changed = wanted != item.quantity;
-            if (wanted < 1) continue;  // the line goes
+            if (wanted <= 0) continue;  // the line goes
             CartItemModel edited = item;
             edited.quantity = wanted;
             items.push_back(std::move(edited));
@@ -301,6 +336,6 @@ QCoro::Task<> PosCubit::completeSale(SalePayment payment) {
     emitIfChanged(state().copyWith(done));
     QList<StockAlerts::Change> sold;
     for (const CartItemModel& item : cart->items)
-        if (item.product) sold.append({item.product->productId, -double(item.quantity)});
+        if (item.product) sold.append({item.product->productId, -item.quantity});
     StockAlerts::instance().afterWrite(std::move(sold));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/utils/scale_code.h"
 #include "features/pos/data/models/payment_method.h"
 #include "features/pos/presentation/cubit/pos_state.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PosDatasource;
@@ -30,11 +32,17 @@ public:
     void setCashierSource(std::function<QString()> cashier) { cashier_ = std::move(cashier); }
 
     // What a scanner's Enter names: a product whose barcode or SKU equals the text (blanks
-    // around it ignored), and how many: "3*code" is three of it.
+    // around it ignored), and how many: "3*code" is three of it. Else a scale's label (the
+    // settings' patterns): the product whose code is the label's item, with the weight read
+    // or the quantity its price buys.
     struct ScannedCode {
-        PosProductPtr product;  // none: no product has that code
-        int quantity = 1;
+        using Refusal = ScaleCode::Found::Refusal;
+        PosProductPtr product;  // none: no product has that code, or the label is refused
+        double quantity = 1;
+        std::optional<double> unitPrice;  // a price label's line price
         QString code;
+        Refusal refusal = Refusal::none;
+        QString item;  // a scale label's item code
     };
 
     void setProducts(std::vector<PosProductPtr> products);
@@ -44,8 +52,10 @@ public:
     void filterCategory(const QString& category);
 
     QCoro::Task<> addToCart(PosProductPtr product);
-    // Several units at once, as one cart action; refused whole when the stock is short.
-    QCoro::Task<> addUnits(PosProductPtr product, int quantity);
+    // Several units (or a weight) at once, as one cart action; refused whole when the stock
+    // is short. With a unit price (a scale's price label) the line comes to the amount it
+    // had plus quantity at that price.
+    QCoro::Task<> addUnits(PosProductPtr product, double quantity, std::optional<double> unitPrice = std::nullopt);
     QCoro::Task<> increaseQuantity(QString productId);
     QCoro::Task<> decreaseQuantity(QString productId);
     // A typed quantity (at least 1), checked against the stock as the plus button is.
@@ -64,7 +74,7 @@ private:
     };
 
     // Moves the product's line by delta, or to exact units; below one unit the line goes.
-    QCoro::Task<> editLines(QString productId, ActionStatus action, int delta, std::optional<int> exact);
+    QCoro::Task<> editLines(QString productId, ActionStatus action, double delta, std::optional<double> exact);
 
     PosProductList _filterProducts(const PosProductList& source, const QString& query, const QString& category) const;
     QCoro::Task<TaxSettings> _loadTaxSettings();

@@ -32,7 +32,7 @@ struct PosState {
     QString category;  // the chosen category's name; empty: every category
 
     int totalItems() const { return cart ? cart->totalItems() : 0; }
-    qint64 totalQuantity() const { return cart ? cart->totalQuantity() : 0; }
+    double totalQuantity() const { return cart ? cart->totalQuantity() : 0; }
 
     // resetCart wins over cart, clearError over errorMessage.
     PosState copyWith(const PosStateChanges& changes) const;

@@ -27,8 +27,11 @@ namespace pos {
 
 namespace {
 
-constexpr int kQtyColumn = 96;
+constexpr int kQtyColumn = 104;
 constexpr int kPriceColumn = 70;
+
+// Whole units as they are, a weight to its grams.
+QString unitsText(double units) { return QString::number(units, 'g', 12); }
 
 QPushButton* qtyButton(const QString& icon, QWidget* parent) {
     auto* button = new QPushButton(parent);
@@ -77,10 +80,10 @@ CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
     qtyRow->setContentsMargins(0, 0, 0, 0);
     qtyRow->setSpacing(4);
     minus_ = qtyButton(QStringLiteral("remove"), qty);
-    quantity_ = new QLineEdit(QString::number(item.quantity), qty);
+    quantity_ = new QLineEdit(unitsText(item.quantity), qty);
     quantity_->setAlignment(Qt::AlignCenter);
     quantity_->setFrame(false);
-    quantity_->setMaxLength(5);
+    quantity_->setMaxLength(9);
     quantity_->setToolTip(trKey("pos.cart.quantityTooltip"));
     plus_ = qtyButton(QStringLiteral("add"), qty);
     qtyRow->addWidget(minus_);
@@ -88,7 +91,7 @@ CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
     qtyRow->addWidget(plus_);
     row->addWidget(qty, 0, Qt::AlignVCenter);
 
-    price_ = new QLabel(CurrencyFormatter::format(item.product->sellingPrice * item.quantity), this);
+    price_ = new QLabel(CurrencyFormatter::format(item.price() * item.quantity), this);
     price_->setFixedWidth(kPriceColumn);
     price_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     row->addWidget(price_, 0, Qt::AlignVCenter);
@@ -96,7 +99,7 @@ CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
     connect(quantity_, &QLineEdit::returnPressed, this, &CartItemRow::applyTypedQuantity);
     connect(quantity_, &QLineEdit::editingFinished, this, [this] {
         // Left without Enter, or refused: the line keeps its quantity.
-        if (!quantity_->hasFocus()) quantity_->setText(QString::number(units_));
+        if (!quantity_->hasFocus()) quantity_->setText(unitsText(units_));
     });
     connect(minus_, &QPushButton::clicked, this, &CartItemRow::decrement);
     connect(plus_, &QPushButton::clicked, this, &CartItemRow::increment);
@@ -129,7 +132,7 @@ void CartItemRow::applyTypedQuantity() {
     const int typed = typedUnits(quantity_->text());
     const bool ok = typed > 0;
     // Shown as it is until the cart answers: an accepted quantity rebuilds the line.
-    quantity_->setText(QString::number(units_));
+    quantity_->setText(unitsText(units_));
     if (ok && typed >= 1 && typed != units_) Q_EMIT quantityTyped(typed);
 }
 QString CartItemRow::priceText() const { return price_->text(); }
@@ -322,7 +325,7 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
     const bool hasLines = cart && !cart->items.empty();
     scroll_->setVisible(hasLines);
     empty_->setVisible(!hasLines);
-    itemCount_ = cart ? cart->totalQuantity() : 0;
+    itemCount_ = cart ? cart->pieces() : 0;
     summary_->setTotals(cart ? cart->totals : SaleTotals{});
     payment_->setChosen(paymentMethod);
     // A sale being written stays one sale: the button waits for the write's answer.

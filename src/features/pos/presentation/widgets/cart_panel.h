@@ -55,7 +55,7 @@ private:
     void applyTypedQuantity();
 
     QString productId_;
-    int units_;
+    double units_;
     AppLabel* name_;
     AppLabel* category_;
     QPushButton* remove_;

@@ -1,5 +1,7 @@
 #include "features/settings/data/models/effective_values.h"
 
+#include "core/utils/scale_code.h"
+
 EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved, const AppearanceSettings& appearance) {
     EffectiveSettingsValues v;
     v.currencyCode = saved.currencyTax.currency;
@@ -16,6 +18,7 @@ EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved, const Appe
     v.requireBarcode = inventory.requireBarcode;
     v.defaultUnitId = inventory.defaultUnitId;
     v.enableStockAlerts = inventory.enableStockAlerts;
+    v.scalePatterns = ScaleCode::fromText(inventory.scalePatterns);
     v.rememberLogin = saved.security.rememberLogin;
     v.sessionTimeoutMinutes = saved.security.sessionTimeoutMinutes;
     v.saleNeedsOpenShift = saved.security.saleNeedsOpenShift;

@@ -99,7 +99,8 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(bool, autoSku, true, boolean)                               \
     FIELD(bool, requireBarcode, false, boolean)                       \
     FIELD(std::optional<int>, defaultUnitId, std::nullopt, integerOrNone) \
-    FIELD(bool, enableStockAlerts, true, boolean)
+    FIELD(bool, enableStockAlerts, true, boolean)                     \
+    FIELD(QString, scalePatterns, QString(), textOrDefault)
 
 #define AMBREL_SECURITY_SETTINGS(FIELD, KEPT)                         \
     KEPT(QString, currentUser, QString(), text)                       \

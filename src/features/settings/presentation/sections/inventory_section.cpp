@@ -6,6 +6,7 @@
 #include "features/settings/presentation/cards/settings_card.h"
 #include "features/settings/presentation/common/settings_section_title.h"
 #include "features/settings/presentation/fields/default_unit_dropdown.h"
+#include "features/settings/presentation/fields/scale_patterns_field.h"
 #include "features/settings/presentation/fields/settings_number_field.h"
 #include "features/settings/presentation/fields/settings_switch_tile.h"
 #include "features/settings/presentation/layout/responsive_row.h"
@@ -102,10 +103,16 @@ InventorySettingsSection::InventorySettingsSection(InventorySettings inventory,
     column->setSpacing(16);
     column->addWidget(split_);
     column->addWidget(defaultUnit_);
+    scalePatterns_ = new ScalePatternsField(inventory_.scalePatterns, [this](const QString& text) {
+        change(inventory_.copyWith({.scalePatterns = text}));
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
     layout->addWidget(
         new SettingsCard(trKey("settings.inventory.title"), trKey("settings.inventory.description"), body));
+    layout->addWidget(
+        new SettingsCard(trKey("settings.scale.title"), trKey("settings.scale.description"), scalePatterns_));
 }
 
 void InventorySettingsSection::setSection(const InventorySettings& inventory) {
@@ -117,6 +124,7 @@ void InventorySettingsSection::setSection(const InventorySettings& inventory) {
     requireBarcode_->setValue(inventory.requireBarcode);
     stockAlerts_->setValue(inventory.enableStockAlerts);
     defaultUnit_->setDefaultUnitId(inventory.defaultUnitId);
+    scalePatterns_->setValue(inventory.scalePatterns);
 }
 
 }  // namespace settings

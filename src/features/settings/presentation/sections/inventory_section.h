@@ -13,10 +13,11 @@ namespace settings {
 
 class DefaultUnitDropdown;
 class ResponsiveRow;
+class ScalePatternsField;
 class SettingsNumberField;
 class SettingsSwitchTile;
 
-// Stock thresholds, four switches and the default unit.
+// Stock thresholds, four switches and the default unit; below them the scale labels' patterns.
 class InventorySettingsSection : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     SettingsSwitchTile* enableStockAlerts() const { return stockAlerts_; }
     DefaultUnitDropdown* defaultUnit() const { return defaultUnit_; }
     ResponsiveRow* split() const { return split_; }
+    ScalePatternsField* scalePatterns() const { return scalePatterns_; }
 
 private:
     void change(InventorySettings next) {
@@ -49,6 +51,7 @@ private:
     SettingsSwitchTile* stockAlerts_;
     DefaultUnitDropdown* defaultUnit_;
     ResponsiveRow* split_;
+    ScalePatternsField* scalePatterns_;
 };
 
 }  // namespace settings

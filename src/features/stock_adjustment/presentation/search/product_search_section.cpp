@@ -41,8 +41,10 @@ ProductSearchSection::ProductSearchSection(std::shared_ptr<StockAdjustmentCubit>
     options.onChanged = [this](const std::optional<ProductChoice>& choice) {
         if (choice) cubit_->addProduct(StockAdjustmentItemModel::fromProduct(choice->product.toModel()));
     };
-    options.onScan = [this](const ProductChoice& choice, int quantity) {
-        cubit_->addScanned(StockAdjustmentItemModel::fromProduct(choice.product.toModel()), quantity);
+    options.itemPrice = [](const ProductChoice& c) { return c.product.toModel().sellingPrice; };
+    options.wholeUnits = true;
+    options.onScan = [this](const ProductChoice& choice, double quantity) {
+        cubit_->addScanned(StockAdjustmentItemModel::fromProduct(choice.product.toModel()), qint64(quantity));
     };
     search_ = new SearchSelectDropdown<ProductChoice>(std::move(options), searchHost_);
     notFound_ = new AppAnimation(AppAnimation::Kind::notFound, searchHost_);

@@ -28,7 +28,9 @@ ReceiptProductSearch::ReceiptProductSearch(OnProduct onProduct, QWidget* parent)
     options.onChanged = [this](const std::optional<ProductChoice>& choice) {
         if (choice) hand(*choice, 1);
     };
-    options.onScan = [this](const ProductChoice& choice, int quantity) { hand(choice, quantity); };
+    options.onScan = [this](const ProductChoice& choice, double quantity) { hand(choice, qint64(quantity)); };
+    options.itemPrice = [](const ProductChoice& c) { return c.product.toModel().sellingPrice; };
+    options.wholeUnits = true;
     options.icon = QStringLiteral("qr_code_scanner");
     options.hintText = trKey("stockReceipts.form.scanHint");
     options.emptyResultsText = trKey("stockReceipts.form.noProductsFound");
