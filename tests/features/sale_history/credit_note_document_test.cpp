@@ -64,7 +64,7 @@ protected:
             product->name = product->productId;
             product->sellingPrice = price;
             product->costPrice = 1;
-            cart.items.push_back(CartItemModel{newCartId(), product, QString(), quantity});
+            cart.items.push_back(CartItemModel{newCartId(), product, QString(), double(quantity)});
             priced.push_back({price, double(quantity)});
         }
         cart.totals = SaleCalculator::calculate(priced, true, 15, true, 2);

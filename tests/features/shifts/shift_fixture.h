@@ -43,7 +43,7 @@ protected:
         product->name = QStringLiteral("Tea");
         product->sellingPrice = price;
         product->costPrice = 1;
-        cart.items.push_back(CartItemModel{newCartId(), product, QString(), quantity});
+        cart.items.push_back(CartItemModel{newCartId(), product, QString(), double(quantity)});
         cart.totals = SaleCalculator::calculate({{price, double(quantity)}}, false, 0, false, 2);
         const auto written = TestEnv::wait(pos->completeSale(cart, payment, QStringLiteral("Mona")));
         EXPECT_EQ(written.isSuccess(), expectWritten)
