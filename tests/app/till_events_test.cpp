@@ -124,7 +124,7 @@ CartModel cartOf(const QString& productId, int quantity, double price) {
     CartModel cart;
     cart.id = newCartId();
     cart.createdAt = QDateTime::currentDateTime();
-    cart.items.push_back(CartItemModel{newCartId(), posProduct(productId, price, 1), QString(), quantity});
+    cart.items.push_back(CartItemModel{newCartId(), posProduct(productId, price, 1), QString(), double(quantity)});
     cart.totals = SaleCalculator::calculate({{price, double(quantity)}}, false, 0, false, 2);
     return cart;
 }

@@ -120,11 +120,13 @@ TEST_F(ScalePatternsTest, Screenshots) {
         for (const char* locale : {"en", "ar"}) {
             Localization::instance().setLocale(QString::fromLatin1(locale));
             openPage(QSize(1280, 900));
-            field()->addButton()->click();
-            field()->addButton()->click();
-            TestEnv::flushEvents();
+            // The settings' draft outlives the page: rows added in an earlier round are there.
+            while (field()->rows().size() < 2u) {
+                field()->addButton()->click();
+                TestEnv::flushEvents();
+            }
             chooseValue(row(1).value, 2);
-            row(1).priceCheckDigit->click();
+            if (!row(1).priceCheckDigit->isChecked()) row(1).priceCheckDigit->click();
             TestEnv::flushEvents();
             auto* card = field()->parentWidget()->parentWidget();
             page->scrollArea()->ensureWidgetVisible(card, 0, 0);

@@ -62,7 +62,7 @@ TEST_F(SettingsCubitTest, FirstStartWritesEverySectionAndSeedsTheBusinessRow) {
          R"({"widthMm":80,"header":"","footer":"","showLogo":true,"showTax":true,"showCashier":true,"printAutomatically":false)"
          R"(,"printer":"system","printerHost":"","printerPort":9100,"printerDevice":"/dev/usb/lp0","printerWidthDots":576,"cashDrawer":false})"},
         {"settings_inventory",
-         R"({"lowStockThreshold":10,"criticalStockThreshold":3,"allowNegativeStock":false,"autoSku":true,"requireBarcode":false,"defaultUnitId":null,"enableStockAlerts":true})"},
+         R"({"lowStockThreshold":10,"criticalStockThreshold":3,"allowNegativeStock":false,"autoSku":true,"requireBarcode":false,"defaultUnitId":null,"enableStockAlerts":true,"scalePatterns":""})"},
         {"settings_security",
          R"({"currentUser":"","role":"Administrator","rememberLogin":true,"sessionTimeoutMinutes":30,"saleNeedsOpenShift":false,"blindCount":false})"},
         {"settings_backup",

@@ -48,7 +48,7 @@ TEST_F(SettingsPreferencesTest, SectionsAreWrittenAsCompactJsonWithFixedKeyOrder
         R"("compressionEnabled":false,"backupCount":0})");
     EXPECT_EQ(text("settings_inventory"),
               R"({"lowStockThreshold":10,"criticalStockThreshold":3,"allowNegativeStock":false,"autoSku":true,)"
-              R"("requireBarcode":false,"defaultUnitId":3,"enableStockAlerts":true})");
+              R"("requireBarcode":false,"defaultUnitId":3,"enableStockAlerts":true,"scalePatterns":""})");
     EXPECT_EQ(text("settings_store_info"),
               R"({"logoPath":"C:/logo.png","phone":"","email":"","address":"","website":"","taxNumber":""})");
     EXPECT_EQ(
@@ -215,9 +215,10 @@ TEST_F(SettingsPreferencesTest, TheSettingsSectionsTravelAsTextsAndComeBackOnlyW
     };
     EXPECT_EQ(service.applySettingsTexts(texts),
               (QStringList{QStringLiteral("settings_receipt"), QStringLiteral("settings_appearance_extra")}));
-    EXPECT_EQ(text("settings_receipt"),
-              R"({"widthMm":58,"header":"H","footer":"F","showLogo":false,"showTax":true,"showCashier":true,)"
-              R"("printAutomatically":false,"printer":"system","printerHost":"","printerPort":9100,"printerDevice":"/dev/usb/lp0","printerWidthDots":576,"cashDrawer":false})");
+    EXPECT_EQ(
+        text("settings_receipt"),
+        R"({"widthMm":58,"header":"H","footer":"F","showLogo":false,"showTax":true,"showCashier":true,)"
+        R"("printAutomatically":false,"printer":"system","printerHost":"","printerPort":9100,"printerDevice":"/dev/usb/lp0","printerWidthDots":576,"cashDrawer":false})");
     EXPECT_EQ(text("settings_appearance_extra"),
               R"({"compactDensity":false,"animationsEnabled":true,"largeText":true})");
     EXPECT_FALSE(store.contains(QStringLiteral("settings_inventory")));

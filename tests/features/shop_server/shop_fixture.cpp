@@ -102,7 +102,8 @@ std::string Till::move(const std::string& product, const std::string& delta) {
         cart.id = newCartId();
         cart.createdAt = now;
         const int units = static_cast<int>(std::lround(-amount));
-        cart.items.push_back(CartItemModel{newCartId(), std::make_shared<const PosProduct>(sold), QString(), units});
+        cart.items.push_back(
+            CartItemModel{newCartId(), std::make_shared<const PosProduct>(sold), QString(), double(units)});
         cart.totals = SaleCalculator::calculate({{2, double(units)}}, false, 0, false, 2);
         done(PosDatasource(service_).completeSale(cart, SalePayment{PaymentMethod::cash, {}}));
     } else {
