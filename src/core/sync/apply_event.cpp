@@ -602,6 +602,9 @@ bool applyEvent(SQLite::Database& db, const Event& event) {
         replaceChildren(db, "stock_adjustment_items", "stock_adjustment_id", uid, state["items"]);
     } else if (entity == "shift") {
         applyShift(db, state);
+    } else if (entity == "tax_document" || entity == "e_receipt") {
+        // Another till's issued document: the server holds it, and this till's journal stays
+        // its own chain.
     } else if (!laterHere(db, entity, uid, event.serverSeq)) {
         applyCatalogue(db, event.eventId, entity, op, uid, state);
     }

@@ -144,6 +144,13 @@ void TillWrite::append(const std::string& entity, const std::string& op, const s
     taken_ = true;
 }
 
+void TillWrite::appendIssued(const std::string& entity, const std::string& uuid) {
+    if (uuid.empty()) return;
+    const char* table = entity == "tax_document" ? "tax_documents" : entity == "e_receipt" ? "eta_receipts" : nullptr;
+    if (!table) throw std::invalid_argument("Not an issued document: " + entity);
+    append(entity, "issue", uuid, RowState::one(db_, table, "uuid", uuid));
+}
+
 void TillWrite::commit(SQLite::Transaction& transaction) {
     if (taken_) {
         QList<std::pair<QStringList, qint64>> counters;

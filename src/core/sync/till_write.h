@@ -41,6 +41,11 @@ public:
     // Appends the event <entity>.<op> with the entity's uid and state; its movements are the
     // stock changes recorded since the last append (or since this was made).
     void append(const std::string& entity, const std::string& op, const std::string& uid, nlohmann::ordered_json state);
+    // The document the write issued, as an event of its own: "tax_document" (an invoice or a
+    // credit note of the tax journal) or "e_receipt", op "issue", carrying the journal's row.
+    // The server holds every till's documents; no other till puts them in its journal, which
+    // is its own chain. Nothing for an empty uuid.
+    void appendIssued(const std::string& entity, const std::string& uuid);
     void commit(SQLite::Transaction& transaction);
 
     // The file beside the database that keeps the counters' copy.

@@ -1,4 +1,6 @@
 #include "core/database/database_service.h"
+#include "core/database/tax_journal.h"
+#include "core/state/effective_settings.h"
 #include "features/labels/data/datasources/in_store_codes.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
@@ -246,4 +248,59 @@ TEST(SyncMoreWrites, ARestoredTillNumbersOnFromTheServersHighestNumbers) {
     EXPECT_EQ(a.text("SELECT group_concat(number, ',') FROM (SELECT number FROM sales ORDER BY number)"),
               "T1-000001,T1-000002,T1-000003");
     expectConverged(shop, {&a, &b}, 9);
+}
+
+// The tax invoices, credit notes and e-receipts a till issues reach the server as events of
+// their own, each as its journal holds it; the other tills keep them out of their own
+// journals, whose chains stay theirs.
+TEST(SyncMoreWrites, IssuedDocumentsReachTheServerAndStayOutOfOtherTillsJournals) {
+    const EffectiveSettingsValues before = EffectiveSettings::current();
+    EffectiveSettingsValues issuing = before;
+    issuing.issueTaxInvoices = true;
+    issuing.sellerNameArabic = QStringLiteral("مؤسسة النور للتجارة");
+    issuing.sellerNameEnglish = QStringLiteral("Al Noor Trading");
+    issuing.vatNumber = QStringLiteral("310122393500003");
+    issuing.sellerAddress = QStringLiteral("King Fahd Road, Riyadh");
+    issuing.currencyCode = QStringLiteral("EGP");
+    issuing.etaRin = QStringLiteral("123456789");
+    issuing.etaBranchCode = QStringLiteral("0");
+    EffectiveSettings::instance().set(issuing);
+    struct Restore {
+        EffectiveSettingsValues values;
+        ~Restore() { EffectiveSettings::instance().set(values); }
+    } restore{before};
+
+    Shop shop;
+    Till a("till-a", "T1");
+    Till b("till-b", "T2");
+    a.move("tea", "-2");
+    const std::string sale = a.text("SELECT id FROM sales");
+    writeOnTill(a, [&](SQLite::Database& db) { SaleRefund::refund(db, sale, {}, QStringLiteral("Damaged")); });
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM tax_documents WHERE kind <> 'restore'"), 0);
+    b.move("cake", "-1");  // B's own invoice, numbered in B's own chain
+    syncEveryTill(shop, {&a, &b});
+
+    EXPECT_EQ(shop.text("SELECT string_agg(kind, ',' ORDER BY server_seq) FROM ambrel.events WHERE till_id = 'till-a'"),
+              "sale.upsert,tax_document.issue,e_receipt.issue,refund.upsert,tax_document.issue");
+    EXPECT_EQ(shop.text("SELECT string_agg(state->>'kind' || ' ' || (state->>'number') || ' ' || (state->>'hash'), ',' "
+                        "ORDER BY (state->>'sequence')::INT) FROM ambrel.entity_states WHERE entity = 'tax_document' "
+                        "AND state->>'till_code' = 'T1'"),
+              a.text("SELECT group_concat(kind || ' ' || number || ' ' || hash, ',') FROM (SELECT * FROM "
+                     "tax_documents WHERE kind <> 'restore' ORDER BY sequence)"));
+    EXPECT_EQ(shop.text("SELECT state->>'body' FROM ambrel.entity_states WHERE entity = 'e_receipt' AND "
+                        "state->>'sale_id' = '" +
+                        sale + "'"),
+              a.text("SELECT body FROM eta_receipts"));
+    const std::string note = a.text("SELECT credit_note FROM refund_reasons");
+    EXPECT_FALSE(note.empty());
+    for (Till* till : {&a, &b}) {
+        SCOPED_TRACE(till->code);
+        EXPECT_EQ(till->scalar("SELECT count(*) FROM tax_documents WHERE kind = 'invoice'"), 1) << "its own alone";
+        EXPECT_EQ(till->scalar("SELECT count(*) FROM eta_receipts"), 1);
+        const QStringList findings =
+            TestEnv::wait(till->service().run([](SQLite::Database& db) { return TaxJournal::findings(db); }));
+        EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(till->text("SELECT reason || ' ' || credit_note FROM refund_reasons"), "Damaged " + note);
+    }
+    expectConverged(shop, {&a, &b}, 8);
 }

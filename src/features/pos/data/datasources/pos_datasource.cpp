@@ -134,10 +134,16 @@ QFuture<ApiResult<QString>> PosDatasource::completeSale(CartModel cart, SalePaym
             insertSaleItems(*service, cart);
             insertSalePayments(*service, cart, payment);
             updateProductStock(*service, cart);
-            if (invoice) TaxJournal::issue(db, TaxJournal::Kind::invoice, cart.id, QString(), *invoice, cart.createdAt);
-            if (eReceipt) EtaJournal::issue(db, cart.id, *eReceipt);
+            std::string invoiceUuid, receiptUuid;
+            if (invoice)
+                invoiceUuid =
+                    TaxJournal::issue(db, TaxJournal::Kind::invoice, cart.id, QString(), *invoice, cart.createdAt)
+                        .uuid.toStdString();
+            if (eReceipt) receiptUuid = EtaJournal::issue(db, cart.id, *eReceipt).uuid.toStdString();
             const std::string id = cart.id.toStdString();
             till.append("sale", "upsert", id, till_sync::RowState::sale(db, id));
+            till.appendIssued("tax_document", invoiceUuid);
+            till.appendIssued("e_receipt", receiptUuid);
             till.commit(transaction);
             return Success<QString>{QString::fromStdString(number)};
         } catch (const std::exception& e) {

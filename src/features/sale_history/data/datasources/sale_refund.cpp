@@ -95,10 +95,10 @@ struct GivenLine {
 
 // A refund of a sale with an issued tax invoice issues a credit note: its own number, the
 // invoice's number, the reason, the lines and amounts given back, and its own QR code over
-// those amounts with the invoice's seller. Answers its number; empty when the sale has no
-// invoice. The reason is required then.
-QString issueCreditNote(SQLite::Database& db, const std::string& saleId, const std::vector<GivenLine>& given,
-                        double total, double tax, const QString& reason) {
+// those amounts with the invoice's seller. Answers it; none (an empty uuid) when the sale has
+// no invoice. The reason is required then.
+TaxJournal::Issued issueCreditNote(SQLite::Database& db, const std::string& saleId, const std::vector<GivenLine>& given,
+                                   double total, double tax, const QString& reason) {
     const TaxJournal::Issued invoice =
         TaxJournal::issuedFor(db, QString::fromStdString(saleId), TaxJournal::Kind::invoice);
     if (invoice.uuid.isEmpty()) return {};
@@ -142,8 +142,7 @@ QString issueCreditNote(SQLite::Database& db, const std::string& saleId, const s
                                      .value_or(QString())},
     };
     return TaxJournal::issue(db, TaxJournal::Kind::creditNote, QString::fromStdString(saleId), invoice.number, content,
-                             issued)
-        .number;
+                             issued);
 }
 
 // Keeps why the refund was made, and the credit note it issued, beside the sale.
@@ -161,9 +160,9 @@ void keepReason(SQLite::Database& db, const std::string& saleId, const std::stri
     insert.exec();
 }
 
-// The whole sale's lines and amounts as they stand, given back; answers the credit note's
-// number, if one was issued.
-QString creditWholeSale(SQLite::Database& db, const std::string& saleId, const QString& reason) {
+// The whole sale's lines and amounts as they stand, given back; answers the credit note, if
+// one was issued.
+TaxJournal::Issued creditWholeSale(SQLite::Database& db, const std::string& saleId, const QString& reason) {
     std::vector<GivenLine> lines;
     SQLite::Statement read(db, "SELECT p.name, si.quantity, si.selling_price FROM sale_items si "
                                "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ? ORDER BY si.rowid");
@@ -197,8 +196,10 @@ void refund(SQLite::Database& db, const std::string& saleId, const std::function
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     till_sync::TillWrite till(db);
     requireCompleted(db, saleId);
-    keepReason(db, saleId, {}, reason, creditWholeSale(db, saleId, reason), nowText());
+    const TaxJournal::Issued note = creditWholeSale(db, saleId, reason);
+    keepReason(db, saleId, {}, reason, note.number, nowText());
     refundWhole(db, saleId, afterStatus, till);
+    till.appendIssued("tax_document", note.uuid.toStdString());
     till.commit(transaction);
 }
 
@@ -249,8 +250,10 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
         givenValue += units * line.sellingPrice;
     }
     if (given >= held - 1e-9) {
-        keepReason(db, saleId, {}, reason, creditWholeSale(db, saleId, reason), now);
+        const TaxJournal::Issued note = creditWholeSale(db, saleId, reason);
+        keepReason(db, saleId, {}, reason, note.number, now);
         refundWhole(db, saleId, {}, till);
+        till.appendIssued("tax_document", note.uuid.toStdString());
         till.commit(transaction);
         return true;
     }
@@ -292,14 +295,14 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
     }
 
     const std::string refundId = newId();
+    TaxJournal::Issued note;
     {
         std::vector<GivenLine> given;
         for (const auto& [id, units] : asked)
             given.push_back({nameOf(db, lines.at(id).productId), units, lines.at(id).sellingPrice});
-        keepReason(
-            db, saleId, refundId, reason,
-            issueCreditNote(db, saleId, given, std::max(0.0, total - keptTotal), std::max(0.0, tax - keptTax), reason),
-            now);
+        note =
+            issueCreditNote(db, saleId, given, std::max(0.0, total - keptTotal), std::max(0.0, tax - keptTax), reason);
+        keepReason(db, saleId, refundId, reason, note.number, now);
     }
     SQLite::Statement record(db, "INSERT INTO sale_refunds (id, sale_id, created_at, subtotal, discount_amount, "
                                  "tax_amount, total_amount, number, till_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -369,6 +372,7 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
     sale.bind(6, now);
     sale.exec();
     till.append("refund", "upsert", refundId, till_sync::RowState::sale(db, saleId));
+    till.appendIssued("tax_document", note.uuid.toStdString());
     till.commit(transaction);
     return false;
 }
