@@ -304,3 +304,47 @@ TEST(SyncMoreWrites, IssuedDocumentsReachTheServerAndStayOutOfOtherTillsJournals
     }
     expectConverged(shop, {&a, &b}, 8);
 }
+
+// The shifts a till kept before its writes left events go to the shop with its other rows at
+// its first sync, and reach the other tills as that till's, with what they counted.
+TEST(SyncMoreWrites, ShiftsKeptBeforeJoiningGoWithTheTillsRows) {
+    Shop shop;
+    Till a("till-a", "T1", Till::Start::ownRows);
+    writeOnTill(a, [](SQLite::Database& db) {
+        db.exec(R"sql(
+INSERT INTO units (name, symbol) VALUES ('Piece', 'pc');
+INSERT INTO categories (name) VALUES ('Drinks');
+INSERT INTO products (id, name, sku, category_id, unit_id, cost_price, selling_price, current_stock, created_at,
+    updated_at) SELECT 'old-tea', 'Old tea', 'OT', c.id, u.id, 1, 2, 4, '2025-01-02 09:00:00',
+    '2025-01-02 09:00:00' FROM categories c, units u;
+INSERT INTO sales (id, total_items, total_quantity, subtotal, total_amount, created_at, updated_at, payment_method,
+    cashier_name, status, number, till_id) SELECT 's-old', 1, 1, 2, 2, '2025-02-01 10:00:00',
+    '2025-02-01 10:00:00', 'cash', 'Mona', 'completed', 'T1-000001', till_id FROM till;
+INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale)
+    VALUES ('si-old', 's-old', 'old-tea', 1, 2, 2, 1);
+INSERT INTO sale_payments (id, sale_id, method, amount) VALUES ('sp-old', 's-old', 'cash', 2);
+INSERT INTO shifts (id, till_id, opened_at, opened_by, opening_float)
+    SELECT 'sh-old', till_id, '2025-02-01 09:00:00', 'Mona', 100 FROM till;
+INSERT INTO shift_sales (sale_id, shift_id) VALUES ('s-old', 'sh-old');
+INSERT INTO shift_cash_movements (id, shift_id, kind, amount, reason, created_by, created_at)
+    VALUES ('mv-old', 'sh-old', 'paid_out', 5, 'Milk', 'Mona', '2025-02-01 11:00:00');
+UPDATE shifts SET closed_at = '2025-02-01 18:00:00', closed_by = 'Mona', counted_cash = 97, expected_cash = 97,
+    difference = 0 WHERE id = 'sh-old';
+INSERT INTO z_reports (shift_id, till_id, number, issued_at, figures, document)
+    SELECT 'sh-old', till_id, 1, '2025-02-01 18:00:00', '{}', '[]' FROM till;
+INSERT INTO shifts (id, till_id, opened_at, opened_by, opening_float)
+    SELECT 'sh-open', till_id, '2025-02-02 09:00:00', 'Omar', 50 FROM till;
+)sql");
+    });
+    Till b("till-b", "T2", Till::Start::ownRows);
+    syncEveryTill(shop, {&a, &b});
+
+    EXPECT_EQ(shop.scalar("SELECT count(*) FROM ambrel.events WHERE kind = 'shift.upsert'"), 2);
+    EXPECT_EQ(b.text("SELECT group_concat(id || ' ' || till_id || ' ' || COALESCE(closed_at, 'open'), ',') FROM "
+                     "(SELECT * FROM shifts ORDER BY id)"),
+              "sh-old till-a 2025-02-01 18:00:00,sh-open till-a open");
+    EXPECT_EQ(shiftRowsOf(b), shiftRowsOf(a));
+    EXPECT_FALSE(succeeded(shifts::ShiftDatasource(b.shared()).current()).has_value())
+        << "another till's open shift is not this till's";
+    expectConverged(shop, {&a, &b});
+}

@@ -20,7 +20,7 @@ using Json = nlohmann::ordered_json;
 // In the order the rows may refer to each other: a unit before the products and
 // characteristics that use it, a product before the documents that name it. A receipt sets
 // its products' cost where it is applied, so the products whose cost changed since their
-// last receipt go again after the receipts.
+// last receipt go again after the receipts. A shift goes after the sales it counted.
 enum Stage {
     settings,
     units,
@@ -32,6 +32,7 @@ enum Stage {
     costs,
     adjustments,
     sales,
+    shifts,
     end
 };
 
@@ -50,11 +51,12 @@ const char* const kRows[] = {
     "ORDER BY p.rowid LIMIT ?",
     "SELECT rowid, id FROM stock_adjustments WHERE rowid > ? AND status <> 'draft' ORDER BY rowid LIMIT ?",
     "SELECT rowid, id FROM sales WHERE rowid > ? ORDER BY rowid LIMIT ?",
+    "SELECT rowid, id FROM shifts WHERE rowid > ? ORDER BY rowid LIMIT ?",
 };
 
 // The entity each stage's events name.
-const char* const kEntities[] = {"settings", "unit",          "category", "supplier",   "characteristic",
-                                 "product",  "stock_receipt", "product",  "adjustment", "sale"};
+const char* const kEntities[] = {"settings",      "unit",    "category",   "supplier", "characteristic", "product",
+                                 "stock_receipt", "product", "adjustment", "sale",     "shift"};
 
 // What this till's own events already describe and the stock they moved, kept on the
 // connection and brought up to date from the outbox before each part: a row an event
@@ -125,6 +127,7 @@ Json stateOf(SQLite::Database& db, Stage stage, const std::string& key) {
         state["items"] = many(db, "stock_adjustment_items", "stock_adjustment_id", key);
         return state;
     case sales: return till_sync::RowState::sale(db, key);
+    case shifts: return till_sync::RowState::shift(db, key);
     case end: break;
     }
     return state;
