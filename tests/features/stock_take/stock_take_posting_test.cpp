@@ -53,7 +53,7 @@ protected:
         CartModel cart;
         cart.id = newCartId();
         cart.createdAt = QDateTime::currentDateTime();
-        cart.items.push_back(CartItemModel{newCartId(), item, QStringLiteral("Drinks"), quantity});
+        cart.items.push_back(CartItemModel{newCartId(), item, QStringLiteral("Drinks"), double(quantity)});
         cart.totals.subtotal = cart.totals.totalAmount = 9.0 * quantity;
         PosDatasource pos(service);
         const auto result = TestEnv::wait(pos.completeSale(cart, PaymentMethod::cash));
