@@ -2,11 +2,17 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHostInfo>
 #include <QTcpSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <condition_variable>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -31,10 +37,55 @@ int remainingMs(const QDeadlineTimer& timer) {
 
 Result failed(Failure failure, qint64 written, const QString& detail) { return {failure, written, detail}; }
 
-Result sendTcp(const Target& target, const QByteArray& bytes, QDeadlineTimer timer) {
+// The host's addresses, or why there are none. QTcpSocket's own lookup blocks its waiting
+// thread for as long as the resolver takes, whatever the deadline; this one runs on a thread
+// of its own, which a deadline reached leaves behind to end by itself.
+struct Resolved {
+    QList<QHostAddress> addresses;
+    std::optional<Result> failure;
+};
+
+Resolved resolve(const QString& host, const Lookup& lookup, const QDeadlineTimer& timer) {
+    if (QHostAddress literal; literal.setAddress(host)) return {{literal}, std::nullopt};
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        QList<QHostAddress> addresses;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, lookup, host] {
+        QList<QHostAddress> addresses;
+        try {
+            addresses = lookup(host);
+        } catch (...) {
+        }
+        const std::lock_guard lock(shared->mutex);
+        shared->addresses = std::move(addresses);
+        shared->finished = true;
+        shared->done.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    const bool finished = shared->done.wait_for(lock, std::chrono::milliseconds(remainingMs(timer)),
+                                                [&shared] { return shared->finished; });
+    if (!finished) return {{}, failed(Failure::noAnswer, 0, QStringLiteral("no answer for %1").arg(host))};
+    if (shared->addresses.isEmpty())
+        return {{}, failed(Failure::hostNotFound, 0, QStringLiteral("%1 does not resolve").arg(host))};
+    return {shared->addresses, std::nullopt};
+}
+
+Result sendTcp(const Target& target, const QByteArray& bytes, QDeadlineTimer timer, const Lookup& lookup) {
+    const Resolved resolved = resolve(target.host.trimmed(), lookup, timer);
+    if (resolved.failure) return *resolved.failure;
     QTcpSocket socket;
-    socket.connectToHost(target.host, quint16(target.port));
-    if (!socket.waitForConnected(remainingMs(timer))) {
+    // Each address in turn, as the socket's own lookup would, within what is left.
+    for (qsizetype i = 0;; ++i) {
+        socket.connectToHost(resolved.addresses[i], quint16(target.port));
+        if (socket.waitForConnected(remainingMs(timer))) break;
+        if (i + 1 < resolved.addresses.size() && !timer.hasExpired()) {
+            socket.abort();
+            continue;
+        }
         switch (socket.error()) {
         case QAbstractSocket::ConnectionRefusedError: return failed(Failure::refused, 0, socket.errorString());
         case QAbstractSocket::HostNotFoundError: return failed(Failure::hostNotFound, 0, socket.errorString());
@@ -126,7 +177,12 @@ Result sendDevice(const Target& target, const QByteArray& bytes, QDeadlineTimer)
 
 }  // namespace
 
-Result send(const Target& target, const QByteArray& bytes, std::chrono::milliseconds deadline) {
+QList<QHostAddress> systemLookup(const QString& host) {
+    const QHostInfo info = QHostInfo::fromName(host);
+    return info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>{};
+}
+
+Result send(const Target& target, const QByteArray& bytes, std::chrono::milliseconds deadline, const Lookup& lookup) {
     const QDeadlineTimer timer(deadline.count());
     try {
         if (target.kind == Target::Kind::device) {
@@ -135,7 +191,7 @@ Result send(const Target& target, const QByteArray& bytes, std::chrono::millisec
         }
         if (target.host.trimmed().isEmpty() || target.port < 1 || target.port > 65535)
             return failed(Failure::badTarget, 0, QStringLiteral("no host or port"));
-        return sendTcp(target, bytes, timer);
+        return sendTcp(target, bytes, timer, lookup ? lookup : Lookup(systemLookup));
     } catch (const std::exception& e) {
         return failed(Failure::other, 0, QString::fromUtf8(e.what()));
     }

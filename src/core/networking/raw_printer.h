@@ -4,7 +4,11 @@
 #include <QFuture>
 #include <QString>
 
+#include <QHostAddress>
+#include <QList>
+
 #include <chrono>
+#include <functional>
 
 // Bytes sent as they are to a printer: over raw TCP (a network printer's port 9100) or into
 // a device file (a USB printer's /dev/usb/lp0). Each send opens, writes everything and
@@ -43,8 +47,16 @@ struct Result {
     bool ok() const { return failure == Failure::none; }
 };
 
-// Blocks the calling thread until every byte went or the deadline passed. Never throws.
-Result send(const Target& target, const QByteArray& bytes, std::chrono::milliseconds deadline);
+// Answers a host name's addresses, blocking; none when it does not resolve.
+using Lookup = std::function<QList<QHostAddress>(const QString& host)>;
+// The system's resolver (QHostInfo::fromName).
+QList<QHostAddress> systemLookup(const QString& host);
+
+// Blocks the calling thread until every byte went or the deadline passed, a host name's
+// lookup included: a lookup still going at the deadline is left to end on its own thread
+// (noAnswer). Never throws.
+Result send(const Target& target, const QByteArray& bytes, std::chrono::milliseconds deadline,
+            const Lookup& lookup = systemLookup);
 // send() on a thread of the application's pool.
 QFuture<Result> sendInBackground(Target target, QByteArray bytes, std::chrono::milliseconds deadline);
 
