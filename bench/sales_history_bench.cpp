@@ -12,6 +12,8 @@
 //   laterPage           page 5 of that view
 //   range/<filter>      choosing a date filter; payment/<method> choosing a payment method
 //   sort/<column>/<dir> sorting this month's sales
+//   till/<range>        choosing the file's own till (all of the demo shop's sales) this
+//                       month or over the whole history: its page and figures
 //   search/<range>      typing "a" (a letter nearly every product name holds): its page
 //   partSearch/<range>  typing "er" (two letters a third of the product names hold): its page
 //   searchFigures/<range>, partSearchFigures/<range>  the same until its count and figures,
@@ -29,6 +31,7 @@
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 
+#include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -89,6 +92,17 @@ void settled(SalesHistoryCubit& cubit) {
 
 void loadDefault(SalesHistoryCubit& cubit) { QCoro::waitFor(cubit.loadSales()); }
 
+// The file's own till, read once.
+QString thisTill() {
+    static const QString id = [] {
+        auto future = run().service->run([](SQLite::Database& db) {
+            return QString::fromStdString(db.execAndGet("SELECT till_id FROM till").getString());
+        });
+        return future.result();
+    }();
+    return id;
+}
+
 // Until no answer is awaited: a search's figures come after its page.
 void untilAnswered(SalesHistoryCubit& cubit) {
     while (cubit.isReading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -110,6 +124,18 @@ std::vector<Case> cases() {
     for (const PaymentMethod method : {PaymentMethod::cash, PaymentMethod::card, PaymentMethod::mixed})
         list.push_back({"payment/" + PaymentMethods::name(method).toStdString(), loadDefault,
                         [method](SalesHistoryCubit& c) { QCoro::waitFor(c.setPaymentMethod(method)); }});
+    for (const auto& entry :
+         {std::pair{"thisMonth", DateRangeFilter::thisMonth}, std::pair{"wholeHistory", DateRangeFilter::custom}}) {
+        const DateRangeFilter range = entry.second;
+        list.push_back({std::string("till/") + entry.first,
+                        [range](SalesHistoryCubit& c) {
+                            loadDefault(c);
+                            if (range != DateRangeFilter::thisMonth) QCoro::waitFor(c.setDateRangeFilter(range));
+                        },
+                        [](SalesHistoryCubit& c) {
+                            QCoro::waitFor(c.setOrigin(SaleOrigin{thisTill(), {}, false}));
+                        }});
+    }
     const std::pair<const char*, SortColumn> columns[] = {{"saleId", SortColumn::saleId},
                                                           {"dateTime", SortColumn::dateTime},
                                                           {"itemsCount", SortColumn::itemsCount},

@@ -164,8 +164,11 @@ void DatabaseService::openOnWorker(const QString& path) {
     try {
         for (const char* statement : Schema::refundReasons()) db->exec(statement);
         EtaJournal::ensure(*db);
+        if (db->tableExists("sales") && SchemaUpgrade::columnExists(*db, "sales", "till_id"))
+            for (const char* statement : Schema::saleTillIndexes()) db->exec(statement);
     } catch (const std::exception&) {
-        // likewise: the first refund with a reason, or e-receipt, creates them
+        // likewise: the first refund with a reason, or e-receipt, creates them; without the
+        // index a till's sales are read the slower way
     }
     const bool usable = KeptTotals::ensure(*db);
     SchemaUpgrade::logDiagnostics(*db);

@@ -614,6 +614,13 @@ const std::vector<const char*>& stockTakes() {
     return statements;
 }
 
+const std::vector<const char*>& saleTillIndexes() {
+    static const std::vector<const char*> statements{
+        "CREATE INDEX IF NOT EXISTS idx_sales_till_created ON sales(till_id, created_at)",
+    };
+    return statements;
+}
+
 const std::vector<const char*>& backupHistory() {
     static const std::vector<const char*> statements{kBackupHistory, kBackupHistoryIndex};
     return statements;

@@ -23,6 +23,9 @@ const std::vector<const char*>& saleRefunds();
 // Why each refund was made (refund_id empty for a whole refund) and the credit note it
 // issued, if any; created at every open, as the tax journal is.
 const std::vector<const char*>& refundReasons();
+// One till's sales in time order, for the pages and reports that show one till's sales;
+// created at every open, as the refund reasons are.
+const std::vector<const char*>& saleTillIndexes();
 // The shifts, their cash movements, the sales and refunds made in them and their issued Z
 // reports, with the triggers that keep a closed shift and its report as they were; added
 // by version 9.

@@ -96,8 +96,9 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     const auto indexes = names(db, "index");
     // backup history, seventeen, sale payments, the three of the refunds, the five of the
     // shifts, the till's four, the three of the stock takes, the tax journal's, the refund reasons',
-    // the e-receipts', then the sale totals', the uncosted lines' and the low-stock products'
-    EXPECT_EQ(indexes.size(), 40u);
+    // the e-receipts', one till's sales by time, then the sale totals', the uncosted lines' and
+    // the low-stock products'
+    EXPECT_EQ(indexes.size(), 41u);
     EXPECT_EQ(indexes.front(), "idx_backup_history_created_at");
     EXPECT_EQ(indexes[17], "idx_cat_char_category_id");
     EXPECT_EQ(indexes[18], "idx_sale_payments_sale_id");
@@ -109,8 +110,9 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     EXPECT_EQ(indexes[34], "idx_tax_documents_sale");
     EXPECT_EQ(indexes[35], "idx_refund_reasons_sale");
     EXPECT_EQ(indexes[36], "idx_eta_receipts_sale");
-    EXPECT_EQ(indexes[37], "idx_product_sales_totals_units");
-    EXPECT_EQ(indexes[38], "idx_sale_items_uncosted");
+    EXPECT_EQ(indexes[37], "idx_sales_till_created");
+    EXPECT_EQ(indexes[38], "idx_product_sales_totals_units");
+    EXPECT_EQ(indexes[39], "idx_sale_items_uncosted");
     EXPECT_EQ(indexes.back(), "idx_products_low_stock");
     EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"z_reports_never_change",
                                                               "z_reports_never_go",

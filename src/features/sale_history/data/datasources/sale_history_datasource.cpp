@@ -80,6 +80,15 @@ void addPayment(Statement& where, const SalesPageQuery& query) {
     }
 }
 
+// The till and shift filters. The kept day rows and sale rows hold neither, so a reading
+// with one counts from the sales.
+void addOrigin(Statement& where, const SalesPageQuery& query) {
+    const SaleOrigins::Condition origin =
+        SaleOrigins::condition(query.origin, QStringLiteral("s.id"), QStringLiteral("s.till_id"));
+    where.sql += origin.sql;
+    where.args += origin.args;
+}
+
 // The bound search folded as names are compared (SearchFold).
 QString foldedSearch() { return SearchFold::sql(QStringLiteral("?")); }
 
@@ -137,6 +146,7 @@ Statement whereOf(const SalesPageQuery& query, bool withLines,
     if (query.from) addCondition(where, QStringLiteral("s.created_at >= ?"), {*query.from});
     if (query.to) addCondition(where, QStringLiteral("s.created_at <= ?"), {*query.to});
     addPayment(where, query);
+    addOrigin(where, query);
     if (!query.searchQuery.isEmpty()) {
         const Statement search = searchCondition(query.searchQuery, reading);
         addCondition(where, search.sql, search.args);
@@ -154,6 +164,7 @@ struct WholeDays {
 };
 
 std::optional<WholeDays> wholeDays(const SalesPageQuery& query) {
+    if (query.origin.any()) return std::nullopt;
     const QString format = QStringLiteral("yyyy-MM-dd");
     WholeDays days;
     if (query.from) {
@@ -360,7 +371,7 @@ std::optional<SaleHistoryDatasource::Statement> SaleHistoryDatasource::readingSt
 
 SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const SalesPageQuery& query, bool kept,
                                                                          bool mostMatch, SearchReading reading) {
-    if (kept && reading == SearchReading::bySaleRows && !query.searchQuery.isEmpty() &&
+    if (kept && reading == SearchReading::bySaleRows && !query.origin.any() && !query.searchQuery.isEmpty() &&
         !query.searchQuery.contains(QLatin1Char('\n'))) {
         Statement where{QStringLiteral("WHERE s.lines > 0"), {}};
         if (query.from) addCondition(where, QStringLiteral("s.created_at >= ?"), {*query.from});
@@ -547,6 +558,26 @@ QFuture<ApiResult<SalesPageModel>> SaleHistoryDatasource::getSalesFigures(
             return Success<SalesPageModel>{std::move(page)};
         } catch (const std::exception& e) {
             return ApiResult<SalesPageModel>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<std::vector<SaleOrigins::Till>>> SaleHistoryDatasource::getTills() {
+    return database_->run([](SQLite::Database& db) -> ApiResult<std::vector<SaleOrigins::Till>> {
+        try {
+            return Success<std::vector<SaleOrigins::Till>>{SaleOrigins::tills(db)};
+        } catch (const std::exception& e) {
+            return ApiResult<std::vector<SaleOrigins::Till>>::failure(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QFuture<ApiResult<std::vector<SaleOrigins::ShiftEntry>>> SaleHistoryDatasource::getShifts(QString tillId, int limit) {
+    return database_->run([tillId, limit](SQLite::Database& db) -> ApiResult<std::vector<SaleOrigins::ShiftEntry>> {
+        try {
+            return Success<std::vector<SaleOrigins::ShiftEntry>>{SaleOrigins::shifts(db, tillId, limit)};
+        } catch (const std::exception& e) {
+            return ApiResult<std::vector<SaleOrigins::ShiftEntry>>::failure(QString::fromUtf8(e.what()));
         }
     });
 }

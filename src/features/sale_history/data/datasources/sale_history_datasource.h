@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DatabaseService;
 
@@ -30,6 +31,11 @@ public:
     // `stop` is set, a reading under way ends and the call fails.
     QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesFigures(SalesHistory::SalesPageQuery query,
                                                                      std::shared_ptr<const std::atomic<bool>> stop);
+
+    // The tills whose sales or shifts the file holds, this one first; and a till's latest
+    // shifts, newest first: the choices of the till and shift filters.
+    QFuture<ApiResult<std::vector<SaleOrigins::Till>>> getTills();
+    QFuture<ApiResult<std::vector<SaleOrigins::ShiftEntry>>> getShifts(QString tillId, int limit);
 
     // Marks a completed sale refunded and puts its lines back on stock, in one transaction.
     // A sale already refunded, or not completed, fails with SaleRefund's fixed sentence. The

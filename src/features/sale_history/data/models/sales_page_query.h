@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/sale_origins.h"
 #include "features/pos/data/models/payment_method.h"
 #include "features/sale_history/data/models/sale_model.h"
 #include "features/sale_history/data/models/sale_summary_model.h"
@@ -23,6 +24,7 @@ struct SalesPageQuery {
     std::optional<QString> from;
     std::optional<QString> to;
     std::optional<PaymentMethod> paymentMethod;
+    SaleOrigin origin;
     SortColumn sortColumn = SortColumn::dateTime;
     SortDirection sortDirection = SortDirection::descending;
     int page = 1;  // counted from 1

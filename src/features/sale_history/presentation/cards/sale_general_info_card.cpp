@@ -12,8 +12,11 @@ QList<QWidget*> rows(const SaleModel& sale) {
     DesktopDetailFieldRow::Options idOptions;
     idOptions.monospace = true;
     idOptions.copyable = true;
-    QList<QWidget*> list{
-        new DesktopDetailFieldRow(trKey("sales.details.saleId"), sale.saleId, idOptions),
+    QList<QWidget*> list{new DesktopDetailFieldRow(trKey("sales.details.saleId"), sale.saleId, idOptions)};
+    // The till's code leads the number it gave ("T2-000123").
+    if (!sale.number.isEmpty())
+        list << new DesktopDetailFieldRow(trKey("sales.details.till"), sale.number.section(QLatin1Char('-'), 0, 0));
+    list << QList<QWidget*>{
         new DesktopDetailFieldRow(trKey("sales.details.dateTime"), formatSaleDate(sale.createdAt)),
         new DesktopDetailFieldRow(trKey("sales.details.cashier"), Cashier::shown(sale.cashierName)),
         new DesktopDetailFieldRow(trKey("sales.details.paymentMethod"), paymentLabel(sale.paymentMethod))};

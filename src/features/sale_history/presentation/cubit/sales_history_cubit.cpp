@@ -45,6 +45,7 @@ SalesPageQuery pageQuery(const ActiveFilters& filters, SortColumn column, SortDi
         query.to = boundText(bounds->second);
     }
     query.paymentMethod = filters.paymentMethod;
+    query.origin = filters.origin;
     query.sortColumn = column;
     query.sortDirection = direction;
     query.page = page;
@@ -192,6 +193,13 @@ QCoro::Task<> SalesHistoryCubit::setPaymentMethod(std::optional<PaymentMethod> m
     if (!view) co_return;
     auto task =
         applyFilters(view->filters.copyWith({.paymentMethod = method, .clearPaymentMethod = !method.has_value()}));
+    co_await task;
+}
+
+QCoro::Task<> SalesHistoryCubit::setOrigin(SaleOrigin origin) {
+    const std::optional<View> view = wanted();
+    if (!view) co_return;
+    auto task = applyFilters(view->filters.copyWith({.origin = std::move(origin)}));
     co_await task;
 }
 

@@ -49,6 +49,8 @@ public:
     QCoro::Task<> setDateRangeFilter(DateRangeFilter filter);
     // None clears the payment filter.
     QCoro::Task<> setPaymentMethod(std::optional<PaymentMethod> method);
+    // Every till and shift when empty.
+    QCoro::Task<> setOrigin(SaleOrigin origin);
     QCoro::Task<> resetFilters();
     // The current column toggles its direction; another column starts ascending.
     QCoro::Task<> sortBy(SortColumn column);

@@ -5,7 +5,8 @@
 namespace SalesHistory {
 
 bool ActiveFilters::hasActiveFilters() const {
-    return !searchQuery.isEmpty() || dateRangeFilter != DateRangeFilter::thisMonth || paymentMethod.has_value();
+    return !searchQuery.isEmpty() || dateRangeFilter != DateRangeFilter::thisMonth || paymentMethod.has_value() ||
+           origin.any();
 }
 
 ActiveFilters ActiveFilters::copyWith(const ActiveFiltersChanges& changes) const {
@@ -14,6 +15,7 @@ ActiveFilters ActiveFilters::copyWith(const ActiveFiltersChanges& changes) const
     if (changes.dateRangeFilter) next.dateRangeFilter = *changes.dateRangeFilter;
     if (changes.paymentMethod) next.paymentMethod = changes.paymentMethod;
     if (changes.clearPaymentMethod) next.paymentMethod.reset();
+    if (changes.origin) next.origin = *changes.origin;
     return next;
 }
 

@@ -17,11 +17,13 @@ enum class DateRangeFilter { today, yesterday, last7Days, thisMonth, custom };
 
 struct ActiveFiltersChanges;
 
-// The page's filters. The defaults (no search, this month, every method) count as none.
+// The page's filters. The defaults (no search, this month, every method, every till and
+// shift) count as none.
 struct ActiveFilters {
     QString searchQuery;
     DateRangeFilter dateRangeFilter = DateRangeFilter::thisMonth;
     std::optional<PaymentMethod> paymentMethod;
+    SaleOrigin origin;
 
     bool hasActiveFilters() const;
     ActiveFilters copyWith(const ActiveFiltersChanges& changes) const;
@@ -33,6 +35,7 @@ struct ActiveFiltersChanges {
     std::optional<DateRangeFilter> dateRangeFilter{};
     std::optional<PaymentMethod> paymentMethod{};
     bool clearPaymentMethod = false;
+    std::optional<SaleOrigin> origin{};
 };
 
 inline const ActiveFilters kDefaultFilters{};

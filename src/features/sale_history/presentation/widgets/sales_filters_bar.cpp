@@ -3,7 +3,9 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/widgets/filter_dropdown.h"
+#include "core/widgets/sale_origin_filters.h"
 #include "core/widgets/wrap_layout.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sale_search_field.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
@@ -87,6 +89,20 @@ SalesFiltersBar::SalesFiltersBar(std::shared_ptr<SalesHistoryCubit> cubit, const
     payment_ = new FilterDropdown(payment, this);
     layout->addWidget(payment_);
 
+    SaleOriginFilters::Options origin;
+    auto datasource = cubit_->datasource();
+    origin.loadTills = [datasource] { return datasource->getTills(); };
+    origin.loadShifts = [datasource](QString tillId, int limit) {
+        return datasource->getShifts(std::move(tillId), limit);
+    };
+    origin.onChanged = [weak](const SaleOrigin& chosen) {
+        if (auto cubit = weak.lock()) cubit->setOrigin(chosen);
+    };
+    origin.origin = filters.origin;
+    origin_ = new SaleOriginFilters(origin, this);
+    layout->addWidget(origin_->tillDropdown());
+    layout->addWidget(origin_->shiftDropdown());
+
     reset_ = new TextActionButton(QStringLiteral("refresh"), trKey("sales.resetFilters"),
                                   ThemeColor(&AppThemeColors::primary), this);
     connect(reset_, &QAbstractButton::clicked, this, [this] {
@@ -102,6 +118,7 @@ void SalesFiltersBar::setFilters(const ActiveFilters& filters) {
     date_->setSelected(itemWithId(date_->items(), static_cast<int>(filters.dateRangeFilter)));
     payment_->setSelected(
         itemWithId(payment_->items(), filters.paymentMethod ? static_cast<int>(*filters.paymentMethod) : kAllMethods));
+    origin_->setOrigin(filters.origin);
     reset_->setVisible(filters.hasActiveFilters());
 }
 

@@ -8,13 +8,14 @@
 
 class FilterDropdown;
 class QAbstractButton;
+class SaleOriginFilters;
 
 namespace SalesHistory {
 
 class SaleSearchField;
 class SalesHistoryCubit;
 
-// Search, date and payment filters, and a reset while any filter is active.
+// Search, date, payment, till and shift filters, and a reset while any filter is active.
 class SalesFiltersBar : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ public:
     SaleSearchField* searchField() const { return search_; }
     FilterDropdown* dateDropdown() const { return date_; }
     FilterDropdown* paymentDropdown() const { return payment_; }
+    SaleOriginFilters* originFilters() const { return origin_; }
     QAbstractButton* resetButton() const { return reset_; }
 
 protected:
@@ -36,6 +38,7 @@ private:
     SaleSearchField* search_;
     FilterDropdown* date_;
     FilterDropdown* payment_;
+    SaleOriginFilters* origin_;
     QAbstractButton* reset_;
 };
 
