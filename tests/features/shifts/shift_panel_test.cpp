@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -285,6 +287,57 @@ TEST_F(ShiftPanelTest, Screenshots) {
             report->open();
             TestEnv::flushEvents();
             ASSERT_TRUE(Screenshots::save(window.get(), dir, QStringLiteral("shift_z_report"), dark, locale));
+        }
+    }
+}
+
+// The panel at the window sizes counters have, with its tallest content (every figure, the
+// denominations open): the whole panel shows where the window has room for it, and where it
+// has not, the dialog stays inside the window and the panel scrolls.
+TEST_F(ShiftPanelTest, ThePanelUsesTheWindowsHeightAndScrollsOnlyWhatDoesNotFit) {
+    const QString dir = Screenshots::directory();
+    open(150);
+    sell(12.5, 2, SalePayment::cash(25, 30));
+    sell(30, 1, SalePayment::split(10, 20));
+    move(MovementKind::paidOut, 7.25, "Bread");
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        for (bool dark : {false, true}) {
+            for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+                SCOPED_TRACE(QStringLiteral("%1x%2 %3 %4")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(dark ? "dark" : "light", locale)
+                                 .toStdString());
+                AppTheme::apply(dark, false);
+                Localization::instance().setLocale(locale);
+                ScreenScale::instance().setWindowSize(size);
+                window->resize(size);
+                openPanel();
+                click(panel().denominationsButton());
+                TestEnv::flushEvents();
+                auto* scroll = qobject_cast<QScrollArea*>(panel().parentWidget()->parentWidget());
+                ASSERT_NE(scroll, nullptr);
+                ASSERT_TRUE(TestEnv::waitUntil([&] {
+                    return dialog->cardGeometry().height() <= size.height() &&
+                           window->rect().contains(dialog->cardGeometry());
+                }));
+                const int hidden = scroll->verticalScrollBar()->maximum();
+                const int available = size.height() - dialog->insets().top() - dialog->insets().bottom();
+                if (size.height() >= 1080) {
+                    EXPECT_EQ(hidden, 0) << "the whole panel fits a 1080 high window";
+                }
+                // What does not fit scrolls, in a dialog as high as the window lets it be.
+                if (hidden > 0) {
+                    EXPECT_EQ(dialog->cardGeometry().height(), available);
+                }
+                // The panel's background is the card's, in either theme.
+                EXPECT_FALSE(scroll->viewport()->autoFillBackground());
+                if (!dir.isEmpty()) {
+                    ASSERT_TRUE(Screenshots::save(window.get(), dir, QStringLiteral("shift_panel_denominations"), dark,
+                                                  locale, size));
+                }
+                dialog.reset();
+            }
         }
     }
 }

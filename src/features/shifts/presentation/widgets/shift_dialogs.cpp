@@ -12,16 +12,48 @@
 #include "features/shifts/presentation/widgets/z_report_document.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace shifts {
+
+namespace {
+
+// A scroll area as high as its content asks, so the dialog's card grows with the content up
+// to the window's height and only what does not fit scrolls; its background is the card's.
+class ContentScroll : public QScrollArea {
+public:
+    ContentScroll(QWidget* content, int minimumHeight) {
+        setWidget(content);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setMinimumHeight(minimumHeight);
+        viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        content->installEventFilter(this);
+    }
+    QSize sizeHint() const override {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width() + verticalScrollBar()->sizeHint().width(), content.height()};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Shown or hidden parts change the content's height: the card follows.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
 
 ZReportDialog::ZReportDialog(ZReport report, QWidget* parent) : AppDialog(parent), report_(std::move(report)) {
     const int width = std::clamp(int(ScreenScale::instance().w(460)), 300, 520);
@@ -60,12 +92,8 @@ ZReportDialog::ZReportDialog(ZReport report, QWidget* parent) : AppDialog(parent
         lines->addWidget(label, row, 0);
         lines->addWidget(value, row++, 1);
     }
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(sheet);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(std::min(sheet->sizeHint().height() + 4, int(ScreenScale::instance().h(420))));
-    column->addWidget(scroll, 1);
+    column->addWidget(
+        new ContentScroll(sheet, std::min(sheet->sizeHint().height() + 4, int(ScreenScale::instance().h(240)))), 1);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
@@ -106,12 +134,7 @@ ShiftPanelDialog::ShiftPanelDialog(std::shared_ptr<ShiftDatasource> datasource, 
                                            trKey("shifts.panel.subtitle"), [this] { reject(); }));
     column->addWidget(themedDivider(card()));
     panel_ = new ShiftPanel(cubit_, std::move(verify));
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(panel_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(int(ScreenScale::instance().h(440)));
-    column->addWidget(scroll, 1);
+    column->addWidget(new ContentScroll(panel_, int(ScreenScale::instance().h(240))), 1);
     connect(panel_, &ShiftPanel::reportIssued, this, [this](const ZReport& report) { showReport(report); });
     cubit_->load();
 }
