@@ -35,6 +35,7 @@ SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& fi
         // Every invoice listed counts in the figures.
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), SalesDayFigures::figuresStatus(filters.extraValue(
                                                                         ReportExtraKeys::saleStatus))),
+        ReportQueryHelpers::originWhere(filters.origin()),
     });
 }
 
@@ -47,7 +48,8 @@ SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays,
             SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus)),
             std::nullopt,
             keptDays,
-            mostSalesMatch};
+            mostSalesMatch,
+            filters.origin()};
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/sale_origins.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -39,6 +41,8 @@ std::optional<SqlFragment> saleIdSearch(const QString& query, bool indexed);
 std::optional<SqlFragment> equalsWhere(const QString& column, const std::optional<QString>& value);
 SqlFragment dateRangeWhere(const QString& column, const QString& start, const QString& end);
 // "WHERE a AND b ..." over the present fragments; empty text and no arguments when none.
+// The sales s of that till and shift; none when it keeps every sale.
+std::optional<SqlFragment> originWhere(const SaleOrigin& origin);
 SqlFragment combine(const QList<std::optional<SqlFragment>>& fragments);
 // "a UNION ALL b ..." with the arguments in order.
 SqlFragment unionAll(const QList<SqlFragment>& parts);

@@ -24,6 +24,7 @@ SqlFragment liveBetween(const Query& query, const QString& from, const QString& 
             ReportQueryHelpers::saleIdSearch(query.search, query.keptDays),
             ReportQueryHelpers::equalsWhere(QStringLiteral("s.payment_method"), query.paymentMethod),
             ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), query.status),
+            ReportQueryHelpers::originWhere(query.origin),
         }),
         query.keptDays);
 }
@@ -64,7 +65,8 @@ std::optional<QString> figuresStatus(const std::optional<QString>& filter) {
 
 std::optional<SqlFragment> shareStatement(const Query& query) {
     const auto search = ReportQueryHelpers::saleIdSearch(query.search, true);
-    if (!search || !query.keptDays || !ReportQueryHelpers::wholeDays(query.start, query.end)) return std::nullopt;
+    if (!search || !query.keptDays || query.origin.any() || !ReportQueryHelpers::wholeDays(query.start, query.end))
+        return std::nullopt;
     // Either way gives the same figures at another cost, so the newest sales are sample
     // enough and testing every sale would cost a good part of what the choice saves.
     const QString newest = QStringLiteral("s.rowid > (SELECT MAX(rowid) FROM sales) - 2000");
@@ -82,7 +84,7 @@ SqlFragment statement(const Query& query) {
     const auto whole = ReportQueryHelpers::wholeDays(query.start, query.end);
     const bool searching = !query.search.trimmed().isEmpty();
     SqlFragment days;
-    if (!query.keptDays || (searching && !query.mostSalesMatch) || !whole) {
+    if (!query.keptDays || (searching && !query.mostSalesMatch) || !whole || query.origin.any()) {
         days = liveBetween(query, query.start, QStringLiteral(">="), query.end, QStringLiteral("<="));
     } else {
         QList<SqlFragment> parts{

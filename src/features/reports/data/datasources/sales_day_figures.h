@@ -21,6 +21,7 @@ struct Query {
     std::optional<QString> paymentMethod;
     bool keptDays = true;         // false: every day from the sales, as when the kept totals cannot be read
     bool mostSalesMatch = false;  // what shareStatement answered for the search
+    SaleOrigin origin{};          // one till's or shift's sales: the kept days hold neither
 };
 
 // For a search over a range with whole days, when the kept totals can be read: whether most

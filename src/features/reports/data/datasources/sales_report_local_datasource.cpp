@@ -79,6 +79,7 @@ SqlFragment SalesReportLocalDataSource::whereClause(const ReportFilterState& fil
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.payment_method"),
                                         filters.extraValue(ReportExtraKeys::paymentMethod)),
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), filters.extraValue(ReportExtraKeys::saleStatus)),
+        ReportQueryHelpers::originWhere(filters.origin()),
     });
 }
 
@@ -91,7 +92,8 @@ SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays,
             SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus)),
             filters.extraValue(ReportExtraKeys::paymentMethod),
             keptDays,
-            mostSalesMatch};
+            mostSalesMatch,
+            filters.origin()};
 }
 
 }  // namespace

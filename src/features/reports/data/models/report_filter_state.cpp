@@ -64,4 +64,19 @@ std::size_t qHash(const ReportFilterState& filters, std::size_t seed) noexcept {
     return qHashMulti(seed, filters.dateRange, filters.searchQuery, entries);
 }
 
+SaleOrigin ReportFilterState::origin() const {
+    SaleOrigin origin;
+    origin.tillId = extraValue(ReportExtraKeys::tillId);
+    origin.shiftId = extraValue(ReportExtraKeys::shiftId);
+    origin.currentShift = !origin.shiftId && extraValue(ReportExtraKeys::currentShift) == QStringLiteral("1");
+    return origin;
+}
+
+ReportFilterState ReportFilterState::withOrigin(const SaleOrigin& origin) const {
+    return withExtra(ReportExtraKeys::tillId, origin.tillId)
+        .withExtra(ReportExtraKeys::shiftId, origin.shiftId)
+        .withExtra(ReportExtraKeys::currentShift,
+                   origin.currentShift ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+}
+
 }  // namespace reports

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/sale_origins.h"
 #include "features/reports/data/models/report_date_range.h"
 
 #include <QList>
@@ -29,6 +30,10 @@ struct ReportFilterState {
     // A copy whose extra map holds value under key, or lacks key when value is null.
     ReportFilterState withExtra(const QString& key, std::optional<QString> value) const;
     std::optional<QString> extraValue(const QString& key) const;
+    // The till and shift the extra filters name (tillId, shiftId, currentShift "1").
+    SaleOrigin origin() const;
+    // A copy whose extra filters name that till and shift instead.
+    ReportFilterState withOrigin(const SaleOrigin& origin) const;
 
     bool operator==(const ReportFilterState& other) const;
 };
@@ -40,6 +45,9 @@ inline const QString saleStatus = QStringLiteral("saleStatus");
 inline const QString categoryId = QStringLiteral("categoryId");
 inline const QString supplierId = QStringLiteral("supplierId");
 inline const QString paymentMethod = QStringLiteral("paymentMethod");
+inline const QString tillId = QStringLiteral("tillId");
+inline const QString shiftId = QStringLiteral("shiftId");
+inline const QString currentShift = QStringLiteral("currentShift");
 }  // namespace ReportExtraKeys
 
 }  // namespace reports
