@@ -160,6 +160,41 @@ TEST_F(PosCubitTest, SearchTrimsAndMatchesNameSkuOrBarcode) {
     EXPECT_EQ(cubit->state().filteredProducts->front()->productId, QStringLiteral("5"));
 }
 
+// The counter's scans and searches go through its index of the catalogue: a code names the
+// first product that has it as barcode or SKU, and a search never matches across two fields.
+TEST_F(PosCubitTest, ScansNameTheFirstProductWithTheCodeAndSearchesStayInOneField) {
+    auto cubit = makeCubit();
+    cubit->setProducts({product("1", "Green", 1, 5, 0, "TEA-1", " 6221000000017 "), product("2", "Tea", 1, 5),
+                        product("3", "Black", 1, 5, 0, "6221000000017", "TEA-1"), product("4", "Cup", 1, 5, 0, "X-9")});
+    struct Scan {
+        const char* typed;
+        const char* id;  // none: not found
+    };
+    for (const Scan& c : {Scan{"6221000000017", "1"}, Scan{"TEA-1", "1"}, Scan{" X-9 ", "4"}, Scan{"2*X-9", "4"},
+                          Scan{"x-9", nullptr}, Scan{"TEA", nullptr}, Scan{"Green", nullptr}}) {
+        const PosCubit::ScannedCode scanned = cubit->findScannedCode(QString::fromLatin1(c.typed));
+        if (!c.id) {
+            EXPECT_FALSE(scanned.product) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(scanned.product) << c.typed;
+        EXPECT_EQ(scanned.product->productId, QLatin1String(c.id)) << c.typed;
+    }
+    struct Search {
+        const char* query;
+        std::vector<const char*> ids;
+    };
+    for (const Search& c : {Search{"ntea", {}}, Search{"0017", {"1", "3"}}, Search{"tea-1", {"1", "3"}},
+                            Search{"k6", {}}, Search{"TEA", {"1", "2", "3"}}}) {
+        cubit->searchProducts(QString::fromLatin1(c.query));
+        std::vector<QString> got;
+        for (const auto& p : *cubit->state().filteredProducts) got.push_back(p->productId);
+        std::vector<QString> want;
+        for (const char* id : c.ids) want.push_back(QString::fromLatin1(id));
+        EXPECT_EQ(got, want) << c.query;
+    }
+}
+
 TEST_F(PosCubitTest, CompletingEmptyFailedAndSuccessfulSales) {
     insertProduct("p", "Tea", 5, 2, 3);
     auto cubit = makeCubit();

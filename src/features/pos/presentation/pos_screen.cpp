@@ -18,6 +18,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/scan_keys.h"
 #include "features/pos/data/datasources/pos_datasource.h"
+#include "features/pos/presentation/cubit/pos_catalogue_index.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
@@ -457,6 +458,7 @@ QCoro::Task<> PosScreen::takeProducts() {
     // A large catalogue is converted off the window's thread.
     struct Offer {
         std::vector<PosProductPtr> products;
+        std::shared_ptr<const PosCatalogueIndex> index;
         QStringList categories;
     };
     auto converting = QtConcurrent::run([list] {
@@ -467,6 +469,7 @@ QCoro::Task<> PosScreen::takeProducts() {
             offer.products.push_back(std::make_shared<const PosProduct>(PosProduct::fromProduct(product)));
             categories.insert(offer.products.back()->categoryName);
         }
+        offer.index = std::make_shared<const PosCatalogueIndex>(offer.products);
         offer.categories = QStringList(categories.begin(), categories.end());
         QCollator collator;
         std::sort(offer.categories.begin(), offer.categories.end(), collator);
@@ -474,7 +477,7 @@ QCoro::Task<> PosScreen::takeProducts() {
     });
     Offer offer = co_await converting;
     if (!self || load != productLoad_ || cubit_->isClosed()) co_return;
-    cubit_->setProducts(std::move(offer.products));
+    cubit_->setProducts(std::move(offer.products), std::move(offer.index));
     searchBar_->setCategories(offer.categories);
     grid_->setCatalogueState(ProductGrid::CatalogueState::loaded);
     grid_->setProducts(cubit_->state().filteredProducts, cubit_->state().searchQuery);

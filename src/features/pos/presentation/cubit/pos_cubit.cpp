@@ -9,6 +9,7 @@
 #include "core/utils/scan_text.h"
 #include "core/utils/search_fold.h"
 #include "features/pos/data/datasources/pos_datasource.h"
+#include "features/pos/presentation/cubit/pos_catalogue_index.h"
 #include "features/pos/presentation/cubit/serial_gate.h"
 #include "features/settings/data/repositories/settings_repository.h"
 
@@ -51,9 +52,12 @@ void PosCubit::fail(const QString& message, std::optional<ActionStatus> action) 
     emitIfChanged(state().copyWith(changes));
 }
 
-void PosCubit::setProducts(std::vector<PosProductPtr> products) {
+void PosCubit::setProducts(std::vector<PosProductPtr> products, std::shared_ptr<const PosCatalogueIndex> index) {
     try {
+        if (!index || index->size() != products.size()) index = std::make_shared<const PosCatalogueIndex>(products);
         auto all = std::make_shared<const std::vector<PosProductPtr>>(std::move(products));
+        index_ = std::move(index);
+        indexed_ = all;
         PosStateChanges changes;
         changes.allProducts = all;
         changes.filteredProducts = _filterProducts(all, state().searchQuery, state().category);
@@ -90,14 +94,18 @@ PosProductList PosCubit::_filterProducts(const PosProductList& source, const QSt
                                          const QString& category) const {
     if (query.isEmpty() && category.isEmpty()) return source;
     const QString needle = SearchFold::fold(query);
+    const bool indexed = index_ && source == indexed_;
+    const std::vector<bool> holding = indexed && !needle.isEmpty() ? index_->holding(needle) : std::vector<bool>();
     auto matches = [&needle](const std::optional<QString>& text) {
         return text && SearchFold::fold(*text).contains(needle);
     };
     std::vector<PosProductPtr> kept;
-    for (const auto& product : *source) {
+    for (std::size_t i = 0; i < source->size(); ++i) {
+        const PosProductPtr& product = (*source)[i];
         if (!category.isEmpty() && product->categoryName != category) continue;
-        if (needle.isEmpty() || SearchFold::fold(product->name).contains(needle) || matches(product->sku) ||
-            matches(product->barcode))
+        if (needle.isEmpty() || (indexed ? holding[i]
+                                         : SearchFold::fold(product->name).contains(needle) || matches(product->sku) ||
+                                               matches(product->barcode)))
             kept.push_back(product);
     }
     return std::make_shared<const std::vector<PosProductPtr>>(std::move(kept));
@@ -130,11 +138,18 @@ PosCubit::ScannedCode PosCubit::findScannedCode(const QString& text) const {
     scanned.code = read.code;
     scanned.quantity = read.quantity;
     if (scanned.code.isEmpty() || scanned.quantity < 1) return scanned;
-    for (const PosProductPtr& product : *state().allProducts) {
-        if ((product->barcode && product->barcode->trimmed() == scanned.code) ||
-            (product->sku && product->sku->trimmed() == scanned.code)) {
-            scanned.product = product;
+    if (index_ && state().allProducts == indexed_) {
+        if (const qsizetype found = index_->findCode(scanned.code); found >= 0) {
+            scanned.product = (*indexed_)[std::size_t(found)];
             return scanned;
+        }
+    } else {
+        for (const PosProductPtr& product : *state().allProducts) {
+            if ((product->barcode && product->barcode->trimmed() == scanned.code) ||
+                (product->sku && product->sku->trimmed() == scanned.code)) {
+                scanned.product = product;
+                return scanned;
+            }
         }
     }
     // A product's own code wins: only a code no product has is read as a scale's label.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class PosCatalogueIndex;
 class PosDatasource;
 class SerialGate;
 class SettingsRepository;
@@ -45,7 +46,9 @@ public:
         QString item;  // a scale label's item code
     };
 
-    void setProducts(std::vector<PosProductPtr> products);
+    // index: the products' index when made beforehand (off the window's thread); made here
+    // otherwise.
+    void setProducts(std::vector<PosProductPtr> products, std::shared_ptr<const PosCatalogueIndex> index = nullptr);
     ScannedCode findScannedCode(const QString& text) const;
     void searchProducts(const QString& query);
     // Only the products of this category (by name) from now on; empty: every category.
@@ -82,6 +85,9 @@ private:
     QCoro::Task<CartModel> _rebuildCart(CartModel base, std::vector<CartItemModel> items);
     void fail(const QString& message, std::optional<ActionStatus> action = std::nullopt);
 
+    // Made for the catalogue state().allProducts holds (indexed_).
+    std::shared_ptr<const PosCatalogueIndex> index_;
+    PosProductList indexed_;
     std::shared_ptr<PosDatasource> datasource_;
     std::shared_ptr<SettingsRepository> settings_;
     std::shared_ptr<SerialGate> gate_;
