@@ -7,11 +7,16 @@
 // application's side also numbers the sale from the till, reads the sale back into its event,
 // appends the event, writes the till's counters beside the file and in it; the floor numbers
 // it from a counter in memory and does none of that, so the ratio is the outbox's whole cost
-// over that checkout.
+// and the application's own over that checkout.
 //
-// App and floor write the same carts (same ids, prices, quantities and times) to two copies
-// of the demo file made at the start of each entry, so both files grow alike; they take
-// turns, each going first every other round. app_cpu_ms and floor_cpu_ms are the processor
+// A third side is the application's checkout with its event left out
+// (till_sync::setEventsWritten): the same state holder and statements on a copy of its own,
+// without reading the sale back, building the event or appending it. app over it
+// (x_without_event) is what the event costs a checkout.
+//
+// App and floor write the same carts (same ids, prices, quantities and times) to copies
+// of the demo file made at the start of each entry, so the files grow alike; the three take
+// turns, each order of them in turn. app_cpu_ms and floor_cpu_ms are the processor
 // time each took (all threads): on a busy machine the application's side also waits for the
 // processor at its hand-over to the database's worker and back, which app_ms holds. Before
 // the timed rounds, one checkout each way is recorded (BenchFloor::Recording), and the run
@@ -27,6 +32,7 @@
 
 #include "core/database/database_service.h"
 #include "core/database/search_fold_function.h"
+#include "core/sync/events_written.h"
 #include "core/sync/till_write.h"
 #include "core/utils/stored_time.h"
 #include "features/pos/data/datasources/pos_datasource.h"
@@ -53,6 +59,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -332,7 +339,8 @@ double processCpuMs() {
 // The till's own statements on the application's side (numbering, the event and its state,
 // the counters) are the outbox's cost, which the floor leaves out.
 bool tillsOwn(const BenchFloor::Step& step) {
-    for (const char* part : {"till", "outbox_events", "stock_moves", "SELECT * FROM", "SELECT uid FROM"})
+    for (const char* part :
+         {"till", "outbox_events", "stock_moves", "SELECT * FROM", "SELECT uid FROM", "sqlite_master"})
         if (step.sql.contains(part) && !step.sql.startsWith("INSERT INTO sales ")) return true;
     return false;
 }
@@ -376,7 +384,8 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void runCheckouts(benchmark::State& state, const QString& appPath, const QString& floorPath);
+void runCheckouts(benchmark::State& state, const QString& appPath, const QString& floorPath,
+                  const QString& withoutPath);
 
 // Reads both files through, a megabyte of each in turn, so that neither finds more of its
 // pages in the system's cache than the other for having been copied later.
@@ -389,11 +398,12 @@ void readAlike(const QString& one, const QString& other) {
     }
 }
 
-// Two copies of the demo file, removed again however the entry ends.
+// Three copies of the demo file, removed again however the entry ends.
 void BM_Checkout(benchmark::State& state) {
     QTemporaryDir dir;
     const QString appPath = dir.filePath(QStringLiteral("app.db"));
     const QString floorPath = dir.filePath(QStringLiteral("floor.db"));
+    const QString withoutPath = dir.filePath(QStringLiteral("without.db"));
     if (!QFile::copy(sourceFile(), appPath)) {
         state.SkipWithError("cannot copy the demo file");
         return;
@@ -405,24 +415,78 @@ void BM_Checkout(benchmark::State& state) {
         QCoro::waitFor(upgrade.openFile(appPath));
         QCoro::waitFor(upgrade.close());
     }
-    if (!QFile::copy(appPath, floorPath)) {
+    if (!QFile::copy(appPath, floorPath) || !QFile::copy(appPath, withoutPath)) {
         state.SkipWithError("cannot copy the demo file");
         return;
     }
     readAlike(appPath, floorPath);
+    readAlike(withoutPath, appPath);
     try {
-        runCheckouts(state, appPath, floorPath);
+        runCheckouts(state, appPath, floorPath, withoutPath);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         state.SkipWithError("a checkout failed");
     }
 }
 
-void runCheckouts(benchmark::State& state, const QString& appPath, const QString& floorPath) {
+// The checkout with its event left out, on the counter given.
+void checkoutWithoutEvent(PosCubit& cubit, SalePayment payment) {
+    till_sync::setEventsWritten(false);
+    try {
+        checkout(cubit, std::move(payment));
+    } catch (...) {
+        till_sync::setEventsWritten(true);
+        throw;
+    }
+    till_sync::setEventsWritten(true);
+}
+
+// The statements that build and append the event alone (reading the sale back, with the
+// tables it looks for first).
+bool eventsOwn(const BenchFloor::Step& step) {
+    for (const char* part : {"outbox_events", "temp.stock_moves", "SELECT * FROM", "SELECT uid FROM", "sqlite_master"})
+        if (step.sql.contains(part)) return true;
+    return false;
+}
+
+// Empty when the checkout without its event (on the connection `without`) ran what the
+// application's (connection 0) ran but the event's own statements: the same texts, rows and
+// statements taken prepared alike (the carts' ids differ, so not the values).
+QString compareWithoutEvent(const BenchFloor::Script& script, int without) {
+    BenchFloor::Script app, other;
+    int events[2] = {0, 0};
+    for (const BenchFloor::Step& step : script) {
+        if (step.connection != 0 && step.connection != without) continue;
+        const bool mine = step.connection == 0;
+        if (step.sql.startsWith("INSERT INTO outbox_events")) ++events[mine ? 0 : 1];
+        if (eventsOwn(step)) continue;
+        (mine ? app : other).push_back(step);
+    }
+    if (events[0] != 1 || events[1] != 0)
+        return QStringLiteral("events appended: %1 with, %2 without").arg(events[0]).arg(events[1]);
+    if (app.size() != other.size())
+        return QStringLiteral("%1 statements beside %2\nwith:\n%3without:\n%4")
+            .arg(app.size())
+            .arg(other.size())
+            .arg(BenchFloor::describe(app), BenchFloor::describe(other));
+    for (std::size_t i = 0; i < app.size(); ++i) {
+        const BenchFloor::Step& a = app[i];
+        const BenchFloor::Step& b = other[i];
+        if (a.sql != b.sql || a.cached != b.cached || a.rows != b.rows || a.done != b.done)
+            return QStringLiteral("step %1, %2 beside %3")
+                .arg(i)
+                .arg(QString::fromUtf8(a.sql), QString::fromUtf8(b.sql));
+    }
+    return {};
+}
+
+void runCheckouts(benchmark::State& state, const QString& appPath, const QString& floorPath,
+                  const QString& withoutPath) {
     const int synchronous = static_cast<int>(state.range(0));
     const auto products = chooseProducts(appPath, kLines * (kRounds + 2));
-    Trace appTrace, floorTrace;  // outlive both connections, which call them
+    Trace appTrace, floorTrace;  // outlive the connections, which call them
     Counter counter(appPath, synchronous);
+    Counter plain(withoutPath, synchronous);
     Floor floor(floorPath, synchronous);
 
     // A first checkout each way, as a counter's first of the day: the connections read what
@@ -432,19 +496,25 @@ void runCheckouts(benchmark::State& state, const QString& appPath, const QString
         const SalePayment payment = cashPayment(cart);
         checkout(*counter.cubit, payment);
         floor.write(cart, payment, kCashier);
+        const CartModel same = fillCart(*plain.cubit, products, 0);
+        checkoutWithoutEvent(*plain.cubit, cashPayment(same));
     }
-    // Both sides must run the same statements with the same values, each taken prepared or
+    // The sides must run the same statements with the same values, each taken prepared or
     // prepared anew alike: a recording of the second checkout each way shows what they ran.
     {
         const CartModel cart = fillCart(*counter.cubit, products, 1);
         const SalePayment payment = cashPayment(cart);
+        const CartModel same = fillCart(*plain.cubit, products, 1);
         BenchFloor::Recording recording;
         checkout(*counter.cubit, payment);
         floor.write(cart, payment, kCashier);
-        const QString difference = compareSides(recording.stop());
+        checkoutWithoutEvent(*plain.cubit, cashPayment(same));
+        const BenchFloor::Script script = recording.stop();
+        QString difference = compareSides(script);
+        if (difference.isEmpty()) difference = compareWithoutEvent(script, 2);
         if (!difference.isEmpty()) {
-            std::fprintf(stderr, "The floor does not run what the application ran: %s\n", qPrintable(difference));
-            state.SkipWithError("the floor differs from the application");
+            std::fprintf(stderr, "The sides do not run what the application ran: %s\n", qPrintable(difference));
+            state.SkipWithError("a side differs from the application");
             return;
         }
     }
@@ -453,50 +523,56 @@ void runCheckouts(benchmark::State& state, const QString& appPath, const QString
     counter.trace(appTrace);
     floorTrace.install(floor.handle());
 
-    std::vector<double> appTimes, floorTimes, ratios, appCpu, floorCpu, cpuRatios;
+    std::vector<double> appTimes, floorTimes, plainTimes, ratios, withoutRatios, appCpu, floorCpu, plainCpu, cpuRatios,
+        withoutCpuRatios;
     int round = 2;
     for (auto _ : state) {
         const CartModel cart = fillCart(*counter.cubit, products, round);
         const SalePayment payment = cashPayment(cart);
+        const CartModel same = fillCart(*plain.cubit, products, round);
+        const SalePayment samePayment = cashPayment(same);
         QElapsedTimer timer;
-        double app = 0, base = 0;
+        double app = 0, base = 0, without = 0;
         appTrace.timing = floorTrace.timing = true;
-        double appRan = 0, floorRan = 0;
-        const auto runApp = [&] {
+        double appRan = 0, floorRan = 0, withoutRan = 0;
+        const auto timed = [&timer](double& ms, double& cpuMs, const auto& work) {
             const double cpu = processCpuMs();
             timer.start();
-            checkout(*counter.cubit, payment);
-            app = double(timer.nsecsElapsed()) / 1e6;
-            appRan = processCpuMs() - cpu;
+            work();
+            ms = double(timer.nsecsElapsed()) / 1e6;
+            cpuMs = processCpuMs() - cpu;
         };
-        const auto runFloor = [&] {
-            const double cpu = processCpuMs();
-            timer.start();
-            floor.write(cart, payment, kCashier);
-            base = double(timer.nsecsElapsed()) / 1e6;
-            floorRan = processCpuMs() - cpu;
+        const std::function<void()> sides[3] = {
+            [&] { timed(app, appRan, [&] { checkout(*counter.cubit, payment); }); },
+            [&] { timed(base, floorRan, [&] { floor.write(cart, payment, kCashier); }); },
+            [&] { timed(without, withoutRan, [&] { checkoutWithoutEvent(*plain.cubit, samePayment); }); },
         };
-        if (round % 2) {
-            runApp();
-            runFloor();
-        } else {
-            runFloor();
-            runApp();
-        }
+        // Each of the six orders in turn: each side goes first, second and third alike, and
+        // each goes before each other as often as after.
+        static constexpr int kOrders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+        for (const int side : kOrders[round % 6]) sides[side]();
         appTrace.timing = floorTrace.timing = false;
         ++round;
         state.SetIterationTime(app / 1e3);
         appTimes.push_back(app);
         floorTimes.push_back(base);
+        plainTimes.push_back(without);
         ratios.push_back(app / base);
+        withoutRatios.push_back(app / without);
         appCpu.push_back(appRan);
         floorCpu.push_back(floorRan);
+        plainCpu.push_back(withoutRan);
         cpuRatios.push_back(appRan / floorRan);
+        withoutCpuRatios.push_back(appRan / withoutRan);
     }
     state.counters["app_ms"] = median(appTimes);
     state.counters["floor_ms"] = median(floorTimes);
     state.counters["ratio"] = median(ratios);
     state.counters["x_floor_medians"] = median(appTimes) / median(floorTimes);
+    state.counters["without_event_ms"] = median(plainTimes);
+    state.counters["x_without_event"] = median(withoutRatios);
+    state.counters["without_event_cpu_ms"] = median(plainCpu);
+    state.counters["x_without_event_cpu"] = median(withoutCpuRatios);
     // The processor time each side took, all threads (on a busy machine, time spent waiting
     // for the processor at each hand-over to the worker and back counts in app_ms only).
     state.counters["app_cpu_ms"] = median(appCpu);

@@ -3,6 +3,7 @@
 #include "core/database/bound_statement.h"
 #include "core/database/kept_numbers.h"
 #include "core/sync/event_id.h"
+#include "core/sync/events_written.h"
 #include "core/sync/row_state.h"
 
 #include <SQLiteCpp/Database.h>
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -48,6 +50,8 @@ std::unique_ptr<BoundStatement> statement(SQLite::Database& db, DatabaseService*
     if (service) return std::make_unique<BoundStatement>(*service, QString::fromLatin1(sql));
     return std::make_unique<BoundStatement>(db, QString::fromLatin1(sql));
 }
+
+std::atomic<bool> eventsOn{true};
 
 std::mutex clockMutex;
 std::function<QDateTime()> clock;
@@ -114,8 +118,13 @@ std::string TillWrite::number(Series series) {
     return format(tillCode_, next_[static_cast<size_t>(series) + 1]++);
 }
 
+void setEventsWritten(bool written) { eventsOn.store(written); }
+
+bool eventsWritten() { return eventsOn.load(); }
+
 void TillWrite::append(const std::string& entity, const std::string& op, const std::string& uid,
                        nlohmann::ordered_json state) {
+    if (!eventsWritten()) return;
     nlohmann::ordered_json movements = nlohmann::ordered_json::array();
     {
         const auto moves = statement(db_, service_, kReadMoves);

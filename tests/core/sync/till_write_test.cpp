@@ -1,5 +1,6 @@
 #include "core/sync/till_write.h"
 #include "core/sync/event_id.h"
+#include "core/sync/events_written.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 
@@ -54,6 +55,22 @@ TEST(TillWrite, EachSeriesCountsOnFromOneWithTheTillsCode) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM outbox_events WHERE server_seq IS NULL AND till_id = "
                         "(SELECT till_id FROM till)"),
               "4");
+}
+
+// A bench times a write without its event: with events off the write and its number stay,
+// no event is appended, and the next event after them on again follows the last one.
+TEST(TillWrite, EventsLeftOutForABenchAppendNothingUntilOnAgain) {
+    TestDatabase db;
+    ASSERT_TRUE(till_sync::eventsWritten());
+    writeOne(db, till_sync::Series::Sale, "a");
+    till_sync::setEventsWritten(false);
+    EXPECT_EQ(writeOne(db, till_sync::Series::Sale, "b"), "T1-000002");
+    till_sync::setEventsWritten(true);
+    writeOne(db, till_sync::Series::Sale, "c");
+    EXPECT_EQ(db.scalar("SELECT group_concat(name, ' ') FROM categories"), "a b c");
+    EXPECT_EQ(db.scalar("SELECT group_concat(till_seq || ':' || json_extract(payload, '$.uid'), ' ') FROM "
+                        "(SELECT * FROM outbox_events ORDER BY till_seq)"),
+              "1:a 2:c");
 }
 
 TEST(TillWrite, AFailedWriteLeavesNeitherRowNorEventNorNumber) {

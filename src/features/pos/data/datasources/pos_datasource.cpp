@@ -5,6 +5,7 @@
 #include "core/database/eta_journal.h"
 #include "core/database/tax_journal.h"
 #include "core/state/effective_settings.h"
+#include "core/sync/events_written.h"
 #include "core/sync/row_state.h"
 #include "core/sync/till_write.h"
 #include "core/utils/json_row.h"
@@ -141,9 +142,11 @@ QFuture<ApiResult<QString>> PosDatasource::completeSale(CartModel cart, SalePaym
                         .uuid.toStdString();
             if (eReceipt) receiptUuid = EtaJournal::issue(db, cart.id, *eReceipt).uuid.toStdString();
             const std::string id = cart.id.toStdString();
-            till.append("sale", "upsert", id, till_sync::RowState::sale(db, id));
-            till.appendIssued("tax_document", invoiceUuid);
-            till.appendIssued("e_receipt", receiptUuid);
+            if (till_sync::eventsWritten()) {
+                till.append("sale", "upsert", id, till_sync::RowState::sale(db, id));
+                till.appendIssued("tax_document", invoiceUuid);
+                till.appendIssued("e_receipt", receiptUuid);
+            }
             till.commit(transaction);
             return Success<QString>{QString::fromStdString(number)};
         } catch (const std::exception& e) {
