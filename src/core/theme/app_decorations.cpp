@@ -1,6 +1,7 @@
 #include "core/theme/app_decorations.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/box_shadow.h"
 
 #include <QCache>
 #include <QImage>
@@ -123,13 +124,39 @@ QPainterPath roundedRectPath(const QRectF& r, const CornerRadii& radii) {
     return path;
 }
 
+namespace {
+
+QCache<QString, QImage>& shadowCache() {
+    static QCache<QString, QImage> cache(64 * 1024 * 1024);
+    return cache;
+}
+
+}  // namespace
+
+QImage renderBoxShadow(const QSizeF& size, const CornerRadii& radii, const BoxShadow& shadow, qreal dpr) {
+    QPointF origin;
+    return renderShadow(size, radii, shadow, dpr, &origin);
+}
+
+qsizetype boxShadowCacheBytes() { return shadowCache().totalCost(); }
+
 void paintBoxShadow(QPainter& painter, const QRectF& rect, const CornerRadii& radii, const BoxShadow& shadow) {
     if (!shadow.color.isValid() || shadow.color.alpha() == 0) return;
-    static QCache<QString, QImage> cache(64 * 1024 * 1024);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal margin = std::ceil(sigmaFor(shadow.blur) * 3);
+    // Along a straight side the shadow is the same at every point: a large box's shadow is that
+    // of a box just large enough for its corners and the blur's reach, its middle row and column
+    // stretched. A window-sized card then keeps a tenth of an image of its size.
+    const qreal corner =
+        std::ceil(qMax(qMax(radii.topLeft, radii.topRight), qMax(radii.bottomLeft, radii.bottomRight)));
+    const qreal reach = corner + 2 * margin + 8;
+    const auto shrunk = [reach](qreal length) {
+        return length > 2 * reach + 1 ? 2 * reach + 1 + (length - std::floor(length)) : length;
+    };
+    const QSizeF kept(shrunk(rect.width()), shrunk(rect.height()));
     const QString key = QStringLiteral("%1x%2|%3,%4,%5,%6|%7|%8|%9")
-                            .arg(rect.width())
-                            .arg(rect.height())
+                            .arg(kept.width())
+                            .arg(kept.height())
                             .arg(radii.topLeft)
                             .arg(radii.topRight)
                             .arg(radii.bottomRight)
@@ -137,16 +164,38 @@ void paintBoxShadow(QPainter& painter, const QRectF& rect, const CornerRadii& ra
                             .arg(shadow.blur)
                             .arg(shadow.color.rgba())
                             .arg(dpr);
-    const qreal margin = std::ceil(sigmaFor(shadow.blur) * 3);
-    QImage* image = cache.object(key);
+    QImage* image = shadowCache().object(key);
     if (!image) {
-        QPointF origin;
-        QImage rendered = renderShadow(rect.size(), radii, shadow, dpr, &origin);
+        QImage rendered = renderBoxShadow(kept, radii, shadow, dpr);
         if (rendered.isNull()) return;
         image = new QImage(std::move(rendered));
-        cache.insert(key, image, int(qMin<qsizetype>(image->sizeInBytes(), INT_MAX)));
+        shadowCache().insert(key, image, int(qMin<qsizetype>(image->sizeInBytes(), INT_MAX)));
     }
-    painter.drawImage(rect.topLeft() + shadow.offset - QPointF(margin, margin), *image);
+    const QPointF at = rect.topLeft() + shadow.offset - QPointF(margin, margin);
+    if (kept == rect.size()) {
+        painter.drawImage(at, *image);
+        return;
+    }
+    // Three spans a side, in the image's pixels and the painter's units: before the middle, the
+    // middle (one unit, stretched), after it.
+    struct Span {
+        qreal from, length, to, toLength;
+    };
+    const auto spans = [reach, margin, dpr](qreal keptLength, qreal length, qreal pixels) {
+        const qreal full = length + 2 * margin;
+        if (keptLength == length) return std::vector<Span>{{0, pixels, 0, pixels / dpr}};
+        const qreal head = margin + reach;
+        const qreal tail = keptLength - reach - 1 + margin;
+        return std::vector<Span>{{0, head * dpr, 0, head},
+                                 {head * dpr, dpr, head, full - head - tail},
+                                 {(head + 1) * dpr, pixels - (head + 1) * dpr, full - tail, pixels / dpr - head - 1}};
+    };
+    const std::vector<Span> across = spans(kept.width(), rect.width(), image->width());
+    const std::vector<Span> down = spans(kept.height(), rect.height(), image->height());
+    for (const Span& y : down)
+        for (const Span& x : across)
+            painter.drawImage(QRectF(at.x() + x.to, at.y() + y.to, x.toLength, y.toLength), *image,
+                              QRectF(x.from, y.from, x.length, y.length));
 }
 
 void paintBoxDecoration(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {

@@ -2,6 +2,7 @@
 #include "core/theme/app_assets.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_text_styles.h"
+#include "core/theme/box_shadow.h"
 #include "core/theme/material_icon_codepoints.h"
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_card.h"
@@ -12,6 +13,8 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QRawFont>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,46 @@ TEST(AppDecorations, ShadowsArePaintedAroundTheBox) {
     EXPECT_LT(qGray(image.pixel(50, 74)), 250);  // under the box
     EXPECT_EQ(image.pixel(50, 40), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
+}
+
+// A card as large as a window: its shadow is drawn pixel for pixel as the whole shadow's
+// image would draw it, while what is kept of it is a small part of that image.
+TEST(AppDecorations, ALargeBoxsShadowIsTheWholeShadowKeptSmall) {
+    struct Case {
+        QRectF box;
+        CornerRadii radii;
+        BoxShadow shadow;
+    };
+    const Case cases[] = {
+        {QRectF(40, 40, 900, 600), CornerRadii::all(16), BoxShadow{QColor(0, 0, 0, 90), QPointF(0, 4), 16}},
+        {QRectF(30, 50, 700, 90), CornerRadii{4, 12, 0, 20}, BoxShadow{QColor(20, 40, 200, 200), QPointF(3, -2), 9}},
+        {QRectF(30, 30, 500.5, 64), CornerRadii::all(32), BoxShadow{QColor(0, 0, 0, 255), QPointF(0, 0), 4}},
+    };
+    for (const Case& c : cases) {
+        const qsizetype before = boxShadowCacheBytes();
+        QImage painted(1000, 720, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        {
+            QPainter painter(&painted);
+            paintBoxShadow(painter, c.box, c.radii, c.shadow);
+        }
+        qsizetype shadowBytes = 0;
+        QImage whole(painted.size(), painted.format());
+        whole.fill(Qt::transparent);
+        {
+            QPainter painter(&whole);
+            const QImage shadow = renderBoxShadow(c.box.size(), c.radii, c.shadow, 1.0);
+            shadowBytes = shadow.sizeInBytes();
+            const qreal margin = (shadow.width() - std::ceil(c.box.width())) / 2.0;
+            painter.drawImage(c.box.topLeft() + c.shadow.offset - QPointF(margin, margin), shadow);
+        }
+        int differing = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (painted.pixel(x, y) != whole.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << c.box.width() << "x" << c.box.height();
+        EXPECT_LT(boxShadowCacheBytes() - before, shadowBytes / 3) << c.box.width() << "x" << c.box.height();
+    }
 }
 
 TEST(AppCard, OutlinesItselfInPrimaryWhileHovered) {
