@@ -47,6 +47,8 @@ fi
 # Symbols bound at start, in this build and in a release build alike; the checked C library
 # functions in a release build.
 readelf -d "$build/ambrel" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || fail "the program is not linked with -z now"
+# Its relative relocations packed into a small table that a start reads before main.
+readelf -d "$build/ambrel" | grep -q '(RELR)' || fail "the program's relative relocations are not packed"
 cmake -S "$root" -B "$work/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_BUILD_TESTS=OFF \
   -DAMBREL_BUILD_BENCH=OFF >/dev/null
 grep -q -- '-D_FORTIFY_SOURCE=2' "$work/release/build.ninja" || fail "a release build is not fortified"
