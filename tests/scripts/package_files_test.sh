@@ -49,6 +49,11 @@ fi
 readelf -d "$build/ambrel" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || fail "the program is not linked with -z now"
 # Its relative relocations packed into a small table that a start reads before main.
 readelf -d "$build/ambrel" | grep -q '(RELR)' || fail "the program's relative relocations are not packed"
+# libpq (with LDAP, GnuTLS and Kerberos behind it) is loaded with the first connection to a shop
+# server and the workbook writer (with libcrypto) with the first export, not by every start.
+for library in libpq libxlsxwriter libcrypto; do
+  if readelf -d "$build/ambrel" | grep -q "NEEDED.*$library"; then fail "every start of the program loads $library"; fi
+done
 cmake -S "$root" -B "$work/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_BUILD_TESTS=OFF \
   -DAMBREL_BUILD_BENCH=OFF >/dev/null
 grep -q -- '-D_FORTIFY_SOURCE=2' "$work/release/build.ninja" || fail "a release build is not fortified"

@@ -10,6 +10,8 @@
 
 #include <xlsxwriter.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 namespace {
@@ -30,6 +32,39 @@ const QRegularExpression& datePattern() {
 
 void failEncoding() { throw ReportExportError(ReportExportService::excelEncodeFailure); }
 
+// The workbook writer is loaded with the first export, not with the program: it brings
+// libcrypto and minizip, whose loading every start paid for (about 1.6 MiB).
+#define AMBREL_XLSX_FUNCTIONS(X)                                                                                     \
+    X(format_set_bold)                                                                                               \
+    X(format_set_num_format) X(lxw_workbook_free) X(workbook_add_format) X(workbook_add_worksheet) X(workbook_close) \
+        X(workbook_new_opt) X(worksheet_freeze_panes) X(worksheet_right_to_left) X(worksheet_set_column)             \
+            X(worksheet_write_datetime) X(worksheet_write_number) X(worksheet_write_string)
+
+struct LibXlsx {
+#define AMBREL_XLSX_MEMBER(name) decltype(&::name) name = nullptr;
+    AMBREL_XLSX_FUNCTIONS(AMBREL_XLSX_MEMBER)
+#undef AMBREL_XLSX_MEMBER
+};
+
+// Throws as a failed encoding when the library or one of its functions is missing; the next
+// export tries again.
+const LibXlsx& xlsx() {
+    static const LibXlsx loaded = [] {
+        LibXlsx api;
+        void* library = dlopen("libxlsxwriter.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) failEncoding();
+#define AMBREL_XLSX_LOAD(name)                                              \
+    api.name = reinterpret_cast<decltype(api.name)>(dlsym(library, #name)); \
+    if (!api.name) failEncoding();
+        AMBREL_XLSX_FUNCTIONS(AMBREL_XLSX_LOAD)
+#undef AMBREL_XLSX_LOAD
+        return api;
+    }();
+    return loaded;
+}
+
+#undef AMBREL_XLSX_FUNCTIONS
+
 }  // namespace
 
 XlsxStreamWriter::XlsxStreamWriter(const QString& path, long long sheetRowLimit)
@@ -37,15 +72,15 @@ XlsxStreamWriter::XlsxStreamWriter(const QString& path, long long sheetRowLimit)
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray file = QFile::encodeName(path);
-    workbook_ = workbook_new_opt(file.constData(), &options);
+    workbook_ = xlsx().workbook_new_opt(file.constData(), &options);
     if (!workbook_) failEncoding();
-    headerFormat_ = workbook_add_format(workbook_);
-    format_set_bold(headerFormat_);
+    headerFormat_ = xlsx().workbook_add_format(workbook_);
+    xlsx().format_set_bold(headerFormat_);
 }
 
 XlsxStreamWriter::~XlsxStreamWriter() {
     // An unfinished workbook (a failure or a cancel) is dropped without assembling its file.
-    if (workbook_) lxw_workbook_free(workbook_);
+    if (workbook_) xlsx().lxw_workbook_free(workbook_);
 }
 
 QString XlsxStreamWriter::sheetName(const QString& name) {
@@ -66,21 +101,22 @@ int XlsxStreamWriter::addSheet(const QString& name, const QStringList& headers, 
 
 void XlsxStreamWriter::startSheet(Sheet& sheet, const QString& name) {
     const QByteArray utf8 = name.toUtf8();
-    sheet.current = workbook_add_worksheet(workbook_, utf8.constData());
+    sheet.current = xlsx().workbook_add_worksheet(workbook_, utf8.constData());
     if (!sheet.current) failEncoding();
-    if (rightToLeft_) worksheet_right_to_left(sheet.current);
+    if (rightToLeft_) xlsx().worksheet_right_to_left(sheet.current);
     ++sheetCount_;
     sheet.row = 0;
     for (int c = 0; c < sheet.headers.size(); ++c) {
         const ColumnKind kind = c < static_cast<int>(sheet.kinds.size()) ? sheet.kinds[c] : ColumnKind::text;
         const double least = kind == ColumnKind::date ? 17.0 : kind == ColumnKind::number ? 11.0 : 14.0;
         const double width = std::clamp(sheet.headers[c].size() + 4.0, least, 50.0);
-        worksheet_set_column(sheet.current, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+        xlsx().worksheet_set_column(sheet.current, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width,
+                                    nullptr);
         const QByteArray header = sheet.headers[c].toUtf8();
-        worksheet_write_string(sheet.current, 0, static_cast<lxw_col_t>(c), header.constData(), headerFormat_);
+        xlsx().worksheet_write_string(sheet.current, 0, static_cast<lxw_col_t>(c), header.constData(), headerFormat_);
     }
     if (!sheet.headers.isEmpty()) {
-        worksheet_freeze_panes(sheet.current, 1, 0);
+        xlsx().worksheet_freeze_panes(sheet.current, 1, 0);
         sheet.row = 1;
     }
 }
@@ -91,9 +127,9 @@ lxw_format* XlsxStreamWriter::numberFormat(int decimals, bool percent) {
     QString pattern = QStringLiteral("0");
     if (decimals > 0) pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
     if (percent) pattern += QStringLiteral("\"%\"");
-    lxw_format* format = workbook_add_format(workbook_);
+    lxw_format* format = xlsx().workbook_add_format(workbook_);
     const QByteArray utf8 = pattern.toUtf8();
-    format_set_num_format(format, utf8.constData());
+    xlsx().format_set_num_format(format, utf8.constData());
     formats_.emplace(key, format);
     return format;
 }
@@ -102,8 +138,8 @@ lxw_format* XlsxStreamWriter::dateFormat(bool withTime, bool withSeconds) {
     const int key = (withTime ? 1 : 0) + (withSeconds ? 1 : 0);
     if (const auto found = dateFormats_.find(key); found != dateFormats_.end()) return found->second;
     const char* pattern = withSeconds ? "yyyy-mm-dd hh:mm:ss" : withTime ? "yyyy-mm-dd hh:mm" : "yyyy-mm-dd";
-    lxw_format* format = workbook_add_format(workbook_);
-    format_set_num_format(format, pattern);
+    lxw_format* format = xlsx().workbook_add_format(workbook_);
+    xlsx().format_set_num_format(format, pattern);
     dateFormats_.emplace(key, format);
     return format;
 }
@@ -125,7 +161,7 @@ bool XlsxStreamWriter::writeDate(lxw_worksheet* sheet, unsigned row, unsigned sh
         when.sec > 59) {
         return false;
     }
-    return worksheet_write_datetime(sheet, row, col, &when, dateFormat(withTime, withSeconds)) == LXW_NO_ERROR;
+    return xlsx().worksheet_write_datetime(sheet, row, col, &when, dateFormat(withTime, withSeconds)) == LXW_NO_ERROR;
 }
 
 void XlsxStreamWriter::appendRow(int index, const QStringList& cells) {
@@ -146,7 +182,7 @@ void XlsxStreamWriter::appendRow(int index, const QStringList& cells) {
         if (kind == ColumnKind::date && writeDate(target, r, col, text)) continue;
         if (kind == ColumnKind::value) {
             const QByteArray utf8 = Documents::valueText(text).toUtf8();
-            worksheet_write_string(target, r, col, utf8.constData(), nullptr);
+            xlsx().worksheet_write_string(target, r, col, utf8.constData(), nullptr);
             continue;
         }
         if (kind == ColumnKind::number) {
@@ -154,13 +190,14 @@ void XlsxStreamWriter::appendRow(int index, const QStringList& cells) {
             bool ok = false;
             const double value = m.hasMatch() ? QString(m.captured(1) + m.captured(2)).toDouble(&ok) : 0.0;
             if (ok) {
-                worksheet_write_number(target, r, col, value,
-                                       numberFormat(static_cast<int>(m.captured(3).size()), !m.captured(4).isEmpty()));
+                xlsx().worksheet_write_number(
+                    target, r, col, value,
+                    numberFormat(static_cast<int>(m.captured(3).size()), !m.captured(4).isEmpty()));
                 continue;
             }
         }
         const QByteArray utf8 = text.toUtf8();
-        worksheet_write_string(target, r, col, utf8.constData(), nullptr);
+        xlsx().worksheet_write_string(target, r, col, utf8.constData(), nullptr);
     }
     ++sheet.row;
 }
@@ -170,7 +207,7 @@ void XlsxStreamWriter::close() {
     if (sheetCount_ == 0) addSheet(QStringLiteral("Sheet1"), {});
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
-    if (workbook_close(workbook) != LXW_NO_ERROR) failEncoding();
+    if (xlsx().workbook_close(workbook) != LXW_NO_ERROR) failEncoding();
 }
 
 struct CsvStreamWriter::File {

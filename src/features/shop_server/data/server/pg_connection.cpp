@@ -1,5 +1,6 @@
 #include "features/shop_server/data/server/pg_connection.h"
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -10,8 +11,48 @@ namespace shop_server {
 
 namespace {
 
+// libpq is loaded with the first connection, not with the program: LDAP, GnuTLS and Kerberos
+// come with it, and GnuTLS sets itself up as it loads, which every start of a shop without a
+// shop server paid for (about 4 MiB).
+#define AMBREL_LIBPQ_FUNCTIONS(X)                                                                                    \
+    X(PQclear)                                                                                                       \
+    X(PQconnectPoll) X(PQconnectStartParams) X(PQconnectdbParams) X(PQconnectionUsedPassword) X(PQconsumeInput)      \
+        X(PQencryptPasswordConn) X(PQerrorMessage) X(PQfinish) X(PQflush) X(PQfreemem) X(PQgetResult) X(PQgetisnull) \
+            X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnotifies) X(PQntuples) X(PQresultErrorField)                \
+                X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery) X(PQsendQueryParams) X(PQsocket)            \
+                    X(PQsslInUse) X(PQstatus)
+
+struct LibPq {
+#define AMBREL_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;
+    AMBREL_LIBPQ_FUNCTIONS(AMBREL_LIBPQ_MEMBER)
+#undef AMBREL_LIBPQ_MEMBER
+};
+
+// Throws ServerError when the library or one of its functions is missing; the next use tries
+// again.
+const LibPq& libpq() {
+    static const LibPq loaded = [] {
+        LibPq api;
+        void* library = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            throw ServerError(ServerErrorKind::unreachable,
+                              std::string("the PostgreSQL client library could not be loaded: ") + (why ? why : ""));
+        }
+#define AMBREL_LIBPQ_LOAD(name)                                             \
+    api.name = reinterpret_cast<decltype(api.name)>(dlsym(library, #name)); \
+    if (!api.name) throw ServerError(ServerErrorKind::unreachable, "the PostgreSQL client library lacks " #name);
+        AMBREL_LIBPQ_FUNCTIONS(AMBREL_LIBPQ_LOAD)
+#undef AMBREL_LIBPQ_LOAD
+        return api;
+    }();
+    return loaded;
+}
+
+#undef AMBREL_LIBPQ_FUNCTIONS
+
 std::string errorText(const PGconn* connection) {
-    std::string text = connection ? PQerrorMessage(connection) : "out of memory";
+    std::string text = connection ? libpq().PQerrorMessage(connection) : "out of memory";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
 }
@@ -22,15 +63,15 @@ QString ServerAddress::describe() const {
     return QStringLiteral("%1:%2/%3 as %4").arg(host).arg(port).arg(database, user);
 }
 
-PgResult::PgResult(pg_result* result) : result_(result, PQclear) {}
+PgResult::PgResult(pg_result* result) : result_(result, libpq().PQclear) {}
 
-int PgResult::rows() const { return PQntuples(result_.get()); }
+int PgResult::rows() const { return libpq().PQntuples(result_.get()); }
 
-bool PgResult::isNull(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
+bool PgResult::isNull(int row, int column) const { return libpq().PQgetisnull(result_.get(), row, column) != 0; }
 
 std::string PgResult::text(int row, int column) const {
-    return std::string(PQgetvalue(result_.get(), row, column),
-                       static_cast<size_t>(PQgetlength(result_.get(), row, column)));
+    return std::string(libpq().PQgetvalue(result_.get(), row, column),
+                       static_cast<size_t>(libpq().PQgetlength(result_.get(), row, column)));
 }
 
 long long PgResult::integer(int row, int column) const { return std::stoll(text(row, column)); }
@@ -66,7 +107,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
     const char* values[] = {
         host.c_str(), port.c_str(), database.c_str(), user.c_str(), password.c_str(), timeout.c_str(), tls, "1", "10",
         "5",          "3",          "ambrel",         "UTF8",       nullptr};
-    PGconn* connection = PQconnectStartParams(keywords, values, 0);
+    PGconn* connection = libpq().PQconnectStartParams(keywords, values, 0);
     complete(connection, address.connectTimeoutSeconds, cancel);
     auto opened = adopt(connection, address.requireTls && !socket);
     opened->cancel_ = cancel;
@@ -75,33 +116,33 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
 }
 
 void PgConnection::complete(pg_conn* connection, int timeoutSeconds, int cancel) {
-    if (!connection || PQstatus(connection) == CONNECTION_BAD) return;
+    if (!connection || libpq().PQstatus(connection) == CONNECTION_BAD) return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     PostgresPollingStatusType step = PGRES_POLLING_WRITING;
     while (step != PGRES_POLLING_OK && step != PGRES_POLLING_FAILED) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd fds[2] = {
-            {PQsocket(connection), static_cast<short>(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
+            {libpq().PQsocket(connection), static_cast<short>(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
             {cancel, POLLIN, 0}};
         const int ready = left.count() > 0 ? ::poll(fds, cancel >= 0 ? 2 : 1, static_cast<int>(left.count())) : 0;
         if (ready == 0 || (cancel >= 0 && (fds[1].revents & POLLIN))) {
-            PQfinish(connection);
+            libpq().PQfinish(connection);
             throw ServerError(ServerErrorKind::unreachable, ready == 0 ? "timed out" : "cancelled");
         }
         if (ready < 0) continue;
-        step = PQconnectPoll(connection);
+        step = libpq().PQconnectPoll(connection);
     }
 }
 
 std::unique_ptr<PgConnection> PgConnection::openText(const std::string& connection) {
     const char* keywords[] = {"dbname", "application_name", "client_encoding", nullptr};
     const char* values[] = {connection.c_str(), "ambrel", "UTF8", nullptr};
-    return adopt(PQconnectdbParams(keywords, values, 1), false);
+    return adopt(libpq().PQconnectdbParams(keywords, values, 1), false);
 }
 
 std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsRequired) {
-    if (connection && PQstatus(connection) == CONNECTION_OK) {
+    if (connection && libpq().PQstatus(connection) == CONNECTION_OK) {
         return std::unique_ptr<PgConnection>(new PgConnection(connection));
     }
     const std::string message = errorText(connection);
@@ -109,12 +150,12 @@ std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsR
     // libpq gives a failed connection no error code: a server that asked for a password and
     // then closed refused the login; with TLS required, a refusal before any password
     // means the server offers no TLS.
-    if (connection && PQconnectionUsedPassword(connection)) {
+    if (connection && libpq().PQconnectionUsedPassword(connection)) {
         kind = ServerErrorKind::refusedLogin;
     } else if (tlsRequired && message.find("SSL") != std::string::npos) {
         kind = ServerErrorKind::tlsUnavailable;
     }
-    if (connection) PQfinish(connection);
+    if (connection) libpq().PQfinish(connection);
     throw ServerError(kind, message);
 }
 
@@ -123,27 +164,27 @@ PgResult PgConnection::exec(const char* sql, const std::vector<std::optional<std
     std::vector<const char*> values;
     values.reserve(parameters.size());
     for (const auto& value : parameters) values.push_back(value ? value->c_str() : nullptr);
-    if (!PQsendQueryParams(connection_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
-                           0))
+    if (!libpq().PQsendQueryParams(connection_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                   nullptr, 0))
         fail();
     return PgResult(answer());
 }
 
 void PgConnection::execScript(const char* sql) {
     if (!connection_) throw ServerError(ServerErrorKind::unreachable, "not connected");
-    if (!PQsendQuery(connection_, sql)) fail();
-    PQclear(answer());
+    if (!libpq().PQsendQuery(connection_, sql)) fail();
+    libpq().PQclear(answer());
 }
 
 pg_result* PgConnection::answer() {
     // Waits without blocking in libpq, so that a stop, or a server that went silent, ends the
     // wait: a network that drops packets without a word would otherwise hold the sync for as
     // long as the system retransmits.
-    if (PQflush(connection_) < 0) fail();
+    if (libpq().PQflush(connection_) < 0) fail();
     for (;;) {
-        if (!PQconsumeInput(connection_)) fail();
-        if (!PQisBusy(connection_)) break;
-        pollfd fds[2] = {{PQsocket(connection_), POLLIN, 0}, {cancel_, POLLIN, 0}};
+        if (!libpq().PQconsumeInput(connection_)) fail();
+        if (!libpq().PQisBusy(connection_)) break;
+        pollfd fds[2] = {{libpq().PQsocket(connection_), POLLIN, 0}, {cancel_, POLLIN, 0}};
         const int ready = ::poll(fds, cancel_ >= 0 ? 2 : 1, silenceLimitMs_);
         if (ready == 0 || (cancel_ >= 0 && (fds[1].revents & POLLIN))) {
             close();
@@ -152,18 +193,18 @@ pg_result* PgConnection::answer() {
     }
     // Several results come for a script; the first failure, else the last, is the answer.
     const auto failed = [](PGresult* r) {
-        return PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK;
+        return libpq().PQresultStatus(r) != PGRES_COMMAND_OK && libpq().PQresultStatus(r) != PGRES_TUPLES_OK;
     };
     PGresult* kept = nullptr;
-    while (PGresult* next = PQgetResult(connection_)) {
+    while (PGresult* next = libpq().PQgetResult(connection_)) {
         if (kept && failed(kept)) {
-            PQclear(next);
+            libpq().PQclear(next);
             continue;
         }
-        if (kept) PQclear(kept);
+        if (kept) libpq().PQclear(kept);
         kept = next;
     }
-    const auto status = kept ? PQresultStatus(kept) : PGRES_FATAL_ERROR;
+    const auto status = kept ? libpq().PQresultStatus(kept) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(kept);
     return kept;
 }
@@ -172,44 +213,44 @@ void PgConnection::fail(pg_result* result) {
     std::string state;
     std::string message = errorText(connection_);
     if (result) {
-        if (const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE)) state = code;
-        if (const char* text = PQresultErrorMessage(result); text && *text) message = text;
-        PQclear(result);
+        if (const char* code = libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE)) state = code;
+        if (const char* text = libpq().PQresultErrorMessage(result); text && *text) message = text;
+        libpq().PQclear(result);
     }
     // The server's own refusals carry a code; libpq's (a lost connection) carry none. Class
     // 08 is a connection exception, 57P the server shutting down.
-    const bool gone = PQstatus(connection_) != CONNECTION_OK || state.empty() || state.rfind("08", 0) == 0 ||
+    const bool gone = libpq().PQstatus(connection_) != CONNECTION_OK || state.empty() || state.rfind("08", 0) == 0 ||
                       state.rfind("57P", 0) == 0;
     throw ServerError(gone ? ServerErrorKind::unreachable : ServerErrorKind::server, message, state);
 }
 
-bool PgConnection::usesTls() const { return connection_ && PQsslInUse(connection_) == 1; }
+bool PgConnection::usesTls() const { return connection_ && libpq().PQsslInUse(connection_) == 1; }
 
-bool PgConnection::alive() const { return connection_ && PQstatus(connection_) == CONNECTION_OK; }
+bool PgConnection::alive() const { return connection_ && libpq().PQstatus(connection_) == CONNECTION_OK; }
 
-int PgConnection::socket() const { return connection_ ? PQsocket(connection_) : -1; }
+int PgConnection::socket() const { return connection_ ? libpq().PQsocket(connection_) : -1; }
 
 std::vector<std::string> PgConnection::takeNotifications(const char* channel) {
-    if (!connection_ || PQconsumeInput(connection_) == 0 || PQstatus(connection_) != CONNECTION_OK)
+    if (!connection_ || libpq().PQconsumeInput(connection_) == 0 || libpq().PQstatus(connection_) != CONNECTION_OK)
         throw ServerError(ServerErrorKind::unreachable, errorText(connection_));
     std::vector<std::string> payloads;
-    while (PGnotify* notice = PQnotifies(connection_)) {
+    while (PGnotify* notice = libpq().PQnotifies(connection_)) {
         if (std::strcmp(notice->relname, channel) == 0) payloads.emplace_back(notice->extra);
-        PQfreemem(notice);
+        libpq().PQfreemem(notice);
     }
     return payloads;
 }
 
 void PgConnection::close() {
-    if (connection_) PQfinish(connection_);
+    if (connection_) libpq().PQfinish(connection_);
     connection_ = nullptr;
 }
 
 std::string PgConnection::encryptPassword(const std::string& password, const std::string& role) {
-    char* verifier = PQencryptPasswordConn(connection_, password.c_str(), role.c_str(), "scram-sha-256");
+    char* verifier = libpq().PQencryptPasswordConn(connection_, password.c_str(), role.c_str(), "scram-sha-256");
     if (!verifier) fail();
     std::string text(verifier);
-    PQfreemem(verifier);
+    libpq().PQfreemem(verifier);
     return text;
 }
 
