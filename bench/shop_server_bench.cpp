@@ -7,6 +7,11 @@
 //   applied by another till.
 // - SaleSeenByOtherTill: both tills online; the time from a sale's event on one till until the
 //   other applied it (the sale nudges the sync, the other till hears the server's notice).
+// - JoinDemoShop: the demo shop's till (100,000 products, 1,000,000 sale lines, written before
+//   tills had events) seeds an empty server with its rows, then a new, empty till joins: every
+//   event pulled and applied, the time it took and the process's peak memory printed. The file:
+//   AMBREL_SHOP_JOIN_BENCH_DB, else demo_100000.db in AMBREL_BENCH_DATA; a copy is used.
+#include "bench_floor.h"
 #include "features/shop_server/data/server/server_schema.h"
 #include "features/shop_server/data/sync/sync_engine.h"
 #include "features/shop_server/data/sync/sync_service.h"
@@ -16,11 +21,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -54,8 +67,11 @@ Till& waitingTill() {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// 0: the sync's push; 1: its floor; 2: the server's part of the push alone, the batches' JSON
+// made before the clock starts.
 void BM_Push(benchmark::State& state) {
     const bool floor = state.range(0) == 1;
+    const bool serverOnly = state.range(0) == 2;
     Till& till = waitingTill();
     struct Row {
         std::string tillSeq, eventId, kind, payload, localTime;
@@ -72,11 +88,27 @@ void BM_Push(benchmark::State& state) {
     address.password = PostgresTestServer::kAdminPassword;
     auto admin = shop_server::PgConnection::open(address);
     auto server = shop().connect();
+    std::vector<std::string> batches;
+    for (size_t first = 0; first < rows.size(); first += 500) {
+        nlohmann::json batch = nlohmann::json::array();
+        for (size_t i = first; i < std::min(rows.size(), first + 500); ++i)
+            batch.push_back({{"till_seq", std::stoll(rows[i].tillSeq)},
+                             {"event_id", rows[i].eventId},
+                             {"till_id", "till-a"},
+                             {"kind", rows[i].kind},
+                             {"payload", rows[i].payload},
+                             {"local_time", rows[i].localTime}});
+        batches.push_back(batch.dump());
+    }
     for (auto _ : state) {
         emptyServer();
         till.runner()([](SQLite::Database& db) { db.exec("UPDATE outbox_events SET server_seq = NULL"); });
         const auto start = Clock::now();
-        if (floor) {
+        if (serverOnly) {
+            for (const std::string& batch : batches)
+                server->exec("SELECT pushed_event_id, pushed_server_seq FROM ambrel.push_events($1, $2, $3::JSONB)",
+                             {"till-a", "T1", batch});
+        } else if (floor) {
             admin->exec("INSERT INTO ambrel.tills (till_id, till_code) VALUES ('till-a', 'T1')");
             admin->execScript("BEGIN");
             for (const Row& row : rows)
@@ -90,7 +122,9 @@ void BM_Push(benchmark::State& state) {
         }
         state.SetIterationTime(seconds(Clock::now() - start));
     }
-    state.SetLabel(floor ? "floor: plain inserts, one transaction" : "app: push in batches of 500");
+    state.SetLabel(floor        ? "floor: plain inserts, one transaction"
+                   : serverOnly ? "the server's part: push_events on ready batches of 500"
+                                : "app: push in batches of 500");
 }
 
 void BM_BackAfterOffline(benchmark::State& state) {
@@ -134,9 +168,57 @@ void BM_SaleSeenByOtherTill(benchmark::State& state) {
     syncB.stop();
 }
 
+void BM_JoinDemoShop(benchmark::State& state) {
+    QString source = qEnvironmentVariable("AMBREL_SHOP_JOIN_BENCH_DB");
+    if (source.isEmpty() && !qEnvironmentVariableIsEmpty("AMBREL_BENCH_DATA"))
+        source = QDir(qEnvironmentVariable("AMBREL_BENCH_DATA")).filePath(QStringLiteral("demo_100000.db"));
+    if (source.isEmpty() || !QFileInfo::exists(source)) {
+        state.SkipWithError("no demo shop: set AMBREL_BENCH_DATA or AMBREL_SHOP_JOIN_BENCH_DB");
+        return;
+    }
+    auto server = shop().connect();
+    for (auto _ : state) {
+        emptyServer();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("till.db"));
+        std::filesystem::copy_file(source.toStdString(), path.toStdString());
+        const auto opening = Clock::now();
+        Till first("till-seed", "T1", path, Till::Start::ownRows);
+        const auto seeding = Clock::now();
+        SyncEngine(first.runner(), nullptr).push(*server);
+        const auto seeded = Clock::now();
+        const long long events = shop().scalar("SELECT count(*) FROM ambrel.events");
+        std::fprintf(stderr, "opened (schema brought up to date) in %.1f s; seeded %lld events in %.1f s\n",
+                     seconds(seeding - opening), events, seconds(seeded - seeding));
+        const double peakBefore = BenchFloor::ownPeakMiB();
+
+        Till joining("till-join", "T2", Till::Start::ownRows);
+        SyncEngine pulling(joining.runner(), joining.applier());
+        long long shown = 0;
+        const auto joinStart = Clock::now();
+        pulling.pullProgress = [&](long long applied, long long total) {
+            if (applied - shown < total / 10 && applied < total) return;
+            shown = applied;
+            std::fprintf(stderr, "  joined %lld of %lld events after %.1f s\n", applied, total,
+                         seconds(Clock::now() - joinStart));
+        };
+        pulling.syncOnce(*server);
+        const auto joined = Clock::now();
+        state.SetIterationTime(seconds(joined - joinStart));
+        const long long applied = joining.scalar("SELECT count(*) FROM applied_events");
+        if (applied != events) state.SkipWithError("not every event was applied");
+        state.counters["events"] = static_cast<double>(events);
+        state.counters["sale_lines"] = static_cast<double>(joining.scalar("SELECT count(*) FROM sale_items"));
+        state.counters["open_s"] = seconds(seeding - opening);
+        state.counters["seed_s"] = seconds(seeded - seeding);
+        state.counters["peak_MiB_before_join"] = peakBefore;
+        state.counters["peak_MiB"] = BenchFloor::ownPeakMiB();
+    }
+}
+
 }  // namespace
 
-BENCHMARK(BM_Push)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Push)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackAfterOffline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 // One sale a repetition, so that the median is the sales' median.
 BENCHMARK(BM_SaleSeenByOtherTill)
@@ -145,6 +227,9 @@ BENCHMARK(BM_SaleSeenByOtherTill)
     ->Repetitions(20)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+// Minutes: one join of the demo shop.
+BENCHMARK(BM_JoinDemoShop)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -152,59 +153,98 @@ int SyncEngine::seed(PgConnection& server) {
     }
 }
 
+namespace {
+
+// Unsent events after a till_seq, in the till's order: the push's next batch.
+struct Batch {
+    std::string text;  // the JSON array the server takes
+    int count = 0;
+    long long last = 0;  // the till_seq of its last event
+};
+
+Batch readBatch(SQLite::Database& db, long long after, int limit) {
+    SQLite::Statement rows(db, "SELECT till_seq, event_id, till_id, kind, payload, local_time FROM outbox_events "
+                               "WHERE server_seq IS NULL AND till_seq > ? ORDER BY till_seq LIMIT ?");
+    rows.bind(1, static_cast<int64_t>(after));
+    rows.bind(2, limit);
+    nlohmann::json batch = nlohmann::json::array();
+    Batch read;
+    while (rows.executeStep()) {
+        read.last = rows.getColumn(0).getInt64();
+        batch.push_back({{"till_seq", read.last},
+                         {"event_id", rows.getColumn(1).getString()},
+                         {"till_id", rows.getColumn(2).getString()},
+                         {"kind", rows.getColumn(3).getString()},
+                         {"payload", rows.getColumn(4).getString()},
+                         {"local_time", rows.getColumn(5).getString()}});
+    }
+    read.count = static_cast<int>(batch.size());
+    read.text = batch.dump();
+    return read;
+}
+
+void markSent(SQLite::Database& db, const std::vector<std::pair<std::string, long long>>& numbers) {
+    SQLite::Transaction transaction(db);
+    SQLite::Statement mark(db, "UPDATE outbox_events SET server_seq = ? WHERE event_id = ?");
+    for (const auto& [eventId, serverSeq] : numbers) {
+        mark.bind(1, static_cast<int64_t>(serverSeq));
+        mark.bind(2, eventId);
+        mark.exec();
+        mark.reset();
+    }
+    transaction.commit();
+}
+
+}  // namespace
+
 int SyncEngine::push(PgConnection& server) {
     int total = seed(server);
-    for (;;) {
-        if (stopping()) return total;
-        std::string tillId;
-        std::string tillCode;
-        nlohmann::json batch = nlohmann::json::array();
-        local_([&](SQLite::Database& db) {
-            ensureLocalTables(db);
-            SQLite::Statement till(db, "SELECT till_id, till_code FROM till LIMIT 1");
-            if (!till.executeStep()) throw std::runtime_error("the till has no identity yet");
-            tillId = till.getColumn(0).getString();
-            tillCode = till.getColumn(1).getString();
-            SQLite::Statement rows(db,
-                                   "SELECT till_seq, event_id, till_id, kind, payload, local_time FROM outbox_events "
-                                   "WHERE server_seq IS NULL ORDER BY till_seq LIMIT ?");
-            rows.bind(1, options_.pushBatch);
-            while (rows.executeStep()) {
-                batch.push_back({{"till_seq", rows.getColumn(0).getInt64()},
-                                 {"event_id", rows.getColumn(1).getString()},
-                                 {"till_id", rows.getColumn(2).getString()},
-                                 {"kind", rows.getColumn(3).getString()},
-                                 {"payload", rows.getColumn(4).getString()},
-                                 {"local_time", rows.getColumn(5).getString()}});
-            }
-        });
-        if (batch.empty()) return total;
-
+    std::string tillId;
+    std::string tillCode;
+    Batch batch;
+    local_([&](SQLite::Database& db) {
+        ensureLocalTables(db);
+        SQLite::Statement till(db, "SELECT till_id, till_code FROM till LIMIT 1");
+        if (!till.executeStep()) throw std::runtime_error("the till has no identity yet");
+        tillId = till.getColumn(0).getString();
+        tillCode = till.getColumn(1).getString();
+        batch = readBatch(db, 0, options_.pushBatch);
+    });
+    // The till's file works while the server does: the next batch is read, and the last one
+    // marked sent, as the server takes a batch. A batch is still marked only after the
+    // server's answer, and batches still go one after another in the till's order. Every
+    // job is waited for before the push returns or throws (a future of std::async waits as
+    // it goes).
+    const auto onWorker = [this](std::function<void(SQLite::Database&)> work) {
+        return std::async(std::launch::async, [this, work = std::move(work)] { local_(work); });
+    };
+    std::future<void> marking;
+    while (batch.count > 0 && !stopping()) {
+        Batch next;
+        std::future<void> reading;
+        if (batch.count == options_.pushBatch) {
+            const long long after = batch.last;
+            const int limit = options_.pushBatch;
+            reading = onWorker([&next, after, limit](SQLite::Database& db) { next = readBatch(db, after, limit); });
+        }
         // One statement: its answer arrives only after the server committed the batch.
         const PgResult confirmed =
             server.exec("SELECT pushed_event_id, pushed_server_seq FROM ambrel.push_events($1, $2, $3::JSONB)",
-                        {tillId, tillCode, batch.dump()});
+                        {tillId, tillCode, batch.text});
         if (afterServerCommit) afterServerCommit(server);
 
         std::vector<std::pair<std::string, long long>> numbers;
         numbers.reserve(static_cast<size_t>(confirmed.rows()));
         for (int row = 0; row < confirmed.rows(); ++row)
             numbers.emplace_back(confirmed.text(row, 0), confirmed.integer(row, 1));
-        local_([&numbers](SQLite::Database& db) {
-            SQLite::Transaction transaction(db);
-            SQLite::Statement mark(db, "UPDATE outbox_events SET server_seq = ? WHERE event_id = ?");
-            for (const auto& [eventId, serverSeq] : numbers) {
-                mark.bind(1, static_cast<int64_t>(serverSeq));
-                mark.bind(2, eventId);
-                mark.exec();
-                mark.reset();
-            }
-            transaction.commit();
-        });
-        const int count = static_cast<int>(batch.size());
-        total += count;
-        if (count < options_.pushBatch) return total;
+        if (marking.valid()) marking.get();
+        marking = onWorker([numbers = std::move(numbers)](SQLite::Database& db) { markSent(db, numbers); });
+        total += batch.count;
+        if (reading.valid()) reading.get();
+        batch = std::move(next);
     }
+    if (marking.valid()) marking.get();
+    return total;
 }
 
 int SyncEngine::pull(PgConnection& server) {

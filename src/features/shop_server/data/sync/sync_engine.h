@@ -37,7 +37,8 @@ struct SyncNote {
 using ApplyEvent = std::function<void(SQLite::Database&, const PulledEvent&)>;
 
 // Runs work on the till's database and waits for it, rethrowing its exception: the
-// application hands its database worker, tests a connection of their own.
+// application hands its database worker. The push calls it from two threads at once, so it
+// must run one piece of work at a time (the worker does).
 using LocalRunner = std::function<void(const std::function<void(SQLite::Database&)>&)>;
 
 // Moves events between the till's database and the shop server, on the calling thread
