@@ -233,6 +233,7 @@ BENCHMARK(BM_JoinDemoShop)->UseManualTime()->Iterations(1)->Unit(benchmark::kSec
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    std::fprintf(stderr, "a spin of 100M steps takes %.1f ms on this processor\n", BenchFloor::spinMs());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
