@@ -55,6 +55,8 @@ SaleOriginFilters::SaleOriginFilters(Options options, QWidget* parent) : QObject
         choose(next);
     };
     shift_ = new FilterDropdown(shift, parent);
+    // Goes with its dropdowns wherever the caller's layout puts them.
+    setParent(till_);
     showSelection();
     readTills();
 }

@@ -17,7 +17,7 @@ class QWidget;
 // (all by default) and one of the chosen till's latest shifts (of this till while every
 // till is shown), with "current shift". A till chosen starts again from every shift. The
 // lists are read when made and whenever the till changes; the caller puts the dropdowns in
-// its layout and keeps the origin in its state.
+// its layout and keeps the origin in its state; this object goes with the till dropdown.
 class SaleOriginFilters : public QObject {
 public:
     static constexpr int kShiftsListed = 60;

@@ -4,11 +4,14 @@
 #include "report_kit_screen_fixture.h"
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/dependency_injection/service_locator.h"
 #include "core/documents/report_print_service.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/filter_dropdown.h"
+#include "core/widgets/sale_origin_filters.h"
 #include "features/reports/presentation/cubit/sales_report_cubit.h"
 #include "features/reports/presentation/screens/sales_report_screen.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
@@ -16,6 +19,7 @@
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 #include "features/reports/presentation/widgets/report_pagination_bar.h"
 #include "features/reports/presentation/widgets/report_summary_cards.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "support/test_env.h"
 #include "support/xlsx_cells.h"
 
@@ -406,3 +410,41 @@ TEST_F(SalesReportScreenTest, TheLogFitsBesideTheSidebarAt1440) {
 }
 
 }  // namespace
+
+// Another till's sales chosen from the till filter: the report keeps only them, and its
+// printed heading names the till.
+TEST_F(SalesReportScreenTest, ATillChosenNarrowsTheReportAndItsPrintSaysWhichTill) {
+    serviceLocator().registerLazySingleton<SaleHistoryDatasource>(
+        [this] { return std::make_shared<SaleHistoryDatasource>(db.shared()); });
+    addProduct("p1", "Sparkling water", std::string("SW-1"), 1, 2, 40);
+    addSale("mine", "2025-03-04 10:00:00", 40);
+    addSaleLine("mine", "p1", 1, 2);
+    addSale("theirs", "2025-03-04 11:00:00", 7);
+    addSaleLine("theirs", "p1", 1, 2);
+    db.exec("UPDATE sales SET till_id = 'other-till', number = 'T2-000001' WHERE id = 'theirs'");
+    open();
+    ASSERT_EQ(cubit->state().data->rows.size(), 2);
+    SaleOriginFilters* origin = screen->originFilters();
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return !origin->isReading() && origin->tillDropdown()->items().size() == 3; }));
+    FilterDropdown* till = origin->tillDropdown();
+    for (const DropdownItem& item : till->items())
+        if (item.label == QStringLiteral("T2")) till->dispatch({FilterDropdown::MenuActionType::select, item});
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return cubit->state().status != ReportStatus::loading && cubit->state().data &&
+               cubit->state().data->rows.size() == 1;
+    }));
+    EXPECT_EQ(cubit->state().data->rows.front().invoiceId, "theirs");
+    EXPECT_EQ(cubit->state().data->summary.orders, 1);
+    EXPECT_EQ(till->buttonText(), "T2");
+
+    const QString pdf = outDir.filePath("till.pdf");
+    ReportPrintService::setDialogOverride([&] { return std::optional<QString>(pdf); });
+    auto printing = screen->print();
+    ASSERT_TRUE(answerPassword(true));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isPrinting(); }));
+    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains(QStringLiteral("Till T2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("theirs"));
+    EXPECT_FALSE(text.contains("mine"));
+}

@@ -51,6 +51,12 @@ public:
         co_await task;
     }
 
+    virtual QCoro::Task<> updateOrigin(SaleOrigin origin) {
+        this->emit(this->state().copyWith(std::nullopt, this->state().filters.withOrigin(origin)));
+        auto task = load();
+        co_await task;
+    }
+
     virtual QCoro::Task<> resetFilters() {
         this->emit(this->state().copyWith(std::nullopt, ReportFilterState::initial(now())));
         auto task = load();

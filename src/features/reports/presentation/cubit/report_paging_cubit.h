@@ -59,6 +59,12 @@ public:
         co_await task;
     }
 
+    QCoro::Task<> updateOrigin(SaleOrigin origin) override {
+        page_ = 1;
+        auto task = BaseReportCubit<T>::updateOrigin(origin);
+        co_await task;
+    }
+
     QCoro::Task<> resetFilters() override {
         page_ = 1;
         sortKey_.reset();

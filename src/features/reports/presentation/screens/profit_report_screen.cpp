@@ -127,7 +127,8 @@ void ProfitReportScreen::build() {
     entry("documents.currentPageCsv", ProfitExportFormat::csv);
     entry("documents.currentPageExcel", ProfitExportFormat::excel);
     entry("documents.currentPagePdf", ProfitExportFormat::pdf);
-    filterBar_ = reportPeriodFilterBar(cubit_.get());
+    origin_ = reportOriginFilters(cubit_.get(), this);
+    filterBar_ = reportPeriodFilterBar(cubit_.get(), {origin_->tillDropdown(), origin_->shiftDropdown()});
     cards_ = new ReportSummaryCards();
     buildTable(trKey("reports.profit.profitByInvoiceTitle"), trKey("reports.profit.searchInvoiceHint"));
 
@@ -148,6 +149,7 @@ void ProfitReportScreen::render() {
     const ProfitReportData& data = state.data ? *state.data : empty;
     updateActions();
     filterBar_->setDateRange(state.filters.dateRange);
+    origin_->setOrigin(state.filters.origin());
     cards_->setCards(profitCards(data.summary));
 
     Table::Options options;
@@ -176,7 +178,7 @@ QCoro::Task<> ProfitReportScreen::exportRows(ProfitReportData data, ReportDateRa
     QString failure;
     try {
         if (format == ProfitExportFormat::pdf) {
-            auto writing = ReportPrintService::exportPdf(this, baseName, printable(data, range));
+            auto writing = ReportPrintService::exportPdf(this, baseName, withOrigin(printable(data, range), origin_));
             co_await writing;
         } else {
             ReportExportService::Rows rows;

@@ -18,6 +18,8 @@
 #include <memory>
 #include <utility>
 
+class SaleOriginFilters;
+
 namespace reports {
 
 class ReportSummaryCards;
@@ -36,6 +38,8 @@ public:
     Holder* cubit() const { return cubit_.get(); }
     ReportWorkspace* workspace() const { return workspace_; }
     ReportFilterBar* filterBar() const { return filterBar_; }
+    // The till and shift filters, on the reports of sales that have them.
+    SaleOriginFilters* originFilters() const { return origin_; }
     ReportSummaryCards* summaryCards() const { return cards_; }
     Table* table() const { return table_; }
     ReportPaginationBar* pagination() const { return pagination_; }
@@ -130,6 +134,7 @@ protected:
     std::shared_ptr<Holder> cubit_;
     QPointer<ReportWorkspace> workspace_;
     ReportFilterBar* filterBar_ = nullptr;
+    SaleOriginFilters* origin_ = nullptr;
     ReportSummaryCards* cards_ = nullptr;
     Table* table_ = nullptr;
     ReportPaginationBar* pagination_ = nullptr;

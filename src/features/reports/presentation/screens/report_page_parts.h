@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/dependency_injection/service_locator.h"
+#include "core/documents/report_print_service.h"
+#include "core/widgets/filter_dropdown.h"
+#include "core/widgets/sale_origin_filters.h"
 #include "features/reports/presentation/cubit/report_status.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 #include "features/reports/presentation/widgets/report_pagination_bar.h"
 #include "features/reports/presentation/widgets/report_screen_support.h"
 #include "features/reports/presentation/widgets/report_table_search_field.h"
+#include "features/sale_history/data/datasources/sale_history_datasource.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +28,29 @@ ReportFilterBar* reportPeriodFilterBar(Holder* holder, QList<QWidget*> extraFilt
     return new ReportFilterBar(
         holder->state().filters.dateRange, [holder](const ReportDateRange& range) { holder->updateDateRange(range); },
         [holder] { holder->resetFilters(); }, std::move(extraFilters));
+}
+
+// The till and shift filters of a report of sales, choosing through the holder; the lists
+// come from the sales history's reader where the application registered it.
+template <typename Holder>
+SaleOriginFilters* reportOriginFilters(Holder* holder, QWidget* parent) {
+    SaleOriginFilters::Options options;
+    if (serviceLocator().isRegistered<SaleHistoryDatasource>()) {
+        auto source = serviceLocator().get<SaleHistoryDatasource>();
+        options.loadTills = [source] { return source->getTills(); };
+        options.loadShifts = [source](QString tillId, int limit) {
+            return source->getShifts(std::move(tillId), limit);
+        };
+    }
+    options.onChanged = [holder](const SaleOrigin& origin) { holder->updateOrigin(origin); };
+    options.origin = holder->state().filters.origin();
+    return new SaleOriginFilters(std::move(options), parent);
+}
+
+// The report's period line with the till and shift it is narrowed to, if any.
+inline PrintableReport withOrigin(PrintableReport report, const SaleOriginFilters* origin) {
+    if (origin && !origin->describe().isEmpty()) report.period += QStringLiteral(" · ") + origin->describe();
+    return report;
 }
 
 // A table whose search field searches the holder's rows as the user types.

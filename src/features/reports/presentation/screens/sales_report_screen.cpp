@@ -207,7 +207,9 @@ void SalesReportScreen::build() {
     paymentFilter_ = new ReportSelectFilter(
         trKey("reports.sales.paymentMethodsFilterLabel"), state.filters.extraValue(kPaymentKey), paymentMethodOptions(),
         [this](std::optional<QString> value) { cubit_->updateExtraFilter(kPaymentKey, value); });
-    filterBar_ = reportPeriodFilterBar(cubit_.get(), {paymentFilter_});
+    origin_ = reportOriginFilters(cubit_.get(), this);
+    filterBar_ =
+        reportPeriodFilterBar(cubit_.get(), {paymentFilter_, origin_->tillDropdown(), origin_->shiftDropdown()});
     cards_ = new ReportSummaryCards();
 
     auto* legend = new QWidget();
@@ -248,6 +250,7 @@ void SalesReportScreen::render() {
 
     filterBar_->setDateRange(state.filters.dateRange);
     paymentFilter_->setValue(state.filters.extraValue(kPaymentKey));
+    origin_->setOrigin(state.filters.origin());
     cards_->setCards(salesCards(data.summary));
 
     QStringList days;
@@ -297,7 +300,8 @@ QCoro::Task<> SalesReportScreen::handleExport(SalesExportChoice choice) {
         texts.reserve(rows.size());
         for (const SalesReportRow& row : rows) texts.push_back(rowToExport(row));
         if (pdf) {
-            auto writing = ReportPrintService::exportPdf(self, baseName, printable(data, filters.dateRange));
+            auto writing = ReportPrintService::exportPdf(self, baseName,
+                                                         withOrigin(printable(data, filters.dateRange), self->origin_));
             co_await writing;
         } else if (excel) {
             auto writing =
@@ -322,7 +326,7 @@ QCoro::Task<> SalesReportScreen::print() {
     const bool allowed = co_await std::move(asking);
     if (!self || !allowed) co_return;
     if (!cubit_->state().data) co_return;
-    PrintableReport report = printable(*cubit_->state().data, cubit_->state().filters.dateRange);
+    PrintableReport report = withOrigin(printable(*cubit_->state().data, cubit_->state().filters.dateRange), origin_);
     printing_ = true;
     updateActions();
     QString failure;
