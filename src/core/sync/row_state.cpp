@@ -1,14 +1,30 @@
 #include "core/sync/row_state.h"
 
+#include "core/database/bound_statement.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QLocale>
 #include <QString>
 
+#include <memory>
+
 namespace till_sync::RowState {
 
 namespace {
+
+// The service's cached statement when one is given, else one of its own.
+std::unique_ptr<BoundStatement> statement(SQLite::Database& db, DatabaseService* service, const std::string& sql) {
+    if (service) return std::make_unique<BoundStatement>(*service, QString::fromStdString(sql));
+    return std::make_unique<BoundStatement>(db, QString::fromStdString(sql));
+}
+
+bool tableExists(SQLite::Database& db, DatabaseService* service, const char* table) {
+    const auto query = statement(db, service, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+    (*query)->bind(1, table);
+    return (*query)->executeStep() && (*query)->getColumn(0).getInt() > 0;
+}
 
 std::string uidOf(SQLite::Database& db, const char* table, long long id) {
     SQLite::Statement find(db, std::string("SELECT uid FROM ") + table + " WHERE id = ?");
@@ -47,39 +63,39 @@ nlohmann::ordered_json of(SQLite::Database& db, SQLite::Statement& query, const 
 }
 
 nlohmann::ordered_json one(SQLite::Database& db, const std::string& table, const std::string& column,
-                           const std::string& value) {
-    SQLite::Statement query(db, "SELECT * FROM " + table + " WHERE " + column + " = ?");
-    query.bind(1, value);
-    if (!query.executeStep()) return nullptr;
-    return of(db, query, table);
+                           const std::string& value, DatabaseService* service) {
+    const auto query = statement(db, service, "SELECT * FROM " + table + " WHERE " + column + " = ?");
+    (*query)->bind(1, value);
+    if (!(*query)->executeStep()) return nullptr;
+    return of(db, **query, table);
 }
 
 nlohmann::ordered_json many(SQLite::Database& db, const std::string& table, const std::string& column,
-                            const std::string& value) {
-    SQLite::Statement query(db, "SELECT * FROM " + table + " WHERE " + column + " = ? ORDER BY rowid");
-    query.bind(1, value);
+                            const std::string& value, DatabaseService* service) {
+    const auto query = statement(db, service, "SELECT * FROM " + table + " WHERE " + column + " = ? ORDER BY rowid");
+    (*query)->bind(1, value);
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    while (query.executeStep()) rows.push_back(of(db, query, table));
+    while ((*query)->executeStep()) rows.push_back(of(db, **query, table));
     return rows;
 }
 
-nlohmann::ordered_json sale(SQLite::Database& db, const std::string& saleId) {
+nlohmann::ordered_json sale(SQLite::Database& db, const std::string& saleId, DatabaseService* service) {
     nlohmann::ordered_json state;
-    state["sale"] = one(db, "sales", "id", saleId);
-    state["items"] = many(db, "sale_items", "sale_id", saleId);
-    state["payments"] = many(db, "sale_payments", "sale_id", saleId);
-    nlohmann::ordered_json refunds = many(db, "sale_refunds", "sale_id", saleId);
+    state["sale"] = one(db, "sales", "id", saleId, service);
+    state["items"] = many(db, "sale_items", "sale_id", saleId, service);
+    state["payments"] = many(db, "sale_payments", "sale_id", saleId, service);
+    nlohmann::ordered_json refunds = many(db, "sale_refunds", "sale_id", saleId, service);
     for (auto& refund : refunds)
-        refund["items"] = many(db, "sale_refund_items", "refund_id", refund["id"].get<std::string>());
+        refund["items"] = many(db, "sale_refund_items", "refund_id", refund["id"].get<std::string>(), service);
     state["refunds"] = std::move(refunds);
     // The shift of its till the sale was made in.
-    if (db.tableExists("shift_sales")) {
-        const nlohmann::ordered_json link = one(db, "shift_sales", "sale_id", saleId);
+    if (tableExists(db, service, "shift_sales")) {
+        const nlohmann::ordered_json link = one(db, "shift_sales", "sale_id", saleId, service);
         if (link.is_object()) state["shift"] = link["shift_id"];
     }
     // Why each refund was made (and the credit note it issued) is shown with the sale.
-    if (db.tableExists("refund_reasons")) {
-        nlohmann::ordered_json reasons = many(db, "refund_reasons", "sale_id", saleId);
+    if (tableExists(db, service, "refund_reasons")) {
+        nlohmann::ordered_json reasons = many(db, "refund_reasons", "sale_id", saleId, service);
         if (!reasons.empty()) state["reasons"] = std::move(reasons);
     }
     return state;

@@ -143,7 +143,7 @@ QFuture<ApiResult<QString>> PosDatasource::completeSale(CartModel cart, SalePaym
             if (eReceipt) receiptUuid = EtaJournal::issue(db, cart.id, *eReceipt).uuid.toStdString();
             const std::string id = cart.id.toStdString();
             if (till_sync::eventsWritten()) {
-                till.append("sale", "upsert", id, till_sync::RowState::sale(db, id));
+                till.append("sale", "upsert", id, till_sync::RowState::sale(db, id, service));
                 till.appendIssued("tax_document", invoiceUuid);
                 till.appendIssued("e_receipt", receiptUuid);
             }
