@@ -37,10 +37,14 @@ std::string newEventId() {
     bytes[6] = static_cast<std::uint8_t>(0x70 | (sequence >> 8));
     bytes[7] = static_cast<std::uint8_t>(sequence & 0xFF);
     bytes[8] = static_cast<std::uint8_t>(0x80 | (bytes[8] & 0x3F));
+    return uuidText(bytes);
+}
+
+std::string uuidText(const std::array<std::uint8_t, 16>& bytes) {
     static const char* const digits = "0123456789abcdef";
     std::string text;
     text.reserve(36);
-    for (int i = 0; i < 16; ++i) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
         text += digits[bytes[i] >> 4];
         text += digits[bytes[i] & 0x0F];

@@ -1,5 +1,6 @@
 #include "features/shop_server/data/sync/till_seed.h"
 
+#include "core/sync/event_id.h"
 #include "core/sync/row_state.h"
 
 #include <SQLiteCpp/Database.h>
@@ -9,7 +10,9 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace shop_server::TillSeed {
 
@@ -146,20 +149,12 @@ double openingOf(SQLite::Database& db, const std::string& id) {
 std::string eventId(const std::string& tillId, const std::string& what, const std::string& key) {
     const QByteArray digest = QCryptographicHash::hash(
         QByteArray::fromStdString("ambrel seed\n" + tillId + "\n" + what + "\n" + key), QCryptographicHash::Sha256);
-    unsigned char bytes[16];
-    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<unsigned char>(digest[i]);
+    std::array<std::uint8_t, 16> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(digest[qsizetype(i)]);
     // A UUID of version 8 (made by the program's own rule) and the usual variant.
-    bytes[6] = static_cast<unsigned char>(0x80 | (bytes[6] & 0x0F));
-    bytes[8] = static_cast<unsigned char>(0x80 | (bytes[8] & 0x3F));
-    static const char* const digits = "0123456789abcdef";
-    std::string text;
-    text.reserve(36);
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 0x0F];
-    }
-    return text;
+    bytes[6] = static_cast<std::uint8_t>(0x80 | (bytes[6] & 0x0F));
+    bytes[8] = static_cast<std::uint8_t>(0x80 | (bytes[8] & 0x3F));
+    return till_sync::uuidText(bytes);
 }
 
 void ensureTable(SQLite::Database& db) {
