@@ -8,6 +8,7 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/product/data/datasources/product_local_datasource.h"
+#include "features/purchasing/data/datasources/purchase_order_datasource.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/data/datasources/sale_refund.h"
 #include "features/sale_history/presentation/widgets/sales_export.h"
@@ -59,6 +60,8 @@ Json shopRows(TestDatabase& db) {
             {"stock_entry_items", "id"},
             {"stock_adjustments", "id"},
             {"stock_adjustment_items", "id"},
+            {"purchase_orders", "id"},
+            {"purchase_order_lines", "id"},
         };
         Json rows;
         for (const auto& [table, key] : tables) {
@@ -184,6 +187,7 @@ TEST_F(TillEvents, EveryKindOfWriteReachesAnotherTillAsTheSameRowsAndStock) {
     PosDatasource pos(a.shared());
     StockEntryDatasource receipts(a.shared());
     StockAdjustment::StockAdjustmentDatasource adjustments(a.shared());
+    purchasing::PurchaseOrderDatasource orders(a.shared());
 
     const qint64 drinks = done(categories.addCategory(QStringLiteral("Drinks")));
     expectBFollows("category.upsert");
@@ -262,6 +266,22 @@ TEST_F(TillEvents, EveryKindOfWriteReachesAnotherTillAsTheSameRowsAndStock) {
     done(receipts.deleteEntry(QStringLiteral("rec-2")));
     expectBFollows("stock_receipt.delete");
 
+    const QString order =
+        done(orders.createDrafts({purchasing::OrderInput{supplier.id, QStringLiteral("Soon"), {{tea.id, 5, 1.25}}}}))
+            .value(0);
+    expectBFollows("purchase_order.upsert");
+    done(orders.updateDraft(order, purchasing::OrderInput{supplier.id, {}, {{tea.id, 8, 1.2}}}));
+    expectBFollows("purchase_order.upsert");
+    done(orders.markSent(order));
+    expectBFollows("purchase_order.upsert");
+    StockEntryModel forOrder = receiptOf(QStringLiteral("rec-3"), supplier.id, tea.id, 3);
+    forOrder.purchaseOrderId = order;
+    done(receipts.insertEntry(forOrder));
+    expectBFollows("stock_receipt.upsert");
+    done(orders.cancel(order));
+    expectBFollows("purchase_order.upsert");
+    EXPECT_EQ(b.scalar("SELECT number || ' ' || status FROM purchase_orders"), "T1-000001 cancelled");
+
     auto adjustment = StockAdjustment::StockAdjustmentModel::draft();
     adjustment.status = StockAdjustment::AdjustmentStatus::completed;
     adjustment.reason = StockAdjustment::AdjustmentReason::damaged;
@@ -280,8 +300,8 @@ TEST_F(TillEvents, EveryKindOfWriteReachesAnotherTillAsTheSameRowsAndStock) {
     expectBFollows("characteristic.archive");
     done(suppliers.deleteSupplier(QStringLiteral("sup-unused")));  // nothing deleted: no event
 
-    // 10 opening − 4 sold + 1 refunded − 2 sold + 2 refunded + 9 received − 3 damaged.
-    EXPECT_EQ(b.scalar("SELECT current_stock FROM products"), "13.0");
+    // 10 opening − 4 sold + 1 refunded − 2 sold + 2 refunded + 9 and 3 received − 3 damaged.
+    EXPECT_EQ(b.scalar("SELECT current_stock FROM products"), "16.0");
     EXPECT_EQ(b.scalar("SELECT selling_price FROM sale_items WHERE sale_id = '" + firstSale + "'"), "3.5");
     EXPECT_EQ(b.scalar("SELECT group_concat(number, ' ') FROM (SELECT number FROM sales ORDER BY number)"),
               "T1-000001 T1-000002");

@@ -47,9 +47,13 @@ void write(TestDatabase& db, const std::string& sql) {
 
 std::vector<std::string> withoutUpgrades() {
     std::vector<std::string> statements{
-        "DROP INDEX IF EXISTS idx_categories_uid",     "DROP INDEX IF EXISTS idx_units_uid",
-        "DROP INDEX IF EXISTS idx_sales_till_id",      "DROP TRIGGER IF EXISTS trg_categories_uid",
-        "DROP TRIGGER IF EXISTS trg_units_uid",        "DROP TRIGGER IF EXISTS trg_stock_take_moves",
+        "DROP INDEX IF EXISTS idx_categories_uid",
+        "DROP INDEX IF EXISTS idx_units_uid",
+        "DROP INDEX IF EXISTS idx_sales_till_id",
+        "DROP TRIGGER IF EXISTS trg_categories_uid",
+        "DROP TRIGGER IF EXISTS trg_units_uid",
+        "DROP TRIGGER IF EXISTS trg_stock_take_moves",
+        "DROP INDEX IF EXISTS idx_stock_entries_purchase_order",
         "DROP INDEX IF EXISTS idx_sales_till_created",
     };
     // Columns first: some sit on tables that go after them.

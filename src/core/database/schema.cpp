@@ -72,6 +72,7 @@ const char* const kStockEntries = R"sql(CREATE TABLE IF NOT EXISTS stock_entries
   updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
   number TEXT,
   till_id TEXT,
+  purchase_order_id TEXT,
   FOREIGN KEY (supplier_id) REFERENCES suppliers(id) ON DELETE RESTRICT
 ))sql";
 
@@ -362,7 +363,8 @@ const char* const kTill = R"sql(CREATE TABLE IF NOT EXISTS till (
   next_sale_number INTEGER NOT NULL DEFAULT 1,
   next_refund_number INTEGER NOT NULL DEFAULT 1,
   next_receipt_number INTEGER NOT NULL DEFAULT 1,
-  next_adjustment_number INTEGER NOT NULL DEFAULT 1
+  next_adjustment_number INTEGER NOT NULL DEFAULT 1,
+  next_order_number INTEGER NOT NULL DEFAULT 1
 ))sql";
 
 const char* const kTillRow = "INSERT INTO till (id, till_id) SELECT 1, " AMBREL_SQL_UUID
@@ -617,6 +619,61 @@ const std::vector<const char*>& stockTakes() {
 const std::vector<const char*>& saleTillIndexes() {
     static const std::vector<const char*> statements{
         "CREATE INDEX IF NOT EXISTS idx_sales_till_created ON sales(till_id, created_at)",
+    };
+    return statements;
+}
+
+// An order's lines keep the cost expected when it was written; what arrived of them is read
+// from the receipts that name the order (stock_entries.purchase_order_id).
+const char* const kPurchaseOrders = R"sql(CREATE TABLE IF NOT EXISTS purchase_orders (
+  id TEXT NOT NULL PRIMARY KEY,
+  number TEXT,
+  till_id TEXT,
+  supplier_id TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'draft' CHECK(status IN ('draft','sent','cancelled')),
+  note TEXT,
+  created_by TEXT NOT NULL DEFAULT 'Admin',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  sent_at TEXT,
+  FOREIGN KEY (supplier_id) REFERENCES suppliers(id) ON DELETE RESTRICT
+))sql";
+
+const char* const kPurchaseOrderLines = R"sql(CREATE TABLE IF NOT EXISTS purchase_order_lines (
+  id TEXT NOT NULL PRIMARY KEY,
+  purchase_order_id TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  quantity REAL NOT NULL CHECK(quantity > 0),
+  expected_cost REAL NOT NULL CHECK(expected_cost >= 0),
+  FOREIGN KEY (purchase_order_id) REFERENCES purchase_orders(id) ON DELETE CASCADE,
+  FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT
+))sql";
+
+const std::vector<const char*>& purchaseOrders() {
+    static const std::vector<const char*> statements{
+        kPurchaseOrders,
+        kPurchaseOrderLines,
+        "CREATE INDEX IF NOT EXISTS idx_purchase_orders_supplier ON purchase_orders(supplier_id, created_at)",
+        "CREATE INDEX IF NOT EXISTS idx_purchase_orders_created_at ON purchase_orders(created_at)",
+        "CREATE UNIQUE INDEX IF NOT EXISTS idx_purchase_order_lines_order ON purchase_order_lines(purchase_order_id, product_id)",
+        "CREATE INDEX IF NOT EXISTS idx_purchase_order_lines_product_id ON purchase_order_lines(product_id)",
+    };
+    return statements;
+}
+
+const std::vector<const char*>& purchaseOrderColumns() {
+    static const std::vector<const char*> statements{
+        "ALTER TABLE stock_entries ADD COLUMN purchase_order_id TEXT",
+        "ALTER TABLE till ADD COLUMN next_order_number INTEGER NOT NULL DEFAULT 1",
+    };
+    return statements;
+}
+
+const std::vector<const char*>& purchaseOrderIndexes() {
+    static const std::vector<const char*> statements{
+        "CREATE INDEX IF NOT EXISTS idx_stock_entries_purchase_order ON stock_entries(purchase_order_id) "
+        "WHERE purchase_order_id IS NOT NULL",
     };
     return statements;
 }
@@ -1488,6 +1545,8 @@ const std::vector<const char*>& createStatements() {
         for (const char* s : tillTables()) all.push_back(s);
         all.push_back(kSalesTillIndex);
         for (const char* s : stockTakes()) all.push_back(s);
+        for (const char* s : purchaseOrders()) all.push_back(s);
+        for (const char* s : purchaseOrderIndexes()) all.push_back(s);
         return all;
     }();
     return statements;

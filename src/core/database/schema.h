@@ -3,13 +3,13 @@
 #include <vector>
 
 namespace Schema {
-constexpr int kVersion = 11;
+constexpr int kVersion = 12;
 
 // The eighteen tables of a new file in creation order (the backup history index right
 // after its table), then the seventeen indexes, then the sale payments table and its index
 // (version 7), then the part refunds' two tables and their indexes (version 8), then the
 // shifts' tables and their guards (version 9), then the till's tables (version 10), then
-// the stock takes (version 11).
+// the stock takes (version 11), then the purchase orders (version 12).
 const std::vector<const char*>& createStatements();
 // Tables 13 to 18: the characteristics tables, as a new file has them.
 const std::vector<const char*>& characteristicsTables();
@@ -46,6 +46,14 @@ const std::vector<Backfill>& tillBackfill();
 // while one is open (stock_take_moves) with the trigger on products that records them, and
 // their indexes, added by version 11.
 const std::vector<const char*>& stockTakes();
+// The purchase orders (purchase_orders), their lines (purchase_order_lines) and their
+// indexes, added by version 12.
+const std::vector<const char*>& purchaseOrders();
+// The columns version 12 adds to older tables: the order a receipt received and the till's
+// next order number.
+const std::vector<const char*>& purchaseOrderColumns();
+// Indexes of version 12 on older tables.
+const std::vector<const char*>& purchaseOrderIndexes();
 // The backup history table and its index; an upgraded file gets them too, as the backup
 // feature needs them on every live database.
 const std::vector<const char*>& backupHistory();

@@ -50,12 +50,15 @@ const std::set<std::string>& tablesAddedByUpgrade() {
         // Its trigger sits on products, which this scratch file lacks.
         for (const char* statement : Schema::stockTakes())
             if (std::string_view(statement).rfind("CREATE TRIGGER", 0) != 0) statements.push_back(statement);
+        for (const char* statement : Schema::purchaseOrders()) statements.push_back(statement);
         std::set<std::string> names;
         for (const auto& [table, columns] : columnsCreatedBy(statements)) names.insert(table);
         for (const auto& [table, columns] : columnsCreatedBy(till))
             if (!older.count(table)) names.insert(table);
         // Columns an upgrade adds to older tables: "ALTER TABLE <table> ADD COLUMN <column> …".
-        for (const char* statement : Schema::tillColumns()) {
+        std::vector<const char*> columns = Schema::tillColumns();
+        for (const char* statement : Schema::purchaseOrderColumns()) columns.push_back(statement);
+        for (const char* statement : columns) {
             const std::string text(statement);
             const std::string table = text.substr(12, text.find(' ', 12) - 12);
             const auto at = text.find("ADD COLUMN ") + 11;

@@ -106,6 +106,19 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
         for (const char* statement : Schema::stockTakes()) db.exec(statement);
         DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added stock_takes tables (v11)"));
     }
+    if (oldVersion < 12) {
+        for (const char* statement : Schema::purchaseOrderColumns()) {
+            const std::string text(statement);
+            const std::string table = text.substr(12, text.find(' ', 12) - 12);
+            const auto at = text.find("ADD COLUMN ") + 11;
+            if (db.tableExists(table) && !columnExists(db, table, text.substr(at, text.find(' ', at) - at)))
+                db.exec(statement);
+        }
+        for (const char* statement : Schema::purchaseOrders()) db.exec(statement);
+        if (db.tableExists("stock_entries"))
+            for (const char* statement : Schema::purchaseOrderIndexes()) db.exec(statement);
+        DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added purchase_orders tables (v12)"));
+    }
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);
 }

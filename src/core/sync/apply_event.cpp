@@ -602,6 +602,12 @@ bool applyEvent(SQLite::Database& db, const Event& event) {
         replaceChildren(db, "stock_adjustment_items", "stock_adjustment_id", uid, state["items"]);
     } else if (entity == "shift") {
         applyShift(db, state);
+    } else if (entity == "purchase_order") {
+        // The order as its last write left it, unless this till changed it since.
+        if (!laterHere(db, entity, uid, event.serverSeq)) {
+            upsert(db, "purchase_orders", "id", state["order"]);
+            replaceChildren(db, "purchase_order_lines", "purchase_order_id", uid, state["lines"]);
+        }
     } else if (entity == "tax_document" || entity == "e_receipt") {
         // Another till's issued document: the server holds it, and this till's journal stays
         // its own chain.

@@ -25,7 +25,7 @@ namespace {
 
 // The counters' keys in the copy beside the file, which also names the till it counts for:
 // {"adjustment": next, "event": next, …, "till_id": "…"}.
-const char* const kSeriesKeys[] = {"event", "sale", "refund", "receipt", "adjustment"};
+const char* const kSeriesKeys[] = {"event", "sale", "refund", "receipt", "adjustment", "purchase_order"};
 const char* const kOwnerKey = "till_id";
 const char* const kNotWritten = "The till's counters could not be written.";
 
@@ -35,10 +35,10 @@ KeptNumbers::Owner ownerOf(const std::string& tillId) {
 
 const char* const kReadTill =
     "SELECT till_id, till_code, next_event_seq, next_sale_number, next_refund_number, next_receipt_number, "
-    "next_adjustment_number FROM till WHERE id = 1";
+    "next_adjustment_number, next_order_number FROM till WHERE id = 1";
 const char* const kWriteTill =
     "UPDATE till SET next_event_seq = ?, next_sale_number = ?, next_refund_number = ?, next_receipt_number = ?, "
-    "next_adjustment_number = ? WHERE id = 1";
+    "next_adjustment_number = ?, next_order_number = ? WHERE id = 1";
 const char* const kInsertEvent =
     "INSERT INTO outbox_events (till_seq, event_id, till_id, kind, payload, local_time) VALUES (?, ?, ?, ?, ?, ?)";
 const char* const kReadMoves =

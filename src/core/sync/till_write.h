@@ -19,7 +19,7 @@ class Transaction;
 namespace till_sync {
 
 // The kinds of document that carry a human number of their till ("T1-000123").
-enum class Series { Sale, Refund, Receipt, Adjustment };
+enum class Series { Sale, Refund, Receipt, Adjustment, PurchaseOrder };
 
 // One business write of this till: the numbers it gives its documents and the events it
 // appends to the outbox, all inside the write's own SQLite transaction. Made after the
@@ -59,7 +59,7 @@ private:
     std::string tillId_;
     std::string tillCode_;
     // Next event sequence, then the next number of each series.
-    std::array<std::int64_t, 5> next_{};
+    std::array<std::int64_t, 6> next_{};
     bool taken_ = false;
 };
 

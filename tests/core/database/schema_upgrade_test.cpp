@@ -105,7 +105,7 @@ TEST(SchemaUpgrade, FromVersion1) {
     EXPECT_EQ(
         o.log,
         (QStringList{
-            "DatabaseService._onUpgrade: oldVersion=1, newVersion=11",
+            "DatabaseService._onUpgrade: oldVersion=1, newVersion=12",
             "DatabaseService._onUpgrade: added legacy \"unit\" column",
             "DatabaseService._onUpgrade: unit_id already present, skipping",
             "DatabaseService._onUpgrade: pos_visible already present, skipping",
@@ -116,11 +116,12 @@ TEST(SchemaUpgrade, FromVersion1) {
             "DatabaseService._onUpgrade: added shifts tables (v9)",
             "DatabaseService._onUpgrade: added the till and its outbox (v10)",
             "DatabaseService._onUpgrade: added stock_takes tables (v11)",
-            "DatabaseService: opened at schemaVersion=11, characteristics columns=[id, name, internal_key, data_type, "
+            "DatabaseService._onUpgrade: added purchase_orders tables (v12)",
+            "DatabaseService: opened at schemaVersion=12, characteristics columns=[id, name, internal_key, data_type, "
             "description, unit_id, is_system, is_active, created_at, updated_at, unit], category_characteristics "
             "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
         }));
-    EXPECT_EQ(o.version, 11);
+    EXPECT_EQ(o.version, 12);
     for (const char* index :
          {"idx_pcv_product_id", "idx_pco_product_id", "idx_pco_option_id", "idx_cat_char_category_id",
           "idx_cat_char_characteristic_id", "idx_pcv_characteristic_id"})
@@ -132,9 +133,9 @@ TEST(SchemaUpgrade, FromVersion1) {
 TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
     const Opened o = openFixture(3);
     EXPECT_EQ(
-        o.log.mid(0, 11),
+        o.log.mid(0, 12),
         (QStringList{
-            "DatabaseService._onUpgrade: oldVersion=3, newVersion=11",
+            "DatabaseService._onUpgrade: oldVersion=3, newVersion=12",
             "DatabaseService._onUpgrade: added missing unit_id column to characteristics",
             "DatabaseService._onUpgrade: added missing pos_visible column to category_characteristics",
             "DatabaseService._onUpgrade: added missing is_hidden column to category_characteristics",
@@ -144,7 +145,8 @@ TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
             "DatabaseService._onUpgrade: added shifts tables (v9)",
             "DatabaseService._onUpgrade: added the till and its outbox (v10)",
             "DatabaseService._onUpgrade: added stock_takes tables (v11)",
-            "DatabaseService: opened at schemaVersion=11, characteristics columns=[id, name, internal_key, data_type, "
+            "DatabaseService._onUpgrade: added purchase_orders tables (v12)",
+            "DatabaseService: opened at schemaVersion=12, characteristics columns=[id, name, internal_key, data_type, "
             "description, unit, is_system, is_active, created_at, updated_at, unit_id], category_characteristics "
             "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
         }));
@@ -152,14 +154,15 @@ TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
 
 TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesThePaymentsAndTheRefundsTables) {
     const Opened o = openFixture(5);
-    ASSERT_EQ(o.log.size(), 8);
-    EXPECT_EQ(o.log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=5, newVersion=11"));
+    ASSERT_EQ(o.log.size(), 9);
+    EXPECT_EQ(o.log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=5, newVersion=12"));
     EXPECT_EQ(o.log[1], QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
     EXPECT_EQ(o.log[2], QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
     EXPECT_EQ(o.log[3], QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
     EXPECT_EQ(o.log[4], QStringLiteral("DatabaseService._onUpgrade: added shifts tables (v9)"));
     EXPECT_EQ(o.log[5], QStringLiteral("DatabaseService._onUpgrade: added the till and its outbox (v10)"));
     EXPECT_EQ(o.log[6], QStringLiteral("DatabaseService._onUpgrade: added stock_takes tables (v11)"));
+    EXPECT_EQ(o.log[7], QStringLiteral("DatabaseService._onUpgrade: added purchase_orders tables (v12)"));
     EXPECT_EQ(o.indexes, (QStringList{"idx_cat_char_characteristic_id",
                                       "idx_pcv_characteristic_id",
                                       "idx_sale_payments_sale_id",
@@ -177,6 +180,10 @@ TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesThePaymentsAndTheRefundsTables
                                       "idx_stock_takes_status",
                                       "idx_stock_take_lines_product_id",
                                       "idx_stock_take_moves_line",
+                                      "idx_purchase_orders_supplier",
+                                      "idx_purchase_orders_created_at",
+                                      "idx_purchase_order_lines_order",
+                                      "idx_purchase_order_lines_product_id",
                                       "idx_backup_history_created_at",
                                       "idx_tax_documents_sale",
                                       "idx_refund_reasons_sale",
@@ -203,12 +210,12 @@ TEST(SchemaUpgrade, FromVersion6AddsTheSalePaymentsTable) {
     TestEnv::wait(service.openFile(path));
     const QStringList log = logMessages();
     ASSERT_GE(log.size(), 3);
-    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=6, newVersion=11"));
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=6, newVersion=12"));
     EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
     auto scalar = [&service](std::string sql) {
         return TestEnv::wait(service.run([sql](SQLite::Database& c) { return c.execAndGet(sql).getString(); }));
     };
-    EXPECT_EQ(scalar("PRAGMA user_version"), "11");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "12");
     EXPECT_EQ(scalar("SELECT group_concat(id) FROM sales"), "s1");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_payments"), "0");
     EXPECT_EQ(log[2], QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
@@ -265,7 +272,7 @@ TEST(SchemaUpgrade, FromVersion8AddsTheShiftsTablesAndTheirGuards) {
     TestEnv::wait(service.openFile(path));
     const QStringList log = logMessages();
     ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=8, newVersion=11"));
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=8, newVersion=12"));
     EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added shifts tables (v9)"));
     auto exec = [&service](std::string sql) {
         TestEnv::wait(service.run([sql](SQLite::Database& c) { c.exec(sql); }));
@@ -273,7 +280,7 @@ TEST(SchemaUpgrade, FromVersion8AddsTheShiftsTablesAndTheirGuards) {
     auto scalar = [&service](std::string sql) {
         return TestEnv::wait(service.run([sql](SQLite::Database& c) { return c.execAndGet(sql).getString(); }));
     };
-    EXPECT_EQ(scalar("PRAGMA user_version"), "11");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "12");
     EXPECT_EQ(scalar("SELECT group_concat(id) FROM sales"), "s1");
     exec("INSERT INTO shifts (id, opened_at, opened_by, opening_float, closed_at) "
          "VALUES ('a', '2026-01-01 08:00:00', 'Mona', 5, '2026-01-01 18:00:00');"
@@ -309,7 +316,8 @@ TEST(SchemaUpgrade, FromVersion9NumbersTheDocumentsInTheOrderTheyWereMade) {
             "('a', 'x', 'completed', '2025-01-02');");
         for (const std::string& statement : OlderFile::withoutUpgrades())
             if (statement.find("DROP TABLE") == std::string::npos || statement.find("till") != std::string::npos ||
-                statement.find("_events") != std::string::npos || statement.find("stock_take") != std::string::npos)
+                statement.find("_events") != std::string::npos || statement.find("stock_take") != std::string::npos ||
+                statement.find("purchase_order") != std::string::npos)
                 current.exec(statement);
         current.exec("PRAGMA user_version = 9");
         TestEnv::wait(current.service().close());
@@ -338,7 +346,7 @@ TEST(SchemaUpgrade, FromVersion9NumbersTheDocumentsInTheOrderTheyWereMade) {
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT uid) FROM categories WHERE length(uid) = 36") +
                   scalar("SELECT COUNT(DISTINCT uid) FROM units WHERE length(uid) = 36"),
               "21");
-    EXPECT_EQ(scalar("PRAGMA user_version"), "11");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "12");
 }
 
 // A file of the previous version gains the counts, and a count on it follows the stock
@@ -348,11 +356,14 @@ TEST(SchemaUpgrade, FromVersion10AddsTheStockTakes) {
     const QString path = dir.filePath(QStringLiteral("inventory.db"));
     {
         TestDatabase current;
-        current.exec("INSERT INTO categories (id, name) VALUES (1, 'C'); INSERT INTO units (id, name, symbol) "
-                     "VALUES (1, 'U', 'u'); INSERT INTO products (id, name, category_id, unit_id, cost_price, "
-                     "selling_price, current_stock) VALUES ('p', 'P', 1, 1, 1, 2, 10);"
-                     "DROP TRIGGER trg_stock_take_moves; DROP TABLE stock_take_moves; DROP TABLE stock_take_lines; "
-                     "DROP TABLE stock_takes; PRAGMA user_version = 10");
+        current.exec(
+            "INSERT INTO categories (id, name) VALUES (1, 'C'); INSERT INTO units (id, name, symbol) "
+            "VALUES (1, 'U', 'u'); INSERT INTO products (id, name, category_id, unit_id, cost_price, "
+            "selling_price, current_stock) VALUES ('p', 'P', 1, 1, 1, 2, 10);"
+            "DROP TRIGGER trg_stock_take_moves; DROP TABLE stock_take_moves; DROP TABLE stock_take_lines; "
+            "DROP TABLE stock_takes; DROP INDEX idx_stock_entries_purchase_order; DROP TABLE purchase_order_lines; "
+            "DROP TABLE purchase_orders; ALTER TABLE stock_entries DROP COLUMN purchase_order_id; "
+            "ALTER TABLE till DROP COLUMN next_order_number; PRAGMA user_version = 10");
         TestEnv::wait(current.service().close());
         ASSERT_TRUE(QFile::copy(current.path(), path));
     }
@@ -361,8 +372,9 @@ TEST(SchemaUpgrade, FromVersion10AddsTheStockTakes) {
     TestEnv::wait(service.openFile(path));
     const QStringList log = logMessages();
     ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=10, newVersion=11"));
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=10, newVersion=12"));
     EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added stock_takes tables (v11)"));
+    EXPECT_EQ(log[2], QStringLiteral("DatabaseService._onUpgrade: added purchase_orders tables (v12)"));
     auto scalar = [&service](std::string sql) {
         return TestEnv::wait(service.run([sql](SQLite::Database& c) {
             c.exec("SELECT 1");
@@ -370,11 +382,50 @@ TEST(SchemaUpgrade, FromVersion10AddsTheStockTakes) {
             return q.executeStep() ? q.getColumn(0).getString() : std::string();
         }));
     };
-    EXPECT_EQ(scalar("PRAGMA user_version"), "11");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "12");
     TestEnv::wait(service.run([](SQLite::Database& c) {
         c.exec("INSERT INTO stock_takes (id, scope, started_at) VALUES ('t', 'all', '2026-01-01 10:00:00');"
                "INSERT INTO stock_take_lines (stock_take_id, product_id, position, snapshot) VALUES ('t', 'p', 1, 10);"
                "UPDATE products SET current_stock = current_stock - 3 WHERE id = 'p'");
     }));
     EXPECT_EQ(scalar("SELECT group_concat(quantity) FROM stock_take_moves"), "-3.0");
+}
+
+// A file of the previous version gains the purchase orders: its receipts name none, its till
+// numbers orders from one, and an order on it is received by a receipt that names it.
+TEST(SchemaUpgrade, FromVersion11AddsThePurchaseOrders) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("inventory.db"));
+    {
+        TestDatabase current;
+        current.exec("INSERT INTO suppliers (id, company_name) VALUES ('s', 'S');"
+                     "INSERT INTO stock_entries (id, supplier_id) VALUES ('r', 's');"
+                     "DROP INDEX idx_stock_entries_purchase_order; DROP TABLE purchase_order_lines; "
+                     "DROP TABLE purchase_orders; ALTER TABLE stock_entries DROP COLUMN purchase_order_id; "
+                     "ALTER TABLE till DROP COLUMN next_order_number; PRAGMA user_version = 11");
+        TestEnv::wait(current.service().close());
+        ASSERT_TRUE(QFile::copy(current.path(), path));
+    }
+    DebugLogger::init();
+    DatabaseService service;
+    TestEnv::wait(service.openFile(path));
+    const QStringList log = logMessages();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=11, newVersion=12"));
+    EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added purchase_orders tables (v12)"));
+    auto scalar = [&service](std::string sql) {
+        return TestEnv::wait(service.run([sql](SQLite::Database& c) {
+            SQLite::Statement q(c, sql);
+            return q.executeStep() && !q.getColumn(0).isNull() ? q.getColumn(0).getString() : std::string("-");
+        }));
+    };
+    EXPECT_EQ(scalar("PRAGMA user_version"), "12");
+    EXPECT_EQ(scalar("SELECT purchase_order_id FROM stock_entries"), "-");
+    EXPECT_EQ(scalar("SELECT next_order_number FROM till"), "1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_stock_entries_purchase_order'"), "1");
+    TestEnv::wait(service.run([](SQLite::Database& c) {
+        c.exec("INSERT INTO purchase_orders (id, supplier_id, created_at, updated_at) VALUES ('o', 's', '2026-01-01', "
+               "'2026-01-01'); UPDATE stock_entries SET purchase_order_id = 'o'");
+    }));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_entries WHERE purchase_order_id = 'o'"), "1");
 }

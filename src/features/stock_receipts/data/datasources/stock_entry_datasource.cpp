@@ -115,15 +115,16 @@ QFuture<ApiResult<QList<StockEntryModel>>> StockEntryDatasource::getEntries() {
     return database_->run([](SQLite::Database& db) -> ApiResult<QList<StockEntryModel>> {
         try {
             SQLite::Statement query(
-                db, "SELECT e.id AS stock_entry_id, e.number, e.supplier_id, sup.company_name, e.receipt_date, e.note, "
-                    "e.created_at, e.updated_at, l.id AS line_id, l.product_id, l.quantity, l.cost_price, "
-                    "p.name AS product_name, p.sku, p.unit_id, u.name AS unit_name, u.symbol "
-                    "FROM stock_entries e "
-                    "INNER JOIN suppliers sup ON sup.id = e.supplier_id "
-                    "INNER JOIN stock_entry_items l ON l.stock_entry_id = e.id "
-                    "INNER JOIN products p ON p.id = l.product_id "
-                    "INNER JOIN units u ON u.id = p.unit_id "
-                    "ORDER BY e.receipt_date DESC");
+                db,
+                "SELECT e.id AS stock_entry_id, e.number, e.purchase_order_id, e.supplier_id, sup.company_name, e.receipt_date, e.note, "
+                "e.created_at, e.updated_at, l.id AS line_id, l.product_id, l.quantity, l.cost_price, "
+                "p.name AS product_name, p.sku, p.unit_id, u.name AS unit_name, u.symbol "
+                "FROM stock_entries e "
+                "INNER JOIN suppliers sup ON sup.id = e.supplier_id "
+                "INNER JOIN stock_entry_items l ON l.stock_entry_id = e.id "
+                "INNER JOIN products p ON p.id = l.product_id "
+                "INNER JOIN units u ON u.id = p.unit_id "
+                "ORDER BY e.receipt_date DESC");
             QList<StockEntryModel> entries;
             QHash<QString, qsizetype> index;
             while (query.executeStep()) {
@@ -150,11 +151,12 @@ QFuture<ApiResult<bool>> StockEntryDatasource::insertEntry(StockEntryModel entry
             SQLite::Transaction transaction(db);
             till_sync::TillWrite till(db);
             const QVariantMap row = entry.toMap();
-            const char* const columns[] = {"id",           "total_quantity", "total_items", "total_cost", "supplier_id",
-                                           "receipt_date", "note",           "created_at",  "updated_at"};
+            const char* const columns[] = {"id",          "total_quantity",   "total_items", "total_cost",
+                                           "supplier_id", "receipt_date",     "note",        "created_at",
+                                           "updated_at",  "purchase_order_id"};
             SQLite::Statement insert(db, "INSERT INTO stock_entries (id, total_quantity, total_items, total_cost, "
-                                         "supplier_id, receipt_date, note, created_at, updated_at) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                         "supplier_id, receipt_date, note, created_at, updated_at, purchase_order_id) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             int position = 1;
             for (const char* column : columns) SqlRow::bind(insert, position++, row.value(QString::fromLatin1(column)));
             insert.exec();

@@ -31,6 +31,7 @@ StockEntryModel StockEntryModel::fromMap(const QVariantMap& row) {
     entry.updatedAt = requiredTime(row, QStringLiteral("updated_at"));
     entry.note = optionalText(row, QStringLiteral("note"));
     entry.number = optionalText(row, QStringLiteral("number"));
+    entry.purchaseOrderId = optionalText(row, QStringLiteral("purchase_order_id"));
     entry.supplier = SupplierRef::fromMap(row);
     entry.status = StockEntryStatus::verified;
     return entry;
@@ -46,6 +47,7 @@ QVariantMap StockEntryModel::toMap() const {
     row.insert(QStringLiteral("supplier_id"), supplier.id ? QVariant(*supplier.id) : QVariant());
     row.insert(QStringLiteral("receipt_date"), storedLocalTime(receiptDate));
     row.insert(QStringLiteral("note"), note ? QVariant(*note) : QVariant());
+    row.insert(QStringLiteral("purchase_order_id"), purchaseOrderId ? QVariant(*purchaseOrderId) : QVariant());
     row.insert(QStringLiteral("created_at"), storedLocalTime(createdAt.value_or(now)));
     row.insert(QStringLiteral("updated_at"), storedLocalTime(updatedAt.value_or(now)));
     return row;

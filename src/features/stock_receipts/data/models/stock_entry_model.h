@@ -44,7 +44,8 @@ struct StockEntryModel {
     std::optional<StockEntryStatus> status{};
     std::optional<QDateTime> createdAt{};
     std::optional<QDateTime> updatedAt{};
-    std::optional<QString> number{};  // the till's number ("T1-000123"), never written from here
+    std::optional<QString> number{};           // the till's number ("T1-000123"), never written from here
+    std::optional<QString> purchaseOrderId{};  // the purchase order it received, written once with it
 
     double totalQuantity() const;
     // The till's number where the receipt has one, else its id.
