@@ -10,6 +10,7 @@
 #include "features/home/presentation/home_screen.h"
 #include "features/pos/presentation/pos_screen.h"
 #include "features/product/presentation/products/product_screen.h"
+#include "features/purchasing/presentation/screens/purchase_orders_screen.h"
 #include "features/purchasing/presentation/screens/reorder_screen.h"
 #include "features/reports/presentation/screens/reports_screen.h"
 #include "features/sale_history/presentation/screens/sales_history_screen.h"
@@ -41,6 +42,7 @@ void registerDestinations() {
         case 10: return new settings::SettingsBody(&backup::makeBackupCard, &shop_server::makeShopServerCard);
         case 11: return new stock_take::StockTakeScreen;
         case 12: return new purchasing::ReorderScreen;
+        case 13: return new purchasing::PurchaseOrdersScreen;
         default: return nullptr;  // not built yet: the shell shows the destination's empty page
         }
     });

@@ -13,6 +13,7 @@
 #include "core/database/kept_totals_watch.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/label_requests.h"
+#include "core/navigation/supplier_sections.h"
 #include "core/networking/backend_client.h"
 #include "core/state/admin_session_unlock_notifier.h"
 #include "core/storage/app_paths_service.h"
@@ -43,11 +44,12 @@
 #include "features/organization/data/repositories/organization_repository.h"
 #include "features/organization/presentation/cubit/organization_cubit.h"
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/shifts/data/datasources/shift_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
+#include "features/purchasing/data/datasources/purchase_order_datasource.h"
 #include "features/purchasing/data/datasources/reorder_datasource.h"
+#include "features/purchasing/presentation/widgets/supplier_orders_card.h"
 #include "features/reports/data/datasources/inventory_valuation_local_datasource.h"
 #include "features/reports/data/datasources/low_stock_local_datasource.h"
 #include "features/reports/data/datasources/out_of_stock_local_datasource.h"
@@ -62,6 +64,7 @@
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/shifts/data/datasources/shift_datasource.h"
 #include "features/shop_server/data/link/shop_server_link.h"
 #include "features/shop_server/data/sync/database_runner.h"
 #include "features/shop_server/data/sync/sync_service.h"
@@ -203,6 +206,13 @@ QCoro::Task<> setupServiceLocator() {
 
     sl.registerLazySingleton<purchasing::ReorderDatasource>(
         [] { return std::make_shared<purchasing::ReorderDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<purchasing::PurchaseOrderDatasource>(
+        [] { return std::make_shared<purchasing::PurchaseOrderDatasource>(serviceLocator().get<DatabaseService>()); });
+    // A supplier's details list its purchase orders.
+    SupplierSections::setMaker([](const QString& supplierId) -> QWidget* {
+        return new purchasing::SupplierOrdersCard(serviceLocator().get<purchasing::PurchaseOrderDatasource>(),
+                                                  supplierId);
+    });
     sl.registerLazySingleton<stock_take::StockTakeDatasource>(
         [] { return std::make_shared<stock_take::StockTakeDatasource>(serviceLocator().get<DatabaseService>()); });
 

@@ -19,8 +19,9 @@ enum : int {
     settings = 10,
     stockTakes = 11,
     reorder = 12,
+    purchaseOrders = 13,
 };
-inline constexpr int count = 13;
+inline constexpr int count = 14;
 }  // namespace HomeDestination
 
 // Which destination the shell shows, and the shortcut taken from the dashboard. Every

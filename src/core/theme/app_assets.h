@@ -36,6 +36,7 @@ inline constexpr const char* saleHistoryIcon = "assets/icons/sale_history.svg";
 inline constexpr const char* stockAdjustmentIcon = "assets/icons/stock_adjustment.svg";
 inline constexpr const char* stockTakeIcon = "assets/icons/stock_take.svg";
 inline constexpr const char* reorderIcon = "assets/icons/reorder.svg";
+inline constexpr const char* purchaseOrdersIcon = "assets/icons/purchase_orders.svg";
 inline constexpr const char* reportIcon = "assets/icons/reportIcon.svg";
 inline constexpr const char* settingsIcon = "assets/icons/settings.svg";
 }  // namespace AppAssets

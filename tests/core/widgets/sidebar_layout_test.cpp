@@ -51,13 +51,13 @@ struct SidebarWindow {
 
 }  // namespace
 
-TEST(SideBarLayout, ShowsTheThirteenEntriesAndCallsBackWithThePickedIndex) {
+TEST(SideBarLayout, ShowsTheFourteenEntriesAndCallsBackWithThePickedIndex) {
     PreferenceStore::instance().clear();
     serviceLocator().reset();
     Localization::instance().setLocale(QStringLiteral("en"));
     SidebarWindow w({1400, 800});
     const auto& items = w.sidebar->navigation()->items();
-    ASSERT_EQ(items.size(), 13);
+    ASSERT_EQ(items.size(), 14);
     EXPECT_EQ(items[0]->label(), QStringLiteral("Dashboard"));
     EXPECT_EQ(items[2]->label(), trKey("pos.categoriesLabel"));
     EXPECT_EQ(items[10]->label(), QStringLiteral("Settings"));

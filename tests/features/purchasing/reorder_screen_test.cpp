@@ -2,6 +2,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_scale.h"
+#include "features/purchasing/data/datasources/purchase_order_datasource.h"
 #include "features/purchasing/presentation/cubit/reorder_cubit.h"
 #include "support/screenshots.h"
 #include "support/test_database.h"
@@ -45,7 +46,8 @@ protected:
     void open(QSize size = QSize(1280, 720)) {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        screen = new ReorderScreen(std::make_shared<ReorderDatasource>(db.shared()), window.get());
+        screen = new ReorderScreen(std::make_shared<ReorderDatasource>(db.shared()),
+                                   std::make_shared<PurchaseOrderDatasource>(db.shared()), window.get());
         layout->addWidget(screen);
         window->resize(size);
         window->show();

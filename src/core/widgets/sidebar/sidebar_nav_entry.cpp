@@ -20,6 +20,7 @@ const QList<SidebarNavEntry>& SidebarNavEntry::all() {
         {AppAssets::settingsIcon, QStringLiteral("nav.settings")},
         {AppAssets::stockTakeIcon, QStringLiteral("nav.stockTakes")},
         {AppAssets::reorderIcon, QStringLiteral("nav.reorder")},
+        {AppAssets::purchaseOrdersIcon, QStringLiteral("nav.purchaseOrders")},
     };
     return entries;
 }

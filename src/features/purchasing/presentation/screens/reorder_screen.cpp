@@ -3,10 +3,18 @@
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/page_header.h"
+#include "features/purchasing/data/datasources/purchase_order_datasource.h"
+#include "features/purchasing/domain/order_drafts.h"
 #include "features/purchasing/presentation/cubit/reorder_cubit.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPointer>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,15 +31,21 @@ QString number(double value, int decimals) { return CurrencyFormatter::formatNum
 
 }  // namespace
 
-ReorderScreen::ReorderScreen(QWidget* parent) : ReorderScreen(serviceLocator().get<ReorderDatasource>(), parent) {}
+ReorderScreen::ReorderScreen(QWidget* parent)
+    : ReorderScreen(serviceLocator().get<ReorderDatasource>(), serviceLocator().get<PurchaseOrderDatasource>(),
+                    parent) {}
 
-ReorderScreen::ReorderScreen(std::shared_ptr<ReorderDatasource> datasource, QWidget* parent) : QWidget(parent) {
+ReorderScreen::ReorderScreen(std::shared_ptr<ReorderDatasource> datasource,
+                             std::shared_ptr<PurchaseOrderDatasource> orders, QWidget* parent)
+    : QWidget(parent), orders_(std::move(orders)) {
     setObjectName(QStringLiteral("ReorderScreen"));
     cubit_ = new ReorderCubit(std::move(datasource), {}, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(12);
-    header_ = new PageHeader(QString(), QString(), {}, nullptr, this);
+    drafts_ = new PrimaryButton(
+        QString(), [this] { createDrafts(); }, QStringLiteral("note_add"), this);
+    header_ = new PageHeader(QString(), QString(), {drafts_}, nullptr, this);
     column->addWidget(header_);
     auto* choices = new QHBoxLayout;
     periodLabel_ = new AppLabel(QString(), AppTextStyles::body(), this);
@@ -83,6 +97,7 @@ void ReorderScreen::reload() { cubit_->load(period_->value(), target_->value());
 void ReorderScreen::retranslate() {
     header_->setTitle(t("reorder.title"));
     header_->setSubtitle(t("reorder.subtitle"));
+    drafts_->setLabel(t("reorder.createDrafts"));
     periodLabel_->setText(t("reorder.period"));
     targetLabel_->setText(t("reorder.target"));
     period_->setSuffix(QLatin1Char(' ') + t("reorder.daysUnit"));
@@ -91,6 +106,30 @@ void ReorderScreen::retranslate() {
                                        t("reorder.columns.stock"), t("reorder.columns.minimum"),
                                        t("reorder.columns.perDay"), t("reorder.columns.daysLeft"),
                                        t("reorder.columns.suggested"), t("reorder.columns.cost")});
+}
+
+QCoro::Task<int> ReorderScreen::createDrafts() {
+    QPointer<ReorderScreen> self(this);
+    const QList<OrderInput> drafts = draftsFrom(cubit_->state().suggestions);
+    if (drafts.isEmpty()) {
+        AppSnackBar::showError(this, t("reorder.noDrafts"));
+        co_return 0;
+    }
+    if (creating_) co_return 0;
+    creating_ = true;
+    drafts_->setEnabled(false);
+    auto writing = orders_->createDrafts(drafts);
+    const auto result = co_await writing;
+    if (!self) co_return 0;
+    creating_ = false;
+    drafts_->setEnabled(true);
+    if (result.isFailure()) {
+        AppSnackBar::showError(this, t("purchaseOrders.errors.failed"));
+        co_return 0;
+    }
+    const int made = static_cast<int>(result.data().size());
+    AppSnackBar::showSuccess(this, trPlural("reorder.draftsCreated", made));
+    co_return made;
 }
 
 void ReorderScreen::render() {

@@ -118,6 +118,11 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
         lines_ = entry_->lines;
         if (entry_->supplier.id)
             supplier_ = SupplierRef{entry_->supplier.id, entry_->supplier.companyName.value_or(QString())};
+    } else if (mode_ == StockEntryMode::create && entry_) {
+        // Filled in advance (a purchase order's open lines): every part stays editable.
+        lines_ = entry_->lines;
+        if (entry_->supplier.id)
+            supplier_ = SupplierRef{entry_->supplier.id, entry_->supplier.companyName.value_or(QString())};
     } else if (mode_ == StockEntryMode::restock && restockProduct) {
         StockEntryLineModel line;
         line.id = newUuid();
@@ -140,9 +145,10 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
 
     // header
     auto* header = new QHBoxLayout;
-    title_ = new AppLabel(
-        trKey(mode_ == StockEntryMode::edit ? "stockReceipts.form.editTitle" : "stockReceipts.form.newTitle"),
-        AppTextStyles::largeTitle().withSize(32), content);
+    title_ = new AppLabel(trKey(mode_ == StockEntryMode::edit       ? "stockReceipts.form.editTitle"
+                                : entry_ && entry_->purchaseOrderId ? "stockReceipts.form.receiveOrderTitle"
+                                                                    : "stockReceipts.form.newTitle"),
+                          AppTextStyles::largeTitle().withSize(32), content);
     header->addWidget(title_, 1);
     auto* badge = new DecoratedBox(
         [](const DecoratedBox& self) {
@@ -300,7 +306,7 @@ NewStockEntryScreen::NewStockEntryScreen(std::shared_ptr<StockEntryCubit> cubit,
 
     setReceiptDate(receiptDate_);
     // A stored line's cost is known, an explicit 0 included; only new lines start blank.
-    if (mode_ == StockEntryMode::edit)
+    if (mode_ == StockEntryMode::edit || (mode_ == StockEntryMode::create && entry_))
         for (int i = 0; i < rows_.size(); ++i) rows_[i]->setCost(lines_[i].costPrice);
     // A restock line starts with the product's current cost, once the row has loaded it.
     if (mode_ == StockEntryMode::restock && !rows_.isEmpty()) rows_.first()->fillCostFromCatalogue();
@@ -490,6 +496,7 @@ QCoro::Task<> NewStockEntryScreen::save() {
     receipt.status = StockEntryStatus::verified;
     receipt.createdAt = entry_ && entry_->createdAt ? *entry_->createdAt : now;
     receipt.updatedAt = now;
+    if (mode_ == StockEntryMode::create && entry_) receipt.purchaseOrderId = entry_->purchaseOrderId;
     setSaving(true);
     if (mode_ == StockEntryMode::edit) {
         auto pending = cubit->updateEntry(receipt);

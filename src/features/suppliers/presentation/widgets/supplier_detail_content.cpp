@@ -3,6 +3,7 @@
 #include "core/dialogs/dialog_utils.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
+#include "core/navigation/supplier_sections.h"
 #include "core/widgets/app_button.h"
 #include "features/product/presentation/widgets/product_notes_card.h"
 
@@ -43,6 +44,7 @@ QString SupplierDetailContent::valueText(const QString& value) {
 QList<QWidget*> SupplierDetailContent::sections(const SupplierModel& supplier) {
     QList<QWidget*> sections{new SupplierGeneralInfoCard(supplier)};
     if (supplier.note && !supplier.note->isEmpty()) sections << new ProductNotesCard(*supplier.note);
+    if (QWidget* orders = SupplierSections::make(supplier.id)) sections << orders;
     sections << new SupplierMetaCard(formatDate(supplier.createdAt), formatDate(supplier.updatedAt));
     return sections;
 }
