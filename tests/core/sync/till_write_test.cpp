@@ -157,7 +157,8 @@ TEST(TillWrite, ARestoredOlderFileContinuesPastEveryNumberGiven) {
 }
 
 // A counters' file as installations already hold it is read as it is, and written on in the
-// same form: the next number of each series and the till it counts for.
+// same form: the next number of each series and the till it counts for; a series the file
+// does not name yet (purchase orders) goes on from the database's count.
 TEST(TillWrite, CountersKeptBesideTheFileByEarlierVersionsCountOn) {
     TestDatabase db;
     const std::string till = db.scalar("SELECT till_id FROM till");
@@ -175,5 +176,6 @@ TEST(TillWrite, CountersKeptBesideTheFileByEarlierVersionsCountOn) {
     QFile file(counters);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(),
-              R"({"adjustment":3,"event":14,"receipt":2,"refund":6,"sale":10,"till_id":")" + till + R"("})");
+              R"({"adjustment":3,"event":14,"purchase_order":1,"receipt":2,"refund":6,"sale":10,"till_id":")" + till +
+                  R"("})");
 }
