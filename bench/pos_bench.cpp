@@ -169,7 +169,7 @@ public:
         const QByteArray seller = cashier.toUtf8();
         text(sale_, 1, id);
         sqlite3_bind_int64(sale_, 2, cart.totalItems());
-        sqlite3_bind_int64(sale_, 3, cart.totalQuantity());
+        sqlite3_bind_double(sale_, 3, cart.totalQuantity());
         sqlite3_bind_double(sale_, 4, cart.totals.subtotal);
         sqlite3_bind_double(sale_, 5, cart.totals.discountAmount);
         sqlite3_bind_int64(sale_, 6, cart.totals.taxEnabled ? 1 : 0);
@@ -192,7 +192,7 @@ public:
             text(line_, 2, lineId);
             text(line_, 3, productId);
             sqlite3_bind_double(line_, 4, item.product->sellingPrice);
-            sqlite3_bind_int64(line_, 5, item.quantity);
+            sqlite3_bind_double(line_, 5, item.quantity);
             sqlite3_bind_double(line_, 6, item.product->sellingPrice * item.quantity);
             sqlite3_bind_double(line_, 7, item.product->costPrice);
             step(line_);
@@ -212,7 +212,7 @@ public:
         }
         for (const CartItemModel& item : cart.items) {
             const QByteArray productId = item.product->productId.toUtf8();
-            sqlite3_bind_int64(stock_, 1, item.quantity);
+            sqlite3_bind_double(stock_, 1, item.quantity);
             text(stock_, 2, productId);
             step(stock_);
         }
