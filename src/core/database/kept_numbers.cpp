@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace KeptNumbers {
@@ -43,12 +44,26 @@ QJsonObject withNumber(QJsonObject object, const QStringList& key, int depth, qi
     return object;
 }
 
-void write(const QString& file, const QJsonObject& object, const char* failure) {
+void write(const QString& file, const QJsonObject& object, const char* failure, Write how) {
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (how == Write::renamed) {
+        // Written whole beside it and renamed over it, without waiting for the disk.
+        const QString temporary = file + QStringLiteral(".new");
+        QFile out(temporary);
+        const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.setPermissions(kOwnerOnly) &&
+                             out.write(text) == text.size() && out.flush();
+        out.close();
+        if (!written ||
+            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
+            QFile::remove(temporary);
+            throw std::runtime_error(failure);
+        }
+        return;
+    }
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error(failure);
     out.setPermissions(kOwnerOnly);
-    if (out.write(QJsonDocument(object).toJson(QJsonDocument::Compact)) < 0 || !out.commit())
-        throw std::runtime_error(failure);
+    if (out.write(text) < 0 || !out.commit()) throw std::runtime_error(failure);
     QFile::setPermissions(file, kOwnerOnly);
 }
 
@@ -74,14 +89,14 @@ void raise(const QString& file, const QStringList& key, qint64 number, const cha
 }
 
 void raise(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const char* failure,
-           const std::optional<Owner>& owner) {
+           const std::optional<Owner>& owner, Write how) {
     if (file.isEmpty()) return;
     const QJsonObject held = readOwned(file, owner);
     QJsonObject kept = held;
     if (owner) kept.insert(owner->key, owner->id);
     for (const auto& [key, number] : numbers)
         if (!key.isEmpty() && numberAt(kept, key) < number) kept = withNumber(kept, key, 0, number);
-    if (kept != held) write(file, kept, failure);
+    if (kept != held) write(file, kept, failure, how);
 }
 
 }  // namespace KeptNumbers

@@ -32,9 +32,14 @@ QList<qint64> read(const QString& file, const QList<QStringList>& keys, const st
 // Raises the number kept under key to at least number, replacing the file whole. Throws
 // std::runtime_error(failure) when it cannot be written. Does nothing for an empty path.
 void raise(const QString& file, const QStringList& key, qint64 number, const char* failure);
+// How a write reaches the disk: synced before it counts, or only renamed into place, for
+// numbers written at every sale whose file holds the same numbers on disk as soon as the
+// system writes it out (a write lost with the power leaves the older copy or none; the
+// database itself still holds them).
+enum class Write { synced, renamed };
 // Raises each number under its key to at least its own, in one write of the file; a file of
 // another owner is replaced by the owner's. Writes nothing when the file holds them already.
 void raise(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const char* failure,
-           const std::optional<Owner>& owner);
+           const std::optional<Owner>& owner, Write write = Write::synced);
 
 }  // namespace KeptNumbers

@@ -165,8 +165,9 @@ void TillWrite::commit(SQLite::Transaction& transaction) {
         QList<std::pair<QStringList, qint64>> counters;
         for (size_t i = 0; i < next_.size(); ++i)
             counters.append({QStringList{QLatin1String(kSeriesKeys[i])}, next_[i]});
+        // Written at every sale: not waiting for the disk keeps a checkout's cost its own.
         KeptNumbers::raise(QString::fromStdString(countersPath(db_.getFilename())), counters, kNotWritten,
-                           ownerOf(tillId_));
+                           ownerOf(tillId_), KeptNumbers::Write::renamed);
         const auto write = statement(db_, service_, kWriteTill);
         for (size_t i = 0; i < next_.size(); ++i)
             (*write)->bind(static_cast<int>(i) + 1, static_cast<int64_t>(next_[i]));
