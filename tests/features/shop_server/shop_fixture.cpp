@@ -213,4 +213,10 @@ std::string Shop::text(const std::string& sql) const {
     return result.rows() == 0 || result.isNull(0, 0) ? std::string() : result.text(0, 0);
 }
 
+void syncEveryTill(Shop& shop, std::initializer_list<Till*> tills) {
+    auto server = shop.connect();
+    for (int round = 0; round < 2; ++round)
+        for (Till* till : tills) shop_server::SyncEngine(till->runner(), till->applier()).syncOnce(*server);
+}
+
 }  // namespace shop_fixture

@@ -83,5 +83,7 @@ private:
 // totals agree with its rows, as --check-data finds them. `events`: how many the tills made
 // (-1: not counted).
 void expectConverged(Shop& shop, std::initializer_list<Till*> tills, long long events = -1);
+// Every till syncs with the server until none has anything new, as the service's passes do.
+void syncEveryTill(Shop& shop, std::initializer_list<Till*> tills);
 
 }  // namespace shop_fixture

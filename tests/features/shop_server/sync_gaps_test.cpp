@@ -9,17 +9,11 @@
 
 using shop_fixture::expectConverged;
 using shop_fixture::Shop;
+using shop_fixture::syncEveryTill;
 using shop_fixture::Till;
 using shop_server::SyncEngine;
 
 namespace {
-
-// Both tills sync with the server until neither has anything new, as the service's passes do.
-void syncAll(Shop& shop, std::initializer_list<Till*> tills) {
-    auto server = shop.connect();
-    for (int round = 0; round < 2; ++round)
-        for (Till* till : tills) SyncEngine(till->runner(), till->applier()).syncOnce(*server);
-}
 
 std::string onTill(Till& till, std::function<void(SQLite::Database&)> work) {
     try {
@@ -53,13 +47,13 @@ TEST(SyncGaps, ASaleRefundedOnTwoTillsAtOnceKeepsBothAndSaysSo) {
     Till b("till-b", "T2");
     a.move("tea", "10");
     a.move("tea", "-4");
-    syncAll(shop, {&a, &b});
+    syncEveryTill(shop, {&a, &b});
     const std::string sale = a.text("SELECT id FROM sales");
     ASSERT_EQ(b.text("SELECT id FROM sales"), sale);
 
     EXPECT_EQ(onTill(a, [sale](SQLite::Database& db) { SaleRefund::refund(db, sale); }), "");
     EXPECT_EQ(onTill(b, [sale](SQLite::Database& db) { SaleRefund::refund(db, sale); }), "");
-    syncAll(shop, {&a, &b});
+    syncEveryTill(shop, {&a, &b});
 
     for (Till* till : {&a, &b}) {
         SCOPED_TRACE(till->code);
@@ -79,7 +73,7 @@ TEST(SyncGaps, PartRefundsOnTwoTillsWithinTheSaleAreBothKept) {
     Till a("till-a", "T1");
     Till b("till-b", "T2");
     a.move("tea", "-4");
-    syncAll(shop, {&a, &b});
+    syncEveryTill(shop, {&a, &b});
     const std::string sale = a.text("SELECT id FROM sales");
     const std::string line = a.text("SELECT id FROM sale_items");
     const auto giveBack = [sale, line](SQLite::Database& db) {
@@ -87,7 +81,7 @@ TEST(SyncGaps, PartRefundsOnTwoTillsWithinTheSaleAreBothKept) {
     };
     EXPECT_EQ(onTill(a, giveBack), "");
     EXPECT_EQ(onTill(b, giveBack), "");
-    syncAll(shop, {&a, &b});
+    syncEveryTill(shop, {&a, &b});
 
     for (Till* till : {&a, &b}) {
         SCOPED_TRACE(till->code);
@@ -108,7 +102,7 @@ TEST(SyncGaps, AProductDeletedOnOneTillWhileSoldOnAnotherComesBackWithTheSale) {
     ProductModel soap = productOf(a, QStringLiteral("soap"), QStringLiteral("SOAP"));
     soap.currentStock = 5;  // its opening stock, moved by the product's own event
     ASSERT_TRUE(TestEnv::wait(ProductLocalDatasource(a.shared()).addProduct(soap, {})).isSuccess());
-    syncAll(shop, {&a, &b, &c});
+    syncEveryTill(shop, {&a, &b, &c});
     ASSERT_EQ(c.text("SELECT CAST(current_stock AS INTEGER) FROM products WHERE id = 'soap'"), "5");
 
     ASSERT_TRUE(TestEnv::wait(ProductLocalDatasource(a.shared()).deleteProduct(QStringLiteral("soap"))).isSuccess())
@@ -119,7 +113,7 @@ TEST(SyncGaps, AProductDeletedOnOneTillWhileSoldOnAnotherComesBackWithTheSale) {
     SyncEngine(a.runner(), a.applier()).syncOnce(*server);
     SyncEngine(c.runner(), c.applier()).syncOnce(*server);
     ASSERT_EQ(c.scalar("SELECT count(*) FROM products WHERE id = 'soap'"), 0);
-    syncAll(shop, {&a, &b, &c});
+    syncEveryTill(shop, {&a, &b, &c});
 
     for (Till* till : {&a, &b, &c}) {
         SCOPED_TRACE(till->code);
@@ -144,7 +138,7 @@ TEST(SyncGaps, OneCodeGivenToTwoProductsNeverStopsThePull) {
                     .isSuccess());
     a.move("zz-new", "-1");
     b.move("aa-new", "-1");
-    syncAll(shop, {&a, &b});
+    syncEveryTill(shop, {&a, &b});
 
     for (Till* till : {&a, &b}) {
         SCOPED_TRACE(till->code);

@@ -18,17 +18,11 @@
 
 using shop_fixture::expectConverged;
 using shop_fixture::Shop;
+using shop_fixture::syncEveryTill;
 using shop_fixture::Till;
 using shop_server::SyncEngine;
 
 namespace {
-
-// Every till syncs with the server until none has anything new, as the service's passes do.
-void syncEveryTill(Shop& shop, std::initializer_list<Till*> tills) {
-    auto server = shop.connect();
-    for (int round = 0; round < 2; ++round)
-        for (Till* till : tills) SyncEngine(till->runner(), till->applier()).syncOnce(*server);
-}
 
 // The reasons the till's sale details show: "number:reason/credit note+…" by sale number.
 std::string refundReasonsShown(Till& till) {
