@@ -7,6 +7,7 @@
 #include "support/screenshots.h"
 
 #include "core/localization/localization.h"
+#include "core/navigation/label_requests.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
@@ -30,6 +31,8 @@
 #include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QTest>
 
 namespace {
 
@@ -182,6 +185,35 @@ TEST_F(ProductsPageScreenshots, ListGridDetailsAndFilters) {
                 save("products_details", dark, locale, size);
                 if (auto* dialog = window->findChild<ProductDetailsDialog*>()) dialog->reject();
                 TestEnv::waitForAnimations();
+                window.reset();
+                TestEnv::waitForAnimations();
+            }
+        }
+    }
+}
+
+// Products chosen with Ctrl+click, with their count and "Print labels" in the header.
+TEST_F(ProductsPageScreenshots, ChosenProducts) {
+    LabelRequests::setOpener([](QWidget*, QList<LabelRequest>) {});
+    const auto noOpener = qScopeGuard([] { LabelRequests::setOpener({}); });
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            for (QSize size : {QSize(1600, 900), QSize(1280, 720)}) {
+                AppTheme::apply(dark, false);
+                Localization::instance().setLocale(locale);
+                ScreenScale::instance().setWindowSize(size);
+                openPage(size);
+                if (locale == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+                waitForPictures();
+                for (int i : {0, 2, 3})
+                    QTest::mouseClick(list()->rows()[i]->nameLabel(), Qt::LeftButton, Qt::ControlModifier);
+                TestEnv::waitForAnimations();
+                save("products_selected_list", dark, locale, size);
+
+                screen->productCubit()->changeViewType(ProductViewType::grid);
+                TestEnv::waitForAnimations();
+                waitForPictures();
+                save("products_selected_grid", dark, locale, size);
                 window.reset();
                 TestEnv::waitForAnimations();
             }

@@ -1,10 +1,15 @@
 #include "features/product/presentation/products/product_screen.h"
 
 #include "core/dependency_injection/service_locator.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/navigation/label_requests.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_label.h"
 #include "core/widgets/page_header.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/presentation/cubit/category_cubit.h"
@@ -16,6 +21,7 @@
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,10 +39,23 @@ ProductScreen::ProductScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
     column->setSpacing(0);
     auto* add = new PrimaryButton(
         trKey("products.addButton"), [this] { addProduct(); }, QStringLiteral("add"));
-    QList<QWidget*> actions;
+    selectionBox_ = new QWidget(this);
+    auto* selectionRow = new QHBoxLayout(selectionBox_);
+    selectionRow->setContentsMargins(0, 0, 0, 0);
+    selectionRow->setSpacing(2);
+    selectionCount_ = new AppLabel(QString(), AppTextStyles::body().withWeight(600), selectionBox_);
+    selectionCount_->setColor(&AppThemeColors::primary);
+    clearSelection_ = new AppIconButton(QStringLiteral("close"), 18, &AppThemeColors::onSurfaceVariant, selectionBox_);
+    clearSelection_->setPadding(5);
+    clearSelection_->setToolTip(trKey("products.selection.clear"));
+    clearSelection_->setAccessibleName(trKey("products.selection.clear"));
+    selectionRow->addWidget(selectionCount_, 0, Qt::AlignVCenter);
+    selectionRow->addWidget(clearSelection_, 0, Qt::AlignVCenter);
+    selectionBox_->hide();
+    QList<QWidget*> actions{selectionBox_};
     if (LabelRequests::available()) {
         labels_ = new SecondaryButton(
-            trKey("labels.openButton"), [this] { LabelRequests::open(this, {}); }, QStringLiteral("label"));
+            trKey("labels.openButton"), [this] { printLabels(); }, QStringLiteral("label"));
         actions << labels_;
     }
     actions << add;
@@ -49,6 +68,8 @@ ProductScreen::ProductScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
     list_ = new ProductListView(products_, this);
     column->addWidget(list_, 1);
     connect(list_, &ProductListView::addProductRequested, this, [this] { addProduct(); });
+    connect(list_, &ProductListView::selectionChanged, this, [this] { showSelection(); });
+    connect(clearSelection_, &QAbstractButton::clicked, list_, &ProductListView::clearSelection);
 
     performPendingAction();
 }
@@ -57,6 +78,18 @@ ProductScreen::~ProductScreen() {
     products_->close();
     categories_->close();
     units_->close();
+}
+
+void ProductScreen::showSelection() {
+    const qsizetype chosen = list_->selection().size();
+    if (chosen > 0) selectionCount_->setText(trPlural("products.selection.count", chosen));
+    selectionBox_->setVisible(chosen > 0);
+}
+
+void ProductScreen::printLabels() {
+    QList<LabelRequest> requests;
+    for (const QString& id : list_->selectedIds()) requests << LabelRequest{id, 1};
+    LabelRequests::open(this, std::move(requests));
 }
 
 void ProductScreen::performPendingAction() {

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class AppIconButton;
+class AppLabel;
 class CategoryCubit;
 class HomeCubit;
 class PageHeader;
@@ -28,13 +30,19 @@ public:
     PageHeader* header() const { return header_; }
     ProductFilterBar* filterBar() const { return filterBar_; }
     ProductListView* list() const { return list_; }
-    // "Print labels", when the application offers labels; null otherwise.
+    // "Print labels", when the application offers labels; null otherwise. It asks for a label
+    // of each chosen product, or opens the labels with none chosen.
     QWidget* labelsButton() const { return labels_; }
+    // "3 selected", shown while products are chosen.
+    AppLabel* selectionLabel() const { return selectionCount_; }
+    AppIconButton* clearSelectionButton() const { return clearSelection_; }
 
     QCoro::Task<> addProduct();
 
 private:
     void performPendingAction();
+    void showSelection();
+    void printLabels();
     QCoro::Task<> performCreateProduct();
 
     std::shared_ptr<HomeCubit> home_;
@@ -45,4 +53,7 @@ private:
     ProductFilterBar* filterBar_;
     ProductListView* list_;
     QWidget* labels_ = nullptr;
+    QWidget* selectionBox_;
+    AppLabel* selectionCount_;
+    AppIconButton* clearSelection_;
 };

@@ -7,10 +7,42 @@
 #include "core/widgets/thumbnail_view.h"
 #include "features/product/presentation/widgets/product_card_parts.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QApplication>
+#include <QMouseEvent>
 
 ProductCardBase::ProductCardBase(Actions actions, QWidget* parent)
-    : AppCard(nullptr, parent), actions_(std::move(actions)) {}
+    : AppCard(nullptr, parent), actions_(std::move(actions)) {
+    setDecoration([this](const DecoratedBox& box) {
+        const AppThemeColors& c = AppTheme::colors();
+        AppDecorations::CardOptions o;
+        o.context = &box;
+        o.color = selected_ ? lerpColor(c.surface, c.primary, 0.08) : c.surface;
+        o.radius = 8;
+        o.borderColor = selected_ || box.isHovered() ? c.primary : c.cardBorder;
+        BoxDecoration d = AppDecorations::card(o);
+        if (selected_) d.borderWidth = 2;
+        return d;
+    });
+}
+
+void ProductCardBase::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    showSelected(selected);
+    update();
+}
+
+void ProductCardBase::mousePressEvent(QMouseEvent* event) {
+    const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (event->button() != Qt::LeftButton || !held || !actions_.onPick) {
+        AppCard::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    actions_.onPick(product_.id, held);
+}
 
 QList<AppIconButton*> ProductCardBase::makeButtons(int iconSize, int padding, QWidget* parent) {
     const auto forShown = [this](IdAction ProductCardBase::Actions::*which) {

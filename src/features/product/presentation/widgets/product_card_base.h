@@ -21,11 +21,14 @@ class ProductCardBase : public AppCard {
     Q_OBJECT
 public:
     using IdAction = std::function<void(const QString& productId)>;
-    // What the buttons do, with the id of the product the card shows when clicked.
+    using PickAction = std::function<void(const QString& productId, Qt::KeyboardModifiers modifiers)>;
+    // What the buttons do, with the id of the product the card shows when clicked; onPick is
+    // a click on the card itself with Ctrl or Shift held.
     struct Actions {
         IdAction onDelete;
         IdAction onEdit;
         IdAction onView;
+        PickAction onPick;
     };
 
     const ProductModel& product() const { return product_; }
@@ -33,6 +36,9 @@ public:
     const QString& displayKey() const { return key_; }
     // Shows this product, or a new state of the one shown; chips holds its chips' data.
     void bind(const ProductModel& product, const ProductCharacteristicChips::Data& chips);
+    // Chosen on the page: outlined and tinted in the primary colour.
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
 
     AppIconButton* viewButton() const { return buttons_[0]; }
     AppIconButton* editButton() const { return buttons_[1]; }
@@ -52,6 +58,9 @@ protected:
     QList<AppIconButton*> makeButtons(int iconSize, int padding, QWidget* parent);
     // What a subclass shows beyond the shared parts.
     virtual void bindMore(const ProductModel&) {}
+    // What a subclass shows of being chosen beyond the outline.
+    virtual void showSelected(bool) {}
+    void mousePressEvent(QMouseEvent* event) override;
 
     // Made by the subclass before its first bind.
     ThumbnailView* picture_ = nullptr;
@@ -67,4 +76,5 @@ private:
     Actions actions_;
     ProductModel product_;
     QString key_;
+    bool selected_ = false;
 };

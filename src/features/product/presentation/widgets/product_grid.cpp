@@ -15,23 +15,13 @@ constexpr int kBottom = 8;
 constexpr int kSpareCards = 20;
 }  // namespace
 
-ProductGrid::ProductGrid(IdAction onDelete, IdAction onEdit, IdAction onView, QWidget* parent)
+ProductGrid::ProductGrid(ProductCardBase::Actions actions, QWidget* parent)
     : QScrollArea(parent),
-      onDelete_(std::move(onDelete)),
-      onEdit_(std::move(onEdit)),
-      onView_(std::move(onView)),
+      actions_(std::move(actions)),
       content_(new QWidget),
       pool_(
           [this](const ProductModel& product, const ProductCharacteristicChips::Data& chips) {
-              const auto forward = [this](IdAction ProductGrid::*action) {
-                  return [this, action](const QString& id) {
-                      if (this->*action) (this->*action)(id);
-                  };
-              };
-              return new ProductGridCard(
-                  product, chips,
-                  {forward(&ProductGrid::onDelete_), forward(&ProductGrid::onEdit_), forward(&ProductGrid::onView_)},
-                  content_);
+              return new ProductGridCard(product, chips, actions_, content_);
           },
           kSpareCards) {
     setFrameShape(QFrame::NoFrame);

@@ -7,16 +7,13 @@
 
 #include <QScrollArea>
 
-#include <functional>
-
 // One page of products as a grid of cards whose column count follows the width. Its cards
 // are shown again for the products of the next page, filter or sort (ProductCardPool).
 class ProductGrid : public QScrollArea {
     Q_OBJECT
 public:
-    using IdAction = std::function<void(const QString& productId)>;
-
-    ProductGrid(IdAction onDelete, IdAction onEdit, IdAction onView, QWidget* parent = nullptr);
+    // Every card is made with these.
+    explicit ProductGrid(ProductCardBase::Actions actions, QWidget* parent = nullptr);
 
     // chips holds what the products without a card of their current state show.
     void setProducts(const ProductList& products, const ProductCharacteristicChips::Data& chips);
@@ -36,7 +33,7 @@ protected:
 private:
     void arrange();
 
-    IdAction onDelete_, onEdit_, onView_;
+    ProductCardBase::Actions actions_;
     QWidget* content_;
     ProductCardPool<ProductGridCard> pool_;
     QList<ProductGridCard*> order_;

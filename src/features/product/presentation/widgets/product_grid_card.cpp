@@ -6,8 +6,19 @@
 #include "features/product/presentation/widgets/product_card_parts.h"
 #include "features/product/presentation/widgets/product_characteristic_chips.h"
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/decorated_box.h"
+#include "core/widgets/material_icon_view.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kMarkSize = 22;
+// From the picture's corner to the mark's.
+constexpr int kMarkInset = 6;
+}  // namespace
 
 ProductGridCard::ProductGridCard(const ProductModel& product, const ProductCharacteristicChips::Data& chips,
                                  Actions actions, QWidget* parent)
@@ -16,7 +27,8 @@ ProductGridCard::ProductGridCard(const ProductModel& product, const ProductChara
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(0);
-    column->addWidget(ProductCardParts::picture(0, 90, 36, 8, body, &picture_));
+    pictureBox_ = ProductCardParts::picture(0, 90, 36, 8, body, &picture_);
+    column->addWidget(pictureBox_);
     column->addSpacing(10);
     auto* top = new QHBoxLayout;
     top->setSpacing(2);
@@ -43,5 +55,42 @@ ProductGridCard::ProductGridCard(const ProductModel& product, const ProductChara
     column->addWidget(chips_);
     column->addStretch(1);
     setChild(body);
+
+    auto* mark = new DecoratedBox(
+        [](const DecoratedBox&) {
+            BoxDecoration d;
+            d.fill = AppTheme::colors().primary;
+            d.border = AppTheme::colors().surface;
+            d.borderWidth = 2;
+            d.radii = CornerRadii::all(kMarkSize / 2.0);
+            return d;
+        },
+        pictureBox_);
+    mark->setFixedSize(kMarkSize, kMarkSize);
+    auto* check = new MaterialIconView(QStringLiteral("check"), 16, &AppThemeColors::onPrimary, mark);
+    check->setGeometry((kMarkSize - 16) / 2, (kMarkSize - 16) / 2, 16, 16);
+    mark->hide();
+    mark_ = mark;
+    pictureBox_->installEventFilter(this);
     bind(product, chips);
+}
+
+void ProductGridCard::showSelected(bool selected) {
+    mark_->setVisible(selected);
+    if (selected) {
+        placeMark();
+        mark_->raise();
+    }
+}
+
+bool ProductGridCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pictureBox_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
+        placeMark();
+    return ProductCardBase::eventFilter(watched, event);
+}
+
+void ProductGridCard::placeMark() {
+    const int width = pictureBox_->width();
+    mark_->move(pictureBox_->layoutDirection() == Qt::RightToLeft ? width - kMarkInset - kMarkSize : kMarkInset,
+                kMarkInset);
 }

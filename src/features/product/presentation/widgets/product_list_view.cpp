@@ -24,6 +24,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -51,7 +52,8 @@ ProductListView::ProductListView(std::shared_ptr<ProductCubit> cubit, QWidget* p
               return new ProductCard(
                   product, chips,
                   {[this](const QString& id) { confirmDelete(id); }, [this](const QString& id) { editProduct(id); },
-                   [this](const QString& id) { viewProduct(id); }});
+                   [this](const QString& id) { viewProduct(id); },
+                   [this](const QString& id, Qt::KeyboardModifiers held) { pick(id, held); }});
           },
           kSpareRows) {
     auto* root = new QVBoxLayout(this);
@@ -103,9 +105,11 @@ ProductListView::ProductListView(std::shared_ptr<ProductCubit> cubit, QWidget* p
     listArea_->setWidget(listContent);
     makeScrollAreaTransparent(listArea_);
     views_->addWidget(listArea_);
-    grid_ = new ProductGrid([this](const QString& id) { confirmDelete(id); },
-                            [this](const QString& id) { editProduct(id); },
-                            [this](const QString& id) { viewProduct(id); }, views_);
+    grid_ =
+        new ProductGrid({[this](const QString& id) { confirmDelete(id); },
+                         [this](const QString& id) { editProduct(id); }, [this](const QString& id) { viewProduct(id); },
+                         [this](const QString& id, Qt::KeyboardModifiers held) { pick(id, held); }},
+                        views_);
     views_->addWidget(grid_);
     contentColumn->addWidget(views_, 1);
 
@@ -160,6 +164,10 @@ void ProductListView::render() {
         return;
     }
     const auto* success = std::get_if<ProductSuccess>(&state);
+    if (success && !success->allProducts.isSameList(checkedCatalogue_)) {
+        checkedCatalogue_ = success->allProducts;
+        if (selection_.keepOnly(checkedCatalogue_)) Q_EMIT selectionChanged();
+    }
     if (!success || success->products.isEmpty()) {
         page_ = ProductList();
         // No filter can find what the shop does not have yet: say what to do first.
@@ -200,6 +208,7 @@ void ProductListView::showPage(const ProductSuccess& state, const ProductCharact
         setRows(page_, chips);
         views_->setCurrentWidget(listArea_);
     }
+    markSelected();
     const int pages = state.totalPages();
     pager_->setVisible(pages > 1);
     pagerLabel_->setText(
@@ -220,6 +229,50 @@ void ProductListView::setRows(const ProductList& products, const ProductCharacte
         }
         row->show();
     }
+}
+
+QStringList ProductListView::selectedIds() const {
+    const auto* success = std::get_if<ProductSuccess>(&cubit_->state());
+    if (!success) return {};
+    return selection_.ordered(success->products, success->allProducts);
+}
+
+void ProductListView::clearSelection() {
+    if (selection_.isEmpty()) return;
+    selection_.clear();
+    markSelected();
+    Q_EMIT selectionChanged();
+}
+
+void ProductListView::pick(const QString& productId, Qt::KeyboardModifiers modifiers) {
+    const auto* success = std::get_if<ProductSuccess>(&cubit_->state());
+    if (!success) return;
+    if (modifiers & Qt::ShiftModifier)
+        selection_.extendTo(productId, success->products);
+    else
+        selection_.toggle(productId);
+    markSelected();
+    Q_EMIT selectionChanged();
+}
+
+void ProductListView::keyPressEvent(QKeyEvent* event) {
+    const auto* success = std::get_if<ProductSuccess>(&cubit_->state());
+    if (success && event->matches(QKeySequence::SelectAll)) {
+        selection_.addAll(success->products);
+        markSelected();
+        Q_EMIT selectionChanged();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !selection_.isEmpty()) {
+        clearSelection();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ProductListView::markSelected() {
+    for (ProductCard* row : rows_.all()) row->setSelected(selection_.contains(row->product().id));
+    for (ProductGridCard* card : grid_->allCards()) card->setSelected(selection_.contains(card->product().id));
 }
 
 std::optional<ProductModel> ProductListView::findOnPage(const QString& id) const {

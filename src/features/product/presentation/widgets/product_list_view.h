@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/product/data/models/product_list.h"
+#include "features/product/presentation/products/product_selection.h"
 #include "features/product/presentation/widgets/product_card.h"
 #include "features/product/presentation/widgets/product_card_pool.h"
 #include "features/product/presentation/widgets/product_characteristic_chips.h"
@@ -22,7 +23,10 @@ class QStackedWidget;
 class QVBoxLayout;
 
 // The current page of the product list as rows or a grid of cards, with the pager, the
-// loading, empty and failure views, and the view, edit and delete flows.
+// loading, empty and failure views, the view, edit and delete flows, and the products
+// chosen: Ctrl+click toggles one, Shift+click adds the range from the last one clicked,
+// Ctrl+A adds every product the filters show, Escape clears. The choice is kept by id across
+// pages, searches and views; products that leave the catalogue leave it.
 class ProductListView : public QWidget {
     Q_OBJECT
 public:
@@ -47,14 +51,25 @@ public:
     // What a shop without any product shows, with "Add your first product".
     EmptyStateView* noProductsYet() const { return noProductsYet_; }
 
+    const ProductSelection& selection() const { return selection_; }
+    // The chosen ids, those the filters show first, in the order shown.
+    QStringList selectedIds() const;
+    void clearSelection();
+
     QCoro::Task<> viewProduct(QString productId);
     QCoro::Task<> editProduct(QString productId);
     QCoro::Task<> confirmDelete(QString productId);
 
 Q_SIGNALS:
     void addProductRequested();
+    void selectionChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void pick(const QString& productId, Qt::KeyboardModifiers modifiers);
+    void markSelected();
     void render();
     QCoro::Task<> showWhenChipsAreIn(quint64 turn, QList<ProductModel> lacking);
     void showPage(const ProductSuccess& state, const ProductCharacteristicChips::Data& chips);
@@ -81,6 +96,9 @@ private:
     ProductCardPool<ProductCard> rows_;
     QList<ProductCard*> rowOrder_;
     ProductList page_;
+    ProductSelection selection_;
+    // The catalogue the choice was last checked against.
+    ProductList checkedCatalogue_;
     quint64 renders_ = 0;
     bool pending_ = false;
 };
