@@ -74,7 +74,10 @@ void AppDialog::placeCard() {
 }
 
 void AppDialog::coverWindow() {
-    if (covered_) {
+    // A dialog shown as a layer of the window it covers (a child of it) takes the window's area.
+    if (covered_ && !isWindow()) {
+        setGeometry(covered_->rect());
+    } else if (covered_) {
         setGeometry(QRect(covered_->mapToGlobal(QPoint(0, 0)), covered_->size()));
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
@@ -84,7 +87,32 @@ void AppDialog::coverWindow() {
 void AppDialog::setVisible(bool visible) {
     // sized before the platform window exists, so it is created covering the window
     if (visible) coverWindow();
+    if (visible && !isWindow()) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && !isAncestorOf(focused)) focusBefore_ = focused;
+    }
     QDialog::setVisible(visible);
+    if (isWindow()) return;
+    if (visible) {
+        raise();
+    } else if (focusBefore_ && focusBefore_->isVisible()) {
+        // As a window's own dialog gives the focus back when it closes.
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool AppDialog::focusNextPrevChild(bool next) {
+    if (isWindow() || !isVisible()) return QDialog::focusNextPrevChild(next);
+    // A layer's window's focus chain runs on past the dialog: Tab goes round its own fields only.
+    QList<QWidget*> fields;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) fields << w;
+    if (fields.isEmpty()) return true;
+    const qsizetype at = fields.indexOf(QApplication::focusWidget());
+    const qsizetype count = fields.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    fields[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void AppDialog::showEvent(QShowEvent* event) {
@@ -139,6 +167,19 @@ void AppDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool AppDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (!isWindow() && covered_) {
+        // A layer stays above what the window shows later (a message at its foot): dimmed and
+        // out of the mouse's reach, as under a dialog of its own. What lets clicks through (the
+        // theme's cross-fade) may stay above.
+        if (watched == covered_ && event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child != this && child->isWidgetType()) child->installEventFilter(this);
+        } else if (watched != covered_ && watched->parent() == covered_ && isVisible() &&
+                   (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange) &&
+                   !static_cast<QWidget*>(watched)->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            raise();
+        }
+    }
     if (watched == covered_ && isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         coverWindow();
     if (watched == card_ && event->type() == QEvent::LayoutRequest && isVisible()) placeCard();

@@ -49,6 +49,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shown as a layer inside the window (a child of it), Tab goes round the dialog's own fields.
+    bool focusNextPrevChild(bool next) override;
 
     void placeCard();
     void coverWindow();
@@ -56,6 +58,7 @@ protected:
 private:
     DecoratedBox* card_;
     QPointer<QWidget> covered_;
+    QPointer<QWidget> focusBefore_;  // a layer gives the focus back to it when it closes
     QMargins insets_{40, 24, 40, 24};
     int maxCardWidth_ = QWIDGETSIZE_MAX;
     int minCardWidth_ = 280;

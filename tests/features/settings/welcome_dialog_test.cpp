@@ -7,10 +7,12 @@
 #include "core/admin_auth/admin_password_local_source.h"
 #include "core/admin_auth/admin_password_sync_service.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/dialogs/app_dialog.h"
 #include "core/localization/localization.h"
 #include "core/storage/box_store.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/dialogs/welcome_dialog.h"
@@ -18,9 +20,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -162,6 +167,109 @@ TEST_F(WelcomeTest, OnlyANewShopIsWelcomed) {
     EXPECT_FALSE(wanted());
 }
 
+namespace {
+
+// Each channel of the window's pixel at `at` as the scrim leaves it.
+QColor dimmedBy(QColor under, const QColor& scrim) {
+    const auto dim = [&](int channel) { return qRound(channel * (1 - scrim.alphaF())); };
+    return QColor(dim(under.red()), dim(under.green()), dim(under.blue()));
+}
+
+void expectNear(const QColor& seen, const QColor& wanted) {
+    EXPECT_NEAR(seen.red(), wanted.red(), 2);
+    EXPECT_NEAR(seen.green(), wanted.green(), 2);
+    EXPECT_NEAR(seen.blue(), wanted.blue(), 2);
+}
+
+}  // namespace
+
+// The welcome is a layer of the window, not a window of its own (one surface of the window's
+// size, not two), and keeps what made it a modal dialog: it covers and dims the window as it
+// changes size, also over a message the window shows later; Tab goes round its own fields; a
+// click beside its card reaches nothing under it; Escape skips it and gives the focus back.
+TEST_F(WelcomeTest, ItShowsInsideTheWindowDimmedAndKeepsKeysAndClicksToItself) {
+    auto* beneath = new QPushButton(QStringLiteral("beneath"), &window);
+    beneath->setGeometry(10, 10, 120, 40);
+    beneath->show();
+    window.activateWindow();
+    beneath->setFocus();
+    ASSERT_TRUE(TestEnv::waitUntil([beneath] { return QApplication::focusWidget() == beneath; }));
+    int clicked = 0;
+    QObject::connect(beneath, &QPushButton::clicked, [&clicked] { ++clicked; });
+    window.setAutoFillBackground(true);
+    QPalette light = window.palette();
+    light.setColor(QPalette::Window, QColor(250, 248, 255));
+    window.setPalette(light);
+    const QPoint corner(window.width() - 5, window.height() - 5);
+    const QPoint onButton = beneath->geometry().center();
+    const QImage before = window.grab().toImage();
+
+    WelcomeDialog* dialog = openDialog();
+    QPointer<WelcomeDialog> alive(dialog);
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->window(), &window);
+    EXPECT_EQ(dialog->geometry(), window.rect());
+    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_NE(qobject_cast<WelcomeDialog*>(top), dialog);
+
+    // The window's own pixels beside the card, its background and its button, are dimmed.
+    const QImage shown = window.grab().toImage();
+    for (const QPoint& at : {corner, onButton}) {
+        ASSERT_FALSE(dialog->cardGeometry().contains(at));
+        expectNear(QColor(shown.pixel(at)), dimmedBy(QColor(before.pixel(at)), AppDialog::scrimColor()));
+    }
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_TRUE(dialog->isAncestorOf(focused)) << focused->metaObject()->className();
+            reached.insert(focused);
+        }
+        EXPECT_TRUE(reached.contains(dialog->storeNameField()->field()->lineEdit()));
+        EXPECT_TRUE(reached.contains(dialog->confirmField()->field()->lineEdit()));
+    }
+
+    QWidget* hit = window.childAt(onButton);
+    EXPECT_TRUE(hit == dialog || dialog->isAncestorOf(hit));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, onButton));
+    EXPECT_EQ(clicked, 0);
+    EXPECT_TRUE(alive && dialog->isVisible());  // a stray click does not skip it
+
+    // A message the window shows meanwhile stays under the scrim, its button out of reach.
+    int acted = 0;
+    AppSnackBar::showSuccessWithAction(
+        &window, QStringLiteral("saved"), QStringLiteral("undo"), [&acted] { ++acted; }, 60000);
+    QWidget* message = AppSnackBar::current(&window);
+    ASSERT_NE(message, nullptr);
+    auto* action = message->findChild<QPushButton*>(QStringLiteral("AppSnackBarAction"));
+    ASSERT_NE(action, nullptr);
+    const QPoint onAction = action->mapTo(&window, action->rect().center());
+    ASSERT_FALSE(dialog->cardGeometry().contains(onAction));
+    hit = window.childAt(onAction);
+    EXPECT_TRUE(hit == dialog || dialog->isAncestorOf(hit));
+    const QPoint onMessage = message->mapTo(&window, QPoint(12, message->height() / 2));
+    const QImage withMessage = window.grab().toImage();
+    dialog->hide();
+    const QImage messageAlone = window.grab().toImage();
+    dialog->show();
+    expectNear(QColor(withMessage.pixel(onMessage)),
+               dimmedBy(QColor(messageAlone.pixel(onMessage)), AppDialog::scrimColor()));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, onAction));
+    EXPECT_EQ(acted, 0);
+
+    window.resize(1200, 800);
+    TestEnv::flushEvents();
+    EXPECT_EQ(dialog->geometry(), window.rect());
+    EXPECT_NEAR(dialog->cardGeometry().center().x(), window.width() / 2, 1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(alive && alive->isVisible());
+    EXPECT_EQ(done(), true);
+    EXPECT_EQ(QApplication::focusWidget(), beneath);
+}
+
 // The application's hook: over the window on a first start, not at all on a shop in use.
 TEST_F(WelcomeTest, TheHookOffersTheWelcomeOnAFirstStartOnly) {
     auto& sl = serviceLocator();
@@ -173,9 +281,9 @@ TEST_F(WelcomeTest, TheHookOffersTheWelcomeOnAFirstStartOnly) {
     PreferenceStore& global = PreferenceStore::instance();
     const std::optional<bool> before = global.getBool(kDoneKey);
     global.remove(kDoneKey);
-    auto findDialog = [] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<WelcomeDialog*>(top); dialog && dialog->isVisible()) return dialog;
+    auto findDialog = [this] {
+        for (auto* dialog : window.findChildren<WelcomeDialog*>())
+            if (dialog->isVisible()) return dialog;
         return static_cast<WelcomeDialog*>(nullptr);
     };
 

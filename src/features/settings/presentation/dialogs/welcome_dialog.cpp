@@ -47,6 +47,9 @@ WelcomeDialog::WelcomeDialog(std::shared_ptr<SettingsCubit> settings, std::share
                              PreferenceStore* store, QWidget* parent)
     : AppDialog(parent), settings_(std::move(settings)), admin_(std::move(admin)), preferences_(store) {
     setObjectName(QStringLiteral("WelcomeDialog"));
+    // A layer of the start's window: a window of its own would hold a second surface of the
+    // window's size for as long as the welcome shows.
+    if (QWidget* covered = coveredWindow()) setParent(covered, Qt::Widget);
     // A stray click beside the card must not skip the welcome for good; Skip and Escape do.
     setBarrierDismissible(false);
     QVBoxLayout* column = AdminDialogParts::frame(this, trKey("welcome.title"), nullptr);
