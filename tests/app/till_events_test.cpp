@@ -338,6 +338,84 @@ TEST_F(TillEvents, AFailedCheckoutLeavesNeitherSaleNorEvent) {
               R"(sale.upsert [{"product":"p","delta":"-1"}])");
 }
 
+// One applier keeps its statements for a whole batch: an event it could not apply (a line
+// its table refuses after the sale's row went in) leaves nothing behind once rolled back to
+// its savepoint and spoils none of the statements the next events reuse; a column a schema
+// change added is written by the events that come after it.
+TEST_F(TillEvents, OneApplierGoesOnAfterAFailedEventAndAfterASchemaChange) {
+    const char* catalogue =
+        "INSERT INTO categories (id, name, uid, created_at) VALUES (1, 'c', 'cat-c', '2026-12-01 08:00:00'); "
+        "INSERT INTO units (id, name, symbol, uid) VALUES (1, 'u', 'u', 'unit-u'); INSERT INTO products (id, name, "
+        "category_id, unit_id, cost_price, selling_price, current_stock, created_at) VALUES ('p', 'P', 1, 1, 1, 2, 50, "
+        "'2026-12-01 08:00:00'), ('q', 'Q', 1, 1, 1, 3, 50, '2026-12-01 08:00:00')";
+    a.exec(catalogue);
+    b.exec(catalogue);
+    PosDatasource pos(a.shared());
+    for (int quantity : {1, 2, 3}) {
+        done(pos.completeSale(cartOf(QStringLiteral("p"), quantity, 2), SalePayment{PaymentMethod::cash, {}}));
+        done(pos.completeSale(cartOf(QStringLiteral("q"), quantity, 3), SalePayment{PaymentMethod::card, {}}));
+    }
+    const auto events = eventsOf(a);
+    ASSERT_EQ(events.size(), 6u);
+
+    // The first sale again under new ids, its line refused by sale_items' checks.
+    Json bad = Json::parse(events[0].payload);
+    bad["state"]["sale"]["id"] = "sale-bad";
+    for (Json& row : bad["state"]["items"]) {
+        row["id"] = "line-bad";
+        row["sale_id"] = "sale-bad";
+        row["quantity"] = "-1";
+    }
+    for (Json& row : bad["state"]["payments"]) {
+        row["id"] = "pay-bad";
+        row["sale_id"] = "sale-bad";
+    }
+    till_sync::Event refused = events[0];
+    refused.eventId = "event-bad";
+    refused.payload = bad.dump();
+
+    const int applied = TestEnv::wait(b.service().run([&](SQLite::Database& c) {
+        SQLite::Transaction transaction(c);
+        till_sync::Applier applier(c);
+        int count = 0;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (i == 2) {
+                c.exec("SAVEPOINT one_event");
+                EXPECT_THROW(applier.apply(refused), SQLite::Exception);
+                c.exec("ROLLBACK TO one_event; RELEASE one_event");
+            }
+            count += applier.apply(events[i]) ? 1 : 0;
+        }
+        transaction.commit();
+        return count;
+    }));
+    EXPECT_EQ(applied, 6);
+    EXPECT_EQ(b.count("sales"), 6);
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM applied_events WHERE event_id = 'event-bad'"), "0");
+    EXPECT_EQ(shopRows(b).dump(1), shopRows(a).dump(1));
+
+    // A later product event names a column this file gained while the applier was kept.
+    Json product;
+    product["entity"] = "product";
+    product["op"] = "upsert";
+    product["uid"] = "p";
+    product["state"] = Json{{"values", Json::array()}, {"options", Json::array()}};
+    product["movements"] = Json::array();
+    const std::string shelf = TestEnv::wait(b.service().run([&product](SQLite::Database& c) {
+        SQLite::Transaction transaction(c);
+        till_sync::Applier applier(c);
+        product["state"]["product"] = till_sync::RowState::one(c, "products", "id", "p");
+        product["state"]["product"]["name"] = "P renamed";
+        EXPECT_TRUE(applier.apply({"event-rename", 10, "till-a", 10, "product.upsert", product.dump(), "2026-12-01"}));
+        c.exec("ALTER TABLE products ADD COLUMN shelf TEXT");
+        product["state"]["product"]["shelf"] = "top";
+        EXPECT_TRUE(applier.apply({"event-shelf", 11, "till-a", 11, "product.upsert", product.dump(), "2026-12-01"}));
+        transaction.commit();
+        return c.execAndGet("SELECT name || ' ' || shelf FROM products WHERE id = 'p'").getString();
+    }));
+    EXPECT_EQ(shelf, "P renamed top");
+}
+
 // The numbers the till gives are what the history, the receipt, the lists and the exports
 // show; a row stored without one shows its id as before.
 TEST_F(TillEvents, TheTillsNumbersAreWhatTheHistoryReceiptsListsAndExportsShow) {

@@ -10,42 +10,120 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace till_sync {
 
+// The connection with the statements its events run kept prepared: preparing an insert into
+// sale_items compiles that table's kept-totals triggers, and did so once for every line.
+struct Applier::Connection {
+    struct Column {
+        std::string name;
+        std::string type;  // declared type, upper case
+    };
+
+    explicit Connection(SQLite::Database& db) : sql(db) {}
+
+    SQLite::Database& sql;
+    std::unordered_map<std::string, std::shared_ptr<SQLite::Statement>> statements;
+    std::unordered_map<std::string, std::vector<Column>> columns;  // by table
+    long long schemaVersion = -1;
+    bool syncTables = false;
+    bool reasonTables = false;
+
+    int exec(const std::string& text) { return sql.exec(text); }
+    int getChanges() const { return sql.getChanges(); }
+
+    // The kept statement of the text, reset and unbound; one still held by a reader (a row
+    // being stepped while a nested write runs the same text) is not handed out twice.
+    std::shared_ptr<SQLite::Statement> statement(const std::string& text) {
+        auto found = statements.find(text);
+        if (found != statements.end() && found->second.use_count() > 1)
+            return std::make_shared<SQLite::Statement>(sql, text);
+        if (found == statements.end()) {
+            // An upsert's text follows its payload's columns: a file of odd payloads must not
+            // keep statements without end.
+            if (statements.size() >= kMaxStatements) statements.clear();
+            return statements.emplace(text, std::make_shared<SQLite::Statement>(sql, text)).first->second;
+        }
+        found->second->tryReset();
+        found->second->clearBindings();
+        return found->second;
+    }
+
+    // A schema change (a table made by an earlier event, or any other) drops the columns read
+    // before it; SQLite prepares the kept statements again by itself.
+    void checkSchema() {
+        const std::shared_ptr<SQLite::Statement> read = statement("PRAGMA schema_version");
+        read->executeStep();
+        const long long version = read->getColumn(0).getInt64();
+        read->tryReset();
+        if (version == schemaVersion) return;
+        schemaVersion = version;
+        columns.clear();
+        syncTables = false;
+        reasonTables = false;
+    }
+
+    static constexpr std::size_t kMaxStatements = 256;
+};
+
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Connection = Applier::Connection;
+using Column = Connection::Column;
 
-struct Column {
-    std::string name;
-    std::string type;  // declared type, upper case
+// A kept statement for one use: reset when this goes, so a part-read one holds no read open
+// and one an error left half-stepped starts clean at its next use.
+class Kept {
+public:
+    Kept(Connection& db, const std::string& sql) : statement_(db.statement(sql)) {}
+    ~Kept() { statement_->tryReset(); }
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+
+    template <typename... Args>
+    void bind(Args&&... args) {
+        statement_->bind(std::forward<Args>(args)...);
+    }
+    int exec() { return statement_->exec(); }
+    bool executeStep() { return statement_->executeStep(); }
+    SQLite::Column getColumn(int index) { return statement_->getColumn(index); }
+    void reset() { statement_->reset(); }
+
+private:
+    std::shared_ptr<SQLite::Statement> statement_;
 };
 
 // The table's columns as this file has them: a payload names only columns, and only those
 // found here reach a statement.
-std::vector<Column> columnsOf(SQLite::Database& db, const std::string& table) {
-    SQLite::Statement info(db, "SELECT name, upper(type) FROM pragma_table_info(?)");
+const std::vector<Column>& columnsOf(Connection& db, const std::string& table) {
+    const auto found = db.columns.find(table);
+    if (found != db.columns.end()) return found->second;
+    Kept info(db, "SELECT name, upper(type) FROM pragma_table_info(?)");
     info.bind(1, table);
     std::vector<Column> columns;
     while (info.executeStep()) columns.push_back({info.getColumn(0).getString(), info.getColumn(1).getString()});
     if (columns.empty()) throw std::runtime_error("Unknown table " + table + ".");
-    return columns;
+    return db.columns.emplace(table, std::move(columns)).first->second;
 }
 
-std::int64_t localKey(SQLite::Database& db, const char* table, const Json& uid) {
+std::int64_t localKey(Connection& db, const char* table, const Json& uid) {
     if (!uid.is_string()) throw std::runtime_error(std::string("A row names no ") + table + " uid.");
-    SQLite::Statement find(db, std::string("SELECT id FROM ") + table + " WHERE uid = ?");
+    Kept find(db, std::string("SELECT id FROM ") + table + " WHERE uid = ?");
     find.bind(1, uid.get<std::string>());
     if (!find.executeStep()) throw std::runtime_error(std::string("A row names a missing ") + table + " uid.");
     return find.getColumn(0).getInt64();
 }
 
-void bindValue(SQLite::Statement& statement, int index, const Column& column, const Json& value) {
+void bindValue(Kept& statement, int index, const Column& column, const Json& value) {
     if (value.is_null()) {
         statement.bind(index);
         return;
@@ -72,7 +150,7 @@ void bindValue(SQLite::Statement& statement, int index, const Column& column, co
 
 // Inserts the row, or on its key's conflict changes the stored one to it. Columns in `keep`
 // are written for a new row only; "category"/"unit" uids become this file's keys.
-void upsert(SQLite::Database& db, const std::string& table, const std::string& key, Json row,
+void upsert(Connection& db, const std::string& table, const std::string& key, Json row,
             const std::vector<std::string>& keep = {}) {
     if (!row.is_object()) throw std::runtime_error("A row of " + table + " is not an object.");
     if (row.contains("category")) row["category_id"] = localKey(db, "categories", row["category"]);
@@ -91,7 +169,7 @@ void upsert(SQLite::Database& db, const std::string& table, const std::string& k
     }
     std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ") ON CONFLICT(" + key + ") DO ";
     sql += changes.empty() ? "NOTHING" : "UPDATE SET " + changes;
-    SQLite::Statement statement(db, sql);
+    Kept statement(db, sql);
     int index = 1;
     for (const Column& column : used) bindValue(statement, index++, column, row[column.name]);
     statement.exec();
@@ -99,7 +177,7 @@ void upsert(SQLite::Database& db, const std::string& table, const std::string& k
 
 // Inserts the row unless its key is stored: a row that never changes is never updated (its
 // table's triggers refuse that).
-void insertAbsent(SQLite::Database& db, const std::string& table, const std::string& key, const Json& row) {
+void insertAbsent(Connection& db, const std::string& table, const std::string& key, const Json& row) {
     if (!row.is_object()) throw std::runtime_error("A row of " + table + " is not an object.");
     std::vector<std::string> all;
     for (auto it = row.begin(); it != row.end(); ++it) all.push_back(it.key());
@@ -107,13 +185,13 @@ void insertAbsent(SQLite::Database& db, const std::string& table, const std::str
 }
 
 // Makes the rows of table whose parent column is parentId exactly `rows` (matched by id).
-void replaceChildren(SQLite::Database& db, const std::string& table, const std::string& parent,
-                     const std::string& parentId, const Json& rows) {
+void replaceChildren(Connection& db, const std::string& table, const std::string& parent, const std::string& parentId,
+                     const Json& rows) {
     std::vector<std::string> ids;
     if (rows.is_array())
         for (const Json& row : rows)
             if (row.contains("id") && row["id"].is_string()) ids.push_back(row["id"].get<std::string>());
-    SQLite::Statement stored(db, "SELECT id FROM " + table + " WHERE " + parent + " = ?");
+    Kept stored(db, "SELECT id FROM " + table + " WHERE " + parent + " = ?");
     stored.bind(1, parentId);
     std::vector<std::string> gone;
     while (stored.executeStep()) {
@@ -123,7 +201,7 @@ void replaceChildren(SQLite::Database& db, const std::string& table, const std::
         if (!kept) gone.push_back(id);
     }
     stored.reset();
-    SQLite::Statement remove(db, "DELETE FROM " + table + " WHERE id = ?");
+    Kept remove(db, "DELETE FROM " + table + " WHERE id = ?");
     for (const std::string& id : gone) {
         remove.bind(1, id);
         remove.exec();
@@ -142,7 +220,9 @@ std::string text(const Json& object, const char* name) {
 // What the sync could apply only by a choice the shop should check, one row each; and the last
 // local state of each product another till deleted, so a document of a till that still sold
 // it brings it back as it was here.
-void ensureSyncTables(SQLite::Database& db) {
+void ensureSyncTables(Connection& db) {
+    if (db.syncTables) return;
+    db.syncTables = true;
     db.exec("CREATE TABLE IF NOT EXISTS sync_problems (id INTEGER PRIMARY KEY, event_id TEXT NOT NULL, "
             "kind TEXT NOT NULL, subject TEXT NOT NULL, detail TEXT NOT NULL, "
             "noted_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP, UNIQUE (event_id, kind, subject))");
@@ -150,10 +230,10 @@ void ensureSyncTables(SQLite::Database& db) {
             "state TEXT NOT NULL, PRIMARY KEY (entity, uid))");
 }
 
-void noteProblem(SQLite::Database& db, const std::string& eventId, const std::string& kind, const std::string& subject,
+void noteProblem(Connection& db, const std::string& eventId, const std::string& kind, const std::string& subject,
                  const Json& detail) {
-    SQLite::Statement note(db, "INSERT OR IGNORE INTO sync_problems (event_id, kind, subject, detail) "
-                               "VALUES (?, ?, ?, ?)");
+    Kept note(db, "INSERT OR IGNORE INTO sync_problems (event_id, kind, subject, detail) "
+                  "VALUES (?, ?, ?, ?)");
     note.bind(1, eventId);
     note.bind(2, kind);
     note.bind(3, subject);
@@ -163,13 +243,15 @@ void noteProblem(SQLite::Database& db, const std::string& eventId, const std::st
 
 // A refund's reason is written once and never changes; one refund (a whole refund has no
 // id of its own) has one.
-void keepReasons(SQLite::Database& db, const Json& state) {
+void keepReasons(Connection& db, const Json& state) {
     const auto found = state.find("reasons");
     if (found == state.end() || !found->is_array() || found->empty()) return;
-    for (const char* statement : Schema::refundReasons()) db.exec(statement);
-    SQLite::Statement insert(db, "INSERT INTO refund_reasons (sale_id, refund_id, reason, credit_note, created_at) "
-                                 "SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS (SELECT 1 FROM refund_reasons WHERE "
-                                 "sale_id = ?1 AND refund_id = ?2)");
+    if (!db.reasonTables)
+        for (const char* statement : Schema::refundReasons()) db.exec(statement);
+    db.reasonTables = true;
+    Kept insert(db, "INSERT INTO refund_reasons (sale_id, refund_id, reason, credit_note, created_at) "
+                    "SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS (SELECT 1 FROM refund_reasons WHERE "
+                    "sale_id = ?1 AND refund_id = ?2)");
     for (const Json& reason : *found) {
         if (!reason.is_object()) throw std::runtime_error("A refund's reason is not an object.");
         const auto field = [&reason](const char* name) {
@@ -188,7 +270,7 @@ void keepReasons(SQLite::Database& db, const Json& state) {
 
 // Each refund is a record of its own: every till keeps all of them, whichever state of the
 // sale wins.
-void keepRefunds(SQLite::Database& db, const Json& state) {
+void keepRefunds(Connection& db, const Json& state) {
     Json refunds = state.contains("refunds") ? state["refunds"] : Json::array();
     for (Json refund : refunds) {
         Json items = refund.contains("items") ? refund["items"] : Json::array();
@@ -199,7 +281,7 @@ void keepRefunds(SQLite::Database& db, const Json& state) {
     keepReasons(db, state);
 }
 
-void applySale(SQLite::Database& db, const Json& state) {
+void applySale(Connection& db, const Json& state) {
     const std::string id = text(state["sale"], "id");
     // The sale first: lines stored before their sale would not count in its totals.
     upsert(db, "sales", "id", state["sale"]);
@@ -231,9 +313,9 @@ std::string textOr(const Json& object, const char* name) {
 // A refund made on another till while this file held a refund of the same sale it did not
 // know of: both are kept, and the shop is told, with whether together they gave back more
 // than was sold. Runs before the event's state is stored.
-void checkRefundsAtOnce(SQLite::Database& db, const Event& event, const std::string& saleId, const std::string& uid,
+void checkRefundsAtOnce(Connection& db, const Event& event, const std::string& saleId, const std::string& uid,
                         const Json& state) {
-    SQLite::Statement local(db, "SELECT status, refund_number, number FROM sales WHERE id = ?");
+    Kept local(db, "SELECT status, refund_number, number FROM sales WHERE id = ?");
     local.bind(1, saleId);
     if (!local.executeStep()) return;
     const std::string localStatus = local.getColumn(0).getString();
@@ -249,7 +331,7 @@ void checkRefundsAtOnce(SQLite::Database& db, const Event& event, const std::str
     for (const Json& refund : refunds) known.insert(textOr(refund, "id"));
     std::vector<std::pair<std::string, std::string>> unknown;  // id, number
     {
-        SQLite::Statement parts(db, "SELECT id, number FROM sale_refunds WHERE sale_id = ? ORDER BY created_at, id");
+        Kept parts(db, "SELECT id, number FROM sale_refunds WHERE sale_id = ? ORDER BY created_at, id");
         parts.bind(1, saleId);
         while (parts.executeStep()) {
             const std::string id = parts.getColumn(0).getString();
@@ -272,14 +354,14 @@ void checkRefundsAtOnce(SQLite::Database& db, const Event& event, const std::str
                 sold[textOr(item, "sale_item_id")] += quantityOf(item);
                 given[textOr(item, "sale_item_id")] += quantityOf(item);
             }
-    SQLite::Statement parts(db, "SELECT sale_item_id, quantity FROM sale_refund_items WHERE refund_id = ?");
+    Kept parts(db, "SELECT sale_item_id, quantity FROM sale_refund_items WHERE refund_id = ?");
     for (const auto& [id, number] : unknown) {
         parts.bind(1, id);
         while (parts.executeStep()) given[parts.getColumn(0).getString()] += parts.getColumn(1).getDouble();
         parts.reset();
     }
     if (localWhole) {
-        SQLite::Statement lines(db, "SELECT id, quantity FROM sale_items WHERE sale_id = ?");
+        Kept lines(db, "SELECT id, quantity FROM sale_items WHERE sale_id = ?");
         lines.bind(1, saleId);
         while (lines.executeStep()) given[lines.getColumn(0).getString()] += lines.getColumn(1).getDouble();
     }
@@ -302,12 +384,12 @@ void checkRefundsAtOnce(SQLite::Database& db, const Event& event, const std::str
 // Two tills gave one code (SKU or barcode) to two products while apart: every till keeps it
 // on the product whose id sorts first, whatever order the events came in, clears it on the
 // other and tells the shop, so the pull goes on and every till ends alike.
-void settleCodes(SQLite::Database& db, const std::string& eventId, Json& product) {
+void settleCodes(Connection& db, const std::string& eventId, Json& product) {
     const std::string id = text(product, "id");
     for (const char* column : {"sku", "barcode"}) {
         const std::string code = textOr(product, column);
         if (code.empty()) continue;
-        SQLite::Statement other(db, std::string("SELECT id FROM products WHERE ") + column + " = ? AND id <> ?");
+        Kept other(db, std::string("SELECT id FROM products WHERE ") + column + " = ? AND id <> ?");
         other.bind(1, code);
         other.bind(2, id);
         if (!other.executeStep()) continue;
@@ -315,7 +397,7 @@ void settleCodes(SQLite::Database& db, const std::string& eventId, Json& product
         other.reset();
         const std::string cleared = holder < id ? id : holder;
         if (cleared == holder) {
-            SQLite::Statement clear(db, std::string("UPDATE products SET ") + column + " = NULL WHERE id = ?");
+            Kept clear(db, std::string("UPDATE products SET ") + column + " = NULL WHERE id = ?");
             clear.bind(1, holder);
             clear.exec();
         } else {
@@ -326,7 +408,7 @@ void settleCodes(SQLite::Database& db, const std::string& eventId, Json& product
     }
 }
 
-void applyProduct(SQLite::Database& db, const std::string& eventId, const Json& state) {
+void applyProduct(Connection& db, const std::string& eventId, const Json& state) {
     Json product = state["product"];
     const std::string id = text(product, "id");
     settleCodes(db, eventId, product);
@@ -337,13 +419,13 @@ void applyProduct(SQLite::Database& db, const std::string& eventId, const Json& 
     replaceChildren(db, "product_characteristic_options", "product_id", id, state["options"]);
 }
 
-void applyCharacteristic(SQLite::Database& db, const Json& state) {
+void applyCharacteristic(Connection& db, const Json& state) {
     const std::string id = text(state["characteristic"], "id");
     upsert(db, "characteristics", "id", state["characteristic"], {"created_at"});
     if (state["options"].is_array())
         for (const Json& option : state["options"]) upsert(db, "characteristic_options", "id", option);
     // Assignments are keyed by category: this file's rows of the characteristic become the event's.
-    SQLite::Statement clear(db, "DELETE FROM category_characteristics WHERE characteristic_id = ?");
+    Kept clear(db, "DELETE FROM category_characteristics WHERE characteristic_id = ?");
     clear.bind(1, id);
     clear.exec();
     if (state["categories"].is_array()) {
@@ -359,8 +441,7 @@ void applyCharacteristic(SQLite::Database& db, const Json& state) {
                 names += (names.empty() ? "" : ", ") + column.name;
                 marks += marks.empty() ? "?" : ", ?";
             }
-            SQLite::Statement insert(
-                db, "INSERT OR REPLACE INTO category_characteristics (" + names + ") VALUES (" + marks + ")");
+            Kept insert(db, "INSERT OR REPLACE INTO category_characteristics (" + names + ") VALUES (" + marks + ")");
             int index = 1;
             for (const Column& column : used) bindValue(insert, index++, column, link[column.name]);
             insert.exec();
@@ -370,12 +451,12 @@ void applyCharacteristic(SQLite::Database& db, const Json& state) {
 
 // The sale counts in the shift of its till it was made in, while that shift is open here;
 // a shift that arrives closed brings its sales along.
-void linkShift(SQLite::Database& db, const std::string& saleId, const Json& state) {
+void linkShift(Connection& db, const std::string& saleId, const Json& state) {
     const Json& shift = member(state, "shift");
     if (!shift.is_string()) return;
-    SQLite::Statement link(db, "INSERT INTO shift_sales (sale_id, shift_id) SELECT ?1, ?2 WHERE NOT EXISTS (SELECT 1 "
-                               "FROM shift_sales WHERE sale_id = ?1) AND EXISTS (SELECT 1 FROM shifts WHERE id = ?2 "
-                               "AND closed_at IS NULL)");
+    Kept link(db, "INSERT INTO shift_sales (sale_id, shift_id) SELECT ?1, ?2 WHERE NOT EXISTS (SELECT 1 "
+                  "FROM shift_sales WHERE sale_id = ?1) AND EXISTS (SELECT 1 FROM shifts WHERE id = ?2 "
+                  "AND closed_at IS NULL)");
     link.bind(1, saleId);
     link.bind(2, shift.get<std::string>());
     link.exec();
@@ -385,10 +466,10 @@ void linkShift(SQLite::Database& db, const std::string& saleId, const Json& stat
 // never change once it closed, as on that till. So what it recorded goes in while it is
 // still open here, and the close comes last. This till's own open shift is never touched:
 // each till's shift is its own row.
-void applyShift(SQLite::Database& db, const Json& state) {
+void applyShift(Connection& db, const Json& state) {
     const Json& shift = member(state, "shift");
     const std::string id = text(shift, "id");
-    SQLite::Statement stored(db, "SELECT closed_at IS NOT NULL FROM shifts WHERE id = ?");
+    Kept stored(db, "SELECT closed_at IS NOT NULL FROM shifts WHERE id = ?");
     stored.bind(1, id);
     const bool known = stored.executeStep();
     const bool closedHere = known && stored.getColumn(0).getInt() != 0;
@@ -409,7 +490,7 @@ void applyShift(SQLite::Database& db, const Json& state) {
     if (member(state, "refunds").is_array()) {
         // Refunds have no key of their own beyond this file: the shift's list only grows, so
         // those past the ones stored here are the new ones.
-        SQLite::Statement count(db, "SELECT count(*) FROM shift_refunds WHERE shift_id = ?");
+        Kept count(db, "SELECT count(*) FROM shift_refunds WHERE shift_id = ?");
         count.bind(1, id);
         count.executeStep();
         const std::size_t held = static_cast<std::size_t>(count.getColumn(0).getInt64());
@@ -424,22 +505,22 @@ void applyShift(SQLite::Database& db, const Json& state) {
 }
 
 // A row that something here still refers to stays: the reference would break.
-void removeUnused(SQLite::Database& db, const std::string& sql, const std::string& key) {
-    SQLite::Statement remove(db, sql);
+void removeUnused(Connection& db, const std::string& sql, const std::string& key) {
+    Kept remove(db, sql);
     remove.bind(1, key);
     remove.exec();
 }
 
 // The product as this file holds it, with its stock: what a deleted product comes back as.
-Json localProduct(SQLite::Database& db, const std::string& id) {
+Json localProduct(Connection& db, const std::string& id) {
     Json state;
-    state["product"] = RowState::one(db, "products", "id", id);
-    state["values"] = RowState::many(db, "product_characteristic_values", "product_id", id);
-    state["options"] = RowState::many(db, "product_characteristic_options", "product_id", id);
+    state["product"] = RowState::one(db.sql, "products", "id", id);
+    state["values"] = RowState::many(db.sql, "product_characteristic_values", "product_id", id);
+    state["options"] = RowState::many(db.sql, "product_characteristic_options", "product_id", id);
     return state;
 }
 
-void applyCatalogue(SQLite::Database& db, const std::string& eventId, const std::string& entity, const std::string& op,
+void applyCatalogue(Connection& db, const std::string& eventId, const std::string& entity, const std::string& op,
                     const std::string& uid, const Json& state) {
     const bool gone = op == "delete";
     if (entity == "product") {
@@ -452,8 +533,8 @@ void applyCatalogue(SQLite::Database& db, const std::string& eventId, const std:
                          "(SELECT 1 FROM sale_refund_items WHERE product_id = ?1)",
                          uid);
             if (db.getChanges() > 0) {
-                SQLite::Statement keep(db, "INSERT OR REPLACE INTO sync_tombstones (entity, uid, state) "
-                                           "VALUES ('product', ?, ?)");
+                Kept keep(db, "INSERT OR REPLACE INTO sync_tombstones (entity, uid, state) "
+                              "VALUES ('product', ?, ?)");
                 keep.bind(1, uid);
                 keep.bind(2, last.dump());
                 keep.exec();
@@ -494,7 +575,7 @@ void applyCatalogue(SQLite::Database& db, const std::string& eventId, const std:
 // comes back as this file last held it (its stock too), so the document applies and stock
 // stays the sum of every movement. Its last state is the tombstone the delete left here, or
 // this till's own delete event.
-void bringBackProducts(SQLite::Database& db, const std::string& eventId, const Json& payload) {
+void bringBackProducts(Connection& db, const std::string& eventId, const Json& payload) {
     std::set<std::string> named;
     const auto collect = [&named](const Json& rows, const char* column) {
         if (!rows.is_array()) return;
@@ -508,26 +589,26 @@ void bringBackProducts(SQLite::Database& db, const std::string& eventId, const J
     if (member(state, "refunds").is_array())
         for (const Json& refund : state["refunds"]) collect(member(refund, "items"), "product_id");
     for (const std::string& id : named) {
-        SQLite::Statement present(db, "SELECT 1 FROM products WHERE id = ?");
+        Kept present(db, "SELECT 1 FROM products WHERE id = ?");
         present.bind(1, id);
         if (present.executeStep()) continue;
-        SQLite::Statement last(db, "SELECT state FROM sync_tombstones WHERE entity = 'product' AND uid = ?1 "
-                                   "UNION ALL SELECT * FROM (SELECT json_extract(payload, '$.state') FROM "
-                                   "outbox_events WHERE kind = 'product.delete' AND json_extract(payload, '$.uid') = "
-                                   "?1 ORDER BY till_seq DESC LIMIT 1) LIMIT 1");
+        Kept last(db, "SELECT state FROM sync_tombstones WHERE entity = 'product' AND uid = ?1 "
+                      "UNION ALL SELECT * FROM (SELECT json_extract(payload, '$.state') FROM "
+                      "outbox_events WHERE kind = 'product.delete' AND json_extract(payload, '$.uid') = "
+                      "?1 ORDER BY till_seq DESC LIMIT 1) LIMIT 1");
         last.bind(1, id);
         if (!last.executeStep()) continue;
         const Json kept = Json::parse(last.getColumn(0).getString());
         last.reset();
         if (!member(kept, "product").is_object()) continue;
         applyProduct(db, eventId, kept);
-        SQLite::Statement stock(db, "UPDATE products SET current_stock = ? WHERE id = ?");
+        Kept stock(db, "UPDATE products SET current_stock = ? WHERE id = ?");
         stock.bind(
             1, std::stod(textOr(kept["product"], "current_stock").empty() ? std::string("0")
                                                                           : textOr(kept["product"], "current_stock")));
         stock.bind(2, id);
         stock.exec();
-        SQLite::Statement forget(db, "DELETE FROM sync_tombstones WHERE entity = 'product' AND uid = ?");
+        Kept forget(db, "DELETE FROM sync_tombstones WHERE entity = 'product' AND uid = ?");
         forget.bind(1, id);
         forget.exec();
         noteProblem(db, eventId, "product_back", id, Json{{"name", textOr(kept["product"], "name")}});
@@ -537,14 +618,14 @@ void bringBackProducts(SQLite::Database& db, const std::string& eventId, const J
 // Whether this till changed the same row after the event in the server's order, or has a
 // change of it not sent yet: that change wins, here as everywhere once it arrives.
 // A sale and its refunds are one row here, named by the sale's id in their state.
-bool laterHere(SQLite::Database& db, const std::string& entity, const std::string& uid, std::int64_t serverSeq) {
+bool laterHere(Connection& db, const std::string& entity, const std::string& uid, std::int64_t serverSeq) {
     const bool sale = entity == "sale" || entity == "refund";
-    SQLite::Statement later(db, sale ? "SELECT 1 FROM outbox_events WHERE (kind LIKE 'sale.%' OR kind LIKE 'refund.%') "
-                                       "AND json_extract(payload, '$.state.sale.id') = ?2 AND "
-                                       "(server_seq IS NULL OR server_seq > ?3) LIMIT 1"
-                                     : "SELECT 1 FROM outbox_events WHERE kind LIKE ?1 || '.%' AND "
-                                       "json_extract(payload, '$.uid') = ?2 AND "
-                                       "(server_seq IS NULL OR server_seq > ?3) LIMIT 1");
+    Kept later(db, sale ? "SELECT 1 FROM outbox_events WHERE (kind LIKE 'sale.%' OR kind LIKE 'refund.%') "
+                          "AND json_extract(payload, '$.state.sale.id') = ?2 AND "
+                          "(server_seq IS NULL OR server_seq > ?3) LIMIT 1"
+                        : "SELECT 1 FROM outbox_events WHERE kind LIKE ?1 || '.%' AND "
+                          "json_extract(payload, '$.uid') = ?2 AND "
+                          "(server_seq IS NULL OR server_seq > ?3) LIMIT 1");
     if (!sale) later.bind(1, entity);
     later.bind(2, uid);
     later.bind(3, static_cast<int64_t>(serverSeq));
@@ -553,10 +634,18 @@ bool laterHere(SQLite::Database& db, const std::string& entity, const std::strin
 
 }  // namespace
 
-bool applyEvent(SQLite::Database& db, const Event& event) {
+Applier::Applier(SQLite::Database& db) : connection_(std::make_unique<Connection>(db)) {}
+
+Applier::~Applier() = default;
+
+bool applyEvent(SQLite::Database& db, const Event& event) { return Applier(db).apply(event); }
+
+bool Applier::apply(const Event& event) {
+    Connection& db = *connection_;
+    db.checkSchema();
     {
-        SQLite::Statement seen(db, "SELECT 1 FROM applied_events WHERE event_id = ?1 UNION ALL "
-                                   "SELECT 1 FROM outbox_events WHERE event_id = ?1 LIMIT 1");
+        Kept seen(db, "SELECT 1 FROM applied_events WHERE event_id = ?1 UNION ALL "
+                      "SELECT 1 FROM outbox_events WHERE event_id = ?1 LIMIT 1");
         seen.bind(1, event.eventId);
         if (seen.executeStep()) return false;
     }
@@ -580,7 +669,7 @@ bool applyEvent(SQLite::Database& db, const Event& event) {
         linkShift(db, saleId, state);
     } else if (entity == "stock_receipt") {
         if (op == "delete") {
-            SQLite::Statement remove(db, "DELETE FROM stock_entries WHERE id = ?");
+            Kept remove(db, "DELETE FROM stock_entries WHERE id = ?");
             remove.bind(1, uid);
             remove.exec();
         } else {
@@ -588,7 +677,7 @@ bool applyEvent(SQLite::Database& db, const Event& event) {
             replaceChildren(db, "stock_entry_items", "stock_entry_id", uid, state["items"]);
             // A receipt sets its products' cost to what it paid, the later line winning, as
             // on the till that recorded it.
-            SQLite::Statement cost(db, "UPDATE products SET cost_price = ? WHERE id = ?");
+            Kept cost(db, "UPDATE products SET cost_price = ? WHERE id = ?");
             if (state["items"].is_array())
                 for (const Json& item : state["items"]) {
                     cost.bind(1, std::stod(text(item, "cost_price")));
@@ -617,7 +706,7 @@ bool applyEvent(SQLite::Database& db, const Event& event) {
 
     // Stock only ever moves by the event's own deltas, added to what is stored.
     if (payload.contains("movements") && payload["movements"].is_array()) {
-        SQLite::Statement move(db, "UPDATE products SET current_stock = current_stock + ? WHERE id = ?");
+        Kept move(db, "UPDATE products SET current_stock = current_stock + ? WHERE id = ?");
         for (const Json& movement : payload["movements"]) {
             const double delta = std::stod(text(movement, "delta"));
             move.bind(1, delta);
@@ -628,12 +717,13 @@ bool applyEvent(SQLite::Database& db, const Event& event) {
     }
 
     // What was applied moves no stock of this till's next event.
-    try {
-        db.exec("DELETE FROM temp.stock_moves");
-    } catch (const SQLite::Exception&) {
-        // The connection has not recorded stock changes yet.
+    // (A connection that has not recorded stock changes yet has no such table.)
+    Kept recording(db, "SELECT 1 FROM temp.sqlite_master WHERE name = 'stock_moves'");
+    if (recording.executeStep()) {
+        Kept forget(db, "DELETE FROM temp.stock_moves");
+        forget.exec();
     }
-    SQLite::Statement done(db, "INSERT INTO applied_events (event_id, server_seq) VALUES (?, ?)");
+    Kept done(db, "INSERT INTO applied_events (event_id, server_seq) VALUES (?, ?)");
     done.bind(1, event.eventId);
     done.bind(2, static_cast<int64_t>(event.serverSeq));
     done.exec();

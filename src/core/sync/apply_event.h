@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace SQLite {
@@ -29,5 +30,22 @@ struct Event {
 // is stored. Throws on a payload it cannot read or a reference it cannot resolve, so the
 // caller's transaction, and the batch with it, is rolled back.
 bool applyEvent(SQLite::Database& db, const Event& event);
+
+// Applies events one after another on one connection as applyEvent does, its statements
+// prepared once: for the events of one transaction. It must not outlive the connection.
+class Applier {
+public:
+    explicit Applier(SQLite::Database& db);
+    ~Applier();
+    Applier(const Applier&) = delete;
+    Applier& operator=(const Applier&) = delete;
+
+    bool apply(const Event& event);
+
+    struct Connection;  // the connection with its kept statements
+
+private:
+    std::unique_ptr<Connection> connection_;
+};
 
 }  // namespace till_sync

@@ -90,7 +90,7 @@ protected:
         SyncEngine(first.runner(), first.applier()).syncOnce(*server);
         ASSERT_EQ(shop.scalar("SELECT count(*) FROM ambrel.events"), 60);
         db.exec("DELETE FROM outbox_events");
-        sync->setOptions({500, 10});
+        sync->setOptions({500, 10, 10});
         // The sync's thread waits after the batch that brought `heldAt` events, until the
         // test moves on or the sync is stopped.
         sync->setAfterPullBatch([this](long long applied, long long) {

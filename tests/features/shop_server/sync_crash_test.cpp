@@ -22,7 +22,7 @@ using shop_server::SyncEngine;
 namespace {
 
 // Small batches, so a kill or a crash lands between batches as well as inside one.
-constexpr SyncEngine::Options kSmallBatches{2, 2};
+constexpr SyncEngine::Options kSmallBatches{2, 2, 2};
 
 const char* const kTillFile = "AMBREL_TEST_TILL_FILE";
 

@@ -56,6 +56,36 @@ TEST(SyncEngine, TwoOfflineTillsSellingTheLastUnitsBothKeepTheirSalesAndAgreeOnT
     expectConverged(shop, {&a, &b}, 3);
 }
 
+// An event the till cannot apply (its sale's rows go in, then its movement names a product
+// the till lacks) takes its whole batch back with it: the batches before stay, nothing of its
+// own batch is left half-applied, and once the server holds it readable the next pull goes
+// on from there with the same engine.
+TEST(SyncEngine, ABatchWithAnEventTheTillCannotApplyIsTakenBackWholeAndThePullGoesOnLater) {
+    Shop shop;
+    Till a("till-a", "T1");
+    Till b("till-b", "T2");
+    for (int i = 0; i < 10; ++i) a.move("p" + std::to_string(i % 3), "-1");
+    auto server = shop.connect();
+    auto tillA = engineOf(a, {3, 4, 4});
+    auto tillB = engineOf(b, {3, 4, 4});
+    ASSERT_EQ(tillA.push(*server), 10);
+    const std::string sixth = shop.text("SELECT payload FROM ambrel.events WHERE till_seq = 6");
+    shop.text("UPDATE ambrel.events SET payload = jsonb_set(payload::JSONB, '{movements,0,product}', "
+              "'\"ghost\"')::TEXT WHERE till_seq = 6 RETURNING 1");
+
+    EXPECT_THROW(tillB.pull(*server), std::exception);
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM sales"), 4);
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM applied_events"), 4);
+    EXPECT_EQ(b.scalar("SELECT last_pulled_server_seq FROM sync_state"),
+              shop.scalar("SELECT server_seq FROM ambrel.events WHERE till_seq = 4"));
+    EXPECT_EQ(b.scalar("SELECT CAST(total(current_stock) AS INTEGER) FROM products"), -4);
+
+    shop.text("UPDATE ambrel.events SET payload = $json$" + sixth + "$json$ WHERE till_seq = 6 RETURNING 1");
+    EXPECT_EQ(tillB.pull(*server), 6);
+    tillA.syncOnce(*server);
+    expectConverged(shop, {&a, &b}, 10);
+}
+
 // Pushes go in batches in the till's own order, and the server numbers them in that order;
 // pulls in batches bring all of them.
 TEST(SyncEngine, BatchesKeepTheTillsOrder) {
@@ -64,8 +94,8 @@ TEST(SyncEngine, BatchesKeepTheTillsOrder) {
     Till b("till-b", "T2");
     for (int i = 0; i < 10; ++i) a.move("p" + std::to_string(i % 3), "-1");
     auto server = shop.connect();
-    auto tillA = engineOf(a, {3, 4});
-    auto tillB = engineOf(b, {3, 4});
+    auto tillA = engineOf(a, {3, 4, 4});
+    auto tillB = engineOf(b, {3, 4, 4});
     EXPECT_EQ(tillA.push(*server), 10);
     EXPECT_EQ(shop.text("SELECT string_agg(till_seq::TEXT, ',' ORDER BY server_seq) FROM ambrel.events"),
               "1,2,3,4,5,6,7,8,9,10");

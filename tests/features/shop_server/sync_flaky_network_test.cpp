@@ -73,7 +73,7 @@ TEST(SyncFlakyNetwork, BothTillsConvergeThroughAConnectionThatKeepsDropping) {
         auto service = std::make_unique<SyncService>(till->runner(), till->applier());
         service->setTiming(
             {std::chrono::milliseconds(50), std::chrono::milliseconds(10), std::chrono::milliseconds(100)});
-        service->setOptions({2, 2});
+        service->setOptions({2, 2, 2});
         service->start(address);
         services.push_back(std::move(service));
     }

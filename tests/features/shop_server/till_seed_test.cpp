@@ -81,7 +81,7 @@ TEST(TillSeed, ASingleTillShopBecomesASharedOneWithNothingLost) {
     a.move("old-tea", "-1");
 
     auto server = shop.connect();
-    SyncEngine cutting(a.runner(), a.applier(), {2, 3});
+    SyncEngine cutting(a.runner(), a.applier(), {2, 3, 3});
     int parts = 0;
     cutting.afterServerCommit = [&](PgConnection& connection) {
         ++parts;
@@ -97,7 +97,7 @@ TEST(TillSeed, ASingleTillShopBecomesASharedOneWithNothingLost) {
         << "the till's own events wait for its rows";
 
     auto again = shop.connect();
-    SyncEngine tillA(a.runner(), a.applier(), {2, 3});
+    SyncEngine tillA(a.runner(), a.applier(), {2, 3, 3});
     tillA.syncOnce(*again);
     // Settings, unit, category, supplier, 2 products, receipt, the cake's cost, adjustment,
     // 2 sales; then the 2 sales made since.
@@ -105,7 +105,7 @@ TEST(TillSeed, ASingleTillShopBecomesASharedOneWithNothingLost) {
     EXPECT_EQ(a.scalar("SELECT count(*) FROM applied_events"), 11);
 
     Till b("till-b", "T2", Till::Start::ownRows);
-    SyncEngine tillB(b.runner(), b.applier(), {2, 3});
+    SyncEngine tillB(b.runner(), b.applier(), {2, 3, 3});
     EXPECT_EQ(tillB.syncOnce(*again).pushed, 0) << "an empty till sends nothing";
     tillA.syncOnce(*again);
 
@@ -186,7 +186,7 @@ TEST(TillSeed, AJoiningTillsPullReportsItsProgressAndStopsBetweenBatches) {
     ASSERT_EQ(shop.scalar("SELECT count(*) FROM ambrel.events"), 50);
 
     Till b("till-b", "T2", Till::Start::ownRows);
-    SyncEngine tillB(b.runner(), b.applier(), {500, 10});
+    SyncEngine tillB(b.runner(), b.applier(), {500, 10, 10});
     std::vector<std::pair<long long, long long>> seen;
     tillB.pullProgress = [&seen](long long applied, long long total) { seen.emplace_back(applied, total); };
     tillB.stopRequested = [&seen] { return seen.size() == 3; };

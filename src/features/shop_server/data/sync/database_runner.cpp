@@ -3,6 +3,8 @@
 #include "core/database/database_service.h"
 #include "core/sync/apply_event.h"
 
+#include <memory>
+
 namespace shop_server {
 
 LocalRunner databaseRunner(std::shared_ptr<DatabaseService> database) {
@@ -18,9 +20,12 @@ LocalRunner databaseRunner(std::shared_ptr<DatabaseService> database) {
 }
 
 ApplyEvent tillApplier() {
-    return [](SQLite::Database& db, const PulledEvent& pulled) {
-        till_sync::applyEvent(db, till_sync::Event{pulled.eventId, pulled.serverSeq, pulled.tillId, pulled.tillSeq,
-                                                   pulled.kind, pulled.payload, pulled.localTime});
+    return [](SQLite::Database& db) -> BatchApplier {
+        auto applier = std::make_shared<till_sync::Applier>(db);
+        return [applier](const PulledEvent& pulled) {
+            applier->apply(till_sync::Event{pulled.eventId, pulled.serverSeq, pulled.tillId, pulled.tillSeq,
+                                            pulled.kind, pulled.payload, pulled.localTime});
+        };
     };
 }
 

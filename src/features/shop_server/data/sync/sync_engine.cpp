@@ -111,12 +111,12 @@ long long SyncEngine::waiting() {
 
 int SyncEngine::seed(PgConnection& server) {
     int total = 0;
+    std::string tillId;
+    std::string tillCode;
+    TillSeed::Part part;
     for (;;) {
         bool finished = false;
         bool asked = true;
-        std::string tillId;
-        std::string tillCode;
-        TillSeed::Part part;
         local_([&](SQLite::Database& db) {
             ensureLocalTables(db);
             finished = TillSeed::done(db);
@@ -129,13 +129,23 @@ int SyncEngine::seed(PgConnection& server) {
             if (asked) part = TillSeed::next(db, tillId, options_.pushBatch);
         });
         if (finished) return total;
-        if (!asked) {
-            // The first till gives the shop its settings; a till joining later takes them.
-            const PgResult held =
-                server.exec("SELECT EXISTS (SELECT 1 FROM ambrel.entity_states WHERE entity = 'settings')");
-            const bool send = held.text(0, 0) != "t";
-            local_([send](SQLite::Database& db) { TillSeed::decide(db, send); });
-            continue;
+        if (asked) break;
+        // The first till gives the shop its settings; a till joining later takes them.
+        const PgResult held =
+            server.exec("SELECT EXISTS (SELECT 1 FROM ambrel.entity_states WHERE entity = 'settings')");
+        const bool send = held.text(0, 0) != "t";
+        local_([send](SQLite::Database& db) { TillSeed::decide(db, send); });
+    }
+    // The till's file reads the next part while the server takes one; a part's cursor is
+    // stored only after the server's answer, so a cut sends the unconfirmed parts again.
+    for (;;) {
+        TillSeed::Part following;
+        std::future<void> reading;
+        if (!part.finished) {
+            const int limit = options_.pushBatch;
+            reading = std::async(std::launch::async, [this, limit, &following, &tillId, &part] {
+                local_([&](SQLite::Database& db) { following = TillSeed::next(db, tillId, limit, &part); });
+            });
         }
         std::vector<std::pair<std::string, long long>> numbers;
         if (!part.events.empty()) {
@@ -147,9 +157,11 @@ int SyncEngine::seed(PgConnection& server) {
             for (int row = 0; row < confirmed.rows(); ++row)
                 numbers.emplace_back(confirmed.text(row, 0), confirmed.integer(row, 1));
         }
+        if (reading.valid()) reading.get();
         local_([&part, &numbers](SQLite::Database& db) { TillSeed::confirm(db, part, numbers); });
         total += static_cast<int>(part.events.size());
-        if (stopping()) return total;
+        if (part.finished || stopping()) return total;
+        part = std::move(following);
     }
 }
 
@@ -194,6 +206,37 @@ void markSent(SQLite::Database& db, const std::vector<std::pair<std::string, lon
     }
     transaction.commit();
 }
+
+// The connection's page cache raised for a while, given back when this goes.
+class WiderCache {
+public:
+    explicit WiderCache(const LocalRunner& local) : local_(local) {}
+    // To at least `mib` MiB; on the database's thread.
+    void raise(SQLite::Database& db, long long mib) {
+        if (!raised_) own_ = db.execAndGet("PRAGMA cache_size").getInt64();
+        const long long kib = mib * 1024;
+        if (own_ >= 0 || -own_ >= kib || -size_ >= kib) return;
+        size_ = -kib;
+        db.exec("PRAGMA cache_size = " + std::to_string(size_));
+        raised_ = true;
+    }
+    ~WiderCache() {
+        if (!raised_) return;
+        try {
+            local_([own = own_](SQLite::Database& db) { db.exec("PRAGMA cache_size = " + std::to_string(own)); });
+        } catch (const std::exception&) {
+            // the connection keeps the larger cache
+        }
+    }
+    WiderCache(const WiderCache&) = delete;
+    WiderCache& operator=(const WiderCache&) = delete;
+
+private:
+    const LocalRunner& local_;
+    long long own_ = 0;
+    long long size_ = 0;
+    bool raised_ = false;
+};
 
 }  // namespace
 
@@ -252,6 +295,11 @@ int SyncEngine::pull(PgConnection& server) {
     int total = 0;
     long long from = -1;
     long long held = -1;
+    bool joining = false;
+    // Large batches touch pages all over the file (the lines' random keys, every kept total):
+    // each page that falls out of the cache before the commit is written again, and read
+    // again by the next batch. The cache stays wide until the pull ends.
+    WiderCache wider(local_);
     for (;;) {
         long long last = 0;
         bool seeded = true;
@@ -263,19 +311,20 @@ int SyncEngine::pull(PgConnection& server) {
         // A row sent but not yet confirmed would come back as another till's and be applied
         // over itself.
         if (!seeded) return total;
+        if (from < 0) joining = last == 0;
+        const int batch = joining ? std::max(options_.pullBatch, options_.joinBatch) : options_.pullBatch;
         const PgResult rows =
             server.exec("SELECT server_seq, event_id, till_id, till_seq, kind, payload, local_time FROM ambrel.events "
                         "WHERE server_seq > $1::BIGINT ORDER BY server_seq LIMIT $2::INTEGER",
-                        {std::to_string(last), std::to_string(options_.pullBatch)});
+                        {std::to_string(last), std::to_string(batch)});
         if (rows.rows() == 0) return total;
         if (from < 0) from = last;
         if (pullProgress && held < 0) {
-            held = rows.rows() < options_.pullBatch
-                       ? rows.rows()
-                       : server
-                             .exec("SELECT count(*) FROM ambrel.events WHERE server_seq > $1::BIGINT",
-                                   {std::to_string(from)})
-                             .integer(0, 0);
+            held = rows.rows() < batch ? rows.rows()
+                                       : server
+                                             .exec("SELECT count(*) FROM ambrel.events WHERE server_seq > $1::BIGINT",
+                                                   {std::to_string(from)})
+                                             .integer(0, 0);
         }
         std::vector<PulledEvent> events(static_cast<size_t>(rows.rows()));
         for (int row = 0; row < rows.rows(); ++row) {
@@ -290,6 +339,7 @@ int SyncEngine::pull(PgConnection& server) {
         }
         bool moved = false;
         local_([&](SQLite::Database& db) {
+            if (events.size() > 1000) wider.raise(db, std::min<long long>(events.size() / 40, 512));
             SQLite::Transaction transaction(db);
             // A restore may have put an older file in place meanwhile: apply from where it is.
             if (db.execAndGet("SELECT last_pulled_server_seq FROM sync_state").getInt64() != last) {
@@ -300,8 +350,9 @@ int SyncEngine::pull(PgConnection& server) {
             // marked sent here; one a restore took away is brought back by the applier.
             SQLite::Statement own(db,
                                   "UPDATE outbox_events SET server_seq = ? WHERE event_id = ? AND server_seq IS NULL");
+            const BatchApplier applyOne = apply_(db);
             for (const PulledEvent& event : events) {
-                apply_(db, event);
+                applyOne(event);
                 own.bind(1, static_cast<int64_t>(event.serverSeq));
                 own.bind(2, event.eventId);
                 own.exec();
@@ -324,7 +375,7 @@ int SyncEngine::pull(PgConnection& server) {
             held = std::max(held, static_cast<long long>(total));
             pullProgress(total, held);
         }
-        if (count < options_.pullBatch || stopping()) return total;
+        if (count < batch || stopping()) return total;
     }
 }
 

@@ -32,9 +32,11 @@ struct SyncNote {
     bool operator==(const SyncNote&) const = default;
 };
 
-// Makes another till's event exist in the till's database, idempotently; called inside the
-// pull's transaction, one per batch.
-using ApplyEvent = std::function<void(SQLite::Database&, const PulledEvent&)>;
+// Makes other tills' events exist in the till's database, idempotently, one after another.
+// Made for each pulled batch inside its transaction, on that transaction's connection, so it
+// may keep what it prepared for the batch's events.
+using BatchApplier = std::function<void(const PulledEvent&)>;
+using ApplyEvent = std::function<BatchApplier(SQLite::Database&)>;
 
 // Runs work on the till's database and waits for it, rethrowing its exception: the
 // application hands its database worker. The push calls it from two threads at once, so it
@@ -49,7 +51,10 @@ class SyncEngine {
 public:
     struct Options {
         int pushBatch = 500;
-        int pullBatch = 200;
+        int pullBatch = 2000;
+        // A till's first pull from a server (a join: no counter waits on a till that has not
+        // taken the shop yet) takes this many events a transaction.
+        int joinBatch = 20000;
     };
     struct Pass {
         int pushed = 0;

@@ -193,16 +193,17 @@ void decide(SQLite::Database& db, bool sendSettings) {
     store.exec();
 }
 
-Part next(SQLite::Database& db, const std::string& tillId, int limit) {
+Part next(SQLite::Database& db, const std::string& tillId, int limit, const Part* previous) {
     Part part;
     {
         SQLite::Statement cursor(db, "SELECT stage, after_rowid, COALESCE(send_settings, 0) FROM sync_seed");
         cursor.executeStep();
-        part.stage = cursor.getColumn(0).getInt();
-        part.after = cursor.getColumn(1).getInt64();
+        part.stage = previous ? previous->stage : cursor.getColumn(0).getInt();
+        part.after = previous ? previous->after : cursor.getColumn(1).getInt64();
         if (part.stage == settings && cursor.getColumn(2).getInt() == 0) part.stage = units;
     }
-    if (part.stage >= end) return part;
+    part.finished = part.stage >= end;
+    if (part.finished) return part;
     followOutbox(db);
     const std::string now = QDateTime::currentDateTime()
                                 .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
@@ -247,6 +248,7 @@ Part next(SQLite::Database& db, const std::string& tillId, int limit) {
                                    {"local_time", now}});
         }
     }
+    part.finished = part.stage >= end;
     return part;
 }
 

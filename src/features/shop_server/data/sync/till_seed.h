@@ -30,6 +30,7 @@ struct Part {
     nlohmann::json events = nlohmann::json::array();  // as the push sends them
     int stage = 0;                                    // where the cursor stands after the part
     long long after = 0;
+    bool finished = false;  // nothing is left after it
 };
 
 // Creates the bookkeeping when missing; a new file starts with nothing sent.
@@ -43,8 +44,9 @@ void markDone(SQLite::Database& db);
 bool decided(SQLite::Database& db);
 void decide(SQLite::Database& db, bool sendSettings);
 // The next events after the cursor, at most `limit` (fewer only at the end); empty and the
-// cursor at its end when nothing is left.
-Part next(SQLite::Database& db, const std::string& tillId, int limit);
+// cursor at its end when nothing is left. With `previous`, those after that part, which need
+// not be confirmed yet.
+Part next(SQLite::Database& db, const std::string& tillId, int limit, const Part* previous = nullptr);
 // After the server committed the part: its events count as applied here (they describe
 // rows this file holds, so the pull skips them) and the cursor moves past it.
 void confirm(SQLite::Database& db, const Part& part, const std::vector<std::pair<std::string, long long>>& numbers);
