@@ -1,9 +1,14 @@
 #include "core/database/database_service.h"
+#include "core/database/eta_journal.h"
+#include "core/database/tax_journal.h"
 #include "features/shop_server/data/sync/sync_engine.h"
 #include "shop_fixture.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +127,57 @@ TEST(TillSeed, ASingleTillShopBecomesASharedOneWithNothingLost) {
                      "JOIN categories c ON c.id = p.category_id WHERE p.id = 'old-tea'"),
               "Piece/Drinks");
     expectConverged(shop, {&a, &b}, 13);
+}
+
+// The documents a till issued before its writes left events (tax invoices, a credit note, an
+// e-receipt) go to the server with its rows, each as the event its issue would carry now, so
+// the server holds every document of the shop; a till that joins later holds its own
+// journals only.
+TEST(TillSeed, DocumentsIssuedBeforeTheTillJoinedGoToTheServerToo) {
+    Shop shop;
+    Till a("till-a", "T1", Till::Start::ownRows);
+    write(a, kOldShop);
+    TestEnv::wait(a.service().run([](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
+        const QDateTime at(QDate(2025, 1, 4), QTime(11, 0));
+        TaxJournal::issue(db, TaxJournal::Kind::invoice, QStringLiteral("s-old-1"), {},
+                          QJsonObject{{QStringLiteral("total"), QStringLiteral("7.50")}}, at);
+        const auto invoice = TaxJournal::issue(db, TaxJournal::Kind::invoice, QStringLiteral("s-old-2"), {},
+                                               QJsonObject{{QStringLiteral("total"), QStringLiteral("4.00")}}, at);
+        TaxJournal::issue(db, TaxJournal::Kind::creditNote, QStringLiteral("s-old-2"), invoice.uuid,
+                          QJsonObject{{QStringLiteral("total"), QStringLiteral("-4.00")}}, at.addSecs(1800));
+        EtaReceipt::Input receipt;
+        receipt.receiptNumber = QStringLiteral("T1-000001");
+        receipt.issuedAt = at;
+        receipt.seller = {QStringLiteral("100200300"), QStringLiteral("0"), QStringLiteral("Corner Shop"),
+                          QStringLiteral("T1")};
+        receipt.lines.push_back({QStringLiteral("OT"), QStringLiteral("Old tea"), 2.5, 300, 750, 0});
+        EtaJournal::issue(db, QStringLiteral("s-old-1"), receipt);
+        transaction.commit();
+        return true;
+    }));
+    auto server = shop.connect();
+    SyncEngine tillA(a.runner(), a.applier(), {2, 3, 3});
+    tillA.syncOnce(*server);
+
+    EXPECT_EQ(shop.text("SELECT string_agg(kind, ',' ORDER BY server_seq) FROM ambrel.events WHERE kind LIKE "
+                        "'%.issue'"),
+              "tax_document.issue,tax_document.issue,tax_document.issue,e_receipt.issue");
+    EXPECT_EQ(shop.text("SELECT string_agg(state->>'hash', ',' ORDER BY (state->>'sequence')::INTEGER) FROM "
+                        "ambrel.entity_states WHERE entity = 'tax_document'"),
+              a.text("SELECT group_concat(hash, ',') FROM (SELECT hash FROM tax_documents WHERE kind <> 'restore' "
+                     "ORDER BY sequence)"));
+    EXPECT_EQ(shop.text("SELECT state->>'receipt_number' || ' ' || (state->>'uuid') FROM ambrel.entity_states "
+                        "WHERE entity = 'e_receipt'"),
+              a.text("SELECT receipt_number || ' ' || uuid FROM eta_receipts"));
+
+    Till b("till-b", "T2", Till::Start::ownRows);
+    SyncEngine tillB(b.runner(), b.applier(), {2, 3, 3});
+    tillB.syncOnce(*server);
+    tillA.syncOnce(*server);
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM tax_documents WHERE kind <> 'restore'"), 0);
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM eta_receipts"), 0);
+    expectConverged(shop, {&a, &b}, 15);
 }
 
 // A second till that sold on its own before joining a shop that already has a server: its

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace shop_server::TillSeed {
 
@@ -23,7 +24,10 @@ using Json = nlohmann::ordered_json;
 // In the order the rows may refer to each other: a unit before the products and
 // characteristics that use it, a product before the documents that name it. A receipt sets
 // its products' cost where it is applied, so the products whose cost changed since their
-// last receipt go again after the receipts. A shift goes after the sales it counted.
+// last receipt go again after the receipts. A shift goes after the sales it counted. The
+// documents a sale or refund issued (tax invoices and credit notes, e-receipts) come last: the
+// stages are stored by number, so a till that finished under a build without them sends them
+// at its next sync.
 enum Stage {
     settings,
     units,
@@ -36,6 +40,8 @@ enum Stage {
     adjustments,
     sales,
     shifts,
+    taxDocuments,
+    eReceipts,
     end
 };
 
@@ -55,11 +61,22 @@ const char* const kRows[] = {
     "SELECT rowid, id FROM stock_adjustments WHERE rowid > ? AND status <> 'draft' ORDER BY rowid LIMIT ?",
     "SELECT rowid, id FROM sales WHERE rowid > ? ORDER BY rowid LIMIT ?",
     "SELECT rowid, id FROM shifts WHERE rowid > ? ORDER BY rowid LIMIT ?",
+    // The journal's own marks of a restore are no documents of the shop.
+    "SELECT rowid, uuid FROM tax_documents WHERE rowid > ? AND kind IN ('invoice', 'credit_note') ORDER BY rowid "
+    "LIMIT ?",
+    "SELECT rowid, uuid FROM eta_receipts WHERE rowid > ? ORDER BY rowid LIMIT ?",
 };
 
+// The table a stage reads when it may be missing: the journals are made with their first
+// document.
+const char* const kOptionalTables[] = {nullptr, nullptr, nullptr, nullptr, nullptr,         nullptr,       nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, "tax_documents", "eta_receipts"};
+
 // The entity each stage's events name.
-const char* const kEntities[] = {"settings",      "unit",    "category",   "supplier", "characteristic", "product",
-                                 "stock_receipt", "product", "adjustment", "sale",     "shift"};
+const char* const kEntities[] = {"settings", "unit",          "category", "supplier",   "characteristic",
+                                 "product",  "stock_receipt", "product",  "adjustment", "sale",
+                                 "shift",    "tax_document",  "e_receipt"};
+static_assert(std::size(kRows) == end && std::size(kOptionalTables) == end && std::size(kEntities) == end);
 
 // What this till's own events already describe and the stock they moved, kept on the
 // connection and brought up to date from the outbox before each part: a row an event
@@ -131,6 +148,9 @@ Json stateOf(SQLite::Database& db, Stage stage, const std::string& key) {
         return state;
     case sales: return till_sync::RowState::sale(db, key);
     case shifts: return till_sync::RowState::shift(db, key);
+    // As the issuing write's own event carries it.
+    case taxDocuments: return one(db, "tax_documents", "uuid", key);
+    case eReceipts: return one(db, "eta_receipts", "uuid", key);
     case end: break;
     }
     return state;
@@ -212,7 +232,7 @@ Part next(SQLite::Database& db, const std::string& tillId, int limit, const Part
     while (part.stage < end && static_cast<int>(part.events.size()) < limit) {
         const auto stage = static_cast<Stage>(part.stage);
         std::vector<std::pair<long long, std::string>> rows;
-        {
+        if (kOptionalTables[stage] == nullptr || db.tableExists(kOptionalTables[stage])) {
             SQLite::Statement read(db, kRows[stage]);
             read.bind(1, static_cast<int64_t>(part.after));
             read.bind(2, limit - static_cast<int>(part.events.size()));
@@ -224,13 +244,14 @@ Part next(SQLite::Database& db, const std::string& tillId, int limit, const Part
             continue;
         }
         const std::string entity = kEntities[stage];
+        const std::string op = stage == taxDocuments || stage == eReceipts ? "issue" : "upsert";
         for (const auto& [rowid, key] : rows) {
             part.after = rowid;
             // Products always go: their openings are what no event moved.
             if (stage != products && stage != costs && isDescribed(db, entity, key)) continue;
             Json payload;
             payload["entity"] = entity;
-            payload["op"] = "upsert";
+            payload["op"] = op;
             payload["uid"] = key;
             payload["state"] = stateOf(db, stage, key);
             payload["movements"] = Json::array();
@@ -243,7 +264,7 @@ Part next(SQLite::Database& db, const std::string& tillId, int limit, const Part
             part.events.push_back({{"till_seq", 0},
                                    {"event_id", eventId(tillId, stage == costs ? "product cost" : entity, key)},
                                    {"till_id", tillId},
-                                   {"kind", entity + ".upsert"},
+                                   {"kind", entity + "." + op},
                                    {"payload", payload.dump()},
                                    {"local_time", now}});
         }
