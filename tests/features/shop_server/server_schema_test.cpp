@@ -154,6 +154,10 @@ TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
             event(
                 "e8", 8, "stock_receipt.upsert",
                 R"({"entity":"stock_receipt","op":"upsert","uid":"g1","state":{"receipt":{"id":"g1","number":"T1-000002"}},"movements":[]})") +
+            "," +
+            event(
+                "e11", 11, "purchase_order.upsert",
+                R"({"entity":"purchase_order","op":"upsert","uid":"o1","state":{"order":{"id":"o1","number":"T1-000005"},"lines":[]},"movements":[]})") +
             "]",
         "[" +
             event(
@@ -211,8 +215,13 @@ TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
         EXPECT_EQ(ServerSchema::upgrade(*older), from);
         EXPECT_EQ(ServerSchema::versionOf(*older), ServerSchema::kVersion);
         EXPECT_EQ(newest->exec(kNumbers).text(0, 0), older->exec(kNumbers).text(0, 0)) << "filled by the upgrade";
+        // Each shop its own id, which a till role granted before the upgrade may read.
+        const std::string shopId = open(olderName, false)->exec("SELECT shop_id FROM ambrel.shop").text(0, 0);
+        EXPECT_EQ(shopId.size(), 36u);
+        EXPECT_NE(shopId, newest->exec("SELECT shop_id FROM ambrel.shop").text(0, 0));
         pushBoth(batches[2], "after the upgrade", true);
         EXPECT_EQ(newest->exec(kTables[1]).text(0, 0), "cake=-4,tea=6.0");
-        EXPECT_EQ(newest->exec(kNumbers).text(0, 0), "A/adjustment=1,A/refund=6,A/sale=10,A/stock_receipt=2");
+        EXPECT_EQ(newest->exec(kNumbers).text(0, 0),
+                  "A/adjustment=1,A/purchase_order=5,A/refund=6,A/sale=10,A/stock_receipt=2");
     }
 }

@@ -1,7 +1,9 @@
 #include "features/shop_server/data/sync/sync_engine.h"
+#include "features/purchasing/data/datasources/purchase_order_datasource.h"
 #include "features/shop_server/data/sync/database_runner.h"
 #include "shop_fixture.h"
 #include "support/test_database.h"
+#include "support/test_env.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -192,6 +194,39 @@ TEST(SyncEngine, ARestoredOlderBackupGetsItsLaterEventsBackAndSendsNothingTwice)
         EXPECT_EQ(a.text("SELECT CAST(current_stock AS INTEGER) FROM products WHERE id = 'cake'"), "-5");
         expectConverged(shop, {&a}, 4);
     }
+}
+
+// A till restored from an older copy on another computer (its counters' copy beside the file
+// lost) gives no purchase-order number twice: the server keeps the highest it holds from
+// each till, and the till catches up to it before it numbers the next order.
+TEST(SyncEngine, ARestoredTillWithoutItsCountersGivesNoPurchaseOrderNumberTwice) {
+    Shop shop;
+    Till a("till-a", "T1");
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("backup.db"));
+    a.backupTo(backup);
+    purchasing::PurchaseOrderDatasource orders(a.shared());
+    const auto draft = [&orders] {
+        const auto made = TestEnv::wait(orders.createDrafts(
+            {purchasing::OrderInput{QStringLiteral("sup"), {}, {{QStringLiteral("tea"), 5, 1.25}}}}));
+        ASSERT_TRUE(made.isSuccess());
+    };
+    draft();
+    draft();
+    auto server = shop.connect();
+    auto tillA = engineOf(a);
+    tillA.syncOnce(*server);
+    EXPECT_EQ(shop.text("SELECT highest FROM ambrel.till_numbers WHERE entity = 'purchase_order'"), "2");
+
+    a.restoreFrom(backup);
+    ASSERT_TRUE(QFile::remove(a.path() + QStringLiteral(".till-counters")));
+    tillA.syncOnce(*server);
+    draft();
+    EXPECT_EQ(a.text("SELECT group_concat(number, ',') FROM (SELECT number FROM purchase_orders ORDER BY number)"),
+              "T1-000001,T1-000002,T1-000003");
+    tillA.syncOnce(*server);
+    EXPECT_EQ(shop.text("SELECT highest FROM ambrel.till_numbers WHERE entity = 'purchase_order'"), "3");
+    expectConverged(shop, {&a}, 3);
 }
 
 // Offline, a push fails with the kind that says so and leaves the till's events as they were;

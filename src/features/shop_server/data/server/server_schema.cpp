@@ -294,11 +294,74 @@ INSERT INTO ambrel.till_numbers AS n (till_id, entity, highest)
     GROUP BY e.till_id, e.payload::JSONB->>'entity'
     ON CONFLICT (till_id, entity) DO UPDATE SET highest = greatest(n.highest, EXCLUDED.highest);
 )sql";
+// Version 4: a purchase order's number counts among its till's numbers, filled from the
+// events already held; and the shop has an id of its own, so a till told to join another
+// server knows it is another shop.
+const char* const kVersion4 = R"sql(
+CREATE OR REPLACE FUNCTION ambrel.event_number(p_doc JSONB) RETURNS BIGINT
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $fn$
+    SELECT substring(CASE p_doc->>'entity'
+        WHEN 'sale' THEN p_doc->'state'->'sale'->>'number'
+        WHEN 'refund' THEN CASE WHEN p_doc->>'uid' = p_doc->'state'->'sale'->>'id'
+            THEN p_doc->'state'->'sale'->>'refund_number'
+            ELSE (SELECT r->>'number' FROM jsonb_array_elements(
+                      CASE jsonb_typeof(p_doc->'state'->'refunds') WHEN 'array' THEN p_doc->'state'->'refunds'
+                      ELSE '[]'::JSONB END) AS r
+                  WHERE r->>'id' = p_doc->>'uid' LIMIT 1) END
+        WHEN 'stock_receipt' THEN p_doc->'state'->'receipt'->>'number'
+        WHEN 'adjustment' THEN p_doc->'state'->'adjustment'->>'number'
+        WHEN 'purchase_order' THEN p_doc->'state'->'order'->>'number'
+        END FROM '-([0-9]{1,18})$')::BIGINT
+$fn$;
+
+INSERT INTO ambrel.till_numbers AS n (till_id, entity, highest)
+    SELECT e.till_id, 'purchase_order', max(ambrel.event_number(e.payload::JSONB))
+    FROM ambrel.events e
+    WHERE e.kind LIKE 'purchase\_order.%' AND ambrel.event_number(e.payload::JSONB) IS NOT NULL
+    GROUP BY e.till_id
+    ON CONFLICT (till_id, entity) DO UPDATE SET highest = greatest(n.highest, EXCLUDED.highest);
+
+CREATE TABLE ambrel.shop (
+    only_row BOOLEAN PRIMARY KEY DEFAULT TRUE CHECK (only_row),
+    shop_id  TEXT NOT NULL DEFAULT gen_random_uuid()::TEXT
+);
+INSERT INTO ambrel.shop DEFAULT VALUES;
+-- The tills' roles made before this version read it too.
+DO $do$
+DECLARE
+    r TEXT;
+BEGIN
+    FOR r IN SELECT DISTINCT grantee FROM information_schema.role_table_grants
+             WHERE table_schema = 'ambrel' AND table_name = 'events' AND privilege_type = 'SELECT'
+                   AND grantee <> current_user LOOP
+        EXECUTE format('GRANT SELECT ON ambrel.shop TO %I', r);
+    END LOOP;
+END
+$do$;
+
+CREATE OR REPLACE FUNCTION ambrel.grant_till_role(p_role TEXT, p_verifier TEXT) RETURNS VOID
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_role) THEN
+        EXECUTE format('ALTER ROLE %I LOGIN PASSWORD %L', p_role, p_verifier);
+    ELSE
+        EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT PASSWORD %L',
+                       p_role, p_verifier);
+    END IF;
+    EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), p_role);
+    EXECUTE format('GRANT USAGE ON SCHEMA ambrel TO %I', p_role);
+    EXECUTE format('GRANT SELECT ON ambrel.schema_version, ambrel.tills, ambrel.till_numbers, ambrel.events, '
+                   'ambrel.entity_states, ambrel.stock_movements, ambrel.product_stock, ambrel.shop TO %I', p_role);
+    EXECUTE format('GRANT EXECUTE ON FUNCTION ambrel.push_events(TEXT, TEXT, JSONB) TO %I', p_role);
+END
+$fn$;
+REVOKE ALL ON FUNCTION ambrel.grant_till_role(TEXT, TEXT) FROM PUBLIC;
+)sql";
 // clang-format on
 
 // Each version's step, in order; a step runs once, inside the upgrade's transaction.
 const std::vector<const char*>& steps() {
-    static const std::vector<const char*> all{kVersion1, kVersion2, kVersion3};
+    static const std::vector<const char*> all{kVersion1, kVersion2, kVersion3, kVersion4};
     return all;
 }
 

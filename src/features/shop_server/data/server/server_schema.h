@@ -11,17 +11,18 @@ namespace shop_server {
 //   the order the server committed them;
 // - tills: each till's code and the highest till_seq the server holds from it;
 //   till_numbers: the highest human number of each kind of document (sale, refund,
-//   stock_receipt, adjustment) it holds from each till;
+//   stock_receipt, adjustment, purchase_order) it holds from each till;
 // - entity_states: the state of each entity after its last change in server order;
 // - stock_movements: each event's stock changes, keyed by the event; product_stock: their
 //   sums per product, only ever added to;
+// - shop: the shop's own id, made with the schema;
 // - schema_version: the version below.
 // Tills write through ambrel.push_events alone, which does all of that for a batch in the
 // transaction that inserts its events; they may read the tables and nothing else.
 namespace ServerSchema {
 
 // Raised by every change of the server's tables; a till refuses a server newer than this.
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 4;
 inline constexpr const char* kNotifyChannel = "ambrel_events";
 
 // The version of the schema on the connected database, 0 when it has none.

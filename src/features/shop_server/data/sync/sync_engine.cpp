@@ -53,13 +53,13 @@ void SyncEngine::catchUpNumbers(PgConnection& server) {
     const PgResult rows = server.exec("SELECT 'event', highest_till_seq FROM ambrel.tills WHERE till_id = $1 "
                                       "UNION ALL SELECT entity, highest FROM ambrel.till_numbers WHERE till_id = $1",
                                       {tillId});
-    // The next of each: event sequence, sale, refund, receipt, adjustment numbers.
-    std::array<long long, 5> next{};
-    const std::array<const char*, 5> kinds{"event", "sale", "refund", "stock_receipt", "adjustment"};
+    // The next of each: event sequence, sale, refund, receipt, adjustment, purchase-order numbers.
+    std::array<long long, 6> next{};
+    const std::array<const char*, 6> kinds{"event", "sale", "refund", "stock_receipt", "adjustment", "purchase_order"};
     for (int row = 0; row < rows.rows(); ++row)
         for (std::size_t i = 0; i < kinds.size(); ++i)
             if (rows.text(row, 0) == kinds[i]) next[i] = std::max(next[i], rows.integer(row, 1) + 1);
-    if (next == std::array<long long, 5>{}) return;
+    if (next == std::array<long long, 6>{}) return;
     local_([&next](SQLite::Database& db) {
         if (db.execAndGet("SELECT count(*) FROM pragma_table_info('till') WHERE name = 'next_event_seq'").getInt() == 0)
             return;
@@ -68,9 +68,11 @@ void SyncEngine::catchUpNumbers(PgConnection& server) {
                                     "next_sale_number = MAX(next_sale_number, ?2), "
                                     "next_refund_number = MAX(next_refund_number, ?3), "
                                     "next_receipt_number = MAX(next_receipt_number, ?4), "
-                                    "next_adjustment_number = MAX(next_adjustment_number, ?5) "
+                                    "next_adjustment_number = MAX(next_adjustment_number, ?5), "
+                                    "next_order_number = MAX(next_order_number, ?6) "
                                     "WHERE next_event_seq < ?1 OR next_sale_number < ?2 OR next_refund_number < ?3 "
-                                    "OR next_receipt_number < ?4 OR next_adjustment_number < ?5");
+                                    "OR next_receipt_number < ?4 OR next_adjustment_number < ?5 "
+                                    "OR next_order_number < ?6");
         for (std::size_t i = 0; i < next.size(); ++i)
             raise.bind(static_cast<int>(i) + 1, static_cast<int64_t>(next[i]));
         raise.exec();
