@@ -1,6 +1,7 @@
 #include "core/database/database_service.h"
 #include "core/database/eta_journal.h"
 #include "core/database/tax_journal.h"
+#include "features/shop_server/data/link/till_join.h"
 #include "features/shop_server/data/sync/sync_engine.h"
 #include "shop_fixture.h"
 #include "support/test_env.h"
@@ -178,6 +179,53 @@ TEST(TillSeed, DocumentsIssuedBeforeTheTillJoinedGoToTheServerToo) {
     EXPECT_EQ(b.scalar("SELECT count(*) FROM tax_documents WHERE kind <> 'restore'"), 0);
     EXPECT_EQ(b.scalar("SELECT count(*) FROM eta_receipts"), 0);
     expectConverged(shop, {&a, &b}, 15);
+}
+
+// A till that leaves its shop server and joins another shop's server sends the new one all
+// it holds, its rows and its own events, and takes that server's events from the first;
+// leaving and joining its own shop's server again sends nothing twice.
+TEST(TillSeed, ATillJoiningAnotherShopSendsItEverythingAndRejoiningItsOwnSendsNothingAgain) {
+    Shop first;
+    Shop second;
+    Till a("till-a", "T1", Till::Start::ownRows);
+    write(a, kOldShop);
+    a.move("old-tea", "-1");
+    const auto join = [&a](Shop& shop) {
+        const auto checked = shop_server::checkServer(shop.tillAddress());
+        ASSERT_FALSE(checked.problem.has_value());
+        TestEnv::wait(a.service().run([shopId = checked.shopId](SQLite::Database& db) {
+            shop_server::leaveTill(db);
+            shop_server::joinTill(db, QStringLiteral("T1"), shopId);
+            return true;
+        }));
+    };
+    join(first);
+    auto toFirst = first.connect();
+    SyncEngine tillA(a.runner(), a.applier());
+    tillA.syncOnce(*toFirst);
+    ASSERT_EQ(first.scalar("SELECT count(*) FROM ambrel.events"), 12);
+
+    join(first);
+    EXPECT_EQ(tillA.syncOnce(*toFirst).pushed, 0);
+    EXPECT_EQ(first.scalar("SELECT count(*) FROM ambrel.events"), 12);
+
+    join(second);
+    auto toSecond = second.connect();
+    const auto pass = tillA.syncOnce(*toSecond);
+    EXPECT_EQ(pass.pushed, 12);
+    EXPECT_EQ(pass.waiting, 0);
+    EXPECT_EQ(second.scalar("SELECT count(*) FROM ambrel.events WHERE till_seq = 0"), 11);
+    EXPECT_EQ(second.text("SELECT quantity::NUMERIC(10, 2)::TEXT FROM ambrel.product_stock WHERE product = "
+                          "'old-tea'"),
+              "15.50");
+    EXPECT_EQ(a.scalar("SELECT last_pulled_server_seq FROM sync_state"),
+              second.scalar("SELECT max(server_seq) FROM ambrel.events"));
+    Till b("till-b", "T2", Till::Start::ownRows);
+    SyncEngine(b.runner(), b.applier()).syncOnce(*toSecond);
+    EXPECT_EQ(b.text("SELECT group_concat(id, ',') FROM (SELECT id FROM sales WHERE id LIKE 's-old-%' ORDER BY id)"),
+              "s-old-1,s-old-2");
+    expectConverged(second, {&a, &b}, 12);
+    EXPECT_EQ(first.scalar("SELECT count(*) FROM ambrel.events"), 12);
 }
 
 // A second till that sold on its own before joining a shop that already has a server: its

@@ -4,6 +4,7 @@
 #include "features/shop_server/data/server/pg_connection.h"
 
 #include <optional>
+#include <string>
 
 namespace SQLite {
 class Database;
@@ -11,12 +12,22 @@ class Database;
 
 namespace shop_server {
 
-// Connects once as the till would and checks that the server speaks this program's schema;
-// answers why it cannot be used, nothing when it can. Blocks: run it off the window's thread.
-std::optional<ServerErrorKind> checkServer(const ServerAddress& address);
+struct ServerCheck {
+    std::optional<ServerErrorKind> problem;  // why the server cannot be used; none when it can
+    std::string shopId;                      // the shop the server holds
+};
 
-// Gives the till its code and marks it joined (or not) in its database; a file without the
+// Connects once as the till would and checks that the server speaks this program's schema.
+// Blocks: run it off the window's thread.
+ServerCheck checkServer(const ServerAddress& address);
+
+// Gives the till its code and marks it joined to the shop `shopId`. A till that synced with
+// another shop before starts over with this one: every event of its own counts as unsent,
+// its rows are sent again from the first, and the new server's events are pulled from its
+// first; joining the shop it synced with goes on from where it stood. A file without the
 // till's identity yet is left as it is.
-void markTill(SQLite::Database& db, const QString& tillCode, bool joined);
+void joinTill(SQLite::Database& db, const QString& tillCode, const std::string& shopId);
+// Marks the till as no longer joined; what it synced stays noted for a later join.
+void leaveTill(SQLite::Database& db);
 
 }  // namespace shop_server

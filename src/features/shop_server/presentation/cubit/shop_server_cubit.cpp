@@ -62,19 +62,19 @@ QCoro::Task<> ShopServerCubit::join(ShopServerLink link) {
 
     const ServerAddress address = link.address;
     auto checking = QtConcurrent::run([address] { return checkServer(address); });
-    const std::optional<ServerErrorKind> problem = co_await checking;
+    const ServerCheck checked = co_await checking;
     if (!*alive) co_return;
     next = state();
     next.joining = false;
-    if (problem) {
+    if (checked.problem) {
         next.joinProblem = ShopServerState::JoinProblem::server;
-        next.serverProblem = problem;
+        next.serverProblem = checked.problem;
         emit(next);
         co_return;
     }
     const QString code = link.tillCode;
-    auto marking = database_->run([code](SQLite::Database& db) {
-        markTill(db, code, true);
+    auto marking = database_->run([code, shopId = checked.shopId](SQLite::Database& db) {
+        joinTill(db, code, shopId);
         return true;
     });
     bool marked = false;
@@ -102,9 +102,8 @@ QCoro::Task<> ShopServerCubit::leave() {
     auto alive = lifeGuard();
     if (!state().link || state().joining) co_return;
     sync_->stop();
-    const QString code = state().link->tillCode;
-    auto unmarking = database_->run([code](SQLite::Database& db) {
-        markTill(db, code, false);
+    auto unmarking = database_->run([](SQLite::Database& db) {
+        leaveTill(db);
         return true;
     });
     try {
