@@ -20,6 +20,8 @@
 #include "core/widgets/screen_scale.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/services/backup_scheduler.h"
+#include "features/product/data/datasources/product_local_datasource.h"
+#include "features/product/presentation/shared/picture_copies.h"
 #include "features/shop_server/data/link/shop_server_link.h"
 #include "features/shop_server/data/sync/sync_service.h"
 
@@ -50,6 +52,16 @@ void watchKeptTotals(QMainWindow* window) {
     QTimer::singleShot(kKeptTotalsAfterStartMs, window, [watch] { watch->afterStart(); });
     auto* idle = new UserIdle(kIdleAfter, window);
     QObject::connect(idle, &UserIdle::idle, window, [watch] { watch->whenIdle(); });
+}
+
+// The pictures' small copies are made once the first page has read its own data.
+constexpr int kPictureCopiesAfterStartMs = 2000;
+
+void makePictureCopies(QMainWindow* window) {
+    QTimer::singleShot(kPictureCopiesAfterStartMs, window, [window] {
+        if (serviceLocator().isRegistered<ProductLocalDatasource>())
+            ProductPictureCopies::start(serviceLocator().get<ProductLocalDatasource>(), window);
+    });
 }
 
 // The backup reminder stays until it is answered or ten seconds pass.
@@ -239,7 +251,10 @@ QCoro::Task<> run(QStringList arguments) {
             [] { backUpNow(serviceLocator().get<BackupCubit>()); }, kReminderMs);
     });
     scheduler->start();
-    if (window) watchKeptTotals(window);
+    if (window) {
+        watchKeptTotals(window);
+        makePictureCopies(window);
+    }
     if (const auto link = serviceLocator().get<shop_server::ShopServerLinkStore>()->load())
         serviceLocator().get<shop_server::SyncService>()->start(link->address);
     co_await DebugLogger::logAwaited(QStringLiteral("runApp returned"));

@@ -55,8 +55,9 @@ ThumbnailCache& ThumbnailCache::instance() {
 
 ThumbnailCache::ThumbnailCache() {
     setLimitBytes(kDefaultLimitBytes);
-    // Leaves cores for the database worker and the UI; decodes of one page still overlap.
-    pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+    // A page's pictures in sight are read side by side on every processor but the one the
+    // window needs; on one processor, one at a time.
+    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     pool_.setExpiryTimeout(5000);
 }
 

@@ -242,4 +242,27 @@ TEST_F(Thumbnails, APictureArrivingLaterFadesInUnlessMotionIsOff) {
     }
 }
 
+TEST_F(Thumbnails, AViewReboundBeforeItsPictureArrivesShowsOnlyItsNewOne) {
+    ThumbnailCache& cache = ThumbnailCache::instance();
+    const QString red = picture(QStringLiteral("red.jpg"), QSize(1200, 900), Qt::red);
+    const QString blue = picture(QStringLiteral("blue.jpg"), QSize(1200, 900), Qt::blue);
+    Window window(QSize(400, 200));
+    cache.setHeld(true);
+    ThumbnailView* rebound = cardView(window.get(), red);
+    // another card still waits for the first picture, so its read goes on and arrives late
+    ThumbnailView* other = cardView(window.get(), red);
+    other->move(200, 0);
+    TestEnv::flushEvents();
+    rebound->setPath(blue);
+    TestEnv::flushEvents();
+    cache.setHeld(false);
+    ASSERT_TRUE(waitSettled(rebound));
+    ASSERT_TRUE(waitSettled(other));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return cache.pendingCount() == 0 && rebound->isFadedIn(); }));
+    const QColor shown = rebound->grab().toImage().pixelColor(60, 45);
+    EXPECT_GT(shown.blue(), 200) << shown.name().toStdString();
+    EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
+    EXPECT_GT(other->grab().toImage().pixelColor(60, 45).red(), 200);
+}
+
 }  // namespace

@@ -626,3 +626,23 @@ QFuture<ApiResult<ProductCharacteristicValuesById>> ProductLocalDatasource::getP
         }
     });
 }
+
+QFuture<ProductLocalDatasource::PicturePart> ProductLocalDatasource::picturesAfter(qint64 after, int rows) {
+    return database_->runWhenFree([after, rows](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT rowid, image_url FROM products WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
+        query.bind(1, static_cast<int64_t>(after));
+        query.bind(2, rows);
+        PicturePart part;
+        part.last = after;
+        int read = 0;
+        while (query.executeStep()) {
+            ++read;
+            part.last = query.getColumn(0).getInt64();
+            if (query.getColumn(1).isNull()) continue;
+            const QString picture = QString::fromUtf8(query.getColumn(1).getText());
+            if (!picture.isEmpty()) part.pictures << picture;
+        }
+        part.end = read < rows;
+        return part;
+    });
+}

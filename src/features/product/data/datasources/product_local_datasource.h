@@ -64,6 +64,17 @@ public:
     // Failure: "Could not load product characteristics".
     QFuture<ApiResult<ProductCharacteristicValuesById>> getProductsCharacteristicValues(QStringList productIds);
 
+    // The picture files named by up to `rows` products after the row id `after`, in row id
+    // order, read when the worker has nothing else to do (runWhenFree): a catalogue is read
+    // in such parts so that a sale never waits behind all of it. Database errors fail the
+    // future.
+    struct PicturePart {
+        QStringList pictures;
+        qint64 last = 0;   // the row id to read on from
+        bool end = false;  // no products after this part
+    };
+    QFuture<PicturePart> picturesAfter(qint64 after, int rows);
+
 private:
     struct ListCache;
 
