@@ -23,6 +23,7 @@ StatusChip::StatusChip(const QString& label, StatusType type, QWidget* parent)
     : PaintedLabel(label, parent), type_(type) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&ScreenScale::instance(), &ScreenScale::changed, this, [this] {
+        hint_ = QSize();
         updateGeometry();
         update();
     });
@@ -54,7 +55,17 @@ StatusChip::Colors StatusChip::colorsFor(StatusType type) {
 qreal StatusChip::fontPixelSize() const { return qBound<qreal>(5, Scale::sp(8), 12); }
 
 QSize StatusChip::sizeHint() const {
-    const AppTextStyle style = chipStyle(fontPixelSize());
+    const qreal pixels = fontPixelSize();
+    if (hint_.isValid() && hintLabel_ == label_ && hintPixels_ == pixels && hintDot_ == hasDot()) return hint_;
+    hint_ = measure(pixels);
+    hintLabel_ = label_;
+    hintPixels_ = pixels;
+    hintDot_ = hasDot();
+    return hint_;
+}
+
+QSize StatusChip::measure(qreal pixels) const {
+    const AppTextStyle style = chipStyle(pixels);
     const qreal text = QFontMetricsF(style.font).horizontalAdvance(label_);
     qreal w = 2 * Scale::w(5) + text;
     if (hasDot()) w += Scale::r(6) + Scale::w(6);

@@ -31,7 +31,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QSize measure(qreal pixels) const;
+
     StatusType type_;
+    // The last size worked out, for label and font size: a card's layout asks for it often.
+    mutable QSize hint_;
+    mutable QString hintLabel_;
+    mutable qreal hintPixels_ = 0;
+    mutable bool hintDot_ = false;
 };
 
 // A pill in the caller's colours with a dot and the label in capitals.

@@ -206,15 +206,16 @@ void paintBoxDecoration(QPainter& painter, const QRectF& rect, const BoxDecorati
     const QPainterPath outer = roundedRectPath(rect, d.radii);
     if (d.fill.alpha() > 0) painter.fillPath(outer, d.fill);
     if (hasBorder) {
-        // the border lies inside the box, so a border never changes its size
-        const qreal half = d.borderWidth / 2;
-        CornerRadii inner{qMax<qreal>(0, d.radii.topLeft - half), qMax<qreal>(0, d.radii.topRight - half),
-                          qMax<qreal>(0, d.radii.bottomRight - half), qMax<qreal>(0, d.radii.bottomLeft - half)};
-        QPen pen(d.border, d.borderWidth);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(roundedRectPath(rect.adjusted(half, half, -half, -half), inner));
+        // The border lies inside the box, so a border never changes its size. It is filled as
+        // the ring between the box and the box inset by its width, the outline a pen of that
+        // width would draw, at a fraction of a stroke's cost: cards draw many.
+        const qreal w = d.borderWidth;
+        const CornerRadii inner{qMax<qreal>(0, d.radii.topLeft - w), qMax<qreal>(0, d.radii.topRight - w),
+                                qMax<qreal>(0, d.radii.bottomRight - w), qMax<qreal>(0, d.radii.bottomLeft - w)};
+        QPainterPath ring = outer;
+        ring.addPath(roundedRectPath(rect.adjusted(w, w, -w, -w), inner));
+        ring.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(ring, d.border);
     }
     painter.restore();
 }

@@ -146,9 +146,12 @@ QSize AppLabel::sizeHint() const {
 }
 
 QSize AppLabel::minimumSizeHint() const {
-    QFontMetricsF fm(style_.font);
+    if (ellipsisWidth_ < 0 || !(ellipsisFont_ == style_.font)) {
+        ellipsisWidth_ = QFontMetricsF(style_.font).horizontalAdvance(QStringLiteral("…"));
+        ellipsisFont_ = style_.font;
+    }
     const QMargins m = contentsMargins();
-    const int w = static_cast<int>(std::ceil(fm.horizontalAdvance(QStringLiteral("…")) * 2)) + m.left() + m.right();
+    const int w = static_cast<int>(std::ceil(ellipsisWidth_ * 2)) + m.left() + m.right();
     const int h = static_cast<int>(lineBoxHeight()) + m.top() + m.bottom();
     if (maxLines_ == 1) return QSize(qMin(w, sizeHint().width()), h);
     return QSize(w, h);

@@ -65,4 +65,7 @@ private:
     mutable qreal linesWidth_ = -1;
     mutable Lines lines_;
     mutable qreal naturalWidth_ = -1;
+    // The width of "…" in ellipsisFont_: a layout pass asks for the minimum size many times.
+    mutable qreal ellipsisWidth_ = -1;
+    mutable QFont ellipsisFont_;
 };

@@ -38,10 +38,14 @@ public:
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         setToolTip(text);
     }
+    // Text and font never change: measured once, though a layout pass asks many times.
     QSize sizeHint() const override {
-        const QFontMetrics fm(font_);
-        const int dot = dot_ ? 12 : 0;
-        return {fm.horizontalAdvance(text_) + dot + 18, fm.height() + 6};
+        if (!hint_.isValid()) {
+            const QFontMetrics fm(font_);
+            const int dot = dot_ ? 12 : 0;
+            hint_ = {fm.horizontalAdvance(text_) + dot + 18, fm.height() + 6};
+        }
+        return hint_;
     }
     QSize minimumSizeHint() const override { return {24, sizeHint().height()}; }
 
@@ -74,6 +78,7 @@ private:
     QFont font_;
     bool dot_;
     qreal radius_;
+    mutable QSize hint_;
 };
 
 QWidget* dashLabel(qreal size, QWidget* parent) {

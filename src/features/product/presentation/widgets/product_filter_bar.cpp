@@ -215,6 +215,11 @@ void ProductFilterBar::render() {
 
     const auto& c = AppTheme::colors();
     sort_->setText(productSortFieldLabel(field));
+    const QString look = QString::number(int(field)) + (ascending ? QLatin1Char('+') : QLatin1Char('-')) +
+                         c.onSurfaceMuted.name(QColor::HexArgb) + c.primary.name(QColor::HexArgb) +
+                         c.surfaceContainerLow.name(QColor::HexArgb) + c.outlineVariant.name(QColor::HexArgb);
+    if (look == sortLook_) return;
+    sortLook_ = look;
     sort_->setIcon(MaterialIcons::icon(QStringLiteral("sort"), c.onSurfaceMuted, 15));
     sort_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 10px; "
                                         "padding: 0 10px; } QToolButton::menu-indicator { image: none; width: 0; }")

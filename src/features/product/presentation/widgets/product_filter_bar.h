@@ -88,4 +88,7 @@ private:
     QWidget* flowHost_ = nullptr;
     bool wide_ = true;
     bool arranged_ = false;
+    // What the sort button's look was last made from: a keystroke changes none of it, and
+    // making its icons and style sheet again costs a keystroke a millisecond.
+    QString sortLook_;
 };
