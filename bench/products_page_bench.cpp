@@ -61,6 +61,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentMap>
@@ -614,6 +615,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--seed-photos") == 0)
         return runSeedPhotosChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     g_program = QCoreApplication::applicationFilePath();
+    // Pictures are read on every processor this process may use but one (taskset decides).
+    std::fprintf(stderr, "processors %d, picture readers %d, spin %.0f ms\n", QThread::idealThreadCount(),
+                 std::max(1, QThread::idealThreadCount() - 1), BenchFloor::spinMs());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
