@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/filter_dropdown.h"
 #include "core/widgets/screen_scale.h"
