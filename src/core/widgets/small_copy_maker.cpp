@@ -6,6 +6,11 @@
 #include <QSet>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +27,10 @@ struct SmallCopyMaker::Shared {
     std::atomic<int> made = 0;
     std::atomic<int> failed = 0;
     std::unique_ptr<QThread> thread;
+#ifdef Q_OS_LINUX
+    pthread_t native{};
+#endif
+    bool started = false;
 };
 
 SmallCopyMaker::SmallCopyMaker(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>()) {
@@ -29,6 +38,10 @@ SmallCopyMaker::SmallCopyMaker(QObject* parent) : QObject(parent), shared_(std::
     // The thread ends in the destructor, before this object does.
     shared->thread.reset(QThread::create([shared, this] {
         std::unique_lock lock(shared->mutex);
+#ifdef Q_OS_LINUX
+        shared->native = pthread_self();
+#endif
+        shared->started = true;
         for (;;) {
             shared->wake.wait(lock, [shared] { return shared->stopping || !shared->waiting.empty(); });
             if (shared->stopping) return;
@@ -59,6 +72,14 @@ SmallCopyMaker::SmallCopyMaker(QObject* parent) : QObject(parent), shared_(std::
 SmallCopyMaker::~SmallCopyMaker() {
     {
         std::lock_guard lock(shared_->mutex);
+#if defined(Q_OS_LINUX) && defined(SCHED_IDLE)
+        // The copy being made is finished at normal priority: on a busy machine a thread at
+        // idle priority gets a sliver of a processor, and the window's close waits for it.
+        if (shared_->started && shared_->busy) {
+            const sched_param normal{};
+            pthread_setschedparam(shared_->native, SCHED_OTHER, &normal);
+        }
+#endif
         shared_->stopping = true;
         shared_->waiting.clear();
     }
