@@ -4,8 +4,11 @@
 //   BM_OpenExistingDatabase   opening the demo shop (its history included), as every start
 //                             does, beside a replay of the statements that open ran (recorded
 //                             in an untimed round) on a new connection through the C API
-//   BM_WorkerRoundTrip        one small statement through the worker and back, beside the
-//                             same statement prepared and stepped on this thread (x_floor)
+//   BM_WorkerRoundTrip        one small statement through the worker and back, awaited in an
+//                             event loop as a page's holder awaits it, beside the same
+//                             statement prepared and stepped on this thread (x_floor) and
+//                             handed to a second thread with a condition variable
+//                             (x_handover_floor)
 // The run pins itself to one processor (AMBREL_BENCH_CPU chooses which).
 #include "bench_floor.h"
 #include "core/database/database_service.h"
@@ -22,25 +25,23 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 
-template <typename T>
-T await(QFuture<T> future) {
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) return future.result();
-}
+// Waits in an event loop, as the application's thread does: polling the loop would take the
+// one processor from the worker doing the open.
+void openDatabase(DatabaseService& service, const QString& path) { QCoro::waitFor(service.openFile(path)); }
 
-void openDatabase(DatabaseService& service, const QString& path) {
-    bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
-        co_await service.openFile(path);
-        done = true;
-    };
-    task();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+// The future awaited in an event loop, as a page's holder awaits its reads.
+template <typename T>
+T awaited(QFuture<T> future) {
+    const auto task = [](QFuture<T> f) -> QCoro::Task<T> { co_return co_await f; };
+    return QCoro::waitFor(task(std::move(future)));
 }
 
 using BenchFloor::median;
@@ -120,7 +121,7 @@ void BM_WorkerRoundTrip(benchmark::State& state) {
     const auto trip = [&service] {
         QElapsedTimer timer;
         timer.start();
-        auto value = await(service.run([](SQLite::Database& db) {
+        auto value = awaited(service.run([](SQLite::Database& db) {
             SQLite::Statement q(db, "SELECT name FROM units WHERE id = ?");
             q.bind(1, 1);
             q.executeStep();
@@ -129,10 +130,7 @@ void BM_WorkerRoundTrip(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
         return timer.nsecsElapsed() / 1e9;
     };
-    // The same statement on this thread, without the queue and the thread switch.
-    const auto here = [raw] {
-        QElapsedTimer timer;
-        timer.start();
+    const auto statement = [raw] {
         sqlite3_stmt* q = nullptr;
         sqlite3_prepare_v2(raw, "SELECT name FROM units WHERE id = ?", -1, &q, nullptr);
         sqlite3_bind_int(q, 1, 1);
@@ -140,28 +138,79 @@ void BM_WorkerRoundTrip(benchmark::State& state) {
         std::string name(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
         benchmark::DoNotOptimize(name);
         sqlite3_finalize(q);
+    };
+    // The same statement on this thread, without the queue and the thread switch.
+    const auto here = [&statement] {
+        QElapsedTimer timer;
+        timer.start();
+        statement();
         return timer.nsecsElapsed() / 1e9;
     };
-    std::vector<double> trips, floors;
+    // The same statement handed to a thread of its own and back with nothing but a mutex and
+    // a condition variable: the least a hand-over costs, two thread switches on this processor.
+    std::mutex mutex;
+    std::condition_variable changed;
+    long asked = 0;
+    long answered = 0;
+    bool stop = false;
+    std::thread other([&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || asked > answered; });
+            if (stop) return;
+            lock.unlock();
+            statement();
+            lock.lock();
+            ++answered;
+            // Woken after the unlock, the waiter does not wake into a held mutex.
+            lock.unlock();
+            changed.notify_all();
+            lock.lock();
+        }
+    });
+    const auto handed = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_lock lock(mutex);
+        ++asked;
+        lock.unlock();
+        changed.notify_all();
+        lock.lock();
+        changed.wait(lock, [&] { return answered == asked; });
+        return timer.nsecsElapsed() / 1e9;
+    };
+    std::vector<double> trips, floors, handovers;
     int round = 0;
     for (auto _ : state) {
         double seconds = 0;
         double floor = 0;
+        double handover = 0;
         if (round++ % 2 == 0) {
             seconds = trip();
             floor = here();
+            handover = handed();
         } else {
+            handover = handed();
             floor = here();
             seconds = trip();
         }
         state.SetIterationTime(seconds);
         trips.push_back(seconds);
         floors.push_back(floor);
+        handovers.push_back(handover);
     }
+    {
+        const std::lock_guard lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    other.join();
     sqlite3_close(raw);
     state.counters["median_us"] = median(trips) * 1e6;
     state.counters["floor_median_us"] = median(floors) * 1e6;
     state.counters["x_floor"] = median(trips) / median(floors);
+    state.counters["handover_floor_us"] = median(handovers) * 1e6;
+    state.counters["x_handover_floor"] = median(trips) / median(handovers);
 }
 BENCHMARK(BM_WorkerRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
