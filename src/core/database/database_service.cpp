@@ -23,10 +23,7 @@ DatabaseVersionError::DatabaseVersionError(const QString& path, int fileVersion,
       buildVersion_(buildVersion) {}
 
 DatabaseService::DatabaseService(int busyTimeoutMs)
-    : worker_(std::make_unique<QThreadPool>()), busyTimeoutMs_(busyTimeoutMs) {
-    worker_->setMaxThreadCount(1);
-    worker_->setExpiryTimeout(-1);
-}
+    : worker_(std::make_unique<SerialWorker>(QStringLiteral("database"))), busyTimeoutMs_(busyTimeoutMs) {}
 
 DatabaseService::~DatabaseService() {
     // Queued work finishes first; the idle connection may then be closed from here.
