@@ -23,7 +23,10 @@ DatabaseVersionError::DatabaseVersionError(const QString& path, int fileVersion,
       buildVersion_(buildVersion) {}
 
 DatabaseService::DatabaseService(int busyTimeoutMs)
-    : worker_(std::make_unique<SerialWorker>(QStringLiteral("database"))), busyTimeoutMs_(busyTimeoutMs) {}
+    : worker_(std::make_unique<QThreadPool>()), busyTimeoutMs_(busyTimeoutMs) {
+    worker_->setMaxThreadCount(1);
+    worker_->setExpiryTimeout(-1);
+}
 
 DatabaseService::~DatabaseService() {
     // Queued work finishes first; the idle connection may then be closed from here.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/utils/background.h"
-#include "core/utils/serial_worker.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -136,7 +135,7 @@ private:
     SQLite::Database& connection();
     void openOnWorker(const QString& path);
 
-    std::unique_ptr<SerialWorker> worker_;
+    std::unique_ptr<QThreadPool> worker_;
     std::unique_ptr<SQLite::Database> db_;  // touched on the worker only
     // The statement cache, of db_, so it goes before db_ does; touched on the worker only.
     struct CachedStatement {
