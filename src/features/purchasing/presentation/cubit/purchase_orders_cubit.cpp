@@ -78,8 +78,11 @@ void PurchaseOrdersCubit::closeOrder() {
     emit(std::move(next));
 }
 
-QCoro::Task<bool> PurchaseOrdersCubit::written(ApiResult<bool> result) {
+QCoro::Task<bool> PurchaseOrdersCubit::written(QFuture<ApiResult<bool>> writing) {
     auto alive = lifeGuard();
+    auto settling = settled(std::move(writing));
+    auto result = co_await settling;
+    if (!*alive) co_return false;
     if (result.isFailure()) {
         PurchaseOrdersState next = state();
         next.error = failureText(result.error().message);
@@ -110,29 +113,17 @@ QCoro::Task<std::optional<QStringList>> PurchaseOrdersCubit::createDrafts(QList<
 }
 
 QCoro::Task<bool> PurchaseOrdersCubit::updateDraft(QString id, OrderInput input) {
-    auto alive = lifeGuard();
-    auto writing = settled(datasource_->updateDraft(std::move(id), std::move(input)));
-    auto result = co_await writing;
-    if (!*alive) co_return false;
-    auto done = written(std::move(result));
+    auto done = written(datasource_->updateDraft(std::move(id), std::move(input)));
     co_return co_await done;
 }
 
 QCoro::Task<bool> PurchaseOrdersCubit::markSent(QString id) {
-    auto alive = lifeGuard();
-    auto writing = settled(datasource_->markSent(std::move(id)));
-    auto result = co_await writing;
-    if (!*alive) co_return false;
-    auto done = written(std::move(result));
+    auto done = written(datasource_->markSent(std::move(id)));
     co_return co_await done;
 }
 
 QCoro::Task<bool> PurchaseOrdersCubit::cancel(QString id) {
-    auto alive = lifeGuard();
-    auto writing = settled(datasource_->cancel(std::move(id)));
-    auto result = co_await writing;
-    if (!*alive) co_return false;
-    auto done = written(std::move(result));
+    auto done = written(datasource_->cancel(std::move(id)));
     co_return co_await done;
 }
 

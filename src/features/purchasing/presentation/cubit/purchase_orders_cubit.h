@@ -42,7 +42,8 @@ public:
     static QString failureText(const QString& message);
 
 private:
-    QCoro::Task<bool> written(ApiResult<bool> result);
+    // Awaits a write, then reloads, or keeps its failure's text in error.
+    QCoro::Task<bool> written(QFuture<ApiResult<bool>> writing);
 
     std::shared_ptr<PurchaseOrderDatasource> datasource_;
     int loads_ = 0;
