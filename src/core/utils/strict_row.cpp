@@ -35,7 +35,10 @@ std::optional<double> optionalNumberValue(const QVariant& value, const QString& 
 }
 
 QDateTime requiredTimeValue(const QVariant& value, const QString& key) {
-    auto text = optionalTextValue(value, key);
+    return requiredTimeText(optionalTextValue(value, key), key);
+}
+
+QDateTime requiredTimeText(std::optional<QString> text, const QString& key) {
     if (!text) fail(key, "is missing");
     if (text->size() > 10 && text->at(10) == QLatin1Char(' ')) (*text)[10] = QLatin1Char('T');
     const QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);

@@ -19,6 +19,7 @@ bool isNumber(const QVariant& value);
 std::optional<QString> optionalTextValue(const QVariant& value, const QString& key);
 std::optional<double> optionalNumberValue(const QVariant& value, const QString& key);
 QDateTime requiredTimeValue(const QVariant& value, const QString& key);
+QDateTime requiredTimeText(std::optional<QString> text, const QString& key);
 
 template <typename Row>
 std::optional<QString> optionalText(const Row& row, const QString& key) {

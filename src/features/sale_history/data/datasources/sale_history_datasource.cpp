@@ -213,25 +213,30 @@ QList<SaleModel> readSales(On& on, const SaleHistoryDatasource::Statement& sales
     QHash<QString, qsizetype> positions;
     QStringList ids;
     const SqlRow::Columns row(*query);
+    const SaleModel::Reader saleOf(row);
+    const SqlRow::Column saleIdColumn = row.column(QStringLiteral("sale_id"));
     while (query->executeStep()) {
-        const QString saleId = StrictRow::requiredText(row, QStringLiteral("sale_id"));
+        const QString saleId = StrictRow::requiredText(row, saleIdColumn);
         positions.insert(saleId, list.size());
         ids << saleId;
-        list.append(SaleModel::fromMap(row, saleId));
+        list.append(saleOf.read(saleId));
         if (onRow) onRow(row);
     }
     if (ids.isEmpty()) return list;
     const SaleHistoryDatasource::Statement lines = SaleHistoryDatasource::linesStatement(ids);
     const BoundStatement lineQuery(on, lines.sql, lines.args);
     const SqlRow::Columns line(*lineQuery);
+    const SaleItemModel::Reader lineOf(line);
+    const SqlRow::Column lineSaleId = line.column(QStringLiteral("sale_id"));
     while (lineQuery->executeStep()) {
-        const QString saleId = StrictRow::requiredText(line, QStringLiteral("sale_id"));
-        list[positions.value(saleId)].items.append(SaleItemModel::fromMap(line));
+        const QString saleId = StrictRow::requiredText(line, lineSaleId);
+        list[positions.value(saleId)].items.append(lineOf.read());
     }
     // Each refund's amounts come on every one of its lines' rows and count once.
     const SaleHistoryDatasource::Statement refunds = SaleHistoryDatasource::refundsStatement(ids);
     const BoundStatement refundQuery(on, refunds.sql, refunds.args);
     const SqlRow::Columns given(*refundQuery);
+    const SaleItemModel::Reader givenLineOf(given);
     QString lastRefund;
     while (refundQuery->executeStep()) {
         SaleModel& sale = list[positions.value(StrictRow::requiredText(given, QStringLiteral("sale_id")))];
@@ -246,7 +251,7 @@ QList<SaleModel> readSales(On& on, const SaleHistoryDatasource::Statement& sales
             sale.refunded.tax += amount("refund_tax");
             sale.refunded.total += amount("refund_total");
         }
-        SaleItemModel part = SaleItemModel::fromMap(given);
+        SaleItemModel part = givenLineOf.read();
         auto same = std::find_if(sale.refundedItems.begin(), sale.refundedItems.end(),
                                  [&part](const SaleItemModel& item) { return item.saleItemId == part.saleItemId; });
         if (same == sale.refundedItems.end())

@@ -4,6 +4,7 @@
 #include "core/utils/strict_row.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -47,47 +48,117 @@ QList<SaleItemModel> SaleModel::soldItems() const {
     return lines;
 }
 
-template <typename Row>
-SaleModel SaleModel::fromMap(const Row& row, const QString& saleId) {
+namespace {
+
+// A sale's and a line's columns, by name; a statement's reader finds each once (Columns).
+enum SaleField {
+    cashierName,
+    number,
+    paymentMethod,
+    status,
+    note,
+    subtotal,
+    discountAmount,
+    taxPercentage,
+    taxAmount,
+    totalAmount,
+    taxEnabled,
+    createdAt,
+    saleFields
+};
+
+const std::array<QString, saleFields>& saleNames() {
+    static const std::array<QString, saleFields> names{
+        QStringLiteral("cashier_name"),    QStringLiteral("number"),         QStringLiteral("payment_method"),
+        QStringLiteral("status"),          QStringLiteral("note"),           QStringLiteral("subtotal"),
+        QStringLiteral("discount_amount"), QStringLiteral("tax_percentage"), QStringLiteral("tax_amount"),
+        QStringLiteral("total_amount"),    QStringLiteral("tax_enabled"),    QStringLiteral("created_at")};
+    return names;
+}
+
+enum ItemField {
+    saleItemId,
+    quantity,
+    sellingPrice,
+    productId,
+    name,
+    productPrice,
+    costPriceAtSale,
+    productCostPrice,
+    imageUrl,
+    sku,
+    barcode,
+    itemFields
+};
+
+const std::array<QString, itemFields>& itemNames() {
+    static const std::array<QString, itemFields> names{QStringLiteral("sale_item_id"),
+                                                       QStringLiteral("quantity"),
+                                                       QStringLiteral("selling_price"),
+                                                       QStringLiteral("product_id"),
+                                                       QStringLiteral("name"),
+                                                       QStringLiteral("product_price"),
+                                                       QStringLiteral("cost_price_at_sale"),
+                                                       QStringLiteral("product_cost_price"),
+                                                       QStringLiteral("image_url"),
+                                                       QStringLiteral("sku"),
+                                                       QStringLiteral("barcode")};
+    return names;
+}
+
+// keys: the names (for a map) or the columns found on a statement (for its rows).
+template <typename Row, typename Keys>
+SaleModel readSale(const Row& row, const Keys& keys, const QString& saleId) {
     SaleModel sale;
     sale.saleId = saleId;
-    sale.cashierName = optionalText(row, QStringLiteral("cashier_name")).value_or(QStringLiteral("Admin"));
-    sale.number = optionalText(row, QStringLiteral("number")).value_or(QString());
-    sale.paymentMethod = PaymentMethods::fromValue(row.value(QStringLiteral("payment_method")));
-    sale.status = SaleEnums::saleStatusFrom(row.value(QStringLiteral("status")));
-    sale.note = optionalText(row, QStringLiteral("note"));
-    sale.subtotal = optionalNumber(row, QStringLiteral("subtotal")).value_or(0);
-    sale.discountAmount = optionalNumber(row, QStringLiteral("discount_amount")).value_or(0);
-    sale.taxPercentage = optionalNumber(row, QStringLiteral("tax_percentage")).value_or(0);
-    sale.taxAmount = optionalNumber(row, QStringLiteral("tax_amount")).value_or(0);
-    sale.totalAmount = optionalNumber(row, QStringLiteral("total_amount")).value_or(0);
-    const QVariant tax = row.value(QStringLiteral("tax_enabled"));
-    if (!isAbsent(tax) && !isInteger(tax)) fail(QStringLiteral("tax_enabled"), "is not an integer");
+    sale.cashierName = optionalText(row, keys[cashierName]).value_or(QStringLiteral("Admin"));
+    sale.number = optionalText(row, keys[number]).value_or(QString());
+    sale.paymentMethod = PaymentMethods::fromValue(row.value(keys[paymentMethod]));
+    sale.status = SaleEnums::saleStatusFrom(row.value(keys[status]));
+    sale.note = optionalText(row, keys[note]);
+    sale.subtotal = optionalNumber(row, keys[subtotal]).value_or(0);
+    sale.discountAmount = optionalNumber(row, keys[discountAmount]).value_or(0);
+    sale.taxPercentage = optionalNumber(row, keys[taxPercentage]).value_or(0);
+    sale.taxAmount = optionalNumber(row, keys[taxAmount]).value_or(0);
+    sale.totalAmount = optionalNumber(row, keys[totalAmount]).value_or(0);
+    const QVariant tax = row.value(keys[taxEnabled]);
+    if (!isAbsent(tax) && !isInteger(tax)) fail(saleNames()[taxEnabled], "is not an integer");
     sale.taxEnabled = !isAbsent(tax) && tax.toLongLong() == 1;
-    sale.createdAt = requiredTime(row, QStringLiteral("created_at"));
+    sale.createdAt = requiredTime(row, keys[createdAt]);
     return sale;
 }
 
-template <typename Row>
-SaleItemModel SaleItemModel::fromMap(const Row& row) {
-    const QString itemId = requiredText(row, QStringLiteral("sale_item_id"));
-    const double quantity = requiredNumber(row, QStringLiteral("quantity"));
-    const double sellingPrice = requiredNumber(row, QStringLiteral("selling_price"));
+template <typename Row, typename Keys>
+SaleItemModel readItem(const Row& row, const Keys& keys) {
+    const QString itemId = requiredText(row, keys[saleItemId]);
+    const double units = requiredNumber(row, keys[quantity]);
+    const double price = requiredNumber(row, keys[sellingPrice]);
     PosProduct product;
-    product.productId = requiredText(row, QStringLiteral("product_id"));
-    product.name = optionalText(row, QStringLiteral("name")).value_or(QStringLiteral("Deleted product"));
-    product.sellingPrice = optionalNumber(row, QStringLiteral("product_price")).value_or(0);
-    product.costPrice = optionalNumber(row, QStringLiteral("cost_price_at_sale"))
-                            .value_or(optionalNumber(row, QStringLiteral("product_cost_price")).value_or(0));
-    product.imageUrl = optionalText(row, QStringLiteral("image_url"));
+    product.productId = requiredText(row, keys[productId]);
+    product.name = optionalText(row, keys[name]).value_or(QStringLiteral("Deleted product"));
+    product.sellingPrice = optionalNumber(row, keys[productPrice]).value_or(0);
+    product.costPrice =
+        optionalNumber(row, keys[costPriceAtSale]).value_or(optionalNumber(row, keys[productCostPrice]).value_or(0));
+    product.imageUrl = optionalText(row, keys[imageUrl]);
     product.isOutOfStock = false;
     product.categoryName = QStringLiteral("General");
-    product.sku = optionalText(row, QStringLiteral("sku"));
-    product.barcode = optionalText(row, QStringLiteral("barcode"));
-    return SaleItemModel{itemId, std::move(product), static_cast<int>(quantity), sellingPrice};
+    product.sku = optionalText(row, keys[sku]);
+    product.barcode = optionalText(row, keys[barcode]);
+    return SaleItemModel{itemId, std::move(product), static_cast<int>(units), price};
 }
 
-template SaleModel SaleModel::fromMap(const QVariantMap&, const QString&);
-template SaleModel SaleModel::fromMap(const SqlRow::Columns&, const QString&);
-template SaleItemModel SaleItemModel::fromMap(const QVariantMap&);
-template SaleItemModel SaleItemModel::fromMap(const SqlRow::Columns&);
+}  // namespace
+
+SaleModel SaleModel::fromMap(const QVariantMap& row, const QString& saleId) {
+    return readSale(row, saleNames(), saleId);
+}
+
+SaleModel::Reader::Reader(const SqlRow::Columns& row) : row_(row), columns_(row.columns(saleNames())) {}
+
+SaleModel SaleModel::Reader::read(const QString& saleId) const { return readSale(row_, columns_, saleId); }
+
+SaleItemModel SaleItemModel::fromMap(const QVariantMap& row) { return readItem(row, itemNames()); }
+
+SaleItemModel::Reader::Reader(const SqlRow::Columns& row) : row_(row), columns_(row.columns(itemNames())) {}
+
+SaleItemModel SaleItemModel::Reader::read() const { return readItem(row_, columns_); }

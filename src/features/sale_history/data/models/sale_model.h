@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <vector>
 
 // Stored by value name; the order is part of the stored meaning.
 enum class SaleStatus { completed, refunded, cancelled };
@@ -73,9 +74,18 @@ struct SaleModel {
     QList<SaleItemModel> givenBackItems() const { return status == SaleStatus::refunded ? soldItems() : refundedItems; }
 
     // The sale columns of a joined history row; items are appended by the caller.
-    // Throws std::runtime_error on a bad row. Row: a QVariantMap or SqlRow::Columns.
-    template <typename Row>
-    static SaleModel fromMap(const Row& row, const QString& saleId);
+    // Throws std::runtime_error on a bad row.
+    static SaleModel fromMap(const QVariantMap& row, const QString& saleId);
+    // The same of each row of a statement, its columns found once by name.
+    class Reader {
+    public:
+        explicit Reader(const SqlRow::Columns& row);
+        SaleModel read(const QString& saleId) const;
+
+    private:
+        const SqlRow::Columns& row_;
+        std::vector<SqlRow::Column> columns_;
+    };
 };
 
 namespace SaleEnums {
