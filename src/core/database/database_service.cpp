@@ -71,6 +71,25 @@ std::shared_ptr<SQLite::Statement> DatabaseService::cachedStatement(const std::s
     return statement;
 }
 
+const DatabaseService& DatabaseService::runningWith(SQLite::Database& db) {
+    if (tRunning == nullptr || tRunning->db_.get() != &db)
+        throw std::logic_error("DatabaseService: the kept totals set aside or kept outside run().");
+    return *tRunning;
+}
+
+void DatabaseService::setKeptTotalsAside(SQLite::Database& db) {
+    const DatabaseService& service = runningWith(db);
+    KeptTotals::setAside(db);
+    service.keptTotalsUsable_ = false;
+}
+
+bool DatabaseService::keepTotalsAgain(SQLite::Database& db) {
+    const DatabaseService& service = runningWith(db);
+    const bool usable = KeptTotals::ensure(db);
+    service.keptTotalsUsable_ = usable;
+    return usable;
+}
+
 void DatabaseService::clearStatements() {
     statements_.clear();
     recentUse_.clear();

@@ -103,6 +103,15 @@ public:
     // then answer from the rows, and the next open tries again. Read it inside run().
     bool keptTotalsUsable() const { return keptTotalsUsable_; }
 
+    // Inside run() only, on the connection it handed. A long write into a file that holds
+    // none of what the kept totals sum yet (a till taking a whole shop at its first pull)
+    // would keep them row by row, each line's keys all over the file: the set is set aside
+    // (KeptTotals::setAside) and keptTotalsUsable() answers false until keepTotalsAgain()
+    // rebuilds it from the rows, which it answers. A process that ends first leaves the set
+    // for the next open to rebuild. Throws std::logic_error outside run().
+    static void setKeptTotalsAside(SQLite::Database& db);
+    static bool keepTotalsAgain(SQLite::Database& db);
+
     // Memory kept for pages and sorting. The file's pages stay in the system's cache
     // anyway, so a larger cache only raises the process's peak: a list that scans the
     // products fills whatever it is given.
@@ -133,6 +142,8 @@ private:
     static constexpr int kLowestPriority = std::numeric_limits<int>::min();
 
     SQLite::Database& connection();
+    // The service whose run() the calling thread is inside, with `db` its connection.
+    static const DatabaseService& runningWith(SQLite::Database& db);
     void openOnWorker(const QString& path);
 
     std::unique_ptr<QThreadPool> worker_;
@@ -148,6 +159,6 @@ private:
     QString path_;
     bool closed_ = false;
     std::uint64_t serial_ = 0;  // touched on the worker only
-    std::atomic<bool> keptTotalsUsable_ = false;
+    mutable std::atomic<bool> keptTotalsUsable_ = false;
     int busyTimeoutMs_;
 };

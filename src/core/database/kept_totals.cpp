@@ -195,6 +195,25 @@ bool current(SQLite::Database& db) { return storedVersion(db) == kVersion && fin
 
 Differences differences(SQLite::Database& db) { return compare(storedVersion(db), keptObjects(db)); }
 
+void setAside(SQLite::Database& db) {
+    std::string mentions;
+    for (const char* table : Schema::keptTotalsTables())
+        mentions += std::string(mentions.empty() ? "" : " OR ") + "instr(lower(sql), '" + table + "') > 0";
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    std::vector<std::string> triggers;
+    SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND (" + mentions + ")");
+    while (query.executeStep()) triggers.push_back(query.getColumn(0).getString());
+    for (const std::string& trigger : triggers) db.exec("DROP TRIGGER IF EXISTS " + quoted(trigger));
+    for (const char* table : Schema::keptTotalsTables()) db.exec(std::string("DROP TABLE IF EXISTS ") + table);
+    for (const auto* group : {&Schema::keptIndexes(), &Schema::retiredIndexes()})
+        for (const char* index : *group) db.exec(std::string("DROP INDEX IF EXISTS ") + index);
+    transaction.commit();
+}
+
+bool isAside(SQLite::Database& db) {
+    return tableExists(db, "sale_items") && !tableExists(db, Schema::keptTotalsTables().front());
+}
+
 bool ensure(SQLite::Database& db) {
     try {
         if (!tableExists(db, "sale_items")) return false;

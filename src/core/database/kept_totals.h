@@ -64,6 +64,17 @@ Differences differences(SQLite::Database& db);
 // logged, and the next open retries) or the file has no sale lines table. Never throws.
 bool ensure(SQLite::Database& db);
 
+// Drops the kept totals' tables, the triggers that keep them and their indexes on other
+// tables, in one transaction; the search indexes stay, as the pages' searches read them
+// whatever the totals' state. For a long write into a file that holds none of what the
+// totals sum yet: the write no longer keeps them row by row, and ensure() rebuilds the set
+// once from the rows (the next open does, when the process ends first: the set is then not
+// current). Throws on failure, the set left as it was.
+void setAside(SQLite::Database& db);
+
+// Whether the kept totals are set aside: the file has sale lines and none of their tables.
+bool isAside(SQLite::Database& db);
+
 // Whether the file holds a table of that name.
 bool tableExists(SQLite::Database& db, const char* name);
 

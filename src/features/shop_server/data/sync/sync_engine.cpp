@@ -2,6 +2,9 @@
 
 #include "features/shop_server/data/sync/till_seed.h"
 
+#include "core/database/database_service.h"
+#include "core/database/kept_totals.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -222,6 +225,12 @@ public:
         db.exec("PRAGMA cache_size = " + std::to_string(size_));
         raised_ = true;
     }
+    // Back to the connection's own size, until raised again; on the database's thread.
+    void lower(SQLite::Database& db) {
+        if (!raised_ || size_ == 0) return;
+        db.exec("PRAGMA cache_size = " + std::to_string(own_));
+        size_ = 0;
+    }
     ~WiderCache() {
         if (!raised_) return;
         try {
@@ -292,8 +301,80 @@ int SyncEngine::push(PgConnection& server) {
     return total;
 }
 
+namespace {
+
+std::vector<PulledEvent> fetch(PgConnection& server, long long after, int limit) {
+    const PgResult rows =
+        server.exec("SELECT server_seq, event_id, till_id, till_seq, kind, payload, local_time FROM ambrel.events "
+                    "WHERE server_seq > $1::BIGINT ORDER BY server_seq LIMIT $2::INTEGER",
+                    {std::to_string(after), std::to_string(limit)});
+    std::vector<PulledEvent> events(static_cast<size_t>(rows.rows()));
+    for (int row = 0; row < rows.rows(); ++row) {
+        PulledEvent& event = events[static_cast<size_t>(row)];
+        event.serverSeq = rows.integer(row, 0);
+        event.eventId = rows.text(row, 1);
+        event.tillId = rows.text(row, 2);
+        event.tillSeq = rows.integer(row, 3);
+        event.kind = rows.text(row, 4);
+        event.payload = rows.text(row, 5);
+        event.localTime = rows.text(row, 6);
+    }
+    return events;
+}
+
+}  // namespace
+
+// The kept totals of a join, set aside while it applies and rebuilt once when it ends. A
+// join the server cut off leaves them aside, so the next pass goes on as a join; one the
+// till's file failed, or that ended, rebuilds them here.
+class SyncEngine::TotalsAside {
+public:
+    explicit TotalsAside(const LocalRunner& local) : local_(local) {}
+    void setAside(SQLite::Database& db) {
+        DatabaseService::setKeptTotalsAside(db);
+        aside_ = true;
+    }
+    void found() { aside_ = true; }
+    bool aside() const { return aside_; }
+    // `first` runs on the database's thread before the rebuild.
+    void keepAgain(const std::function<void(SQLite::Database&)>& first = {}) {
+        if (!aside_) return;
+        local_([&first](SQLite::Database& db) {
+            if (first) first(db);
+            DatabaseService::keepTotalsAgain(db);
+        });
+        aside_ = false;
+    }
+    void serverFailed() { serverFailed_ = true; }
+    ~TotalsAside() {
+        if (!aside_ || serverFailed_) return;
+        try {
+            keepAgain();
+        } catch (const std::exception&) {
+            // the next open rebuilds them
+        }
+    }
+    TotalsAside(const TotalsAside&) = delete;
+    TotalsAside& operator=(const TotalsAside&) = delete;
+
+private:
+    const LocalRunner& local_;
+    bool aside_ = false;
+    bool serverFailed_ = false;
+};
+
 int SyncEngine::pull(PgConnection& server) {
     if (!apply_) return 0;
+    TotalsAside totals(local_);
+    try {
+        return pullBatches(server, totals);
+    } catch (const ServerError&) {
+        totals.serverFailed();
+        throw;
+    }
+}
+
+int SyncEngine::pullBatches(PgConnection& server, TotalsAside& totals) {
     int total = 0;
     long long from = -1;
     long long held = -1;
@@ -302,46 +383,59 @@ int SyncEngine::pull(PgConnection& server) {
     // each page that falls out of the cache before the commit is written again, and read
     // again by the next batch. The cache stays wide until the pull ends.
     WiderCache wider(local_);
+    // The next batch is fetched while the till applies one. Every fetch is waited for before
+    // the pull returns or throws (a future of std::async waits as it goes).
+    std::future<std::vector<PulledEvent>> fetching;
+    long long fetchingAfter = -1;
     for (;;) {
         long long last = 0;
         bool seeded = true;
-        local_([&last, &seeded](SQLite::Database& db) {
+        bool aside = false;
+        local_([&last, &seeded, &aside](SQLite::Database& db) {
             ensureLocalTables(db);
             last = db.execAndGet("SELECT last_pulled_server_seq FROM sync_state").getInt64();
             seeded = TillSeed::done(db);
+            aside = KeptTotals::isAside(db);
         });
         // A row sent but not yet confirmed would come back as another till's and be applied
         // over itself.
         if (!seeded) return total;
-        if (from < 0) joining = last == 0;
+        // Aside: a join the server cut off, going on.
+        if (aside) totals.found();
+        if (from < 0) joining = last == 0 || totals.aside();
         const int batch = joining ? std::max(options_.pullBatch, options_.joinBatch) : options_.pullBatch;
-        const PgResult rows =
-            server.exec("SELECT server_seq, event_id, till_id, till_seq, kind, payload, local_time FROM ambrel.events "
-                        "WHERE server_seq > $1::BIGINT ORDER BY server_seq LIMIT $2::INTEGER",
-                        {std::to_string(last), std::to_string(batch)});
-        if (rows.rows() == 0) return total;
+        std::vector<PulledEvent> events;
+        if (fetching.valid()) {
+            events = fetching.get();
+            // Fetched for a position a restore moved meanwhile.
+            if (fetchingAfter != last) events = fetch(server, last, batch);
+        } else {
+            events = fetch(server, last, batch);
+        }
+        if (events.empty()) return total;
         if (from < 0) from = last;
         if (pullProgress && held < 0) {
-            held = rows.rows() < batch ? rows.rows()
-                                       : server
-                                             .exec("SELECT count(*) FROM ambrel.events WHERE server_seq > $1::BIGINT",
-                                                   {std::to_string(from)})
-                                             .integer(0, 0);
+            held = static_cast<long long>(events.size()) < batch
+                       ? static_cast<long long>(events.size())
+                       : server
+                             .exec("SELECT count(*) FROM ambrel.events WHERE server_seq > $1::BIGINT",
+                                   {std::to_string(from)})
+                             .integer(0, 0);
         }
-        std::vector<PulledEvent> events(static_cast<size_t>(rows.rows()));
-        for (int row = 0; row < rows.rows(); ++row) {
-            PulledEvent& event = events[static_cast<size_t>(row)];
-            event.serverSeq = rows.integer(row, 0);
-            event.eventId = rows.text(row, 1);
-            event.tillId = rows.text(row, 2);
-            event.tillSeq = rows.integer(row, 3);
-            event.kind = rows.text(row, 4);
-            event.payload = rows.text(row, 5);
-            event.localTime = rows.text(row, 6);
+        const bool full = static_cast<long long>(events.size()) == batch;
+        if (full) {
+            fetchingAfter = events.back().serverSeq;
+            fetching = std::async(std::launch::async,
+                                  [&server, after = fetchingAfter, batch] { return fetch(server, after, batch); });
         }
         bool moved = false;
         local_([&](SQLite::Database& db) {
             if (events.size() > 1000) wider.raise(db, std::min<long long>(events.size() / 40, 512));
+            // A join of more than one batch into a file that holds no sales yet: the kept
+            // totals are rebuilt once at its end rather than kept line by line.
+            if (joining && full && !totals.aside() && last == 0 &&
+                db.execAndGet("SELECT NOT EXISTS (SELECT 1 FROM sales)").getInt() == 1)
+                totals.setAside(db);
             SQLite::Transaction transaction(db);
             // A restore may have put an older file in place meanwhile: apply from where it is.
             if (db.execAndGet("SELECT last_pulled_server_seq FROM sync_state").getInt64() != last) {
@@ -373,11 +467,21 @@ int SyncEngine::pull(PgConnection& server) {
         }
         const int count = static_cast<int>(events.size());
         total += count;
+        const bool drained = count < batch;
+        // The rebuild's sorts take the memory the batches' pages held.
+        const auto keepTotals = [&totals, &wider] {
+            totals.keepAgain([&wider](SQLite::Database& db) { wider.lower(db); });
+        };
+        // The bar reaches its end once the totals are kept again.
+        if (drained || (pullProgress && total >= held)) keepTotals();
         if (pullProgress) {
             held = std::max(held, static_cast<long long>(total));
             pullProgress(total, held);
         }
-        if (count < batch || stopping()) return total;
+        if (drained || stopping()) {
+            keepTotals();
+            return total;
+        }
     }
 }
 

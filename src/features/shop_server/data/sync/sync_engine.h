@@ -97,7 +97,9 @@ public:
     static void ensureLocalTables(SQLite::Database& db);
 
 private:
+    class TotalsAside;
     bool stopping() const { return stopRequested && stopRequested(); }
+    int pullBatches(PgConnection& server, TotalsAside& totals);
 
     LocalRunner local_;
     ApplyEvent apply_;

@@ -1,0 +1,186 @@
+#include "core/database/database_service.h"
+#include "core/database/kept_totals.h"
+#include "features/shop_server/data/sync/sync_engine.h"
+#include "shop_fixture.h"
+#include "support/test_env.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+using shop_fixture::expectConverged;
+using shop_fixture::Shop;
+using shop_fixture::Till;
+using shop_server::PgConnection;
+using shop_server::ServerError;
+using shop_server::SyncEngine;
+
+namespace {
+
+// A join takes two events a batch, so that it runs over many batches.
+constexpr SyncEngine::Options kJoinInPairs{500, 2, 2};
+constexpr int kSales = 12;
+
+const char* const kJoiningFile = "AMBREL_TEST_JOINING_FILE";
+
+// The kept totals' state as a page would find it.
+struct Totals {
+    bool aside = false;
+    bool usable = false;
+    bool current = false;
+};
+
+Totals totalsOf(Till& till) {
+    auto read = till.service().run([service = &till.service()](SQLite::Database& db) {
+        return Totals{KeptTotals::isAside(db), service->keptTotalsUsable(), KeptTotals::current(db)};
+    });
+    return TestEnv::wait(read);
+}
+
+// A shop whose first till sold kSales times, every sale on the server.
+void sell(Shop& shop, Till& till) {
+    for (int i = 0; i < kSales; ++i) till.move("p" + std::to_string(i % 4), "-1");
+    SyncEngine(till.runner(), till.applier()).syncOnce(*shop.connect());
+}
+
+long long appliedIn(const QString& path) {
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        db.setBusyTimeout(1000);
+        return db.execAndGet("SELECT count(*) FROM applied_events").getInt64();
+    } catch (const std::exception&) {
+        return 0;  // not made yet
+    }
+}
+
+}  // namespace
+
+// A new till's join of several batches does not keep the totals line by line: pages read the
+// rows meanwhile, a sale made on the till during the join is kept, and the totals are rebuilt
+// once before the bar reaches its end.
+TEST(SyncJoin, ANewTillsJoinRebuildsItsTotalsOnceBeforeTheBarEnds) {
+    Shop shop;
+    Till a("till-a", "T1");
+    sell(shop, a);
+    Till b("till-b", "T2");
+    SyncEngine join(b.runner(), b.applier(), kJoinInPairs);
+    std::vector<Totals> seen;
+    join.pullProgress = [&](long long applied, long long) {
+        seen.push_back(totalsOf(b));
+        if (applied == 4) b.move("p1", "-2");
+    };
+    EXPECT_EQ(join.pull(*shop.connect()), kSales);
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kSales / 2));
+    for (size_t i = 0; i + 1 < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i].aside) << i;
+        EXPECT_FALSE(seen[i].usable) << i;
+    }
+    EXPECT_FALSE(seen.back().aside);
+    EXPECT_TRUE(seen.back().usable);
+    EXPECT_TRUE(seen.back().current);
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM sales"), kSales + 1);
+    SyncEngine(b.runner(), b.applier()).syncOnce(*shop.connect());
+    SyncEngine(a.runner(), a.applier()).syncOnce(*shop.connect());
+    expectConverged(shop, {&a, &b}, kSales + 1);
+
+    // A till that already sold keeps its totals through a pull of any size.
+    Till c("till-c", "T3");
+    c.move("p2", "-1");
+    SyncEngine pulling(c.runner(), c.applier(), kJoinInPairs);
+    std::vector<Totals> kept;
+    pulling.pullProgress = [&](long long, long long) { kept.push_back(totalsOf(c)); };
+    pulling.syncOnce(*shop.connect());
+    ASSERT_FALSE(kept.empty());
+    for (const Totals& totals : kept) EXPECT_TRUE(totals.usable && !totals.aside);
+}
+
+// The server lost in the middle of a join: the totals stay aside, the next pass goes on as a
+// join and rebuilds them at its end.
+TEST(SyncJoin, AJoinTheServerCutsOffGoesOnAtTheNextPass) {
+    Shop shop;
+    Till a("till-a", "T1");
+    sell(shop, a);
+    Till b("till-b", "T2");
+    {
+        SyncEngine join(b.runner(), b.applier(), kJoinInPairs);
+        join.pullProgress = [&](long long applied, long long) {
+            if (applied == 4) shop.server.stop(true);
+        };
+        auto server = shop.connect();
+        EXPECT_THROW(join.pull(*server), ServerError);
+    }
+    const Totals cut = totalsOf(b);
+    EXPECT_TRUE(cut.aside);
+    EXPECT_FALSE(cut.usable);
+    EXPECT_LT(b.scalar("SELECT count(*) FROM applied_events"), kSales);
+
+    shop.server.start();
+    SyncEngine again(b.runner(), b.applier(), kJoinInPairs);
+    std::vector<Totals> seen;
+    again.pullProgress = [&](long long, long long) { seen.push_back(totalsOf(b)); };
+    again.syncOnce(*shop.connect());
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(seen.front().aside);
+    EXPECT_TRUE(seen.back().usable && seen.back().current);
+    expectConverged(shop, {&a, &b}, kSales);
+}
+
+// The joining till as a process of its own, for the kill test: it syncs its file over and
+// over until it is killed. Skipped when the test runs by itself.
+TEST(SyncJoinProcess, Run) {
+    const QString path = qEnvironmentVariable(kJoiningFile);
+    if (path.isEmpty()) GTEST_SKIP() << "runs as a till process of SyncJoin.ATillKilledAnywhereInItsJoin...";
+    Till till("till-b", "T2", path);
+    SyncEngine engine(till.runner(), till.applier(), kJoinInPairs);
+    shop_server::ServerAddress address;
+    address.host = qEnvironmentVariable("AMBREL_TEST_SHOP_HOST");
+    address.port = qEnvironmentVariableIntValue("AMBREL_TEST_SHOP_PORT");
+    address.database = QStringLiteral("shop");
+    address.user = QStringLiteral("till");
+    address.password = QStringLiteral("till-secret");
+    auto server = PgConnection::open(address);
+    for (;;) engine.syncOnce(*server);
+}
+
+// kill -9 of a joining till after each of its batches (and before the first): its next
+// start rebuilds the totals it set aside, and its next sync finishes the join.
+TEST(SyncJoin, ATillKilledAnywhereInItsJoinIsMadeWholeAtItsNextStart) {
+    Shop shop;
+    Till a("till-a", "T1");
+    sell(shop, a);
+    for (int killedAfter = 0; killedAfter <= kSales; killedAfter += 2) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("till.db"));
+        QProcess till;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kJoiningFile), path);
+        environment.insert(QStringLiteral("AMBREL_TEST_SHOP_HOST"), shop.server.socketFolder());
+        environment.insert(QStringLiteral("AMBREL_TEST_SHOP_PORT"), QString::number(shop.server.port()));
+        till.setProcessEnvironment(environment);
+        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        till.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncJoinProcess.Run")});
+        ASSERT_TRUE(till.waitForStarted());
+        ASSERT_TRUE(
+            TestEnv::waitUntil([&] { return appliedIn(path) >= killedAfter || till.state() == QProcess::NotRunning; }));
+        ::kill(static_cast<pid_t>(till.processId()), SIGKILL);
+        till.waitForFinished(-1);
+        ASSERT_EQ(till.exitStatus(), QProcess::CrashExit) << "the till stopped by itself after " << killedAfter;
+
+        Till b("till-b", "T2", path);
+        const Totals started = totalsOf(b);
+        EXPECT_TRUE(started.usable && started.current && !started.aside) << killedAfter;
+        SyncEngine(b.runner(), b.applier(), kJoinInPairs).syncOnce(*shop.connect());
+        expectConverged(shop, {&a, &b}, kSales);
+    }
+}
