@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace reports {
 
@@ -239,6 +242,18 @@ void readScratchFigures(SQLite::Database& db, StockMovementData& data) {
                                           QStringLiteral("total"));
 }
 
+// A day's key ("2026-12-17") as the number 20261217, which orders as the text does; none for
+// any other text.
+std::optional<std::int32_t> dayNumber(std::string_view key) {
+    if (key.size() != 10 || key[4] != '-' || key[7] != '-') return std::nullopt;
+    std::int32_t number = 0;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (key[i] < '0' || key[i] > '9') return std::nullopt;
+        number = number * 10 + (key[i] - '0');
+    }
+    return number;
+}
+
 // The summary and the count are the sums of the days. A day may come in many rows (one a
 // product and day from the kept movements): they are summed here, and a day whose
 // movements the search all leaves out (no lines) is not shown.
@@ -249,21 +264,41 @@ void readDayFigures(SQLite::Database& db, const SqlFragment& days, StockMovement
         double adjustments = 0;
         std::int64_t lines = 0;
     };
+    // Hundreds of thousands of rows over a few hundred days: found by number, not by text.
+    std::unordered_map<std::int32_t, Day> byNumber;
+    byNumber.reserve(1024);
     std::map<std::string, Day, std::less<>> byDay;
     // Read through the C API: a row per product and day, hundreds of thousands of them.
     const QByteArray sql = days.sql.toUtf8();
     RawRows rows(db, sql.constData(), {"day", "inbound", "outbound", "adjustments", "lines"}, "stock movement days");
     rows.bind(days.args);
     const auto number = [&rows](int column) { return rows.isNull(column) ? 0.0 : rows.number(column); };
+    std::int32_t lastNumber = -1;
+    Day* last = nullptr;
     while (rows.next()) {
         const std::string_view key = rows.utf8(0);
-        auto at = byDay.find(key);
-        if (at == byDay.end()) at = byDay.emplace(std::string(key), Day{}).first;
-        Day& day = at->second;
-        day.inbound += number(1);
-        day.outbound += number(2);
-        day.adjustments += number(3);
-        day.lines += static_cast<std::int64_t>(number(4));
+        Day* day = nullptr;
+        if (const auto numbered = dayNumber(key)) {
+            // A product's kinds of one day come one after another.
+            if (*numbered != lastNumber) {
+                lastNumber = *numbered;
+                last = &byNumber[lastNumber];
+            }
+            day = last;
+        } else {
+            auto at = byDay.find(key);
+            if (at == byDay.end()) at = byDay.emplace(std::string(key), Day{}).first;
+            day = &at->second;
+        }
+        day->inbound += number(1);
+        day->outbound += number(2);
+        day->adjustments += number(3);
+        day->lines += static_cast<std::int64_t>(number(4));
+    }
+    for (const auto& [numbered, day] : byNumber) {
+        char key[40];
+        std::snprintf(key, sizeof key, "%04d-%02d-%02d", numbered / 10000, numbered / 100 % 100, numbered % 100);
+        byDay.emplace(key, day);
     }
     for (const auto& [key, day] : byDay) {
         if (day.lines <= 0) continue;
