@@ -2,9 +2,12 @@
 // 1,000,000 sale lines), each change beside a floor measured in the same entry: the very
 // statements, bound values and rows the application's connection ran for that change
 // (recorded in an untimed round), replayed through the SQLite C API on a connection of its
-// own, its statements cached where the application's statement cache holds them. App
-// and floor take turns, which goes first alternating, and each entry reports both medians
-// and their ratio (target <= 1.3); a table of them closes the run.
+// own, its statements cached where the application's statement cache holds them. Each side
+// also runs, untimed, what its connection runs before the change (the holder brought to
+// where the change starts) and after it (a search's figures), so that both connections'
+// page caches hold what they held. App and floor take turns, which goes first alternating,
+// and each entry reports both medians and their ratio (target <= 1.3); a table of them
+// closes the run.
 //   firstPage           the page's first load in a new process (this month, newest first),
 //                       beside a new process that replays it, each after the file's pages
 //                       were dropped from the system's cache; with both peaks
@@ -196,41 +199,63 @@ struct Medians {
 };
 std::vector<std::pair<std::string, Medians>> table;
 
-// The statements the change runs on the application's connection, from the change's start
-// until it answers (figures that follow a page's answer are not part of the page's change).
-BenchFloor::Script recordChange(const Case& c) {
+// What the application's connection runs in a round: the holder brought to where the change
+// starts, the change from its start until it answers (the timed part; figures that follow
+// a page's answer are not part of the page's change), and what follows it (those figures).
+struct Round {
+    BenchFloor::Script before;
+    BenchFloor::Script change;
+    BenchFloor::Script after;
+};
+
+Round recordRound(const Case& c) {
     for (int round = 0; round < 2; ++round) {
         SalesHistoryCubit cubit(run().datasource);
-        c.before(cubit);
-        untilAnswered(cubit);
         if (round == 0) {  // the application's statements prepared and cached, as in the timed rounds
+            c.before(cubit);
+            untilAnswered(cubit);
             c.change(cubit);
             untilAnswered(cubit);
             continue;
         }
+        Round recorded;
         BenchFloor::Recording recording;
+        c.before(cubit);
+        untilAnswered(cubit);
+        recorded.before = recording.script();
         c.change(cubit);
-        BenchFloor::Script script = recording.stop();
+        BenchFloor::Script soFar = recording.script();
+        recorded.change.assign(soFar.begin() + static_cast<std::ptrdiff_t>(recorded.before.size()), soFar.end());
         untilAnswered(cubit);
         settled(cubit);
-        return script;
+        soFar = recording.stop();
+        recorded.after.assign(
+            soFar.begin() + static_cast<std::ptrdiff_t>(recorded.before.size() + recorded.change.size()), soFar.end());
+        return recorded;
     }
     return {};
 }
 
 void runCase(benchmark::State& state, const Case& c) {
-    const BenchFloor::Script script = recordChange(c);
+    const Round recorded = recordRound(c);
+    const BenchFloor::Script& script = recorded.change;
     BenchFloor::showIfAsked(c.name, script);
-    run().floor->run(script);  // its statements prepared once, as the application's were
+    // Its statements prepared once, as the application's were.
+    run().floor->run(recorded.before);
+    run().floor->run(script);
+    run().floor->run(recorded.after);
     std::vector<double> apps, floors;
     int round = 0;
     for (auto _ : state) {
-        SalesHistoryCubit cubit(run().datasource);
-        c.before(cubit);
-        untilAnswered(cubit);
         double app = 0;
         double floor = 0;
+        // Each side brings its connection to where the change starts and reads what follows
+        // it, untimed: the holder's earlier reads and a search's figures leave the
+        // connection's page cache as they do in the application.
         const auto timeApp = [&] {
+            SalesHistoryCubit cubit(run().datasource);
+            c.before(cubit);
+            untilAnswered(cubit);
             QElapsedTimer timer;
             timer.start();
             c.change(cubit);
@@ -239,10 +264,12 @@ void runCase(benchmark::State& state, const Case& c) {
             settled(cubit);
         };
         const auto timeFloor = [&] {
+            run().floor->run(recorded.before);
             QElapsedTimer timer;
             timer.start();
             run().floor->run(script);
             floor = timer.nsecsElapsed() / 1e9;
+            run().floor->run(recorded.after);
         };
         // Which goes first alternates: run back to back, the second of two alike ran a
         // quarter faster on the processor's warm caches.
