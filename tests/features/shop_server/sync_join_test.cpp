@@ -136,6 +136,29 @@ TEST(SyncJoin, AJoinTheServerCutsOffGoesOnAtTheNextPass) {
     expectConverged(shop, {&a, &b}, kSales);
 }
 
+// A till that leaves the shop while its join waits for the server: the stop that finds the
+// join's statement failing ends the join there, and the totals are kept again at once.
+TEST(SyncJoin, LeavingAJoinTheServerCutOffKeepsTheTotalsAgain) {
+    Shop shop;
+    Till a("till-a", "T1");
+    sell(shop, a);
+    Till b("till-b", "T2");
+    auto server = shop.connect();
+    SyncEngine join(b.runner(), b.applier(), kJoinInPairs);
+    join.pullProgress = [&](long long applied, long long) {
+        if (applied == 4) shop.server.stop(true);
+    };
+    EXPECT_THROW(join.pull(*server), ServerError);
+    ASSERT_TRUE(totalsOf(b).aside);
+
+    join.pullProgress = nullptr;
+    join.stopRequested = [] { return true; };
+    EXPECT_THROW(join.pull(*server), ServerError);
+    const Totals left = totalsOf(b);
+    EXPECT_FALSE(left.aside);
+    EXPECT_TRUE(left.usable && left.current);
+}
+
 // The joining till as a process of its own, for the kill test: it syncs its file over and
 // over until it is killed. Skipped when the test runs by itself.
 TEST(SyncJoinProcess, Run) {

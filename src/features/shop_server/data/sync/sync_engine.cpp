@@ -369,7 +369,8 @@ int SyncEngine::pull(PgConnection& server) {
     try {
         return pullBatches(server, totals);
     } catch (const ServerError&) {
-        totals.serverFailed();
+        // A statement cut short by a stop (the till leaving the shop) ends the join here.
+        if (!stopping()) totals.serverFailed();
         throw;
     }
 }
