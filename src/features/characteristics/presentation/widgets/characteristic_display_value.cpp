@@ -176,6 +176,35 @@ std::optional<QColor> tryParseHexColor(const std::optional<QString>& text) {
     return QColor::fromRgba(argb);
 }
 
+QString CharacteristicDisplayValue::widgetKey(const CharacteristicOptionsMap& optionsByCharacteristicId) const {
+    QStringList parts{QString::number(int(characteristic.type))};
+    if (isEmpty || !productValue) return parts.join(QChar(0x1F));
+    // what the widget shows, as buildValueWidget words it now (language, date format)
+    const auto& v = *productValue;
+    switch (characteristic.type) {
+    case CharacteristicType::text: parts << v.textVal.value_or(QString()).trimmed(); break;
+    case CharacteristicType::number: parts << (v.numberVal ? formatNumber(*v.numberVal) : QString()); break;
+    case CharacteristicType::date: {
+        const auto date = v.dateVal ? readIsoDate(*v.dateVal) : std::nullopt;
+        parts << (date ? DateTimeFormat::date(*date) : v.dateVal.value_or(QString()));
+        break;
+    }
+    case CharacteristicType::boolean:
+        parts << (v.booleanVal && *v.booleanVal ? QStringLiteral("1") + trKey("common.yes")
+                                                : QStringLiteral("0") + trKey("common.no"));
+        break;
+    case CharacteristicType::selection:
+    case CharacteristicType::multiSelection: {
+        const auto options = optionsByCharacteristicId.value(characteristic.id);
+        for (const auto& id : v.optionIds)
+            if (const auto* option = findOption(options, id))
+                parts << option->value << option->colorHex.value_or(QStringLiteral("-"));
+        break;
+    }
+    }
+    return parts.join(QChar(0x1F));
+}
+
 QWidget* CharacteristicDisplayValue::buildValueWidget(const CharacteristicOptionsMap& optionsByCharacteristicId,
                                                       int maxLines, qreal valueFontSize, QWidget* parent) const {
     if (isEmpty) return dashLabel(valueFontSize, parent);

@@ -27,6 +27,9 @@ struct CharacteristicDisplayValue {
     QWidget* buildValueWidget(const CharacteristicOptionsMap& optionsByCharacteristicId, int maxLines = 1,
                               qreal valueFontSize = 13.0, QWidget* parent = nullptr) const;
 
+    // Equal for two values whose value widgets (at the same lines and size) look the same.
+    QString widgetKey(const CharacteristicOptionsMap& optionsByCharacteristicId) const;
+
     // Whole numbers without a fraction (12.0 gives "12"); others in their shortest form.
     static QString formatNumber(double value);
 };

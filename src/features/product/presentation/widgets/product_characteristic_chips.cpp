@@ -94,15 +94,11 @@ ProductCharacteristicChips::ProductCharacteristicChips(const Data& data, qint64 
 
 void ProductCharacteristicChips::setProduct(const Data& data, qint64 categoryId, QString productId) {
     productId_ = std::move(productId);
-    texts_.clear();
-    while (QLayoutItem* item = flow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QList<CharacteristicDisplayValue> shown;
+    QStringList keys;
     const auto context = data.contexts.value(categoryId);
     if (context) {
         const QList<ProductCharacteristicValue> values = data.values.value(productId_);
-        QList<CharacteristicDisplayValue> shown;
         for (const auto& c : context->characteristics) {
             auto value = CharacteristicDisplayValue::resolve(c, context->optionsByCharacteristicId, values);
             if (!value.isEmpty) shown << value;
@@ -111,12 +107,29 @@ void ProductCharacteristicChips::setProduct(const Data& data, qint64 categoryId,
             return a.characteristic.isRequired && !b.characteristic.isRequired;
         });
         if (shown.size() > maxChips_) shown.resize(maxChips_);
-        for (const auto& value : shown) {
-            QWidget* chip = value.buildValueWidget(context->optionsByCharacteristicId, 1, 10, this);
-            chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-            flow_->addWidget(chip);
-            texts_ << value.searchText;
+        for (const auto& value : shown) keys << value.widgetKey(context->optionsByCharacteristicId);
+    }
+    texts_.clear();
+    for (const auto& value : shown) texts_ << value.searchText;
+    // Making chips is most of what showing a card for another product costs: chips that
+    // look the same are kept.
+    if (keys != keys_) {
+        QHash<QString, QList<QWidget*>> made;
+        for (qsizetype i = 0; QLayoutItem* item = flow_->takeAt(0); ++i) {
+            if (QWidget* chip = item->widget()) made[keys_.value(i)] << chip;
+            delete item;
         }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QList<QWidget*>& same = made[keys[i]];
+            QWidget* chip = same.isEmpty() ? nullptr : same.takeFirst();
+            if (!chip) {
+                chip = shown[i].buildValueWidget(context->optionsByCharacteristicId, 1, 10, this);
+                chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+            }
+            flow_->addWidget(chip);
+        }
+        for (const QList<QWidget*>& left : std::as_const(made)) qDeleteAll(left);
+        keys_ = keys;
     }
     setVisible(!texts_.isEmpty());
 }

@@ -49,4 +49,6 @@ private:
     int maxChips_;
     QString productId_;
     QStringList texts_;
+    // What each chip shows (CharacteristicDisplayValue::widgetKey), in the flow's order.
+    QStringList keys_;
 };
