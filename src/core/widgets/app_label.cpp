@@ -8,11 +8,64 @@
 
 #include <cmath>
 
+namespace {
+
+// One line as QPainter::drawText(rect, flags | Qt::TextSingleLine, text) lays it out, or
+// nothing where that would take more than a plain line (decorations, length variants).
+std::unique_ptr<QTextLayout> shapeLine(QString text, const QFont& font, Qt::LayoutDirection direction) {
+    if (text.isEmpty() || font.underline() || font.overline() || font.strikeOut() || text.contains(QChar(0x9c)))
+        return nullptr;
+    for (QChar& ch : text)
+        if (ch == u'\r' || ch == u'\n' || ch == u'\t') ch = u' ';
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+// Where and how QPainter::drawText places a single line in rect.
+void drawShaped(QPainter& painter, const QRectF& rect, Qt::Alignment horizontal, const QTextLayout& layout) {
+    const QTextLine line = layout.lineAt(0);
+    const qreal height = line.ascent() + line.descent();
+    const qreal width = line.naturalTextWidth();
+    const qreal yoff = (rect.height() - height) / 2;
+    qreal xoff = 0;
+    if (horizontal & Qt::AlignRight)
+        xoff = rect.width() - width;
+    else if (horizontal & Qt::AlignHCenter)
+        xoff = (rect.width() - width) / 2;
+    const bool clip = !rect.contains(QRectF(rect.x() + xoff, rect.y() + yoff, width, height));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    const qreal advance = line.horizontalAdvance();
+    xoff = 0;
+    if (horizontal & Qt::AlignRight)
+        xoff = rect.width() - advance;
+    else if (horizontal & Qt::AlignHCenter)
+        xoff = (rect.width() - advance) / 2;
+    line.draw(&painter, QPointF(rect.x() + xoff, rect.y() + yoff));
+    if (clip) painter.restore();
+}
+
+}  // namespace
+
 AppLabel::AppLabel(const QString& text, const AppTextStyle& style, QWidget* parent)
     : QWidget(parent), text_(text), style_(style) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refresh();
 }
+
+AppLabel::~AppLabel() = default;
 
 void AppLabel::setText(const QString& text) {
     if (text == text_) return;
@@ -70,14 +123,29 @@ void AppLabel::forgetLayout() const {
     linesWidth_ = -1;
     lines_ = Lines();
     naturalWidth_ = -1;
+    shapedValid_ = false;
 }
 
 const AppLabel::Lines& AppLabel::layoutLines(qreal width) const {
     if (width != linesWidth_) {
         lines_ = computeLines(width);
         linesWidth_ = width;
+        shapedValid_ = false;
     }
     return lines_;
+}
+
+const std::vector<std::unique_ptr<QTextLayout>>& AppLabel::shapedLines(const QPainter& painter,
+                                                                       const Lines& lines) const {
+    if (!shapedValid_ || shapedDirection_ != painter.layoutDirection() || !(shapedFont_ == painter.font())) {
+        shaped_.clear();
+        for (const QString& line : lines.lines)
+            shaped_.push_back(shapeLine(line, painter.font(), painter.layoutDirection()));
+        shapedFont_ = painter.font();
+        shapedDirection_ = painter.layoutDirection();
+        shapedValid_ = true;
+    }
+    return shaped_;
 }
 
 qreal AppLabel::naturalWidth() const {
@@ -181,9 +249,13 @@ void AppLabel::paintEvent(QPaintEvent*) {
     qreal y = area.top();
     const qreal blockHeight = box * lines.lines.size();
     if (alignment_ & Qt::AlignVCenter) y = area.top() + (area.height() - blockHeight) / 2;
-    for (const QString& line : lines.lines) {
-        painter.drawText(QRectF(area.left(), y, area.width(), box), horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-                         line);
+    const auto& shaped = shapedLines(painter, lines);
+    for (qsizetype i = 0; i < lines.lines.size(); ++i) {
+        const QRectF rect(area.left(), y, area.width(), box);
+        if (shaped[std::size_t(i)])
+            drawShaped(painter, rect, horizontal, *shaped[std::size_t(i)]);
+        else
+            painter.drawText(rect, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, lines.lines[i]);
         y += box;
     }
 }

@@ -5,6 +5,12 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QTextLayout;
+
 // Text in one style of the type scale: line height, letter spacing, a line limit with an
 // ellipsis, alignment that follows the reading direction, and a tooltip with the full text.
 // Without a colour it shows the style's colour; the light set's text colours become the
@@ -16,6 +22,7 @@ public:
 
     explicit AppLabel(const QString& text = {}, const AppTextStyle& style = AppTextStyles::body(),
                       QWidget* parent = nullptr);
+    ~AppLabel() override;
 
     void setText(const QString& text);
     QString text() const { return text_; }
@@ -52,6 +59,10 @@ private:
     Lines computeLines(qreal width) const;
     qreal naturalWidth() const;
     void forgetLayout() const;
+    // The lines shaped for the painter's font and direction, kept until the lines change:
+    // a card shown again, or moved, paints without shaping its texts again. Empty where a
+    // line must go through QPainter::drawText.
+    const std::vector<std::unique_ptr<QTextLayout>>& shapedLines(const QPainter& painter, const Lines& lines) const;
     void refresh();
     void updateToolTip();
     bool hasRightToLeftText() const;
@@ -68,4 +79,8 @@ private:
     // The width of "…" in ellipsisFont_: a layout pass asks for the minimum size many times.
     mutable qreal ellipsisWidth_ = -1;
     mutable QFont ellipsisFont_;
+    mutable std::vector<std::unique_ptr<QTextLayout>> shaped_;
+    mutable QFont shapedFont_;
+    mutable Qt::LayoutDirection shapedDirection_ = Qt::LeftToRight;
+    mutable bool shapedValid_ = false;
 };

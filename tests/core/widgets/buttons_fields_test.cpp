@@ -8,7 +8,10 @@
 #include "core/widgets/page_header.h"
 #include "core/widgets/progress_spinner.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -190,6 +193,73 @@ TEST(StatusPill, ShowsItsLabelInCapitals) {
     EXPECT_EQ(pill.shownText(), QStringLiteral("COMPLETED"));
     KeyboardShortcutChip chip(QStringLiteral("Del"));
     EXPECT_FALSE(chip.isHighlighted());
+}
+
+namespace {
+
+QImage labelPainted(AppLabel& label) {
+    QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    label.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// The label's one line as QPainter::drawText draws it, elided as the label elides it.
+QImage drawTextPainted(const AppLabel& label, Qt::Alignment alignment) {
+    QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(label.textStyle().font);
+    painter.setPen(label.effectiveColor());
+    painter.setLayoutDirection(label.layoutDirection());
+    const QRect area = label.contentsRect();
+    const QString line = QFontMetricsF(label.textStyle().font).elidedText(label.text(), Qt::ElideRight, area.width());
+    painter.drawText(
+        QRectF(area.left(), area.top(), area.width(), label.lineBoxHeight()),
+        QStyle::visualAlignment(label.layoutDirection(), alignment) | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    return image;
+}
+
+}  // namespace
+
+TEST(AppLabel, PaintsItsLineAsQPainterDrawsTextAfterEveryChange) {
+    struct Case {
+        QString text;
+        QString next;
+        Qt::Alignment alignment;
+        Qt::LayoutDirection direction;
+        int width;  // 0: its natural width
+    };
+    const QString arabic = QStringLiteral("قميص قطني أزرق ١٢");
+    const Case cases[] = {
+        {QStringLiteral("Cotton shirt"), QStringLiteral("Wool scarf, grey"), Qt::AlignLeading, Qt::LeftToRight, 0},
+        {QStringLiteral("A rather long product name that will not fit"), QStringLiteral("Another long name here"),
+         Qt::AlignLeading, Qt::LeftToRight, 90},
+        {arabic, QStringLiteral("حذاء رياضي"), Qt::AlignLeading, Qt::RightToLeft, 0},
+        {arabic + QStringLiteral(" XL-42"), QStringLiteral("SKU-٣٤ بني"), Qt::AlignLeading, Qt::LeftToRight, 0},
+        {QStringLiteral("12.50 $"), QStringLiteral("1,250.00 $"), Qt::AlignTrailing, Qt::LeftToRight, 120},
+        {QStringLiteral("12.50 $"), QStringLiteral("7 pcs"), Qt::AlignTrailing, Qt::RightToLeft, 120},
+        {QStringLiteral("Centred"), QStringLiteral("Centred again"), Qt::AlignHCenter, Qt::LeftToRight, 140},
+        {QStringLiteral("Far too wide"), QStringLiteral("Wider still, much wider"), Qt::AlignLeading, Qt::LeftToRight,
+         8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        AppLabel label(c.text, AppTextStyles::body().withWeight(700));
+        label.setLayoutDirection(c.direction);
+        label.setAlignment(c.alignment);
+        label.resize(c.width > 0 ? c.width : label.sizeHint().width(), label.sizeHint().height());
+        EXPECT_EQ(labelPainted(label), drawTextPainted(label, c.alignment));
+        // painted again as it is, with a new text, at a new width, in the other direction
+        EXPECT_EQ(labelPainted(label), drawTextPainted(label, c.alignment));
+        label.setText(c.next);
+        EXPECT_EQ(labelPainted(label), drawTextPainted(label, c.alignment));
+        label.resize(label.width() + 37, label.height());
+        EXPECT_EQ(labelPainted(label), drawTextPainted(label, c.alignment));
+        label.setLayoutDirection(c.direction == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(labelPainted(label), drawTextPainted(label, c.alignment));
+    }
 }
 
 TEST(AppLabel, ElidesToItsLineLimitAndOffersTheFullText) {
