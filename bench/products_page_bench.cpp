@@ -12,7 +12,8 @@
 //                          are distinct. Two times per keystroke: until the new cards have
 //                          painted (cards_ms), and until every picture in sight has painted
 //                          (pictures_ms). Pictures start
-//                            memory:   as typing leaves them (the keys repeat, so in memory)
+//                            memory:   as typing leaves them (the keys repeat, so in memory;
+//                                      typed once untimed first, so no timed key reads one)
 //                            disk:     with nothing in memory but their small copies on disk
 //                                      (a new session)
 //                            first:    with neither: each picture read at full size for the
@@ -533,15 +534,10 @@ void BM_SearchKeystrokePhotos(benchmark::State& state) {
                                           {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}};
     const QString copies = QDir(photoFolder()).filePath(QStringLiteral(".thumbs"));
     ThumbnailCache& cache = ThumbnailCache::instance();
-    std::vector<double> cards, pictures;
-    double shownPictures = 0;
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (start != PicturesStart::memory) cache.clear();
-        if (start == PicturesStart::first) QDir(copies).removeRecursively();
-        state.ResumeTiming();
-        const auto& [key, text] = keys[i++ % keys.size()];
+    // One key, then the window's work until the cards and every picture in sight have
+    // painted: the milliseconds until the cards had, and until the pictures had.
+    const auto type = [&](const QPair<int, QString>& typed) {
+        const auto& [key, text] = typed;
         QElapsedTimer timer;
         timer.start();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -556,7 +552,25 @@ void BM_SearchKeystrokePhotos(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             paintChanges();
         }
-        const double picturesMs = timer.nsecsElapsed() / 1e6;
+        return std::pair{cardsMs, timer.nsecsElapsed() / 1e6};
+    };
+    // Pictures in memory are the steady state of typing: the words typed once before the
+    // timed keys, so that none of these reads a picture (the first round reads each page's).
+    if (start == PicturesStart::memory)
+        for (const auto& typed : keys) {
+            type(typed);
+            drain(15);
+        }
+    const double spinBefore = BenchFloor::spinMs();
+    std::vector<double> cards, pictures;
+    double shownPictures = 0;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (start != PicturesStart::memory) cache.clear();
+        if (start == PicturesStart::first) QDir(copies).removeRecursively();
+        state.ResumeTiming();
+        const auto [cardsMs, picturesMs] = type(keys[i++ % keys.size()]);
         cards.push_back(cardsMs);
         pictures.push_back(picturesMs);
         state.SetIterationTime(cardsMs / 1e3);
@@ -565,6 +579,10 @@ void BM_SearchKeystrokePhotos(benchmark::State& state) {
         drain(15);  // stale cards are deleted between keystrokes
         state.ResumeTiming();
     }
+    // A virtual machine's processor can change its pace within a run: how fast it spun
+    // before and after the keys.
+    state.counters["spin_before_ms"] = spinBefore;
+    state.counters["spin_after_ms"] = BenchFloor::spinMs();
     state.counters["cards_ms"] = median(cards);
     state.counters["cards_p90_ms"] = percentile(cards, 0.9);
     state.counters["pictures_ms"] = median(pictures);
