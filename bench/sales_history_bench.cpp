@@ -2,10 +2,10 @@
 // 1,000,000 sale lines), each change beside a floor measured in the same entry: the very
 // statements, bound values and rows the application's connection ran for that change
 // (recorded in an untimed round), replayed through the SQLite C API on a connection of its
-// own, its statements cached where the application's statement cache holds them. Each side
-// also runs, untimed, what its connection runs before the change (the holder brought to
-// where the change starts) and after it (a search's figures), so that both connections'
-// page caches hold what they held. App and floor take turns, which goes first alternating,
+// own, its statements cached where the application's statement cache holds them. The
+// floor's connection also runs, untimed, what the application's runs before the change (the
+// holder brought to where the change starts) and after it (a search's figures), so that
+// both page caches hold alike. App and floor take turns, which goes first alternating,
 // and each entry reports both medians and their ratio (target <= 1.3); a table of them
 // closes the run.
 //   firstPage           the page's first load in a new process (this month, newest first),
@@ -247,15 +247,17 @@ void runCase(benchmark::State& state, const Case& c) {
     std::vector<double> apps, floors;
     int round = 0;
     for (auto _ : state) {
+        // Both connections are brought to where the change starts, untimed, the floor's first
+        // (the timed pair follows the holder's reads, as it did when only the application's
+        // ran); the floor's also reads a search's figures after its change, as the
+        // application's does: both page caches hold alike.
+        run().floor->run(recorded.before);
+        SalesHistoryCubit cubit(run().datasource);
+        c.before(cubit);
+        untilAnswered(cubit);
         double app = 0;
         double floor = 0;
-        // Each side brings its connection to where the change starts and reads what follows
-        // it, untimed: the holder's earlier reads and a search's figures leave the
-        // connection's page cache as they do in the application.
         const auto timeApp = [&] {
-            SalesHistoryCubit cubit(run().datasource);
-            c.before(cubit);
-            untilAnswered(cubit);
             QElapsedTimer timer;
             timer.start();
             c.change(cubit);
@@ -264,7 +266,6 @@ void runCase(benchmark::State& state, const Case& c) {
             settled(cubit);
         };
         const auto timeFloor = [&] {
-            run().floor->run(recorded.before);
             QElapsedTimer timer;
             timer.start();
             run().floor->run(script);
