@@ -12,6 +12,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <QCoro/QCoroTask>
 
 #include <cmath>
@@ -217,6 +221,28 @@ void syncEveryTill(Shop& shop, std::initializer_list<Till*> tills) {
     auto server = shop.connect();
     for (int round = 0; round < 2; ++round)
         for (Till* till : tills) shop_server::SyncEngine(till->runner(), till->applier()).syncOnce(*server);
+}
+
+void startTillProcess(QProcess& till, const Shop& shop, const char* fileVariable, const QString& path,
+                      const char* test) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(fileVariable), path);
+    environment.insert(QStringLiteral("AMBREL_TEST_SHOP_HOST"), shop.server.socketFolder());
+    environment.insert(QStringLiteral("AMBREL_TEST_SHOP_PORT"), QString::number(shop.server.port()));
+    till.setProcessEnvironment(environment);
+    till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    till.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
+}
+
+std::unique_ptr<shop_server::PgConnection> tillProcessServer() {
+    shop_server::ServerAddress address;
+    address.host = qEnvironmentVariable("AMBREL_TEST_SHOP_HOST");
+    address.port = qEnvironmentVariableIntValue("AMBREL_TEST_SHOP_PORT");
+    address.database = QStringLiteral("shop");
+    address.user = QStringLiteral("till");
+    address.password = QStringLiteral("till-secret");
+    return shop_server::PgConnection::open(address);
 }
 
 }  // namespace shop_fixture

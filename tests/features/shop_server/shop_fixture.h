@@ -12,6 +12,7 @@
 #include <string>
 
 class DatabaseService;
+class QProcess;
 
 namespace shop_fixture {
 
@@ -85,5 +86,13 @@ private:
 void expectConverged(Shop& shop, std::initializer_list<Till*> tills, long long events = -1);
 // Every till syncs with the server until none has anything new, as the service's passes do.
 void syncEveryTill(Shop& shop, std::initializer_list<Till*> tills);
+
+// A till as a process of its own, for the kill tests: this test program started again to run
+// only `test`, which finds its file in the environment variable `fileVariable` and its server
+// through tillProcessServer().
+void startTillProcess(QProcess& till, const Shop& shop, const char* fileVariable, const QString& path,
+                      const char* test);
+// In such a process: the shop server its parent named.
+std::unique_ptr<shop_server::PgConnection> tillProcessServer();
 
 }  // namespace shop_fixture

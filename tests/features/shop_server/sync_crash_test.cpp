@@ -2,9 +2,7 @@
 #include "shop_fixture.h"
 #include "support/test_env.h"
 
-#include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +13,6 @@
 
 using shop_fixture::Shop;
 using shop_fixture::Till;
-using shop_server::PgConnection;
 using shop_server::ServerError;
 using shop_server::SyncEngine;
 
@@ -49,13 +46,7 @@ TEST(SyncTillProcess, Run) {
     if (path.isEmpty()) GTEST_SKIP() << "runs as a till process of SyncCrash.ATillKilledDuringAPushOrAPull";
     Till till("till-a", "T1", path);
     SyncEngine engine(till.runner(), till.applier(), kSmallBatches);
-    shop_server::ServerAddress address;
-    address.host = qEnvironmentVariable("AMBREL_TEST_SHOP_HOST");
-    address.port = qEnvironmentVariableIntValue("AMBREL_TEST_SHOP_PORT");
-    address.database = QStringLiteral("shop");
-    address.user = QStringLiteral("till");
-    address.password = QStringLiteral("till-secret");
-    auto server = PgConnection::open(address);
+    auto server = shop_fixture::tillProcessServer();
     for (;;) engine.syncOnce(*server);
 }
 
@@ -76,13 +67,7 @@ TEST(SyncCrash, ATillKilledDuringAPushOrAPull) {
         if (!duringPush) tillB.push(*server);
 
         QProcess till;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kTillFile), a.path());
-        environment.insert(QStringLiteral("AMBREL_TEST_SHOP_HOST"), shop.server.socketFolder());
-        environment.insert(QStringLiteral("AMBREL_TEST_SHOP_PORT"), QString::number(shop.server.port()));
-        till.setProcessEnvironment(environment);
-        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        till.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncTillProcess.Run")});
+        shop_fixture::startTillProcess(till, shop, kTillFile, a.path(), "SyncTillProcess.Run");
         ASSERT_TRUE(till.waitForStarted());
         // Killed as soon as the first batch is through, with more to come.
         ASSERT_TRUE(TestEnv::waitUntil([&] {

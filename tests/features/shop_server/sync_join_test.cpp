@@ -6,9 +6,7 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,7 +20,6 @@
 using shop_fixture::expectConverged;
 using shop_fixture::Shop;
 using shop_fixture::Till;
-using shop_server::PgConnection;
 using shop_server::ServerError;
 using shop_server::SyncEngine;
 
@@ -166,13 +163,7 @@ TEST(SyncJoinProcess, Run) {
     if (path.isEmpty()) GTEST_SKIP() << "runs as a till process of SyncJoin.ATillKilledAnywhereInItsJoin...";
     Till till("till-b", "T2", path);
     SyncEngine engine(till.runner(), till.applier(), kJoinInPairs);
-    shop_server::ServerAddress address;
-    address.host = qEnvironmentVariable("AMBREL_TEST_SHOP_HOST");
-    address.port = qEnvironmentVariableIntValue("AMBREL_TEST_SHOP_PORT");
-    address.database = QStringLiteral("shop");
-    address.user = QStringLiteral("till");
-    address.password = QStringLiteral("till-secret");
-    auto server = PgConnection::open(address);
+    auto server = shop_fixture::tillProcessServer();
     for (;;) engine.syncOnce(*server);
 }
 
@@ -186,13 +177,7 @@ TEST(SyncJoin, ATillKilledAnywhereInItsJoinIsMadeWholeAtItsNextStart) {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("till.db"));
         QProcess till;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kJoiningFile), path);
-        environment.insert(QStringLiteral("AMBREL_TEST_SHOP_HOST"), shop.server.socketFolder());
-        environment.insert(QStringLiteral("AMBREL_TEST_SHOP_PORT"), QString::number(shop.server.port()));
-        till.setProcessEnvironment(environment);
-        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        till.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncJoinProcess.Run")});
+        shop_fixture::startTillProcess(till, shop, kJoiningFile, path, "SyncJoinProcess.Run");
         ASSERT_TRUE(till.waitForStarted());
         ASSERT_TRUE(
             TestEnv::waitUntil([&] { return appliedIn(path) >= killedAfter || till.state() == QProcess::NotRunning; }));
