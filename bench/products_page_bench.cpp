@@ -17,7 +17,10 @@
 //                            disk:     with nothing in memory but their small copies on disk
 //                                      (a new session)
 //                            first:    with neither: each picture read at full size for the
-//                                      first time, its small copy made on the way
+//                                      first time, its small copy made on the way; its floor
+//                                      (floor_ms) is libjpeg decoding the same pictures in
+//                                      sight at the same scale on as many threads as the
+//                                      application's picture readers, nothing else
 // Files are written once into the temporary folder ("ambrel_products_page_*"). 300 photos
 // are drawn, three at a time; the products' files are hard links to them (the disk holds each
 // once; the application reads every file as its own). AMBREL_BENCH_PHOTOS names another
@@ -34,6 +37,7 @@
 #include "core/utils/stored_time.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/thumbnail_cache.h"
+#include "core/widgets/thumbnail_files.h"
 #include "core/widgets/thumbnail_view.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
@@ -68,17 +72,20 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <SQLiteCpp/Database.h>
+#include <jpeglib.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -187,11 +194,55 @@ bool picturesShown(const Page& p) {
 // every picture in sight is decoded (or known to be missing).
 bool cardsSettled(const Page& p) { return p.screen->list()->showsCurrentState() && picturesShown(p); }
 
-int picturesInSight(const Page& p) {
-    int n = 0;
+std::vector<QString> picturesInSight(const Page& p) {
+    std::vector<QString> paths;
     for (auto* picture : p.window->findChildren<ThumbnailView*>())
-        if (picture->isVisible() && picture->hasPicture() && !picture->visibleRegion().isEmpty()) ++n;
-    return n;
+        if (picture->isVisible() && picture->hasPicture() && !picture->visibleRegion().isEmpty())
+            paths.push_back(*picture->path());
+    return paths;
+}
+
+// One JPEG read from disk and decoded by libjpeg, scaled while decoded as the application's
+// reader scales it to fit side x side (M/8 with the smallest M that still covers the box).
+bool decodeJpeg(const QString& path, int side) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const double f = std::max(double(info.image_width), double(info.image_height)) / side;
+    info.scale_num = std::clamp(int(std::ceil(8 / f)), 1, 8);
+    info.scale_denom = 8;
+    jpeg_start_decompress(&info);
+    std::vector<unsigned char> row(std::size_t(info.output_width) * std::size_t(info.output_components));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// The floor of a first sight: the pictures decoded side by side on `threads` threads.
+double decodeFloorMs(const std::vector<QString>& paths, int threads, int side) {
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < std::min<int>(threads, int(paths.size())); ++t)
+        readers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < paths.size();) decodeJpeg(paths[i], side);
+        });
+    for (auto& reader : readers) reader.join();
+    return timer.nsecsElapsed() / 1e6;
 }
 
 // Lays out and paints what changed, as the window's next frame would (a forced repaint of
@@ -562,20 +613,32 @@ void BM_SearchKeystrokePhotos(benchmark::State& state) {
             drain(15);
         }
     const double spinBefore = BenchFloor::spinMs();
-    std::vector<double> cards, pictures;
+    std::vector<double> cards, pictures, floor;
+    // The pictures in sight after each key, the same each time the key comes round.
+    std::vector<std::vector<QString>> inSight(keys.size());
+    const auto runFloor = [&](std::size_t key) {
+        if (start == PicturesStart::first)
+            floor.push_back(decodeFloorMs(inSight[key], cache.readerCount(), ThumbnailFiles::kSide));
+    };
     double shownPictures = 0;
-    int i = 0;
+    std::size_t i = 0;
     for (auto _ : state) {
+        const std::size_t key = i++ % keys.size();
+        // Which of the two goes first alternates once the key's pictures are known.
+        const bool floorFirst = i % 2 == 0 && !inSight[key].empty();
         state.PauseTiming();
+        if (floorFirst) runFloor(key);
         if (start != PicturesStart::memory) cache.clear();
         if (start == PicturesStart::first) QDir(copies).removeRecursively();
         state.ResumeTiming();
-        const auto [cardsMs, picturesMs] = type(keys[i++ % keys.size()]);
+        const auto [cardsMs, picturesMs] = type(keys[key]);
         cards.push_back(cardsMs);
         pictures.push_back(picturesMs);
         state.SetIterationTime(cardsMs / 1e3);
         state.PauseTiming();
-        shownPictures += picturesInSight(p);
+        inSight[key] = picturesInSight(p);
+        shownPictures += double(inSight[key].size());
+        if (!floorFirst) runFloor(key);
         drain(15);  // stale cards are deleted between keystrokes
         state.ResumeTiming();
     }
@@ -588,6 +651,10 @@ void BM_SearchKeystrokePhotos(benchmark::State& state) {
     state.counters["pictures_ms"] = median(pictures);
     state.counters["pictures_p90_ms"] = percentile(pictures, 0.9);
     state.counters["pictures_max_ms"] = percentile(pictures, 1.0);
+    if (!floor.empty()) {
+        state.counters["floor_ms"] = median(floor);
+        state.counters["ratio"] = median(pictures) / median(floor);
+    }
     state.counters["in_sight"] = cards.empty() ? 0 : shownPictures / double(cards.size());
     state.counters["cache_MiB"] = double(cache.usedBytes()) / (1024.0 * 1024.0);
     state.counters["products"] = products;
@@ -635,7 +702,7 @@ int main(int argc, char** argv) {
     g_program = QCoreApplication::applicationFilePath();
     // Pictures are read on every processor this process may use but one (taskset decides).
     std::fprintf(stderr, "processors %d, picture readers %d, spin %.0f ms\n", QThread::idealThreadCount(),
-                 std::max(1, QThread::idealThreadCount() - 1), BenchFloor::spinMs());
+                 ThumbnailCache::instance().readerCount(), BenchFloor::spinMs());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

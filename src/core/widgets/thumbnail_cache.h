@@ -50,6 +50,8 @@ public:
     int decodeCount() const { return decodes_; }
     int madeCount() const { return made_; }
     int pendingCount() const { return int(pending_.size()); }
+    // How many pictures are read side by side.
+    int readerCount() const { return pool_.maxThreadCount(); }
     // While held, nothing new starts decoding (what is running finishes).
     void setHeld(bool held);
     void clear();
