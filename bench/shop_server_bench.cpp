@@ -56,12 +56,18 @@ void emptyServer() {
                 "ambrel.events, ambrel.tills CASCADE");
 }
 
+// Closed before main returns: closing a till waits in an event loop, which needs the application.
+std::unique_ptr<Till>& waitingTillHolder() {
+    static std::unique_ptr<Till> till;
+    return till;
+}
+
 Till& waitingTill() {
-    static const std::unique_ptr<Till> till = [] {
-        auto t = std::make_unique<Till>("till-a", "T1");
-        for (int i = 0; i < kEvents; ++i) t->move("p" + std::to_string(i % 500), "-1");
-        return t;
-    }();
+    std::unique_ptr<Till>& till = waitingTillHolder();
+    if (!till) {
+        till = std::make_unique<Till>("till-a", "T1");
+        for (int i = 0; i < kEvents; ++i) till->move("p" + std::to_string(i % 500), "-1");
+    }
     return *till;
 }
 
@@ -237,5 +243,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    waitingTillHolder().reset();
     return 0;
 }
