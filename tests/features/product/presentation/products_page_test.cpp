@@ -299,6 +299,55 @@ TEST_F(ProductsPage, CardsShownAgainForOtherProductsShowOnlyTheirNewProduct) {
     }
 }
 
+// A page of other products reads only the pictures that come into sight: a card in sight
+// bound to a product laid out below the fold would read that product's picture too.
+TEST_F(ProductsPage, ANewPageReadsOnlyThePicturesInSight) {
+    seedProducts(45);
+    for (int i = 1; i <= 45; ++i) {
+        QImage camera(64, 48, QImage::Format_RGB32);
+        camera.fill(QColor::fromHsv(i * 8, 200, 200));
+        const QString id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString path = QDir(db.folder()).filePath(id + ".png");
+        ASSERT_TRUE(camera.save(path));
+        db.exec("UPDATE products SET image_url = '" + path.toStdString() + "' WHERE id = '" + id.toStdString() + "'");
+    }
+    ThumbnailCache& cache = ThumbnailCache::instance();
+    const auto release = qScopeGuard([&] { cache.setHeld(false); });
+    const auto inSight = [this] {
+        QList<ThumbnailView*> shown;
+        for (ThumbnailView* v : list()->findChildren<ThumbnailView*>())
+            if (v->isVisible() && !v->visibleRegion().isEmpty()) shown << v;
+        return shown;
+    };
+    const auto settled = [&](const QList<ThumbnailView*>& views) {
+        return TestEnv::waitUntil([&] {
+            return cache.pendingCount() == 0 &&
+                   std::all_of(views.begin(), views.end(), [](ThumbnailView* v) { return v->isSettled(); });
+        });
+    };
+    for (const Shown view : {Shown::list, Shown::grid}) {
+        SCOPED_TRACE(view == Shown::grid ? "grid" : "list");
+        cache.clear();
+        openPage();
+        if (view == Shown::grid) screen->filterBar()->viewToggle()->gridButton()->click();
+        waitForCards();
+        ASSERT_TRUE(settled(inSight()));
+
+        cache.clear();
+        cache.setHeld(true);
+        screen->productCubit()->changeSort(ProductSortField::createdAt);  // oldest first: P01..P20
+        waitForCards();
+        TestEnv::flushEvents();
+        const QList<ThumbnailView*> shown = inSight();
+        ASSERT_FALSE(shown.isEmpty());
+        ASSERT_LT(shown.size(), 20);
+        cache.setHeld(false);
+        ASSERT_TRUE(settled(shown));
+        for (ThumbnailView* v : shown) EXPECT_TRUE(v->hasPicture());
+        EXPECT_EQ(cache.decodeCount(), shown.size());
+    }
+}
+
 TEST_F(ProductsPage, TwentyProductsHaveNoPagerAndAnEmptyCatalogShowsNotFound) {
     seedProducts(20);
     openPage();

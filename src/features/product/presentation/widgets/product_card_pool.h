@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 // The cards of a page of products, made once and shown again for other products. A card
@@ -40,12 +41,18 @@ public:
         QList<Card*> rest;
         for (Card* card : std::as_const(cards_))
             if (!used.contains(card)) rest << card;
-        for (qsizetype i = 0; i < products.size(); ++i) {
+        const qsizetype wanted = std::count(shown.cbegin(), shown.cend(), nullptr);
+        QList<Card*> bound;
+        while (!rest.isEmpty() && bound.size() < wanted) bound << rest.takeLast();
+        // ... and in the order they stood: a card asks for its picture where it stands when
+        // bound, so the cards in sight go to the products that come into sight.
+        std::reverse(bound.begin(), bound.end());
+        for (qsizetype i = 0, next = 0; i < products.size(); ++i) {
             if (shown[i]) continue;
-            if (rest.isEmpty()) {
+            if (next == bound.size()) {
                 shown[i] = make_(products[i], chips);
             } else {
-                shown[i] = rest.takeLast();
+                shown[i] = bound[next++];
                 shown[i]->bind(products[i], chips);
             }
         }
