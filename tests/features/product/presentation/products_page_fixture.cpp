@@ -13,6 +13,7 @@
 #include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/thumbnail_view.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
@@ -26,6 +27,8 @@
 #include "support/test_env.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,6 +63,27 @@ void ProductsPageFixture::seedProducts(int n) {
         insertProduct("p" + num, "P" + num, "SKU-" + num, i % 2 ? 1 : 2, 1, i, 2,
                       "2025-01-01 10:" + minute + ":00.000");
     }
+}
+
+void ProductsPageFixture::givePictures(int n, QSize size, const QString& suffix,
+                                       const std::function<QColor(int)>& colour) {
+    for (int i = 1; i <= n; ++i) {
+        const QColor fill = colour(i);
+        if (!fill.isValid()) continue;
+        QImage camera(size, QImage::Format_RGB32);
+        camera.fill(fill);
+        const QString id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString path = QDir(db.folder()).filePath(id + QLatin1Char('.') + suffix);
+        ASSERT_TRUE(camera.save(path));
+        db.exec("UPDATE products SET image_url = '" + path.toStdString() + "' WHERE id = '" + id.toStdString() + "'");
+    }
+}
+
+QList<ThumbnailView*> ProductsPageFixture::picturesInSight() const {
+    QList<ThumbnailView*> shown;
+    for (ThumbnailView* v : list()->findChildren<ThumbnailView*>())
+        if (v->isVisible() && !v->visibleRegion().isEmpty()) shown << v;
+    return shown;
 }
 
 ProductScreen* ProductsPageFixture::openPage(QSize size, std::shared_ptr<HomeCubit> home) {

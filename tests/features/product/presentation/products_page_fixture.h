@@ -10,11 +10,13 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class HomeCubit;
 class ProductScreen;
 class ProductListView;
+class ThumbnailView;
 
 // A products page over a real database, with the registry wired as the application does.
 class ProductsPageFixture : public CatalogFixture {
@@ -24,6 +26,11 @@ protected:
 
     // n products "P01".."Pn" in category 1 (odd) or 2 (even), created a minute apart.
     void seedProducts(int n);
+    // Gives products P01..Pn a picture file each ("p01.<suffix>" beside the database), filled
+    // with colour(i); a product whose colour is invalid keeps none.
+    void givePictures(int n, QSize size, const QString& suffix, const std::function<QColor(int)>& colour);
+    // The page's pictures that are at least partly in sight.
+    QList<ThumbnailView*> picturesInSight() const;
     // Opens the page in a shown window and waits for the list.
     ProductScreen* openPage(QSize size = QSize(1280, 720), std::shared_ptr<HomeCubit> home = {});
     ProductListView* list() const;

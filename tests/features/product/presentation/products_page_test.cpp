@@ -140,34 +140,22 @@ TEST_F(ProductsPage, CardsShowTheIconUntilTheirPictureIsDecodedAndForAMissingFil
 
 TEST_F(ProductsPage, TypingWhilePicturesLoadShowsCardsAtOnceAndOnlyTheLastKeystrokesPictures) {
     seedProducts(12);
-    for (int i = 1; i <= 12; ++i) {
-        QImage camera(1200, 1600, QImage::Format_RGB32);
-        camera.fill(QColor::fromHsv(i * 25, 200, 200));
-        const QString id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
-        const QString path = QDir(db.folder()).filePath(id + ".jpg");
-        ASSERT_TRUE(camera.save(path));
-        db.exec("UPDATE products SET image_url = '" + path.toStdString() + "' WHERE id = '" + id.toStdString() + "'");
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        givePictures(12, QSize(1200, 1600), "jpg", [](int i) { return QColor::fromHsv(i * 25, 200, 200); }));
     ThumbnailCache& cache = ThumbnailCache::instance();
     cache.clear();
     cache.setHeld(true);  // no picture can arrive until released
     const auto release = qScopeGuard([&] { cache.setHeld(false); });
-    const auto shownPictures = [this] {
-        QList<ThumbnailView*> shown;
-        for (ThumbnailView* v : list()->findChildren<ThumbnailView*>())
-            if (v->isVisible() && !v->visibleRegion().isEmpty()) shown << v;
-        return shown;
-    };
     openPage();
-    ASSERT_FALSE(shownPictures().isEmpty());
-    for (ThumbnailView* v : shownPictures()) EXPECT_FALSE(v->isSettled());
+    ASSERT_FALSE(picturesInSight().isEmpty());
+    for (ThumbnailView* v : picturesInSight()) EXPECT_FALSE(v->isSettled());
 
     QLineEdit* edit = screen->filterBar()->searchBar()->field()->lineEdit();
     edit->setFocus();
     QTest::keyClicks(edit, "p1");
     waitForCards();
     EXPECT_EQ(rowNames(), QStringList({"P12", "P11", "P10"}));
-    const QList<ThumbnailView*> last = shownPictures();
+    const QList<ThumbnailView*> last = picturesInSight();
     ASSERT_EQ(last.size(), 3);
     for (ThumbnailView* v : last) {
         EXPECT_FALSE(v->isSettled());
@@ -195,15 +183,9 @@ TEST_F(ProductsPage, CardsShownAgainForOtherProductsShowOnlyTheirNewProduct) {
     db.exec("UPDATE products SET selling_price = 7.25, barcode = '5000' WHERE id = 'p02'");
     db.exec("UPDATE products SET selling_price = 99, barcode = '99' || id WHERE id IN ('p21', 'p23', 'p25')");
     const auto hueOf = [](int i) { return (i * 14) % 360; };
-    for (int i = 1; i <= 25; ++i) {
-        if (i == 4) continue;  // no picture: the icon shows
-        QImage camera(320, 240, QImage::Format_RGB32);
-        camera.fill(QColor::fromHsv(hueOf(i), 220, 220));
-        const QString id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
-        const QString path = QDir(db.folder()).filePath(id + ".png");
-        ASSERT_TRUE(camera.save(path));
-        db.exec("UPDATE products SET image_url = '" + path.toStdString() + "' WHERE id = '" + id.toStdString() + "'");
-    }
+    // P04 has no picture: the icon shows
+    ASSERT_NO_FATAL_FAILURE(givePictures(
+        25, QSize(320, 240), "png", [&](int i) { return i == 4 ? QColor() : QColor::fromHsv(hueOf(i), 220, 220); }));
     ThumbnailCache& cache = ThumbnailCache::instance();
     const auto release = qScopeGuard([&] { cache.setHeld(false); });
 
@@ -303,22 +285,10 @@ TEST_F(ProductsPage, CardsShownAgainForOtherProductsShowOnlyTheirNewProduct) {
 // bound to a product laid out below the fold would read that product's picture too.
 TEST_F(ProductsPage, ANewPageReadsOnlyThePicturesInSight) {
     seedProducts(45);
-    for (int i = 1; i <= 45; ++i) {
-        QImage camera(64, 48, QImage::Format_RGB32);
-        camera.fill(QColor::fromHsv(i * 8, 200, 200));
-        const QString id = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
-        const QString path = QDir(db.folder()).filePath(id + ".png");
-        ASSERT_TRUE(camera.save(path));
-        db.exec("UPDATE products SET image_url = '" + path.toStdString() + "' WHERE id = '" + id.toStdString() + "'");
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        givePictures(45, QSize(64, 48), "png", [](int i) { return QColor::fromHsv(i * 8, 200, 200); }));
     ThumbnailCache& cache = ThumbnailCache::instance();
     const auto release = qScopeGuard([&] { cache.setHeld(false); });
-    const auto inSight = [this] {
-        QList<ThumbnailView*> shown;
-        for (ThumbnailView* v : list()->findChildren<ThumbnailView*>())
-            if (v->isVisible() && !v->visibleRegion().isEmpty()) shown << v;
-        return shown;
-    };
     const auto settled = [&](const QList<ThumbnailView*>& views) {
         return TestEnv::waitUntil([&] {
             return cache.pendingCount() == 0 &&
@@ -331,14 +301,14 @@ TEST_F(ProductsPage, ANewPageReadsOnlyThePicturesInSight) {
         openPage();
         if (view == Shown::grid) screen->filterBar()->viewToggle()->gridButton()->click();
         waitForCards();
-        ASSERT_TRUE(settled(inSight()));
+        ASSERT_TRUE(settled(picturesInSight()));
 
         cache.clear();
         cache.setHeld(true);
         screen->productCubit()->changeSort(ProductSortField::createdAt);  // oldest first: P01..P20
         waitForCards();
         TestEnv::flushEvents();
-        const QList<ThumbnailView*> shown = inSight();
+        const QList<ThumbnailView*> shown = picturesInSight();
         ASSERT_FALSE(shown.isEmpty());
         ASSERT_LT(shown.size(), 20);
         cache.setHeld(false);
