@@ -135,3 +135,19 @@ TEST_F(EReceiptPrint, NoReceiptIsIssuedOutsideEgyptOrWithoutTheSellersCodes) {
     }
     EXPECT_EQ(database.count("eta_receipts"), 0);
 }
+
+// A scale label's line is priced by the label, on the e-receipt as on the sale: 1.5 kg whose
+// label says 19.50, 14 % on top, comes to 22.23 (the shelf price would give 21.38).
+TEST_F(EReceiptPrint, AScaleLabelsLineKeepsTheLabelsPrice) {
+    CartModel cart;
+    cart.id = newCartId();
+    cart.createdAt = QDateTime::currentDateTime();
+    cart.items = {CartItemModel{newCartId(), product("a", "Tea", 12.5, 5), QString(), 1.5, 13.0}};
+    cart.totals = SaleCalculator::calculate({{13.0, 1.5}}, true, 14, false, 2);
+    ASSERT_EQ(cart.totals.totalAmount, 22.23);
+    ASSERT_TRUE(TestEnv::wait(datasource->completeSale(cart, PaymentMethod::cash)).isSuccess());
+    const QJsonObject stored =
+        QJsonDocument::fromJson(QByteArray::fromStdString(database.scalar("SELECT body FROM eta_receipts"))).object();
+    EXPECT_EQ(stored.value("totalAmount").toDouble(), 22.23);
+    EXPECT_EQ(stored.value("totalSales").toDouble(), 19.5);
+}

@@ -26,7 +26,7 @@ std::optional<EtaReceipt::Input> of(const CartModel& cart, PaymentMethod method,
     const bool inclusive =
         Vat::toUnits(cart.totals.subtotal, decimals) == Vat::toUnits(cart.totals.totalAmount, decimals);
     std::vector<Vat::LineInput> inputs;
-    for (const CartItemModel& item : cart.items) inputs.push_back({item.product->sellingPrice, double(item.quantity)});
+    for (const CartItemModel& item : cart.items) inputs.push_back({item.price(), double(item.quantity)});
     const Vat::Result rule = Vat::compute(inputs, input.vatRate, inclusive, decimals);
     for (std::size_t i = 0; i < cart.items.size(); ++i) {
         const PosProduct& product = *cart.items[i].product;
