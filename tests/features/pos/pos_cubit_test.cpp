@@ -237,6 +237,21 @@ TEST_F(PosCubitTest, SuccessDropsTheCartAndTheNextAddStartsANewOne) {
     EXPECT_NE(cubit->state().cart->id, firstId);
 }
 
+// A sale is dated when it is completed: a cart started long before keeps its id, and the
+// sale and what the sale returns carry the moment of completion.
+TEST_F(PosCubitTest, ASaleTakesTheTimeItWasCompleted) {
+    insertProduct("p", "Tea", 5, 2, 3);
+    auto cubit = makeCubit();
+    QDateTime now(QDate(2026, 3, 1), QTime(22, 58, 56));
+    cubit->setClock([&now] { return now; });
+    TestEnv::wait(cubit->addToCart(product("p", "Tea", 3, 5)));
+    now = QDateTime(QDate(2026, 3, 1), QTime(23, 10, 4));
+    TestEnv::wait(cubit->completeSale(PaymentMethod::cash));
+    ASSERT_EQ(cubit->state().status, PosStatus::success);
+    EXPECT_EQ(cubit->state().lastSale->cart.createdAt, now);
+    EXPECT_EQ(database.scalar("SELECT created_at FROM sales"), "2026-03-01 23:10:04");
+}
+
 TEST_F(PosCubitTest, ASaleThatTakesAProductToItsMinimumRaisesAStockAlert) {
     insertProduct("p", "Tea", 5, 2, 3);
     database.exec("UPDATE products SET min_stock = 3 WHERE id = 'p'");

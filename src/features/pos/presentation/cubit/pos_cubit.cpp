@@ -331,7 +331,10 @@ QCoro::Task<> PosCubit::completeSale(SalePayment payment) {
     loading.clearError = true;
     emitIfChanged(state().copyWith(loading));
 
-    const CartPtr cart = state().cart;
+    // A sale is dated when it is completed, not when its first line went in; its invoice and
+    // e-receipt carry the same moment.
+    const auto cart = std::make_shared<CartModel>(*state().cart);
+    cart->createdAt = clock_ ? clock_() : QDateTime::currentDateTime();
     const QString cashier = cashier_ ? cashier_() : QString();
     auto datasource = datasource_;
     auto writing = settled(datasource->completeSale(*cart, payment, cashier));

@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QDateTime>
+
 #include <functional>
 
 #include <memory>
@@ -31,6 +33,8 @@ public:
 
     // Who sells, asked at each completion; Cashier::current unless set.
     void setCashierSource(std::function<QString()> cashier) { cashier_ = std::move(cashier); }
+    // The clock a completed sale takes its time from; the system's unless set (tests set it).
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
     // What a scanner's Enter names: a product whose barcode or SKU equals the text (blanks
     // around it ignored), and how many: "3*code" is three of it. Else a scale's label (the
@@ -92,4 +96,5 @@ private:
     std::shared_ptr<SettingsRepository> settings_;
     std::shared_ptr<SerialGate> gate_;
     std::function<QString()> cashier_;
+    std::function<QDateTime()> clock_;
 };
