@@ -58,15 +58,20 @@ T done(QFuture<ApiResult<T>> future) {
 }
 
 // The tills' credentials: each test till presents tillSecret(its id), registered on a server
-// by its superuser whenever a till of this process pushes there without one (the tests empty
-// servers and start tills in other processes), so every process presents the same.
+// by its superuser when a till of this process pushes there and the server holds no such till
+// (the tests start tills in other processes), so every process presents the same.
 std::mutex credentialsGuard;
 std::map<std::string, QString> socketFolders;                                  // by port
 std::map<std::string, std::unique_ptr<shop_server::PgConnection>> superusers;  // by port and database
 
 std::string fixtureSecret(shop_server::PgConnection& server, const std::string& tillId, const std::string& tillCode) {
     const std::string secret = tillSecret(tillId);
-    const auto where = server.exec("SELECT current_setting('port'), current_database()");
+    // Only registrations make tills here: a till the server holds is registered (a kill test's
+    // till process then opens no connection of its own).
+    const auto where = server.exec(
+        "SELECT current_setting('port'), current_database(), EXISTS (SELECT 1 FROM ambrel.tills WHERE till_id = $1)",
+        {tillId});
+    if (where.text(0, 2) == "t") return secret;
     const std::string port = where.text(0, 0);
     const std::string database = where.text(0, 1);
     const std::lock_guard lock(credentialsGuard);
