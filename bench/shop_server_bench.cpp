@@ -109,11 +109,12 @@ void BM_Push(benchmark::State& state) {
     for (auto _ : state) {
         emptyServer();
         till.runner()([](SQLite::Database& db) { db.exec("UPDATE outbox_events SET server_seq = NULL"); });
+        if (serverOnly) shop_fixture::registerTill(shop(), "till-a", "T1");
         const auto start = Clock::now();
         if (serverOnly) {
             for (const std::string& batch : batches)
                 server->exec("SELECT pushed_event_id, pushed_server_seq FROM ambrel.push_events($1, $2, $3::JSONB)",
-                             {"till-a", "T1", batch});
+                             {"till-a", shop_fixture::tillSecret("till-a"), batch});
         } else if (floor) {
             admin->exec("INSERT INTO ambrel.tills (till_id, till_code) VALUES ('till-a', 'T1')");
             admin->execScript("BEGIN");

@@ -131,22 +131,31 @@ int initShopServer(const QString& connection, const QString& role) {
     // The tills' password comes on standard input, never as an argument that every user of
     // the machine can read in the process list; typed at a terminal, it is not echoed.
     const bool terminal = isatty(STDIN_FILENO) != 0;
-    termios saved{};
-    if (terminal) {
-        printTo(stderr, trKey("commandLine.initShopServerPassword", values));
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string password;
-    std::getline(std::cin, password);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        printTo(stderr, QStringLiteral("\n"));
-    }
+    const auto ask = [terminal, &values](const char* prompt) {
+        termios saved{};
+        if (terminal) {
+            printTo(stderr, trKey(prompt, values));
+            tcgetattr(STDIN_FILENO, &saved);
+            termios quiet = saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+        std::string answer;
+        std::getline(std::cin, answer);
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            printTo(stderr, QStringLiteral("\n"));
+        }
+        return answer;
+    };
+    const std::string password = ask("commandLine.initShopServerPassword");
     if (password.empty()) {
         printTo(stderr, trKey("commandLine.initShopServerNoPassword", values) + QLatin1Char('\n'));
+        return 1;
+    }
+    // Typed unseen, it is typed twice; a script's line is what the script holds.
+    if (terminal && ask("commandLine.initShopServerPasswordAgain") != password) {
+        printTo(stderr, trKey("commandLine.initShopServerPasswordMismatch", values) + QLatin1Char('\n'));
         return 1;
     }
     try {

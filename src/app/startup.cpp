@@ -256,7 +256,7 @@ QCoro::Task<> run(QStringList arguments) {
         makePictureCopies(window);
     }
     if (const auto link = serviceLocator().get<shop_server::ShopServerLinkStore>()->load())
-        serviceLocator().get<shop_server::SyncService>()->start(link->address);
+        serviceLocator().get<shop_server::SyncService>()->start(link->address, link->tillSecret.toStdString());
     co_await DebugLogger::logAwaited(QStringLiteral("runApp returned"));
 }
 

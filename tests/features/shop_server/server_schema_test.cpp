@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using shop_server::PgConnection;
 using shop_server::ServerAddress;
 using shop_server::ServerError;
@@ -40,12 +42,18 @@ protected:
         }
         return ServerErrorKind::unreachable;
     }
-    static std::string pushOne(PgConnection& connection, const std::string& eventId, const std::string& payload) {
+    static std::string pushOne(PgConnection& connection, const std::string& secret, const std::string& eventId,
+                               const std::string& payload) {
         const std::string batch = R"([{"event_id":")" + eventId +
                                   R"(","till_id":"A","till_seq":1,"kind":"sale.upsert",)" +
                                   R"("local_time":"2026-01-01T10:00:00+00:00","payload":)" + payload + "}]";
-        return connection.exec("SELECT pushed_server_seq FROM ambrel.push_events('A', 'T1', $1::JSONB)", {batch})
+        return connection.exec("SELECT pushed_server_seq FROM ambrel.push_events('A', $1, $2::JSONB)", {secret, batch})
             .text(0, 0);
+    }
+    // The n-th event id of a test.
+    static std::string uuid(int n) {
+        const std::string digits = std::to_string(n);
+        return "00000000-0000-7000-8000-" + std::string(12 - digits.size(), '0') + digits;
     }
 };
 
@@ -69,11 +77,17 @@ TEST_F(ServerSchemaTest, SetUpIsRepeatableAndTheTillRoleMayOnlyReadAndPush) {
 
     auto tillConnection = till();
     EXPECT_NO_THROW(ServerSchema::requireCurrent(*tillConnection));
+    const std::string secret = tillConnection->exec("SELECT ambrel.register_till('A', 'T1', NULL)").text(0, 0);
+    EXPECT_EQ(secret.size(), 64u);
+    // Only the secret's hash is kept, where no till reads it.
+    EXPECT_EQ(
+        connection->exec("SELECT count(*) FROM ambrel.till_credentials WHERE secret_hash = $1", {secret}).text(0, 0),
+        "0");
     const std::string payload =
         R"("{\"entity\":\"sale\",\"op\":\"upsert\",\"uid\":\"s1\",\"state\":{\"sale\":{\"id\":\"s1\",\"number\":\"T1-000007\"}},)"
         R"(\"movements\":[{\"product\":\"p1\",\"delta\":\"-2\"},{\"product\":\"p1\",\"delta\":\"-1.5\"}]}")";
-    const std::string first = pushOne(*tillConnection, "e1", payload);
-    EXPECT_EQ(pushOne(*tillConnection, "e1", payload), first) << "a repeated event keeps its number";
+    const std::string first = pushOne(*tillConnection, secret, uuid(1), payload);
+    EXPECT_EQ(pushOne(*tillConnection, secret, uuid(1), payload), first) << "a repeated event keeps its number";
     EXPECT_EQ(tillConnection->exec("SELECT quantity::TEXT FROM ambrel.product_stock WHERE product = 'p1'").text(0, 0),
               "-3.5");
     EXPECT_EQ(tillConnection->exec("SELECT count(*) FROM ambrel.events").text(0, 0), "1");
@@ -82,7 +96,9 @@ TEST_F(ServerSchemaTest, SetUpIsRepeatableAndTheTillRoleMayOnlyReadAndPush) {
     for (const char* write : {"INSERT INTO ambrel.events (event_id, till_id, till_seq, kind, payload, local_time) "
                               "VALUES ('x', 'A', 9, 'k', '{}', 't')",
                               "UPDATE ambrel.product_stock SET quantity = 100", "DELETE FROM ambrel.events",
-                              "CREATE TABLE public.mine (x INT)", "SELECT ambrel.grant_till_role('till', 'x')"}) {
+                              "CREATE TABLE public.mine (x INT)", "SELECT ambrel.grant_till_role('till', 'x')",
+                              "SELECT count(*) FROM ambrel.till_credentials", "SELECT ambrel.release_till('T1')",
+                              "UPDATE ambrel.tills SET till_code = 'T9'"}) {
         try {
             tillConnection->exec(write);
             ADD_FAILURE() << "the till role may run: " << write;
@@ -104,8 +120,9 @@ TEST_F(ServerSchemaTest, ATillRefusesANewerServerAndTheSetUpDoesNotTouchIt) {
 
 // The push of each schema version gives the same tables for the same batches (repeats, stock
 // movements of several products, catalogue changes), and a server upgraded from an older
-// version keeps its events and goes on from them. The highest numbers of each till's
-// documents, which older versions did not find in the events, are filled by the upgrade.
+// version keeps its events and tills and goes on from them. The highest numbers of each till's
+// documents, which older versions did not find in the events, are filled by the upgrade; a till
+// that pushed before tills registered is claimed by its first registration, and by no other.
 TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
     const auto open = [this](const QString& database, bool asAdmin) {
         auto a = asAdmin ? address(PostgresTestServer::kAdminUser, PostgresTestServer::kAdminPassword)
@@ -125,54 +142,55 @@ TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
     const std::vector<std::string> batches{
         "[" +
             event(
-                "e1", 1, "sale.upsert",
+                uuid(1), 1, "sale.upsert",
                 R"({"entity":"sale","op":"upsert","uid":"s1","state":{"sale":{"id":"s1","number":"T1-000003"}},"movements":[{"product":"tea","delta":"-2"}]})") +
             "," +
             event(
-                "e2", 2, "product.upsert",
+                uuid(2), 2, "product.upsert",
                 R"({"entity":"product","op":"upsert","uid":"tea","state":{"name":"Tea"},"movements":[{"product":"tea","delta":"10"}]})") +
             "," +
             event(
-                "e3", 3, "sale.upsert",
+                uuid(3), 3, "sale.upsert",
                 R"({"entity":"sale","op":"upsert","uid":"s2","state":{"sale":{"id":"s2","number":"T1-000009"}},"movements":[{"product":"tea","delta":"-1.5"},{"product":"cake","delta":"-1"},{"product":"tea","delta":"-0.5"}]})") +
             "]",
         "[" +
-            event("e2", 2, "product.upsert",
+            event(uuid(2), 2, "product.upsert",
                   R"({"entity":"product","op":"upsert","uid":"tea","state":{"name":"Tea"},"movements":[]})") +
             "," +
-            event("e4", 4, "product.upsert",
+            event(uuid(4), 4, "product.upsert",
                   R"({"entity":"product","op":"upsert","uid":"tea","state":{"name":"Green tea"},"movements":[]})") +
             "," +
-            event("e5", 5, "product.archive",
+            event(uuid(5), 5, "product.archive",
                   R"({"entity":"product","op":"archive","uid":"tea","state":{"name":"Green tea"},"movements":[]})") +
             "," +
             // A part refund of this till beside a later one of another till: its own number counts.
             event(
-                "e7", 7, "refund.upsert",
+                uuid(7), 7, "refund.upsert",
                 R"({"entity":"refund","op":"upsert","uid":"r1","state":{"sale":{"id":"s2","number":"T1-000009"},"refunds":[{"id":"r0","number":"T2-000050"},{"id":"r1","number":"T1-000004"}]},"movements":[]})") +
             "," +
             event(
-                "e8", 8, "stock_receipt.upsert",
+                uuid(8), 8, "stock_receipt.upsert",
                 R"({"entity":"stock_receipt","op":"upsert","uid":"g1","state":{"receipt":{"id":"g1","number":"T1-000002"}},"movements":[]})") +
             "," +
             event(
-                "e11", 11, "purchase_order.upsert",
+                uuid(11), 11, "purchase_order.upsert",
                 R"({"entity":"purchase_order","op":"upsert","uid":"o1","state":{"order":{"id":"o1","number":"T1-000005"},"lines":[]},"movements":[]})") +
             "]",
         "[" +
             event(
-                "e6", 6, "sale.upsert",
+                uuid(6), 6, "sale.upsert",
                 R"({"entity":"sale","op":"upsert","uid":"s3","state":{"sale":{"id":"s3","number":"T1-000010"}},"movements":[{"product":"cake","delta":"-3"}]})") +
             "," +
-            event("e1", 1, "sale.upsert", R"({"entity":"sale","op":"upsert","uid":"s1","state":{},"movements":[]})") +
+            event(uuid(1), 1, "sale.upsert",
+                  R"({"entity":"sale","op":"upsert","uid":"s1","state":{},"movements":[]})") +
             "," +
             // A whole refund: the sale stands for it, with the refund's number.
             event(
-                "e9", 9, "refund.upsert",
+                uuid(9), 9, "refund.upsert",
                 R"({"entity":"refund","op":"upsert","uid":"s1","state":{"sale":{"id":"s1","number":"T1-000003","refund_number":"T1-000006"},"refunds":[]},"movements":[]})") +
             "," +
             event(
-                "e10", 10, "adjustment.upsert",
+                uuid(10), 10, "adjustment.upsert",
                 R"({"entity":"adjustment","op":"upsert","uid":"j1","state":{"adjustment":{"id":"j1","number":"T1-000001"}},"movements":[]})") +
             "]"};
     const char* const kNumbers =
@@ -199,11 +217,17 @@ TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
         auto older = open(olderName, true);
         EXPECT_EQ(ServerSchema::upgrade(*older, from), 0);
         ServerSchema::grantTillRole(*older, "till", "till-secret");
+        const char* const kRegister = "SELECT ambrel.register_till('A', 'T1', $1)";
+        const std::string newestSecret = open(newestName, false)->exec(kRegister, {std::nullopt}).text(0, 0);
+        // Before the till's identity, a push named its code; after it, the till's secret.
+        std::optional<std::string> olderSecret;
         auto pushBoth = [&](const std::string& batch, const std::string& what, bool numbersToo) {
             auto tillNewest = open(newestName, false);
             auto tillOlder = open(olderName, false);
-            const char* push = "SELECT string_agg(pushed_event_id, ',') FROM ambrel.push_events('A', 'T1', $1::JSONB)";
-            EXPECT_EQ(tillNewest->exec(push, {batch}).text(0, 0), tillOlder->exec(push, {batch}).text(0, 0)) << what;
+            const char* push = "SELECT string_agg(pushed_event_id, ',') FROM ambrel.push_events('A', $1, $2::JSONB)";
+            EXPECT_EQ(tillNewest->exec(push, {newestSecret, batch}).text(0, 0),
+                      tillOlder->exec(push, {olderSecret.value_or("T1"), batch}).text(0, 0))
+                << what;
             for (const char* table : kTables)
                 EXPECT_EQ(newest->exec(table).text(0, 0), older->exec(table).text(0, 0)) << what << ": " << table;
             if (numbersToo) {
@@ -219,6 +243,12 @@ TEST_F(ServerSchemaTest, EveryVersionsPushAgreesAndAnUpgradeKeepsTheEvents) {
         const std::string shopId = open(olderName, false)->exec("SELECT shop_id FROM ambrel.shop").text(0, 0);
         EXPECT_EQ(shopId.size(), 36u);
         EXPECT_NE(shopId, newest->exec("SELECT shop_id FROM ambrel.shop").text(0, 0));
+        // The till from before the upgrade is claimed by its first registration, and by no other.
+        auto tillOlder = open(olderName, false);
+        olderSecret = tillOlder->exec(kRegister, {std::nullopt}).text(0, 0);
+        EXPECT_EQ(kindOf([&] { tillOlder->exec(kRegister, {std::nullopt}); }), ServerErrorKind::tillNotRecognized);
+        EXPECT_EQ(kindOf([&] { tillOlder->exec(kRegister, {std::string("T1")}); }), ServerErrorKind::tillNotRecognized);
+        EXPECT_EQ(tillOlder->exec(kRegister, {olderSecret}).text(0, 0), *olderSecret);
         pushBoth(batches[2], "after the upgrade", true);
         EXPECT_EQ(newest->exec(kTables[1]).text(0, 0), "cake=-4,tea=6.0");
         EXPECT_EQ(newest->exec(kNumbers).text(0, 0),

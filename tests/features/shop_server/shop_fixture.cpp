@@ -19,6 +19,8 @@
 #include <QCoro/QCoroTask>
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace shop_fixture {
@@ -53,6 +55,61 @@ T done(QFuture<ApiResult<T>> future) {
     const auto result = waited(std::move(future));
     if (!result.isSuccess()) throw std::runtime_error(result.error().message.toStdString());
     return result.data();
+}
+
+// The tills' credentials: each test till presents tillSecret(its id), registered on a server
+// by its superuser when a till of this process pushes there and the server holds no such till
+// (the tests start tills in other processes), so every process presents the same.
+std::mutex credentialsGuard;
+std::map<std::string, QString> socketFolders;                                  // by port
+std::map<std::string, std::unique_ptr<shop_server::PgConnection>> superusers;  // by port and database
+
+std::string fixtureSecret(shop_server::PgConnection& server, const std::string& tillId, const std::string& tillCode) {
+    const std::string secret = tillSecret(tillId);
+    // Only registrations make tills here: a till the server holds is registered (a kill test's
+    // till process then opens no connection of its own).
+    const auto where = server.exec(
+        "SELECT current_setting('port'), current_database(), EXISTS (SELECT 1 FROM ambrel.tills WHERE till_id = $1)",
+        {tillId});
+    if (where.text(0, 2) == "t") return secret;
+    const std::string port = where.text(0, 0);
+    const std::string database = where.text(0, 1);
+    const std::lock_guard lock(credentialsGuard);
+    const auto folder = socketFolders.find(port);
+    if (folder == socketFolders.end()) throw std::runtime_error("a shop server the fixture did not start");
+    auto& admin = superusers[port + '/' + database];
+    const auto insert = [&] {
+        if (!admin || !admin->alive()) {
+            shop_server::ServerAddress address;
+            address.host = folder->second;
+            address.port = std::stoi(port);
+            address.database = QString::fromStdString(database);
+            address.user = PostgresTestServer::kAdminUser;
+            address.password = PostgresTestServer::kAdminPassword;
+            admin = shop_server::PgConnection::open(address);
+        }
+        admin->exec("INSERT INTO ambrel.tills (till_id, till_code) VALUES ($1, $2) ON CONFLICT (till_id) DO NOTHING",
+                    {tillId, tillCode});
+        admin->exec("INSERT INTO ambrel.till_credentials (till_id, secret_hash) "
+                    "VALUES ($1, ambrel.secret_hash($2)) ON CONFLICT (till_id) DO NOTHING",
+                    {tillId, secret});
+    };
+    try {
+        insert();
+    } catch (const shop_server::ServerError& error) {
+        // The server was stopped and started since.
+        if (error.kind() != shop_server::ServerErrorKind::unreachable) throw;
+        admin.reset();
+        insert();
+    }
+    return secret;
+}
+
+void knowServer(const QString& folder, int port) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { shop_server::SyncEngine::setTestCredentialSource(fixtureSecret); });
+    const std::lock_guard lock(credentialsGuard);
+    socketFolders[std::to_string(port)] = folder;
 }
 
 // The till's clock while one of its writes runs.
@@ -174,6 +231,7 @@ Shop::Shop() {
     auto connection = shop_server::PgConnection::open(admin);
     shop_server::ServerSchema::upgrade(*connection);
     shop_server::ServerSchema::grantTillRole(*connection, "till", "till-secret");
+    knowServer(server.socketFolder(), server.port());
 }
 
 shop_server::ServerAddress Shop::tillAddress() const {
@@ -242,7 +300,22 @@ std::unique_ptr<shop_server::PgConnection> tillProcessServer() {
     address.database = QStringLiteral("shop");
     address.user = QStringLiteral("till");
     address.password = QStringLiteral("till-secret");
+    knowServer(address.host, address.port);
     return shop_server::PgConnection::open(address);
+}
+
+std::string tillSecret(const std::string& tillId) { return "fixture-" + tillId; }
+
+void registerTill(const Shop& shop, const std::string& tillId, const std::string& tillCode) {
+    shop_server::ServerAddress admin = shop.tillAddress();
+    admin.user = PostgresTestServer::kAdminUser;
+    admin.password = PostgresTestServer::kAdminPassword;
+    auto connection = shop_server::PgConnection::open(admin);
+    connection->exec("INSERT INTO ambrel.tills (till_id, till_code) VALUES ($1, $2) ON CONFLICT (till_id) DO NOTHING",
+                     {tillId, tillCode});
+    connection->exec("INSERT INTO ambrel.till_credentials (till_id, secret_hash) "
+                     "VALUES ($1, ambrel.secret_hash($2)) ON CONFLICT (till_id) DO NOTHING",
+                     {tillId, tillSecret(tillId)});
 }
 
 }  // namespace shop_fixture

@@ -95,4 +95,10 @@ void startTillProcess(QProcess& till, const Shop& shop, const char* fileVariable
 // In such a process: the shop server its parent named.
 std::unique_ptr<shop_server::PgConnection> tillProcessServer();
 
+// The secret a till of the fixture presents: an engine given none presents it, registered on
+// the server the first time the till pushes there.
+std::string tillSecret(const std::string& tillId);
+// Registers the till with that secret, as its first push would (the test's own ids and codes).
+void registerTill(const Shop& shop, const std::string& tillId, const std::string& tillCode);
+
 }  // namespace shop_fixture

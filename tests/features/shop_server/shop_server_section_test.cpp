@@ -55,7 +55,8 @@ protected:
                 "INSERT INTO till (till_id) SELECT 'till-b' WHERE NOT EXISTS (SELECT 1 FROM till);"
                 "UPDATE till SET till_id = 'till-b';"
                 "INSERT INTO outbox_events (till_seq, event_id, till_id, kind, payload, local_time) VALUES "
-                "(1, 'e1', 'till-b', 'sale.upsert', '{\"entity\":\"sale\",\"op\":\"upsert\",\"uid\":\"s1\","
+                "(1, '00000000-0000-7000-8000-000000000001', 'till-b', 'sale.upsert', "
+                "'{\"entity\":\"sale\",\"op\":\"upsert\",\"uid\":\"s1\","
                 "\"state\":{},\"movements\":[]}', '2026-12-17T10:00:00+00:00')");
         store = std::make_shared<ShopServerLinkStore>(dir.filePath(QStringLiteral("shop-server.json")));
         sync = std::make_shared<SyncService>(databaseRunner(db.shared()), tillApplier());
@@ -177,7 +178,8 @@ TEST_F(ShopServerSectionTest, JoiningShowsTheRefusalThenTheSyncAndLeavingForgets
     // The server goes away: the card says so, and the events made meanwhile wait.
     shop.server.stop(true);
     db.exec("INSERT INTO outbox_events (till_seq, event_id, till_id, kind, payload, local_time) VALUES "
-            "(2, 'e2', 'till-b', 'sale.upsert', '{\"entity\":\"sale\",\"op\":\"upsert\",\"uid\":\"s2\","
+            "(2, '00000000-0000-7000-8000-000000000002', 'till-b', 'sale.upsert', "
+            "'{\"entity\":\"sale\",\"op\":\"upsert\",\"uid\":\"s2\","
             "\"state\":{},\"movements\":[]}', '2026-12-17T10:01:00+00:00')");
     sync->nudge();
     const QString offline =
@@ -285,7 +287,8 @@ TEST_F(ShopServerSectionTest, Screenshots) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return sync->status().waiting == 0; }));
     shop.server.stop(true);
     db.exec("INSERT INTO outbox_events (till_seq, event_id, till_id, kind, payload, local_time) VALUES "
-            "(2, 'e2', 'till-b', 'sale.upsert', '{}', '2026-12-17T10:01:00+00:00')");
+            "(2, '00000000-0000-7000-8000-000000000002', 'till-b', 'sale.upsert', '{}', "
+            "'2026-12-17T10:01:00+00:00')");
     sync->nudge();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return sync->status().waiting == 1; }));
     for (const bool dark : {false, true}) {

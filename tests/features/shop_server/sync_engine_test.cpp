@@ -264,7 +264,8 @@ TEST(SyncEngine, RunsOnTheApplicationsDatabaseWorker) {
             "INSERT INTO till (till_id) SELECT 'till-a' WHERE NOT EXISTS (SELECT 1 FROM till);"
             "UPDATE till SET till_id = 'till-a', till_code = 'T1';"
             "INSERT INTO outbox_events (till_seq, event_id, till_id, kind, payload, local_time) VALUES "
-            "(1, 'e1', 'till-a', 'product.upsert', '{\"entity\":\"product\",\"op\":\"upsert\",\"uid\":\"tea\","
+            "(1, '00000000-0000-7000-8000-000000000001', 'till-a', 'product.upsert', "
+            "'{\"entity\":\"product\",\"op\":\"upsert\",\"uid\":\"tea\","
             "\"state\":{\"name\":\"Tea\"},\"movements\":[{\"product\":\"tea\",\"delta\":\"12\"}]}', "
             "'2026-12-17T10:00:00+02:00')");
     SyncEngine engine(shop_server::databaseRunner(db.shared()), nullptr);

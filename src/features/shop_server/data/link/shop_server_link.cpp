@@ -11,8 +11,24 @@
 namespace shop_server {
 
 namespace {
+
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Written whole or not at all, owner-only before the first byte is written.
+bool writeOwnerOnly(const QString& path, const std::string& text) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.setPermissions(kOwnerOnly);
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    return file.commit();
 }
+
+QString secretPath(const QString& linkPath) {
+    return QFileInfo(linkPath).absoluteDir().filePath(QLatin1String(ShopServerLinkStore::kSecretFileName));
+}
+
+}  // namespace
 
 std::optional<ShopServerLink> ShopServerLinkStore::load() const {
     QFile file(path_);
@@ -27,6 +43,8 @@ std::optional<ShopServerLink> ShopServerLinkStore::load() const {
         link.address.password = QString::fromStdString(json.at("password").get<std::string>());
         link.address.requireTls = json.at("require_tls").get<bool>();
         link.tillCode = QString::fromStdString(json.at("till_code").get<std::string>());
+        // A link kept before tills registered has none.
+        link.tillSecret = QString::fromStdString(json.value("till_secret", std::string()));
         return link;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -38,18 +56,26 @@ bool ShopServerLinkStore::save(const ShopServerLink& link) const {
         {"host", link.address.host.toStdString()},         {"port", link.address.port},
         {"database", link.address.database.toStdString()}, {"user", link.address.user.toStdString()},
         {"password", link.address.password.toStdString()}, {"require_tls", link.address.requireTls},
-        {"till_code", link.tillCode.toStdString()}};
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // Owner-only before the first byte is written: the password is never readable by others.
-    file.setPermissions(kOwnerOnly);
-    const std::string text = json.dump(2);
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    return file.commit();
+        {"till_code", link.tillCode.toStdString()},        {"till_secret", link.tillSecret.toStdString()}};
+    return writeOwnerOnly(path_, json.dump(2));
 }
 
 bool ShopServerLinkStore::forget() const { return !QFile::exists(path_) || QFile::remove(path_); }
+
+QString ShopServerLinkStore::keptSecret() const {
+    QFile file(secretPath(path_));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    try {
+        const auto json = nlohmann::json::parse(file.readAll().toStdString());
+        return QString::fromStdString(json.at("till_secret").get<std::string>());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool ShopServerLinkStore::keepSecret(const QString& secret) const {
+    return writeOwnerOnly(secretPath(path_), nlohmann::ordered_json{{"till_secret", secret.toStdString()}}.dump(2));
+}
 
 bool isValidTillCode(const QString& code) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,8}$"));

@@ -8,19 +8,24 @@
 
 namespace shop_server {
 
-// The shop server this till joined and the code the shop chose for it.
+// The shop server this till joined, the code the shop chose for it and the secret the server
+// gave it when it registered.
 struct ShopServerLink {
     ServerAddress address;
     QString tillCode;
+    QString tillSecret = {};
 
     bool operator==(const ShopServerLink&) const = default;
 };
 
 // Keeps the link in a file of its own beside the shop's data, readable by its owner alone:
-// it holds the server password, so it never travels in preferences, backups or logs.
+// it holds the server password and the till's secret, so it never travels in preferences,
+// backups or logs. The till's secret is kept once more in a file beside it that outlives a
+// leave, so that a till joining again presents the credential the server knows it by.
 class ShopServerLinkStore {
 public:
     static constexpr const char* kFileName = "shop-server.json";
+    static constexpr const char* kSecretFileName = "shop-server-secret.json";
 
     explicit ShopServerLinkStore(QString path) : path_(std::move(path)) {}
     QString path() const { return path_; }
@@ -29,7 +34,12 @@ public:
     std::optional<ShopServerLink> load() const;
     // Written whole or not at all; answers whether it was.
     bool save(const ShopServerLink& link) const;
+    // Forgets the link; the till's secret stays kept.
     bool forget() const;
+
+    // The secret of the till's last registration, empty when it never registered.
+    QString keptSecret() const;
+    bool keepSecret(const QString& secret) const;
 
 private:
     QString path_;

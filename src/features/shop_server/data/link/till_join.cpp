@@ -13,10 +13,33 @@ ServerCheck checkServer(const ServerAddress& address) {
     try {
         auto connection = PgConnection::open(address);
         ServerSchema::requireCurrent(*connection);
-        return {std::nullopt, connection->exec("SELECT shop_id FROM ambrel.shop").text(0, 0)};
+        return {std::nullopt, connection->exec("SELECT shop_id FROM ambrel.shop").text(0, 0), {}};
     } catch (const ServerError& error) {
-        return {error.kind(), {}};
+        return {error.kind(), {}, {}};
     }
+}
+
+ServerCheck registerTill(const ServerAddress& address, const std::string& tillId, const QString& tillCode,
+                         const std::string& keptSecret) {
+    try {
+        auto connection = PgConnection::open(address);
+        ServerSchema::requireCurrent(*connection);
+        ServerCheck check{std::nullopt, connection->exec("SELECT shop_id FROM ambrel.shop").text(0, 0), {}};
+        std::optional<std::string> presented;
+        if (!keptSecret.empty()) presented = keptSecret;
+        check.tillSecret =
+            connection->exec("SELECT ambrel.register_till($1, $2, $3)", {tillId, tillCode.toStdString(), presented})
+                .text(0, 0);
+        return check;
+    } catch (const ServerError& error) {
+        return {error.kind(), {}, {}};
+    }
+}
+
+std::string tillIdOf(SQLite::Database& db) {
+    if (!db.tableExists("till")) return {};
+    SQLite::Statement till(db, "SELECT till_id FROM till LIMIT 1");
+    return till.executeStep() ? till.getColumn(0).getString() : std::string();
 }
 
 void joinTill(SQLite::Database& db, const QString& tillCode, const std::string& shopId) {

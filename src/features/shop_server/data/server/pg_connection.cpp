@@ -221,7 +221,11 @@ void PgConnection::fail(pg_result* result) {
     // 08 is a connection exception, 57P the server shutting down.
     const bool gone = libpq().PQstatus(connection_) != CONNECTION_OK || state.empty() || state.rfind("08", 0) == 0 ||
                       state.rfind("57P", 0) == 0;
-    throw ServerError(gone ? ServerErrorKind::unreachable : ServerErrorKind::server, message, state);
+    // The shop server's own refusals of a till (ServerSchema's register_till and push_events).
+    ServerErrorKind kind = gone ? ServerErrorKind::unreachable : ServerErrorKind::server;
+    if (state == "AMB01") kind = ServerErrorKind::tillCodeTaken;
+    if (state == "AMB02") kind = ServerErrorKind::tillNotRecognized;
+    throw ServerError(kind, message, state);
 }
 
 bool PgConnection::usesTls() const { return connection_ && libpq().PQsslInUse(connection_) == 1; }

@@ -23,6 +23,8 @@ enum class ServerErrorKind {
     schemaNewer,     // the server's schema is newer than this program knows
     schemaOlder,     // the server's schema needs the set-up command of this version
     server,          // the server refused a statement
+    tillCodeTaken,      // another till of the shop holds this till code
+    tillNotRecognized,  // the server knows this till by another credential
 };
 
 class ServerError : public std::runtime_error {

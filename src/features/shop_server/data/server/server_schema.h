@@ -10,6 +10,7 @@ namespace shop_server {
 // - events: every till's events, each once (UNIQUE event_id), numbered by server_seq in
 //   the order the server committed them;
 // - tills: each till's code and the highest till_seq the server holds from it;
+//   till_credentials: the hash of each registered till's secret, which no till reads;
 //   till_numbers: the highest human number of each kind of document (sale, refund,
 //   stock_receipt, adjustment, purchase_order) it holds from each till;
 // - entity_states: the state of each entity after its last change in server order;
@@ -17,12 +18,13 @@ namespace shop_server {
 //   sums per product, only ever added to;
 // - shop: the shop's own id, made with the schema;
 // - schema_version: the version below.
-// Tills write through ambrel.push_events alone, which does all of that for a batch in the
-// transaction that inserts its events; they may read the tables and nothing else.
+// A till registers through ambrel.register_till, which answers its secret, and writes through
+// ambrel.push_events alone, presenting that secret; a push does all of that for a batch in the
+// transaction that inserts its events. Tills may read the tables and nothing else.
 namespace ServerSchema {
 
 // Raised by every change of the server's tables; a till refuses a server newer than this.
-inline constexpr int kVersion = 4;
+inline constexpr int kVersion = 5;
 inline constexpr const char* kNotifyChannel = "ambrel_events";
 
 // The version of the schema on the connected database, 0 when it has none.
@@ -34,7 +36,7 @@ int versionOf(PgConnection& connection);
 int upgrade(PgConnection& connection, int target = kVersion);
 
 // Creates the tills' role, or sets its password, with only the rights a till needs:
-// connect, read the shop's tables and push events through ambrel.push_events. The name is
+// connect, read the shop's tables, register and push events through the functions. The name is
 // quoted by the server and the password reaches it only as a SCRAM verifier.
 void grantTillRole(PgConnection& connection, const std::string& role, const std::string& password);
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -24,6 +25,31 @@ namespace shop_server {
 
 SyncEngine::SyncEngine(LocalRunner local, ApplyEvent apply, Options options)
     : local_(std::move(local)), apply_(std::move(apply)), options_(options) {}
+
+namespace {
+
+std::mutex testCredentialsGuard;
+SyncEngine::CredentialSource& testCredentials() {
+    static SyncEngine::CredentialSource source;
+    return source;
+}
+
+}  // namespace
+
+void SyncEngine::setTestCredentialSource(CredentialSource source) {
+    const std::lock_guard lock(testCredentialsGuard);
+    testCredentials() = std::move(source);
+}
+
+std::string SyncEngine::secretFor(PgConnection& server, const std::string& tillId, const std::string& tillCode) const {
+    if (!tillSecret.empty()) return tillSecret;
+    CredentialSource source;
+    {
+        const std::lock_guard lock(testCredentialsGuard);
+        source = testCredentials();
+    }
+    return source ? source(server, tillId, tillCode) : std::string();
+}
 
 void SyncEngine::ensureLocalTables(SQLite::Database& db) {
     // Read first: a pass that finds them writes nothing, so the file's change counter (which
@@ -118,6 +144,7 @@ int SyncEngine::seed(PgConnection& server) {
     int total = 0;
     std::string tillId;
     std::string tillCode;
+    std::string secret;
     TillSeed::Part part;
     for (;;) {
         bool finished = false;
@@ -154,9 +181,10 @@ int SyncEngine::seed(PgConnection& server) {
         }
         std::vector<std::pair<std::string, long long>> numbers;
         if (!part.events.empty()) {
+            if (secret.empty()) secret = secretFor(server, tillId, tillCode);
             const PgResult confirmed =
                 server.exec("SELECT pushed_event_id, pushed_server_seq FROM ambrel.push_events($1, $2, $3::JSONB)",
-                            {tillId, tillCode, part.events.dump()});
+                            {tillId, secret, part.events.dump()});
             if (afterServerCommit) afterServerCommit(server);
             numbers.reserve(static_cast<size_t>(confirmed.rows()));
             for (int row = 0; row < confirmed.rows(); ++row)
@@ -273,6 +301,7 @@ int SyncEngine::push(PgConnection& server) {
         return std::async(std::launch::async, [this, work = std::move(work)] { local_(work); });
     };
     std::future<void> marking;
+    const std::string secret = batch.count > 0 ? secretFor(server, tillId, tillCode) : std::string();
     while (batch.count > 0 && !stopping()) {
         Batch next;
         std::future<void> reading;
@@ -284,7 +313,7 @@ int SyncEngine::push(PgConnection& server) {
         // One statement: its answer arrives only after the server committed the batch.
         const PgResult confirmed =
             server.exec("SELECT pushed_event_id, pushed_server_seq FROM ambrel.push_events($1, $2, $3::JSONB)",
-                        {tillId, tillCode, batch.text});
+                        {tillId, secret, batch.text});
         if (afterServerCommit) afterServerCommit(server);
 
         std::vector<std::pair<std::string, long long>> numbers;

@@ -83,6 +83,16 @@ public:
     int pull(PgConnection& server);
     long long waiting();
 
+    // The till's credential on the shop server, presented with every push.
+    std::string tillSecret;
+
+    // Tests only: where an engine given no credential takes one, so that the tests' tills
+    // sync as registered tills without each test handing its own. Answers the secret of the
+    // till `tillId` (code `tillCode`) on that server.
+    using CredentialSource =
+        std::function<std::string(PgConnection& server, const std::string& tillId, const std::string& tillCode)>;
+    static void setTestCredentialSource(CredentialSource source);
+
     // Tests cut the connection here: after the server committed a batch, before the till
     // marked it sent.
     std::function<void(PgConnection&)> afterServerCommit;
@@ -99,6 +109,7 @@ public:
 private:
     class TotalsAside;
     bool stopping() const { return stopRequested && stopRequested(); }
+    std::string secretFor(PgConnection& server, const std::string& tillId, const std::string& tillCode) const;
     int pullBatches(PgConnection& server, TotalsAside& totals);
 
     LocalRunner local_;

@@ -19,7 +19,9 @@ bool refusal(ServerErrorKind kind) {
     case ServerErrorKind::tlsUnavailable:
     case ServerErrorKind::notSetUp:
     case ServerErrorKind::schemaNewer:
-    case ServerErrorKind::schemaOlder: return true;
+    case ServerErrorKind::schemaOlder:
+    case ServerErrorKind::tillCodeTaken:
+    case ServerErrorKind::tillNotRecognized: return true;
     case ServerErrorKind::unreachable:
     case ServerErrorKind::server: return false;
     }
@@ -40,7 +42,7 @@ SyncService::~SyncService() {
         if (fd >= 0) ::close(fd);
 }
 
-void SyncService::start(const ServerAddress& address) {
+void SyncService::start(const ServerAddress& address, std::string tillSecret) {
     stop();
     stopping_ = false;
     SyncStatus connecting = status();
@@ -50,7 +52,7 @@ void SyncService::start(const ServerAddress& address) {
     connecting.tls = false;
     connecting.received = connecting.toReceive = 0;
     publish(connecting);
-    thread_ = std::thread([this, address] { loop(address); });
+    thread_ = std::thread([this, address, secret = std::move(tillSecret)] { loop(address, secret); });
 }
 
 void SyncService::stop() {
@@ -107,8 +109,9 @@ bool SyncService::wait(int socket, std::chrono::milliseconds limit) {
     return ready > 0 && count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
-void SyncService::loop(ServerAddress address) {
+void SyncService::loop(ServerAddress address, std::string tillSecret) {
     SyncEngine engine(local_, apply_, options_);
+    engine.tillSecret = std::move(tillSecret);
     engine.afterServerCommit = afterServerCommit_;
     std::unique_ptr<PgConnection> server;
     engine.stopRequested = [this] { return stopping_.load(); };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace shop_server {
@@ -50,8 +51,9 @@ public:
     SyncService(LocalRunner local, ApplyEvent apply, QObject* parent = nullptr);
     ~SyncService() override;
 
-    // Starts syncing with this server (again, when it was running).
-    void start(const ServerAddress& address);
+    // Starts syncing with this server (again, when it was running), presenting the till's
+    // credential with every push.
+    void start(const ServerAddress& address, std::string tillSecret = {});
     void stop();
     bool running() const;
     // A stop was asked and the sync's thread has not ended yet.
@@ -75,7 +77,7 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
-    void loop(ServerAddress address);
+    void loop(ServerAddress address, std::string tillSecret);
     // Waits until the socket has input, a nudge or a stop came, or `limit` passed; answers
     // whether the socket has input.
     bool wait(int socket, std::chrono::milliseconds limit);

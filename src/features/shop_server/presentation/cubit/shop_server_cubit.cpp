@@ -60,8 +60,29 @@ QCoro::Task<> ShopServerCubit::join(ShopServerLink link) {
     next.joining = true;
     emit(next);
 
+    // The server knows the till by its id, so the file is asked for it first.
+    auto identifying = database_->run([](SQLite::Database& db) { return tillIdOf(db); });
+    std::string tillId;
+    try {
+        tillId = co_await identifying;
+    } catch (const std::exception& e) {
+        DebugLogger::log(QStringLiteral("ShopServer: the till's id was not read: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!*alive) co_return;
+    if (tillId.empty()) {
+        next = state();
+        next.joining = false;
+        next.joinProblem = ShopServerState::JoinProblem::notSaved;
+        emit(next);
+        co_return;
+    }
+
+    // Registered before anything is kept: a refused till keeps nothing.
     const ServerAddress address = link.address;
-    auto checking = QtConcurrent::run([address] { return checkServer(address); });
+    const QString code = link.tillCode;
+    const std::string kept = store_->keptSecret().toStdString();
+    auto checking =
+        QtConcurrent::run([address, tillId, code, kept] { return registerTill(address, tillId, code, kept); });
     const ServerCheck checked = co_await checking;
     if (!*alive) co_return;
     next = state();
@@ -72,7 +93,13 @@ QCoro::Task<> ShopServerCubit::join(ShopServerLink link) {
         emit(next);
         co_return;
     }
-    const QString code = link.tillCode;
+    // The server answered the secret once: it is kept before the join goes on.
+    link.tillSecret = QString::fromStdString(checked.tillSecret);
+    if (!store_->keepSecret(link.tillSecret)) {
+        next.joinProblem = ShopServerState::JoinProblem::notSaved;
+        emit(next);
+        co_return;
+    }
     auto marking = database_->run([code, shopId = checked.shopId](SQLite::Database& db) {
         joinTill(db, code, shopId);
         return true;
@@ -91,7 +118,7 @@ QCoro::Task<> ShopServerCubit::join(ShopServerLink link) {
         co_return;
     }
     DebugLogger::log(QStringLiteral("ShopServer: joined %1 as till %2").arg(link.address.describe(), link.tillCode));
-    sync_->start(link.address);
+    sync_->start(link.address, link.tillSecret.toStdString());
     next.link = link;
     next.joinProblem = ShopServerState::JoinProblem::none;
     next.sync = sync_->status();

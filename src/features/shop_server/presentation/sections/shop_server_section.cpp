@@ -69,7 +69,9 @@ QString problemKey(ServerErrorKind kind) {
     case ServerErrorKind::notSetUp: return QStringLiteral("settings.shopServer.problem.notSetUp");
     case ServerErrorKind::schemaNewer: return QStringLiteral("settings.shopServer.problem.schemaNewer");
     case ServerErrorKind::schemaOlder: return QStringLiteral("settings.shopServer.problem.schemaOlder");
-    case ServerErrorKind::server: return QStringLiteral("settings.shopServer.problem.server");
+    case ServerErrorKind::server:
+    case ServerErrorKind::tillCodeTaken:
+    case ServerErrorKind::tillNotRecognized: return QStringLiteral("settings.shopServer.problem.server");
     }
     return QStringLiteral("settings.shopServer.problem.server");
 }
