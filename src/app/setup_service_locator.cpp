@@ -65,6 +65,8 @@
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/shifts/data/datasources/shift_datasource.h"
+#include "core/sync/server_clock.h"
+#include "core/sync/write_notice.h"
 #include "features/shop_server/data/link/shop_server_link.h"
 #include "features/shop_server/data/sync/database_runner.h"
 #include "features/shop_server/data/sync/sync_service.h"
@@ -128,6 +130,12 @@ QCoro::Task<> setupServiceLocator() {
     // Its thread waits on the database worker: it stops while both are still there.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, sync.get(),
                      &shop_server::SyncService::stop);
+    // Every write's events go at once; the notice comes on the database worker's thread.
+    till_sync::setOnEventsCommitted([weak = std::weak_ptr<shop_server::SyncService>(sync)] {
+        if (const auto service = weak.lock()) service->nudge();
+    });
+    sync->followNetwork();
+    sync->reportClockTo(till_sync::ServerClock::instance());
     sl.registerInstance<shop_server::SyncService>(sync);
 
     auto storage = std::make_shared<StorageService>();
