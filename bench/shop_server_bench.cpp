@@ -15,10 +15,10 @@
 //   event pulled and applied, the time it took and the process's peak memory printed. The file:
 //   AMBREL_SHOP_JOIN_BENCH_DB, else demo_100000.db in AMBREL_BENCH_DATA; a copy is used.
 #include "bench_floor.h"
+#include "core/sync/write_notice.h"
 #include "features/shop_server/data/server/server_schema.h"
 #include "features/shop_server/data/sync/sync_engine.h"
 #include "features/shop_server/data/sync/sync_service.h"
-#include "core/sync/write_notice.h"
 #include "shop_fixture.h"
 #include "support/postgres_test_server.h"
 

@@ -1,21 +1,21 @@
 #include "features/shop_server/presentation/sections/shop_server_section.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
-#include "core/sync/server_clock.h"
-#include "core/widgets/app_label.h"
 #include "core/localization/bidi_text.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/sync/server_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
-#include "features/settings/presentation/fields/settings_switch_tile.h"
-#include "features/settings/presentation/fields/settings_text_field.h"
+#include "core/widgets/app_label.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/pos_screen.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
+#include "features/settings/presentation/fields/settings_switch_tile.h"
+#include "features/settings/presentation/fields/settings_text_field.h"
 #include "features/shop_server/data/sync/database_runner.h"
 #include "shop_fixture.h"
 #include "support/screenshots.h"
@@ -29,8 +29,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QScrollArea>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -387,7 +387,8 @@ TEST_F(ShopServerSectionTest, TheCardListsHeldBackEventsAndFieldConflicts) {
             "INSERT INTO sync_problems (event_id, kind, subject, detail) VALUES ('e9', 'field_conflict', 'p1', "
             "'{\"entity\": \"product\", \"fields\": [\"name\", \"selling_price\"], \"kept\": \"e9\"}')");
     sync->setAfterPass([](SyncEngine::Pass& pass) {
-        pass.setAside = {{"T1", "newer_version", 3}, {"T3", "waiting", 1}, {"T4", "unreadable", 2}, {"T5", "refused", 1}};
+        pass.setAside = {
+            {"T1", "newer_version", 3}, {"T3", "waiting", 1}, {"T4", "unreadable", 2}, {"T5", "refused", 1}};
     });
     ShopServerLink link{shop.tillAddress(), QStringLiteral("T2")};
     ASSERT_TRUE(store->save(link));

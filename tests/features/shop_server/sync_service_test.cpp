@@ -253,8 +253,8 @@ TEST(SyncService, AWriteWhileOfflineIsCountedAtOnce) {
     Shop shop;
     Till a("till-a", "T1");
     auto sync = serviceOf(a);
-    sync->setTiming({std::chrono::milliseconds(60000), std::chrono::milliseconds(60000),
-                     std::chrono::milliseconds(60000)});
+    sync->setTiming(
+        {std::chrono::milliseconds(60000), std::chrono::milliseconds(60000), std::chrono::milliseconds(60000)});
     RetryWaits waits(*sync);
     shop.server.stop(true);
     sync->start(shop.tillAddress());

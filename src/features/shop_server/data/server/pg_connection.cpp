@@ -16,7 +16,8 @@ namespace {
 // shop server paid for (about 4 MiB).
 #define AMBREL_LIBPQ_FUNCTIONS(X)                                                                                    \
     X(PQclear)                                                                                                       \
-    X(PQconnectPoll) X(PQconnectStartParams) X(PQconnectdbParams) X(PQconnectionUsedPassword) X(PQconsumeInput)      \
+    X(PQconnectPoll)                                                                                                 \
+    X(PQconnectStartParams) X(PQconnectdbParams) X(PQconnectionUsedPassword) X(PQconsumeInput)                       \
         X(PQencryptPasswordConn) X(PQerrorMessage) X(PQfinish) X(PQflush) X(PQfreemem) X(PQgetResult) X(PQgetisnull) \
             X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnotifies) X(PQntuples) X(PQresultErrorField)                \
                 X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery) X(PQsendQueryParams) X(PQsocket)            \
@@ -63,8 +64,7 @@ std::string errorText(const PGconn* connection) {
 // names the encryption as "SSL off" (PostgreSQL up to 15) or "no encryption" (16 on).
 bool refusedWithoutTls(const std::string& message) {
     const auto has = [&](const char* part) { return message.find(part) != std::string::npos; };
-    return has("pg_hba.conf") && (has("SSL off") || has("no encryption")) && !has("SSL on") &&
-           !has("SSL encryption");
+    return has("pg_hba.conf") && (has("SSL off") || has("no encryption")) && !has("SSL on") && !has("SSL encryption");
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ enum class ServerErrorKind {
     unreachable,     // no connection, or it was lost
     refusedLogin,    // the server asked for a password and refused the one given
     tlsUnavailable,  // TLS is required and the server does not offer it
-    encryptionRequired,  // the server accepts only TLS from this till and the connection had none
+    // The server accepts only TLS from this till and the connection had none.
+    encryptionRequired,
     notSetUp,        // the database has no shop server schema
     schemaNewer,     // the server's schema is newer than this program knows
     schemaOlder,     // the server's schema needs the set-up command of this version

@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <algorithm>
@@ -108,8 +109,8 @@ std::chrono::milliseconds RetryPlan::failed(Clock::time_point now) {
     lastTry_ = now;
     // From 80 % to 120 % of the planned wait, never past the longest.
     const double factor = 0.8 + 0.4 * std::clamp(random_(), 0.0, 1.0);
-    const auto wait = std::min(std::chrono::milliseconds(static_cast<long long>(static_cast<double>(next_.count()) * factor)),
-                               longest_);
+    const auto wait = std::min(
+        std::chrono::milliseconds(static_cast<long long>(static_cast<double>(next_.count()) * factor)), longest_);
     next_ = std::min(next_ * 2, longest_);
     return wait;
 }
@@ -230,8 +231,8 @@ void SyncService::waitToRetry(RetryPlan& plan, SyncEngine& engine, const ServerA
     while (!stopping_) {
         const auto now = Clock::now();
         if (now >= until) return;
-        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(probe ? std::min(until, nextProbe) - now
-                                                                             : until - now);
+        const auto slice =
+            std::chrono::ceil<std::chrono::milliseconds>(probe ? std::min(until, nextProbe) - now : until - now);
         const Woken woken = wait(-1, std::max(slice, std::chrono::milliseconds(0)));
         if (woken == Woken::stop) return;
         if (woken == Woken::nudge) {
@@ -304,7 +305,8 @@ void SyncService::loop(ServerAddress address) {
                 const bool off = offset > till_sync::ServerClock::kToleranceSeconds ||
                                  offset < -till_sync::ServerClock::kToleranceSeconds;
                 if (off)
-                    DebugLogger::log(QStringLiteral("ShopServer: this till's clock is %1 s off the server's").arg(offset));
+                    DebugLogger::log(
+                        QStringLiteral("ShopServer: this till's clock is %1 s off the server's").arg(offset));
                 next.clockOffsetSeconds = offset;
             }
             next.lastSync = QDateTime::currentDateTimeUtc();

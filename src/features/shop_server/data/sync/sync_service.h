@@ -49,8 +49,7 @@ class RetryPlan {
 public:
     using Clock = std::chrono::steady_clock;
     // random: a number in [0, 1); the system's by default.
-    RetryPlan(std::chrono::milliseconds first, std::chrono::milliseconds longest,
-              std::function<double()> random = {});
+    RetryPlan(std::chrono::milliseconds first, std::chrono::milliseconds longest, std::function<double()> random = {});
 
     // A try failed at `now`: answers how long to wait before the next one.
     std::chrono::milliseconds failed(Clock::time_point now);
@@ -80,7 +79,6 @@ public:
         std::chrono::milliseconds firstRetry{500};  // after the first failure
         std::chrono::milliseconds longestRetry{10000};
     };
-
 
     SyncService(LocalRunner local, ApplyEvent apply, QObject* parent = nullptr);
     ~SyncService() override;

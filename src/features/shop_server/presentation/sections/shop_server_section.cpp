@@ -3,13 +3,13 @@
 
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/database/database_service.h"
+#include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/dialogs/dialog_utils.h"
-#include "core/sync/server_clock.h"
-#include "core/dependency_injection/service_locator.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/sync/server_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
@@ -59,8 +59,9 @@ QString noteText(const SyncNote& note) {
         QStringList fields;
         for (const QJsonValue& name : detail.value(QStringLiteral("fields")).toArray())
             fields << BidiText::leftToRight(name.toString());
-        return trKey("settings.shopServer.notes.fieldConflict",
-                     {{QStringLiteral("subject"), subject}, {QStringLiteral("fields"), fields.join(QStringLiteral(", "))}});
+        return trKey(
+            "settings.shopServer.notes.fieldConflict",
+            {{QStringLiteral("subject"), subject}, {QStringLiteral("fields"), fields.join(QStringLiteral(", "))}});
     }
     QStringList refunds;
     for (const QJsonValue& number : detail.value(QStringLiteral("refunds")).toArray())
@@ -91,7 +92,7 @@ QString problemKey(ServerErrorKind kind) {
 // server speak of sales sent later, which a till that did not join never sends.
 QString joinFailureText(ServerErrorKind kind) {
     const QString why = kind == ServerErrorKind::unreachable ? trKey("settings.shopServer.joinProblem.unreachable")
-                                                              : trKey(problemKey(kind));
+                                                             : trKey(problemKey(kind));
     return why + QLatin1Char(' ') + trKey("settings.shopServer.joinProblem.notJoined");
 }
 
@@ -108,8 +109,7 @@ QString setAsideText(const SetAsideCount& held) {
 // The clocks apart by more than the tolerance, in whole minutes, ahead or behind.
 QString clockText(qint64 offsetSeconds) {
     const qint64 minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
-    return trPlural(offsetSeconds > 0 ? "settings.shopServer.clockAhead" : "settings.shopServer.clockBehind",
-                    minutes);
+    return trPlural(offsetSeconds > 0 ? "settings.shopServer.clockAhead" : "settings.shopServer.clockBehind", minutes);
 }
 
 }  // namespace
@@ -262,15 +262,16 @@ QCoro::Task<> ShopServerSection::joinTapped() {
 QCoro::Task<> ShopServerSection::leaveTapped() {
     QPointer<ShopServerSection> self(this);
     auto cubit = cubit_;
-    auto* confirm = new AppConfirmDialog(AppConfirmDialog::Options{.title = trKey("settings.shopServer.leaveConfirm.title"),
-                                                                   .message = trKey("settings.shopServer.leaveConfirm.message"),
-                                                                   .onConfirm = {},
-                                                                   .icon = QStringLiteral("link_off"),
-                                                                   .iconColor = AppTheme::colors().error,
-                                                                   .iconBackgroundColor = {},
-                                                                   .confirmLabel = trKey("settings.shopServer.leave"),
-                                                                   .followsTheme = true},
-                                         window());
+    auto* confirm =
+        new AppConfirmDialog(AppConfirmDialog::Options{.title = trKey("settings.shopServer.leaveConfirm.title"),
+                                                       .message = trKey("settings.shopServer.leaveConfirm.message"),
+                                                       .onConfirm = {},
+                                                       .icon = QStringLiteral("link_off"),
+                                                       .iconColor = AppTheme::colors().error,
+                                                       .iconBackgroundColor = {},
+                                                       .confirmLabel = trKey("settings.shopServer.leave"),
+                                                       .followsTheme = true},
+                             window());
     confirm->setObjectName(QStringLiteral("ShopServerLeaveDialog"));
     confirm->setBarrierDismissible(true);
     auto answered = awaitDialog(confirm);
