@@ -163,7 +163,7 @@ TEST_F(SaleOriginPage, TheDropdownsNarrowTheListAndItsFigures) {
     EXPECT_EQ(tills, QStringList({"All tills", "T1 (this till)", "T2"}));
     // The menu lists every till once, under the one heading for all of them.
     QStringList menu;
-    for (const FilterDropdown::MenuEntry& entry : origin()->tillDropdown()->menuEntries()) menu << entry.text;
+    for (const FilterDropdown::MenuEntry& entry : origin()->tillDropdown()->buildEntries()) menu << entry.text;
     EXPECT_EQ(menu, QStringList({"All tills", "T1 (this till)", "T2"}));
 
     struct Step {
