@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -198,9 +199,13 @@ void BM_BackAfterOutage(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(25));
         shop().server.start();
         const auto start = Clock::now();
-        while (b.scalar("SELECT count(*) FROM applied_events") < kEvents)
+        std::optional<double> sent;
+        while (b.scalar("SELECT count(*) FROM applied_events") < kEvents) {
+            if (!sent && syncA.status().waiting == 0) sent = seconds(Clock::now() - start);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         state.SetIterationTime(seconds(Clock::now() - start));
+        if (sent) state.counters["sent_s"] = *sent;
         till_sync::setOnEventsCommitted({});
         syncA.stop();
         syncB.stop();
