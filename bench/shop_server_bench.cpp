@@ -6,12 +6,16 @@
 // - BackAfterOffline: a till back after a day offline with 2,000 sales: sent, then fetched and
 //   applied by another till.
 // - SaleSeenByOtherTill: both tills online; the time from a sale's event on one till until the
-//   other applied it (the sale nudges the sync, the other till hears the server's notice).
+//   other applied it (the write's own notice nudges the sync, as the application wires it; the
+//   other till hears the server's notice). Median and 95th percentile.
+// - BackAfterOutage: both tills' syncs running as shipped; the server stops, one till sells
+//   2,000 times, the server starts: the time from its start until the other till applied them.
 // - JoinDemoShop: the demo shop's till (100,000 products, 1,000,000 sale lines, written before
 //   tills had events) seeds an empty server with its rows, then a new, empty till joins: every
 //   event pulled and applied, the time it took and the process's peak memory printed. The file:
 //   AMBREL_SHOP_JOIN_BENCH_DB, else demo_100000.db in AMBREL_BENCH_DATA; a copy is used.
 #include "bench_floor.h"
+#include "core/sync/write_notice.h"
 #include "features/shop_server/data/server/server_schema.h"
 #include "features/shop_server/data/sync/sync_engine.h"
 #include "features/shop_server/data/sync/sync_service.h"
@@ -35,6 +39,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -157,6 +162,7 @@ void BM_SaleSeenByOtherTill(benchmark::State& state) {
     Till b("till-d", "T4");
     shop_server::SyncService syncA(a.runner(), a.applier());
     shop_server::SyncService syncB(b.runner(), b.applier());
+    till_sync::setOnEventsCommitted([&syncA] { syncA.nudge(); });
     syncA.start(shop().tillAddress());
     syncB.start(shop().tillAddress());
     while (syncA.status().state != shop_server::SyncStatus::State::online ||
@@ -166,13 +172,52 @@ void BM_SaleSeenByOtherTill(benchmark::State& state) {
         const long long before = b.scalar("SELECT count(*) FROM applied_events");
         const auto start = Clock::now();
         a.move("tea", "-1");
-        syncA.nudge();
         while (b.scalar("SELECT count(*) FROM applied_events") == before)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         state.SetIterationTime(seconds(Clock::now() - start));
     }
+    till_sync::setOnEventsCommitted({});
     syncA.stop();
     syncB.stop();
+}
+
+void BM_BackAfterOutage(benchmark::State& state) {
+    for (auto _ : state) {
+        emptyServer();
+        Till a("till-e", "T5");
+        Till b("till-f", "T6");
+        shop_server::SyncService syncA(a.runner(), a.applier());
+        shop_server::SyncService syncB(b.runner(), b.applier());
+        till_sync::setOnEventsCommitted([&syncA] { syncA.nudge(); });
+        syncA.start(shop().tillAddress());
+        syncB.start(shop().tillAddress());
+        while (syncA.status().state != shop_server::SyncStatus::State::online ||
+               syncB.status().state != shop_server::SyncStatus::State::online)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        shop().server.stop(true);
+        for (int i = 0; i < kEvents; ++i) a.move("p" + std::to_string(i % 500), "-1");
+        // Long enough offline for the waits to reach their cap.
+        std::this_thread::sleep_for(std::chrono::seconds(25));
+        shop().server.start();
+        const auto start = Clock::now();
+        std::optional<double> sent;
+        while (b.scalar("SELECT count(*) FROM applied_events") < kEvents) {
+            if (!sent && syncA.status().waiting == 0) sent = seconds(Clock::now() - start);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        state.SetIterationTime(seconds(Clock::now() - start));
+        if (sent) state.counters["sent_s"] = *sent;
+        till_sync::setOnEventsCommitted({});
+        syncA.stop();
+        syncB.stop();
+    }
+}
+
+double percentile95(const std::vector<double>& values) {
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t at = static_cast<size_t>(0.95 * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted.empty() ? 0.0 : sorted[std::min(at, sorted.size() - 1)];
 }
 
 void BM_JoinDemoShop(benchmark::State& state) {
@@ -232,8 +277,11 @@ BENCHMARK(BM_SaleSeenByOtherTill)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(20)
+    ->ComputeStatistics("p95", percentile95)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+// The server's restart is not timed: from its start until the other till has every sale.
+BENCHMARK(BM_BackAfterOutage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Minutes: one join of the demo shop.
 BENCHMARK(BM_JoinDemoShop)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -20,6 +20,8 @@
 #include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "core/storage/theme_preference_service.h"
+#include "core/sync/server_clock.h"
+#include "core/sync/write_notice.h"
 #include "core/widgets/sidebar/sidebar_cubit.h"
 #include "core/widgets/sidebar/sidebar_preference_service.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
@@ -128,6 +130,12 @@ QCoro::Task<> setupServiceLocator() {
     // Its thread waits on the database worker: it stops while both are still there.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, sync.get(),
                      &shop_server::SyncService::stop);
+    // Every write's events go at once; the notice comes on the database worker's thread.
+    till_sync::setOnEventsCommitted([weak = std::weak_ptr<shop_server::SyncService>(sync)] {
+        if (const auto service = weak.lock()) service->nudge();
+    });
+    sync->followNetwork();
+    sync->reportClockTo(till_sync::ServerClock::instance());
     sl.registerInstance<shop_server::SyncService>(sync);
 
     auto storage = std::make_shared<StorageService>();

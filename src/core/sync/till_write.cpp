@@ -5,6 +5,7 @@
 #include "core/sync/event_id.h"
 #include "core/sync/events_written.h"
 #include "core/sync/row_state.h"
+#include "core/sync/write_notice.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -174,6 +175,7 @@ void TillWrite::commit(SQLite::Transaction& transaction) {
         (*write)->exec();
     }
     transaction.commit();
+    if (taken_) eventsCommitted();
 }
 
 }  // namespace till_sync

@@ -396,11 +396,13 @@ void FilterDropdown::setSelected(const std::optional<DropdownItem>& selected) {
 
 QList<FilterDropdown::MenuEntry> FilterDropdown::buildEntries() const {
     QList<MenuEntry> entries;
-    MenuEntry all;
-    all.action = {MenuActionType::clear, std::nullopt};
-    all.text = trKey("common.allLabel", {{QStringLiteral("label"), options_.label}});
-    all.selected = !options_.selected.has_value();
-    entries.append(all);
+    if (options_.allEntry) {
+        MenuEntry all;
+        all.action = {MenuActionType::clear, std::nullopt};
+        all.text = trKey("common.allLabel", {{QStringLiteral("label"), options_.label}});
+        all.selected = !options_.selected.has_value();
+        entries.append(all);
+    }
     for (const DropdownItem& item : options_.items) {
         MenuEntry e;
         e.action = {MenuActionType::select, item};

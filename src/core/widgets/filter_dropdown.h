@@ -42,6 +42,7 @@ public:
         std::function<void(const DropdownItem&)> onDelete;
         QString addLabel;  // empty: "common.add"
         int maxWidth = 220;
+        bool allEntry = true;  // the menu's first entry, "All <label>", clears the choice
     };
 
     // One entry of the open menu (tests and keyboard handling).

@@ -31,6 +31,8 @@ SaleOriginFilters::SaleOriginFilters(Options options, QWidget* parent) : QObject
     till.icon = QStringLiteral("point_of_sale");
     till.label = trKey("saleOrigin.tillLabel");
     till.items = {{kEvery, trKey("saleOrigin.allTills")}};
+    // Its own "All tills" entry stands for every till: "All Till" would repeat it.
+    till.allEntry = false;
     till.maxWidth = 240;
     till.onChanged = [this](const std::optional<DropdownItem>& item) {
         SaleOrigin next;
@@ -44,6 +46,7 @@ SaleOriginFilters::SaleOriginFilters(Options options, QWidget* parent) : QObject
     shift.icon = QStringLiteral("schedule");
     shift.label = trKey("saleOrigin.shiftLabel");
     shift.items = {{kEvery, trKey("saleOrigin.allShifts")}, {kCurrent, trKey("saleOrigin.currentShift")}};
+    shift.allEntry = false;
     shift.maxWidth = 300;
     shift.onChanged = [this](const std::optional<DropdownItem>& item) {
         SaleOrigin next;

@@ -161,6 +161,10 @@ TEST_F(SaleOriginPage, TheDropdownsNarrowTheListAndItsFigures) {
     QStringList tills;
     for (const DropdownItem& item : origin()->tillDropdown()->items()) tills << item.label;
     EXPECT_EQ(tills, QStringList({"All tills", "T1 (this till)", "T2"}));
+    // The menu lists every till once, under the one heading for all of them.
+    QStringList menu;
+    for (const FilterDropdown::MenuEntry& entry : origin()->tillDropdown()->buildEntries()) menu << entry.text;
+    EXPECT_EQ(menu, QStringList({"All tills", "T1 (this till)", "T2"}));
 
     struct Step {
         FilterDropdown* (SaleOriginFilters::*dropdown)() const;

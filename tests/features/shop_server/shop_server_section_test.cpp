@@ -1,10 +1,19 @@
 #include "features/shop_server/presentation/sections/shop_server_section.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/bidi_text.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/sync/server_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
+#include "core/widgets/app_label.h"
+#include "features/pos/data/datasources/pos_datasource.h"
+#include "features/pos/presentation/pos_screen.h"
+#include "features/product/data/datasources/product_local_datasource.h"
+#include "features/settings/data/datasources/settings_local_datasource.h"
+#include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/presentation/fields/settings_switch_tile.h"
 #include "features/settings/presentation/fields/settings_text_field.h"
 #include "features/shop_server/data/sync/database_runner.h"
@@ -16,9 +25,12 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -126,6 +138,28 @@ protected:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
+    // The leave confirmation, once it shows.
+    static AppConfirmDialog* leaveDialog() {
+        AppConfirmDialog* dialog = nullptr;
+        TestEnv::waitUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* open = qobject_cast<AppConfirmDialog*>(top);
+                    open && open->isVisible() && open->objectName() == QLatin1String("ShopServerLeaveDialog"))
+                    dialog = open;
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+    void leave(bool confirmed) {
+        QTest::mouseClick(section->leaveButton(), Qt::LeftButton);
+        AppConfirmDialog* dialog = leaveDialog();
+        ASSERT_NE(dialog, nullptr);
+        (confirmed ? dialog->confirmButton() : dialog->cancelButton())->click();
+        TestEnv::flushEvents();
+    }
+    static QString joinFailure(const char* why) {
+        return trKey(why) + QLatin1Char(' ') + trKey("settings.shopServer.joinProblem.notJoined");
+    }
     void fill(const QString& password, const QString& code) {
         const ServerAddress address = shop.tillAddress();
         type(section->hostField(), address.host);
@@ -150,8 +184,8 @@ TEST_F(ShopServerSectionTest, JoiningShowsTheRefusalThenTheSyncAndLeavingForgets
     fill(QStringLiteral("wrong"), QStringLiteral("t2 "));
     QTest::mouseClick(section->joinButton(), Qt::LeftButton);
     ASSERT_TRUE(TestAdminLock::answer(true));
-    ASSERT_TRUE(
-        TestEnv::waitFor([&] { return section->problemText() == trKey("settings.shopServer.problem.refusedLogin"); }));
+    ASSERT_TRUE(TestEnv::waitFor(
+        [&] { return section->problemText() == joinFailure("settings.shopServer.problem.refusedLogin"); }));
     EXPECT_FALSE(QFile::exists(store->path()));
     EXPECT_FALSE(sync->running());
 
@@ -190,7 +224,7 @@ TEST_F(ShopServerSectionTest, JoiningShowsTheRefusalThenTheSyncAndLeavingForgets
     EXPECT_TRUE(TestEnv::waitFor(
         [&] { return section->detailsText().startsWith(trPlural("settings.shopServer.waiting", 1)); }));
 
-    QTest::mouseClick(section->leaveButton(), Qt::LeftButton);
+    leave(true);
     EXPECT_TRUE(TestEnv::waitFor([&] { return section->stateText() == trKey("settings.shopServer.state.off"); }));
     EXPECT_FALSE(QFile::exists(store->path()));
     EXPECT_FALSE(sync->running());
@@ -225,7 +259,7 @@ TEST_F(ShopServerSectionTest, ANewTillShowsItsCatchUpAndLeavingCutsItShort) {
 
     // Leaving now stops the catch-up after the batch it is in.
     // (The administrator password given to join still holds.)
-    QTest::mouseClick(section->leaveButton(), Qt::LeftButton);
+    leave(true);
     ASSERT_TRUE(TestEnv::waitFor([&] { return section->stateText() == trKey("settings.shopServer.state.off"); }));
     EXPECT_FALSE(sync->running());
     EXPECT_FALSE(section->progressShown());
@@ -251,6 +285,187 @@ TEST_F(ShopServerSectionTest, ANewTillShowsItsCatchUpAndLeavingCutsItShort) {
     EXPECT_NE(section->progressText(), english);
     EXPECT_FALSE(section->progressText().contains(QLatin1Char('{')));
     Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+// A join that fails says that nothing was joined, and an unreachable server is not told as
+// sales waiting for it; a server that takes this till only over TLS and offers it none is
+// named for what it is. In both languages.
+TEST_F(ShopServerSectionTest, AFailedJoinSaysNothingWasJoinedAndNamesAServerTakingOnlyTls) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    // Every network line of the server's pg_hba.conf becomes hostssl; the server offers no TLS.
+    // (Read whole before it is written: COPY empties its file first.)
+    const QString hba = shop.server.psql(QStringLiteral("SHOW hba_file"));
+    shop.server.psql(QStringLiteral("CREATE TEMP TABLE hba AS SELECT n, regexp_replace(line, '^host\\s', 'hostssl ') "
+                                    "AS line FROM regexp_split_to_table(pg_read_file(current_setting('hba_file')), "
+                                    "E'\\n') WITH ORDINALITY AS t(line, n); "
+                                    "COPY (SELECT line FROM hba ORDER BY n) TO '%1'")
+                         .arg(hba));
+    shop.server.psql(QStringLiteral("SELECT pg_reload_conf()"));
+
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        Localization::instance().setLocale(locale);
+        open();
+        fill(QStringLiteral("till-secret"), QStringLiteral("T2"));
+        type(section->hostField(), QStringLiteral("127.0.0.1"));
+        type(section->portField(), QString::number(closedPort));
+        QTest::mouseClick(section->joinButton(), Qt::LeftButton);
+        if (locale == QLatin1String("en")) {
+            ASSERT_TRUE(TestAdminLock::answer(true));
+        }
+        const QString unreachable = joinFailure("settings.shopServer.joinProblem.unreachable");
+        EXPECT_TRUE(TestEnv::waitFor([&] { return section->problemText() == unreachable; }))
+            << section->problemText().toStdString();
+        EXPECT_FALSE(section->problemText().contains(trKey("settings.shopServer.problem.unreachable")));
+
+        type(section->portField(), QString::number(shop.server.port()));
+        QTest::mouseClick(section->joinButton(), Qt::LeftButton);
+        const QString onlyTls = joinFailure("settings.shopServer.problem.encryptionRequired");
+        EXPECT_TRUE(TestEnv::waitFor([&] { return section->problemText() == onlyTls; }))
+            << section->problemText().toStdString();
+        EXPECT_FALSE(QFile::exists(store->path()));
+        EXPECT_FALSE(sync->running());
+        EXPECT_EQ(section->stateText(), trKey("settings.shopServer.state.off"));
+        window.reset();
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+// Leaving asks first: a cancel keeps the till joined. Once left, the form still holds the
+// server's details, the password too, while the link file is gone.
+TEST_F(ShopServerSectionTest, LeavingAsksFirstAndKeepsTheFormFilled) {
+    open();
+    fill(QStringLiteral("till-secret"), QStringLiteral("T2"));
+    QTest::mouseClick(section->joinButton(), Qt::LeftButton);
+    ASSERT_TRUE(TestAdminLock::answer(true));
+    const QString online = trKey("settings.shopServer.state.online", {{QStringLiteral("code"), QStringLiteral("T2")}});
+    ASSERT_TRUE(TestEnv::waitFor([&] { return section->stateText() == online; }));
+
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        Localization::instance().setLocale(locale);
+        QTest::mouseClick(section->leaveButton(), Qt::LeftButton);
+        AppConfirmDialog* dialog = leaveDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->titleLabel()->text(), trKey("settings.shopServer.leaveConfirm.title"));
+        EXPECT_EQ(dialog->messageLabel()->text(), trKey("settings.shopServer.leaveConfirm.message"));
+        dialog->cancelButton()->click();
+        TestEnv::flushEvents();
+        EXPECT_TRUE(sync->running());
+        EXPECT_TRUE(QFile::exists(store->path()));
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+
+    leave(true);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return section->stateText() == trKey("settings.shopServer.state.off"); }));
+    EXPECT_FALSE(QFile::exists(store->path()));
+    EXPECT_FALSE(sync->running());
+    const ServerAddress address = shop.tillAddress();
+    EXPECT_EQ(section->hostField()->text(), address.host);
+    EXPECT_EQ(section->portField()->text(), QString::number(address.port));
+    EXPECT_EQ(section->databaseField()->text(), address.database);
+    EXPECT_EQ(section->userField()->text(), address.user);
+    EXPECT_EQ(section->passwordField()->text(), QStringLiteral("till-secret"));
+    EXPECT_EQ(section->tillCodeField()->text(), QStringLiteral("T2"));
+
+    // Joining again takes the form as it stands.
+    QTest::mouseClick(section->joinButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestEnv::waitFor([&] { return section->stateText() == online; }));
+}
+
+// Other tills' events this till holds back are listed by till and reason, and two tills'
+// changes to one field of a product name the product and the field, in both languages.
+TEST_F(ShopServerSectionTest, TheCardListsHeldBackEventsAndFieldConflicts) {
+    db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks');"
+            "INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc');"
+            "INSERT INTO products (id, name, category_id, unit_id, cost_price, selling_price, current_stock) "
+            "VALUES ('p1', 'Green tea', 1, 1, 1, 2, 0);"
+            "CREATE TABLE IF NOT EXISTS sync_problems (id INTEGER PRIMARY KEY, event_id TEXT NOT NULL, "
+            "kind TEXT NOT NULL, subject TEXT NOT NULL, detail TEXT NOT NULL, "
+            "noted_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP, UNIQUE (event_id, kind, subject));"
+            "INSERT INTO sync_problems (event_id, kind, subject, detail) VALUES ('e9', 'field_conflict', 'p1', "
+            "'{\"entity\": \"product\", \"fields\": [\"name\", \"selling_price\"], \"kept\": \"e9\"}')");
+    sync->setAfterPass([](SyncEngine::Pass& pass) {
+        pass.setAside = {
+            {"T1", "newer_version", 3}, {"T3", "waiting", 1}, {"T4", "unreadable", 2}, {"T5", "refused", 1}};
+    });
+    ShopServerLink link{shop.tillAddress(), QStringLiteral("T2")};
+    ASSERT_TRUE(store->save(link));
+    sync->start(link.address);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !sync->status().setAside.empty(); }));
+
+    const auto till = [](const char* code) {
+        return QVariantMap{{QStringLiteral("till"), BidiText::leftToRight(QString::fromLatin1(code))}};
+    };
+    QStringList englishLines;
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        Localization::instance().setLocale(locale);
+        open();
+        const QStringList expected = {
+            trKey("settings.shopServer.notes.fieldConflict",
+                  {{QStringLiteral("subject"), BidiText::isolated(QStringLiteral("Green tea"))},
+                   {QStringLiteral("fields"), BidiText::leftToRight(QStringLiteral("name")) + QStringLiteral(", ") +
+                                                  BidiText::leftToRight(QStringLiteral("selling_price"))}}),
+            trPlural("settings.shopServer.setAside.newerVersion", 3, till("T1")),
+            trPlural("settings.shopServer.setAside.waiting", 1, till("T3")),
+            trPlural("settings.shopServer.setAside.unreadable", 2, till("T4")),
+            trPlural("settings.shopServer.setAside.refused", 1, till("T5")),
+        };
+        for (const QString& line : expected) {
+            EXPECT_TRUE(section->notesText().contains(line)) << line.toStdString();
+            EXPECT_FALSE(line.contains(QLatin1Char('{'))) << line.toStdString();
+            if (locale == QLatin1String("ar")) {
+                EXPECT_FALSE(englishLines.contains(line)) << line.toStdString();
+            }
+        }
+        if (locale == QLatin1String("en")) englishLines = expected;
+        window.reset();
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+// A till whose clock is six minutes ahead of the server's is told so on the card, in both
+// languages, and at the counter; once the clocks agree the warnings go.
+TEST_F(ShopServerSectionTest, AClockSixMinutesOffIsNamedOnTheCardAndAtTheCounter) {
+    sync->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(6 * 60 + 20); });
+    sync->reportClockTo(till_sync::ServerClock::instance());
+    ShopServerLink link{shop.tillAddress(), QStringLiteral("T2")};
+    ASSERT_TRUE(store->save(link));
+    sync->start(link.address);
+
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        Localization::instance().setLocale(locale);
+        open();
+        const QString warning = trPlural("settings.shopServer.clockAhead", 6);
+        EXPECT_TRUE(TestEnv::waitFor([&] { return section->problemText() == warning; }))
+            << section->problemText().toStdString();
+        window.reset();
+    }
+    Localization::instance().setLocale(QStringLiteral("en"));
+
+    auto settings =
+        std::make_shared<SettingsRepository>(std::make_shared<SettingsLocalDatasource>(db.shared()), nullptr, nullptr);
+    auto counter = std::make_unique<pos::PosScreen>(std::make_shared<ProductLocalDatasource>(db.shared()),
+                                                    std::make_shared<PosDatasource>(db.shared()), settings);
+    counter->resize(1200, 800);
+    counter->show();
+    EXPECT_TRUE(TestEnv::waitFor([&] { return counter->clockWarning()->isVisible(); }));
+
+    sync->stop();
+    sync->setClock({});
+    sync->start(link.address);
+    open();
+    EXPECT_TRUE(TestEnv::waitFor([&] {
+        const auto offset = sync->status().clockOffsetSeconds;
+        return offset && *offset > -60 && *offset < 60;
+    }));
+    EXPECT_TRUE(TestEnv::waitFor([&] { return !counter->clockWarning()->isVisible(); }));
+    EXPECT_TRUE(TestEnv::waitFor([&] { return section->problemText().isEmpty(); }));
+    counter.reset();
+    till_sync::ServerClock::instance().setOffset(std::nullopt);
 }
 
 // The card while a joining till has received half of the shop, in both themes and languages.

@@ -1,4 +1,5 @@
 #include "features/shop_server/data/sync/sync_service.h"
+#include "core/sync/write_notice.h"
 #include "shop_fixture.h"
 #include "support/test_env.h"
 
@@ -8,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 using shop_fixture::Shop;
 using shop_fixture::Till;
+using shop_server::RetryPlan;
 using shop_server::ServerErrorKind;
 using shop_server::SyncService;
 using shop_server::SyncStatus;
@@ -26,6 +31,40 @@ std::unique_ptr<SyncService> serviceOf(Till& till) {
 bool reaches(SyncService& service, SyncStatus::State state) {
     return TestEnv::waitUntil([&] { return service.status().state == state; });
 }
+
+// The application's wiring of every write's notice to the sync, for one test.
+class WritesNudge {
+public:
+    explicit WritesNudge(SyncService& service) {
+        till_sync::setOnEventsCommitted([&service] { service.nudge(); });
+    }
+    ~WritesNudge() { till_sync::setOnEventsCommitted({}); }
+    WritesNudge(const WritesNudge&) = delete;
+    WritesNudge& operator=(const WritesNudge&) = delete;
+};
+
+// The waits the service planned after failures, as it reported them from its thread.
+class RetryWaits {
+public:
+    explicit RetryWaits(SyncService& service) {
+        service.setOnRetryWait([this](std::chrono::milliseconds wait) {
+            std::lock_guard lock(mutex_);
+            waits_.push_back(wait.count());
+        });
+    }
+    std::vector<long long> all() const {
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        waits_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<long long> waits_;
+};
 
 }  // namespace
 
@@ -140,4 +179,135 @@ TEST(SyncService, StoppingCutsAStatementTheServerHoldsShort) {
     EXPECT_EQ(sync->status().state, SyncStatus::State::off);
     EXPECT_EQ(a.scalar("SELECT count(*) FROM outbox_events WHERE server_seq IS NULL"), 1);
     holder->execScript("ROLLBACK");
+}
+
+// The waits after failures: from the first retry, doubling to the longest and no further,
+// each drawn from 80 % to 120 % of its plan, the first again after a success; a nudge tries at
+// once only when the last try is a first retry ago.
+TEST(SyncService, RetriesDoubleToTheirCapWithVariationAndANudgeTriesAtMostOncePerFirstRetry) {
+    using std::chrono::milliseconds;
+    struct Case {
+        double drawn;
+        std::vector<long long> waits;
+    };
+    const Case cases[] = {
+        {0.5, {500, 1000, 2000, 4000, 8000, 10000, 10000}},
+        {0.0, {400, 800, 1600, 3200, 6400, 8000, 8000}},
+        {0.999999, {599, 1199, 2399, 4799, 9599, 10000, 10000}},
+    };
+    for (const Case& c : cases) {
+        RetryPlan plan(milliseconds(500), milliseconds(10000), [&] { return c.drawn; });
+        auto now = RetryPlan::Clock::time_point{} + std::chrono::hours(1);
+        std::vector<long long> waits;
+        for (size_t i = 0; i < c.waits.size(); ++i) waits.push_back(plan.failed(now).count());
+        EXPECT_EQ(waits, c.waits) << c.drawn;
+        plan.succeeded();
+        EXPECT_EQ(plan.failed(now).count(), c.waits.front()) << c.drawn;
+    }
+
+    RetryPlan plan(milliseconds(500), milliseconds(10000), [] { return 0.5; });
+    const auto start = RetryPlan::Clock::time_point{} + std::chrono::hours(1);
+    EXPECT_TRUE(plan.mayTryAt(start));
+    plan.failed(start);
+    EXPECT_FALSE(plan.mayTryAt(start));
+    EXPECT_FALSE(plan.mayTryAt(start + milliseconds(499)));
+    EXPECT_TRUE(plan.mayTryAt(start + milliseconds(500)));
+    EXPECT_EQ(SyncService::Timing{}.longestRetry, milliseconds(10000));
+}
+
+// A sale written through the application's data source goes to the other till at once: both
+// poll once a minute, so only the write's own notice explains its arrival.
+TEST(SyncService, AWriteReachesTheOtherTillWithoutWaitingForThePoll) {
+    Shop shop;
+    Till a("till-a", "T1");
+    Till b("till-b", "T2");
+    auto syncA = serviceOf(a);
+    auto syncB = serviceOf(b);
+    const SyncService::Timing slow{std::chrono::milliseconds(60000), std::chrono::milliseconds(20),
+                                   std::chrono::milliseconds(200)};
+    syncA->setTiming(slow);
+    syncB->setTiming(slow);
+    syncA->start(shop.tillAddress());
+    syncB->start(shop.tillAddress());
+    ASSERT_TRUE(reaches(*syncA, SyncStatus::State::online));
+    ASSERT_TRUE(reaches(*syncB, SyncStatus::State::online));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return syncA->status().lastSync.isValid(); }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return syncB->status().lastSync.isValid(); }));
+
+    WritesNudge nudges(*syncA);
+    for (int sale = 1; sale <= 3; ++sale) {
+        a.move("tea", "-1");
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return b.scalar("SELECT count(*) FROM applied_events") == sale; }))
+            << sale;
+    }
+    EXPECT_EQ(b.text("SELECT CAST(current_stock AS INTEGER) FROM products WHERE id = 'tea'"), "-3");
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return syncA->status().waiting == 0; }));
+    syncA->stop();
+    syncB->stop();
+    shop_fixture::expectConverged(shop, {&a, &b}, 3);
+}
+
+// While the server cannot be reached and the next try is a minute away, a sale made meanwhile
+// is counted among the events waiting at once.
+TEST(SyncService, AWriteWhileOfflineIsCountedAtOnce) {
+    Shop shop;
+    Till a("till-a", "T1");
+    auto sync = serviceOf(a);
+    sync->setTiming(
+        {std::chrono::milliseconds(60000), std::chrono::milliseconds(60000), std::chrono::milliseconds(60000)});
+    RetryWaits waits(*sync);
+    shop.server.stop(true);
+    sync->start(shop.tillAddress());
+    ASSERT_TRUE(reaches(*sync, SyncStatus::State::offline));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return waits.all().size() == 1; }));
+    EXPECT_EQ(sync->status().waiting, 0);
+
+    WritesNudge nudges(*sync);
+    a.move("tea", "-1");
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return sync->status().waiting == 1; }));
+    a.move("cake", "-1");
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return sync->status().waiting == 2; }));
+    // Counted, not tried again: the last try is not a first retry ago.
+    EXPECT_EQ(waits.all().size(), 1u);
+    EXPECT_EQ(sync->status().state, SyncStatus::State::offline);
+    sync->stop();
+}
+
+// While the server is down the waits grow to their cap and stay there; once it is back the
+// events made meanwhile go by themselves, and the next outage starts from the first retry.
+TEST(SyncService, AfterTheServerReturnsTheWaitingEventsGoAndTheWaitsKeepToTheirCap) {
+    Shop shop;
+    Till a("till-a", "T1");
+    auto sync = serviceOf(a);
+    sync->setTiming({std::chrono::milliseconds(60000), std::chrono::milliseconds(20), std::chrono::milliseconds(200)});
+    sync->setRandom([] { return 0.5; });
+    RetryWaits waits(*sync);
+    sync->start(shop.tillAddress());
+    ASSERT_TRUE(reaches(*sync, SyncStatus::State::online));
+
+    WritesNudge nudges(*sync);
+    shop.server.stop(true);
+    a.move("tea", "-1");
+    a.move("tea", "-1");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return waits.all().size() >= 8; }));
+    const std::vector<long long> seen = waits.all();
+    const std::vector<long long> expected = {20, 40, 80, 160, 200, 200, 200, 200};
+    EXPECT_EQ(std::vector<long long>(seen.begin(), seen.begin() + 8), expected);
+    for (long long wait : seen) EXPECT_LE(wait, 200);
+    EXPECT_EQ(sync->status().waiting, 2);
+
+    shop.server.start();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return sync->status().waiting == 0; }));
+    EXPECT_EQ(sync->status().state, SyncStatus::State::online);
+    EXPECT_EQ(shop.scalar("SELECT count(*) FROM ambrel.events"), 2);
+
+    waits.clear();
+    shop.server.stop(true);
+    a.move("tea", "-1");
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !waits.all().empty(); }));
+    EXPECT_EQ(waits.all().front(), 20);
+    shop.server.start();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return sync->status().waiting == 0; }));
+    sync->stop();
+    shop_fixture::expectConverged(shop, {&a}, 3);
 }

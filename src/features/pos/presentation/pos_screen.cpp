@@ -11,10 +11,12 @@
 #include "core/services/cashier/cashier.h"
 #include "core/services/sound/sound_service.h"
 #include "core/state/effective_settings.h"
+#include "core/sync/server_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/number_text.h"
 #include "core/utils/search_fold.h"
 #include "core/widgets/app_icon_button.h"
+#include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/scan_keys.h"
 #include "features/pos/data/datasources/pos_datasource.h"
@@ -127,6 +129,18 @@ void PosScreen::build() {
         main->addWidget(shiftStrip_);
         connect(shiftButton_, &QAbstractButton::clicked, this, [this] { shiftStrip_->openPanel(); });
     }
+    // Sales are dated by this till's clock; the shop server's sync says how far it is off.
+    clockWarning_ = new QWidget(this);
+    auto* clockRow = new QHBoxLayout(clockWarning_);
+    clockRow->setContentsMargins(12, 8, 12, 8);
+    auto* clockText = new AppLabel(trKey("pos.clockOff"), AppTextStyles::body().withWeight(600));
+    clockText->setMaxLines(0);
+    clockText->setColor(AppThemeColors::Role(&AppThemeColors::error));
+    clockRow->addWidget(clockText, 1);
+    main->addWidget(clockWarning_);
+    const auto showClock = [this] { clockWarning_->setVisible(till_sync::ServerClock::instance().off()); };
+    connect(&till_sync::ServerClock::instance(), &till_sync::ServerClock::changed, clockWarning_, showClock);
+    showClock();
     insightCard_ = new SalesInsightCard(this);
     grid_ = new ProductGrid(insightCard_, this);
     main->addWidget(grid_, 1);

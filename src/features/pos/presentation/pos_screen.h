@@ -62,6 +62,8 @@ public:
     AppIconButton* cartToggle() const { return cartToggle_; }
     AppIconButton* shiftButton() const { return shiftButton_; }
     shifts::ShiftStrip* shiftStrip() const { return shiftStrip_; }
+    // The line that shows while this till's clock is far from the shop server's.
+    QWidget* clockWarning() const { return clockWarning_; }
     PaymentMethod paymentMethod() const { return paymentMethod_; }
     bool cartShown() const { return cartShown_; }
     bool insightWanted() const { return insightWanted_; }
@@ -125,6 +127,7 @@ private:
     std::shared_ptr<shifts::ShiftDatasource> shifts_;
     AppIconButton* shiftButton_ = nullptr;
     shifts::ShiftStrip* shiftStrip_ = nullptr;
+    QWidget* clockWarning_ = nullptr;
     QPointer<SaleCompletedDialog> completed_;
     PosSearchBar* searchBar_ = nullptr;
     AppIconButton* analyticsToggle_ = nullptr;

@@ -16,7 +16,8 @@ namespace {
 // shop server paid for (about 4 MiB).
 #define AMBREL_LIBPQ_FUNCTIONS(X)                                                                                    \
     X(PQclear)                                                                                                       \
-    X(PQconnectPoll) X(PQconnectStartParams) X(PQconnectdbParams) X(PQconnectionUsedPassword) X(PQconsumeInput)      \
+    X(PQconnectPoll)                                                                                                 \
+    X(PQconnectStartParams) X(PQconnectdbParams) X(PQconnectionUsedPassword) X(PQconsumeInput)                       \
         X(PQencryptPasswordConn) X(PQerrorMessage) X(PQfinish) X(PQflush) X(PQfreemem) X(PQgetResult) X(PQgetisnull) \
             X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnotifies) X(PQntuples) X(PQresultErrorField)                \
                 X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery) X(PQsendQueryParams) X(PQsocket)            \
@@ -55,6 +56,15 @@ std::string errorText(const PGconn* connection) {
     std::string text = connection ? libpq().PQerrorMessage(connection) : "out of memory";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
+}
+
+// The server's pg_hba.conf has no line for this connection without TLS, and the connection
+// never had TLS (libpq tries it first when the server offers it, and then names that attempt
+// too): a server whose lines are all hostssl and that offers this till no TLS. The server
+// names the encryption as "SSL off" (PostgreSQL up to 15) or "no encryption" (16 on).
+bool refusedWithoutTls(const std::string& message) {
+    const auto has = [&](const char* part) { return message.find(part) != std::string::npos; };
+    return has("pg_hba.conf") && (has("SSL off") || has("no encryption")) && !has("SSL on") && !has("SSL encryption");
 }
 
 }  // namespace
@@ -109,7 +119,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
         "5",          "3",          "ambrel",         "UTF8",       nullptr};
     PGconn* connection = libpq().PQconnectStartParams(keywords, values, 0);
     complete(connection, address.connectTimeoutSeconds, cancel);
-    auto opened = adopt(connection, address.requireTls && !socket);
+    auto opened = adopt(connection, address.requireTls && !socket, !address.requireTls && !socket);
     opened->cancel_ = cancel;
     opened->silenceLimitMs_ = address.silenceLimitSeconds * 1000;
     return opened;
@@ -141,7 +151,7 @@ std::unique_ptr<PgConnection> PgConnection::openText(const std::string& connecti
     return adopt(libpq().PQconnectdbParams(keywords, values, 1), false);
 }
 
-std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsRequired) {
+std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsRequired, bool plainAttempted) {
     if (connection && libpq().PQstatus(connection) == CONNECTION_OK) {
         return std::unique_ptr<PgConnection>(new PgConnection(connection));
     }
@@ -154,6 +164,8 @@ std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsR
         kind = ServerErrorKind::refusedLogin;
     } else if (tlsRequired && message.find("SSL") != std::string::npos) {
         kind = ServerErrorKind::tlsUnavailable;
+    } else if (plainAttempted && refusedWithoutTls(message)) {
+        kind = ServerErrorKind::encryptionRequired;
     }
     if (connection) libpq().PQfinish(connection);
     throw ServerError(kind, message);

@@ -19,6 +19,8 @@ enum class ServerErrorKind {
     unreachable,     // no connection, or it was lost
     refusedLogin,    // the server asked for a password and refused the one given
     tlsUnavailable,  // TLS is required and the server does not offer it
+    // The server accepts only TLS from this till and the connection had none.
+    encryptionRequired,
     notSetUp,        // the database has no shop server schema
     schemaNewer,     // the server's schema is newer than this program knows
     schemaOlder,     // the server's schema needs the set-up command of this version
@@ -103,7 +105,8 @@ public:
 
 private:
     explicit PgConnection(pg_conn* connection);
-    static std::unique_ptr<PgConnection> adopt(pg_conn* connection, bool tlsRequired);
+    // plainAttempted: libpq may have connected without TLS, over the network.
+    static std::unique_ptr<PgConnection> adopt(pg_conn* connection, bool tlsRequired, bool plainAttempted = false);
     // Completes a started connection without blocking past the deadline or a cancel.
     static void complete(pg_conn* connection, int timeoutSeconds, int cancel);
     [[noreturn]] void fail(pg_result* result = nullptr);

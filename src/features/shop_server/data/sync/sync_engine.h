@@ -31,6 +31,15 @@ struct SyncNote {
     std::string detail;   // JSON: what the kind names (numbers, code)
     bool operator==(const SyncNote&) const = default;
 };
+// Other tills' events this till holds back: those waiting for a row they name ("waiting") and
+// those it cannot apply at all ("newer_version": a kind this program does not know;
+// "unreadable": a payload it cannot read; "refused": a rule of this file it breaks).
+struct SetAsideCount {
+    std::string tillCode;
+    std::string reason;
+    long long count = 0;
+    bool operator==(const SetAsideCount&) const = default;
+};
 
 // Makes other tills' events exist in the till's database, idempotently, one after another.
 // Made for each pulled batch inside its transaction, on that transaction's connection, so it
@@ -62,6 +71,7 @@ public:
         long long waiting = 0;  // own events not yet confirmed by the server after the pass
         long long noteCount = 0;
         std::vector<SyncNote> notes;  // the newest few
+        std::vector<SetAsideCount> setAside;  // by till and reason
     };
 
     // Without an applier the engine only pushes.

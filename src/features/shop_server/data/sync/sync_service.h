@@ -8,10 +8,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+
+namespace till_sync {
+class ServerClock;
+}
 
 namespace shop_server {
 
@@ -25,6 +30,9 @@ struct SyncStatus {
     QDateTime lastSync;                      // the last pass that completed
     long long noteCount = 0;                 // what the sync applied for the shop to check
     std::vector<SyncNote> notes;             // the newest few of them
+    std::vector<SetAsideCount> setAside;     // other tills' events held back, by till and reason
+    // The till's clock less the server's, as the last pass read them; none before a pass.
+    std::optional<qint64> clockOffsetSeconds;
     bool tls = false;
     // The last catch-up (a pull of more than one batch, as when a till joins): the events
     // applied of those the server held; both 0 when there was none since the sync started.
@@ -32,6 +40,31 @@ struct SyncStatus {
     long long toReceive = 0;
 
     bool operator==(const SyncStatus&) const = default;
+};
+
+// How long the sync waits before it tries an unreachable server again: from the first retry,
+// doubling up to the longest, each wait drawn a little shorter or longer so that tills cut off
+// together do not all come back at once. A nudge (a write) may try at once, but no sooner than
+// the first retry after the last try.
+class RetryPlan {
+public:
+    using Clock = std::chrono::steady_clock;
+    // random: a number in [0, 1); the system's by default.
+    RetryPlan(std::chrono::milliseconds first, std::chrono::milliseconds longest, std::function<double()> random = {});
+
+    // A try failed at `now`: answers how long to wait before the next one.
+    std::chrono::milliseconds failed(Clock::time_point now);
+    // A try succeeded: the next failure waits the first retry again.
+    void succeeded();
+    // A nudge came at `now`: whether to try at once.
+    bool mayTryAt(Clock::time_point now) const;
+
+private:
+    std::chrono::milliseconds first_;
+    std::chrono::milliseconds longest_;
+    std::chrono::milliseconds next_;
+    std::function<double()> random_;
+    std::optional<Clock::time_point> lastTry_;
 };
 
 // Keeps one till in sync with its shop server on a thread of its own, so the counter never
@@ -45,7 +78,7 @@ public:
     struct Timing {
         std::chrono::milliseconds poll{2000};       // own new events are pushed within this
         std::chrono::milliseconds firstRetry{500};  // after the first failure
-        std::chrono::milliseconds longestRetry{60000};
+        std::chrono::milliseconds longestRetry{10000};
     };
 
     SyncService(LocalRunner local, ApplyEvent apply, QObject* parent = nullptr);
@@ -58,13 +91,26 @@ public:
     bool running() const;
     // A stop was asked and the sync's thread has not ended yet.
     bool stopping() const { return stopping_.load(); }
-    // Something was written: sync now rather than at the next poll; also cuts a wait after
-    // a failure short.
+    // Something was written: sync now rather than at the next poll. While the server cannot
+    // be reached it counts the events waiting again and tries at once, unless it tried within
+    // the first retry. Safe from any thread: it writes a byte to a pipe.
     void nudge();
+    // Nudges whenever the system says the network changed, where Qt has a backend for it.
+    void followNetwork();
+    // Keeps `clock` at the offset each pass reads, for screens outside this feature.
+    void reportClockTo(till_sync::ServerClock& clock);
 
     SyncStatus status() const;
     void setTiming(Timing timing) { timing_ = timing; }
     void setOptions(SyncEngine::Options options) { options_ = options; }
+    // The till's clock (UTC) the server's is compared with; tests put it off.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // Tests draw the retries' variation from here (a number in [0, 1)).
+    void setRandom(std::function<double()> random) { random_ = std::move(random); }
+    // Tests see each wait after a failure, as planned, on the sync's thread.
+    void setOnRetryWait(std::function<void(std::chrono::milliseconds)> hook) { onRetryWait_ = std::move(hook); }
+    // Tests add to what a pass found before it is shown, on the sync's thread.
+    void setAfterPass(std::function<void(SyncEngine::Pass&)> hook) { afterPass_ = std::move(hook); }
     // Tests cut the connection between the server's commit and the till's mark.
     void setAfterServerCommit(std::function<void(PgConnection&)> hook) { afterServerCommit_ = std::move(hook); }
     // Tests follow a catch-up here, on the sync's thread, after each batch was applied and
@@ -78,9 +124,13 @@ Q_SIGNALS:
 
 private:
     void loop(ServerAddress address, std::string tillSecret);
-    // Waits until the socket has input, a nudge or a stop came, or `limit` passed; answers
-    // whether the socket has input.
-    bool wait(int socket, std::chrono::milliseconds limit);
+    enum class Woken { timeout, socket, nudge, stop };
+    // Waits until the socket has input, a nudge or a stop came, or `limit` passed.
+    Woken wait(int socket, std::chrono::milliseconds limit);
+    // After a failure: waits as the plan says, counting the events waiting again at each
+    // nudge and ending early for one the plan allows. With `probe`, knocks at the server's
+    // port every first retry meanwhile and ends early when it answers after it had not.
+    void waitToRetry(RetryPlan& plan, SyncEngine& engine, const ServerAddress* probe);
     void publish(const SyncStatus& status);
 
     LocalRunner local_;
@@ -89,6 +139,10 @@ private:
     SyncEngine::Options options_;
     std::function<void(PgConnection&)> afterServerCommit_;
     std::function<void(long long, long long)> afterPullBatch_;
+    std::function<QDateTime()> clock_;
+    std::function<double()> random_;
+    std::function<void(std::chrono::milliseconds)> onRetryWait_;
+    std::function<void(SyncEngine::Pass&)> afterPass_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     int wake_[2] = {-1, -1};

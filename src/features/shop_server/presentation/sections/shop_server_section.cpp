@@ -4,9 +4,12 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/dialogs/app_confirm_dialog.h"
+#include "core/dialogs/dialog_utils.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/sync/server_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
@@ -52,6 +55,14 @@ QString noteText(const SyncNote& note) {
                       {QStringLiteral("product"), subject}});
     if (note.kind == "product_back")
         return trKey("settings.shopServer.notes.productBack", {{QStringLiteral("product"), subject}});
+    if (note.kind == "field_conflict") {
+        QStringList fields;
+        for (const QJsonValue& name : detail.value(QStringLiteral("fields")).toArray())
+            fields << BidiText::leftToRight(name.toString());
+        return trKey(
+            "settings.shopServer.notes.fieldConflict",
+            {{QStringLiteral("subject"), subject}, {QStringLiteral("fields"), fields.join(QStringLiteral(", "))}});
+    }
     QStringList refunds;
     for (const QJsonValue& number : detail.value(QStringLiteral("refunds")).toArray())
         refunds << BidiText::leftToRight(number.toString());
@@ -66,14 +77,39 @@ QString problemKey(ServerErrorKind kind) {
     case ServerErrorKind::unreachable: return QStringLiteral("settings.shopServer.problem.unreachable");
     case ServerErrorKind::refusedLogin: return QStringLiteral("settings.shopServer.problem.refusedLogin");
     case ServerErrorKind::tlsUnavailable: return QStringLiteral("settings.shopServer.problem.tlsUnavailable");
+    case ServerErrorKind::encryptionRequired: return QStringLiteral("settings.shopServer.problem.encryptionRequired");
+    case ServerErrorKind::tillCodeTaken: return QStringLiteral("settings.shopServer.problem.tillCodeTaken");
+    case ServerErrorKind::tillNotRecognized: return QStringLiteral("settings.shopServer.problem.tillNotRecognized");
     case ServerErrorKind::notSetUp: return QStringLiteral("settings.shopServer.problem.notSetUp");
     case ServerErrorKind::schemaNewer: return QStringLiteral("settings.shopServer.problem.schemaNewer");
     case ServerErrorKind::schemaOlder: return QStringLiteral("settings.shopServer.problem.schemaOlder");
-    case ServerErrorKind::server:
-    case ServerErrorKind::tillCodeTaken:
-    case ServerErrorKind::tillNotRecognized: return QStringLiteral("settings.shopServer.problem.server");
+    case ServerErrorKind::server: return QStringLiteral("settings.shopServer.problem.server");
     }
     return QStringLiteral("settings.shopServer.problem.server");
+}
+
+// Why a join failed, and that nothing was joined: the sync's own words for an unreachable
+// server speak of sales sent later, which a till that did not join never sends.
+QString joinFailureText(ServerErrorKind kind) {
+    const QString why = kind == ServerErrorKind::unreachable ? trKey("settings.shopServer.joinProblem.unreachable")
+                                                             : trKey(problemKey(kind));
+    return why + QLatin1Char(' ') + trKey("settings.shopServer.joinProblem.notJoined");
+}
+
+// Other tills' events held back, one line for each till and reason.
+QString setAsideText(const SetAsideCount& held) {
+    const char* key = held.reason == "newer_version" ? "settings.shopServer.setAside.newerVersion"
+                      : held.reason == "unreadable"  ? "settings.shopServer.setAside.unreadable"
+                      : held.reason == "refused"     ? "settings.shopServer.setAside.refused"
+                                                     : "settings.shopServer.setAside.waiting";
+    return trPlural(key, held.count,
+                    {{QStringLiteral("till"), BidiText::leftToRight(QString::fromStdString(held.tillCode))}});
+}
+
+// The clocks apart by more than the tolerance, in whole minutes, ahead or behind.
+QString clockText(qint64 offsetSeconds) {
+    const qint64 minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
+    return trPlural(offsetSeconds > 0 ? "settings.shopServer.clockAhead" : "settings.shopServer.clockBehind", minutes);
 }
 
 }  // namespace
@@ -136,9 +172,9 @@ ShopServerSection::ShopServerSection(std::shared_ptr<ShopServerCubit> cubit, QWi
     details_->setColor(AppThemeColors::Role(&AppThemeColors::onSurfaceVariant));
     details_->setMaxLines(2);
     problem_->setColor(AppThemeColors::Role(&AppThemeColors::error));
-    problem_->setMaxLines(3);
+    problem_->setMaxLines(5);
     notes_->setColor(AppThemeColors::Role(&AppThemeColors::onSurface));
-    notes_->setMaxLines(8);
+    notes_->setMaxLines(12);
 
     auto* panel = new DecoratedBox([](const DecoratedBox& box) {
         BoxDecoration d;
@@ -226,6 +262,21 @@ QCoro::Task<> ShopServerSection::joinTapped() {
 QCoro::Task<> ShopServerSection::leaveTapped() {
     QPointer<ShopServerSection> self(this);
     auto cubit = cubit_;
+    auto* confirm =
+        new AppConfirmDialog(AppConfirmDialog::Options{.title = trKey("settings.shopServer.leaveConfirm.title"),
+                                                       .message = trKey("settings.shopServer.leaveConfirm.message"),
+                                                       .onConfirm = {},
+                                                       .icon = QStringLiteral("link_off"),
+                                                       .iconColor = AppTheme::colors().error,
+                                                       .iconBackgroundColor = {},
+                                                       .confirmLabel = trKey("settings.shopServer.leave"),
+                                                       .followsTheme = true},
+                             window());
+    confirm->setObjectName(QStringLiteral("ShopServerLeaveDialog"));
+    confirm->setBarrierDismissible(true);
+    auto answered = awaitDialog(confirm);
+    const int answer = co_await answered;
+    if (answer != QDialog::Accepted || !self) co_return;
     auto asked = showAdminPasswordDialog(this);
     if (!co_await asked || !self) co_return;
     co_await cubit->leave();
@@ -233,18 +284,21 @@ QCoro::Task<> ShopServerSection::leaveTapped() {
 
 void ShopServerSection::render() {
     const ShopServerState& s = cubit_->state();
-    // The fields show a link when one is joined or left; what is being typed stays otherwise.
+    // The fields show a link when one is joined; what is being typed stays otherwise, and a
+    // link left stays in the form (its password too, never stored again) for joining again.
     if (s.link != shownLink_) {
         shownLink_ = s.link;
-        const ShopServerLink shown = s.link.value_or(ShopServerLink{});
-        host_->setValue(shown.address.host);
-        port_->setValue(s.link ? QString::number(shown.address.port) : QString());
-        database_->setValue(shown.address.database);
-        user_->setValue(shown.address.user);
-        password_->setValue(shown.address.password);
-        tillCode_->setValue(shown.tillCode);
-        requireTlsValue_ = shown.address.requireTls;
-        requireTls_->setValue(requireTlsValue_);
+        if (s.link) {
+            const ShopServerLink& shown = *s.link;
+            host_->setValue(shown.address.host);
+            port_->setValue(QString::number(shown.address.port));
+            database_->setValue(shown.address.database);
+            user_->setValue(shown.address.user);
+            password_->setValue(shown.address.password);
+            tillCode_->setValue(shown.tillCode);
+            requireTlsValue_ = shown.address.requireTls;
+            requireTls_->setValue(requireTlsValue_);
+        }
     }
 
     using State = SyncStatus::State;
@@ -295,7 +349,7 @@ void ShopServerSection::render() {
     case Problem::invalidPort: problem = trKey("settings.shopServer.joinProblem.invalidPort"); break;
     case Problem::invalidTillCode: problem = trKey("settings.shopServer.joinProblem.invalidTillCode"); break;
     case Problem::notSaved: problem = trKey("settings.shopServer.joinProblem.notSaved"); break;
-    case Problem::server: problem = trKey(problemKey(s.serverProblem.value_or(ServerErrorKind::server))); break;
+    case Problem::server: problem = joinFailureText(s.serverProblem.value_or(ServerErrorKind::server)); break;
     }
     if (problem.isEmpty() && s.link && (sync.state == State::offline || sync.state == State::refused)) {
         problem = sync.problem ? trKey(problemKey(*sync.problem))
@@ -303,6 +357,11 @@ void ShopServerSection::render() {
                                                          : "settings.shopServer.problem.server");
     } else if (problem.isEmpty() && s.link && sync.localProblem) {
         problem = trKey("settings.shopServer.problem.local");
+    }
+    if (s.link && sync.clockOffsetSeconds) {
+        const qint64 offset = *sync.clockOffsetSeconds;
+        if (offset > till_sync::ServerClock::kToleranceSeconds || offset < -till_sync::ServerClock::kToleranceSeconds)
+            problem = problem.isEmpty() ? clockText(offset) : problem + QLatin1Char('\n') + clockText(offset);
     }
     problem_->setText(problem);
     problem_->setVisible(!problem.isEmpty());
@@ -312,6 +371,9 @@ void ShopServerSection::render() {
         notes << trPlural("settings.shopServer.notes.count", sync.noteCount);
         for (const SyncNote& note : sync.notes) notes << QStringLiteral("• ") + noteText(note);
     }
+    if (s.link)
+        for (const SetAsideCount& held : sync.setAside)
+            if (held.count > 0) notes << QStringLiteral("• ") + setAsideText(held);
     notes_->setText(notes.join(QLatin1Char('\n')));
     notes_->setVisible(!notes.isEmpty());
 

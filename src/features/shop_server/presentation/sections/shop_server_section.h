@@ -23,8 +23,9 @@ class CatchUpBar;
 
 // The settings card that joins this till to a shop server (host, port, database, user,
 // password, till code, TLS required) and shows the sync: online or not, the events waiting,
-// the last sync and why the server refused, if it did. Joining and leaving ask for the
-// administrator password.
+// the last sync, why the server refused, if it did, a clock far from the server's, what the
+// sync applied for the shop to check and what it holds back. Joining and leaving ask for the
+// administrator password; leaving asks first whether to leave.
 class ShopServerSection : public QWidget {
     Q_OBJECT
 public:
