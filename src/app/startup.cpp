@@ -24,6 +24,7 @@
 #include "features/product/presentation/shared/picture_copies.h"
 #include "features/shop_server/data/link/shop_server_link.h"
 #include "features/shop_server/data/sync/sync_service.h"
+#include "features/shop_server/presentation/cubit/shop_server_cubit.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -255,8 +256,10 @@ QCoro::Task<> run(QStringList arguments) {
         watchKeptTotals(window);
         makePictureCopies(window);
     }
-    if (const auto link = serviceLocator().get<shop_server::ShopServerLinkStore>()->load())
-        serviceLocator().get<shop_server::SyncService>()->start(link->address, link->tillSecret.toStdString());
+    auto syncing = shop_server::resumeSync(serviceLocator().get<shop_server::ShopServerLinkStore>(),
+                                           serviceLocator().get<shop_server::SyncService>(),
+                                           serviceLocator().get<DatabaseService>());
+    co_await syncing;
     co_await DebugLogger::logAwaited(QStringLiteral("runApp returned"));
 }
 

@@ -269,3 +269,22 @@ TEST(TillIdentity, ATakenCodeIsRefusedAtTheJoinAndItsHolderJoinsAgain) {
     EXPECT_EQ(refusalOf(*server, "till-a", secret.toStdString(), nlohmann::json::array()), "AMB02")
         << "a released till's secret is void";
 }
+
+// A till that joined before tills had credentials keeps a link without a secret: at its next
+// start it registers (claiming its till id) and syncs without a new join; its secret is kept.
+TEST(TillIdentity, ALinkKeptBeforeCredentialsRegistersAtTheNextStart) {
+    Shop shop;
+    JoiningTill a("till-a", "T1");
+    ShopServerLink link;
+    link.address = shop.tillAddress();
+    link.tillCode = QStringLiteral("T1");
+    ASSERT_TRUE(a.store->save(link));
+    TestEnv::wait(shop_server::resumeSync(a.store, a.sync, a.till.shared()));
+    const QString secret = a.store->load()->tillSecret;
+    EXPECT_EQ(secret.size(), 64);
+    EXPECT_EQ(a.store->keptSecret(), secret);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return a.sync->status().state == shop_server::SyncStatus::State::online; }));
+    a.till.move("tea", "-1");
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return a.sync->status().waiting == 0; }));
+    EXPECT_GT(shop.scalar("SELECT count(*) FROM ambrel.events WHERE till_id = 'till-a'"), 0);
+}

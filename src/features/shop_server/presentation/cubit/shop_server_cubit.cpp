@@ -150,4 +150,34 @@ QCoro::Task<> ShopServerCubit::leave() {
     emit(next);
 }
 
+QCoro::Task<> resumeSync(std::shared_ptr<ShopServerLinkStore> store, std::shared_ptr<SyncService> sync,
+                         std::shared_ptr<DatabaseService> database) {
+    std::optional<ShopServerLink> link = store->load();
+    if (!link) co_return;
+    if (link->tillSecret.isEmpty()) {
+        auto identifying = database->run([](SQLite::Database& db) { return tillIdOf(db); });
+        std::string tillId;
+        try {
+            tillId = co_await identifying;
+        } catch (const std::exception& e) {
+            DebugLogger::log(QStringLiteral("ShopServer: the till's id was not read: %1").arg(QString::fromUtf8(e.what())));
+        }
+        if (!tillId.empty()) {
+            const ServerAddress address = link->address;
+            const QString code = link->tillCode;
+            const std::string kept = store->keptSecret().toStdString();
+            auto registering =
+                QtConcurrent::run([address, tillId, code, kept] { return registerTill(address, tillId, code, kept); });
+            const ServerCheck checked = co_await registering;
+            // Not registered now (offline, or refused): the card says so, and the next start tries again.
+            if (!checked.problem && !checked.tillSecret.empty()) {
+                link->tillSecret = QString::fromStdString(checked.tillSecret);
+                if (!store->keepSecret(link->tillSecret) || !store->save(*link))
+                    DebugLogger::log(QStringLiteral("ShopServer: the till's credential could not be kept"));
+            }
+        }
+    }
+    sync->start(link->address, link->tillSecret.toStdString());
+}
+
 }  // namespace shop_server

@@ -45,4 +45,10 @@ private:
     std::shared_ptr<DatabaseService> database_;
 };
 
+// Starts the sync of a till that joined a shop server. A link kept before tills had
+// credentials of their own registers the till first (the server gives its till id to the
+// first registration), so a shop upgraded in place goes on syncing without a new join.
+QCoro::Task<> resumeSync(std::shared_ptr<ShopServerLinkStore> store, std::shared_ptr<SyncService> sync,
+                         std::shared_ptr<DatabaseService> database);
+
 }  // namespace shop_server
