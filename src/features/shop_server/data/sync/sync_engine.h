@@ -31,10 +31,21 @@ struct SyncNote {
     std::string detail;   // JSON: what the kind names (numbers, code)
     bool operator==(const SyncNote&) const = default;
 };
+// Other tills' events this till holds back: those waiting for a row they name ("waiting") and
+// those it cannot apply at all ("newer_version": a kind this program does not know;
+// "unreadable": a payload it cannot read; "refused": a rule of this file it breaks).
+struct SetAsideCount {
+    std::string tillCode;
+    std::string reason;
+    long long count = 0;
+    bool operator==(const SetAsideCount&) const = default;
+};
 
-// Makes other tills' events exist in the till's database, idempotently, one after another.
+// Makes other tills' events exist in the till's database, idempotently, one after another;
+// an event it cannot apply yet or at all it keeps aside itself, so the pull goes on.
 // Made for each pulled batch inside its transaction, on that transaction's connection, so it
-// may keep what it prepared for the batch's events.
+// may keep what it prepared for the batch's events; made once more at the start of each pull,
+// when it takes again what an older program set aside.
 using BatchApplier = std::function<void(const PulledEvent&)>;
 using ApplyEvent = std::function<BatchApplier(SQLite::Database&)>;
 
@@ -62,6 +73,7 @@ public:
         long long waiting = 0;  // own events not yet confirmed by the server after the pass
         long long noteCount = 0;
         std::vector<SyncNote> notes;  // the newest few
+        std::vector<SetAsideCount> setAside;  // by till and reason
     };
 
     // Without an applier the engine only pushes.
