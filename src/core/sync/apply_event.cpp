@@ -300,7 +300,9 @@ std::vector<std::string> parentsOf(const std::string& entity, const std::string&
             each(part("lines"), "product_id", "products");
         }
     }
-    if (payload.is_object() && payload.contains("movements")) each(payload["movements"], "product", "products");
+    // A product's own event moves its own (opening) stock.
+    if (entity != "product" && payload.is_object() && payload.contains("movements"))
+        each(payload["movements"], "product", "products");
     return needs;
 }
 
