@@ -5,12 +5,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
+
+#include <sqlite3.h>
+
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -28,9 +35,12 @@ struct Applier::Connection {
         std::string type;  // declared type, upper case
     };
 
-    explicit Connection(SQLite::Database& db) : sql(db) {}
+    Connection(SQLite::Database& db, std::string version) : sql(db), version(std::move(version)) {}
 
     SQLite::Database& sql;
+    std::string version;  // of the program that sets events aside
+    // What the last applied event made exist, as parked events name what they wait for.
+    std::vector<std::string> provided;
     std::unordered_map<std::string, std::shared_ptr<SQLite::Statement>> statements;
     std::unordered_map<std::string, std::vector<Column>> columns;  // by table
     long long schemaVersion = -1;
@@ -228,6 +238,124 @@ void ensureSyncTables(Connection& db) {
             "noted_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP, UNIQUE (event_id, kind, subject))");
     db.exec("CREATE TABLE IF NOT EXISTS sync_tombstones (entity TEXT NOT NULL, uid TEXT NOT NULL, "
             "state TEXT NOT NULL, PRIMARY KEY (entity, uid))");
+    // Other tills' events held back as pulled: those waiting for a row (waits_for, what
+    // arrives first frees them) and those set aside for good by the version named.
+    db.exec("CREATE TABLE IF NOT EXISTS sync_parked (event_id TEXT PRIMARY KEY, server_seq INTEGER NOT NULL, "
+            "till_id TEXT NOT NULL, till_seq INTEGER NOT NULL, kind TEXT NOT NULL, payload TEXT NOT NULL, "
+            "local_time TEXT NOT NULL, row_key TEXT NOT NULL, waits_for TEXT, reason TEXT NOT NULL, "
+            "version TEXT NOT NULL DEFAULT '', detail TEXT NOT NULL DEFAULT '')");
+    db.exec("CREATE INDEX IF NOT EXISTS idx_sync_parked_waits ON sync_parked(waits_for) WHERE waits_for IS NOT NULL");
+    db.exec("CREATE INDEX IF NOT EXISTS idx_sync_parked_row ON sync_parked(row_key, server_seq) "
+            "WHERE reason = 'waiting'");
+}
+
+// An entity this program does not know: an event of a newer one.
+struct NewerVersion : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The rows an event names, as "<table>:<key>", that must be here before it applies.
+std::vector<std::string> parentsOf(const std::string& entity, const std::string& op, const Json& payload) {
+    std::vector<std::string> needs;
+    const auto add = [&needs](const char* table, const Json& value) {
+        if (value.is_string() && !value.get<std::string>().empty())
+            needs.push_back(std::string(table) + ":" + value.get<std::string>());
+    };
+    const auto each = [&add](const Json& rows, const char* column, const char* table) {
+        if (!rows.is_array()) return;
+        for (const Json& row : rows)
+            if (row.is_object() && row.contains(column)) add(table, row[column]);
+    };
+    const Json& state = payload.is_object() && payload.contains("state") ? payload["state"] : Json();
+    const auto part = [&state](const char* name) -> const Json& {
+        static const Json none;
+        return state.is_object() && state.contains(name) ? state[name] : none;
+    };
+    if (op != "delete") {
+        if (entity == "product") {
+            const Json& product = part("product");
+            if (product.is_object()) {
+                if (product.contains("category")) add("categories", product["category"]);
+                if (product.contains("unit")) add("units", product["unit"]);
+            }
+            each(part("values"), "characteristic_id", "characteristics");
+            each(part("options"), "characteristic_id", "characteristics");
+            each(part("options"), "characteristic_option_id", "characteristic_options");
+        } else if (entity == "characteristic") {
+            const Json& characteristic = part("characteristic");
+            if (characteristic.is_object() && characteristic.contains("unit")) add("units", characteristic["unit"]);
+            each(part("categories"), "category", "categories");
+        } else if (entity == "sale" || entity == "refund" || entity == "adjustment") {
+            each(part("items"), "product_id", "products");
+            if (part("refunds").is_array())
+                for (const Json& refund : part("refunds"))
+                    if (refund.is_object() && refund.contains("items")) each(refund["items"], "product_id", "products");
+        } else if (entity == "stock_receipt") {
+            const Json& receipt = part("receipt");
+            if (receipt.is_object() && receipt.contains("supplier_id")) add("suppliers", receipt["supplier_id"]);
+            each(part("items"), "product_id", "products");
+        } else if (entity == "purchase_order") {
+            const Json& order = part("order");
+            if (order.is_object() && order.contains("supplier_id")) add("suppliers", order["supplier_id"]);
+            each(part("lines"), "product_id", "products");
+        }
+    }
+    // A product's own event moves its own (opening) stock.
+    if (entity != "product" && payload.is_object() && payload.contains("movements"))
+        each(payload["movements"], "product", "products");
+    return needs;
+}
+
+// The first of the rows named that this file does not hold; empty when all are here.
+std::string missingParent(Connection& db, const std::vector<std::string>& needs) {
+    for (const std::string& need : needs) {
+        const std::size_t colon = need.find(':');
+        const std::string table = need.substr(0, colon);
+        // Categories and units travel by uid; their integer keys differ from till to till.
+        const char* column = table == "categories" || table == "units" ? "uid" : "id";
+        Kept present(db, "SELECT 1 FROM " + table + " WHERE " + column + " = ?");
+        present.bind(1, need.substr(colon + 1));
+        if (!present.executeStep()) return need;
+    }
+    return {};
+}
+
+// The parts of its state an event of the entity is read by; one without them is unreadable.
+void requireParts(const std::string& entity, const std::string& op, const Json& state) {
+    static const std::map<std::string, std::vector<const char*>> parts{
+        {"sale", {"sale", "items", "payments"}},
+        {"refund", {"sale", "items", "payments"}},
+        {"stock_receipt", {"receipt", "items"}},
+        {"adjustment", {"adjustment", "items"}},
+        {"purchase_order", {"order", "lines"}},
+        {"product", {"product", "values", "options"}},
+        {"characteristic", {"characteristic", "options", "categories"}},
+        {"shift", {"shift"}}};
+    if (op == "delete" && entity != "characteristic") return;
+    const auto found = parts.find(entity);
+    if (found == parts.end()) return;
+    for (const char* part : found->second)
+        if (!state.is_object() || !state.contains(part))
+            throw std::runtime_error(std::string("An event's state has no ") + part + ".");
+}
+
+// What an applied event makes exist that another event may wait for.
+std::vector<std::string> providedBy(const std::string& entity, const std::string& op, const std::string& uid,
+                                    const Json& state) {
+    if (op == "delete") return {};
+    if (entity == "product") return {"products:" + uid};
+    if (entity == "category") return {"categories:" + uid};
+    if (entity == "unit") return {"units:" + uid};
+    if (entity == "supplier") return {"suppliers:" + uid};
+    if (entity == "characteristic") {
+        std::vector<std::string> made{"characteristics:" + uid};
+        if (state.is_object() && state.contains("options") && state["options"].is_array())
+            for (const Json& option : state["options"])
+                if (option.is_object() && option.contains("id") && option["id"].is_string())
+                    made.push_back("characteristic_options:" + option["id"].get<std::string>());
+        return made;
+    }
+    return {};
 }
 
 void noteProblem(Connection& db, const std::string& eventId, const std::string& kind, const std::string& subject,
@@ -408,20 +536,39 @@ void settleCodes(Connection& db, const std::string& eventId, Json& product) {
     }
 }
 
-void applyProduct(Connection& db, const std::string& eventId, const Json& state) {
+// The main row's columns a merged event leaves as they are here (written for a new row only):
+// those it did not change, and those a later change of this till changed.
+using Only = std::optional<std::set<std::string>>;
+
+std::vector<std::string> keptColumns(const Json& row, const Only& only) {
+    std::vector<std::string> kept{"created_at"};
+    if (!only || !row.is_object()) return kept;
+    for (auto column = row.begin(); column != row.end(); ++column)
+        if (!only->contains(column.key()))
+            kept.push_back(column.key() == "category" ? "category_id"
+                           : column.key() == "unit"   ? "unit_id"
+                                                      : column.key());
+    return kept;
+}
+
+void applyProduct(Connection& db, const std::string& eventId, const Json& state, const Only& only = {},
+                  bool children = true) {
     Json product = state["product"];
     const std::string id = text(product, "id");
     settleCodes(db, eventId, product);
     // Stock is opening plus movements: the row's own figure is never copied.
     product.erase("current_stock");
-    upsert(db, "products", "id", product, {"created_at"});
+    upsert(db, "products", "id", product, keptColumns(product, only));
+    // The child rows follow the product unless this till changed it since.
+    if (!children) return;
     replaceChildren(db, "product_characteristic_values", "product_id", id, state["values"]);
     replaceChildren(db, "product_characteristic_options", "product_id", id, state["options"]);
 }
 
-void applyCharacteristic(Connection& db, const Json& state) {
+void applyCharacteristic(Connection& db, const Json& state, const Only& only = {}, bool children = true) {
     const std::string id = text(state["characteristic"], "id");
-    upsert(db, "characteristics", "id", state["characteristic"], {"created_at"});
+    upsert(db, "characteristics", "id", state["characteristic"], keptColumns(state["characteristic"], only));
+    if (!children) return;
     if (state["options"].is_array())
         for (const Json& option : state["options"]) upsert(db, "characteristic_options", "id", option);
     // Assignments are keyed by category: this file's rows of the characteristic become the event's.
@@ -521,7 +668,7 @@ Json localProduct(Connection& db, const std::string& id) {
 }
 
 void applyCatalogue(Connection& db, const std::string& eventId, const std::string& entity, const std::string& op,
-                    const std::string& uid, const Json& state) {
+                    const std::string& uid, const Json& state, const Only& only = {}, bool children = true) {
     const bool gone = op == "delete";
     if (entity == "product") {
         if (gone) {
@@ -540,7 +687,7 @@ void applyCatalogue(Connection& db, const std::string& eventId, const std::strin
                 keep.exec();
             }
         } else {
-            applyProduct(db, eventId, state);
+            applyProduct(db, eventId, state, only, children);
         }
     } else if (entity == "category" || entity == "unit") {
         const std::string table = entity == "category" ? "categories" : "units";
@@ -552,7 +699,7 @@ void applyCatalogue(Connection& db, const std::string& eventId, const std::strin
         } else {
             Json row = state;
             row.erase("id");
-            upsert(db, table, "uid", row, {"created_at"});
+            upsert(db, table, "uid", row, keptColumns(row, only));
         }
     } else if (entity == "supplier") {
         if (gone)
@@ -561,13 +708,13 @@ void applyCatalogue(Connection& db, const std::string& eventId, const std::strin
                          "supplier_id = ?1)",
                          uid);
         else
-            upsert(db, "suppliers", "id", state, {"created_at"});
+            upsert(db, "suppliers", "id", state, keptColumns(state, only));
     } else if (entity == "characteristic") {
-        applyCharacteristic(db, state);
+        applyCharacteristic(db, state, only, children);
     } else if (entity == "settings") {
-        upsert(db, "settings", "id", state);
+        upsert(db, "settings", "id", state, only ? keptColumns(state, only) : std::vector<std::string>{});
     } else {
-        throw std::runtime_error("Unknown event entity " + entity + ".");
+        throw NewerVersion("Unknown event entity " + entity + ".");
     }
 }
 
@@ -632,9 +779,91 @@ bool laterHere(Connection& db, const std::string& entity, const std::string& uid
     return later.executeStep();
 }
 
+// The changes of this till to the same catalogue or settings row after the event in the
+// server's order, or not sent yet: the columns they changed (all, `every`, when one of them
+// names none: an older event or a delete) and the last of them.
+struct LaterChanges {
+    bool any = false;
+    bool every = false;
+    std::set<std::string> columns;
+    std::string lastEvent;
+};
+
+LaterChanges laterChanges(Connection& db, const std::string& entity, const std::string& uid, std::int64_t serverSeq) {
+    Kept later(db, "SELECT event_id, json_extract(payload, '$.changed') FROM outbox_events WHERE kind LIKE ?1 || '.%' "
+                   "AND json_extract(payload, '$.uid') = ?2 AND (server_seq IS NULL OR server_seq > ?3) "
+                   "ORDER BY till_seq");
+    later.bind(1, entity);
+    later.bind(2, uid);
+    later.bind(3, static_cast<int64_t>(serverSeq));
+    LaterChanges found;
+    while (later.executeStep()) {
+        found.any = true;
+        found.lastEvent = later.getColumn(0).getString();
+        if (later.getColumn(1).isNull()) {
+            found.every = true;
+            continue;
+        }
+        const Json changed = Json::parse(later.getColumn(1).getString());
+        if (!changed.is_array()) found.every = true;
+        for (const Json& column : changed)
+            if (column.is_string()) found.columns.insert(column.get<std::string>());
+    }
+    return found;
+}
+
+// A catalogue or settings event takes only the columns it changed ("changed"; every column
+// it carries when it names none), less those a later change of this till changed: a rename
+// on one till and a new price on another both stay. A field both changed to different
+// values keeps this till's later one, and the shop is told.
+void mergeCatalogue(Connection& db, const Event& event, const std::string& entity, const std::string& op,
+                    const std::string& uid, const Json& payload) {
+    const Json& state = member(payload, "state");
+    const LaterChanges later = laterChanges(db, entity, uid, event.serverSeq);
+    if (later.every || (later.any && op == "delete")) return;
+    if (op == "delete") {
+        applyCatalogue(db, event.eventId, entity, op, uid, state);
+        return;
+    }
+    const Json& row = entity == "product"          ? member(state, "product")
+                      : entity == "characteristic" ? member(state, "characteristic")
+                                                   : state;
+    if (!row.is_object()) return;
+    std::set<std::string> only;
+    const Json& changed = member(payload, "changed");
+    for (auto column = row.begin(); column != row.end(); ++column)
+        if (!changed.is_array() || std::find(changed.begin(), changed.end(), Json(column.key())) != changed.end())
+            only.insert(column.key());
+    std::set<std::string> both;
+    for (const std::string& column : later.columns)
+        if (only.erase(column) > 0) both.insert(column);
+    if (!both.empty()) {
+        static const std::map<std::string, std::pair<const char*, const char*>> stored{
+            {"product", {"products", "id"}},       {"category", {"categories", "uid"}},
+            {"unit", {"units", "uid"}},            {"supplier", {"suppliers", "id"}},
+            {"characteristic", {"characteristics", "id"}}, {"settings", {"settings", "id"}}};
+        const auto table = stored.find(entity);
+        const Json here = table == stored.end() ? Json()
+                                                : Json(RowState::one(db.sql, table->second.first,
+                                                                     table->second.second, uid));
+        Json fields = Json::array();
+        for (const std::string& column : both)
+            // When a row was last changed is no choice the shop makes.
+            if (column != "updated_at" && here.is_object() && member(here, column.c_str()) != row[column])
+                fields.push_back(column);
+        if (!fields.empty())
+            noteProblem(db, event.eventId, "field_conflict", uid,
+                        Json{{"entity", entity}, {"fields", fields}, {"kept", later.lastEvent}});
+    }
+    if (only.empty() && later.any) return;
+    applyCatalogue(db, event.eventId, entity, op, uid, state, only, !later.any);
+}
+
 }  // namespace
 
-Applier::Applier(SQLite::Database& db) : connection_(std::make_unique<Connection>(db)) {}
+Applier::Applier(SQLite::Database& db, std::string version)
+    : connection_(std::make_unique<Connection>(
+          db, version.empty() ? QCoreApplication::applicationVersion().toStdString() : std::move(version))) {}
 
 Applier::~Applier() = default;
 
@@ -649,15 +878,34 @@ bool Applier::apply(const Event& event) {
         seen.bind(1, event.eventId);
         if (seen.executeStep()) return false;
     }
+    db.provided.clear();
     const Json payload = Json::parse(event.payload);
     const std::string entity = text(payload, "entity");
     const std::string op = text(payload, "op");
     const std::string uid = text(payload, "uid");
-    const Json& state = payload["state"];
+    static const std::set<std::string> known{"sale",     "refund",         "stock_receipt", "adjustment", "shift",
+                                             "purchase_order", "tax_document", "e_receipt", "product", "category",
+                                             "unit",     "supplier",       "characteristic", "settings"};
+    if (!known.contains(entity)) throw NewerVersion("Unknown event entity " + entity + ".");
+    const Json& state = member(payload, "state");
+    requireParts(entity, op, state);
+    const bool sale = entity == "sale" || entity == "refund";
+    const std::string row = entity + ":" + (sale ? text(member(state, "sale"), "id") : uid);
+    const std::string rowKey = sale ? "sale:" + row.substr(entity.size() + 1) : row;
 
     ensureSyncTables(db);
+    {
+        // An event of a row waits behind an earlier one of the same row still waiting.
+        Kept earlier(db, "SELECT 1 FROM sync_parked WHERE row_key = ? AND reason = 'waiting' AND server_seq < ? "
+                         "LIMIT 1");
+        earlier.bind(1, rowKey);
+        earlier.bind(2, static_cast<int64_t>(event.serverSeq));
+        if (earlier.executeStep()) throw Waiting("row:" + rowKey, rowKey);
+    }
     if (entity == "sale" || entity == "refund" || entity == "stock_receipt" || entity == "adjustment")
         bringBackProducts(db, event.eventId, payload);
+    if (const std::string need = missingParent(db, parentsOf(entity, op, payload)); !need.empty())
+        throw Waiting(need, rowKey);
 
     if (entity == "sale" || entity == "refund") {
         const std::string saleId = text(state["sale"], "id");
@@ -700,8 +948,8 @@ bool Applier::apply(const Event& event) {
     } else if (entity == "tax_document" || entity == "e_receipt") {
         // Another till's issued document: the server holds it, and this till's journal stays
         // its own chain.
-    } else if (!laterHere(db, entity, uid, event.serverSeq)) {
-        applyCatalogue(db, event.eventId, entity, op, uid, state);
+    } else {
+        mergeCatalogue(db, event, entity, op, uid, payload);
     }
 
     // Stock only ever moves by the event's own deltas, added to what is stored.
@@ -723,11 +971,134 @@ bool Applier::apply(const Event& event) {
         Kept forget(db, "DELETE FROM temp.stock_moves");
         forget.exec();
     }
+    // Nor is what it changed of a row a change of this till's next event.
+    Kept capturing(db, "SELECT 1 FROM temp.sqlite_master WHERE name = 'rows_before'");
+    if (capturing.executeStep()) {
+        Kept forget(db, "DELETE FROM temp.rows_before");
+        forget.exec();
+    }
     Kept done(db, "INSERT INTO applied_events (event_id, server_seq) VALUES (?, ?)");
     done.bind(1, event.eventId);
     done.bind(2, static_cast<int64_t>(event.serverSeq));
     done.exec();
+    db.provided = providedBy(entity, op, uid, state);
+    if (sale) db.provided.push_back("sales:" + rowKey.substr(5));
+    db.provided.push_back("row:" + rowKey);
     return true;
+}
+
+namespace {
+
+// An event kept back in sync_parked, with why and what it waits for.
+void park(Connection& db, const Event& event, const std::string& row, const std::string& waitsFor,
+          const std::string& reason, const std::string& detail) {
+    Kept keep(db, "INSERT OR REPLACE INTO sync_parked (event_id, server_seq, till_id, till_seq, kind, payload, "
+                  "local_time, row_key, waits_for, reason, version, detail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    keep.bind(1, event.eventId);
+    keep.bind(2, static_cast<int64_t>(event.serverSeq));
+    keep.bind(3, event.tillId);
+    keep.bind(4, static_cast<int64_t>(event.tillSeq));
+    keep.bind(5, event.kind);
+    keep.bind(6, event.payload);
+    keep.bind(7, event.localTime);
+    keep.bind(8, row);
+    if (waitsFor.empty())
+        keep.bind(9);
+    else
+        keep.bind(9, waitsFor);
+    keep.bind(10, reason);
+    keep.bind(11, db.version);
+    keep.bind(12, detail);
+    keep.exec();
+}
+
+Event parkedEvent(Kept& row) {
+    return Event{row.getColumn(0).getString(), row.getColumn(1).getInt64(), row.getColumn(2).getString(),
+                 row.getColumn(3).getInt64(),  row.getColumn(4).getString(), row.getColumn(5).getString(),
+                 row.getColumn(6).getString()};
+}
+
+// Errors that a rule of the file raised about the event's rows, not the file itself failing.
+bool refusedByRule(const SQLite::Exception& error) {
+    const int code = error.getErrorCode() & 0xff;
+    return code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH || code == SQLITE_TOOBIG || code == SQLITE_RANGE;
+}
+
+}  // namespace
+
+Outcome Applier::take(const Event& event) {
+    Connection& db = *connection_;
+    db.checkSchema();
+    ensureSyncTables(db);
+    std::vector<std::string> freed;
+    const auto once = [&db, &freed, this](const Event& one) {
+        db.exec("SAVEPOINT apply_one_event");
+        std::string reason, detail;
+        try {
+            const bool applied = apply(one);
+            Kept forget(db, "DELETE FROM sync_parked WHERE event_id = ?");
+            forget.bind(1, one.eventId);
+            forget.exec();
+            db.exec("RELEASE apply_one_event");
+            if (applied) freed.insert(freed.end(), db.provided.begin(), db.provided.end());
+            return applied ? Outcome::applied : Outcome::skipped;
+        } catch (const Waiting& waiting) {
+            db.exec("ROLLBACK TO apply_one_event; RELEASE apply_one_event");
+            park(db, one, waiting.row, waiting.need, "waiting", waiting.what());
+            return Outcome::parked;
+        } catch (const NewerVersion& error) {
+            reason = "newer_version";
+            detail = error.what();
+        } catch (const SQLite::Exception& error) {
+            if (!refusedByRule(error)) {
+                db.exec("ROLLBACK TO apply_one_event; RELEASE apply_one_event");
+                throw;
+            }
+            reason = "refused";
+            detail = error.what();
+        } catch (const std::bad_alloc&) {
+            db.exec("ROLLBACK TO apply_one_event; RELEASE apply_one_event");
+            throw;
+        } catch (const std::exception& error) {
+            reason = "unreadable";
+            detail = error.what();
+        }
+        db.exec("ROLLBACK TO apply_one_event; RELEASE apply_one_event");
+        park(db, one, "", "", reason, detail);
+        return Outcome::setAside;
+    };
+    const Outcome outcome = once(event);
+    // What the event made frees the events parked for it, in the server's order; what they
+    // make frees others in turn.
+    while (!freed.empty()) {
+        const std::string need = freed.back();
+        freed.pop_back();
+        std::vector<Event> waiting;
+        {
+            Kept parked(db, "SELECT event_id, server_seq, till_id, till_seq, kind, payload, local_time FROM "
+                            "sync_parked WHERE waits_for = ? ORDER BY server_seq");
+            parked.bind(1, need);
+            while (parked.executeStep()) waiting.push_back(parkedEvent(parked));
+        }
+        for (const Event& one : waiting) once(one);
+    }
+    return outcome;
+}
+
+int Applier::retrySetAside() {
+    Connection& db = *connection_;
+    db.checkSchema();
+    ensureSyncTables(db);
+    std::vector<Event> again;
+    {
+        Kept aside(db, "SELECT event_id, server_seq, till_id, till_seq, kind, payload, local_time FROM sync_parked "
+                       "WHERE reason <> 'waiting' AND version <> ? ORDER BY server_seq");
+        aside.bind(1, db.version);
+        while (aside.executeStep()) again.push_back(parkedEvent(aside));
+    }
+    int applied = 0;
+    for (const Event& event : again) applied += take(event) == Outcome::applied ? 1 : 0;
+    return applied;
 }
 
 }  // namespace till_sync

@@ -72,7 +72,103 @@ void setLocalClock(std::function<QDateTime()> newClock) {
     clock = std::move(newClock);
 }
 
+namespace {
+
+// The catalogue's and the settings' main rows, by the column their events name them by.
+struct Tracked {
+    const char* entity;
+    const char* table;
+    const char* key;
+};
+constexpr Tracked kTracked[] = {{"product", "products", "id"},        {"category", "categories", "uid"},
+                                {"unit", "units", "uid"},             {"supplier", "suppliers", "id"},
+                                {"characteristic", "characteristics", "id"}, {"settings", "settings", "id"}};
+
+// Each tracked row as it was before its first change since the last event: what the next
+// event's "changed" is found against.
+void captureRowsBefore(SQLite::Database& db) {
+    db.exec("CREATE TEMP TABLE IF NOT EXISTS rows_before (tbl TEXT NOT NULL, key TEXT NOT NULL, row TEXT NOT NULL, "
+            "PRIMARY KEY (tbl, key))");
+    for (const Tracked& tracked : kTracked) {
+        SQLite::Statement columns(db, "SELECT name FROM pragma_table_info(?)");
+        columns.bind(1, tracked.table);
+        std::string object, watched;
+        while (columns.executeStep()) {
+            const std::string name = columns.getColumn(0).getString();
+            object += (object.empty() ? "'" : ", '") + name + "', OLD." + name;
+            // A sale's stock change is no change of the product's row.
+            if (name != "current_stock") watched += (watched.empty() ? "" : ", ") + name;
+        }
+        if (object.empty()) continue;
+        db.exec(std::string("CREATE TEMP TRIGGER IF NOT EXISTS trg_rows_before_") + tracked.table +
+                " BEFORE UPDATE OF " + watched + " ON main." + tracked.table +
+                " BEGIN INSERT OR IGNORE INTO rows_before VALUES ('" + tracked.table + "', OLD." + tracked.key +
+                ", json_object(" + object + ")); END");
+    }
+}
+
+// A stored value as RowState writes it.
+nlohmann::ordered_json asState(SQLite::Database& db, const std::string& name, const nlohmann::json& value) {
+    if (value.is_null()) return nullptr;
+    if ((name == "category_id" || name == "unit_id") && value.is_number_integer()) {
+        SQLite::Statement uid(db, name == "category_id" ? "SELECT uid FROM categories WHERE id = ?"
+                                                        : "SELECT uid FROM units WHERE id = ?");
+        uid.bind(1, value.get<int64_t>());
+        if (!uid.executeStep() || uid.getColumn(0).isNull()) return nullptr;
+        return uid.getColumn(0).getString();
+    }
+    if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+    if (value.is_number()) return RowState::decimal(value.get<double>());
+    if (value.is_string()) return value.get<std::string>();
+    return value.dump();
+}
+
+const Tracked* trackedOf(const std::string& entity) {
+    for (const Tracked& tracked : kTracked)
+        if (entity == tracked.entity) return &tracked;
+    return nullptr;
+}
+
+// The columns of the entity's main row the write changed, against the row as the capture kept
+// it; every column of a row the write made.
+nlohmann::ordered_json changedColumns(SQLite::Database& db, const Tracked& tracked,
+                                      const nlohmann::ordered_json& state, bool& found) {
+    const nlohmann::ordered_json& row = tracked.entity == std::string("product")          ? state["product"]
+                                        : tracked.entity == std::string("characteristic") ? state["characteristic"]
+                                                                                           : state;
+    nlohmann::ordered_json changed = nlohmann::ordered_json::array();
+    if (!row.is_object()) return changed;
+    nlohmann::json before;
+    found = false;
+    const auto key = row.find(tracked.key);
+    try {
+        SQLite::Statement read(db, "SELECT row FROM temp.rows_before WHERE tbl = ? AND key = ?");
+        read.bind(1, tracked.table);
+        read.bind(2, key != row.end() && key->is_string() ? key->get<std::string>() : std::string());
+        if (read.executeStep()) {
+            before = nlohmann::json::parse(read.getColumn(0).getString());
+            found = true;
+        }
+        db.exec("DELETE FROM temp.rows_before");
+    } catch (const SQLite::Exception&) {
+        // A connection set up before the capture existed records from its next write on.
+        captureRowsBefore(db);
+    }
+    for (auto column = row.begin(); column != row.end(); ++column) {
+        if (column.key() == "current_stock") continue;
+        const std::string stored = column.key() == "category" ? "category_id"
+                                   : column.key() == "unit"   ? "unit_id"
+                                                              : column.key();
+        if (!found || !before.contains(stored) || asState(db, stored, before[stored]) != column.value())
+            changed.push_back(column.key());
+    }
+    return changed;
+}
+
+}  // namespace
+
 void captureStockMoves(SQLite::Database& db) {
+    captureRowsBefore(db);
     db.exec("CREATE TEMP TABLE IF NOT EXISTS stock_moves (product_id TEXT NOT NULL, delta REAL NOT NULL)");
     db.exec("CREATE TEMP TRIGGER IF NOT EXISTS trg_stock_moves_update AFTER UPDATE OF current_stock ON main.products "
             "WHEN NEW.current_stock IS NOT OLD.current_stock BEGIN "
@@ -140,6 +236,14 @@ void TillWrite::append(const std::string& entity, const std::string& op, const s
     payload["entity"] = entity;
     payload["op"] = op;
     payload["uid"] = uid;
+    if (const Tracked* tracked = trackedOf(entity); tracked && op != "delete") {
+        bool before = false;
+        nlohmann::ordered_json changed = changedColumns(db_, *tracked, state, before);
+        // Child rows (a product's characteristic values) may have changed alone.
+        if (before && changed.empty() && movements.empty() && entity != "product" && entity != "characteristic")
+            return;
+        payload["changed"] = std::move(changed);
+    }
     payload["state"] = std::move(state);
     payload["movements"] = std::move(movements);
 

@@ -58,11 +58,10 @@ TEST(SyncEngine, TwoOfflineTillsSellingTheLastUnitsBothKeepTheirSalesAndAgreeOnT
     expectConverged(shop, {&a, &b}, 3);
 }
 
-// An event the till cannot apply (its sale's rows go in, then its movement names a product
-// the till lacks) takes its whole batch back with it: the batches before stay, nothing of its
-// own batch is left half-applied, and once the server holds it readable the next pull goes
-// on from there with the same engine.
-TEST(SyncEngine, ABatchWithAnEventTheTillCannotApplyIsTakenBackWholeAndThePullGoesOnLater) {
+// An event the till cannot apply yet (its sale's rows go in, then its movement names a product
+// the till lacks) is held back whole, waiting for that product: nothing of it is left
+// half-applied, and the pull goes on past it to the end, the same engine and the next.
+TEST(SyncEngine, AnEventNamingAMissingProductWaitsWholeAndThePullGoesOnPastIt) {
     Shop shop;
     Till a("till-a", "T1");
     Till b("till-b", "T2");
@@ -71,21 +70,19 @@ TEST(SyncEngine, ABatchWithAnEventTheTillCannotApplyIsTakenBackWholeAndThePullGo
     auto tillA = engineOf(a, {3, 4, 4});
     auto tillB = engineOf(b, {3, 4, 4});
     ASSERT_EQ(tillA.push(*server), 10);
-    const std::string sixth = shop.text("SELECT payload FROM ambrel.events WHERE till_seq = 6");
     shop.text("UPDATE ambrel.events SET payload = jsonb_set(payload::JSONB, '{movements,0,product}', "
               "'\"ghost\"')::TEXT WHERE till_seq = 6 RETURNING 1");
 
-    EXPECT_THROW(tillB.pull(*server), std::exception);
-    EXPECT_EQ(b.scalar("SELECT count(*) FROM sales"), 4);
-    EXPECT_EQ(b.scalar("SELECT count(*) FROM applied_events"), 4);
+    EXPECT_EQ(tillB.pull(*server), 10);
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM sales"), 9);
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM applied_events"), 9);
+    EXPECT_EQ(b.text("SELECT waits_for || ' ' || reason FROM sync_parked"), "products:ghost waiting");
     EXPECT_EQ(b.scalar("SELECT last_pulled_server_seq FROM sync_state"),
-              shop.scalar("SELECT server_seq FROM ambrel.events WHERE till_seq = 4"));
-    EXPECT_EQ(b.scalar("SELECT CAST(total(current_stock) AS INTEGER) FROM products"), -4);
-
-    shop.text("UPDATE ambrel.events SET payload = $json$" + sixth + "$json$ WHERE till_seq = 6 RETURNING 1");
-    EXPECT_EQ(tillB.pull(*server), 6);
-    tillA.syncOnce(*server);
-    expectConverged(shop, {&a, &b}, 10);
+              shop.scalar("SELECT max(server_seq) FROM ambrel.events"));
+    EXPECT_EQ(b.scalar("SELECT CAST(total(current_stock) AS INTEGER) FROM products"), -9);
+    const auto pass = engineOf(b).syncOnce(*server);
+    EXPECT_EQ(pass.pulled, 0);
+    EXPECT_EQ(pass.setAside, (std::vector<shop_server::SetAsideCount>{{"T1", "waiting", 1}}));
 }
 
 // Pushes go in batches in the till's own order, and the server numbers them in that order;

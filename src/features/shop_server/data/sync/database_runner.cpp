@@ -4,6 +4,7 @@
 #include "core/sync/apply_event.h"
 
 #include <memory>
+#include <string>
 
 namespace shop_server {
 
@@ -19,11 +20,12 @@ LocalRunner databaseRunner(std::shared_ptr<DatabaseService> database) {
     };
 }
 
-ApplyEvent tillApplier() {
-    return [](SQLite::Database& db) -> BatchApplier {
-        auto applier = std::make_shared<till_sync::Applier>(db);
+ApplyEvent tillApplier(std::string version) {
+    return [version](SQLite::Database& db) -> BatchApplier {
+        auto applier = std::make_shared<till_sync::Applier>(db, version);
+        applier->retrySetAside();
         return [applier](const PulledEvent& pulled) {
-            applier->apply(till_sync::Event{pulled.eventId, pulled.serverSeq, pulled.tillId, pulled.tillSeq,
+            applier->take(till_sync::Event{pulled.eventId, pulled.serverSeq, pulled.tillId, pulled.tillSeq,
                                             pulled.kind, pulled.payload, pulled.localTime});
         };
     };

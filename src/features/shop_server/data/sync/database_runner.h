@@ -3,6 +3,7 @@
 #include "features/shop_server/data/sync/sync_engine.h"
 
 #include <memory>
+#include <string>
 
 class DatabaseService;
 
@@ -14,7 +15,8 @@ namespace shop_server {
 LocalRunner databaseRunner(std::shared_ptr<DatabaseService> database);
 
 // The application's applier: another till's event (or this till's own, back after a restore)
-// made local rows by till_sync::applyEvent, once.
-ApplyEvent tillApplier();
+// made local rows by till_sync::Applier::take, once. version: the program's own when empty;
+// tests hand another to play a newer program.
+ApplyEvent tillApplier(std::string version = {});
 
 }  // namespace shop_server

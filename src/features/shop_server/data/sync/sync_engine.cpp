@@ -55,9 +55,9 @@ void SyncEngine::ensureLocalTables(SQLite::Database& db) {
     // Read first: a pass that finds them writes nothing, so the file's change counter (which
     // tells pages to read again) stays put between passes.
     const bool present =
-        db.execAndGet(
-              "SELECT count(*) FROM sqlite_master WHERE name IN ('sync_state', 'idx_outbox_events_unsent', 'sync_seed')")
-                .getInt() == 3 &&
+        db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name IN ('sync_state', 'idx_outbox_events_unsent', "
+                      "'sync_seed', 'idx_outbox_events_uid', 'idx_outbox_events_sale')")
+                .getInt() == 5 &&
         db.execAndGet("SELECT count(*) FROM sync_state").getInt() == 1;
     if (present) return;
     SQLite::Transaction transaction(db);
@@ -67,7 +67,13 @@ void SyncEngine::ensureLocalTables(SQLite::Database& db) {
             " last_sync_at TEXT);"
             "INSERT OR IGNORE INTO sync_state (only_row) VALUES (1);"
             // The unsent events, read at every pass, are few among all the till ever made.
-            "CREATE INDEX IF NOT EXISTS idx_outbox_events_unsent ON outbox_events(till_seq) WHERE server_seq IS NULL");
+            "CREATE INDEX IF NOT EXISTS idx_outbox_events_unsent ON outbox_events(till_seq) WHERE server_seq IS NULL;"
+            // Applying another till's event asks for this till's own changes of the same row
+            // (and a deleted product's last state): found by the row, however long the
+            // till's history.
+            "CREATE INDEX IF NOT EXISTS idx_outbox_events_uid ON outbox_events(json_extract(payload, '$.uid'));"
+            "CREATE INDEX IF NOT EXISTS idx_outbox_events_sale ON outbox_events("
+            "json_extract(payload, '$.state.sale.id'))");
     transaction.commit();
     TillSeed::ensureTable(db);
 }
@@ -128,7 +134,20 @@ SyncEngine::Pass SyncEngine::syncOnce(PgConnection& server) {
         while (notes.executeStep())
             pass.notes.push_back(
                 {notes.getColumn(0).getString(), notes.getColumn(1).getString(), notes.getColumn(2).getString()});
+        if (!db.tableExists("sync_parked")) return;
+        SQLite::Statement held(db, "SELECT till_id, reason, count(*) FROM sync_parked GROUP BY till_id, reason "
+                                   "ORDER BY till_id, reason");
+        while (held.executeStep())
+            pass.setAside.push_back(
+                {held.getColumn(0).getString(), held.getColumn(1).getString(), held.getColumn(2).getInt64()});
     });
+    if (!pass.setAside.empty()) {
+        // Counted by till id here; the shop knows its tills by their codes.
+        const PgResult tills = server.exec("SELECT till_id, till_code FROM ambrel.tills");
+        for (SetAsideCount& count : pass.setAside)
+            for (int row = 0; row < tills.rows(); ++row)
+                if (tills.text(row, 0) == count.tillCode) count.tillCode = tills.text(row, 1);
+    }
     return pass;
 }
 
@@ -394,6 +413,13 @@ private:
 
 int SyncEngine::pull(PgConnection& server) {
     if (!apply_) return 0;
+    // The applier takes again what an older program set aside when it is made.
+    local_([this](SQLite::Database& db) {
+        ensureLocalTables(db);
+        SQLite::Transaction transaction(db);
+        apply_(db);
+        transaction.commit();
+    });
     TotalsAside totals(local_);
     try {
         return pullBatches(server, totals);

@@ -41,9 +41,11 @@ struct SetAsideCount {
     bool operator==(const SetAsideCount&) const = default;
 };
 
-// Makes other tills' events exist in the till's database, idempotently, one after another.
+// Makes other tills' events exist in the till's database, idempotently, one after another;
+// an event it cannot apply yet or at all it keeps aside itself, so the pull goes on.
 // Made for each pulled batch inside its transaction, on that transaction's connection, so it
-// may keep what it prepared for the batch's events.
+// may keep what it prepared for the batch's events; made once more at the start of each pull,
+// when it takes again what an older program set aside.
 using BatchApplier = std::function<void(const PulledEvent&)>;
 using ApplyEvent = std::function<BatchApplier(SQLite::Database&)>;
 
