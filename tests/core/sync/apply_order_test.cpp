@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -145,27 +146,38 @@ std::string shopRows(SQLite::Database& c) {
     return rows;
 }
 
-// The events onto a fresh copy of the empty till's file, in the order given, the server
-// numbering them in that order; `cut` ends the first transaction (as a pull's batch, or the
-// program closed) after so many events.
-std::string applyInOrder(const std::string& emptyFile, const std::vector<Written>& events, std::size_t cut) {
-    SQLite::Database c(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    c.backup(emptyFile.c_str(), SQLite::Database::Load);
-    c.exec("PRAGMA foreign_keys = ON");
-    SearchFoldFunction::install(c);
+// The events onto the empty till's file, in the order given, the server numbering them in
+// that order; `cut` ends the first transaction (as a pull's batch, or the program closed) after
+// so many events. Everything is taken back after, so the next order starts from the same file.
+std::string applyInOrder(SQLite::Database& c, const std::vector<Written>& events, std::size_t cut) {
+    c.exec("SAVEPOINT round");
     for (std::size_t from = 0; from < events.size(); from = std::max(cut, from + 1)) {
         const std::size_t to = from < cut ? std::min(cut, events.size()) : events.size();
-        SQLite::Transaction transaction(c);
-        till_sync::Applier applier(c, "1.0");
-        for (std::size_t i = from; i < to; ++i) {
-            till_sync::Event event = events[i].event;
-            event.serverSeq = static_cast<std::int64_t>(i) + 1;
-            applier.take(event);
+        c.exec("SAVEPOINT part");
+        {
+            till_sync::Applier applier(c, "1.0");
+            for (std::size_t i = from; i < to; ++i) {
+                till_sync::Event event = events[i].event;
+                event.serverSeq = static_cast<std::int64_t>(i) + 1;
+                applier.take(event);
+            }
         }
-        transaction.commit();
+        c.exec("RELEASE part");
         if (to == events.size()) break;
     }
-    return shopRows(c);
+    std::string rows = shopRows(c);
+    c.exec("ROLLBACK TO round");
+    c.exec("RELEASE round");
+    return rows;
+}
+
+// The empty till's file in memory, opened as the application opens it.
+std::unique_ptr<SQLite::Database> emptyCopy(const std::string& emptyFile) {
+    auto c = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    c->backup(emptyFile.c_str(), SQLite::Database::Load);
+    c->exec("PRAGMA foreign_keys = ON");
+    SearchFoldFunction::install(*c);
+    return c;
 }
 
 }  // namespace
@@ -185,7 +197,8 @@ TEST(ApplyOrder, AnyOrderOfTheServerEndsWithTheRowsAndStockOfTheWritersOrder) {
         return true;
     }));
 
-    const std::string expected = applyInOrder(emptyFile, history, history.size());
+    const std::unique_ptr<SQLite::Database> till = emptyCopy(emptyFile);
+    const std::string expected = applyInOrder(*till, history, history.size());
     EXPECT_NE(expected.find("p1:p1:2.5:1.0:8.0:cat-a:unit-a p2:p2:2.0:1.5:5.0:cat-a:unit-a"), std::string::npos)
         << expected;
     EXPECT_NE(expected.find("cat-a=Hot drinks"), std::string::npos) << expected;
@@ -208,7 +221,7 @@ TEST(ApplyOrder, AnyOrderOfTheServerEndsWithTheRowsAndStockOfTheWritersOrder) {
         std::vector<Written> shuffled;
         for (std::size_t index : order) shuffled.push_back(history[index]);
         const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, history.size())(random);
-        ASSERT_EQ(applyInOrder(emptyFile, shuffled, cut), expected) << "round " << round << ", cut " << cut;
+        ASSERT_EQ(applyInOrder(*till, shuffled, cut), expected) << "round " << round << ", cut " << cut;
     }
 }
 

@@ -61,6 +61,8 @@ void joinTill(SQLite::Database& db, const QString& tillCode, const std::string& 
         // The seed's rows count as applied once sent; the other shop's events are no part of
         // this one, and a row they made here goes with the seed.
         db.exec("DELETE FROM applied_events");
+        // Another shop's events held back here wait for rows of that shop.
+        if (db.tableExists("sync_parked")) db.exec("DELETE FROM sync_parked");
     }
     SQLite::Statement keep(db, "INSERT INTO sync_shop (only_row, shop_id) VALUES (1, ?1) "
                                "ON CONFLICT (only_row) DO UPDATE SET shop_id = ?1");
