@@ -12,7 +12,18 @@ namespace shop_server {
 
 namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QString kCertificatePrefix = QStringLiteral("shop-server-certificate-");
+
+bool writeOwnerOnly(const QString& path, const std::string& text) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // Owner-only before the first byte is written: the password is never readable by others.
+    file.setPermissions(kOwnerOnly);
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    return file.commit();
 }
+}  // namespace
 
 std::optional<ShopServerLink> ShopServerLinkStore::load() const {
     QFile file(path_);
@@ -27,6 +38,10 @@ std::optional<ShopServerLink> ShopServerLinkStore::load() const {
         link.address.password = QString::fromStdString(json.at("password").get<std::string>());
         link.address.requireTls = json.at("require_tls").get<bool>();
         link.tillCode = QString::fromStdString(json.at("till_code").get<std::string>());
+        // A link kept before certificates were checked has none.
+        link.address.trustedCertificates = QString::fromStdString(json.value("tls_certificates", std::string()));
+        link.address.verifyHostName = json.value("tls_verify_host_name", false);
+        link.fingerprint = QString::fromStdString(json.value("tls_fingerprint", std::string()));
         return link;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -38,18 +53,38 @@ bool ShopServerLinkStore::save(const ShopServerLink& link) const {
         {"host", link.address.host.toStdString()},         {"port", link.address.port},
         {"database", link.address.database.toStdString()}, {"user", link.address.user.toStdString()},
         {"password", link.address.password.toStdString()}, {"require_tls", link.address.requireTls},
-        {"till_code", link.tillCode.toStdString()}};
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // Owner-only before the first byte is written: the password is never readable by others.
-    file.setPermissions(kOwnerOnly);
-    const std::string text = json.dump(2);
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    return file.commit();
+        {"till_code", link.tillCode.toStdString()},
+        {"tls_certificates", link.address.trustedCertificates.toStdString()},
+        {"tls_verify_host_name", link.address.verifyHostName},
+        {"tls_fingerprint", link.fingerprint.toStdString()}};
+    if (!writeOwnerOnly(path_, json.dump(2))) return false;
+    removeCertificatesBut(link.address.trustedCertificates);
+    return true;
 }
 
-bool ShopServerLinkStore::forget() const { return !QFile::exists(path_) || QFile::remove(path_); }
+bool ShopServerLinkStore::forget() const {
+    removeCertificatesBut({});
+    return !QFile::exists(path_) || QFile::remove(path_);
+}
+
+QString ShopServerLinkStore::keepCertificate(const std::string& pem, const QString& fingerprint) const {
+    // Named by the fingerprint, so the certificate a running sync trusts is never replaced
+    // by one whose join has not succeeded yet.
+    QString name = fingerprint;
+    name.remove(QLatin1Char(':'));
+    const QString path =
+        QFileInfo(path_).absoluteDir().filePath(kCertificatePrefix + name.left(16).toLower() + QStringLiteral(".pem"));
+    writeOwnerOnly(path, pem);
+    return path;
+}
+
+void ShopServerLinkStore::removeCertificatesBut(const QString& kept) const {
+    const QDir folder = QFileInfo(path_).absoluteDir();
+    for (const QString& name : folder.entryList({kCertificatePrefix + QStringLiteral("*.pem")}, QDir::Files)) {
+        const QString path = folder.filePath(name);
+        if (QFileInfo(path).absoluteFilePath() != QFileInfo(kept).absoluteFilePath()) QFile::remove(path);
+    }
+}
 
 bool isValidTillCode(const QString& code) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,8}$"));

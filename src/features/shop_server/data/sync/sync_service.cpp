@@ -19,7 +19,10 @@ bool refusal(ServerErrorKind kind) {
     case ServerErrorKind::tlsUnavailable:
     case ServerErrorKind::notSetUp:
     case ServerErrorKind::schemaNewer:
-    case ServerErrorKind::schemaOlder: return true;
+    case ServerErrorKind::schemaOlder:
+    case ServerErrorKind::tillCodeTaken:
+    case ServerErrorKind::tillNotRecognized:
+    case ServerErrorKind::certificateChanged: return true;
     case ServerErrorKind::unreachable:
     case ServerErrorKind::server: return false;
     }

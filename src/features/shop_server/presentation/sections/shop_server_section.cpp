@@ -17,6 +17,7 @@
 #include "features/settings/presentation/fields/settings_text_field.h"
 #include "features/settings/presentation/layout/responsive_row.h"
 #include "features/settings/presentation/theme/settings_theme_extension.h"
+#include "features/shop_server/presentation/dialogs/server_certificate_dialog.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -70,6 +71,9 @@ QString problemKey(ServerErrorKind kind) {
     case ServerErrorKind::schemaNewer: return QStringLiteral("settings.shopServer.problem.schemaNewer");
     case ServerErrorKind::schemaOlder: return QStringLiteral("settings.shopServer.problem.schemaOlder");
     case ServerErrorKind::server: return QStringLiteral("settings.shopServer.problem.server");
+    case ServerErrorKind::tillCodeTaken: return QStringLiteral("settings.shopServer.problem.tillCodeTaken");
+    case ServerErrorKind::tillNotRecognized: return QStringLiteral("settings.shopServer.problem.tillNotRecognized");
+    case ServerErrorKind::certificateChanged: return QStringLiteral("settings.shopServer.problem.certificateChanged");
     }
     return QStringLiteral("settings.shopServer.problem.server");
 }
@@ -116,6 +120,7 @@ ShopServerSection::ShopServerSection(std::shared_ptr<ShopServerCubit> cubit, QWi
       user_(field("settings.shopServer.user", QStringLiteral("ambrel_till"))),
       password_(field("settings.shopServer.password")),
       tillCode_(field("settings.shopServer.tillCode", QStringLiteral("T2"))),
+      caFile_(field("settings.shopServer.caFile", QStringLiteral("/etc/ssl/certs/shop-ca.pem"))),
       state_(new AppLabel(QString(), AppTextStyles::body().withWeight(700))),
       details_(new AppLabel(QString(), AppTextStyles::bodySmall())),
       problem_(new AppLabel(QString(), AppTextStyles::bodySmall())),
@@ -174,6 +179,7 @@ ShopServerSection::ShopServerSection(std::shared_ptr<ShopServerCubit> cubit, QWi
     column->addWidget(pair(database_, user_));
     column->addWidget(pair(password_, tillCode_));
     column->addWidget(requireTls_);
+    column->addWidget(caFile_);
     column->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
@@ -209,6 +215,8 @@ ShopServerLink ShopServerSection::typedLink() const {
     link.address.password = password_->text();
     link.address.requireTls = requireTlsValue_;
     link.tillCode = tillCode_->text();
+    link.address.trustedCertificates = caFile_->text().trimmed();
+    link.address.verifyHostName = !link.address.trustedCertificates.isEmpty();
     return link;
 }
 
@@ -218,7 +226,10 @@ QCoro::Task<> ShopServerSection::joinTapped() {
     const ShopServerLink link = typedLink();
     auto asked = showAdminPasswordDialog(this);
     if (!co_await asked || !self) co_return;
-    co_await cubit->join(link);
+    auto trusting = trustServerCertificate(this, link, cubit->state().link, cubit->store());
+    const std::optional<ShopServerLink> trusted = co_await trusting;
+    if (!trusted || !self) co_return;
+    co_await cubit->join(*trusted);
 }
 
 QCoro::Task<> ShopServerSection::leaveTapped() {
@@ -243,6 +254,7 @@ void ShopServerSection::render() {
         tillCode_->setValue(shown.tillCode);
         requireTlsValue_ = shown.address.requireTls;
         requireTls_->setValue(requireTlsValue_);
+        caFile_->setValue(shown.address.verifyHostName ? shown.address.trustedCertificates : QString());
     }
 
     using State = SyncStatus::State;
@@ -293,6 +305,9 @@ void ShopServerSection::render() {
     case Problem::invalidPort: problem = trKey("settings.shopServer.joinProblem.invalidPort"); break;
     case Problem::invalidTillCode: problem = trKey("settings.shopServer.joinProblem.invalidTillCode"); break;
     case Problem::notSaved: problem = trKey("settings.shopServer.joinProblem.notSaved"); break;
+    case Problem::certificateUnreadable:
+        problem = trKey("settings.shopServer.joinProblem.certificateUnreadable");
+        break;
     case Problem::server: problem = trKey(problemKey(s.serverProblem.value_or(ServerErrorKind::server))); break;
     }
     if (problem.isEmpty() && s.link && (sync.state == State::offline || sync.state == State::refused)) {

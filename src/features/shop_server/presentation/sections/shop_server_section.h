@@ -22,7 +22,7 @@ namespace shop_server {
 class CatchUpBar;
 
 // The settings card that joins this till to a shop server (host, port, database, user,
-// password, till code, TLS required) and shows the sync: online or not, the events waiting,
+// password, till code, TLS required, the shop's CA file) and shows the sync: online or not, the events waiting,
 // the last sync and why the server refused, if it did. Joining and leaving ask for the
 // administrator password.
 class ShopServerSection : public QWidget {
@@ -38,6 +38,7 @@ public:
     settings::SettingsTextField* passwordField() const { return password_; }
     settings::SettingsTextField* tillCodeField() const { return tillCode_; }
     settings::SettingsSwitchTile* requireTlsTile() const { return requireTls_; }
+    settings::SettingsTextField* caFileField() const { return caFile_; }
     AppButton* joinButton() const;
     AppButton* leaveButton() const;
     QString stateText() const;
@@ -64,6 +65,7 @@ private:
     settings::SettingsTextField* password_;
     settings::SettingsTextField* tillCode_;
     settings::SettingsSwitchTile* requireTls_;
+    settings::SettingsTextField* caFile_;
     AppLabel* state_;
     AppLabel* details_;
     AppLabel* problem_;
