@@ -111,7 +111,8 @@ void PostgresTestServer::offerTls(const QString& name, bool signedByAuthority) {
     const QString key = dataFolder_ + QStringLiteral("/server.key");
     const QString certificate = certificateFile();
     const bool numeric = !QHostAddress(name).isNull();
-    const QString alternative = (numeric ? QStringLiteral("subjectAltName=IP:") : QStringLiteral("subjectAltName=DNS:")) + name;
+    const QString alternative =
+        (numeric ? QStringLiteral("subjectAltName=IP:") : QStringLiteral("subjectAltName=DNS:")) + name;
     if (!signedByAuthority) {
         openssl({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"), QStringLiteral("-days"),
                  QStringLiteral("2"), QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=") + name,
@@ -143,8 +144,7 @@ void PostgresTestServer::offerTls(const QString& name, bool signedByAuthority) {
     }
     if (!tlsOffered_) {
         QFile conf(dataFolder_ + QStringLiteral("/postgresql.conf"));
-        if (!conf.open(QIODevice::Append))
-            throw std::runtime_error("PostgresTestServer: cannot write postgresql.conf");
+        if (!conf.open(QIODevice::Append)) throw std::runtime_error("PostgresTestServer: cannot write postgresql.conf");
         conf.write("ssl = on\nssl_cert_file = 'server.crt'\nssl_key_file = 'server.key'\n");
         tlsOffered_ = true;
     }

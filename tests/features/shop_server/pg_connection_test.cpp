@@ -39,9 +39,9 @@ QString readText(const QString& path) {
 // What the server's administrator reads: "sha256 Fingerprint=AB:CD:…".
 std::string opensslFingerprint(const QString& certificate) {
     QProcess openssl;
-    openssl.start(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-noout"),
-                                              QStringLiteral("-fingerprint"), QStringLiteral("-sha256"),
-                                              QStringLiteral("-in"), certificate});
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("x509"), QStringLiteral("-noout"), QStringLiteral("-fingerprint"),
+                   QStringLiteral("-sha256"), QStringLiteral("-in"), certificate});
     EXPECT_TRUE(openssl.waitForFinished(-1));
     const QString printed = QString::fromUtf8(openssl.readAllStandardOutput()).trimmed();
     return printed.section(QLatin1Char('='), 1).toStdString();

@@ -35,9 +35,9 @@ namespace {
 // What the server's administrator reads with openssl: "AB:CD:…".
 QString administratorsFingerprint(const QString& certificate) {
     QProcess openssl;
-    openssl.start(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-noout"),
-                                              QStringLiteral("-fingerprint"), QStringLiteral("-sha256"),
-                                              QStringLiteral("-in"), certificate});
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("x509"), QStringLiteral("-noout"), QStringLiteral("-fingerprint"),
+                   QStringLiteral("-sha256"), QStringLiteral("-in"), certificate});
     EXPECT_TRUE(openssl.waitForFinished(-1));
     return QString::fromUtf8(openssl.readAllStandardOutput()).trimmed().section(QLatin1Char('='), 1);
 }
@@ -175,8 +175,7 @@ TEST_F(ServerCertificateJoinTest, TheServersFingerprintIsConfirmedPinnedAndCheck
     EXPECT_FALSE(link->address.verifyHostName);
     EXPECT_EQ(keptCertificates().size(), 1);
     EXPECT_EQ(fileBytes(link->address.trustedCertificates), fileBytes(shop.server.certificateFile()));
-    EXPECT_EQ(QFile::permissions(link->address.trustedCertificates) &
-                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+    EXPECT_EQ(QFile::permissions(link->address.trustedCertificates) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // Another machine in the server's place, with a certificate of its own.

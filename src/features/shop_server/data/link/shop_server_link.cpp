@@ -18,7 +18,7 @@ bool writeOwnerOnly(const QString& path, const std::string& text) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    // Owner-only before the first byte is written: the password is never readable by others.
+    // Owner-only before the first byte is written: what it holds is never readable by others.
     file.setPermissions(kOwnerOnly);
     file.write(text.data(), static_cast<qint64>(text.size()));
     return file.commit();

@@ -113,8 +113,9 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
                                          "keepalives_count",
                                          "application_name",
                                          "client_encoding"};
-    std::vector<const char*> values = {host.c_str(), port.c_str(), database.c_str(), user.c_str(), password.c_str(),
-                                       timeout.c_str(), tls, "1", "10", "5", "3", "ambrel", "UTF8"};
+    std::vector<const char*> values = {
+        host.c_str(), port.c_str(), database.c_str(), user.c_str(), password.c_str(), timeout.c_str(), tls, "1", "10",
+        "5",          "3",          "ambrel",         "UTF8"};
     if (checked) {
         keywords.push_back("sslrootcert");
         values.push_back(trusted.c_str());

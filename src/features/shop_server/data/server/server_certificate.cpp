@@ -1,6 +1,7 @@
 #include "features/shop_server/data/server/server_certificate.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -26,6 +27,46 @@ namespace shop_server {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// OpenSSL is loaded with the first probe, not with the program, as libpq is (which brings the
+// same library): a shop without a shop server never holds TLS. Its macros call SSL_ctrl,
+// SSL_CTX_ctrl and BIO_ctrl, which are called here directly.
+#define AMBREL_OPENSSL_FUNCTIONS(X)                                                                                  \
+    X(TLS_client_method)                                                                                             \
+    X(SSL_CTX_new)                                                                                                   \
+    X(SSL_CTX_free) X(SSL_CTX_ctrl) X(SSL_CTX_set_verify) X(SSL_new) X(SSL_free) X(SSL_set_fd) X(SSL_ctrl)           \
+        X(SSL_connect) X(SSL_get_error) X(SSL_get1_peer_certificate) X(X509_free) X(X509_digest) X(X509_self_signed) \
+            X(EVP_sha256) X(BIO_new) X(BIO_s_mem) X(BIO_free) X(BIO_ctrl) X(PEM_write_bio_X509) X(ERR_get_error)     \
+                X(ERR_clear_error) X(ERR_error_string_n)
+
+struct OpenSsl {
+#define AMBREL_OPENSSL_MEMBER(name) decltype(&::name) name = nullptr;
+    AMBREL_OPENSSL_FUNCTIONS(AMBREL_OPENSSL_MEMBER)
+#undef AMBREL_OPENSSL_MEMBER
+};
+
+// Throws ServerError when the library or one of its functions is missing; the next use tries
+// again. dlsym on the library's handle finds libcrypto's functions through it.
+const OpenSsl& openssl() {
+    static const OpenSsl loaded = [] {
+        OpenSsl api;
+        void* library = dlopen("libssl.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            throw ServerError(ServerErrorKind::unreachable,
+                              std::string("the TLS library could not be loaded: ") + (why ? why : ""));
+        }
+#define AMBREL_OPENSSL_LOAD(name)                                           \
+    api.name = reinterpret_cast<decltype(api.name)>(dlsym(library, #name)); \
+    if (!api.name) throw ServerError(ServerErrorKind::unreachable, "the TLS library lacks " #name);
+        AMBREL_OPENSSL_FUNCTIONS(AMBREL_OPENSSL_LOAD)
+#undef AMBREL_OPENSSL_LOAD
+        return api;
+    }();
+    return loaded;
+}
+
+#undef AMBREL_OPENSSL_FUNCTIONS
 
 // The code of PostgreSQL's SSLRequest: 1234 in the high half, 5679 in the low.
 constexpr unsigned char kSslRequest[8] = {0, 0, 0, 8, 0x04, 0xD2, 0x16, 0x2F};
@@ -88,11 +129,11 @@ void connectTo(Socket& socket, const ServerAddress& address, Clock::time_point d
 }
 
 std::string opensslError() {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
+    const unsigned long code = openssl().ERR_get_error();
+    openssl().ERR_clear_error();
     if (code == 0) return "the connection closed";
     std::array<char, 256> text{};
-    ERR_error_string_n(code, text.data(), text.size());
+    openssl().ERR_error_string_n(code, text.data(), text.size());
     return text.data();
 }
 
@@ -118,7 +159,8 @@ char askForTls(int fd, Clock::time_point deadline, int cancel) {
 std::string fingerprintOf(X509* certificate) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
-    if (X509_digest(certificate, EVP_sha256(), digest.data(), &length) != 1) unreachable(opensslError());
+    if (openssl().X509_digest(certificate, openssl().EVP_sha256(), digest.data(), &length) != 1)
+        unreachable(opensslError());
     std::string text;
     for (unsigned int i = 0; i < length; ++i) {
         std::array<char, 4> pair{};
@@ -129,10 +171,11 @@ std::string fingerprintOf(X509* certificate) {
 }
 
 std::string pemOf(X509* certificate) {
-    const std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
-    if (!out || PEM_write_bio_X509(out.get(), certificate) != 1) unreachable(opensslError());
+    const std::unique_ptr<BIO, decltype(OpenSsl::BIO_free)> out(openssl().BIO_new(openssl().BIO_s_mem()),
+                                                                openssl().BIO_free);
+    if (!out || openssl().PEM_write_bio_X509(out.get(), certificate) != 1) unreachable(opensslError());
     char* data = nullptr;
-    const long length = BIO_get_mem_data(out.get(), &data);
+    const long length = openssl().BIO_ctrl(out.get(), BIO_CTRL_INFO, 0, &data);
     return std::string(data, static_cast<size_t>(length));
 }
 
@@ -146,24 +189,26 @@ ServerCertificate fetchServerCertificate(const ServerAddress& address, int cance
     if (answer == 'N') throw ServerError(ServerErrorKind::tlsUnavailable, "the server does not offer TLS");
     if (answer != 'S') unreachable("the server did not answer as a PostgreSQL server");
 
-    ERR_clear_error();
-    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    openssl().ERR_clear_error();
+    const std::unique_ptr<SSL_CTX, decltype(OpenSsl::SSL_CTX_free)> context(
+        openssl().SSL_CTX_new(openssl().TLS_client_method()), openssl().SSL_CTX_free);
     if (!context) unreachable(opensslError());
-    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+    openssl().SSL_CTX_ctrl(context.get(), SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
     // Whatever the certificate is, it is taken to be shown: the person judges it by its
     // fingerprint, and every later connection checks it.
-    SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
-    const std::unique_ptr<SSL, decltype(&SSL_free)> tls(SSL_new(context.get()), SSL_free);
-    if (!tls || SSL_set_fd(tls.get(), socket.fd) != 1) unreachable(opensslError());
+    openssl().SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
+    const std::unique_ptr<SSL, decltype(OpenSsl::SSL_free)> tls(openssl().SSL_new(context.get()), openssl().SSL_free);
+    if (!tls || openssl().SSL_set_fd(tls.get(), socket.fd) != 1) unreachable(opensslError());
     // The server name, as libpq sends it, for a server that holds a certificate per name.
     const std::string host = address.host.toStdString();
     std::array<unsigned char, sizeof(in6_addr)> numeric{};
     if (inet_pton(AF_INET, host.c_str(), numeric.data()) != 1 && inet_pton(AF_INET6, host.c_str(), numeric.data()) != 1)
-        SSL_set_tlsext_host_name(tls.get(), host.c_str());
+        openssl().SSL_ctrl(tls.get(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                           const_cast<char*>(host.c_str()));
     for (;;) {
-        const int done = SSL_connect(tls.get());
+        const int done = openssl().SSL_connect(tls.get());
         if (done == 1) break;
-        const int why = SSL_get_error(tls.get(), done);
+        const int why = openssl().SSL_get_error(tls.get(), done);
         if (why == SSL_ERROR_WANT_READ) {
             await(socket.fd, POLLIN, deadline, cancel);
         } else if (why == SSL_ERROR_WANT_WRITE) {
@@ -172,12 +217,13 @@ ServerCertificate fetchServerCertificate(const ServerAddress& address, int cance
             unreachable("the TLS handshake failed: " + opensslError());
         }
     }
-    const std::unique_ptr<X509, decltype(&X509_free)> certificate(SSL_get1_peer_certificate(tls.get()), X509_free);
+    const std::unique_ptr<X509, decltype(OpenSsl::X509_free)> certificate(
+        openssl().SSL_get1_peer_certificate(tls.get()), openssl().X509_free);
     if (!certificate) unreachable("the server presented no certificate");
     ServerCertificate taken;
     taken.pem = pemOf(certificate.get());
     taken.fingerprint = fingerprintOf(certificate.get());
-    taken.selfSigned = X509_self_signed(certificate.get(), 1) == 1;
+    taken.selfSigned = openssl().X509_self_signed(certificate.get(), 1) == 1;
     return taken;
 }
 

@@ -15,7 +15,15 @@ namespace shop_server {
 
 struct ShopServerState {
     // Why the last join did not happen.
-    enum class JoinProblem { none, missingField, invalidPort, invalidTillCode, server, notSaved, certificateUnreadable };
+    enum class JoinProblem {
+        none,
+        missingField,
+        invalidPort,
+        invalidTillCode,
+        server,
+        notSaved,
+        certificateUnreadable
+    };
 
     std::optional<ShopServerLink> link;  // the server this till joined
     SyncStatus sync;

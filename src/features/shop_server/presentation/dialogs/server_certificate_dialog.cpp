@@ -22,12 +22,12 @@ QCoro::Task<bool> askServerFingerprint(QWidget* parent, ServerCertificate certif
         AppConfirmDialog::Options{
             .title = trKey(pinnable ? "settings.shopServer.certificate.title"
                                     : "settings.shopServer.certificate.needsCaTitle"),
-            .message = trKey(pinnable ? "settings.shopServer.certificate.message"
-                                      : "settings.shopServer.certificate.needsCaMessage",
-                             {{QStringLiteral("fingerprint"), fingerprint},
-                              {QStringLiteral("command"),
-                               BidiText::leftToRight(QStringLiteral("openssl x509 -noout -fingerprint -sha256 -in "
-                                                                    "/etc/ssl/certs/ssl-cert-snakeoil.pem"))}}),
+            .message = trKey(
+                pinnable ? "settings.shopServer.certificate.message" : "settings.shopServer.certificate.needsCaMessage",
+                {{QStringLiteral("fingerprint"), fingerprint},
+                 {QStringLiteral("command"),
+                  BidiText::leftToRight(QStringLiteral("openssl x509 -noout -fingerprint -sha256 -in "
+                                                       "/etc/ssl/certs/ssl-cert-snakeoil.pem"))}}),
             .onConfirm = {},
             .icon = QStringLiteral("verified_user"),
             .iconColor = QColor::fromRgba(0xFF1A5FBA),
@@ -40,8 +40,8 @@ QCoro::Task<bool> askServerFingerprint(QWidget* parent, ServerCertificate certif
         dialog->cancelButton()->setText(trKey("settings.shopServer.certificate.close"));
     }
     auto answer = awaitDialog(dialog);
-    const int code = co_await answer;
-    co_return pinnable && code == QDialog::Accepted;
+    const bool confirmed = co_await answer == QDialog::Accepted;
+    co_return confirmed && pinnable;
 }
 
 QCoro::Task<std::optional<ShopServerLink>> trustServerCertificate(QWidget* parent, ShopServerLink link,
@@ -73,7 +73,8 @@ QCoro::Task<std::optional<ShopServerLink>> trustServerCertificate(QWidget* paren
     }
     const auto& certificate = std::get<ServerCertificate>(probe);
     const QString fingerprint = QString::fromStdString(certificate.fingerprint);
-    if (samePlace && current->fingerprint == fingerprint && QFileInfo(current->address.trustedCertificates).isReadable()) {
+    if (samePlace && current->fingerprint == fingerprint &&
+        QFileInfo(current->address.trustedCertificates).isReadable()) {
         link.address.trustedCertificates = current->address.trustedCertificates;
         link.fingerprint = fingerprint;
         co_return link;
