@@ -2,13 +2,16 @@
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "features/settings/presentation/fields/settings_text_field.h"
 #include "features/shop_server/data/sync/database_runner.h"
+#include "features/shop_server/presentation/dialogs/server_certificate_dialog.h"
 #include "features/shop_server/presentation/sections/shop_server_section.h"
 #include "shop_fixture.h"
+#include "support/screenshots.h"
 #include "support/test_admin_lock.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
@@ -61,6 +64,14 @@ AppConfirmDialog* shownFingerprintDialog() {
     return found;
 }
 
+// The fingerprint as the dialog shows it, its lines joined.
+QString shownFingerprint(AppConfirmDialog* dialog) {
+    QStringList lines;
+    if (auto* groups = dialog->findChild<QWidget*>(QStringLiteral("fingerprint")))
+        for (AppLabel* line : groups->findChildren<AppLabel*>()) lines << line->text();
+    return lines.join(QLatin1Char(':'));
+}
+
 class ServerCertificateJoinTest : public ::testing::Test {
 protected:
     shop_fixture::Shop shop;
@@ -93,6 +104,7 @@ protected:
         auto* layout = new QVBoxLayout(window.get());
         section = static_cast<ShopServerSection*>(makeShopServerCard());
         layout->addWidget(section);
+        layout->addStretch(1);
         window->resize(900, 900);
         window->show();
         TestEnv::flushEvents();
@@ -101,6 +113,7 @@ protected:
         window.reset();
         sync->stop();
         serviceLocator().reset();
+        Screenshots::restoreDefaults();
     }
 
     static void type(settings::SettingsTextField* field, const QString& text) {
@@ -154,7 +167,7 @@ TEST_F(ServerCertificateJoinTest, TheServersFingerprintIsConfirmedPinnedAndCheck
     AppConfirmDialog* asked = shownFingerprintDialog();
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->titleLabel()->text(), trKey("settings.shopServer.certificate.title"));
-    EXPECT_TRUE(asked->messageLabel()->text().contains(fingerprint)) << asked->messageLabel()->text().toStdString();
+    EXPECT_EQ(shownFingerprint(asked), fingerprint);
     QPointer<AppConfirmDialog> declined(asked);
     QTest::mouseClick(asked->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(TestEnv::waitFor([&] { return declined.isNull(); }));
@@ -202,7 +215,7 @@ TEST_F(ServerCertificateJoinTest, TheShopsCaFileIsCheckedWithoutAFingerprintToCo
     AppConfirmDialog* asked = shownFingerprintDialog();
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->titleLabel()->text(), trKey("settings.shopServer.certificate.needsCaTitle"));
-    EXPECT_TRUE(asked->messageLabel()->text().contains(administratorsFingerprint(shop.server.certificateFile())));
+    EXPECT_EQ(shownFingerprint(asked), administratorsFingerprint(shop.server.certificateFile()));
     EXPECT_FALSE(asked->confirmButton()->isVisible());
     QPointer<AppConfirmDialog> closed(asked);
     QTest::mouseClick(asked->cancelButton(), Qt::LeftButton);
@@ -228,4 +241,34 @@ TEST_F(ServerCertificateJoinTest, TheShopsCaFileIsCheckedWithoutAFingerprintToCo
     EXPECT_TRUE(link->fingerprint.isEmpty());
     EXPECT_TRUE(keptCertificates().isEmpty());
     EXPECT_EQ(section->caFileField()->text(), shop.server.authorityFile());
+}
+
+// The fingerprint to confirm, and the certificate that needs the shop's CA file, over the card
+// in both themes and languages.
+TEST_F(ServerCertificateJoinTest, Screenshots) {
+    const QString out = Screenshots::directory();
+    if (out.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
+    ServerCertificate certificate;
+    certificate.fingerprint =
+        "3F:A2:9C:01:7B:E4:55:D0:18:6C:B3:92:4E:AF:07:61:C8:2D:95:3A:E1:70:BC:4F:66:09:D7:8E:21:5B:C4:FA";
+    for (const bool selfSigned : {true, false}) {
+        certificate.selfSigned = selfSigned;
+        for (const bool dark : {false, true}) {
+            for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+                AppTheme::apply(dark, false);
+                Localization::instance().setLocale(locale);
+                auto asking = askServerFingerprint(section, certificate);
+                AppConfirmDialog* dialog = shownFingerprintDialog();
+                ASSERT_NE(dialog, nullptr);
+                TestEnv::waitForAnimations(dialog);
+                EXPECT_TRUE(Screenshots::save(
+                    window.get(), out,
+                    selfSigned ? QStringLiteral("shop_server_fingerprint") : QStringLiteral("shop_server_needs_ca"),
+                    dark, locale));
+                QPointer<AppConfirmDialog> closing(dialog);
+                dialog->reject();
+                ASSERT_TRUE(TestEnv::waitFor([&] { return closing.isNull(); }));
+            }
+        }
+    }
 }

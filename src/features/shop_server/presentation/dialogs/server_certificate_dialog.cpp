@@ -4,11 +4,15 @@
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
+#include "core/theme/app_text_styles.h"
+#include "core/widgets/app_label.h"
+#include "core/widgets/decorated_box.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <variant>
@@ -16,7 +20,6 @@
 namespace shop_server {
 
 QCoro::Task<bool> askServerFingerprint(QWidget* parent, ServerCertificate certificate) {
-    const QString fingerprint = BidiText::leftToRight(QString::fromStdString(certificate.fingerprint));
     const bool pinnable = certificate.selfSigned;
     auto* dialog = new AppConfirmDialog(
         AppConfirmDialog::Options{
@@ -24,8 +27,7 @@ QCoro::Task<bool> askServerFingerprint(QWidget* parent, ServerCertificate certif
                                     : "settings.shopServer.certificate.needsCaTitle"),
             .message = trKey(
                 pinnable ? "settings.shopServer.certificate.message" : "settings.shopServer.certificate.needsCaMessage",
-                {{QStringLiteral("fingerprint"), fingerprint},
-                 {QStringLiteral("command"),
+                {{QStringLiteral("command"),
                   BidiText::leftToRight(QStringLiteral("openssl x509 -noout -fingerprint -sha256 -in "
                                                        "/etc/ssl/certs/ssl-cert-snakeoil.pem"))}}),
             .onConfirm = {},
@@ -35,13 +37,32 @@ QCoro::Task<bool> askServerFingerprint(QWidget* parent, ServerCertificate certif
             .confirmLabel = trKey("settings.shopServer.certificate.confirm")},
         parent);
     dialog->setObjectName(QStringLiteral("ServerFingerprintDialog"));
+    // Below the words, in lines of eight bytes that read left to right in either language, to
+    // be compared a group at a time.
+    if (auto* column = qobject_cast<QBoxLayout*>(dialog->card()->layout())) {
+        auto* groups = new QWidget(dialog->card());
+        groups->setObjectName(QStringLiteral("fingerprint"));
+        groups->setLayoutDirection(Qt::LeftToRight);
+        auto* lines = new QVBoxLayout(groups);
+        lines->setContentsMargins(0, 12, 0, 0);
+        lines->setSpacing(2);
+        const QStringList bytes = QString::fromStdString(certificate.fingerprint).split(QLatin1Char(':'));
+        for (qsizetype first = 0; first < bytes.size(); first += 8) {
+            auto* line = new AppLabel(bytes.mid(first, 8).join(QLatin1Char(':')),
+                                      AppTextStyles::mono().withColor(QColor::fromRgba(0xFF1B1B1F)), groups);
+            line->setMaxLines(1);
+            lines->addWidget(line);
+        }
+        column->insertWidget(column->indexOf(dialog->messageLabel()) + 1, groups);
+    }
     if (!pinnable) {
         dialog->confirmButton()->hide();
         dialog->cancelButton()->setText(trKey("settings.shopServer.certificate.close"));
     }
     auto answer = awaitDialog(dialog);
     const bool confirmed = co_await answer == QDialog::Accepted;
-    co_return confirmed && pinnable;
+    if (!pinnable) co_return false;
+    co_return confirmed;
 }
 
 QCoro::Task<std::optional<ShopServerLink>> trustServerCertificate(QWidget* parent, ShopServerLink link,
