@@ -51,14 +51,14 @@ struct ServerAddress {
     QString user;
     QString password;
     bool requireTls = false;
+    int connectTimeoutSeconds = 10;
+    // A statement whose server says nothing for this long is given up with its connection.
+    int silenceLimitSeconds = 120;
     // The certificate file the server's must chain to (libpq's sslrootcert): the server's own,
     // pinned at join (sslmode=verify-ca), or the shop's CA file (verify-full: the certificate
     // must also name the host). Set, the connection is TLS and checked or refused.
     QString trustedCertificates = {};
     bool verifyHostName = false;
-    int connectTimeoutSeconds = 10;
-    // A statement whose server says nothing for this long is given up with its connection.
-    int silenceLimitSeconds = 120;
 
     bool operator==(const ServerAddress&) const = default;
     // host:port/database as user, for logs.
