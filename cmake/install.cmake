@@ -68,9 +68,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "English and Arabic.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries come from dpkg-shlibdeps; the window system's Qt plugins, the fonts the
-# windows draw with, libpq (loaded with the first connection to a shop server) and the
-# workbook writer (loaded with the first export) do not.
+# windows draw with, libpq (loaded with the first connection to a shop server), OpenSSL
+# (loaded with the first read of a shop server's certificate) and the workbook writer
+# (loaded with the first export) do not.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-inter, fonts-jetbrains-mono, fonts-noto-core, fonts-material-design-icons-iconfont, libpq5, libxlsxwriter4")
+    "qt6-qpa-plugins, fonts-inter, fonts-jetbrains-mono, fonts-noto-core, fonts-material-design-icons-iconfont, libpq5, libssl3, libxlsxwriter4")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

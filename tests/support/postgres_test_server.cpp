@@ -96,17 +96,44 @@ PostgresTestServer::~PostgresTestServer() {
     QDir(folder_).removeRecursively();
 }
 
-void PostgresTestServer::offerTls() {
+QString PostgresTestServer::certificateFile() const { return dataFolder_ + QStringLiteral("/server.crt"); }
+
+QString PostgresTestServer::authorityFile() const { return folder_ + QStringLiteral("/authority.crt"); }
+
+void PostgresTestServer::offerTls(const QString& name, bool signedByAuthority) {
+    const auto openssl = [](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("openssl"), arguments);
+        if (!process.waitForFinished(-1) || process.exitCode() != 0)
+            throw std::runtime_error("PostgresTestServer: openssl failed: " + process.readAll().toStdString());
+    };
     const QString key = dataFolder_ + QStringLiteral("/server.key");
-    const QString certificate = dataFolder_ + QStringLiteral("/server.crt");
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"),
-                                              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-nodes"),
-                                              QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                                              QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
-    if (!openssl.waitForFinished(-1) || openssl.exitCode() != 0)
-        throw std::runtime_error("PostgresTestServer: openssl failed: " + openssl.readAll().toStdString());
+    const QString certificate = certificateFile();
+    const bool numeric = !QHostAddress(name).isNull();
+    const QString alternative =
+        (numeric ? QStringLiteral("subjectAltName=IP:") : QStringLiteral("subjectAltName=DNS:")) + name;
+    if (!signedByAuthority) {
+        openssl({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"), QStringLiteral("-days"),
+                 QStringLiteral("2"), QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=") + name,
+                 QStringLiteral("-addext"), alternative, QStringLiteral("-keyout"), key, QStringLiteral("-out"),
+                 certificate});
+    } else {
+        const QString authorityKey = folder_ + QStringLiteral("/authority.key");
+        if (!QFile::exists(authorityFile()))
+            openssl({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"), QStringLiteral("-days"),
+                     QStringLiteral("2"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                     QStringLiteral("/CN=Test shop authority"), QStringLiteral("-keyout"), authorityKey,
+                     QStringLiteral("-out"), authorityFile()});
+        const QString request = folder_ + QStringLiteral("/server.csr");
+        openssl({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                 QStringLiteral("/CN=") + name, QStringLiteral("-addext"), alternative, QStringLiteral("-keyout"), key,
+                 QStringLiteral("-out"), request});
+        openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-days"), QStringLiteral("2"),
+                 QStringLiteral("-in"), request, QStringLiteral("-CA"), authorityFile(), QStringLiteral("-CAkey"),
+                 authorityKey, QStringLiteral("-CAcreateserial"), QStringLiteral("-copy_extensions"),
+                 QStringLiteral("copy"), QStringLiteral("-out"), certificate});
+    }
     // The server refuses a key others may read.
     QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (switchUser_) {
@@ -115,10 +142,12 @@ void PostgresTestServer::offerTls() {
                 throw std::runtime_error("PostgresTestServer: cannot give the certificate to postgres");
         }
     }
-    QFile conf(dataFolder_ + QStringLiteral("/postgresql.conf"));
-    if (!conf.open(QIODevice::Append)) throw std::runtime_error("PostgresTestServer: cannot write postgresql.conf");
-    conf.write("ssl = on\nssl_cert_file = 'server.crt'\nssl_key_file = 'server.key'\n");
-    conf.close();
+    if (!tlsOffered_) {
+        QFile conf(dataFolder_ + QStringLiteral("/postgresql.conf"));
+        if (!conf.open(QIODevice::Append)) throw std::runtime_error("PostgresTestServer: cannot write postgresql.conf");
+        conf.write("ssl = on\nssl_cert_file = 'server.crt'\nssl_key_file = 'server.key'\n");
+        tlsOffered_ = true;
+    }
     if (running_) stop();
     start();
 }

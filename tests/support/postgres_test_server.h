@@ -31,8 +31,15 @@ public:
     void stop(bool immediate = false);
     // Starts it again on the same port and folder; pg_ctl waits until it takes connections.
     void start();
-    // Offers TLS from now on, with a self-signed certificate made by openssl (restarts).
-    void offerTls();
+    // Offers TLS from now on, with a new certificate made by openssl for `name` (restarts):
+    // self-signed, or signed by the test's own certificate authority (authorityFile()). A
+    // name that is an IP address is in the certificate as one, as a verifying client wants.
+    void offerTls(const QString& name = QStringLiteral("localhost"), bool signedByAuthority = false);
+    // The certificate the server presents, once it offers TLS.
+    QString certificateFile() const;
+    // The certificate of the authority that signs the server's certificate when asked to,
+    // made with the first such certificate.
+    QString authorityFile() const;
 
     // Runs one SQL text as the superuser through psql on the socket, on database `database`
     // (the cluster's "postgres" database when empty); throws with psql's message on failure
@@ -54,4 +61,5 @@ private:
     unsigned serverUid_ = 0;
     unsigned serverGid_ = 0;
     bool switchUser_ = false;
+    bool tlsOffered_ = false;
 };

@@ -24,6 +24,8 @@ bool writeOwnerOnly(const QString& path, const std::string& text) {
     return file.commit();
 }
 
+const QString kCertificatePrefix = QStringLiteral("shop-server-certificate-");
+
 QString secretPath(const QString& linkPath) {
     return QFileInfo(linkPath).absoluteDir().filePath(QLatin1String(ShopServerLinkStore::kSecretFileName));
 }
@@ -45,6 +47,10 @@ std::optional<ShopServerLink> ShopServerLinkStore::load() const {
         link.tillCode = QString::fromStdString(json.at("till_code").get<std::string>());
         // A link kept before tills registered has none.
         link.tillSecret = QString::fromStdString(json.value("till_secret", std::string()));
+        // A link kept before certificates were checked has none.
+        link.address.trustedCertificates = QString::fromStdString(json.value("tls_certificates", std::string()));
+        link.address.verifyHostName = json.value("tls_verify_host_name", false);
+        link.fingerprint = QString::fromStdString(json.value("tls_fingerprint", std::string()));
         return link;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -56,11 +62,31 @@ bool ShopServerLinkStore::save(const ShopServerLink& link) const {
         {"host", link.address.host.toStdString()},         {"port", link.address.port},
         {"database", link.address.database.toStdString()}, {"user", link.address.user.toStdString()},
         {"password", link.address.password.toStdString()}, {"require_tls", link.address.requireTls},
-        {"till_code", link.tillCode.toStdString()},        {"till_secret", link.tillSecret.toStdString()}};
-    return writeOwnerOnly(path_, json.dump(2));
+        {"till_code", link.tillCode.toStdString()},\n        {"till_secret", link.tillSecret.toStdString()},\n        {"tls_certificates", link.address.trustedCertificates.toStdString()},\n        {"tls_verify_host_name", link.address.verifyHostName},\n        {"tls_fingerprint", link.fingerprint.toStdString()}};\n    if (!writeOwnerOnly(path_, json.dump(2))) return false;\n    removeCertificatesBut(link.address.trustedCertificates);\n    return true;\n}
+
+bool ShopServerLinkStore::forget() const {
+    removeCertificatesBut({});
+    return !QFile::exists(path_) || QFile::remove(path_);
 }
 
-bool ShopServerLinkStore::forget() const { return !QFile::exists(path_) || QFile::remove(path_); }
+QString ShopServerLinkStore::keepCertificate(const std::string& pem, const QString& fingerprint) const {
+    // Named by the fingerprint, so the certificate a running sync trusts is never replaced
+    // by one whose join has not succeeded yet.
+    QString name = fingerprint;
+    name.remove(QLatin1Char(':'));
+    const QString path =
+        QFileInfo(path_).absoluteDir().filePath(kCertificatePrefix + name.left(16).toLower() + QStringLiteral(".pem"));
+    writeOwnerOnly(path, pem);
+    return path;
+}
+
+void ShopServerLinkStore::removeCertificatesBut(const QString& kept) const {
+    const QDir folder = QFileInfo(path_).absoluteDir();
+    for (const QString& name : folder.entryList({kCertificatePrefix + QStringLiteral("*.pem")}, QDir::Files)) {
+        const QString path = folder.filePath(name);
+        if (QFileInfo(path).absoluteFilePath() != QFileInfo(kept).absoluteFilePath()) QFile::remove(path);
+    }
+}
 
 QString ShopServerLinkStore::keptSecret() const {
     QFile file(secretPath(path_));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace shop_server {
 
@@ -14,6 +15,9 @@ struct ShopServerLink {
     ServerAddress address;
     QString tillCode;
     QString tillSecret = {};
+    // SHA-256 of the server's certificate the person confirmed at join, pinned in the file
+    // address.trustedCertificates names; empty when the shop's CA file is trusted instead.
+    QString fingerprint = {};
 
     bool operator==(const ShopServerLink&) const = default;
 };
@@ -32,16 +36,22 @@ public:
 
     // Nothing when the till has not joined or the file cannot be read.
     std::optional<ShopServerLink> load() const;
-    // Written whole or not at all; answers whether it was.
+    // Written whole or not at all; answers whether it was. A certificate pinned before that
+    // the link no longer names is removed.
     bool save(const ShopServerLink& link) const;
-    // Forgets the link; the till's secret stays kept.
+    // Forgets the link and its pinned certificate; the till's secret stays kept.
     bool forget() const;
+    // Keeps a server's certificate (PEM) in a file of its own beside the link, owner-only, for
+    // a link to pin; answers the file's path (where no file is when it could not be written).
+    QString keepCertificate(const std::string& pem, const QString& fingerprint) const;
 
     // The secret of the till's last registration, empty when it never registered.
     QString keptSecret() const;
     bool keepSecret(const QString& secret) const;
 
 private:
+    void removeCertificatesBut(const QString& kept) const;
+
     QString path_;
 };
 

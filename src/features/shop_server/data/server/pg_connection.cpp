@@ -1,5 +1,7 @@
 #include "features/shop_server/data/server/pg_connection.h"
 
+#include "features/shop_server/data/server/server_certificate.h"
+
 #include <dlfcn.h>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -97,29 +99,43 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
     const std::string user = address.user.toStdString();
     const std::string password = address.password.toStdString();
     const std::string timeout = std::to_string(address.connectTimeoutSeconds);
+    const std::string trusted = address.trustedCertificates.toStdString();
     // A host that names a folder is a local socket, where TLS does not apply.
     const bool socket = address.host.startsWith(QLatin1Char('/'));
-    const char* tls = socket ? "disable" : address.requireTls ? "require" : "prefer";
-    const char* keywords[] = {"host",
-                              "port",
-                              "dbname",
-                              "user",
-                              "password",
-                              "connect_timeout",
-                              "sslmode",
-                              "keepalives",
-                              "keepalives_idle",
-                              "keepalives_interval",
-                              "keepalives_count",
-                              "application_name",
-                              "client_encoding",
-                              nullptr};
-    const char* values[] = {
+    const bool checked = !socket && !trusted.empty();
+    if (!socket && address.requireTls && !checked) {
+        // Says why a server cannot be used (not found, no TLS) before saying that its
+        // certificate is not trusted, without logging in.
+        fetchServerCertificate(address, cancel);
+        throw ServerError(ServerErrorKind::certificateChanged, "no certificate is trusted for this server");
+    }
+    const char* tls = socket ? "disable" : !checked ? "prefer" : address.verifyHostName ? "verify-full" : "verify-ca";
+    std::vector<const char*> keywords = {"host",
+                                         "port",
+                                         "dbname",
+                                         "user",
+                                         "password",
+                                         "connect_timeout",
+                                         "sslmode",
+                                         "keepalives",
+                                         "keepalives_idle",
+                                         "keepalives_interval",
+                                         "keepalives_count",
+                                         "application_name",
+                                         "client_encoding"};
+    std::vector<const char*> values = {
         host.c_str(), port.c_str(), database.c_str(), user.c_str(), password.c_str(), timeout.c_str(), tls, "1", "10",
-        "5",          "3",          "ambrel",         "UTF8",       nullptr};
-    PGconn* connection = libpq().PQconnectStartParams(keywords, values, 0);
+        "5",          "3",          "ambrel",         "UTF8"};
+    if (checked) {
+        keywords.push_back("sslrootcert");
+        values.push_back(trusted.c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* connection = libpq().PQconnectStartParams(keywords.data(), values.data(), 0);
     complete(connection, address.connectTimeoutSeconds, cancel);
-    auto opened = adopt(connection, address.requireTls && !socket, !address.requireTls && !socket);
+    auto opened = adopt(connection, !socket && (address.requireTls || checked), checked,
+                        !socket && !checked && !address.requireTls);
     opened->cancel_ = cancel;
     opened->silenceLimitMs_ = address.silenceLimitSeconds * 1000;
     return opened;
@@ -148,10 +164,11 @@ void PgConnection::complete(pg_conn* connection, int timeoutSeconds, int cancel)
 std::unique_ptr<PgConnection> PgConnection::openText(const std::string& connection) {
     const char* keywords[] = {"dbname", "application_name", "client_encoding", nullptr};
     const char* values[] = {connection.c_str(), "ambrel", "UTF8", nullptr};
-    return adopt(libpq().PQconnectdbParams(keywords, values, 1), false);
+    return adopt(libpq().PQconnectdbParams(keywords, values, 1), false, false);
 }
 
-std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsRequired, bool plainAttempted) {
+std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsRequired, bool certificateChecked,
+                                                bool plainAttempted) {
     if (connection && libpq().PQstatus(connection) == CONNECTION_OK) {
         return std::unique_ptr<PgConnection>(new PgConnection(connection));
     }
@@ -159,9 +176,12 @@ std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsR
     ServerErrorKind kind = ServerErrorKind::unreachable;
     // libpq gives a failed connection no error code: a server that asked for a password and
     // then closed refused the login; with TLS required, a refusal before any password
-    // means the server offers no TLS.
+    // means the server offers no TLS; a checked certificate refused names it (the handshake
+    // comes before any password).
     if (connection && libpq().PQconnectionUsedPassword(connection)) {
         kind = ServerErrorKind::refusedLogin;
+    } else if (certificateChecked && message.find("certificate") != std::string::npos) {
+        kind = ServerErrorKind::certificateChanged;
     } else if (tlsRequired && message.find("SSL") != std::string::npos) {
         kind = ServerErrorKind::tlsUnavailable;
     } else if (plainAttempted && refusedWithoutTls(message)) {

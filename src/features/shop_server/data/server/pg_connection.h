@@ -27,6 +27,10 @@ enum class ServerErrorKind {
     server,          // the server refused a statement
     tillCodeTaken,      // another till of the shop holds this till code
     tillNotRecognized,  // the server knows this till by another credential
+    // The server's certificate is not the one this till trusts: not the certificate pinned at
+    // join (it changed, or this is another server), not signed by the shop's CA for this
+    // name; or the till requires TLS and trusts no certificate yet.
+    certificateChanged,
 };
 
 class ServerError : public std::runtime_error {
@@ -52,6 +56,11 @@ struct ServerAddress {
     int connectTimeoutSeconds = 10;
     // A statement whose server says nothing for this long is given up with its connection.
     int silenceLimitSeconds = 120;
+    // The certificate file the server's must chain to (libpq's sslrootcert): the server's own,
+    // pinned at join (sslmode=verify-ca), or the shop's CA file (verify-full: the certificate
+    // must also name the host). Set, the connection is TLS and checked or refused.
+    QString trustedCertificates = {};
+    bool verifyHostName = false;
 
     bool operator==(const ServerAddress&) const = default;
     // host:port/database as user, for logs.
@@ -75,7 +84,9 @@ private:
 // parameters (PQexecParams); only fixed SQL texts of the program go through execScript.
 class PgConnection {
 public:
-    // Connects: TLS when the server offers it, or only TLS when the address requires it.
+    // Connects: TLS checked against the address's trusted certificates when it has them;
+    // else refused when it requires TLS (nothing is sent to a server it cannot check); else
+    // TLS when the server offers it.
     // Gives up, on connecting and on every statement later, when `cancel` (a file descriptor)
     // becomes readable. Throws ServerError.
     static std::unique_ptr<PgConnection> open(const ServerAddress& address, int cancel = -1);
@@ -106,7 +117,8 @@ public:
 private:
     explicit PgConnection(pg_conn* connection);
     // plainAttempted: libpq may have connected without TLS, over the network.
-    static std::unique_ptr<PgConnection> adopt(pg_conn* connection, bool tlsRequired, bool plainAttempted = false);
+    static std::unique_ptr<PgConnection> adopt(pg_conn* connection, bool tlsRequired, bool certificateChecked,
+                                               bool plainAttempted = false);
     // Completes a started connection without blocking past the deadline or a cancel.
     static void complete(pg_conn* connection, int timeoutSeconds, int cancel);
     [[noreturn]] void fail(pg_result* result = nullptr);

@@ -35,7 +35,8 @@ bool refusal(ServerErrorKind kind) {
     case ServerErrorKind::tillNotRecognized:
     case ServerErrorKind::notSetUp:
     case ServerErrorKind::schemaNewer:
-    case ServerErrorKind::schemaOlder: return true;
+    case ServerErrorKind::schemaOlder:
+    case ServerErrorKind::certificateChanged: return true;
     case ServerErrorKind::unreachable:
     case ServerErrorKind::server: return false;
     }

@@ -5,6 +5,7 @@
 #include "features/shop_server/data/link/till_join.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace shop_server {
@@ -18,6 +19,8 @@ ShopServerState::JoinProblem invalidPart(const ShopServerLink& link) {
         return Problem::missingField;
     if (a.port < 1 || a.port > 65535) return Problem::invalidPort;
     if (!isValidTillCode(link.tillCode)) return Problem::invalidTillCode;
+    if (!a.trustedCertificates.isEmpty() && !QFileInfo(a.trustedCertificates).isReadable())
+        return Problem::certificateUnreadable;
     return Problem::none;
 }
 
@@ -49,6 +52,7 @@ QCoro::Task<> ShopServerCubit::join(ShopServerLink link) {
     link.address.host = link.address.host.trimmed();
     link.address.database = link.address.database.trimmed();
     link.address.user = link.address.user.trimmed();
+    link.address.trustedCertificates = link.address.trustedCertificates.trimmed();
     link.tillCode = link.tillCode.trimmed().toUpper();
     ShopServerState next = state();
     next.joinProblem = invalidPart(link);

@@ -15,7 +15,15 @@ namespace shop_server {
 
 struct ShopServerState {
     // Why the last join did not happen.
-    enum class JoinProblem { none, missingField, invalidPort, invalidTillCode, server, notSaved };
+    enum class JoinProblem {
+        none,
+        missingField,
+        invalidPort,
+        invalidTillCode,
+        server,
+        notSaved,
+        certificateUnreadable
+    };
 
     std::optional<ShopServerLink> link;  // the server this till joined
     SyncStatus sync;
@@ -36,6 +44,8 @@ public:
     QCoro::Task<> join(ShopServerLink link);
     // Stops syncing and forgets the link; the till's events stay on the server.
     QCoro::Task<> leave();
+    // Where the link and the certificate a join pins are kept.
+    std::shared_ptr<ShopServerLinkStore> store() const { return store_; }
 
 private:
     void follow();

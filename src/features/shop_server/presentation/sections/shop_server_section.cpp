@@ -20,6 +20,7 @@
 #include "features/settings/presentation/fields/settings_text_field.h"
 #include "features/settings/presentation/layout/responsive_row.h"
 #include "features/settings/presentation/theme/settings_theme_extension.h"
+#include "features/shop_server/presentation/dialogs/server_certificate_dialog.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -84,6 +85,7 @@ QString problemKey(ServerErrorKind kind) {
     case ServerErrorKind::schemaNewer: return QStringLiteral("settings.shopServer.problem.schemaNewer");
     case ServerErrorKind::schemaOlder: return QStringLiteral("settings.shopServer.problem.schemaOlder");
     case ServerErrorKind::server: return QStringLiteral("settings.shopServer.problem.server");
+    case ServerErrorKind::certificateChanged: return QStringLiteral("settings.shopServer.problem.certificateChanged");
     }
     return QStringLiteral("settings.shopServer.problem.server");
 }
@@ -154,6 +156,7 @@ ShopServerSection::ShopServerSection(std::shared_ptr<ShopServerCubit> cubit, QWi
       user_(field("settings.shopServer.user", QStringLiteral("ambrel_till"))),
       password_(field("settings.shopServer.password")),
       tillCode_(field("settings.shopServer.tillCode", QStringLiteral("T2"))),
+      caFile_(field("settings.shopServer.caFile", QStringLiteral("/etc/ssl/certs/shop-ca.pem"))),
       state_(new AppLabel(QString(), AppTextStyles::body().withWeight(700))),
       details_(new AppLabel(QString(), AppTextStyles::bodySmall())),
       problem_(new AppLabel(QString(), AppTextStyles::bodySmall())),
@@ -212,6 +215,7 @@ ShopServerSection::ShopServerSection(std::shared_ptr<ShopServerCubit> cubit, QWi
     column->addWidget(pair(database_, user_));
     column->addWidget(pair(password_, tillCode_));
     column->addWidget(requireTls_);
+    column->addWidget(caFile_);
     column->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
@@ -247,6 +251,8 @@ ShopServerLink ShopServerSection::typedLink() const {
     link.address.password = password_->text();
     link.address.requireTls = requireTlsValue_;
     link.tillCode = tillCode_->text();
+    link.address.trustedCertificates = caFile_->text().trimmed();
+    link.address.verifyHostName = !link.address.trustedCertificates.isEmpty();
     return link;
 }
 
@@ -256,7 +262,10 @@ QCoro::Task<> ShopServerSection::joinTapped() {
     const ShopServerLink link = typedLink();
     auto asked = showAdminPasswordDialog(this);
     if (!co_await asked || !self) co_return;
-    co_await cubit->join(link);
+    auto trusting = trustServerCertificate(this, link, cubit->state().link, cubit->store());
+    const std::optional<ShopServerLink> trusted = co_await trusting;
+    if (!trusted || !self) co_return;
+    co_await cubit->join(*trusted);
 }
 
 QCoro::Task<> ShopServerSection::leaveTapped() {
@@ -298,6 +307,7 @@ void ShopServerSection::render() {
             tillCode_->setValue(shown.tillCode);
             requireTlsValue_ = shown.address.requireTls;
             requireTls_->setValue(requireTlsValue_);
+            caFile_->setValue(shown.address.verifyHostName ? shown.address.trustedCertificates : QString());
         }
     }
 
@@ -349,6 +359,9 @@ void ShopServerSection::render() {
     case Problem::invalidPort: problem = trKey("settings.shopServer.joinProblem.invalidPort"); break;
     case Problem::invalidTillCode: problem = trKey("settings.shopServer.joinProblem.invalidTillCode"); break;
     case Problem::notSaved: problem = trKey("settings.shopServer.joinProblem.notSaved"); break;
+    case Problem::certificateUnreadable:
+        problem = trKey("settings.shopServer.joinProblem.certificateUnreadable");
+        break;
     case Problem::server: problem = joinFailureText(s.serverProblem.value_or(ServerErrorKind::server)); break;
     }
     if (problem.isEmpty() && s.link && (sync.state == State::offline || sync.state == State::refused)) {

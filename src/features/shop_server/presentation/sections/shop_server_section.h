@@ -22,10 +22,10 @@ namespace shop_server {
 class CatchUpBar;
 
 // The settings card that joins this till to a shop server (host, port, database, user,
-// password, till code, TLS required) and shows the sync: online or not, the events waiting,
-// the last sync, why the server refused, if it did, a clock far from the server's, what the
-// sync applied for the shop to check and what it holds back. Joining and leaving ask for the
-// administrator password; leaving asks first whether to leave.
+// password, till code, TLS required, the shop's CA file) and shows the sync: online or not, the
+// events waiting, the last sync, why the server refused, if it did, a clock far from the
+// server's, what the sync applied for the shop to check and what it holds back. Joining and
+// leaving ask for the administrator password; leaving asks first whether to leave.
 class ShopServerSection : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +39,7 @@ public:
     settings::SettingsTextField* passwordField() const { return password_; }
     settings::SettingsTextField* tillCodeField() const { return tillCode_; }
     settings::SettingsSwitchTile* requireTlsTile() const { return requireTls_; }
+    settings::SettingsTextField* caFileField() const { return caFile_; }
     AppButton* joinButton() const;
     AppButton* leaveButton() const;
     QString stateText() const;
@@ -65,6 +66,7 @@ private:
     settings::SettingsTextField* password_;
     settings::SettingsTextField* tillCode_;
     settings::SettingsSwitchTile* requireTls_;
+    settings::SettingsTextField* caFile_;
     AppLabel* state_;
     AppLabel* details_;
     AppLabel* problem_;
