@@ -113,8 +113,8 @@ TEST(TillNumbers, OnlyATillThatTookPartInAShopWaitsForTheServerWithoutItsCounter
              shop_server::leaveTill(db);
          },
          true},
-        {"events the server confirmed", [](SQLite::Database& db) { db.exec("UPDATE outbox_events SET server_seq = 1"); },
-         true},
+        {"events the server confirmed",
+         [](SQLite::Database& db) { db.exec("UPDATE outbox_events SET server_seq = 1"); }, true},
     };
     for (const auto& c : cases) {
         for (const bool anotherTills : {false, true}) {
