@@ -121,6 +121,10 @@ TEST(CommandLine, CheckDataReportsFindingsAndNeverChangesTheFile) {
          R"(sales_day_totals \[.*\]: revenue kept as \S+, the rows give \S+\n[\s\S]*: 1 findings\.\n$)", "^$"},
         {"a line of a missing sale", "PRAGMA foreign_keys = OFF; DELETE FROM sales", 1, R"(foreign key: sale_items)",
          "^$"},
+        {"a sale number given twice",
+         "UPDATE sales SET number = 'T1-000038'; INSERT INTO sales (id, subtotal, total_amount, created_at, "
+         "payment_method, status, number) VALUES ('s2', 4, 4, '2026-03-02 10:00:00', 'cash', 'completed', 'T1-000038')",
+         1, R"(^number used twice: sale number T1-000038 is held by sale s1, sale s2\n.*: 1 findings\.\n$)", "^$"},
         {"not a database", nullptr, 1, "^$", R"(cannot be checked: file is not a database)"},
     };
     for (const Case& c : cases) {

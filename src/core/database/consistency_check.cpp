@@ -349,6 +349,74 @@ void compareTable(SQLite::Database& db, const char* table, QStringList& out) {
     out << compareScoped(db, table, Scope::whole());
 }
 
+// One series of numbers a document is given once: the rows that hold them, each as its number
+// and the row's name, the table (and column) that must exist for the rows to be read.
+struct NumberSource {
+    const char* table;
+    const char* column;
+    const char* rows;  // SELECT <number> AS n, <the row's name> AS r
+};
+struct NumberSeries {
+    const char* name;
+    std::vector<NumberSource> sources;
+};
+
+const std::vector<NumberSeries>& numberSeries() {
+    static const std::vector<NumberSeries> series{
+        {"sale number",
+         {{"sales", "number", "SELECT number AS n, 'sale ' || id AS r FROM main.sales WHERE number IS NOT NULL"}}},
+        // Whole refunds are marked on their sale, part refunds have a row: one series for both.
+        {"refund number",
+         {{"sales", "refund_number",
+           "SELECT refund_number AS n, 'whole refund of sale ' || id AS r FROM main.sales WHERE refund_number IS NOT NULL"},
+          {"sale_refunds", "number",
+           "SELECT number AS n, 'part refund ' || id || ' of sale ' || sale_id AS r FROM main.sale_refunds "
+           "WHERE number IS NOT NULL"}}},
+        {"receipt number",
+         {{"stock_entries", "number",
+           "SELECT number AS n, 'stock receipt ' || id AS r FROM main.stock_entries WHERE number IS NOT NULL"}}},
+        {"adjustment number",
+         {{"stock_adjustments", "number",
+           "SELECT number AS n, 'adjustment ' || id AS r FROM main.stock_adjustments WHERE number IS NOT NULL"}}},
+        {"purchase-order number",
+         {{"purchase_orders", "number",
+           "SELECT number AS n, 'purchase order ' || id AS r FROM main.purchase_orders WHERE number IS NOT NULL"}}},
+        {"tax-document number",
+         {{"tax_documents", "number",
+           "SELECT till_code || '-' || CASE kind WHEN 'invoice' THEN 'INV' WHEN 'credit_note' THEN 'CRN' "
+           "ELSE 'RST' END || '-' || printf('%06d', number) AS n, 'tax document ' || uuid AS r FROM main.tax_documents"}}},
+        {"e-receipt number",
+         {{"eta_receipts", "receipt_number",
+           "SELECT receipt_number AS n, 'e-receipt ' || uuid || ' of sale ' || sale_id AS r FROM main.eta_receipts"}}},
+    };
+    return series;
+}
+
+bool hasColumn(SQLite::Database& db, const char* table, const char* column) {
+    SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    query.bind(1, table);
+    query.bind(2, column);
+    return query.executeStep();
+}
+
+// Every number of a series that more than one row holds, with those rows.
+void repeatedNumbers(SQLite::Database& db, QStringList& out) {
+    for (const NumberSeries& series : numberSeries()) {
+        std::string rows;
+        for (const NumberSource& source : series.sources) {
+            if (!hasColumn(db, source.table, source.column)) continue;
+            rows += (rows.empty() ? "" : " UNION ALL ") + std::string(source.rows);
+        }
+        if (rows.empty()) continue;
+        SQLite::Statement repeated(db, "SELECT n, group_concat(r, ', ') FROM (SELECT n, r FROM (" + rows +
+                                           ") ORDER BY n, r) GROUP BY n HAVING count(*) > 1 ORDER BY n");
+        while (repeated.executeStep())
+            out << QStringLiteral("number used twice: %1 %2 is held by %3")
+                       .arg(QString::fromLatin1(series.name), QString::fromStdString(repeated.getColumn(0).getString()),
+                            QString::fromStdString(repeated.getColumn(1).getString()));
+    }
+}
+
 }  // namespace
 
 QStringList findings(SQLite::Database& db) {
@@ -370,6 +438,7 @@ QStringList findings(SQLite::Database& db) {
         }
     }
     out << TaxJournal::findings(db);
+    repeatedNumbers(db, out);
     if (!KeptTotals::tableExists(db, "sale_items")) return out;
     if (!KeptTotals::current(db))
         out << QStringLiteral("kept totals differ from this build's: ") + KeptTotals::differences(db).describe();

@@ -84,6 +84,14 @@ QList<qint64> read(const QString& file, const QList<QStringList>& keys, const st
     return numbers;
 }
 
+std::optional<QList<qint64>> readHeld(const QString& file, const QList<QStringList>& keys, const Owner& owner) {
+    const QJsonObject all = readAll(file);
+    if (owner.id.isEmpty() || all.value(owner.key).toString() != owner.id) return std::nullopt;
+    QList<qint64> numbers;
+    for (const QStringList& key : keys) numbers << numberAt(all, key);
+    return numbers;
+}
+
 void raise(const QString& file, const QStringList& key, qint64 number, const char* failure) {
     raise(file, {{key, number}}, failure, std::nullopt);
 }

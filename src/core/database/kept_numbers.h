@@ -29,6 +29,9 @@ qint64 read(const QString& file, const QStringList& key);
 // The numbers kept under the keys, from one reading of the file; 0 for each one missing (each
 // one, in a file of another owner).
 QList<qint64> read(const QString& file, const QList<QStringList>& keys, const std::optional<Owner>& owner);
+// As read, or nothing when the file is missing, unreadable or names another owner: then it
+// cannot vouch for the owner's numbers.
+std::optional<QList<qint64>> readHeld(const QString& file, const QList<QStringList>& keys, const Owner& owner);
 // Raises the number kept under key to at least number, replacing the file whole. Throws
 // std::runtime_error(failure) when it cannot be written. Does nothing for an empty path.
 void raise(const QString& file, const QStringList& key, qint64 number, const char* failure);

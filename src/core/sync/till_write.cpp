@@ -14,8 +14,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -40,6 +42,9 @@ const char* const kReadTill =
 const char* const kWriteTill =
     "UPDATE till SET next_event_seq = ?, next_sale_number = ?, next_refund_number = ?, next_receipt_number = ?, "
     "next_adjustment_number = ?, next_order_number = ? WHERE id = 1";
+const char* const kTookPart =
+    "SELECT 1 FROM till WHERE id = 1 AND (joined <> 0 OR EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' "
+    "AND name = 'sync_shop') OR EXISTS (SELECT 1 FROM outbox_events WHERE server_seq IS NOT NULL))";
 const char* const kInsertEvent =
     "INSERT INTO outbox_events (till_seq, event_id, till_id, kind, payload, local_time) VALUES (?, ?, ?, ?, ?, ?)";
 const char* const kReadMoves =
@@ -182,6 +187,19 @@ std::string TillWrite::countersPath(const std::string& databasePath) {
     return databasePath + ".till-counters";
 }
 
+void TillWrite::keepCounters(SQLite::Database& db) {
+    std::string tillId;
+    QList<std::pair<QStringList, qint64>> counters;
+    {
+        SQLite::Statement read(db, kReadTill);
+        if (!read.executeStep()) return;
+        tillId = read.getColumn(0).getString();
+        for (size_t i = 0; i < std::size(kSeriesKeys); ++i)
+            counters.append({QStringList{QLatin1String(kSeriesKeys[i])}, read.getColumn(int(i) + 2).getInt64()});
+    }
+    KeptNumbers::raise(QString::fromStdString(countersPath(db.getFilename())), counters, kNotWritten, ownerOf(tillId));
+}
+
 std::string TillWrite::format(const std::string& code, std::int64_t number) {
     char digits[32];
     std::snprintf(digits, sizeof digits, "%06lld", static_cast<long long>(number));
@@ -199,9 +217,15 @@ TillWrite::TillWrite(SQLite::Database& db, DatabaseService* service) : db_(db), 
     // A restored older file continues past every number the copy outside it knows.
     QList<QStringList> keys;
     for (const char* key : kSeriesKeys) keys << QStringList{QLatin1String(key)};
-    const QList<qint64> kept =
-        KeptNumbers::read(QString::fromStdString(countersPath(db_.getFilename())), keys, ownerOf(tillId_));
-    for (size_t i = 0; i < next_.size(); ++i) next_[i] = std::max(next_[i], std::int64_t(kept[qsizetype(i)]));
+    const QString counters = QString::fromStdString(countersPath(db_.getFilename()));
+    if (const auto kept = KeptNumbers::readHeld(counters, keys, ownerOf(tillId_))) {
+        for (size_t i = 0; i < next_.size(); ++i) next_[i] = std::max(next_[i], std::int64_t((*kept)[qsizetype(i)]));
+    } else if (!counters.isEmpty()) {
+        // Without a copy of its own, only a till that never took part in a shop knows that no
+        // newer file of it gave numbers past these.
+        const auto tookPart = statement(db_, service_, kTookPart);
+        sure_ = !(*tookPart)->executeStep();
+    }
     try {
         statement(db_, service_, kClearMoves)->operator*().exec();
     } catch (const SQLite::Exception&) {
@@ -211,6 +235,7 @@ TillWrite::TillWrite(SQLite::Database& db, DatabaseService* service) : db_(db), 
 }
 
 std::string TillWrite::number(Series series) {
+    if (!sure_) throw NumbersUnchecked();
     taken_ = true;
     return format(tillCode_, next_[static_cast<size_t>(series) + 1]++);
 }
@@ -266,6 +291,7 @@ void TillWrite::appendIssued(const std::string& entity, const std::string& uuid)
 }
 
 void TillWrite::commit(SQLite::Transaction& transaction) {
+    if (taken_ && !sure_) throw NumbersUnchecked();  // its events' sequence
     if (taken_) {
         QList<std::pair<QStringList, qint64>> counters;
         for (size_t i = 0; i < next_.size(); ++i)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 class DatabaseService;
@@ -20,6 +21,17 @@ namespace till_sync {
 
 // The kinds of document that carry a human number of their till ("T1-000123").
 enum class Series { Sale, Refund, Receipt, Adjustment, PurchaseOrder };
+
+// The refusal of a till that cannot be sure of its numbers: a file that took part in a shop
+// found without its counters' copy beside it (restored on another computer, or a copy of
+// another till's file), so a number it gave could be one its lost newer file gave already.
+// It numbers nothing until the sync has read its numbers from the shop server.
+inline constexpr const char* kNumbersUnchecked =
+    "This till's numbers must be checked with the shop server before it can number anything.";
+class NumbersUnchecked : public std::runtime_error {
+public:
+    NumbersUnchecked() : std::runtime_error(kNumbersUnchecked) {}
+};
 
 // One business write of this till: the numbers it gives its documents and the events it
 // appends to the outbox, all inside the write's own SQLite transaction. Made after the
@@ -36,7 +48,8 @@ public:
     TillWrite& operator=(const TillWrite&) = delete;
 
     const std::string& tillId() const { return tillId_; }
-    // The next number of the series, e.g. "T1-000123".
+    // The next number of the series, e.g. "T1-000123". Throws NumbersUnchecked when the till
+    // cannot be sure of its numbers (as commit() does for a write that appended events).
     std::string number(Series series);
     // Appends the event <entity>.<op> with the entity's uid and state; its movements are the
     // stock changes recorded since the last append (or since this was made).
@@ -50,6 +63,10 @@ public:
 
     // The file beside the database that keeps the counters' copy.
     static std::string countersPath(const std::string& databasePath);
+    // Writes the till's counters (as the file holds them) to the copy beside it, raising what
+    // it keeps. The sync calls it once it has raised them past every number the shop server
+    // holds from this till: the till is sure of its numbers again.
+    static void keepCounters(SQLite::Database& db);
     // "T1" and 123 → "T1-000123".
     static std::string format(const std::string& code, std::int64_t number);
 
@@ -61,6 +78,8 @@ private:
     // Next event sequence, then the next number of each series.
     std::array<std::int64_t, 6> next_{};
     bool taken_ = false;
+    // False for a till that took part in a shop and has no counters' copy of its own.
+    bool sure_ = true;
 };
 
 // The clock whose local time events carry; empty (the default) is the system's. Tests put a

@@ -64,6 +64,8 @@ INSERT INTO stock_adjustments (id, reason, total_items, total_quantity, total_in
     '2025-01-06 08:00:00', '2025-01-06 08:00:00', 'T1-000001', till_id FROM till;
 INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity,
     new_stock, cost_price, inventory_value_change) VALUES ('adi-old', 'adj-old', 'old-tea', 18, -1, 17, 1.5, -1.5);
+-- The counters as the upgrade that numbered these rows left them.
+UPDATE till SET next_sale_number = 3, next_refund_number = 2, next_receipt_number = 2, next_adjustment_number = 2;
 )sql";
 
 void write(Till& till, const std::string& sql) {

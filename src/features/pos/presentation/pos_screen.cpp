@@ -12,6 +12,7 @@
 #include "core/services/sound/sound_service.h"
 #include "core/state/effective_settings.h"
 #include "core/sync/server_clock.h"
+#include "core/sync/till_write.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/number_text.h"
 #include "core/utils/search_fold.h"
@@ -524,9 +525,11 @@ void PosScreen::react(const PosState&, const PosState& next) {
             insight_->load();
             showCompleted(next.lastSale);
         } else if (next.status == PosStatus::failure) {
-            const bool needsShift =
-                next.errorMessage && *next.errorMessage == QLatin1String(shifts::ShiftLedger::kShiftRequired);
-            AppSnackBar::showError(this, trKey(needsShift ? "shifts.error.shiftRequired" : "pos.saleFailed"));
+            const QString refusal = next.errorMessage.value_or(QString());
+            const char* key = "pos.saleFailed";
+            if (refusal == QLatin1String(shifts::ShiftLedger::kShiftRequired)) key = "shifts.error.shiftRequired";
+            if (refusal == QLatin1String(till_sync::kNumbersUnchecked)) key = "pos.numbersUnchecked";
+            AppSnackBar::showError(this, trKey(key));
         }
         if (shiftStrip_) shiftStrip_->refresh();
         return;

@@ -403,6 +403,24 @@ TEST_F(PosScreenTest, CompleteSaleWaitsForTheWriteToAnswer) {
     EXPECT_EQ(database.count("sale_items"), 0);
 }
 
+// A till of a shop whose file was restored without its counters' copy cannot be sure of its
+// numbers: the sale is refused with the way out, in the user's language, and the cart stays.
+TEST_F(PosScreenTest, ATillThatMustCheckItsNumbersRefusesTheSaleWithTheWayOut) {
+    insertProduct("p", "Tea", 5, 2, 3);
+    database.exec("UPDATE till SET joined = 1");
+    QFile::remove(database.path() + QStringLiteral(".till-counters"));
+    openPage();
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
+    auto* dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey("pos.numbersUnchecked"); }))
+        << snackText().toStdString();
+    EXPECT_EQ(database.count("sales"), 0);
+    EXPECT_EQ(cart()->rows().size(), 1);
+}
+
 TEST_F(PosScreenTest, EmptyStatesAndSearch) {
     home = std::make_shared<HomeCubit>();
     openPage();

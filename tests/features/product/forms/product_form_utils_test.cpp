@@ -155,3 +155,35 @@ TEST(ProductFormUtils, NextSkuFollowsTheCataloguesPattern) {
     for (const auto& c : cases)
         EXPECT_EQ(nextSkuInPattern(c.skus), QString::fromLatin1(c.next)) << c.skus.join(u',').toStdString();
 }
+
+// A till of a shop puts its code in front, so two tills never give one code: it continues its
+// own codes, or before its first the catalogue's pattern, read without another till's code in
+// front; a till that never joined (no code) is as above.
+TEST(ProductFormUtils, NextSkuOfATillOfAShopCarriesItsCode) {
+    const struct {
+        QStringList skus;
+        const char* till;
+        const char* next;
+    } cases[] = {
+        {{}, "T2", "T2-PRD-0001"},
+        {{QStringLiteral("SKU-0041"), QStringLiteral("SKU-0007")}, "T2", "T2-SKU-0042"},
+        {{QStringLiteral("SKU-0041"), QStringLiteral("SKU-0007")}, "", "SKU-0042"},
+        // Another till's codes outnumber the shop's: read without its code, the pattern stays.
+        {{QStringLiteral("SKU-0041"), QStringLiteral("T1-SKU-0042"), QStringLiteral("T1-SKU-0043")},
+         "T2",
+         "T2-SKU-0044"},
+        // Its own codes go on from their highest, whatever the shop's.
+        {{QStringLiteral("T2-SKU-0001"), QStringLiteral("T2-SKU-0002"), QStringLiteral("SKU-0500")},
+         "T2",
+         "T2-SKU-0003"},
+        // A code with its part that another till's product arrived with is passed over.
+        {{QStringLiteral("T2-PRD-0001"), QStringLiteral(" T2-PRD-0002 "), QStringLiteral("T2-PRD-0003")},
+         "T2",
+         "T2-PRD-0004"},
+        // A code of the shop's own kind with a first part of letters is no till's.
+        {{QStringLiteral("AB-CD-0007"), QStringLiteral("AB-CD-0008")}, "T1", "T1-AB-CD-0009"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nextSkuInPattern(c.skus, QString::fromLatin1(c.till)), QString::fromLatin1(c.next))
+            << c.till << ": " << c.skus.join(u',').toStdString();
+}

@@ -523,12 +523,36 @@ QString nextSkuInPattern(const QStringList& skus) {
     }
 }
 
+QString nextSkuInPattern(const QStringList& skus, const QString& tillCode) {
+    if (tillCode.isEmpty()) return nextSkuInPattern(skus);
+    // Another till's code in front ("T1-PRD-0007"): a first part with a digit, then a code of
+    // the catalogue's kind.
+    static const QRegularExpression tillCoded(QStringLiteral("^(?=[A-Za-z]*\\d)[A-Za-z0-9]{1,8}-(.*\\D\\d+)$"));
+    const QString mine = tillCode + QLatin1Char('-');
+    QStringList own;
+    QStringList shop;
+    for (const QString& raw : skus) {
+        const QString sku = raw.trimmed();
+        if (sku.startsWith(mine)) {
+            own << sku.mid(mine.size());
+            continue;
+        }
+        const QRegularExpressionMatch match = tillCoded.match(sku);
+        shop << (match.hasMatch() ? match.captured(1) : sku);
+    }
+    // Every code held with this till's part is among its own, so the next of them is free.
+    return mine + nextSkuInPattern(own.isEmpty() ? shop : own);
+}
+
 QFuture<QString> ProductLocalDatasource::nextFreeSku() {
     return database_->run([](SQLite::Database& db) {
         SQLite::Statement query(db, "SELECT sku FROM products WHERE sku IS NOT NULL AND sku <> ''");
         QStringList skus;
         while (query.executeStep()) skus << QString::fromStdString(query.getColumn(0).getString());
-        return nextSkuInPattern(skus);
+        QString tillCode;
+        SQLite::Statement till(db, "SELECT till_code FROM till WHERE joined <> 0");
+        if (till.executeStep()) tillCode = QString::fromStdString(till.getColumn(0).getString());
+        return nextSkuInPattern(skus, tillCode);
     });
 }
 

@@ -25,6 +25,10 @@ using ProductCharacteristicValuesById = QHash<QString, QList<ProductCharacterist
 // one, as wide as the widest, skipping codes taken. A catalogue without such codes starts
 // at "PRD-0001".
 QString nextSkuInPattern(const QStringList& skus);
+// The same for a till of a shop (its code given): the code starts with the till's code
+// ("T2-PRD-0001"), so no two tills give one code. It continues the till's own codes, or, before
+// its first, the catalogue's pattern as the codes read without another till's code in front.
+QString nextSkuInPattern(const QStringList& skus, const QString& tillCode);
 
 // SQL access of products and their characteristic values; every call runs on the
 // database worker, and every write of a product and its values is one transaction.
@@ -47,8 +51,8 @@ public:
     // never taken. Database errors fail the future.
     QFuture<bool> isSkuTaken(QString sku, QString productId);
     QFuture<bool> isBarcodeTaken(QString barcode, QString productId);
-    // The next free code in the catalogue's SKU pattern (nextSkuInPattern). Database errors
-    // fail the future.
+    // The next free code in the catalogue's SKU pattern (nextSkuInPattern), carrying the till's
+    // code when it has joined a shop. Database errors fail the future.
     QFuture<QString> nextFreeSku();
     // Gives each listed product that has no barcode the code `next` answers (called on the
     // database worker, inside the write's transaction), one transaction for them all;

@@ -4,6 +4,7 @@
 
 #include "core/database/database_service.h"
 #include "core/database/kept_totals.h"
+#include "core/sync/till_write.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -94,7 +95,6 @@ void SyncEngine::catchUpNumbers(PgConnection& server) {
     for (int row = 0; row < rows.rows(); ++row)
         for (std::size_t i = 0; i < kinds.size(); ++i)
             if (rows.text(row, 0) == kinds[i]) next[i] = std::max(next[i], rows.integer(row, 1) + 1);
-    if (next == std::array<long long, 6>{}) return;
     local_([&next](SQLite::Database& db) {
         if (db.execAndGet("SELECT count(*) FROM pragma_table_info('till') WHERE name = 'next_event_seq'").getInt() == 0)
             return;
@@ -111,6 +111,9 @@ void SyncEngine::catchUpNumbers(PgConnection& server) {
         for (std::size_t i = 0; i < next.size(); ++i)
             raise.bind(static_cast<int>(i) + 1, static_cast<int64_t>(next[i]));
         raise.exec();
+        // Past every number the server holds from it, the till is sure of its numbers again,
+        // even when none had to be raised (its copy beside the file lost, nothing newer sent).
+        till_sync::TillWrite::keepCounters(db);
     });
 }
 

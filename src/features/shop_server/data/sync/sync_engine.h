@@ -82,7 +82,8 @@ public:
 
     // Raises the till's counters past the highest event sequence and document numbers the
     // server holds from it, so a till restored from an older copy (its counters' copy beside
-    // the file lost too) never gives one twice.
+    // the file lost too) never gives one twice, then writes that copy: a till that refused to
+    // number anything without it numbers again.
     void catchUpNumbers(PgConnection& server);
     // Catches the numbers up, pushes every unsent event in the till's order, then pulls
     // everything new. Throws
