@@ -326,7 +326,8 @@ QCoro::Task<> SettingsCubit::takeShopSettings() {
     // show the shop's, so a save never takes an older value back.
     const nlohmann::ordered_json was = before.toMap();
     nlohmann::ordered_json shown = row.data()->toMap();
-    for (const auto& [column, value] : businessDataOf(state().settings).toMap().items())
+    const nlohmann::ordered_json edited = businessDataOf(state().settings).toMap();
+    for (const auto& [column, value] : edited.items())
         if (value != was.at(column)) shown[column] = value;
     SettingsModel model = state().settings;
     takeBusinessData(model, SettingsBusinessData::fromMap(shown));
