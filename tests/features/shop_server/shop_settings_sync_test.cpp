@@ -110,7 +110,12 @@ TEST(ShopSettingsSync, AJoiningTillTakesTheShopsSettingsAndAChangeOnItReachesThe
     EXPECT_EQ(first.text(kShopRow), "Al Noor Market|SAR|1|15.0|300000000000003|Thank you");
     TestEnv::wait(one.cubit->takeShopSettings());
     EXPECT_EQ(one.shown().receipt.footer, QStringLiteral("Thank you"));
+    // After a restart too, the receipt and its tax invoice carry the shop's settings.
+    one.start();
     const pos::ReceiptSetup receipt = TestEnv::wait(pos::loadReceiptSetup(one.repository, one.preferences));
     EXPECT_EQ(receipt.storeName, QStringLiteral("Al Noor Market"));
     EXPECT_EQ(receipt.receipt.footer, QStringLiteral("Thank you"));
+    EXPECT_TRUE(receipt.taxInvoice.issue);
+    EXPECT_EQ(receipt.taxInvoice.nameArabic, QStringLiteral("سوق النور"));
+    EXPECT_EQ(receipt.taxInvoice.vatNumber, QStringLiteral("300000000000003"));
 }
