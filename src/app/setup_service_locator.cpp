@@ -106,8 +106,14 @@ QCoro::Task<> setupServiceLocator() {
                 return users.front().name;
             };
         }
-        return std::make_shared<SettingsCubit>(locator.get<ThemePreferenceService>(),
-                                               locator.get<SettingsPreferencesService>(), repository, firstProfileName);
+        auto cubit =
+            std::make_shared<SettingsCubit>(locator.get<ThemePreferenceService>(),
+                                            locator.get<SettingsPreferencesService>(), repository, firstProfileName);
+        // Another till's settings change the sync applied shows without a restart.
+        if (locator.isRegistered<shop_server::SyncService>())
+            QObject::connect(locator.get<shop_server::SyncService>().get(), &shop_server::SyncService::statusChanged,
+                             cubit.get(), [held = cubit.get()] { held->takeShopSettings(); });
+        return cubit;
     });
 
     sl.registerInstance<AppPathsService>(std::make_shared<AppPathsService>());

@@ -254,6 +254,9 @@ const char* const kStockAdjustmentItems = R"sql(CREATE TABLE IF NOT EXISTS stock
   FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT
 ))sql";
 
+// One row for the whole shop: what every till of a shop shares (a till's own settings stay in
+// its preferences). The columns after updated_at are NULL until the settings feature first
+// fills them (see Schema::shopSettingsColumns).
 const char* const kSettings = R"sql(CREATE TABLE IF NOT EXISTS settings (
   id INTEGER PRIMARY KEY CHECK(id = 1),
   store_name TEXT NOT NULL,
@@ -262,7 +265,22 @@ const char* const kSettings = R"sql(CREATE TABLE IF NOT EXISTS settings (
   tax_enabled INTEGER NOT NULL DEFAULT 0 CHECK(tax_enabled IN (0,1)),
   tax_percentage REAL NOT NULL DEFAULT 14 CHECK(tax_percentage >= 0),
   prices_include_tax INTEGER NOT NULL DEFAULT 0 CHECK(prices_include_tax IN (0,1)),
-  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  decimal_precision INTEGER,
+  issue_tax_invoices INTEGER CHECK(issue_tax_invoices IN (0,1)),
+  seller_name_arabic TEXT,
+  seller_name_english TEXT,
+  vat_number TEXT,
+  seller_address TEXT,
+  eta_rin TEXT,
+  eta_branch_code TEXT,
+  store_phone TEXT,
+  store_email TEXT,
+  store_address TEXT,
+  store_website TEXT,
+  store_tax_number TEXT,
+  receipt_header TEXT,
+  receipt_footer TEXT
 ))sql";
 
 const char* const kBackupHistory = R"sql(CREATE TABLE IF NOT EXISTS backup_history (
@@ -666,6 +684,27 @@ const std::vector<const char*>& purchaseOrderColumns() {
     static const std::vector<const char*> statements{
         "ALTER TABLE stock_entries ADD COLUMN purchase_order_id TEXT",
         "ALTER TABLE till ADD COLUMN next_order_number INTEGER NOT NULL DEFAULT 1",
+    };
+    return statements;
+}
+
+const std::vector<const char*>& shopSettingsColumns() {
+    static const std::vector<const char*> statements{
+        "ALTER TABLE settings ADD COLUMN decimal_precision INTEGER",
+        "ALTER TABLE settings ADD COLUMN issue_tax_invoices INTEGER CHECK(issue_tax_invoices IN (0,1))",
+        "ALTER TABLE settings ADD COLUMN seller_name_arabic TEXT",
+        "ALTER TABLE settings ADD COLUMN seller_name_english TEXT",
+        "ALTER TABLE settings ADD COLUMN vat_number TEXT",
+        "ALTER TABLE settings ADD COLUMN seller_address TEXT",
+        "ALTER TABLE settings ADD COLUMN eta_rin TEXT",
+        "ALTER TABLE settings ADD COLUMN eta_branch_code TEXT",
+        "ALTER TABLE settings ADD COLUMN store_phone TEXT",
+        "ALTER TABLE settings ADD COLUMN store_email TEXT",
+        "ALTER TABLE settings ADD COLUMN store_address TEXT",
+        "ALTER TABLE settings ADD COLUMN store_website TEXT",
+        "ALTER TABLE settings ADD COLUMN store_tax_number TEXT",
+        "ALTER TABLE settings ADD COLUMN receipt_header TEXT",
+        "ALTER TABLE settings ADD COLUMN receipt_footer TEXT",
     };
     return statements;
 }

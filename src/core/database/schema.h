@@ -3,7 +3,7 @@
 #include <vector>
 
 namespace Schema {
-constexpr int kVersion = 12;
+constexpr int kVersion = 13;
 
 // The eighteen tables of a new file in creation order (the backup history index right
 // after its table), then the seventeen indexes, then the sale payments table and its index
@@ -52,6 +52,11 @@ const std::vector<const char*>& purchaseOrders();
 // The columns version 12 adds to older tables: the order a receipt received and the till's
 // next order number.
 const std::vector<const char*>& purchaseOrderColumns();
+// The shop-wide settings version 13 adds to the settings row (the tax invoice's seller, the
+// store's contact details, the receipt's texts, the decimals). NULL: not set in this file
+// yet; a file made before kept them in the till's preferences, and the settings feature
+// takes them from there once.
+const std::vector<const char*>& shopSettingsColumns();
 // Indexes of version 12 on older tables.
 const std::vector<const char*>& purchaseOrderIndexes();
 // The backup history table and its index; an upgraded file gets them too, as the backup

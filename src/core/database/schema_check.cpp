@@ -58,6 +58,7 @@ const std::set<std::string>& tablesAddedByUpgrade() {
         // Columns an upgrade adds to older tables: "ALTER TABLE <table> ADD COLUMN <column> …".
         std::vector<const char*> columns = Schema::tillColumns();
         for (const char* statement : Schema::purchaseOrderColumns()) columns.push_back(statement);
+        for (const char* statement : Schema::shopSettingsColumns()) columns.push_back(statement);
         for (const char* statement : columns) {
             const std::string text(statement);
             const std::string table = text.substr(12, text.find(' ', 12) - 12);

@@ -119,6 +119,15 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
             for (const char* statement : Schema::purchaseOrderIndexes()) db.exec(statement);
         DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added purchase_orders tables (v12)"));
     }
+    if (oldVersion < 13) {
+        if (db.tableExists("settings"))
+            for (const char* statement : Schema::shopSettingsColumns()) {
+                const std::string text(statement);
+                const auto at = text.find("ADD COLUMN ") + 11;
+                if (!columnExists(db, "settings", text.substr(at, text.find(' ', at) - at))) db.exec(statement);
+            }
+        DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added the shop's settings columns (v13)"));
+    }
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);
 }

@@ -205,7 +205,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                                               "trg_product_search_insert",
                                                               "trg_product_search_update",
                                                               "trg_product_search_delete"}));
-    EXPECT_EQ(db.scalar("PRAGMA user_version"), "12");
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), "13");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) {
         // The search indexes' own tables hold their settings from the start.

@@ -303,6 +303,9 @@ TEST_F(SettingsPageTest, TheTaxInvoiceSellerIsCheckedBeforeItIsStored) {
     clickSave();  // the password given a moment ago still holds
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !state().hasUnsavedChanges; }));
     EXPECT_TRUE(stored().contains(longest));
+    EXPECT_EQ(database.scalar("SELECT seller_name_english || '|' || vat_number || '|' || length(seller_name_arabic) "
+                              "FROM settings"),
+              "Corner Trading|300000000000003|128");
     EXPECT_EQ(EffectiveSettings::current().sellerNameArabic, longest);
     EXPECT_EQ(EffectiveSettings::current().vatNumber, QStringLiteral("300000000000003"));
     EXPECT_TRUE(EffectiveSettings::current().issueTaxInvoices);
@@ -576,6 +579,44 @@ TEST_F(SettingsPageTest, TheReceiptPreviewFollowsTheReceiptSection) {
     typeInto(receipt->header(), QStringLiteral("Corner Shop"));
     EXPECT_EQ(state().settings.receipt.header, QStringLiteral("Corner Shop"));
     EXPECT_EQ(preview->header()->text(), QStringLiteral("Corner Shop"));
+}
+
+// The store's details and the receipt's texts typed on the page are the shop's: saved into the
+// settings row, they are what a start with another till's preferences shows; the paper stays
+// this till's.
+TEST_F(SettingsPageTest, TheStoresDetailsAndReceiptTextsAreSavedForTheShop) {
+    openPage();
+    StoreInformationSection* store = page->storeInfo();
+    typeInto(store->phone(), QStringLiteral("011 555 0101"));
+    typeInto(store->email(), QStringLiteral("shop@example.com"));
+    typeInto(store->address(), QStringLiteral("King Fahd Road"));
+    typeInto(store->website(), QStringLiteral("shop.example.com"));
+    typeInto(store->taxNumber(), QStringLiteral("CR-1010"));
+    typeInto(page->receipt()->header(), QStringLiteral("Welcome"));
+    typeInto(page->receipt()->footer(), QStringLiteral("Thank you"));
+    page->receipt()->width()->choose(0);
+    clickSave();
+    ASSERT_TRUE(answerAdminPassword(Answer::right));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !state().hasUnsavedChanges; }));
+    EXPECT_EQ(database.scalar("SELECT store_phone || '|' || store_email || '|' || store_address || '|' || "
+                              "store_website || '|' || store_tax_number || '|' || receipt_header || '|' || "
+                              "receipt_footer FROM settings"),
+              "011 555 0101|shop@example.com|King Fahd Road|shop.example.com|CR-1010|Welcome|Thank you");
+    const int paper = state().settings.receipt.widthMm;
+    EXPECT_NE(paper, ReceiptSettings{}.widthMm);
+    closePage();
+
+    QTemporaryDir otherDir;
+    PreferenceStore otherStore(otherDir.filePath(QStringLiteral("preferences.json")));
+    auto other =
+        std::make_shared<SettingsCubit>(theme, std::make_shared<SettingsPreferencesService>(otherStore), repository);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return other->loadStatus() == SettingsCubit::LoadStatus::loaded; }));
+    EXPECT_EQ(other->state().settings.storeInfo.phone, QStringLiteral("011 555 0101"));
+    EXPECT_EQ(other->state().settings.storeInfo.taxNumber, QStringLiteral("CR-1010"));
+    EXPECT_EQ(other->state().settings.receipt.footer, QStringLiteral("Thank you"));
+    EXPECT_EQ(other->state().settings.receipt.widthMm, ReceiptSettings{}.widthMm);
+    EXPECT_EQ(EffectiveSettings::current().storePhone, QStringLiteral("011 555 0101"));
+    other->close();
 }
 
 TEST_F(SettingsPageTest, TheReceiptPaperOffersTheRollsAndA4Sheets) {

@@ -72,6 +72,9 @@ protected:
         QTest::keyClicks(edit, text);
     }
     std::optional<bool> done() const { return store.getBool(kDoneKey); }
+    std::string settingsEvents() {
+        return database.scalar("SELECT count(*) FROM outbox_events WHERE kind LIKE 'settings.%'");
+    }
 
     std::shared_ptr<SettingsCubit> settingsCubit;
     QTemporaryDir adminDir;
@@ -83,8 +86,8 @@ protected:
 
 }  // namespace
 
-// Finished: the store's name and currency are in the stored settings, the password opens
-// the administrator lock, and the welcome is not offered again.
+// Finished: the store's name and currency are in the stored settings (no shop event), the
+// password opens the administrator lock, and the welcome is not offered again.
 TEST_F(WelcomeTest, FinishingStoresTheValuesAsTheSettingsPageDoes) {
     ASSERT_TRUE(wanted());
     WelcomeDialog* dialog = openDialog();
@@ -115,6 +118,7 @@ TEST_F(WelcomeTest, FinishingStoresTheValuesAsTheSettingsPageDoes) {
     EXPECT_EQ(row.storeName, QStringLiteral("Corner Grocery"));
     EXPECT_EQ(row.currency, QStringLiteral("USD"));
     EXPECT_EQ(row.currencySymbol, QStringLiteral("$"));
+    EXPECT_EQ(settingsEvents(), "0");  // a till that joins a shop later takes the shop's
     EXPECT_FALSE(settingsCubit->state().hasUnsavedChanges);
     EXPECT_TRUE(TestEnv::wait(source->verify(QStringLiteral("owner-1234"))));
     EXPECT_FALSE(TestEnv::wait(source->verify(QStringLiteral("owner-9999"))));
@@ -122,7 +126,8 @@ TEST_F(WelcomeTest, FinishingStoresTheValuesAsTheSettingsPageDoes) {
     EXPECT_FALSE(wanted());
 }
 
-// Skipped, with the button or Escape: nothing stored, and never offered again.
+// Skipped, with the button or Escape: nothing stored (no shop event either), and never
+// offered again.
 TEST_F(WelcomeTest, SkippingStoresNothingAndIsFinal) {
     const QString storedName = localRow().storeName;
     for (const bool escape : {false, true}) {
@@ -139,6 +144,7 @@ TEST_F(WelcomeTest, SkippingStoresNothingAndIsFinal) {
         ASSERT_TRUE(TestEnv::waitUntil([&] { return !alive || !alive->isVisible(); })) << escape;
 
         EXPECT_EQ(localRow().storeName, storedName) << escape;
+        EXPECT_EQ(settingsEvents(), "0") << escape;
         EXPECT_FALSE(settingsCubit->state().hasUnsavedChanges) << escape;
         EXPECT_FALSE(TestEnv::wait(source->hasPasswordSet())) << escape;
         EXPECT_EQ(done(), true) << escape;

@@ -42,7 +42,17 @@ QCoro::Task<ReceiptSetup> loadReceiptSetup(std::shared_ptr<SettingsRepository> b
     if (business) {
         auto reading = business->getBusinessSettings();
         const auto row = co_await reading;
-        if (row.isSuccess() && row.data()) setup.storeName = row.data()->storeName;
+        if (row.isSuccess() && row.data()) {
+            // The shop's: its row, never this till's preferences.
+            const SettingsBusinessData& shop = *row.data();
+            setup.storeName = shop.storeName;
+            setup.store = setup.store.copyWith({.phone = shop.phone,
+                                                .email = shop.email,
+                                                .address = shop.address,
+                                                .website = shop.website,
+                                                .taxNumber = shop.taxNumber});
+            setup.receipt = setup.receipt.copyWith({.header = shop.receiptHeader, .footer = shop.receiptFooter});
+        }
     }
     if (setup.storeName.trimmed().isEmpty()) setup.storeName = GeneralSettings{}.storeName;
     const EffectiveSettingsValues& saved = EffectiveSettings::current();

@@ -19,9 +19,34 @@ namespace {
 
 // Column names are never taken from outside: only these can be written.
 const std::set<std::string>& writableColumns() {
-    static const std::set<std::string> columns{"store_name",  "currency",       "currency_symbol",
-                                               "tax_enabled", "tax_percentage", "prices_include_tax"};
+    static const std::set<std::string> columns{"store_name",
+                                               "currency",
+                                               "currency_symbol",
+                                               "tax_enabled",
+                                               "tax_percentage",
+                                               "prices_include_tax",
+                                               "decimal_precision",
+                                               "issue_tax_invoices",
+                                               "seller_name_arabic",
+                                               "seller_name_english",
+                                               "vat_number",
+                                               "seller_address",
+                                               "eta_rin",
+                                               "eta_branch_code",
+                                               "store_phone",
+                                               "store_email",
+                                               "store_address",
+                                               "store_website",
+                                               "store_tax_number",
+                                               "receipt_header",
+                                               "receipt_footer"};
     return columns;
+}
+
+void checkColumns(const Json& columns) {
+    if (!columns.is_object()) throw std::invalid_argument("settings: the columns must be a map");
+    for (const auto& [name, value] : columns.items())
+        if (!writableColumns().contains(name)) throw std::invalid_argument("settings: unknown column \"" + name + "\"");
 }
 
 Json columnValue(const SQLite::Column& column) {
@@ -56,16 +81,13 @@ QCoro::Task<ApiResult<std::optional<Json>>> SettingsLocalDatasource::getSettings
     }
 }
 
-QCoro::Task<ApiResult<long long>> SettingsLocalDatasource::saveSettings(Json columns) {
+QCoro::Task<ApiResult<long long>> SettingsLocalDatasource::saveSettings(Json columns, Sharing sharing) {
     auto database = database_;
     try {
-        if (!columns.is_object()) throw std::invalid_argument("settings: the columns must be a map");
-        for (const auto& [name, value] : columns.items())
-            if (!writableColumns().contains(name))
-                throw std::invalid_argument("settings: unknown column \"" + name + "\"");
+        checkColumns(columns);
         // Named first: GCC 12 destroys a capturing lambda twice when it is a temporary of a
         // co_await expression.
-        auto write = [columns](SQLite::Database& db) -> long long {
+        auto write = [columns, sharing](SQLite::Database& db) -> long long {
             std::string names = "id";
             std::string marks = "?";
             for (const auto& [name, value] : columns.items()) {
@@ -81,7 +103,8 @@ QCoro::Task<ApiResult<long long>> SettingsLocalDatasource::saveSettings(Json col
             insert.exec();
             const long long rowId = db.getLastInsertRowid();
             // One row for the whole shop.
-            till.append("settings", "upsert", "settings", till_sync::RowState::one(db, "settings", "id", "1"));
+            if (sharing == Sharing::shop)
+                till.append("settings", "upsert", "settings", till_sync::RowState::one(db, "settings", "id", "1"));
             till.commit(transaction);
             return rowId;
         };
@@ -90,5 +113,44 @@ QCoro::Task<ApiResult<long long>> SettingsLocalDatasource::saveSettings(Json col
         co_return Success<long long>{rowId};
     } catch (const std::exception& error) {
         co_return ApiResult<long long>::failure(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<ApiResult<bool>> SettingsLocalDatasource::seedSettings(Json columns) {
+    auto database = database_;
+    try {
+        checkColumns(columns);
+        auto write = [columns](SQLite::Database& db) -> bool {
+            SQLite::Transaction transaction(db);
+            const bool made = !db.execAndGet("SELECT EXISTS (SELECT 1 FROM settings WHERE id = 1)").getInt();
+            std::string names = "id";
+            std::string marks = "?";
+            std::string fills;
+            std::string missing;
+            for (const auto& [name, value] : columns.items()) {
+                names += ", " + name;
+                marks += ", ?";
+                fills += (fills.empty() ? "" : ", ") + name + " = COALESCE(" + name + ", excluded." + name + ")";
+                missing += (missing.empty() ? "" : " OR ") + name + " IS NULL";
+            }
+            if (!made && missing.empty()) return false;
+            // A stored value stays: only what the row lacks is filled, so nothing is written
+            // once the row is whole.
+            const std::string fill =
+                missing.empty() ? std::string(" DO NOTHING") : " DO UPDATE SET " + fills + " WHERE " + missing;
+            SQLite::Statement insert(
+                db, "INSERT INTO settings (" + names + ") VALUES (" + marks + ") ON CONFLICT (id)" + fill);
+            insert.bind(1, 1);
+            int index = 2;
+            for (const auto& [name, value] : columns.items()) JsonRow::bind(insert, index++, value);
+            insert.exec();
+            transaction.commit();
+            return made;
+        };
+        auto written = database->run(std::move(write));
+        const bool made = co_await written;
+        co_return Success<bool>{made};
+    } catch (const std::exception& error) {
+        co_return ApiResult<bool>::failure(QString::fromUtf8(error.what()));
     }
 }

@@ -30,6 +30,14 @@ QString toString(BackupRetentionPolicy policy);
 std::optional<int> keepCount(BackupRetentionPolicy policy);
 }  // namespace BackupRetentionPolicies
 
+// The shop's settings, which every till of a shop shares, live in the business row (the
+// "settings" table, SettingsBusinessData): the store's name, contact details and receipt
+// texts, the currency, decimals and tax, the tax invoice's and e-receipt's seller. The rest
+// are this till's own (its printer and paper, drawer, language, dates, appearance, stock
+// thresholds and scales, security, backups, notifications) and live in its preferences. The
+// preferences still hold a copy of the shop's fields below them: a file made before the row
+// held them takes them from there once, and a backup carries them as it always did.
+//
 // Each section is a plain value; a change is a copy: section.copyWith({.field = value}).
 // Given values are taken as they are.
 //
@@ -48,6 +56,7 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(QString, dateFormat, QStringLiteral("DD/MM/YYYY"), text)    \
     FIELD(QString, timeFormat, QStringLiteral("24-hour"), text)
 
+// phone to taxNumber: the shop's (the business row).
 #define AMBREL_STORE_INFO_SETTINGS(FIELD, KEPT)                       \
     KEPT(std::optional<QString>, logoPath, std::nullopt, textOrNull)  \
     FIELD(QString, phone, QString(), text)                            \
@@ -56,8 +65,8 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(QString, website, QString(), text)                          \
     FIELD(QString, taxNumber, QString(), text)
 
-// Kept in the business row, but for decimalPrecision and the tax invoice's seller, preferences.
-// The seller's names and VAT number go into the invoice's QR code as they are saved.
+// The shop's, all of them (the business row). The seller's names and VAT number go into
+// the invoice's QR code as they are saved.
 #define AMBREL_CURRENCY_TAX_SETTINGS(FIELD, KEPT)                     \
     FIELD(QString, currency, QStringLiteral("EGP"), notStored)        \
     FIELD(QString, currencySymbol, QStringLiteral("E£"), notStored)   \
@@ -75,7 +84,8 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
 
 // printer: "system" (the print dialog), "network" (ESC/POS over raw TCP at host and port)
 // or "device" (ESC/POS into the device file), the ESC/POS head's width in dots; a cash
-// drawer hangs on an ESC/POS printer.
+// drawer hangs on an ESC/POS printer. header and footer are the shop's (the business row),
+// the rest this till's.
 #define AMBREL_RECEIPT_SETTINGS(FIELD, KEPT)                          \
     FIELD(int, widthMm, 80, integer)                                  \
     FIELD(QString, header, QString(), text)                           \

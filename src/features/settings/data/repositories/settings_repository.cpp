@@ -39,11 +39,17 @@ QCoro::Task<ApiResult<std::optional<SettingsBusinessData>>> SettingsRepository::
     }
 }
 
-QCoro::Task<ApiResult<long long>> SettingsRepository::saveBusinessSettings(SettingsBusinessData data) {
+QCoro::Task<ApiResult<long long>> SettingsRepository::saveBusinessSettings(SettingsBusinessData data, Sharing sharing) {
     auto alive = alive_;
     auto local = local_;
-    auto result = co_await local->saveSettings(data.toMap());
+    auto result = co_await local->saveSettings(data.toMap(), sharing);
     if (result.isFailure() || !*alive) co_return result;
+    markChanged();
+    pushToRemote(data);  // not awaited: its outcome only reaches the dirty marker
+    co_return result;
+}
+
+void SettingsRepository::markChanged() {
     try {
         preferences_->setBusinessLocalUpdatedAt(UtcInstants::now());
         preferences_->setBusinessSyncDirty(true);
@@ -52,19 +58,22 @@ QCoro::Task<ApiResult<long long>> SettingsRepository::saveBusinessSettings(Setti
         DebugLogger::log(QStringLiteral("SettingsRepository.saveBusinessSettings failed: ") +
                          QString::fromUtf8(error.what()));
     }
-    pushToRemote(data);  // not awaited: its outcome only reaches the dirty marker
-    co_return result;
 }
 
 QCoro::Task<ApiResult<SettingsBusinessData>> SettingsRepository::getOrSeedBusinessSettings(SettingsBusinessData seed) {
     auto alive = alive_;
+    auto local = local_;
+    const auto seeded = co_await local->seedSettings(seed.toMap());
+    if (seeded.isFailure()) co_return seeded.castFailure<SettingsBusinessData>();
+    if (!*alive) co_return ApiResult<SettingsBusinessData>::failure(QStringLiteral("Could not load settings"));
+    if (seeded.data()) {
+        markChanged();
+        pushToRemote(seed);
+    }
     const auto stored = co_await getBusinessSettings();
     if (stored.isFailure()) co_return stored.castFailure<SettingsBusinessData>();
-    if (stored.data()) co_return Success<SettingsBusinessData>{*stored.data()};
-    if (!*alive) co_return ApiResult<SettingsBusinessData>::failure(QStringLiteral("Could not load settings"));
-    const auto saved = co_await saveBusinessSettings(seed);
-    if (saved.isFailure()) co_return saved.castFailure<SettingsBusinessData>();
-    co_return Success<SettingsBusinessData>{seed};
+    if (!stored.data()) co_return ApiResult<SettingsBusinessData>::failure(QStringLiteral("Could not load settings"));
+    co_return Success<SettingsBusinessData>{*stored.data()};
 }
 
 std::optional<QString> SettingsRepository::cachedStoreId() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/api_result.h"
+#include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/models/settings_business_data.h"
 
 #include <QCoro/QCoroTask>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class SettingsLocalDatasource;
 class SettingsPreferencesService;
 class SettingsRemoteDatasource;
 
@@ -24,10 +24,14 @@ public:
 
     // None while the row does not exist.
     QCoro::Task<ApiResult<std::optional<SettingsBusinessData>>> getBusinessSettings();
-    // Writes the row; on success marks it changed now and dirty, and starts a push of the
-    // name and currency without waiting. Answers the local write.
-    QCoro::Task<ApiResult<long long>> saveBusinessSettings(SettingsBusinessData data);
-    // The stored row, or the seed saved as the row when there is none.
+    using Sharing = SettingsLocalDatasource::Sharing;
+
+    // Writes the row (with its shop event unless it is this till's first start); on success
+    // marks it changed now and dirty, and starts a push of the name and currency without
+    // waiting. Answers the local write.
+    QCoro::Task<ApiResult<long long>> saveBusinessSettings(SettingsBusinessData data, Sharing sharing = Sharing::shop);
+    // The stored row, the seed's values filling what it lacks (a file made before the row held
+    // them all); the seed saved as the row, marked changed, when there is none. Never an event.
     QCoro::Task<ApiResult<SettingsBusinessData>> getOrSeedBusinessSettings(SettingsBusinessData seed);
 
     // Reconciles the local row with the backend's store row: the newer side wins (equal
@@ -46,6 +50,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> pushToRemote(SettingsBusinessData data);
+    void markChanged();
     QCoro::Task<> syncSteps(bool forceRemotePriority);
     std::optional<QString> cachedStoreId() const;
 

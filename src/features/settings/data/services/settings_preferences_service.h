@@ -28,7 +28,8 @@ struct ActiveOrganization {
 };
 
 // Every settings section that does not live in the business row, as compact JSON texts in
-// the preference store, plus the cached organisation and the two business-sync markers.
+// the preference store (the shop's fields among them as this till's copy: the row is what
+// counts), plus the cached organisation and the two business-sync markers.
 // No state of its own. Writers throw std::runtime_error when the preference file cannot be
 // written; readers throw SettingsFormatError for a broken text.
 class SettingsPreferencesService {

@@ -16,9 +16,53 @@
 namespace {
 
 SettingsBusinessData businessDataOf(const SettingsModel& model) {
-    return SettingsBusinessData{model.general.storeName,          model.currencyTax.currency,
-                                model.currencyTax.currencySymbol, model.currencyTax.taxEnabled,
-                                model.currencyTax.taxPercent,     model.currencyTax.pricesIncludeTax};
+    const CurrencyTaxSettings& tax = model.currencyTax;
+    const StoreInfoSettings& store = model.storeInfo;
+    return SettingsBusinessData{.storeName = model.general.storeName,
+                                .currency = tax.currency,
+                                .currencySymbol = tax.currencySymbol,
+                                .taxEnabled = tax.taxEnabled,
+                                .taxPercentage = tax.taxPercent,
+                                .pricesIncludeTax = tax.pricesIncludeTax,
+                                .decimalPrecision = tax.decimalPrecision,
+                                .issueTaxInvoices = tax.issueTaxInvoices,
+                                .sellerNameArabic = tax.sellerNameArabic,
+                                .sellerNameEnglish = tax.sellerNameEnglish,
+                                .vatNumber = tax.vatNumber,
+                                .sellerAddress = tax.sellerAddress,
+                                .etaRin = tax.etaRin,
+                                .etaBranchCode = tax.etaBranchCode,
+                                .phone = store.phone,
+                                .email = store.email,
+                                .address = store.address,
+                                .website = store.website,
+                                .taxNumber = store.taxNumber,
+                                .receiptHeader = model.receipt.header,
+                                .receiptFooter = model.receipt.footer};
+}
+
+// The shop's settings of the row laid over the model; the till's own stay.
+void takeBusinessData(SettingsModel& model, const SettingsBusinessData& data) {
+    model.general.storeName = data.storeName;
+    model.currencyTax = model.currencyTax.copyWith({.currency = data.currency,
+                                                    .currencySymbol = data.currencySymbol,
+                                                    .decimalPrecision = data.decimalPrecision,
+                                                    .taxPercent = data.taxPercentage,
+                                                    .taxEnabled = data.taxEnabled,
+                                                    .pricesIncludeTax = data.pricesIncludeTax,
+                                                    .issueTaxInvoices = data.issueTaxInvoices,
+                                                    .sellerNameArabic = data.sellerNameArabic,
+                                                    .sellerNameEnglish = data.sellerNameEnglish,
+                                                    .vatNumber = data.vatNumber,
+                                                    .sellerAddress = data.sellerAddress,
+                                                    .etaRin = data.etaRin,
+                                                    .etaBranchCode = data.etaBranchCode});
+    model.storeInfo = model.storeInfo.copyWith({.phone = data.phone,
+                                                .email = data.email,
+                                                .address = data.address,
+                                                .website = data.website,
+                                                .taxNumber = data.taxNumber});
+    model.receipt = model.receipt.copyWith({.header = data.receiptHeader, .footer = data.receiptFooter});
 }
 
 void logFailure(const char* operation, const QString& error) {
@@ -52,33 +96,8 @@ QCoro::Task<> SettingsCubit::loadPersistedSettings() {
         SettingsModel model = state().settings;
         model.appearance.themeMode = theme_->getThemeMode();
 
-        bool businessLoaded = true;
-        if (repository) {
-            std::optional<QString> profileName = firstProfileName_ ? firstProfileName_() : std::nullopt;
-            if (profileName && profileName->trimmed().isEmpty()) profileName.reset();
-            const SettingsBusinessData seed{profileName.value_or(StoreName::forNewShop()),
-                                            QStringLiteral("EGP"),
-                                            QStringLiteral("E£"),
-                                            false,
-                                            CurrencyTaxSettings{}.taxPercent,
-                                            false};
-            const auto business = co_await repository->getOrSeedBusinessSettings(seed);
-            if (!*alive) co_return;
-            if (business.isSuccess()) {
-                const SettingsBusinessData& data = business.data();
-                model.general.storeName = data.storeName;
-                model.currencyTax = model.currencyTax.copyWith({.currency = data.currency,
-                                                                .currencySymbol = data.currencySymbol,
-                                                                .taxPercent = data.taxPercentage,
-                                                                .taxEnabled = data.taxEnabled,
-                                                                .pricesIncludeTax = data.pricesIncludeTax});
-            } else {
-                // The defaults stay on screen for this run; they must not be saved over the row.
-                businessLoaded = false;
-                logFailure("loadPersistedSettings", business.error().message);
-            }
-        }
-
+        // This till's preferences first: a file made before the row held every shop-wide
+        // setting kept some of them there, and the row takes those once.
         model.general = preferences_->applyOrSeedGeneralExtra(model.general);
         model.storeInfo = preferences_->loadOrSeedStoreInfo();
         model.receipt = preferences_->loadOrSeedReceipt();
@@ -89,6 +108,28 @@ QCoro::Task<> SettingsCubit::loadPersistedSettings() {
         model.notifications = preferences_->loadOrSeedNotifications();
         model.appearance = preferences_->applyOrSeedAppearanceExtra(model.appearance);
         model.currencyTax = preferences_->applyOrSeedCurrencyExtra(model.currencyTax);
+
+        bool businessLoaded = true;
+        if (repository) {
+            std::optional<QString> profileName = firstProfileName_ ? firstProfileName_() : std::nullopt;
+            if (profileName && profileName->trimmed().isEmpty()) profileName.reset();
+            SettingsBusinessData seed = businessDataOf(model);
+            seed.storeName = profileName.value_or(StoreName::forNewShop());
+            seed.currency = QStringLiteral("EGP");
+            seed.currencySymbol = QStringLiteral("E£");
+            seed.taxEnabled = false;
+            seed.taxPercentage = CurrencyTaxSettings{}.taxPercent;
+            seed.pricesIncludeTax = false;
+            const auto business = co_await repository->getOrSeedBusinessSettings(seed);
+            if (!*alive) co_return;
+            if (business.isSuccess()) {
+                takeBusinessData(model, business.data());
+            } else {
+                // The defaults stay on screen for this run; they must not be saved over the row.
+                businessLoaded = false;
+                logFailure("loadPersistedSettings", business.error().message);
+            }
+        }
 
         saved_ = model;
         emit(state().copyWith({.settings = model}));
@@ -195,7 +236,11 @@ QCoro::Task<> SettingsCubit::reload() {
     co_await loadPersistedSettings();
 }
 
-QCoro::Task<> SettingsCubit::save() {
+QCoro::Task<> SettingsCubit::save() { return saveAs(SettingsRepository::Sharing::shop); }
+
+QCoro::Task<> SettingsCubit::saveFirstStart() { return saveAs(SettingsRepository::Sharing::thisTill); }
+
+QCoro::Task<> SettingsCubit::saveAs(SettingsRepository::Sharing sharing) {
     if (isClosed() || !state().hasUnsavedChanges || state().isSaving) co_return;
     if (loadStatus_ != LoadStatus::loaded) {
         const char* key =
@@ -214,7 +259,7 @@ QCoro::Task<> SettingsCubit::save() {
     const quint64 revision = editRevision_;
 
     if (repository) {
-        auto saving = settled(repository->saveBusinessSettings(businessDataOf(model)));
+        auto saving = settled(repository->saveBusinessSettings(businessDataOf(model), sharing));
         const auto saved = co_await saving;
         if (!*alive) co_return;
         if (saved.isFailure()) {
@@ -265,4 +310,26 @@ void SettingsCubit::onRemoteBusinessUpdate(const SettingsBusinessData& data) {
     saved_.general.storeName = data.storeName;
     saved_.currencyTax.currency = data.currency;
     emit(state().copyWith({.settings = model}));
+}
+
+QCoro::Task<> SettingsCubit::takeShopSettings() {
+    if (isClosed() || loadStatus_ != LoadStatus::loaded || !repository_) co_return;
+    auto alive = lifeGuard();
+    auto repository = repository_;
+    auto reading = settled(repository->getBusinessSettings());
+    const auto row = co_await reading;
+    if (!*alive || loadStatus_ != LoadStatus::loaded || row.isFailure() || !row.data()) co_return;
+    const SettingsBusinessData before = businessDataOf(saved_);
+    if (*row.data() == before) co_return;
+    takeBusinessData(saved_, *row.data());
+    // A field being edited keeps the edit (a save then writes it over the shop's); the others
+    // show the shop's, so a save never takes an older value back.
+    const nlohmann::ordered_json was = before.toMap();
+    nlohmann::ordered_json shown = row.data()->toMap();
+    const nlohmann::ordered_json edited = businessDataOf(state().settings).toMap();
+    for (const auto& [column, value] : edited.items())
+        if (value != was.at(column)) shown[column] = value;
+    SettingsModel model = state().settings;
+    takeBusinessData(model, SettingsBusinessData::fromMap(shown));
+    emit(state().copyWith({.settings = std::move(model)}));
 }

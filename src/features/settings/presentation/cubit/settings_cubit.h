@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/presentation/cubit/settings_state.h"
 
 #include <QCoro/QCoroTask>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class SettingsPreferencesService;
-class SettingsRepository;
 class ThemePreferenceService;
 struct SettingsBusinessData;
 
@@ -43,6 +43,9 @@ public:
     // changes or while a save runs; refuses while the stored settings are not loaded, so
     // that defaults never overwrite them.
     QCoro::Task<> save();
+    // As save(), for the first start's welcome: the row it writes never leaves the till (a
+    // shop the till joins later keeps its own settings).
+    QCoro::Task<> saveFirstStart();
     void restoreDefaults();
     void dismissMessages();
     // The backup engine's status: shown and stored at once, the unsaved flag untouched.
@@ -57,6 +60,9 @@ public:
     // Reads the stored settings again (after a restore replaced the database), dropping
     // edits made against the old values.
     QCoro::Task<> reload();
+    // Reads the shop's settings of the row again (another till's change the sync applied)
+    // and takes them when they differ from those saved; a field being edited keeps the edit.
+    QCoro::Task<> takeShopSettings();
 
     enum class LoadStatus { loading, loaded, failed };
     LoadStatus loadStatus() const { return loadStatus_; }
@@ -66,6 +72,7 @@ protected:
 
 private:
     QCoro::Task<> loadPersistedSettings();
+    QCoro::Task<> saveAs(SettingsRepository::Sharing sharing);
     void apply(SettingsModel model);
     void onRemoteBusinessUpdate(const SettingsBusinessData& data);
     // Hands the saved settings, with the appearance as shown, to the rest of the application.

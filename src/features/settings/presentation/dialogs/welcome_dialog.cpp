@@ -169,7 +169,7 @@ QCoro::Task<> WelcomeDialog::store(QString name, QString currency, QString passw
     settingsCubit->updateGeneral(current.general.copyWith({.storeName = name}));
     settingsCubit->updateCurrencyTax(
         current.currencyTax.copyWith({.currency = currency, .currencySymbol = CurrencyOptions::symbolFor(currency)}));
-    auto saving = settingsCubit->save();
+    auto saving = settingsCubit->saveFirstStart();
     co_await std::move(saving);
     if (!self) co_return;
     if (const auto failure = settingsCubit->state().errorMessage; failure || settingsCubit->state().hasUnsavedChanges) {

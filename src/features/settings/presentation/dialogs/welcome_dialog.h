@@ -22,8 +22,9 @@ namespace settings {
 class SettingsDropdown;
 
 // The first start's welcome: the store's name, its currency and the administrator
-// password, stored as the settings page stores them. Skipping stores nothing; either way
-// the welcome is not offered again.
+// password, stored as the settings page stores them but without a shop event: a till that
+// joins a shop later takes the shop's settings. Skipping stores nothing; either way the
+// welcome is not offered again.
 class WelcomeDialog : public AppDialog {
     Q_OBJECT
 public:

@@ -208,9 +208,15 @@ void markDone(SQLite::Database& db) {
 bool decided(SQLite::Database& db) { return !db.execAndGet("SELECT send_settings FROM sync_seed").isNull(); }
 
 void decide(SQLite::Database& db, bool sendSettings) {
+    SQLite::Transaction transaction(db);
     SQLite::Statement store(db, "UPDATE sync_seed SET send_settings = ?");
     store.bind(1, sendSettings ? 1 : 0);
     store.exec();
+    // The shop's settings apply over this till's changes made before it joined, which are
+    // never sent (the number 0 is no server's).
+    if (!sendSettings)
+        db.exec("UPDATE outbox_events SET server_seq = 0 WHERE server_seq IS NULL AND kind LIKE 'settings.%'");
+    transaction.commit();
 }
 
 Part next(SQLite::Database& db, const std::string& tillId, int limit, const Part* previous) {
@@ -247,8 +253,9 @@ Part next(SQLite::Database& db, const std::string& tillId, int limit, const Part
         const std::string op = stage == taxDocuments || stage == eReceipts ? "issue" : "upsert";
         for (const auto& [rowid, key] : rows) {
             part.after = rowid;
-            // Products always go: their openings are what no event moved.
-            if (stage != products && stage != costs && isDescribed(db, entity, key)) continue;
+            // Products always go: their openings are what no event moved. So do the settings: a
+            // first start writes them without an event, and this till's own changes follow.
+            if (stage != products && stage != costs && stage != settings && isDescribed(db, entity, key)) continue;
             Json payload;
             payload["entity"] = entity;
             payload["op"] = op;
