@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -29,7 +30,8 @@ namespace {
 // The shop's own details, as its owner typed them on the first till.
 const QString kShopName = QStringLiteral("Corner Shop");
 const QString kCurrency = QStringLiteral("SAR");
-const double kTaxPercent = 15;
+const QString kCurrencySymbol = QStringLiteral("ر.س");
+const double kTaxPercent = 15;  // typed on the settings page as "15"
 const QString kSellerArabic = QStringLiteral("مؤسسة الركن التجارية");
 const QString kSellerEnglish = QStringLiteral("Corner Trading");
 const QString kVatNumber = QStringLiteral("300000000000003");
@@ -68,9 +70,12 @@ public:
 
     QString homeOf(const QString& tillCode) const { return week.filePath(tillCode); }
 
-    // Runs the steps at once, each till a process of this program on the same display, and
-    // waits for all of them; false for a step that failed (its output says why).
-    void run(const std::vector<Step>& steps) {
+    // Runs the steps at once, each till a process of this program on the same display (the
+    // program keeps process-wide singletons: its services, preferences and settings), and
+    // waits for all of them; a step that failed is named (its output says why). `waitsForGo`:
+    // once every step that still runs holds it, the file "go" beside the tills' folders tells
+    // them to go on.
+    void run(const std::vector<Step>& steps, const std::function<bool(const Step&)>& waitsForGo = {}) {
         std::vector<std::unique_ptr<QProcess>> processes;
         for (const Step& step : steps) {
             QDir().mkpath(homeOf(step.tillCode));
@@ -86,6 +91,17 @@ public:
             process->start(QCoreApplication::applicationFilePath(),
                            {QStringLiteral("--gtest_filter=ShopFirstWeekTill.Step")});
             processes.push_back(std::move(process));
+        }
+        if (waitsForGo) {
+            TestEnv::waitUntil(
+                [&] {
+                    for (std::size_t i = 0; i < steps.size(); ++i)
+                        if (processes[i]->state() != QProcess::NotRunning && !waitsForGo(steps[i])) return false;
+                    return true;
+                },
+                kStepLimitMs);
+            QFile go(week.filePath(QStringLiteral("go")));
+            EXPECT_TRUE(go.open(QIODevice::WriteOnly));
         }
         for (std::size_t i = 0; i < steps.size(); ++i) {
             QProcess& process = *processes[i];
@@ -110,7 +126,13 @@ public:
     QTemporaryDir week;
 };
 
-QString text(const QJsonValue& value) { return QString::fromUtf8(QJsonDocument(value.toArray()).toJson()); }
+// Values as text, so that a failure prints them readably.
+std::string text(const QJsonValue& value) {
+    if (value.isArray()) return QJsonDocument(value.toArray()).toJson().toStdString();
+    if (value.isBool()) return value.toBool() ? "true" : "false";
+    return value.toVariant().toString().toStdString();
+}
+std::string text(const QString& value) { return value.toStdString(); }
 
 void write(const QString& path, const QJsonObject& object) {
     QFile file(path);
@@ -129,16 +151,18 @@ TEST(ShopFirstWeek, ThreeTillsEndHoldingOneShop) {
     shop.run({{QStringLiteral("T1"), QStringLiteral("first-days-alone-then-join")}});
     shop.run({{QStringLiteral("T2"), QStringLiteral("skip-welcome-then-join")}});
     shop.run({{QStringLiteral("T3"), QStringLiteral("own-setup-then-join")}});
-    // Then a day's work on all three at once, each started again to be checked, and each
-    // started again for a sale whose tax invoice is read.
-    std::vector<Step> day, check, invoice;
+    // Then a day's work on all three at once; then each started again, to be checked and
+    // to make one more sale whose tax invoice is read.
+    std::vector<Step> day, check;
     for (const QString& till : tills) {
         day.push_back({till, QStringLiteral("a-day-at-the-counter")});
-        check.push_back({till, QStringLiteral("restart-and-report")});
-        invoice.push_back({till, QStringLiteral("sale-with-tax-invoice")});
+        check.push_back({till, QStringLiteral("restart-report-then-sell")});
     }
     shop.run(day);
-    shop.run(check);
+    // The sales of the check wait until every till wrote its report.
+    shop.run(check, [&](const Step& step) {
+        return QFile::exists(QDir(shop.homeOf(step.tillCode)).filePath(QStringLiteral("report.json")));
+    });
 
     const QJsonObject first = shop.read(QStringLiteral("T1"), "report.json");
     for (const QString& till : tills) {
@@ -146,37 +170,57 @@ TEST(ShopFirstWeek, ThreeTillsEndHoldingOneShop) {
         std::cout << "Till " << till.toStdString() << " showed:\n"
                   << QJsonDocument(report).toJson().toStdString() << std::endl;
         SCOPED_TRACE("till " + till.toStdString());
-        ASSERT_FALSE(report.isEmpty()) << "the till wrote no report";
+        if (report.isEmpty()) {
+            ADD_FAILURE() << "the till wrote no report";
+            continue;
+        }
         // The shop's settings, on the settings page of every till.
         const QJsonObject settings = report[QStringLiteral("settings")].toObject();
-        EXPECT_EQ(settings[QStringLiteral("storeName")].toString(), kShopName);
-        EXPECT_EQ(settings[QStringLiteral("currency")].toString(), kCurrency);
-        EXPECT_TRUE(settings[QStringLiteral("taxEnabled")].toBool());
-        EXPECT_EQ(settings[QStringLiteral("taxRate")].toString().toDouble(), kTaxPercent)
-            << settings[QStringLiteral("taxRate")].toString().toStdString();
-        EXPECT_TRUE(settings[QStringLiteral("issueTaxInvoices")].toBool());
-        EXPECT_EQ(settings[QStringLiteral("sellerNameArabic")].toString(), kSellerArabic);
-        EXPECT_EQ(settings[QStringLiteral("sellerNameEnglish")].toString(), kSellerEnglish);
-        EXPECT_EQ(settings[QStringLiteral("vatNumber")].toString(), kVatNumber);
+        const std::pair<const char*, std::string> shopSettings[] = {
+            {"storeName", text(kShopName)},
+            {"currency", text(kCurrency)},
+            {"taxEnabled", "true"},
+            {"taxRate", "15"},
+            {"issueTaxInvoices", "true"},
+            {"sellerNameArabic", text(kSellerArabic)},
+            {"sellerNameEnglish", text(kSellerEnglish)},
+            {"vatNumber", text(kVatNumber)},
+        };
+        for (const auto& [field, expected] : shopSettings)
+            EXPECT_EQ(text(settings[QString::fromLatin1(field)]), expected) << field;
         // Every product at the counter, every product and sale in the file, equal stock and
         // the same day's figures as the first till.
         EXPECT_EQ(text(report[QStringLiteral("counterProducts")]),
                   text(QJsonArray{QStringLiteral("Coffee"), QStringLiteral("Tea")}));
         for (const char* part : {"products", "sales", "today", "receipts"})
             EXPECT_EQ(text(report[QString::fromLatin1(part)]), text(first[QString::fromLatin1(part)])) << part;
+        EXPECT_EQ(text(report[QStringLiteral("counterToday")]), text(first[QStringLiteral("counterToday")]));
         // Two sales and a refund alone, then a sale and a refund on each of the three tills.
         EXPECT_EQ(report[QStringLiteral("sales")].toArray().size(), 5);
     }
 
-    shop.run(invoice);
+    // Each till's next tax invoice: the shop's seller, VAT number and rate, its amounts shown
+    // in the shop's currency.
     for (const QString& till : tills) {
         SCOPED_TRACE("till " + till.toStdString());
-        const QString invoiceText = shop.read(till, "invoice.json")[QStringLiteral("invoice")].toString();
-        std::cout << "Till " << till.toStdString() << "'s next tax invoice: " << invoiceText.toStdString() << std::endl;
-        ASSERT_FALSE(invoiceText.isEmpty()) << "the till issued no tax invoice";
-        for (const QString& expected : {kSellerArabic, kVatNumber, kCurrency})
-            EXPECT_TRUE(invoiceText.contains(expected)) << expected.toStdString();
-        EXPECT_TRUE(invoiceText.contains(QStringLiteral("15"))) << "the rate";
+        const QJsonObject written = shop.read(till, "invoice.json");
+        const QString invoiceText = written[QStringLiteral("invoice")].toString();
+        const QString confirmation = written[QStringLiteral("confirmation")].toString();
+        std::cout << "Till " << till.toStdString() << "'s next tax invoice: " << invoiceText.toStdString()
+                  << "\nits sale's confirmation showed:\n"
+                  << confirmation.toStdString() << std::endl;
+        if (invoiceText.isEmpty()) {
+            ADD_FAILURE() << "the till's sale issued no tax invoice";
+            continue;
+        }
+        const QJsonObject invoice = QJsonDocument::fromJson(invoiceText.toUtf8()).object();
+        EXPECT_EQ(text(invoice[QStringLiteral("sellerName")]), text(kSellerArabic));
+        EXPECT_EQ(text(invoice[QStringLiteral("sellerNameEnglish")]), text(kSellerEnglish));
+        EXPECT_EQ(text(invoice[QStringLiteral("vatNumber")]), text(kVatNumber));
+        EXPECT_EQ(text(invoice[QStringLiteral("vatRate")]), "15");
+        // Tea at 10 with 15 % VAT.
+        EXPECT_EQ(text(invoice[QStringLiteral("includingVat")]), "11.50");
+        EXPECT_TRUE(confirmation.contains(kCurrencySymbol)) << confirmation.toStdString();
     }
 }
 
@@ -196,43 +240,61 @@ TEST(ShopFirstWeekTill, Step) {
     };
 
     shop_week::TillAtWork till(home, code, adminPasswordOf(code));
+    // The owner stops at the first thing that went wrong: what follows would only fail with it.
+    const auto didAll = [&](std::initializer_list<std::function<void()>> actions) {
+        for (const auto& action : actions) {
+            action();
+            if (::testing::Test::HasFailure()) return;
+        }
+    };
     till.start();
     ASSERT_NE(till.window(), nullptr);
 
     if (step == QLatin1String("first-days-alone-then-join")) {
-        till.finishWelcome(kShopName, kCurrency);
-        till.setTaxAndInvoices(kTaxPercent, kSellerArabic, kSellerEnglish, kVatNumber);
-        till.addProduct(QStringLiteral("Tea"), kTeaCode, QStringLiteral("Drinks"), QStringLiteral("10"),
-                        QStringLiteral("6"), QStringLiteral("50"));
-        till.addProduct(QStringLiteral("Coffee"), kCoffeeCode, QStringLiteral("Drinks"), QStringLiteral("25"),
-                        QStringLiteral("15"), QStringLiteral("30"));
-        till.ensureSupplier(QStringLiteral("Riyadh Wholesale"), QStringLiteral("0500000000"));
-        till.sell({QStringLiteral("Tea")});
-        const QString second = till.sell({QStringLiteral("Coffee"), QStringLiteral("Tea")});
-        till.refund(second, QStringLiteral("Wrong item"));
-        till.receiveStock(kTeaCode, 12);
-        till.backupAndRestore();
-        join(till);
+        QString second;
+        didAll({[&] { till.finishWelcome(kShopName, kCurrency); },
+                [&] { till.setTaxAndInvoices(kTaxPercent, kSellerArabic, kSellerEnglish, kVatNumber); },
+                [&] {
+                    till.addProduct(QStringLiteral("Tea"), kTeaCode, QStringLiteral("Drinks"), QStringLiteral("10"),
+                                    QStringLiteral("6"), QStringLiteral("50"));
+                },
+                [&] {
+                    till.addProduct(QStringLiteral("Coffee"), kCoffeeCode, QStringLiteral("Drinks"),
+                                    QStringLiteral("25"), QStringLiteral("15"), QStringLiteral("30"));
+                },
+                [&] { till.ensureSupplier(QStringLiteral("Riyadh Wholesale"), QStringLiteral("0500000000")); },
+                [&] { till.sell({QStringLiteral("Tea")}); },
+                [&] {
+                    second = till.sell({QStringLiteral("Coffee"), QStringLiteral("Tea")});
+                },
+                [&] { till.refund(second, QStringLiteral("Wrong item")); }, [&] { till.receiveStock(kTeaCode, 12); },
+                [&] { till.backupAndRestore(); }, [&] { join(till); }});
     } else if (step == QLatin1String("skip-welcome-then-join")) {
-        till.skipWelcome();
-        join(till);
+        didAll({[&] { till.skipWelcome(); }, [&] { join(till); }});
     } else if (step == QLatin1String("own-setup-then-join")) {
-        till.finishWelcome(QStringLiteral("Third Street Store"), QStringLiteral("USD"));
-        join(till);
+        didAll({[&] { till.finishWelcome(QStringLiteral("Third Street Store"), QStringLiteral("USD")); },
+                [&] { join(till); }});
     } else if (step == QLatin1String("a-day-at-the-counter")) {
+        QString sale;
+        didAll({[&] { till.waitForSync(code); }, [&] { sale = till.sell({QStringLiteral("Coffee")}); },
+                [&] { till.refund(sale, QStringLiteral("Changed mind")); }, [&] { till.receiveStock(kCoffeeCode, 5); },
+                [&] { till.waitForSync(code); }});
+    } else if (step == QLatin1String("restart-report-then-sell")) {
+        // What the till shows is written whether or not it caught up: the test compares it.
         till.waitForSync(code);
-        const QString sale = till.sell({QStringLiteral("Coffee")});
-        till.refund(sale, QStringLiteral("Changed mind"));
-        till.receiveStock(kCoffeeCode, 5);
-        till.waitForSync(code);
-    } else if (step == QLatin1String("restart-and-report")) {
-        till.waitForSync(code);
-        write(QDir(home).filePath(QStringLiteral("report.json")), till.report());
-    } else if (step == QLatin1String("sale-with-tax-invoice")) {
-        till.waitForSync(code);
-        till.sell({QStringLiteral("Tea")});
+        const QJsonObject report = till.report();
+        write(QDir(home).filePath(QStringLiteral("report.json")), report);
+        // The sale whose tax invoice is read waits until every till wrote its report, so that
+        // no report holds another till's sale of this step.
+        const QString go = QDir(home).filePath(QStringLiteral("../go"));
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(go); }, kStepLimitMs));
+        // A till the shop's products never reached has nothing to sell.
+        QString invoice;
+        if (report[QStringLiteral("counterProducts")].toArray().contains(QStringLiteral("Tea")))
+            invoice = till.taxInvoiceOf(till.sell({QStringLiteral("Tea")}));
         write(QDir(home).filePath(QStringLiteral("invoice.json")),
-              QJsonObject{{QStringLiteral("invoice"), till.lastTaxInvoice()}});
+              QJsonObject{{QStringLiteral("invoice"), invoice},
+                          {QStringLiteral("confirmation"), till.lastConfirmation().join(QLatin1Char('\n'))}});
     } else {
         FAIL() << "no step " << step.toStdString();
     }

@@ -30,6 +30,7 @@
 #include "features/pos/presentation/widgets/checkout_widgets.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 #include "features/pos/presentation/widgets/product_grid.h"
+#include "features/pos/presentation/widgets/sales_insight_card.h"
 #include "features/product/presentation/add_product/add_product_cubit.h"
 #include "features/product/presentation/add_product/add_product_form.h"
 #include "features/product/presentation/add_product/add_product_screen.h"
@@ -436,6 +437,8 @@ QString TillAtWork::sell(const QStringList& names) {
     auto* confirm = waitForShown<pos::CompleteSaleDialog>();
     EXPECT_NE(confirm, nullptr);
     if (!confirm) return {};
+    lastConfirmation_.clear();
+    for (const auto& [label, value] : confirm->rowTexts()) lastConfirmation_ << label + QStringLiteral(": ") + value;
     typeInto(confirm->cashStep()->field(), QStringLiteral("1000"));
     click(confirm->confirmButton());
     EXPECT_TRUE(TestEnv::waitUntil([&] {
@@ -589,6 +592,14 @@ bool TillAtWork::waitForSync(const QString& tillCode) {
         const std::string pulled = fileText("SELECT last_pulled_server_seq FROM sync_state");
         return !pulled.empty() && std::stoll(pulled) >= newest.integer(0, 0);
     });
+    if (!synced) {
+        // What the sync itself said, from the program's debug log.
+        QStringList said = TestEnv::readDebugLog().split(QLatin1Char('\n')).filter(QStringLiteral("ShopServer"));
+        said.removeDuplicates();
+        std::cerr << "The sync's lines in till " << code_.toStdString() << "'s debug log:\n"
+                  << said.mid(std::max<qsizetype>(0, said.size() - 12)).join(QLatin1Char('\n')).toStdString()
+                  << std::endl;
+    }
     EXPECT_TRUE(synced) << "the card shows: "
                         << (card ? (card->stateText() + " / " + card->detailsText() + " / " + card->problemText() +
                                     " / " + card->notesText())
@@ -620,7 +631,7 @@ QJsonObject TillAtWork::report() {
             {QStringLiteral("storeName"), held.general.storeName},
             {QStringLiteral("currency"), currency ? currency->toString() : QString()},
             {QStringLiteral("taxEnabled"), tax->taxEnabled()->value()},
-            {QStringLiteral("taxRate"), tax->taxRate()->input()->text()},
+            {QStringLiteral("taxRate"), tax->taxRate()->input()->text().toDouble()},
             {QStringLiteral("issueTaxInvoices"), tax->issueTaxInvoices()->value()},
             {QStringLiteral("sellerNameArabic"), tax->sellerNameArabic()->text()},
             {QStringLiteral("sellerNameEnglish"), tax->sellerNameEnglish()->text()},
@@ -640,6 +651,11 @@ QJsonObject TillAtWork::report() {
             names << screen->productGrid()->model()->product(r)->name;
         names.sort();
         for (const QString& name : names) counter.append(name);
+        // Today's figures the counter shows beside the products, once they came in.
+        if (pos::SalesInsightCard* today = screen->insightCard()) {
+            TestEnv::waitForBackgroundWork();
+            out[QStringLiteral("counterToday")] = today->unitsText() + QStringLiteral(" / ") + today->salesText();
+        }
     }
     out[QStringLiteral("counterProducts")] = counter;
     // What the file holds: every product with its stock, every sale, the day's figures.
@@ -668,9 +684,10 @@ QJsonObject TillAtWork::report() {
     return out;
 }
 
-QString TillAtWork::lastTaxInvoice() {
+QString TillAtWork::taxInvoiceOf(const QString& saleId) {
+    if (saleId.isEmpty()) return {};
     return QString::fromStdString(
-        fileText("SELECT content FROM tax_documents WHERE kind = 'invoice' ORDER BY sequence DESC LIMIT 1"));
+        fileText("SELECT content FROM tax_documents WHERE kind = 'invoice' AND sale_id = ?", saleId.toStdString()));
 }
 
 }  // namespace shop_week

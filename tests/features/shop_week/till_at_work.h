@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -61,8 +62,10 @@ public:
 
     // What this till shows and holds, for comparing the tills.
     QJsonObject report();
-    // The tax invoice the till issued last, as its journal keeps it.
-    QString lastTaxInvoice();
+    // The tax invoice the sale issued, as the till's journal keeps it; empty when none.
+    QString taxInvoiceOf(const QString& saleId);
+    // The amounts the last sale's confirmation showed, a line each.
+    QStringList lastConfirmation() const { return lastConfirmation_; }
 
     // A page of the sidebar, clicked.
     QWidget* open(int destination);
@@ -81,6 +84,7 @@ private:
     QString code_;
     QString adminPassword_;
     QElapsedTimer clock_;
+    QStringList lastConfirmation_;
     QMainWindow* window_ = nullptr;
     std::unique_ptr<QTimer> answering_;
 };
