@@ -50,6 +50,7 @@ const char* const kInsertEvent =
 const char* const kReadMoves =
     "SELECT product_id, TOTAL(delta) FROM temp.stock_moves GROUP BY product_id ORDER BY MIN(rowid)";
 const char* const kClearMoves = "DELETE FROM temp.stock_moves";
+const char* const kClearRowsBefore = "DELETE FROM temp.rows_before";
 
 // The cached statement when a service is given, else one of its own.
 std::unique_ptr<BoundStatement> statement(SQLite::Database& db, DatabaseService* service, const char* sql) {
@@ -101,8 +102,8 @@ void captureRowsBefore(SQLite::Database& db) {
         while (columns.executeStep()) {
             const std::string name = columns.getColumn(0).getString();
             object += (object.empty() ? "'" : ", '") + name + "', OLD." + name;
-            // A sale's stock change is no change of the product's row.
-            if (name != "current_stock") watched += (watched.empty() ? "" : ", ") + name;
+            // A sale's or a receipt's stock change (with its time) is no change of the product's row.
+            if (name != "current_stock" && name != "updated_at") watched += (watched.empty() ? "" : ", ") + name;
         }
         if (object.empty()) continue;
         db.exec(std::string("CREATE TEMP TRIGGER IF NOT EXISTS trg_rows_before_") + tracked.table +
@@ -228,6 +229,8 @@ TillWrite::TillWrite(SQLite::Database& db, DatabaseService* service) : db_(db), 
     }
     try {
         statement(db_, service_, kClearMoves)->operator*().exec();
+        // What an earlier write or an applied event changed is no change of this write.
+        statement(db_, service_, kClearRowsBefore)->operator*().exec();
     } catch (const SQLite::Exception&) {
         // A connection not opened by the service: it records from here on.
         captureStockMoves(db_);

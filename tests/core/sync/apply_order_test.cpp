@@ -1,3 +1,4 @@
+#include "core/database/schema.h"
 #include "core/database/search_fold_function.h"
 #include "core/sync/apply_event.h"
 #include "core/sync/row_state.h"
@@ -177,6 +178,10 @@ std::unique_ptr<SQLite::Database> emptyCopy(const std::string& emptyFile) {
     c->backup(emptyFile.c_str(), SQLite::Database::Load);
     c->exec("PRAGMA foreign_keys = ON");
     SearchFoldFunction::install(*c);
+    // The sync's own tables made once: a table made inside each order would change the
+    // schema, which every statement then reads again.
+    till_sync::Applier(*c, "1.0").retrySetAside();
+    for (const char* statement : Schema::refundReasons()) c->exec(statement);
     return c;
 }
 

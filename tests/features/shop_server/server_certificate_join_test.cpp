@@ -51,18 +51,19 @@ QByteArray fileBytes(const QString& path) {
 }
 
 // The fingerprint dialog on screen, waiting for it; null when none showed.
-AppConfirmDialog* shownFingerprintDialog() {
+AppConfirmDialog* shownDialog(const QString& name) {
     AppConfirmDialog* found = nullptr;
     TestEnv::waitFor([&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<AppConfirmDialog*>(widget);
-            if (dialog && dialog->isVisible() && dialog->objectName() == QStringLiteral("ServerFingerprintDialog"))
-                found = dialog;
+            if (dialog && dialog->isVisible() && dialog->objectName() == name) found = dialog;
         }
         return found != nullptr;
     });
     return found;
 }
+
+AppConfirmDialog* shownFingerprintDialog() { return shownDialog(QStringLiteral("ServerFingerprintDialog")); }
 
 // The fingerprint as the dialog shows it, its lines joined.
 QString shownFingerprint(AppConfirmDialog* dialog) {
@@ -200,6 +201,9 @@ TEST_F(ServerCertificateJoinTest, TheServersFingerprintIsConfirmedPinnedAndCheck
 
     // Leaving forgets the pinned certificate with the link.
     QTest::mouseClick(section->leaveButton(), Qt::LeftButton);
+    AppConfirmDialog* leaving = shownDialog(QStringLiteral("ShopServerLeaveDialog"));
+    ASSERT_NE(leaving, nullptr);
+    leaving->confirmButton()->click();
     ASSERT_TRUE(TestEnv::waitFor([&] { return !QFile::exists(store->path()); }));
     EXPECT_TRUE(keptCertificates().isEmpty());
 }

@@ -284,7 +284,7 @@ TEST(TillIdentity, ALinkKeptBeforeCredentialsRegistersAtTheNextStart) {
     EXPECT_EQ(secret.size(), 64);
     EXPECT_EQ(a.store->keptSecret(), secret);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return a.sync->status().state == shop_server::SyncStatus::State::online; }));
-    a.till.move("tea", "-1");
-    EXPECT_TRUE(TestEnv::waitUntil([&] { return a.sync->status().waiting == 0; }));
-    EXPECT_GT(shop.scalar("SELECT count(*) FROM ambrel.events WHERE till_id = 'till-a'"), 0);
+    const std::string sale = a.till.move("tea", "-1");
+    EXPECT_TRUE(TestEnv::waitUntil(
+        [&] { return shop.scalar("SELECT count(*) FROM ambrel.events WHERE event_id = '" + sale + "'") == 1; }));
 }

@@ -100,18 +100,19 @@ QString joinFailureText(ServerErrorKind kind) {
 
 // Other tills' events held back, one line for each till and reason.
 QString setAsideText(const SetAsideCount& held) {
-    const char* key = held.reason == "newer_version" ? "settings.shopServer.setAside.newerVersion"
-                      : held.reason == "unreadable"  ? "settings.shopServer.setAside.unreadable"
-                      : held.reason == "refused"     ? "settings.shopServer.setAside.refused"
-                                                     : "settings.shopServer.setAside.waiting";
-    return trPlural(key, held.count,
-                    {{QStringLiteral("till"), BidiText::leftToRight(QString::fromStdString(held.tillCode))}});
+    const QVariantMap till{
+        {QStringLiteral("till"), BidiText::leftToRight(QString::fromStdString(held.tillCode))}};
+    if (held.reason == "newer_version") return trPlural("settings.shopServer.setAside.newerVersion", held.count, till);
+    if (held.reason == "unreadable") return trPlural("settings.shopServer.setAside.unreadable", held.count, till);
+    if (held.reason == "refused") return trPlural("settings.shopServer.setAside.refused", held.count, till);
+    return trPlural("settings.shopServer.setAside.waiting", held.count, till);
 }
 
 // The clocks apart by more than the tolerance, in whole minutes, ahead or behind.
 QString clockText(qint64 offsetSeconds) {
     const qint64 minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
-    return trPlural(offsetSeconds > 0 ? "settings.shopServer.clockAhead" : "settings.shopServer.clockBehind", minutes);
+    if (offsetSeconds > 0) return trPlural("settings.shopServer.clockAhead", minutes);
+    return trPlural("settings.shopServer.clockBehind", minutes);
 }
 
 }  // namespace
