@@ -62,7 +62,15 @@ bool ShopServerLinkStore::save(const ShopServerLink& link) const {
         {"host", link.address.host.toStdString()},         {"port", link.address.port},
         {"database", link.address.database.toStdString()}, {"user", link.address.user.toStdString()},
         {"password", link.address.password.toStdString()}, {"require_tls", link.address.requireTls},
-        {"till_code", link.tillCode.toStdString()},\n        {"till_secret", link.tillSecret.toStdString()},\n        {"tls_certificates", link.address.trustedCertificates.toStdString()},\n        {"tls_verify_host_name", link.address.verifyHostName},\n        {"tls_fingerprint", link.fingerprint.toStdString()}};\n    if (!writeOwnerOnly(path_, json.dump(2))) return false;\n    removeCertificatesBut(link.address.trustedCertificates);\n    return true;\n}
+        {"till_code", link.tillCode.toStdString()},
+        {"till_secret", link.tillSecret.toStdString()},
+        {"tls_certificates", link.address.trustedCertificates.toStdString()},
+        {"tls_verify_host_name", link.address.verifyHostName},
+        {"tls_fingerprint", link.fingerprint.toStdString()}};
+    if (!writeOwnerOnly(path_, json.dump(2))) return false;
+    removeCertificatesBut(link.address.trustedCertificates);
+    return true;
+}
 
 bool ShopServerLinkStore::forget() const {
     removeCertificatesBut({});
