@@ -2,6 +2,7 @@
 
 #include "core/database/consistency_check.h"
 #include "core/database/search_fold_function.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "features/shop_server/data/server/server_schema.h"
 
@@ -109,9 +110,14 @@ int checkData(const QString& path) {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
         SearchFoldFunction::install(db);
         const QStringList findings = ConsistencyCheck::findings(db);
+        // Notes (a recorded restore) tell what happened to the file and fail nothing.
+        const QStringList notes = ConsistencyCheck::notes(db);
+        for (const QString& note : notes) printTo(stdout, note + QLatin1Char('\n'));
         for (const QString& finding : findings) printTo(stdout, finding + QLatin1Char('\n'));
         if (findings.isEmpty()) {
-            printTo(stdout, trKey("commandLine.checkDataSound", file) + QLatin1Char('\n'));
+            printTo(stdout, (notes.isEmpty() ? trKey("commandLine.checkDataSound", file)
+                                             : trPlural("commandLine.checkDataSoundWithNotes", notes.size(), file)) +
+                                QLatin1Char('\n'));
             return 0;
         }
         QVariantMap counted = file;

@@ -104,8 +104,8 @@ TEST(CommandLine, OptionsAnswerWithoutStartingAndUnknownOnesExitWithTheHelp) {
 }
 
 // --check-data reads a shop file without changing it: a sound one passes, a kept total that
-// differs from its rows fails with the finding, and a file that is not a database (or is
-// missing) fails with the reason, left as it was.
+// differs from its rows fails with the finding, a recorded restore passes with a note, and a
+// file that is not a database (or is missing) fails with the reason, left as it was.
 TEST(CommandLine, CheckDataReportsFindingsAndNeverChangesTheFile) {
     if (!QFileInfo::exists(ProgramHome::program())) GTEST_SKIP() << "the ambrel program is not built";
     struct Case {
@@ -149,6 +149,27 @@ TEST(CommandLine, CheckDataReportsFindingsAndNeverChangesTheFile) {
         EXPECT_EQ(sha256Of(db.path()), contents) << c.what;
         EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files), before) << c.what;
         EXPECT_FALSE(QFileInfo::exists(home.path(QStringLiteral("data/Ambrel")))) << c.what;
+    }
+
+    {
+        // A restore the till recorded at its open is a note: the check passes and says so.
+        ProgramHome home;
+        TestDatabase db;
+        QFile kept(QDir(db.folder()).filePath(QStringLiteral("tax_numbers.json")));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write(R"({"T1":{"invoice":3}})");
+        kept.close();
+        TestEnv::wait(db.service().reopen());
+        seedCheckedShop(db, "");
+        const ProgramRun run = runProgram(home, {QStringLiteral("--check-data"), db.path()});
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(
+                                           R"(^tax journal: restore recorded at \S+: T1-INV-000001 to T1-INV-000003 )"
+                                           R"(were issued after the restored backup was made and are not in this file\n)"
+                                           R"(.*: the file is consistent; one note above\.\n$)"))
+                        .match(run.out)
+                        .hasMatch())
+            << run.out.toStdString();
     }
 
     ProgramHome home;

@@ -454,6 +454,8 @@ QStringList findings(SQLite::Database& db) {
     return out;
 }
 
+QStringList notes(SQLite::Database& db) { return TaxJournal::notes(db); }
+
 Scope forParts(SQLite::Database& db, const char* table, Scope scope) {
     if (std::string(table) != "product_day_movements" || !scope.since.isValid()) return scope;
     const std::string day = "'" + scope.since.toString(Qt::ISODate).toStdString() + "'";

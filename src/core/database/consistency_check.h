@@ -17,6 +17,9 @@
 namespace ConsistencyCheck {
 
 QStringList findings(SQLite::Database& db);
+// What happened to the file that is no fault of it, one line each: a recorded restore of an
+// older backup, with when it was recorded and the document numbers it lost.
+QStringList notes(SQLite::Database& db);
 
 // Which figures of a kept table a comparison covers. Whole: all of them. From a day: those
 // the sales, receipts and adjustments of that day and later make (each product's all-time

@@ -1,8 +1,13 @@
 #include "core/database/eta_journal.h"
 
+#include "core/database/kept_numbers.h"
 #include "core/database/tax_journal.h"
 
 #include <SQLiteCpp/Statement.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace EtaJournal {
 namespace {
@@ -31,10 +36,50 @@ const char* const kStatements[] = {
 
 QString text(SQLite::Statement& row, int column) { return QString::fromStdString(row.getColumn(column).getString()); }
 
+const char* const kNotKept = "The e-receipt numbers could not be kept beside the database.";
+
+QStringList keyOf(const QString& till) { return {till, QStringLiteral("e_receipt")}; }
+
+// The highest number of the till's receipts the file holds ("T1-000021": 21): its latest
+// one's, as each one's number is past the one before.
+qint64 highestInFile(SQLite::Database& db, const QString& till) {
+    SQLite::Statement highest(db, "SELECT CAST(substr(receipt_number, length(?1) + 2) AS INTEGER) FROM eta_receipts "
+                                  "WHERE substr(receipt_number, 1, length(?1) + 1) = ?1 || '-' "
+                                  "ORDER BY sequence DESC LIMIT 1");
+    highest.bind(1, till.toStdString());
+    if (highest.executeStep() && !highest.getColumn(0).isNull()) return highest.getColumn(0).getInt64();
+    return 0;
+}
+
+struct Numbers {
+    qint64 issued = 0;    // kept as committed
+    qint64 reserved = 0;  // kept before a commit
+    qint64 held = 0;      // in the file
+    // The last number given: the file's, or past every one kept as issued when the file is
+    // older than them (restored), a reserved one included as it may have been committed.
+    qint64 last() const { return issued > held ? std::max(issued, reserved) : held; }
+};
+
+Numbers numbersOf(SQLite::Database& db, const QString& counter, const QString& till) {
+    const QList<qint64> kept =
+        KeptNumbers::read(counter, {keyOf(till), KeptNumbers::reservedKey(keyOf(till))}, std::nullopt);
+    return {kept[0], kept[1], highestInFile(db, till)};
+}
+
 }  // namespace
 
 void ensure(SQLite::Database& db) {
     for (const char* statement : kStatements) db.exec(statement);
+    const QString counter = TaxJournal::counterPath(db);
+    if (counter.isEmpty() || sqlite3_get_autocommit(db.getHandle()) == 0) return;
+    // At an open: a number reserved and not in the file is a crash before its commit, given
+    // again; one in the file whose confirmation was lost is issued. A restored file keeps the
+    // numbers past it.
+    const QString till = TaxJournal::tillCode(db);
+    const Numbers numbers = numbersOf(db, counter, till);
+    const qint64 last = numbers.last();
+    if (numbers.issued != last || numbers.reserved != last)
+        KeptNumbers::put(counter, {{keyOf(till), last}, {KeptNumbers::reservedKey(keyOf(till)), last}}, kNotKept);
 }
 
 Issued issue(SQLite::Database& db, const QString& saleId, EtaReceipt::Input input) {
@@ -48,7 +93,12 @@ Issued issue(SQLite::Database& db, const QString& saleId, EtaReceipt::Input inpu
             previous = text(last, 1);
         }
     }
-    input.receiptNumber = QStringLiteral("%1-%2").arg(TaxJournal::tillCode(db)).arg(sequence, 6, 10, QLatin1Char('0'));
+    // Numbered past every number this till kept, so a restored older file never repeats one
+    // (nor, the number being part of it, its UUID).
+    const QString till = TaxJournal::tillCode(db);
+    const QString counter = TaxJournal::counterPath(db);
+    const qint64 number = counter.isEmpty() ? sequence : std::max(sequence, numbersOf(db, counter, till).last() + 1);
+    input.receiptNumber = QStringLiteral("%1-%2").arg(till).arg(number, 6, 10, QLatin1Char('0'));
     if (input.seller.deviceSerial.isEmpty()) input.seller.deviceSerial = TaxJournal::tillCode(db);
     const EtaReceipt::Receipt receipt = EtaReceipt::build(input, previous);
     Issued issued{input.receiptNumber, receipt.uuid, receipt.qrText, EtaReceipt::issueTime(input.issuedAt)};
@@ -63,6 +113,14 @@ Issued issue(SQLite::Database& db, const QString& saleId, EtaReceipt::Input inpu
     insert.bind(7, receipt.json.toStdString());
     insert.bind(8, issued.qrText.toStdString());
     insert.exec();
+    // Written at every sale, as the till's counters are.
+    KeptNumbers::reserve(db, counter, keyOf(till), number, kNotKept,
+                         [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
+                             SQLite::Statement query(file, "SELECT 1 FROM eta_receipts WHERE uuid = ?");
+                             query.bind(1, uuid);
+                             return query.executeStep();
+                         },
+                         KeptNumbers::Write::renamed);
     return issued;
 }
 

@@ -10,7 +10,9 @@
 // The e-receipts this till issued for the Egyptian tax authority, in order, each chained to
 // the one before through its previousUUID, kept until they are sent (this program does not
 // send them: see the README). Triggers refuse any change but marking one sent, and any
-// deletion.
+// deletion. The till's highest receipt number is also kept in "tax_numbers.json" beside the
+// file, reserved before the sale commits and issued after, as the tax journal keeps its own:
+// a crash before the commit leaves no gap, and a restored older file numbers on past it.
 namespace EtaJournal {
 
 struct Issued {

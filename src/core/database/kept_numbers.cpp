@@ -8,6 +8,9 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
 #include <stdexcept>
 
 namespace KeptNumbers {
@@ -67,6 +70,20 @@ void write(const QString& file, const QJsonObject& object, const char* failure, 
     QFile::setPermissions(file, kOwnerOnly);
 }
 
+struct Reservation {
+    QString file;
+    QStringList key;
+    qint64 number = 0;
+    std::function<bool(SQLite::Database&)> written;
+};
+
+std::mutex reservationsMutex;
+// By connection: each connection is used by one thread at a time.
+std::map<sqlite3*, std::vector<Reservation>> reservations;
+
+std::mutex seamMutex;
+std::function<void(const char*)> stepSeam;
+
 }  // namespace
 
 QString beside(SQLite::Database& db, const QString& name) {
@@ -105,6 +122,71 @@ void raise(const QString& file, const QList<std::pair<QStringList, qint64>>& num
     for (const auto& [key, number] : numbers)
         if (!key.isEmpty() && numberAt(kept, key) < number) kept = withNumber(kept, key, 0, number);
     if (kept != held) write(file, kept, failure, how);
+}
+
+void put(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const char* failure) {
+    if (file.isEmpty()) return;
+    const QJsonObject held = readAll(file);
+    QJsonObject kept = held;
+    for (const auto& [key, number] : numbers)
+        if (!key.isEmpty() && numberAt(kept, key) != number) kept = withNumber(kept, key, 0, number);
+    if (kept != held) write(file, kept, failure, Write::synced);
+}
+
+QStringList reservedKey(const QStringList& key) {
+    QStringList reserved = key;
+    if (!reserved.isEmpty()) reserved.last() += QStringLiteral("_reserved");
+    return reserved;
+}
+
+void reserve(SQLite::Database& db, const QString& file, const QStringList& key, qint64 number, const char* failure,
+             std::function<bool(SQLite::Database&)> written, Write how) {
+    if (file.isEmpty()) return;
+    raise(file, {{reservedKey(key), number}}, failure, std::nullopt, how);
+    {
+        const std::lock_guard lock(reservationsMutex);
+        // The latest number of a key stands for the ones before it in its transaction, and
+        // replaces those of a transaction that rolled back.
+        std::vector<Reservation>& held = reservations[db.getHandle()];
+        std::erase_if(held, [&](const Reservation& r) { return r.file == file && r.key == key; });
+        held.push_back({file, key, number, std::move(written)});
+    }
+    step("reserved");
+}
+
+void confirm(SQLite::Database& db) {
+    std::vector<Reservation> held;
+    {
+        const std::lock_guard lock(reservationsMutex);
+        const auto found = reservations.find(db.getHandle());
+        if (found == reservations.end()) return;
+        held = std::move(found->second);
+        reservations.erase(found);
+    }
+    step("committed");
+    for (const Reservation& reservation : held) {
+        try {
+            if (reservation.written(db))
+                raise(reservation.file, {{reservation.key, reservation.number}}, "", std::nullopt, Write::renamed);
+        } catch (const std::exception&) {
+            // The document is committed; the next open finds it issued in the file.
+        }
+    }
+    step("confirmed");
+}
+
+void setStepSeam(std::function<void(const char* step)> seam) {
+    const std::lock_guard lock(seamMutex);
+    stepSeam = std::move(seam);
+}
+
+void step(const char* name) {
+    std::function<void(const char*)> seam;
+    {
+        const std::lock_guard lock(seamMutex);
+        seam = stepSeam;
+    }
+    if (seam) seam(name);
 }
 
 }  // namespace KeptNumbers

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -44,5 +45,27 @@ enum class Write { synced, renamed };
 // another owner is replaced by the owner's. Writes nothing when the file holds them already.
 void raise(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const char* failure,
            const std::optional<Owner>& owner, Write write = Write::synced);
+
+// Sets each number under its key to exactly its own (lower as well as higher), in one write.
+void put(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const char* failure);
+
+// A document's number kept in two steps, so that a crash is told from a restore: reserve()
+// raises the number under the reserved key (key's last name + "_reserved") before the
+// transaction that writes the document commits, and confirm() raises it under key itself once
+// it committed. A number under key alone (as files of earlier versions hold them) is issued.
+QStringList reservedKey(const QStringList& key);
+// Keeps number as reserved and remembers it for the connection's next confirm(); `written`
+// tells, after the commit, whether the document is in the file. Throws as raise does.
+void reserve(SQLite::Database& db, const QString& file, const QStringList& key, qint64 number, const char* failure,
+             std::function<bool(SQLite::Database&)> written, Write write = Write::synced);
+// After the connection's transaction committed: keeps as issued every number it reserved
+// whose document the file now holds, and forgets the rest (a transaction rolled back).
+// Never throws: a number left reserved is found issued in the file at the next open.
+void confirm(SQLite::Database& db);
+
+// For tests only: called with the name of each step of keeping a number ("reserved",
+// "committed", "confirmed"), so a test can stop the process there.
+void setStepSeam(std::function<void(const char* step)> seam);
+void step(const char* name);
 
 }  // namespace KeptNumbers

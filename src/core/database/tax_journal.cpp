@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <map>
 
 namespace TaxJournal {
@@ -88,23 +90,54 @@ Issued insertDocument(SQLite::Database& db, const QString& kindText, qint64 numb
 
 QString counterPath(SQLite::Database& db) { return KeptNumbers::beside(db, QStringLiteral("tax_numbers.json")); }
 
+namespace {
+
+struct Kept {
+    qint64 issued = 0;    // committed, as far as the kept file knows
+    qint64 reserved = 0;  // kept before a commit that may not have happened
+};
+
+Kept keptOf(const QString& counter, const QString& till, const QString& kind) {
+    const QStringList key{till, kind};
+    const QList<qint64> numbers = KeptNumbers::read(counter, {key, KeptNumbers::reservedKey(key)}, std::nullopt);
+    return {numbers[0], numbers[1]};
+}
+
+bool outsideTransaction(SQLite::Database& db) { return sqlite3_get_autocommit(db.getHandle()) != 0; }
+
+}  // namespace
+
 void ensure(SQLite::Database& db) {
     db.exec(kTable);
     for (const char* guard : kGuards) db.exec(guard);
     const QString counter = counterPath(db);
     if (counter.isEmpty()) return;
     const QString till = tillCode(db);
+    QList<std::pair<QStringList, qint64>> settled;
     for (const QString& kind : {QStringLiteral("invoice"), QStringLiteral("credit_note")}) {
-        const qint64 kept = KeptNumbers::read(counter, {till, kind});
-        const qint64 held = std::max(highestInFile(db, till, kind), lostInFile(db, till, kind));
-        if (kept <= held) continue;
-        // An older file than the numbers issued: the restore's break, once.
-        const QJsonObject lost{{QStringLiteral("kind"), kind},
-                               {QStringLiteral("from"), double(held + 1)},
-                               {QStringLiteral("to"), double(kept)}};
-        insertDocument(db, QStringLiteral("restore"), highestInFile(db, till, QStringLiteral("restore")) + 1, till,
-                       QString(), QString(), lost, QDateTime::currentDateTime());
+        const Kept kept = keptOf(counter, till, kind);
+        qint64 held = std::max(highestInFile(db, till, kind), lostInFile(db, till, kind));
+        if (kept.issued > held) {
+            // A file older than the numbers issued: the restore's break, once. A number only
+            // reserved then may have been committed in the lost file too.
+            const qint64 to = std::max(kept.issued, kept.reserved);
+            const QJsonObject lost{{QStringLiteral("kind"), kind},
+                                   {QStringLiteral("from"), double(held + 1)},
+                                   {QStringLiteral("to"), double(to)}};
+            insertDocument(db, QStringLiteral("restore"), highestInFile(db, till, QStringLiteral("restore")) + 1, till,
+                           QString(), QString(), lost, QDateTime::currentDateTime());
+            held = to;
+        }
+        // A number reserved and not in the file is a crash before its commit: given again. One
+        // in the file whose confirmation was lost is issued. Inside a transaction the file may
+        // hold documents not yet committed, so only an open settles them.
+        if (outsideTransaction(db) && (kept.issued != held || kept.reserved != held)) {
+            const QStringList key{till, kind};
+            settled << std::pair{key, held} << std::pair{KeptNumbers::reservedKey(key), held};
+        }
     }
+    if (!settled.isEmpty())
+        KeptNumbers::put(counter, settled, "The tax invoice numbers could not be kept beside the database.");
 }
 
 int issuedAfter(SQLite::Database& file, const QString& counterFile) {
@@ -117,7 +150,8 @@ int issuedAfter(SQLite::Database& file, const QString& counterFile) {
     qint64 lost = 0;
     for (const QString& kind : {QStringLiteral("invoice"), QStringLiteral("credit_note")}) {
         const qint64 held = journal ? std::max(highestInFile(file, till, kind), lostInFile(file, till, kind)) : 0;
-        lost += std::max<qint64>(0, KeptNumbers::read(counterFile, {till, kind}) - held);
+        const Kept kept = keptOf(counterFile, till, kind);
+        lost += std::max<qint64>(0, std::max(kept.issued, kept.reserved) - held);
     }
     return int(lost);
 }
@@ -157,8 +191,13 @@ Issued issue(SQLite::Database& db, Kind kind, const QString& saleId, const QStri
     const QString kindText = QString::fromLatin1(kindName(kind));
     const qint64 number = std::max(highestInFile(db, till, kindText), lostInFile(db, till, kindText)) + 1;
     const Issued issued = insertDocument(db, kindText, number, till, saleId, refersTo, content, issuedAt);
-    KeptNumbers::raise(counterPath(db), {till, kindText}, number,
-                       "The tax invoice numbers could not be kept beside the database.");
+    KeptNumbers::reserve(db, counterPath(db), {till, kindText}, number,
+                         "The tax invoice numbers could not be kept beside the database.",
+                         [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
+                             SQLite::Statement query(file, "SELECT 1 FROM tax_documents WHERE uuid = ?");
+                             query.bind(1, uuid);
+                             return query.executeStep();
+                         });
     return issued;
 }
 
@@ -247,9 +286,11 @@ std::vector<Issued> allFor(SQLite::Database& db, const QString& saleId) {
     return out;
 }
 
-QStringList findings(SQLite::Database& db) {
-    QStringList out;
-    if (!hasTable(db, "tax_documents")) return out;
+namespace {
+
+// Walks the chain: what is wrong into out, each restore's break into restores.
+void walk(SQLite::Database& db, QStringList& out, QStringList& restores) {
+    if (!hasTable(db, "tax_documents")) return;
     SQLite::Statement rows(db, "SELECT sequence, uuid, kind, number, till_code, sale_id, refers_to, issued_at, "
                                "content, previous_hash, hash FROM tax_documents ORDER BY sequence");
     QString previous = QString::fromLatin1(kGenesis);
@@ -289,16 +330,29 @@ QStringList findings(SQLite::Database& db) {
             const QString lostKind = lost.value(QStringLiteral("kind")).toString();
             const auto from = qint64(lost.value(QStringLiteral("from")).toDouble(0));
             const auto to = qint64(lost.value(QStringLiteral("to")).toDouble(0));
-            out << QStringLiteral("tax journal: restore: %1 to %2 were issued after the restored backup was made and "
-                                  "are not in this file")
-                       .arg(numberText(till, lostKind, from), numberText(till, lostKind, to));
+            restores << QStringLiteral("tax journal: restore recorded at %1: %2 to %3 were issued after the restored "
+                                       "backup was made and are not in this file")
+                            .arg(text(rows, 7), numberText(till, lostKind, from), numberText(till, lostKind, to));
             qint64& lastLost = lastNumber[{till, lostKind}];
             if (from == lastLost + 1) lastLost = std::max(lastLost, to);
         }
         previous = stored;
         expectedSequence = sequence + 1;
     }
+}
+
+}  // namespace
+
+QStringList findings(SQLite::Database& db) {
+    QStringList out, restores;
+    walk(db, out, restores);
     return out;
+}
+
+QStringList notes(SQLite::Database& db) {
+    QStringList out, restores;
+    walk(db, out, restores);
+    return restores;
 }
 
 }  // namespace TaxJournal

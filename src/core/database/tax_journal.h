@@ -17,10 +17,13 @@
 // every UPDATE and DELETE of the journal, and the DELETE of a sale it holds an invoice of.
 //
 // The highest number of each kind this till issued is also kept outside the file, in
-// "tax_numbers.json" beside it, written before the document's transaction commits. A file
-// restored from an older backup is behind it: at the next open the journal records the
-// numbers the restore lost as a break of its own ("restore") and numbering continues past
-// them, so no number is ever issued twice; the check reports the break as a restore.
+// "tax_numbers.json" beside it: reserved before the document's transaction commits, issued
+// after (KeptNumbers::reserve, confirmed by TillWrite::commit). A number only reserved and not
+// in the file is a crash before the commit: the next document gets it, and nothing is
+// recorded. A file behind the numbers issued was restored from an older backup: at the next
+// open the journal records the numbers the restore lost as a break of its own ("restore") and
+// numbering continues past them, so no number is ever issued twice; the check names the break
+// as a note, not as a fault.
 namespace TaxJournal {
 
 enum class Kind { invoice, creditNote };
@@ -35,8 +38,8 @@ struct Issued {
     QJsonObject content;  // as issued
 };
 
-// Creates the journal and its guards when missing and records a restore's break; on every
-// open.
+// Creates the journal and its guards when missing, records a restore's break and, outside a
+// transaction (on every open), settles the kept numbers with the file.
 void ensure(SQLite::Database& db);
 
 // The file beside the database that keeps the highest numbers issued; empty for a database
@@ -59,10 +62,12 @@ Issued issuedFor(SQLite::Database& db, const QString& saleId, Kind kind);
 // Every invoice and credit note issued for a sale, in the journal's order.
 std::vector<Issued> allFor(SQLite::Database& db, const QString& saleId);
 
-// One line per document whose hash or link is wrong, per number missing or out of order,
-// and one per restore's break (naming the numbers it lost); none when the chain is whole
-// and unbroken. A file without the journal has nothing to report.
+// One line per document whose hash or link is wrong, per number missing or out of order
+// (numbers a recorded restore lost are not missing); none when the chain is whole. A file
+// without the journal has nothing to report.
 QStringList findings(SQLite::Database& db);
+// One line per recorded restore: when it was recorded and the numbers it lost.
+QStringList notes(SQLite::Database& db);
 
 // The till's code in the numbers: the till's own when the file names one, else "T1".
 QString tillCode(SQLite::Database& db);

@@ -308,6 +308,8 @@ void TillWrite::commit(SQLite::Transaction& transaction) {
         (*write)->exec();
     }
     transaction.commit();
+    // The tax documents' and e-receipts' numbers the write reserved are now issued.
+    KeptNumbers::confirm(db_);
     if (taken_) eventsCommitted();
 }
 

@@ -490,8 +490,8 @@ TEST_F(SaleRefunds, TheJournalCheckFindsEditsDeletionsAndSwapsInACopiedFile) {
 }
 
 // A backup restored after ten more invoices: what the restore would lose is known before
-// it, numbering carries on past those ten, and the check names the restore's break and
-// nothing else.
+// it, numbering carries on past those ten, and the check finds nothing and names the
+// restore's break as a note.
 TEST_F(SaleRefunds, ARestoredBackupNeverReusesANumberAndTheCheckNamesTheBreak) {
     ScopedSettings scoped;
     EffectiveSettingsValues values = EffectiveSettings::current();
@@ -517,9 +517,13 @@ TEST_F(SaleRefunds, ARestoredBackupNeverReusesANumberAndTheCheckNamesTheBreak) {
     TestEnv::wait(db.service().reopen());
     sell({{"p1", 1}});
     EXPECT_EQ(db.scalar("SELECT MAX(number) FROM tax_documents WHERE kind = 'invoice'"), "13");
-    EXPECT_EQ(findings(), QStringList{QStringLiteral("tax journal: restore: T1-INV-000003 to T1-INV-000012 were "
-                                                     "issued after the restored backup was made and are not in this "
-                                                     "file")});
+    EXPECT_EQ(findings(), QStringList());
+    const QStringList notes =
+        TestEnv::wait(db.service().run([](SQLite::Database& c) { return ConsistencyCheck::notes(c); }));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].endsWith(QStringLiteral(": T1-INV-000003 to T1-INV-000012 were issued after the restored "
+                                                 "backup was made and are not in this file")))
+        << notes[0].toStdString();
     // Opened again, the break is not recorded twice.
     TestEnv::wait(db.service().reopen());
     EXPECT_EQ(db.count("tax_documents"), 4);  // the backup's two, the break and the one after
