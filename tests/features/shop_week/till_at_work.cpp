@@ -91,6 +91,18 @@ namespace shop_week {
 
 namespace {
 
+// The focused widget of the dialog on top. A machine busy with other processes may show a
+// dialog before the platform made it the active window, and only the active window has a
+// focused widget.
+QWidget* focusedInDialog() {
+    if (QWidget* focused = QApplication::focusWidget()) return focused;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->activateWindow();
+        return modal->focusWidget();
+    }
+    return nullptr;
+}
+
 // A dialog of that type showing anywhere in the application.
 template <typename D>
 D* shown() {
@@ -351,15 +363,15 @@ void TillAtWork::addProduct(const QString& name, const QString& barcode, const Q
         click(pick.picker->addButton());
         QLineEdit* field = nullptr;
         ASSERT_TRUE(TestEnv::waitUntil([&] {
-            auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            auto* focused = qobject_cast<QLineEdit*>(focusedInDialog());
             field = focused && !form->isAncestorOf(focused) ? focused : nullptr;
             return field != nullptr;
         }));
         QTest::keyClicks(field, pick.name);
         QTest::keyClick(field, Qt::Key_Return);
         if (!pick.symbol.isEmpty()) {
-            ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() != field; }));
-            auto* symbol = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(TestEnv::waitUntil([&] { return focusedInDialog() != field; }));
+            auto* symbol = qobject_cast<QLineEdit*>(focusedInDialog());
             ASSERT_NE(symbol, nullptr);
             QTest::keyClicks(symbol, pick.symbol);
             QTest::keyClick(symbol, Qt::Key_Return);
