@@ -7,6 +7,7 @@
 #include "core/database/database_service.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/dialogs/name_form_dialog.h"
 #include "core/localization/locale_texts.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/home_cubit.h"
@@ -64,6 +65,7 @@
 #include "features/suppliers/presentation/supplier_screen.h"
 #include "features/suppliers/presentation/widgets/supplier_form_dialog.h"
 #include "features/suppliers/presentation/widgets/supplier_page_sections.h"
+#include "features/unit/presentation/widgets/add_unit_dialog.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -90,18 +92,6 @@
 namespace shop_week {
 
 namespace {
-
-// The focused widget of the dialog on top. A machine busy with other processes may show a
-// dialog before the platform made it the active window, and only the active window has a
-// focused widget.
-QWidget* focusedInDialog() {
-    if (QWidget* focused = QApplication::focusWidget()) return focused;
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->activateWindow();
-        return modal->focusWidget();
-    }
-    return nullptr;
-}
 
 // A dialog of that type showing anywhere in the application.
 template <typename D>
@@ -361,21 +351,13 @@ void TillAtWork::addProduct(const QString& name, const QString& barcode, const Q
         if (chooseInCombo(pick.picker->comboBox(), pick.name) && pick.picker->selectedId()) continue;
         ASSERT_TRUE(pick.picker->addButton() && pick.picker->addButton()->isVisible()) << pick.name.toStdString();
         click(pick.picker->addButton());
-        QLineEdit* field = nullptr;
-        ASSERT_TRUE(TestEnv::waitUntil([&] {
-            auto* focused = qobject_cast<QLineEdit*>(focusedInDialog());
-            field = focused && !form->isAncestorOf(focused) ? focused : nullptr;
-            return field != nullptr;
-        }));
-        QTest::keyClicks(field, pick.name);
-        QTest::keyClick(field, Qt::Key_Return);
-        if (!pick.symbol.isEmpty()) {
-            ASSERT_TRUE(TestEnv::waitUntil([&] { return focusedInDialog() != field; }));
-            auto* symbol = qobject_cast<QLineEdit*>(focusedInDialog());
-            ASSERT_NE(symbol, nullptr);
-            QTest::keyClicks(symbol, pick.symbol);
-            QTest::keyClick(symbol, Qt::Key_Return);
-        }
+        // Found by type, not by focus: an offscreen window may never become the active one.
+        auto* dialog = waitForShown<NameFormDialog>();
+        ASSERT_NE(dialog, nullptr) << pick.name.toStdString();
+        typeInto(dialog->nameField(), pick.name);
+        CustomTextField* last = dialog->nameField();
+        if (auto* unit = qobject_cast<AddUnitDialog*>(dialog)) typeInto(last = unit->symbolField(), pick.symbol);
+        QTest::keyClick(last->field(), Qt::Key_Return);
         ASSERT_TRUE(TestEnv::waitUntil([&] { return pick.picker->selectedId().has_value(); }))
             << pick.name.toStdString();
     }
