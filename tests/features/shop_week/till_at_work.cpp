@@ -351,13 +351,13 @@ void TillAtWork::addProduct(const QString& name, const QString& barcode, const Q
         if (chooseInCombo(pick.picker->comboBox(), pick.name) && pick.picker->selectedId()) continue;
         ASSERT_TRUE(pick.picker->addButton() && pick.picker->addButton()->isVisible()) << pick.name.toStdString();
         click(pick.picker->addButton());
-        // Found by type, not by focus: an offscreen window may never become the active one.
+        // Found by type, not by focus: the dialog need not be the active window yet.
         auto* dialog = waitForShown<NameFormDialog>();
         ASSERT_NE(dialog, nullptr) << pick.name.toStdString();
         typeInto(dialog->nameField(), pick.name);
         CustomTextField* last = dialog->nameField();
         if (auto* unit = qobject_cast<AddUnitDialog*>(dialog)) typeInto(last = unit->symbolField(), pick.symbol);
-        QTest::keyClick(last->field(), Qt::Key_Return);
+        QTest::keyClick(last->field()->editor(), Qt::Key_Return);
         ASSERT_TRUE(TestEnv::waitUntil([&] { return pick.picker->selectedId().has_value(); }))
             << pick.name.toStdString();
     }
