@@ -7,6 +7,7 @@
 #include "features/shop_server/data/server/server_schema.h"
 #include "support/postgres_test_server.h"
 #include "support/test_env.h"
+#include "support/x_display.h"
 #include "till_at_work.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -70,7 +72,7 @@ public:
 
     QString homeOf(const QString& tillCode) const { return week.filePath(tillCode); }
 
-    // Runs the steps at once, each till a process of this program on the same display (the
+    // Runs the steps at once, each till a process of this program on its own display (the
     // program keeps process-wide singletons: its services, preferences and settings), and
     // waits for all of them; a step that failed is named (its output says why). `waitsForGo`:
     // once every step that still runs holds it, the file "go" beside the tills' folders tells
@@ -86,7 +88,7 @@ public:
             environment.insert(QString::fromLatin1(kCodeVariable), step.tillCode);
             environment.insert(QStringLiteral("AMBREL_WEEK_SHOP_HOST"), server.socketFolder());
             environment.insert(QStringLiteral("AMBREL_WEEK_SHOP_PORT"), QString::number(server.port()));
-            process->setProcessEnvironment(environment);
+            process->setProcessEnvironment(displayOf(step.tillCode).onThisDisplay(environment));
             process->setProcessChannelMode(QProcess::ForwardedChannels);
             process->start(QCoreApplication::applicationFilePath(),
                            {QStringLiteral("--gtest_filter=ShopFirstWeekTill.Step")});
@@ -124,6 +126,14 @@ public:
 
     PostgresTestServer server;
     QTemporaryDir week;
+    // Each till's screen: its windows on a desktop of its own, whose window manager activates
+    // them as they show, as on the till's own computer.
+    const XDisplay& displayOf(const QString& tillCode) {
+        std::unique_ptr<XDisplay>& display = displays[tillCode];
+        if (!display) display = std::make_unique<XDisplay>(1920, 1080);
+        return *display;
+    }
+    std::map<QString, std::unique_ptr<XDisplay>> displays;
 };
 
 // Values as text, so that a failure prints them readably.
@@ -146,6 +156,8 @@ TEST(ShopFirstWeek, ThreeTillsEndHoldingOneShop) {
     if (!qEnvironmentVariableIsEmpty(kStepVariable)) GTEST_SKIP() << "a till's process of this test";
     ShopWeek shop;
     const QStringList tills{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3")};
+    for (const QString& till : tills)
+        ASSERT_TRUE(shop.displayOf(till).error().isEmpty()) << shop.displayOf(till).error().toStdString();
 
     // One after the other, as the shop's owner set the tills up.
     shop.run({{QStringLiteral("T1"), QStringLiteral("first-days-alone-then-join")}});

@@ -16,6 +16,7 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/search_select_dropdown.h"
@@ -83,6 +84,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTextEdit>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <iostream>
@@ -111,8 +113,24 @@ D* waitForShown() {
     return found;
 }
 
+// A click where a person would click: with the widget scrolled into view and once nothing
+// (a message sliding over it, say) lies on its middle. The click goes through the window, so
+// whatever is on top would take it.
 void click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) area->ensureWidgetVisible(widget);
+    const QPoint middle = widget->rect().center();
+    QWidget* top = widget->window();
+    QWidget* under = nullptr;
+    EXPECT_TRUE(widget == top || TestEnv::waitUntil([&] {
+                    under = top->childAt(widget->mapTo(top, middle));
+                    return under == widget || widget->isAncestorOf(under);
+                }))
+        << widget->metaObject()->className() << " stays covered by "
+        << (under ? under->metaObject()->className() : "nothing (outside the window)") << " at "
+        << widget->mapTo(top, middle).x() << "," << widget->mapTo(top, middle).y() << " of " << top->width() << "x"
+        << top->height();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, middle);
     TestEnv::flushEvents();
 }
 
@@ -207,6 +225,7 @@ void TillAtWork::start() {
     restorePreferences();
     window_ = startOffline();
     ASSERT_NE(window_, nullptr);
+    // The owner makes the window large on the till's full-HD screen.
     window_->resize(1600, 900);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return window_->findChild<HomeScreen*>() != nullptr; }));
     auto* root = qobject_cast<MyApp*>(window_->centralWidget());
@@ -365,7 +384,7 @@ void TillAtWork::addProduct(const QString& name, const QString& barcode, const Q
     const bool saved = TestEnv::waitUntil(
         [&] { return qobject_cast<AddProductScreen*>(rootNavigatorKey().currentPage()) == nullptr; });
     if (saved) return;
-    QStringList problems{TestEnv::lastMessage(window_)};
+    QStringList problems = AppSnackBar::shown(window_);
     for (CustomTextField* field : form->fields().all()) problems << field->errorText();
     problems << form->basicInfo()->categoryPicker()->errorText() << form->basicInfo()->unitPicker()->errorText();
     problems.removeAll(QString());
