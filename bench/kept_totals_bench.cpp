@@ -1,7 +1,7 @@
 // The comparison of the kept totals' figures with the rows that runs after each start, on the
 // demo shop (100,000 products, two years of trading up to today):
-//  - BM_RecentPass: the last 31 days and the catalogue, as every start runs it.
-//  - BM_WholePass: the whole history, as an idle moment or a week's wait runs it.
+//  - BM_RecentPass: the last 31 days and the catalogue, as every start runs it first.
+//  - BM_WholePass: the whole history, as every start runs it next.
 // Each pass queues one part of a table at a time behind every other job of the worker:
 // "longest_turn_ms" is the longest a page's read can wait behind it (beside the median and
 // the 99th percentile of the turns), "turns" how many parts a pass took. On a busy machine a
@@ -11,7 +11,6 @@
 #include "core/database/database_service.h"
 #include "core/database/kept_totals_watch.h"
 #include "core/database/schema.h"
-#include "core/storage/preference_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,10 +50,8 @@ struct Turn {
 
 struct Shop {
     std::shared_ptr<DatabaseService> database = std::make_shared<DatabaseService>();
-    QTemporaryDir home;
-    PreferenceStore preferences{home.filePath(QStringLiteral("preferences.json"))};
     std::vector<Turn> turns;  // of the passes since last cleared
-    KeptTotalsWatch watch{database, preferences, [this] {
+    KeptTotalsWatch watch{database, [this] {
                               KeptTotalsWatch::Options options;
                               options.betweenParts = [this](const QString& table, int, qint64 ms) {
                                   turns.push_back({ms, table});

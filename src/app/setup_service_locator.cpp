@@ -17,7 +17,6 @@
 #include "core/networking/backend_client.h"
 #include "core/state/admin_session_unlock_notifier.h"
 #include "core/storage/app_paths_service.h"
-#include "core/storage/preference_store.h"
 #include "core/storage/storage_service.h"
 #include "core/storage/theme_preference_service.h"
 #include "core/sync/server_clock.h"
@@ -127,7 +126,7 @@ QCoro::Task<> setupServiceLocator() {
     auto database = std::make_shared<DatabaseService>();
     co_await database->init(*paths);
     sl.registerInstance<DatabaseService>(database);
-    sl.registerInstance<KeptTotalsWatch>(std::make_shared<KeptTotalsWatch>(database, PreferenceStore::instance()));
+    sl.registerInstance<KeptTotalsWatch>(std::make_shared<KeptTotalsWatch>(database));
 
     sl.registerInstance<shop_server::ShopServerLinkStore>(std::make_shared<shop_server::ShopServerLinkStore>(
         paths->root() + QLatin1Char('/') + QLatin1String(shop_server::ShopServerLinkStore::kFileName)));

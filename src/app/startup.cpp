@@ -43,9 +43,11 @@ namespace {
 QPointer<QMainWindow> g_window;
 QPointer<DeepLinkService> g_deepLinks;
 
-// The kept totals' figures are compared with the rows once the first page has read its own.
+// The kept totals' figures are compared with the rows, the whole history in short turns,
+// once the first page has read its own.
 constexpr int kKeptTotalsAfterStartMs = 5000;
-// The whole history is compared when nobody has touched the program for this long.
+// When nobody has touched the program for this long, the whole history is compared again if
+// the file was opened since (a restore) or the last comparison is a day old.
 constexpr std::chrono::minutes kIdleAfter{3};
 
 void watchKeptTotals(QMainWindow* window) {

@@ -1,9 +1,9 @@
 #include "core/database/kept_totals_watch.h"
 
 #include "core/database/database_service.h"
+#include "core/database/kept_totals_notice.h"
 #include "core/database/schema.h"
 #include "core/logger/debug_logger.h"
-#include "core/storage/preference_store.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -24,6 +24,7 @@ struct KeptTableVerdict {
     std::optional<std::string> partEnd;  // none: the table's last part
     ConsistencyCheck::Scope shared;      // what the table's first part worked out for the rest
     qint64 ms = 0;
+    std::uint64_t connection = 0;  // the open the part read
 };
 
 qint64 steadyMs() {
@@ -54,40 +55,49 @@ QString sample(const QStringList& differences) {
 
 }  // namespace
 
-KeptTotalsWatch::KeptTotalsWatch(std::shared_ptr<DatabaseService> database, PreferenceStore& preferences,
-                                 Options options)
-    : database_(std::move(database)), preferences_(preferences), options_(std::move(options)) {
+KeptTotalsWatch::KeptTotalsWatch(std::shared_ptr<DatabaseService> database, Options options)
+    : database_(std::move(database)), options_(std::move(options)) {
     if (!options_.clockMs) options_.clockMs = steadyMs;
 }
 
-KeptTotalsWatch::KeptTotalsWatch(std::shared_ptr<DatabaseService> database, PreferenceStore& preferences)
-    : KeptTotalsWatch(std::move(database), preferences, Options{}) {}
+KeptTotalsWatch::KeptTotalsWatch(std::shared_ptr<DatabaseService> database)
+    : KeptTotalsWatch(std::move(database), Options{}) {}
 
 KeptTotalsWatch::~KeptTotalsWatch() { *alive_ = false; }
-
-bool KeptTotalsWatch::historyOlderThan(qint64 secs) const {
-    const std::optional<QString> stored = preferences_.getString(QString::fromLatin1(kHistoryVerifiedKey));
-    if (!stored) return true;
-    const QDateTime last = QDateTime::fromString(*stored, Qt::ISODate);
-    // A time ahead of the clock (the clock was set back) counts as old.
-    const QDateTime now = options_.now();
-    return !last.isValid() || last > now || last.secsTo(now) >= secs;
-}
 
 QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::afterStart() {
     const std::shared_ptr<bool> alive = alive_;
     Outcome recent = co_await verifyRecent();
-    if (!*alive || !historyOlderThan(options_.historyEverySecs)) co_return recent;
+    if (!*alive) co_return recent;
     Outcome history = co_await verifyHistory();
     if (!*alive) co_return recent;
     recent.ran = recent.ran || history.ran;
     recent.rebuilt << history.rebuilt;
     recent.failed << history.failed;
+    recent.turns += history.turns;
+    recent.longestTurnMs = std::max(recent.longestTurnMs, history.longestTurnMs);
     co_return recent;
 }
 
 QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::whenIdle() {
-    if (!historyOlderThan(options_.idleHistoryEverySecs)) co_return Outcome{};
+    const std::shared_ptr<bool> alive = alive_;
+    if (historyVerified_) {
+        DatabaseService* service = database_.get();
+        auto asking = service->runWhenFree([service](SQLite::Database&) { return service->connectionSerial(); });
+        std::uint64_t connection = 0;
+        try {
+            connection = co_await asking;
+        } catch (const std::exception&) {
+            co_return Outcome{};  // closed for a restore: the idle moment after it compares
+        }
+        if (!*alive || !historyVerified_) co_return Outcome{};
+        // A time ahead of the clock (the clock was set back) counts as old.
+        const QDateTime now = options_.now();
+        const QDateTime& last = historyVerified_->at;
+        if (historyVerified_->connection == connection && last <= now &&
+            last.secsTo(now) < options_.idleHistoryEverySecs)
+            co_return Outcome{};
+    }
     co_return co_await verifyHistory();
 }
 
@@ -105,6 +115,9 @@ QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Sc
     if (running_) co_return outcome;
     running_ = true;
     const std::shared_ptr<bool> alive = alive_;
+    // The open every part read: a pass that spans a reopen has compared no one file whole.
+    std::optional<std::uint64_t> connection;
+    bool oneOpen = true;
     DatabaseService* service = database_.get();
     for (const char* table : Schema::keptTotalsTables()) {
         const QString name = QString::fromLatin1(table);
@@ -118,6 +131,7 @@ QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Sc
             auto verdict = service->runWhenFree(
                 [service, table, scope, inParts, after, rows, clock = options_.clockMs](SQLite::Database& db) {
                     KeptTableVerdict turn;
+                    turn.connection = service->connectionSerial();
                     if (!service->keptTotalsUsable()) {
                         turn.inUse = false;
                         return turn;
@@ -153,6 +167,10 @@ QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Sc
                 co_return outcome;
             }
             outcome.ran = true;
+            if (turn.error.isEmpty()) {
+                if (connection && *connection != turn.connection) oneOpen = false;
+                connection = turn.connection;
+            }
             ++outcome.turns;
             outcome.longestTurnMs = std::max(outcome.longestTurnMs, turn.ms);
             found.differences << turn.differences;
@@ -187,7 +205,8 @@ QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Sc
     summary +=
         QStringLiteral(" (%1 turns on the database, the longest %2 ms)").arg(outcome.turns).arg(outcome.longestTurnMs);
     DebugLogger::log(summary);
-    if (!scope.since.isValid() && outcome.failed.isEmpty())
-        preferences_.setString(QString::fromLatin1(kHistoryVerifiedKey), options_.now().toString(Qt::ISODate));
+    if (!scope.since.isValid() && outcome.failed.isEmpty() && connection && oneOpen)
+        historyVerified_ = Verified{*connection, options_.now()};
+    if (!outcome.rebuilt.isEmpty()) Q_EMIT KeptTotalsNotice::instance().rebuilt(outcome.rebuilt);
     co_return outcome;
 }

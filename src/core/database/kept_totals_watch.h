@@ -6,11 +6,12 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DatabaseService;
-class PreferenceStore;
 
 // Compares the kept totals' figures with the rows after the file is open, and rebuilds
 // from the rows whatever differs: the open itself only compares their definitions, so a
@@ -19,17 +20,21 @@ class PreferenceStore;
 // (DatabaseService::runWhenFree), each table in parts of its keys sized to take about
 // turnBudgetMs, so a page's read waits at most for one part. Each part reads both sides at
 // once, so a sale committed between two parts is never taken for a difference. Each pass
-// logs one "KeptTotals:" line, and one per table it rebuilt. Used on the user-interface
-// thread; the time of the last whole pass is kept in the preferences.
+// logs one "KeptTotals:" line, and one per table it rebuilt, and a pass that rebuilt any
+// announces it through KeptTotalsNotice. Used on the user-interface thread.
+//
+// The whole history is compared after every open: a file copied, restored or edited while
+// the program was closed carries no trustworthy mark of its last comparison. Only the last
+// whole comparison of the file as open now is remembered, in memory, for the idle moments
+// of a long open.
 class KeptTotalsWatch {
 public:
     struct Options {
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-        // The days a start compares: today and those before it.
+        // The days a start compares first: today and those before it.
         int recentDays = 31;
-        // The whole history is compared at a start once its last comparison is this old...
-        qint64 historyEverySecs = 7 * 24 * 3600;
-        // ...and when the user is idle once it is this old.
+        // An idle moment compares the whole history again once the file's last whole
+        // comparison since it was opened is this old.
         qint64 idleHistoryEverySecs = 24 * 3600;
         // How long one part may hold the worker: the next part's size follows the last's time
         // on this clock (milliseconds; read on the worker).
@@ -51,19 +56,17 @@ public:
         qint64 longestTurnMs = 0;
     };
 
-    static constexpr const char* kHistoryVerifiedKey = "keptTotals.historyVerifiedAt";
-
-    KeptTotalsWatch(std::shared_ptr<DatabaseService> database, PreferenceStore& preferences, Options options);
-    KeptTotalsWatch(std::shared_ptr<DatabaseService> database, PreferenceStore& preferences);
+    KeptTotalsWatch(std::shared_ptr<DatabaseService> database, Options options);
+    explicit KeptTotalsWatch(std::shared_ptr<DatabaseService> database);
     ~KeptTotalsWatch();
     KeptTotalsWatch(const KeptTotalsWatch&) = delete;
     KeptTotalsWatch& operator=(const KeptTotalsWatch&) = delete;
 
-    // After each start: the recent days and the catalogue, then the whole history when its
-    // last comparison is older than historyEverySecs (or never was).
+    // After each start: the recent days and the catalogue, then the whole history.
     QCoro::Task<Outcome> afterStart();
-    // The user has left the program alone: the whole history when its last comparison is
-    // older than idleHistoryEverySecs.
+    // The user has left the program alone: the whole history, unless it was compared whole
+    // since the file was last opened (a restore opens it again) less than
+    // idleHistoryEverySecs ago.
     QCoro::Task<Outcome> whenIdle();
 
     // One pass now: the days from `since` on (the catalogue whole), or the whole history.
@@ -72,11 +75,15 @@ public:
 
 private:
     QCoro::Task<Outcome> pass(ConsistencyCheck::Scope scope);
-    bool historyOlderThan(qint64 secs) const;
+
+    struct Verified {
+        std::uint64_t connection = 0;  // DatabaseService::connectionSerial() of the open
+        QDateTime at;
+    };
 
     std::shared_ptr<DatabaseService> database_;
-    PreferenceStore& preferences_;
     Options options_;
+    std::optional<Verified> historyVerified_;
     bool running_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

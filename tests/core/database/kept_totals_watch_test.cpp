@@ -2,12 +2,14 @@
 
 #include "core/database/consistency_check.h"
 #include "core/database/database_service.h"
+#include "core/database/kept_totals_notice.h"
 #include "core/storage/preference_store.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ struct Shop {
     std::map<QString, int> parts;
     KeptTotalsWatch watch;
 
-    explicit Shop(int rows = 0) : partRows(rows), watch(db.shared(), preferences, options()) { seedShop(db); }
+    explicit Shop(int rows = 0) : partRows(rows), watch(db.shared(), options()) { seedShop(db); }
 
     KeptTotalsWatch::Options options() {
         KeptTotalsWatch::Options o;
@@ -187,47 +189,87 @@ TEST(KeptTotalsWatch, FiguresEditedInEachKeptTableAreRebuiltFromTheRows) {
         }
 }
 
-// A start compares the recent days only, and a sound file is left as it was; an old day
-// damaged waits for the whole history, which a start runs once its last run is a week old
-// and an idle moment once it is a day old.
-TEST(KeptTotalsWatch, TheWholeHistoryRunsWhenItsTimeHasComeAndRecentDaysAtEveryStart) {
-    Shop shop;
+// Every start compares the whole history, whatever an earlier one found; an idle moment
+// compares it when this open of the file has not had it compared whole for a day: a file
+// opened again (a restore) is compared at the next idle moment.
+TEST(KeptTotalsWatch, EveryStartAndTheFirstIdleMomentOfAnOpenCompareTheWholeHistory) {
     const std::string oldDay = "SELECT revenue FROM sales_day_totals WHERE day = '2025-03-02'";
+    const auto damageOldDay = [&](Shop& shop) {
+        shop.db.exec("UPDATE sales_day_totals SET revenue = 1000 WHERE day = '2025-03-02'");
+    };
 
-    // Never compared: the start runs the whole history too, and finds a sound file.
+    Shop shop;
+    // A sound file: the start runs the whole history too and leaves it as it was.
     KeptTotalsWatch::Outcome outcome = TestEnv::wait(shop.watch.afterStart());
     EXPECT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.rebuilt, QStringList());
     EXPECT_TRUE(TestEnv::readDebugLog().contains(
         QStringLiteral("KeptTotals: the whole history verified; every figure agreed with the rows")));
 
-    // Six days on, an old day damaged: the start leaves it, being out of its days.
-    shop.db.exec("UPDATE sales_day_totals SET revenue = 1000 WHERE day = '2025-03-02'");
-    shop.now = shop.now.addDays(6);
+    // An hour on, an old day damaged: another start finds it.
+    damageOldDay(shop);
+    shop.now = shop.now.addSecs(3600);
     outcome = TestEnv::wait(shop.watch.afterStart());
-    EXPECT_TRUE(outcome.ran);
-    EXPECT_EQ(shop.db.scalar(oldDay), "1000.0");
-    // An idle moment the same day as the last whole run does nothing either.
+    EXPECT_EQ(outcome.rebuilt, QStringList{QStringLiteral("sales_day_totals")});
+    EXPECT_EQ(shop.db.scalar(oldDay), "4.0");
+
+    // The same open, compared whole this morning: an idle moment the same day does nothing...
+    damageOldDay(shop);
     shop.now = at("2026-03-02T20:00:00");
     outcome = TestEnv::wait(shop.watch.whenIdle());
     EXPECT_FALSE(outcome.ran);
     EXPECT_EQ(shop.db.scalar(oldDay), "1000.0");
-
-    // A day after the last whole run, an idle moment runs it.
+    // ...one a day later compares it.
     shop.now = at("2026-03-03T13:00:00");
     outcome = TestEnv::wait(shop.watch.whenIdle());
     EXPECT_EQ(outcome.rebuilt, QStringList{QStringLiteral("sales_day_totals")});
     EXPECT_EQ(shop.db.scalar(oldDay), "4.0");
 
-    // A week after it, a start runs it.
-    shop.db.exec("UPDATE sales_day_totals SET revenue = 1000 WHERE day = '2025-03-02'");
-    shop.now = shop.now.addDays(6);
-    TestEnv::wait(shop.watch.afterStart());
-    EXPECT_EQ(shop.db.scalar(oldDay), "1000.0");
-    shop.now = shop.now.addDays(1);
-    outcome = TestEnv::wait(shop.watch.afterStart());
+    // The file closed, damaged meanwhile and opened again, as a restore does: the next idle
+    // moment compares it, however recent the last comparison of the file open before.
+    TestEnv::wait(shop.db.service().close());
+    {
+        SQLite::Database raw(shop.db.path().toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("UPDATE sales_day_totals SET revenue = 1000 WHERE day = '2025-03-02'");
+    }
+    TestEnv::wait(shop.db.service().reopen());
+    shop.now = shop.now.addSecs(60);
+    outcome = TestEnv::wait(shop.watch.whenIdle());
     EXPECT_EQ(outcome.rebuilt, QStringList{QStringLiteral("sales_day_totals")});
     EXPECT_EQ(shop.db.scalar(oldDay), "4.0");
+    EXPECT_EQ(checkFindings(shop.db), QStringList());
+}
+
+// A watch that has not compared the whole history yet (its start pass has not come, or
+// failed) compares it at the first idle moment; the preferences' mark an earlier build kept
+// of its last comparison, set to the moment, is not taken for one.
+TEST(KeptTotalsWatch, AFileNeverComparedSinceItsOpenIsComparedAtTheFirstIdleMoment) {
+    Shop shop;
+    shop.preferences.setString(QStringLiteral("keptTotals.historyVerifiedAt"), shop.now.toString(Qt::ISODate));
+    shop.db.exec("UPDATE sales_day_totals SET revenue = 1000 WHERE day = '2025-03-02'");
+
+    const KeptTotalsWatch::Outcome outcome = TestEnv::wait(shop.watch.whenIdle());
+
+    EXPECT_EQ(outcome.rebuilt, QStringList{QStringLiteral("sales_day_totals")});
+    EXPECT_EQ(shop.db.scalar("SELECT revenue FROM sales_day_totals WHERE day = '2025-03-02'"), "4.0");
+}
+
+// A pass that rebuilt figures says which tables once, for the pages showing them; a pass
+// that found every figure right says nothing.
+TEST(KeptTotalsWatch, APassThatRebuiltFiguresAnnouncesItsTables) {
+    Shop shop;
+    QSignalSpy rebuilt(&KeptTotalsNotice::instance(), &KeptTotalsNotice::rebuilt);
+
+    TestEnv::wait(shop.watch.afterStart());
+    EXPECT_EQ(rebuilt.count(), 0);
+
+    shop.db.exec(
+        "UPDATE sales_day_totals SET revenue = 1000 WHERE day = '2025-03-02';"
+        "UPDATE catalogue_totals SET inventory_value = 5e6");
+    TestEnv::wait(shop.watch.verifyHistory());
+    ASSERT_EQ(rebuilt.count(), 1);
+    EXPECT_EQ(rebuilt.at(0).at(0).toStringList(),
+              (QStringList{QStringLiteral("sales_day_totals"), QStringLiteral("catalogue_totals")}));
 }
 
 // Each kept table but the catalogue's is compared in parts of its keys, each part a turn of

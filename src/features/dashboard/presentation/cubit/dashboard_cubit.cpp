@@ -1,12 +1,23 @@
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 
+#include "core/database/kept_totals_notice.h"
 #include "core/state/settled.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
+
+#include <utility>
 
 namespace Dashboard {
 
 DashboardCubit::DashboardCubit(std::shared_ptr<DashboardRepository> repository)
-    : Cubit<DashboardState>(DashboardState{}), repository_(std::move(repository)) {}
+    : Cubit<DashboardState>(DashboardState{}), repository_(std::move(repository)) {
+    // The figures shown may be those just repaired.
+    connect(&KeptTotalsNotice::instance(), &KeptTotalsNotice::rebuilt, this, [this] {
+        if (state().isLoading)
+            reloadAfterLoad_ = true;
+        else
+            loadDashboard();
+    });
+}
 
 QCoro::Task<> DashboardCubit::loadDashboard() {
     DashboardState::Changes changes;
@@ -32,6 +43,7 @@ QCoro::Task<> DashboardCubit::fetchAndEmit() {
         DashboardState::Changes changes;
         changes.errorMessage = result.error().message;
         emit(state().copyWith(false, std::move(changes)));
+        if (std::exchange(reloadAfterLoad_, false)) loadDashboard();
         co_return;
     }
     const DashboardModel& model = result.data();
@@ -46,6 +58,7 @@ QCoro::Task<> DashboardCubit::fetchAndEmit() {
     changes.weeklyOrders = model.weeklyOrders;
     changes.day = model.day;
     emit(state().copyWith(false, std::move(changes)));
+    if (std::exchange(reloadAfterLoad_, false)) loadDashboard();
 }
 
 }  // namespace Dashboard

@@ -24,6 +24,8 @@ private:
     QCoro::Task<> fetchAndEmit();
 
     std::shared_ptr<DashboardRepository> repository_;
+    // Kept totals were rebuilt while a load ran, which may have read them before: load again.
+    bool reloadAfterLoad_ = false;
 };
 
 }  // namespace Dashboard

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/kept_totals_notice.h"
 #include "core/state/cubit.h"
 #include "features/reports/presentation/cubit/base_report_state.h"
 
@@ -21,7 +22,12 @@ public:
     using State = BaseReportState<T>;
 
     explicit BaseReportCubit(ReportClock clock = {}, QObject* parent = nullptr)
-        : Cubit<State>(initialState(clock), parent), clock_(std::move(clock)) {}
+        : Cubit<State>(initialState(clock), parent), clock_(std::move(clock)) {
+        // A report on screen reads again the kept totals rebuilt under it.
+        QObject::connect(&KeptTotalsNotice::instance(), &KeptTotalsNotice::rebuilt, this, [this] {
+            if (latestLoad() > 0 && !this->isClosed()) load();
+        });
+    }
 
     QCoro::Task<> load() {
         auto task = runLoad([this](ReportFilterState filters) { return fetchData(std::move(filters)); }, true);
