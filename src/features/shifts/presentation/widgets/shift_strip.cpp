@@ -43,7 +43,9 @@ QCoro::Task<> ShiftStrip::openPanel() {
     QPointer<ShiftStrip> self(this);
     auto shown = showShiftPanel(window(), datasource_);
     co_await shown;
-    if (self) refresh();
+    if (!self) co_return;
+    refresh();
+    Q_EMIT panelClosed();
 }
 
 }  // namespace shifts
