@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -725,6 +726,50 @@ TEST_F(PosScreenTest, ThePrintButtonWaitsForAReceipt) {
     dialog->confirmButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return print->isEnabled(); }));
     EXPECT_EQ(print->toolTip(), trKey("pos.completed.printReceipt"));
+}
+
+// A refused scan's message stays its four seconds unless the next scan comes first, which
+// takes it off; the tiles stay as they were rather than "no products found" beside it.
+TEST_F(PosScreenTest, ARefusedScanIsSaidUntilTheNextScan) {
+    insertProduct("p", "Tea", 10, 2, 3, "TEA-1");
+    insertProduct("q", "Sold out", 0, 1, 2, "OUT-1");
+    database.exec("UPDATE products SET barcode = '4006381333931' WHERE id = 'p'");
+    openPage();
+    QLineEdit* field = screen->searchBar()->field();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
+    const auto scan = [](const char* code) {
+        ScannerKeys::Typist scanner(8);
+        scanner.press(ScannerKeys::asTyped(QString::fromLatin1(code)));
+        scanner.enter();
+    };
+    const auto showing = [&](const QString& message) {
+        QWidget* bar = AppSnackBar::current(window.get());
+        return bar && snackText() == message;
+    };
+    struct Refusal {
+        const char* code;
+        QString message;
+    };
+    const Refusal refusals[] = {
+        {"9999999999994", trKey("pos.scan.unknownCode", {{"code", "9999999999994"}})},
+        {"OUT-1", trKey("pos.scan.notEnoughStock", {{"name", "Sold out"}, {"quantity", 1}, {"stock", "0"}})},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.code);
+        scan(r.code);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return showing(r.message); })) << snackText().toStdString();
+        auto* timer = AppSnackBar::current(window.get())->findChild<QTimer*>(QStringLiteral("AppSnackBarTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->interval(), pos::PosScreen::kRefusalMs);
+        EXPECT_EQ(grid()->currentView(), grid()->tiles());
+        EXPECT_EQ(grid()->model()->rowCount(), 2);
+        EXPECT_EQ(field->selectedText(), QString::fromLatin1(r.code));
+    }
+    // The next scan takes the last refusal off at once and adds its product.
+    scan("4006381333931");
+    EXPECT_FALSE(showing(refusals[1].message));
+    ASSERT_TRUE(cartUnits(1));
+    EXPECT_EQ(AppSnackBar::queued(window.get()), 0);
 }
 
 // The confirmation of a sale does not hold the keyboard: the scanner's next code, typed
