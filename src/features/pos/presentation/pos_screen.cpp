@@ -131,8 +131,6 @@ void PosScreen::build() {
         shiftStrip_ = new shifts::ShiftStrip(shifts_, this);
         main->addWidget(shiftStrip_);
         connect(shiftButton_, &QAbstractButton::clicked, this, [this] { shiftStrip_->openPanel(); });
-        // The button that opened the panel may be gone with the banner: the search takes the keyboard.
-        connect(shiftStrip_, &shifts::ShiftStrip::panelClosed, this, &PosScreen::focusSearch);
     }
     // Sales are dated by this till's clock; the shop server's sync says how far it is off.
     clockWarning_ = new QWidget(this);

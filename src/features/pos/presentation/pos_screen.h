@@ -92,8 +92,8 @@ public:
     // The "sale completed" dialog on screen, if any.
     SaleCompletedDialog* completedDialog() const { return completed_; }
 
-    // Typed keys wait this long for the next before the search runs: a scanner's come
-    // faster, so a scan runs no search before its Enter.
+    // Typed keys wait this long for the next before the search runs: twice the most a
+    // scanner leaves between keys, so a scan runs no search before its Enter.
     static constexpr int kTypeAheadWaitMs = 2 * 50;
     // A refused scan's message stays this long, or until the next scan.
     static constexpr int kRefusalMs = 4000;

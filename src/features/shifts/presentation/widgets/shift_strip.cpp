@@ -43,9 +43,7 @@ QCoro::Task<> ShiftStrip::openPanel() {
     QPointer<ShiftStrip> self(this);
     auto shown = showShiftPanel(window(), datasource_);
     co_await shown;
-    if (!self) co_return;
-    refresh();
-    Q_EMIT panelClosed();
+    if (self) refresh();
 }
 
 }  // namespace shifts

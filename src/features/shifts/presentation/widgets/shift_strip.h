@@ -28,10 +28,6 @@ public:
     AppButton* openButton() const { return open_; }
     const ShiftCubit& cubit() const { return *cubit_; }
 
-Q_SIGNALS:
-    // The panel opened from here or from the counter was closed.
-    void panelClosed();
-
 private:
     void render();
 
