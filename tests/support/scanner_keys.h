@@ -42,6 +42,20 @@ inline std::vector<Press> underArabicLayout(const QString& code) {
     return presses;
 }
 
+// The keys of a code on a layout whose keys give its characters as typed (digits, Latin letters).
+inline std::vector<Press> asTyped(const QString& code) {
+    std::vector<Press> presses;
+    for (const QChar c : code) {
+        if (c.isDigit())
+            presses.push_back({Qt::Key_0 + c.digitValue(), QString(c)});
+        else if (c.isLetter() && c.unicode() < 0x80)
+            presses.push_back({Qt::Key_A + (c.toLower().unicode() - u'a'), QString(c)});
+        else
+            presses.push_back({c.unicode(), QString(c)});
+    }
+    return presses;
+}
+
 // Sends each press and its release at `clock`, `gapMs` apart, then Enter after as long.
 class Typist {
 public:
@@ -56,7 +70,9 @@ public:
 private:
     void send(const Press& p) {
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            // As the platform delivers: to the focus, else to the active window itself.
             QWidget* target = QApplication::focusWidget();
+            if (!target) target = QApplication::activeWindow();
             if (!target) return;
             QKeyEvent event(type, p.key, p.modifiers, p.scanCode, 0, 0, p.text);
             event.setTimestamp(clock_);

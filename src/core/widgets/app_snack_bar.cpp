@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -96,6 +97,16 @@ public:
         if (!current_) showNext();
     }
 
+    void withdraw(const QString& text) {
+        auto* view = static_cast<SnackBarView*>(current_.data());
+        if (view && !view->property("hiding").toBool() && view->text() == text) {
+            hide(view);
+            return;
+        }
+        const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Message& m) { return m.text == text; });
+        if (waiting != queue_.end()) queue_.erase(waiting);
+    }
+
     QWidget* current() const { return current_; }
     int queued() const { return static_cast<int>(queue_.size()); }
     const QStringList& shown() const { return shown_; }
@@ -128,6 +139,7 @@ private:
     }
 
     void hide(SnackBarView* view) {
+        if (view->property("hiding").toBool()) return;  // withdrawn before its time was up
         auto* fade = new QVariantAnimation(view);
         fade->setStartValue(1.0);
         fade->setEndValue(0.0);
@@ -191,6 +203,10 @@ void AppSnackBar::showSuccessWithAction(QWidget* context, const QString& message
 
 void AppSnackBar::showError(QWidget* context, const QString& message, int durationMs) {
     show(context, Message{message, errorColor(), durationMs, {}, {}});
+}
+
+void AppSnackBar::withdraw(QWidget* context, const QString& message) {
+    if (SnackBarHost* host = SnackBarHost::of(hostWindow(context), false)) host->withdraw(message);
 }
 
 bool AppSnackBar::showOutcome(QWidget* context, const std::optional<QString>& success,

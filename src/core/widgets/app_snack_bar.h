@@ -21,6 +21,8 @@ public:
     static void showSuccessWithAction(QWidget* context, const QString& message, const QString& actionLabel,
                                       std::function<void()> onAction, int durationMs);
     static void showError(QWidget* context, const QString& message, int durationMs = defaultDurationMs);
+    // Takes `message` off the screen now, or out of the queue if it still waits there.
+    static void withdraw(QWidget* context, const QString& message);
     // A state's outcome: its error when it has one, else its success; whether it showed one.
     static bool showOutcome(QWidget* context, const std::optional<QString>& success,
                             const std::optional<QString>& error);

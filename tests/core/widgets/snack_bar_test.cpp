@@ -54,6 +54,34 @@ TEST(AppSnackBar, MessagesQueueAndCallersChooseLongerDurations) {
     EXPECT_EQ(TestEnv::lastMessage(window.get()), QStringLiteral("Second"));
 }
 
+// A message withdrawn leaves at once, its timer no longer counting; one withdrawn while it
+// waits never shows; withdrawing another text changes nothing.
+TEST(AppSnackBar, AWithdrawnMessageLeavesAndTheNextFollows) {
+    Window window(QSize(1280, 720));
+    AppSnackBar::showError(window.get(), QStringLiteral("Unknown code"), 4000);
+    AppSnackBar::showError(window.get(), QStringLiteral("Waiting"), 4000);
+    AppSnackBar::showError(window.get(), QStringLiteral("Next"), 4000);
+    QPointer<QWidget> first = AppSnackBar::current(window.get());
+    ASSERT_NE(first, nullptr);
+    AppSnackBar::withdraw(window.get(), QStringLiteral("Not shown"));
+    EXPECT_EQ(AppSnackBar::current(window.get()), first.data());
+    EXPECT_EQ(AppSnackBar::queued(window.get()), 2);
+    AppSnackBar::withdraw(window.get(), QStringLiteral("Waiting"));
+    EXPECT_EQ(AppSnackBar::queued(window.get()), 1);
+    AppSnackBar::withdraw(window.get(), QStringLiteral("Unknown code"));
+    EXPECT_EQ(AppSnackBar::current(window.get()), nullptr);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return AppSnackBar::current(window.get()) != nullptr; }));
+    EXPECT_EQ(TestEnv::lastMessage(window.get()), QStringLiteral("Next"));
+    EXPECT_EQ(AppSnackBar::queued(window.get()), 0);
+    // The first's own time running out later hides nothing else.
+    if (first)
+        if (auto* timer = first->findChild<QTimer*>(QStringLiteral("AppSnackBarTimer"))) timer->start(0);
+    TestEnv::flushEvents();
+    ASSERT_NE(AppSnackBar::current(window.get()), nullptr);
+    EXPECT_EQ(TestEnv::lastMessage(window.get()), QStringLiteral("Next"));
+    EXPECT_EQ(AppSnackBar::shown(window.get()), QStringList({QStringLiteral("Unknown code"), QStringLiteral("Next")}));
+}
+
 TEST(AppSnackBar, ADialogShowsItsMessagesInTheWindowBeneath) {
     Window window(QSize(1280, 720));
     AppDialog dialog(window.get());

@@ -15,11 +15,20 @@
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/shifts/presentation/widgets/shift_dialogs.h"
 #include "features/shifts/presentation/widgets/shift_strip.h"
+#include "features/pos/presentation/widgets/cart_panel.h"
+#include "features/pos/presentation/widgets/checkout_widgets.h"
+#include "features/pos/presentation/widgets/payment_dialogs.h"
+#include "features/pos/presentation/widgets/pos_search_bar.h"
+#include "support/scanner_keys.h"
 #include "support/screenshots.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace shifts;
 
@@ -117,6 +126,117 @@ TEST_F(CounterShiftTest, WithoutTheSettingTheCounterSaysNothingAndItsButtonOpens
     EXPECT_FALSE(screen->shiftStrip()->isVisible());
     QTest::mouseClick(screen->shiftButton(), Qt::LeftButton);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return panelDialog() != nullptr; }));
+}
+
+// Wherever a dialog, the banner, a click or another window left the keyboard, a scan at a
+// scanner's pace lands in the cart; the shift panel takes its float first.
+TEST_F(CounterShiftTest, AScanAfterAnyDialogOrClickReachesTheCart) {
+    database.exec("UPDATE products SET barcode = '4006381333931' WHERE id = 'p'");
+    requireShift(false);
+    openCounter();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->searchBar()->field()->hasFocus(); }));
+    const auto typed = [](const QString& text, int key = 0) {
+        for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        if (key) QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    };
+    const auto panelTakesItsFloat = [&] {
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return panelDialog() != nullptr; }));
+        ShiftPanel* panel = panelDialog()->panel();
+        QLineEdit* floatField = panel->floatField()->field()->lineEdit();
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() == floatField; }));
+        typed(QStringLiteral("75"), Qt::Key_Return);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return panel->cubit().state().open.has_value(); }));
+        typed(QString(), Qt::Key_Escape);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return panelDialog() == nullptr; }));
+    };
+    const auto answeredWithEscape = [&](const std::function<QDialog*()>& open) {
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return (dialog = open()) != nullptr && dialog->isVisible(); }));
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        typed(QString(), Qt::Key_Escape);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return !dialog->isVisible(); }));
+    };
+    const auto visible = [&]<typename D>(D*) -> QDialog* {
+        for (auto* dialog : window->findChildren<D*>())
+            if (dialog->isVisible()) return dialog;
+        return nullptr;
+    };
+    QWidget other;
+
+    struct EntryPoint {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const EntryPoint entries[] = {
+        {"the shift panel from the clock, its float typed",
+         [&] {
+             QTest::mouseClick(screen->shiftButton(), Qt::LeftButton);
+             panelTakesItsFloat();
+             // Closed for the banner's case.
+             ASSERT_TRUE(close(current().shift.id, 75, "", true).isSuccess());
+         }},
+        {"the no-shift banner's panel: float, Return, Escape",
+         [&] {
+             requireShift(true);
+             screen->shiftStrip()->refresh();
+             ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->shiftStrip()->isVisible(); }));
+             QTest::mouseClick(screen->shiftStrip()->openButton(), Qt::LeftButton);
+             panelTakesItsFloat();
+             ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->shiftStrip()->isVisible(); }));
+         }},
+        {"the complete-sale dialog",
+         [&] {
+             QTest::mouseClick(screen->cartPanel()->completeButton(), Qt::LeftButton);
+             answeredWithEscape([&] { return visible(static_cast<pos::CompleteSaleDialog*>(nullptr)); });
+         }},
+        {"a click on the cart",
+         [&] {
+             const QList<pos::CartItemRow*> rows = screen->cartPanel()->rows();
+             ASSERT_FALSE(rows.isEmpty());
+             const qint64 before = qint64(screen->posCubit()->state().totalQuantity());
+             QTest::mouseClick(rows.first()->plusButton(), Qt::LeftButton);
+             ASSERT_TRUE(TestEnv::waitUntil(
+                 [&] { return qint64(screen->posCubit()->state().totalQuantity()) == before + 1; }));
+             rows.first()->plusButton()->setFocus();  // as a button that keeps the keyboard would
+         }},
+        {"the split payment dialog",
+         [&] {
+             screen->cartPanel()->paymentButtons()->splitButton()->click();
+             answeredWithEscape([&] { return visible(static_cast<pos::SplitPaymentDialog*>(nullptr)); });
+         }},
+        {"nothing holding the keyboard",
+         [&] {
+             if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+             ASSERT_EQ(QApplication::focusWidget(), nullptr);
+         }},
+        {"another window, then the counter's again",
+         [&] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::activeWindow() == &other; }));
+             other.hide();
+             window->activateWindow();
+             ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
+         }},
+    };
+    for (const EntryPoint& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        entry.leave();
+        if (HasFatalFailure()) return;
+        // The scanner's keys come through the event loop, after what is queued.
+        TestEnv::flushEvents();
+        const qint64 before = qint64(screen->posCubit()->state().totalQuantity());
+        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        const std::string where = keyboard ? keyboard->metaObject()->className() : "nothing";
+        ScannerKeys::Typist scanner(8);
+        scanner.press(ScannerKeys::asTyped(QStringLiteral("4006381333931")));
+        scanner.enter();
+        EXPECT_TRUE(TestEnv::waitUntil(
+            [&] { return qint64(screen->posCubit()->state().totalQuantity()) == before + 1; }))
+            << "the keyboard at " << where << ", the search holding "
+            << screen->searchBar()->field()->text().toStdString();
+        EXPECT_TRUE(screen->searchBar()->field()->text().isEmpty());
+    }
 }
 
 TEST_F(CounterShiftTest, Screenshots) {

@@ -42,12 +42,14 @@
 #include <QApplication>
 #include <QCollator>
 #include <QCoro/QCoroFuture>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -165,8 +167,21 @@ void PosScreen::build() {
     cart_ = new CartPanel(std::move(actions), this);
     row->addWidget(cart_);
 
-    connect(searchBar_, &PosSearchBar::textChanged, this,
-            [this](const QString& text) { cubit_->searchProducts(text); });
+    // Typing waits for a pause before its search; text set otherwise is searched at once.
+    typeAhead_ = new QTimer(this);
+    typeAhead_->setSingleShot(true);
+    typeAhead_->setInterval(kTypeAheadWaitMs);
+    connect(typeAhead_, &QTimer::timeout, this, &PosScreen::searchTyped);
+    connect(searchBar_->field(), &QLineEdit::textEdited, this, [this] {
+        edited_ = true;
+        typeAhead_->start();
+    });
+    // Comes after textEdited for a typed change.
+    connect(searchBar_->field(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (std::exchange(edited_, false)) return;
+        typeAhead_->stop();
+        cubit_->searchProducts(text);
+    });
     connect(searchBar_->field(), &QLineEdit::returnPressed, this, &PosScreen::_scan);
     (new ScanKeys(this))->watchField(searchBar_->field());
     searchBar_->field()->installEventFilter(this);
@@ -193,7 +208,13 @@ void PosScreen::paintEvent(QPaintEvent*) {
 
 void PosScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    qApp->installEventFilter(this);
     focusSearch();
+}
+
+void PosScreen::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
 }
 
 void PosScreen::focusSearch() {
@@ -204,16 +225,69 @@ void PosScreen::focusSearch() {
 }
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == searchBar_->field() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (modifiers == Qt::NoModifier && grid_->moveChoice(key->key())) return true;
+    if (event->type() == QEvent::Hide) {
+        // A dialog over the counter closed: the platform may activate no window after it, and
+        // the button that opened it may keep the keyboard. The search takes it back once the
+        // dialog is gone, unless another dialog stands.
+        const auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->parentWidget() && dialog->parentWidget()->window() == window())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QWidget* active = QApplication::activeWindow();
+                    if (isVisible() && !QApplication::activeModalWidget() && (!active || active == window()))
+                        focusSearch();
+                },
+                Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched != searchBar_->field()) return takeStrayKey(watched, key) || QWidget::eventFilter(watched, event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                                        key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+        // The arrows choose among the tiles of what is typed.
+        searchTyped();
+        if (grid_->moveChoice(key->key())) return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
+bool PosScreen::takeStrayKey(QObject* receiver, QKeyEvent* key) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    QLineEdit* field = searchBar_->field();
+    if (!widget || widget->window() != window() || !isVisible() || !field->isEnabled()) return false;
+    // A field that takes text keeps its own typing.
+    if (widget->testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = ScanKeys::keyReading(*key);
+    if (text.isEmpty() || text.front().isSpace()) return false;
+    focusSearch();
+    QApplication::sendEvent(field, key);
+    return true;
+}
+
+void PosScreen::searchTyped() {
+    if (!typeAhead_->isActive()) return;
+    typeAhead_->stop();
+    cubit_->searchProducts(searchBar_->field()->text());
+}
+
+void PosScreen::refuse(const QString& message) {
+    SoundService::instance().play(SoundService::Cue::unknownCode);
+    if (!refusal_.isEmpty()) AppSnackBar::withdraw(this, refusal_);
+    refusal_ = message;
+    AppSnackBar::showError(this, message, kRefusalMs);
+}
+
 void PosScreen::_scan() {
     QLineEdit* field = searchBar_->field();
+    if (!refusal_.isEmpty()) AppSnackBar::withdraw(this, std::exchange(refusal_, QString()));
+    // A scan's code is looked up as it is, not searched: a refused one leaves the tiles as they
+    // were, not "no products found" beside its own message.
+    const bool waiting = typeAhead_->isActive();
+    typeAhead_->stop();
     if (const PosProductPtr chosen = grid_->chosenProduct()) {
         addFound(chosen, 1);
         return;
@@ -229,28 +303,29 @@ void PosScreen::_scan() {
         return;
     }
     if (scanned.refusal != PosCubit::ScannedCode::Refusal::none) {
-        SoundService::instance().play(SoundService::Cue::unknownCode);
         field->selectAll();
-        AppSnackBar::showError(this, ScaleLabelText::refusal(scanned.refusal, scanned.code, scanned.item));
+        refuse(ScaleLabelText::refusal(scanned.refusal, scanned.code, scanned.item));
         return;
     }
     // Not a code: a name the search narrowed to one product. Only a name counts, so a
     // misread barcode that is part of another never adds that one.
-    const PosState& state = cubit_->state();
     const QString typed = field->text().trimmed();
+    const QString before = cubit_->state().searchQuery;
+    if (waiting) cubit_->searchProducts(typed);
+    const PosState& state = cubit_->state();
     const auto& shown = *state.filteredProducts;
     if (state.searchQuery == typed && shown.size() == 1 &&
         SearchFold::fold(shown.front()->name).contains(SearchFold::fold(typed))) {
         addFound(shown.front(), 1);
         return;
     }
-    SoundService::instance().play(SoundService::Cue::unknownCode);
     if (state.searchQuery == typed && shown.size() > 1) {
-        AppSnackBar::showError(this, trKey("pos.scan.severalMatches", {{QStringLiteral("text"), typed}}));
+        refuse(trKey("pos.scan.severalMatches", {{QStringLiteral("text"), typed}}));
         return;
     }
+    if (waiting) cubit_->searchProducts(before);
     field->selectAll();
-    AppSnackBar::showError(this, trKey("pos.scan.unknownCode", {{QStringLiteral("code"), scanned.code}}));
+    refuse(trKey("pos.scan.unknownCode", {{QStringLiteral("code"), scanned.code}}));
 }
 
 void PosScreen::addFound(PosProductPtr product, double quantity, std::optional<double> unitPrice) {
@@ -262,14 +337,12 @@ void PosScreen::addFound(PosProductPtr product, double quantity, std::optional<d
     const double stock = product->currentStock.value_or(0);
     if (product->isOutOfStock || (product->currentStock && stock < inCart + quantity)) {
         // Refused with the stock, and kept for the cashier to correct the quantity.
-        SoundService::instance().play(SoundService::Cue::unknownCode);
         searchBar_->field()->selectAll();
         QVariantMap args{{QStringLiteral("name"), product->name},
                          {QStringLiteral("quantity"), quantityText(quantity)},
                          {QStringLiteral("stock"), quantityText(std::max(0.0, stock))},
                          {QStringLiteral("inCart"), quantityText(inCart)}};
-        AppSnackBar::showError(this,
-                               trKey(inCart > 0 ? "pos.scan.notEnoughStockWithCart" : "pos.scan.notEnoughStock", args));
+        refuse(trKey(inCart > 0 ? "pos.scan.notEnoughStockWithCart" : "pos.scan.notEnoughStock", args));
         return;
     }
     SoundService::instance().play(SoundService::Cue::codeScanned);

@@ -14,6 +14,8 @@
 
 class AppIconButton;
 class HomeCubit;
+class QKeyEvent;
+class QTimer;
 class PosCubit;
 class PosDatasource;
 class ProductCubit;
@@ -90,6 +92,12 @@ public:
     // The "sale completed" dialog on screen, if any.
     SaleCompletedDialog* completedDialog() const { return completed_; }
 
+    // Typed keys wait this long for the next before the search runs: twice the most a
+    // scanner leaves between keys, so a scan runs no search before its Enter.
+    static constexpr int kTypeAheadWaitMs = 2 * 50;
+    // A refused scan's message stays this long, or until the next scan.
+    static constexpr int kRefusalMs = 4000;
+
 Q_SIGNALS:
     // The drawer opened by hand, after the administrator's password: who was selling, for
     // the open shift's record.
@@ -98,6 +106,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -106,6 +115,14 @@ private:
     void addFound(
         PosProductPtr product, double quantity,
         std::optional<double> unitPrice = std::nullopt);  // by value: clearing the search drops the list it came from
+    // The search for what is typed, now, if keys left it waiting.
+    void searchTyped();
+    // A printable key that reached another part of the counter's window than a text field
+    // goes to the search, which takes the keyboard: no scan is lost to a button or to a
+    // window that holds no focus.
+    bool takeStrayKey(QObject* receiver, QKeyEvent* key);
+    // The error sound and the message, which replaces the last refusal's on screen.
+    void refuse(const QString& message);
     void renderProducts();
     QCoro::Task<> takeProducts();
     void renderPos();
@@ -142,6 +159,9 @@ private:
     bool cartShown_ = true;
     bool insightWanted_ = true;
     PosState shown_;
+    QTimer* typeAhead_ = nullptr;
+    bool edited_ = false;
+    QString refusal_;
     quint64 productLoad_ = 0;
 };
 

@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -727,6 +728,50 @@ TEST_F(PosScreenTest, ThePrintButtonWaitsForAReceipt) {
     EXPECT_EQ(print->toolTip(), trKey("pos.completed.printReceipt"));
 }
 
+// A refused scan's message stays its four seconds unless the next scan comes first, which
+// takes it off; the tiles stay as they were rather than "no products found" beside it.
+TEST_F(PosScreenTest, ARefusedScanIsSaidUntilTheNextScan) {
+    insertProduct("p", "Tea", 10, 2, 3, "TEA-1");
+    insertProduct("q", "Sold out", 0, 1, 2, "OUT-1");
+    database.exec("UPDATE products SET barcode = '4006381333931' WHERE id = 'p'");
+    openPage();
+    QLineEdit* field = screen->searchBar()->field();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
+    const auto scan = [](const char* code) {
+        ScannerKeys::Typist scanner(8);
+        scanner.press(ScannerKeys::asTyped(QString::fromLatin1(code)));
+        scanner.enter();
+    };
+    const auto showing = [&](const QString& message) {
+        QWidget* bar = AppSnackBar::current(window.get());
+        return bar && snackText() == message;
+    };
+    struct Refusal {
+        const char* code;
+        QString message;
+    };
+    const Refusal refusals[] = {
+        {"9999999999994", trKey("pos.scan.unknownCode", {{"code", "9999999999994"}})},
+        {"OUT-1", trKey("pos.scan.notEnoughStock", {{"name", "Sold out"}, {"quantity", 1}, {"stock", "0"}})},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.code);
+        scan(r.code);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return showing(r.message); })) << snackText().toStdString();
+        auto* timer = AppSnackBar::current(window.get())->findChild<QTimer*>(QStringLiteral("AppSnackBarTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->interval(), pos::PosScreen::kRefusalMs);
+        EXPECT_EQ(grid()->currentView(), grid()->tiles());
+        EXPECT_EQ(grid()->model()->rowCount(), 2);
+        EXPECT_EQ(field->selectedText(), QString::fromLatin1(r.code));
+    }
+    // The next scan takes the last refusal off at once and adds its product.
+    scan("4006381333931");
+    EXPECT_FALSE(showing(refusals[1].message));
+    ASSERT_TRUE(cartUnits(1));
+    EXPECT_EQ(AppSnackBar::queued(window.get()), 0);
+}
+
 // The confirmation of a sale does not hold the keyboard: the scanner's next code, typed
 // wherever the keyboard is, reaches the search and starts the next sale.
 TEST_F(PosScreenTest, AScanWhileTheSaleCompletedDialogShowsStartsTheNextSale) {
@@ -787,8 +832,8 @@ TEST(SaleCompletedTexts, TheAmountAndItsMarkStayTogetherInTheSentence) {
     EffectiveSettings::instance().set({});
 }
 
-// Under the Arabic layout a scanner's number row types Arabic-Indic digits and its letters
-// Arabic ones: the counter reads the keys, so the scan adds its product, with a count typed
+// Under the Arabic layout's digits variant a scanner's number row types Arabic-Indic digits:
+// the counter reads them as Western digits, so the scan adds its product, with a count typed
 // before it; slow typing stays as typed.
 TEST_F(PosScreenTest, AScanUnderTheArabicLayoutAddsItsProduct) {
     insertProduct("p", "Tea", 10, 2, 3, "tea-1");
@@ -802,7 +847,7 @@ TEST_F(PosScreenTest, AScanUnderTheArabicLayoutAddsItsProduct) {
     ASSERT_TRUE(cartUnits(1));
     EXPECT_TRUE(field->text().isEmpty());
 
-    scanner.press(ScannerKeys::underArabicLayout(QStringLiteral("tea-1")));
+    scanner.press(ScannerKeys::underArabicLayout(QStringLiteral("6221234567890")));
     scanner.enter();
     ASSERT_TRUE(cartUnits(2));
 
@@ -817,34 +862,46 @@ TEST_F(PosScreenTest, AScanUnderTheArabicLayoutAddsItsProduct) {
     EXPECT_EQ(field->text(), QStringLiteral("٦٢٢١"));
 }
 
-// Run by tests/scripts/scanner_layouts_test.sh in the real window on Xvfb, with the layout
-// it names active: the code typed by xdotool, then the keys a scanner presses (the US keys of
-// its code, which this layout turns into its own characters).
+// Run by tests/scripts/scanner_layouts_test.sh in the real window on Xvfb with a window
+// manager, with the layout it names active: 200 codes typed by xdotool at a scanner's pace,
+// each followed by Return, all land in the cart, two products in turn.
 TEST_F(PosScreenTest, XdotoolScansUnderTheActiveLayout) {
     const QString layout = qEnvironmentVariable("AMBREL_SCAN_LAYOUT");
     if (QGuiApplication::platformName() != QLatin1String("xcb") || layout.isEmpty())
         GTEST_SKIP() << "runs on an X server from scanner_layouts_test.sh";
-    insertProduct("p", "Tea", 100, 2, 3, "tea-1");
-    database.exec("UPDATE products SET barcode = '6221234567890' WHERE id = 'p'");
+    insertProduct("p", "Tea", 1000, 2, 3, "tea-1");
+    insertProduct("q", "Coffee", 1000, 2, 3, "coffee-1");
+    database.exec("UPDATE products SET barcode = '4006381333931' WHERE id = 'p'");
+    database.exec("UPDATE products SET barcode = '5901234123457' WHERE id = 'q'");
     openPage();
-    screen->window()->activateWindow();
+    // Raised as a user's click would, through the window manager.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {"windowactivate", "--sync", QString::number(quint64(screen->window()->winId()))});
     QLineEdit* field = screen->searchBar()->field();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->window()->isActiveWindow() && field->hasFocus(); }));
-    const auto xdotool = [](const QStringList& arguments) {
-        QProcess process;
-        process.start(QStringLiteral("xdotool"), arguments);
-        return process.waitForFinished(60000) && process.exitCode() == 0;
+    constexpr int kScans = 200;
+    // One xdotool run: every key 5 ms after the last, each digit by its symbol (with the
+    // level the layout puts it on, Shift under AZERTY), each code ended by Return.
+    QStringList arguments{"key", "--delay", "5"};
+    for (int i = 0; i < kScans; ++i) {
+        for (const QChar digit : QString::fromLatin1(i % 2 ? "5901234123457" : "4006381333931"))
+            arguments << QString(digit);
+        arguments << QStringLiteral("Return");
+    }
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(xdotool.waitForFinished(-1) && xdotool.exitCode() == 0);
+    const auto units = [&](const char* id) {
+        const CartPtr& cart = screen->posCubit()->state().cart;
+        double sum = 0;
+        if (cart)
+            for (const CartItemModel& item : cart->items)
+                if (item.product->productId == QLatin1String(id)) sum += item.quantity;
+        return sum;
     };
-    ASSERT_TRUE(xdotool({"type", "--delay", "5", "6221234567890"}));
-    ASSERT_TRUE(xdotool({"key", "Return"}));
-    ASSERT_TRUE(cartUnits(1)) << field->text().toStdString();
-
-    // A scanner presses the keys of a US keyboard, which xdotool sends by their X key codes
-    // (the number row is 10 to 19): "6221234567890", then "tea-1" (T 28, E 26, A 38, minus 20).
-    const QStringList scanned{"15", "11", "11", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "Return",
-                              "28", "26", "38", "20", "10"};
-    ASSERT_TRUE(xdotool(QStringList{"key", "--delay", "5"} + scanned + QStringList{"Return"}));
-    EXPECT_TRUE(cartUnits(3)) << field->text().toStdString();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return units("p") == kScans / 2 && units("q") == kScans / 2; }))
+        << layout.toStdString() << ": " << units("p") << " and " << units("q") << ", the field holding "
+        << field->text().toStdString();
 }
 
 // A greengrocer's scale labels at the counter: a weight adds the product by its item code at

@@ -339,7 +339,11 @@ void ShiftPanel::render() {
         openPart_->hide();
         return;
     }
+    const bool floatShown = closedPart_->isVisibleTo(this);
     closedPart_->setVisible(!s.open);
+    // The float is what the cashier types first, before any button takes the keyboard.
+    if (!s.open && !floatShown)
+        if (QLineEdit* edit = float_->field()->lineEdit()) edit->setFocus(Qt::OtherFocusReason);
     openPart_->setVisible(s.open.has_value());
     openButton_->setEnabled(!working);
     openButton_->setLoading(working && !s.open);
