@@ -717,8 +717,8 @@ const std::vector<const char*>& purchaseOrderIndexes() {
     return statements;
 }
 
-// A closed shift's sales stay in it, and what each of them was paid with stays as its Z report
-// counted it. A sale another till made arrives with its payments in one event, before or
+// A closed shift's sales stay in it and in the file, and what each of them was paid with stays
+// as its Z report counted it. A sale another till made arrives with its payments in one event, before or
 // after its shift's close; so payments go in, but never change or go.
 const std::vector<const char*>& closedShiftGuards() {
 #define AMBREL_IN_CLOSED_SHIFT(SALE)                                                                           \
@@ -728,6 +728,9 @@ const std::vector<const char*>& closedShiftGuards() {
         "CREATE TRIGGER IF NOT EXISTS shift_sales_closed_stay BEFORE DELETE ON shift_sales "
         "WHEN (SELECT closed_at FROM shifts WHERE id = OLD.shift_id) IS NOT NULL BEGIN "
         "SELECT RAISE(ABORT, 'A closed shift cannot be changed.'); END",
+        "CREATE TRIGGER IF NOT EXISTS sales_closed_never_go BEFORE DELETE ON sales "
+        "WHEN " AMBREL_IN_CLOSED_SHIFT("OLD.id") " BEGIN "
+        "SELECT RAISE(ABORT, 'A sale of a closed shift cannot be deleted.'); END",
         "CREATE TRIGGER IF NOT EXISTS sale_payments_closed_stay BEFORE UPDATE ON sale_payments "
         "WHEN (NEW.id IS NOT OLD.id OR NEW.sale_id IS NOT OLD.sale_id OR NEW.method IS NOT OLD.method "
         "OR NEW.amount IS NOT OLD.amount OR NEW.tendered IS NOT OLD.tendered) "

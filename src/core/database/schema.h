@@ -60,8 +60,8 @@ const std::vector<const char*>& purchaseOrderColumns();
 const std::vector<const char*>& shopSettingsColumns();
 // Indexes of version 12 on older tables.
 const std::vector<const char*>& purchaseOrderIndexes();
-// Version 14: the triggers that keep a closed shift's sales in it and their payments as they
-// were (a payment of a sale may still arrive from another till).
+// Version 14: the triggers that keep a closed shift's sales in it and in the file, and their
+// payments as they were (a payment of a sale may still arrive from another till).
 const std::vector<const char*>& closedShiftGuards();
 // The backup history table and its index; an upgraded file gets them too, as the backup
 // feature needs them on every live database.
