@@ -428,11 +428,13 @@ void repeatedNumbers(SQLite::Database& db, QStringList& out) {
 void zReportsAgainstShifts(SQLite::Database& db, QStringList& out) {
     for (const char* table : {"z_reports", "shift_sales", "sales", "sale_payments", "sale_refunds"})
         if (!KeptTotals::tableExists(db, table)) return;
-    SQLite::Statement reports(db, "SELECT shift_id, till_id, number, figures FROM main.z_reports ORDER BY till_id, number");
-    SQLite::Statement sales(db, "SELECT s.id, COALESCE(s.payment_method, 'cash'), s.total_amount + (SELECT "
-                                "TOTAL(r.total_amount) FROM main.sale_refunds r WHERE r.sale_id = s.id), s.tax_amount + "
-                                "(SELECT TOTAL(r.tax_amount) FROM main.sale_refunds r WHERE r.sale_id = s.id) "
-                                "FROM main.shift_sales ss JOIN main.sales s ON s.id = ss.sale_id WHERE ss.shift_id = ?");
+    SQLite::Statement reports(db,
+                              "SELECT shift_id, till_id, number, figures FROM main.z_reports ORDER BY till_id, number");
+    SQLite::Statement sales(db,
+                            "SELECT s.id, COALESCE(s.payment_method, 'cash'), s.total_amount + (SELECT "
+                            "TOTAL(r.total_amount) FROM main.sale_refunds r WHERE r.sale_id = s.id), s.tax_amount + "
+                            "(SELECT TOTAL(r.tax_amount) FROM main.sale_refunds r WHERE r.sale_id = s.id) "
+                            "FROM main.shift_sales ss JOIN main.sales s ON s.id = ss.sale_id WHERE ss.shift_id = ?");
     SQLite::Statement parts(db, "SELECT method, amount FROM main.sale_payments WHERE sale_id = ? ORDER BY rowid");
     while (reports.executeStep()) {
         const std::string shiftId = reports.getColumn(0).getString();
@@ -451,25 +453,28 @@ void zReportsAgainstShifts(SQLite::Database& db, QStringList& out) {
             bool paidInParts = false;
             while (parts.executeStep()) {
                 paidInParts = true;
-                byMethod[QString::fromStdString(parts.getColumn(0).getString())] += units(parts.getColumn(1).getDouble());
+                byMethod[QString::fromStdString(parts.getColumn(0).getString())] +=
+                    units(parts.getColumn(1).getDouble());
             }
             parts.reset();
             if (!paidInParts)
-                byMethod[QString::fromStdString(sales.getColumn(1).getString())] += units(sales.getColumn(2).getDouble());
+                byMethod[QString::fromStdString(sales.getColumn(1).getString())] +=
+                    units(sales.getColumn(2).getDouble());
         }
         sales.reset();
 
         std::map<QString, qint64> issuedByMethod;
         issuedByMethod[QStringLiteral("cash")] = qint64(figures.value(QStringLiteral("cashSales")).toDouble());
         for (const QJsonValue& method : figures.value(QStringLiteral("otherMethods")).toArray())
-            issuedByMethod[method[QStringLiteral("method")].toString()] += qint64(method[QStringLiteral("sales")].toDouble());
+            issuedByMethod[method[QStringLiteral("method")].toString()] +=
+                qint64(method[QStringLiteral("sales")].toDouble());
         byMethod.try_emplace(QStringLiteral("cash"), 0);
         for (const auto& [method, taken] : byMethod) issuedByMethod.try_emplace(method, 0);
 
-        const QString report = QStringLiteral("Z report %1 of till '%2' (shift %3)")
-                                   .arg(reports.getColumn(2).getInt64())
-                                   .arg(QString::fromStdString(reports.getColumn(1).getString()),
-                                        QString::fromStdString(shiftId));
+        const QString report =
+            QStringLiteral("Z report %1 of till '%2' (shift %3)")
+                .arg(reports.getColumn(2).getInt64())
+                .arg(QString::fromStdString(reports.getColumn(1).getString()), QString::fromStdString(shiftId));
         const auto differs = [&](const QString& what, qint64 issued, qint64 rows) {
             if (issued != rows)
                 out << QStringLiteral("%1: %2 is %3 in the report, %4 in the shift's rows")

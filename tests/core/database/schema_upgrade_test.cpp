@@ -443,20 +443,19 @@ TEST(SchemaUpgrade, FromVersion13GuardsTheClosedShiftsSalesAndPayments) {
     const QString path = dir.filePath(QStringLiteral("inventory.db"));
     {
         TestDatabase current;
-        current.exec(
-            "DROP TRIGGER shift_sales_closed_stay; DROP TRIGGER sale_payments_closed_stay; "
-            "DROP TRIGGER sale_payments_closed_never_go; DROP TRIGGER sales_closed_never_go; "
-            "INSERT INTO shifts (id, opened_at, opened_by, opening_float) VALUES "
-            "('closed', '2026-01-01 08:00:00', 'Mona', 0); "
-            "INSERT INTO sales (id, subtotal, total_amount) VALUES ('a', 10, 10), ('b', 10, 10); "
-            "INSERT INTO sale_payments (id, sale_id, method, amount) VALUES ('pa', 'a', 'cash', 10), "
-            "('pb', 'b', 'card', 10); "
-            "INSERT INTO shift_sales (sale_id, shift_id) VALUES ('a', 'closed'); "
-            "UPDATE shifts SET closed_at = '2026-01-01 18:00:00' WHERE id = 'closed'; "
-            "INSERT INTO shifts (id, opened_at, opened_by, opening_float) VALUES "
-            "('open', '2026-01-02 08:00:00', 'Mona', 0); "
-            "INSERT INTO shift_sales (sale_id, shift_id) VALUES ('b', 'open'); "
-            "PRAGMA user_version = 13");
+        current.exec("DROP TRIGGER shift_sales_closed_stay; DROP TRIGGER sale_payments_closed_stay; "
+                     "DROP TRIGGER sale_payments_closed_never_go; DROP TRIGGER sales_closed_never_go; "
+                     "INSERT INTO shifts (id, opened_at, opened_by, opening_float) VALUES "
+                     "('closed', '2026-01-01 08:00:00', 'Mona', 0); "
+                     "INSERT INTO sales (id, subtotal, total_amount) VALUES ('a', 10, 10), ('b', 10, 10); "
+                     "INSERT INTO sale_payments (id, sale_id, method, amount) VALUES ('pa', 'a', 'cash', 10), "
+                     "('pb', 'b', 'card', 10); "
+                     "INSERT INTO shift_sales (sale_id, shift_id) VALUES ('a', 'closed'); "
+                     "UPDATE shifts SET closed_at = '2026-01-01 18:00:00' WHERE id = 'closed'; "
+                     "INSERT INTO shifts (id, opened_at, opened_by, opening_float) VALUES "
+                     "('open', '2026-01-02 08:00:00', 'Mona', 0); "
+                     "INSERT INTO shift_sales (sale_id, shift_id) VALUES ('b', 'open'); "
+                     "PRAGMA user_version = 13");
         TestEnv::wait(current.service().close());
         ASSERT_TRUE(QFile::copy(current.path(), path));
     }

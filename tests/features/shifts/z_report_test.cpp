@@ -45,7 +45,8 @@ protected:
     }
 
     QStringList findings() {
-        return TestEnv::wait(database.service().run([](SQLite::Database& db) { return ConsistencyCheck::findings(db); }));
+        return TestEnv::wait(
+            database.service().run([](SQLite::Database& db) { return ConsistencyCheck::findings(db); }));
     }
 };
 
@@ -197,8 +198,8 @@ TEST_F(ZReportTest, TheCheckFindsAZReportThatNoLongerMatchesItsShift) {
     ASSERT_TRUE(close(shift.id, 20).isSuccess());
     ASSERT_EQ(findings(), QStringList());
     const std::string id = sale.toStdString();
-    const std::string report = "Z report 1 of till '" + database.scalar("SELECT till_id FROM z_reports") +
-                               "' (shift " + shift.id.toStdString() + "): ";
+    const std::string report = "Z report 1 of till '" + database.scalar("SELECT till_id FROM z_reports") + "' (shift " +
+                               shift.id.toStdString() + "): ";
 
     struct Edit {
         const char* name;
@@ -215,10 +216,12 @@ TEST_F(ZReportTest, TheCheckFindsAZReportThatNoLongerMatchesItsShift) {
          "the sales' VAT in smallest units is 374 in the report, 375 in the shift's rows"},
         {"a sale's tax", "UPDATE sales SET tax_amount = 2, total_amount = 22 WHERE id = '" + id + "'",
          "the sales' VAT in smallest units is 375 in the report, 275 in the shift's rows"},
-        {"a payment", "DROP TRIGGER sale_payments_closed_stay; UPDATE sale_payments SET amount = 9 WHERE sale_id = '" +
-                          id + "' AND method = 'cash'",
+        {"a payment",
+         "DROP TRIGGER sale_payments_closed_stay; UPDATE sale_payments SET amount = 9 WHERE sale_id = '" + id +
+             "' AND method = 'cash'",
          "the cash sales in smallest units is 1000 in the report, 900 in the shift's rows"},
-        {"a sale taken out", "DROP TRIGGER shift_sales_closed_stay; DELETE FROM shift_sales WHERE sale_id = '" + id + "'",
+        {"a sale taken out",
+         "DROP TRIGGER shift_sales_closed_stay; DELETE FROM shift_sales WHERE sale_id = '" + id + "'",
          "the sales' count is 2 in the report, 1 in the shift's rows"},
     };
     for (const Edit& edit : edits) {

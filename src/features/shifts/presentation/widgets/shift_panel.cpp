@@ -282,18 +282,18 @@ void ShiftPanel::renderPastReports(const std::vector<ZReport>& reports) {
         const auto money = [&f](qint64 units) { return isolated(CurrencyFormatter::format(f.money(units))); };
         auto* number = new AppLabel(isolated(report.numberText), AppTextStyles::body().withWeight(600));
         auto* when = new AppLabel(isolated(DateTimeFormat::dateTime(report.issuedAt)), AppTextStyles::body());
-        auto* totals = new AppLabel(trPlural("shifts.panel.pastTotals", f.salesCount,
-                                             {{QStringLiteral("amount"), money(f.salesAmount)},
-                                              {QStringLiteral("vat"), money(f.vatAmount)}}),
-                                    AppTextStyles::body());
+        auto* totals = new AppLabel(
+            trPlural("shifts.panel.pastTotals", f.salesCount,
+                     {{QStringLiteral("amount"), money(f.salesAmount)}, {QStringLiteral("vat"), money(f.vatAmount)}}),
+            AppTextStyles::body());
         totals->setMaxLines(0);
         auto* show = new SecondaryButton(
             trKey("shifts.panel.showReport"), [this, report] { Q_EMIT reportChosen(report); },
             QStringLiteral("receipt_long"));
-        past_->addWidget(number, row, 0);
-        past_->addWidget(when, row, 1);
-        past_->addWidget(totals, row, 2);
-        past_->addWidget(show, row, 3);
+        past_->addWidget(number, row, 0, Qt::AlignVCenter);
+        past_->addWidget(when, row, 1, Qt::AlignVCenter);
+        past_->addWidget(totals, row, 2, Qt::AlignVCenter);
+        past_->addWidget(show, row, 3, Qt::AlignVCenter);
         pastRows_.push_back({number, when, totals, show});
         pastButtons_.push_back(show);
         ++row;
