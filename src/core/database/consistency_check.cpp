@@ -423,8 +423,8 @@ void repeatedNumbers(SQLite::Database& db, QStringList& out) {
 
 // Each issued Z report against its shift's rows as they are now: the sales' count, their
 // amounts and tax as sold (what part refunds gave back added again), and what each method
-// took, as the close read them. Reports issued before the totals were kept have no amounts
-// to compare; their count and methods still are.
+// took, as the close read them. Only the figures a report holds are compared: those issued
+// before the totals were kept have no amounts.
 void zReportsAgainstShifts(SQLite::Database& db, QStringList& out) {
     for (const char* table : {"z_reports", "shift_sales", "sales", "sale_payments", "sale_refunds"})
         if (!KeptTotals::tableExists(db, table)) return;
@@ -482,15 +482,17 @@ void zReportsAgainstShifts(SQLite::Database& db, QStringList& out) {
                            .arg(issued)
                            .arg(rows);
         };
-        differs(QStringLiteral("the sales' count"), figures.value(QStringLiteral("salesCount")).toInt(), count);
+        if (figures.contains(QStringLiteral("salesCount")))
+            differs(QStringLiteral("the sales' count"), figures.value(QStringLiteral("salesCount")).toInt(), count);
         if (figures.contains(QStringLiteral("salesAmount")))
             differs(QStringLiteral("the sales' amount in smallest units"),
                     qint64(figures.value(QStringLiteral("salesAmount")).toDouble()), amount);
         if (figures.contains(QStringLiteral("vatAmount")))
             differs(QStringLiteral("the sales' VAT in smallest units"),
                     qint64(figures.value(QStringLiteral("vatAmount")).toDouble()), vat);
-        for (const auto& [method, issued] : issuedByMethod)
-            differs(QStringLiteral("the %1 sales in smallest units").arg(method), issued, byMethod[method]);
+        if (figures.contains(QStringLiteral("cashSales")))
+            for (const auto& [method, issued] : issuedByMethod)
+                differs(QStringLiteral("the %1 sales in smallest units").arg(method), issued, byMethod[method]);
     }
 }
 

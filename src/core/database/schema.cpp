@@ -718,8 +718,8 @@ const std::vector<const char*>& purchaseOrderIndexes() {
 }
 
 // A closed shift's sales stay in it and in the file, and what each of them was paid with stays
-// as its Z report counted it. A sale another till made arrives with its payments in one event, before or
-// after its shift's close; so payments go in, but never change or go.
+// as its Z report counted it. A sale another till made arrives with its payments in one event,
+// before or after its shift's close; so payments go in, but never change or go.
 const std::vector<const char*>& closedShiftGuards() {
 #define AMBREL_IN_CLOSED_SHIFT(SALE)                                                                           \
     "EXISTS (SELECT 1 FROM shift_sales ss JOIN shifts s ON s.id = ss.shift_id WHERE ss.sale_id = " SALE " " \

@@ -29,7 +29,12 @@ bool columnExists(SQLite::Database& db, const std::string& table, const std::str
 namespace {
 
 void addClosedShiftGuards(SQLite::Database& db) {
-    for (const char* statement : Schema::closedShiftGuards()) db.exec(statement);
+    // "CREATE TRIGGER … ON <table> …", on the tables this file has.
+    for (const char* statement : Schema::closedShiftGuards()) {
+        const std::string text(statement);
+        const auto at = text.find(" ON ") + 4;
+        if (db.tableExists(text.substr(at, text.find(' ', at) - at))) db.exec(statement);
+    }
     DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added the closed shifts' guards (v14)"));
 }
 

@@ -92,6 +92,40 @@ TEST_F(ZReportTest, ACrashLeavesNoGapAndARestoreNeverIssuesAZNumberAgain) {
               "1,2,5,6");
 }
 
+// A report whose lines were written before a sale came in is not issued: its figures would not
+// be the shift's. The close reads the shift again.
+TEST_F(ZReportTest, AReportWrittenBeforeASaleCameInIsNotIssued) {
+    const Shift shift = open(0);
+    sell(3, 1, SalePayment::card());
+    ShiftCount count;
+    count.countedCash = 0;
+    const auto draft = [&] {
+        return TestEnv::wait(database.service().run([id = shift.id, count](SQLite::Database& db) {
+            return ShiftLedger::closingData(db, id, count, QStringLiteral("Mona"), QDateTime::currentDateTime(), false,
+                                            2);
+        }));
+    };
+    const ZReportData drafted = draft();
+    sell(2, 1, SalePayment::card());
+    const QString refusal = TestEnv::wait(database.service().run([drafted](SQLite::Database& db) {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        try {
+            ShiftLedger::close(db, drafted, QJsonArray());
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }));
+    EXPECT_EQ(refusal, QString::fromLatin1(ShiftLedger::kChangedWhileClosing));
+    EXPECT_EQ(database.count("z_reports"), 0);
+
+    const auto closed = close(shift.id, 0);
+    ASSERT_TRUE(closed.isSuccess()) << closed.error().message.toStdString();
+    EXPECT_EQ(closed.data().number, 1);
+    EXPECT_EQ(closed.data().figures.salesCount, 2);
+    EXPECT_EQ(closed.data().figures.salesAmount, 500);
+}
+
 // The total of the sales and their VAT as the test adds them up in cents from the prices it
 // sold at: each line's VAT rounded half away from zero, a part refund given later in the shift
 // still counted in what was sold, a sale of the shift before refunded whole not counted here.
