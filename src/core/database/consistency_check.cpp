@@ -3,10 +3,14 @@
 #include "core/database/kept_totals.h"
 #include "core/database/schema.h"
 #include "core/database/tax_journal.h"
+#include "core/utils/vat.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVariant>
 
 #include <algorithm>
@@ -417,6 +421,81 @@ void repeatedNumbers(SQLite::Database& db, QStringList& out) {
     }
 }
 
+// Each issued Z report against its shift's rows as they are now: the sales' count, their
+// amounts and tax as sold (what part refunds gave back added again), and what each method
+// took, as the close read them. Only the figures a report holds are compared: those issued
+// before the totals were kept have no amounts.
+void zReportsAgainstShifts(SQLite::Database& db, QStringList& out) {
+    for (const char* table : {"z_reports", "shift_sales", "sales", "sale_payments", "sale_refunds"})
+        if (!KeptTotals::tableExists(db, table)) return;
+    SQLite::Statement reports(db,
+                              "SELECT shift_id, till_id, number, figures FROM main.z_reports ORDER BY till_id, number");
+    SQLite::Statement sales(db,
+                            "SELECT s.id, COALESCE(s.payment_method, 'cash'), s.total_amount + (SELECT "
+                            "TOTAL(r.total_amount) FROM main.sale_refunds r WHERE r.sale_id = s.id), s.tax_amount + "
+                            "(SELECT TOTAL(r.tax_amount) FROM main.sale_refunds r WHERE r.sale_id = s.id) "
+                            "FROM main.shift_sales ss JOIN main.sales s ON s.id = ss.sale_id WHERE ss.shift_id = ?");
+    SQLite::Statement parts(db, "SELECT method, amount FROM main.sale_payments WHERE sale_id = ? ORDER BY rowid");
+    while (reports.executeStep()) {
+        const std::string shiftId = reports.getColumn(0).getString();
+        const QJsonObject figures =
+            QJsonDocument::fromJson(QByteArray::fromStdString(reports.getColumn(3).getString())).object();
+        const int decimals = figures.value(QStringLiteral("decimals")).toInt(2);
+        const auto units = [decimals](double amount) { return Vat::toUnits(amount, decimals); };
+        qint64 count = 0, amount = 0, vat = 0;
+        std::map<QString, qint64> byMethod;
+        sales.bind(1, shiftId);
+        while (sales.executeStep()) {
+            ++count;
+            amount += units(sales.getColumn(2).getDouble());
+            vat += units(sales.getColumn(3).getDouble());
+            parts.bind(1, sales.getColumn(0).getString());
+            bool paidInParts = false;
+            while (parts.executeStep()) {
+                paidInParts = true;
+                byMethod[QString::fromStdString(parts.getColumn(0).getString())] +=
+                    units(parts.getColumn(1).getDouble());
+            }
+            parts.reset();
+            if (!paidInParts)
+                byMethod[QString::fromStdString(sales.getColumn(1).getString())] +=
+                    units(sales.getColumn(2).getDouble());
+        }
+        sales.reset();
+
+        std::map<QString, qint64> issuedByMethod;
+        issuedByMethod[QStringLiteral("cash")] = qint64(figures.value(QStringLiteral("cashSales")).toDouble());
+        for (const QJsonValue& method : figures.value(QStringLiteral("otherMethods")).toArray())
+            issuedByMethod[method[QStringLiteral("method")].toString()] +=
+                qint64(method[QStringLiteral("sales")].toDouble());
+        byMethod.try_emplace(QStringLiteral("cash"), 0);
+        for (const auto& [method, taken] : byMethod) issuedByMethod.try_emplace(method, 0);
+
+        const QString report =
+            QStringLiteral("Z report %1 of till '%2' (shift %3)")
+                .arg(reports.getColumn(2).getInt64())
+                .arg(QString::fromStdString(reports.getColumn(1).getString()), QString::fromStdString(shiftId));
+        const auto differs = [&](const QString& what, qint64 issued, qint64 rows) {
+            if (issued != rows)
+                out << QStringLiteral("%1: %2 is %3 in the report, %4 in the shift's rows")
+                           .arg(report, what)
+                           .arg(issued)
+                           .arg(rows);
+        };
+        if (figures.contains(QStringLiteral("salesCount")))
+            differs(QStringLiteral("the sales' count"), figures.value(QStringLiteral("salesCount")).toInt(), count);
+        if (figures.contains(QStringLiteral("salesAmount")))
+            differs(QStringLiteral("the sales' amount in smallest units"),
+                    qint64(figures.value(QStringLiteral("salesAmount")).toDouble()), amount);
+        if (figures.contains(QStringLiteral("vatAmount")))
+            differs(QStringLiteral("the sales' VAT in smallest units"),
+                    qint64(figures.value(QStringLiteral("vatAmount")).toDouble()), vat);
+        if (figures.contains(QStringLiteral("cashSales")))
+            for (const auto& [method, issued] : issuedByMethod)
+                differs(QStringLiteral("the %1 sales in smallest units").arg(method), issued, byMethod[method]);
+    }
+}
+
 }  // namespace
 
 QStringList findings(SQLite::Database& db) {
@@ -439,6 +518,7 @@ QStringList findings(SQLite::Database& db) {
     }
     out << TaxJournal::findings(db);
     repeatedNumbers(db, out);
+    zReportsAgainstShifts(db, out);
     if (!KeptTotals::tableExists(db, "sale_items")) return out;
     if (!KeptTotals::current(db))
         out << QStringLiteral("kept totals differ from this build's: ") + KeptTotals::differences(db).describe();

@@ -717,6 +717,33 @@ const std::vector<const char*>& purchaseOrderIndexes() {
     return statements;
 }
 
+// A closed shift's sales stay in it and in the file, and what each of them was paid with stays
+// as its Z report counted it. A sale another till made arrives with its payments in one event,
+// before or after its shift's close; so payments go in, but never change or go.
+const std::vector<const char*>& closedShiftGuards() {
+#define AMBREL_IN_CLOSED_SHIFT(SALE)                                                                           \
+    "EXISTS (SELECT 1 FROM shift_sales ss JOIN shifts s ON s.id = ss.shift_id WHERE ss.sale_id = " SALE " " \
+    "AND s.closed_at IS NOT NULL)"
+    static const std::vector<const char*> statements{
+        "CREATE TRIGGER IF NOT EXISTS shift_sales_closed_stay BEFORE DELETE ON shift_sales "
+        "WHEN (SELECT closed_at FROM shifts WHERE id = OLD.shift_id) IS NOT NULL BEGIN "
+        "SELECT RAISE(ABORT, 'A closed shift cannot be changed.'); END",
+        "CREATE TRIGGER IF NOT EXISTS sales_closed_never_go BEFORE DELETE ON sales "
+        "WHEN " AMBREL_IN_CLOSED_SHIFT("OLD.id") " BEGIN "
+        "SELECT RAISE(ABORT, 'A sale of a closed shift cannot be deleted.'); END",
+        "CREATE TRIGGER IF NOT EXISTS sale_payments_closed_stay BEFORE UPDATE ON sale_payments "
+        "WHEN (NEW.id IS NOT OLD.id OR NEW.sale_id IS NOT OLD.sale_id OR NEW.method IS NOT OLD.method "
+        "OR NEW.amount IS NOT OLD.amount OR NEW.tendered IS NOT OLD.tendered) "
+        "AND (" AMBREL_IN_CLOSED_SHIFT("OLD.sale_id") " OR " AMBREL_IN_CLOSED_SHIFT("NEW.sale_id") ") BEGIN "
+        "SELECT RAISE(ABORT, 'A sale of a closed shift cannot be changed.'); END",
+        "CREATE TRIGGER IF NOT EXISTS sale_payments_closed_never_go BEFORE DELETE ON sale_payments "
+        "WHEN " AMBREL_IN_CLOSED_SHIFT("OLD.sale_id") " BEGIN "
+        "SELECT RAISE(ABORT, 'A sale of a closed shift cannot be changed.'); END",
+    };
+#undef AMBREL_IN_CLOSED_SHIFT
+    return statements;
+}
+
 const std::vector<const char*>& backupHistory() {
     static const std::vector<const char*> statements{kBackupHistory, kBackupHistoryIndex};
     return statements;
@@ -1586,6 +1613,7 @@ const std::vector<const char*>& createStatements() {
         for (const char* s : stockTakes()) all.push_back(s);
         for (const char* s : purchaseOrders()) all.push_back(s);
         for (const char* s : purchaseOrderIndexes()) all.push_back(s);
+        for (const char* s : closedShiftGuards()) all.push_back(s);
         return all;
     }();
     return statements;

@@ -3,13 +3,14 @@
 #include <vector>
 
 namespace Schema {
-constexpr int kVersion = 13;
+constexpr int kVersion = 14;
 
 // The eighteen tables of a new file in creation order (the backup history index right
 // after its table), then the seventeen indexes, then the sale payments table and its index
 // (version 7), then the part refunds' two tables and their indexes (version 8), then the
 // shifts' tables and their guards (version 9), then the till's tables (version 10), then
-// the stock takes (version 11), then the purchase orders (version 12).
+// the stock takes (version 11), then the purchase orders (version 12), then the closed
+// shifts' guards (version 14).
 const std::vector<const char*>& createStatements();
 // Tables 13 to 18: the characteristics tables, as a new file has them.
 const std::vector<const char*>& characteristicsTables();
@@ -59,6 +60,9 @@ const std::vector<const char*>& purchaseOrderColumns();
 const std::vector<const char*>& shopSettingsColumns();
 // Indexes of version 12 on older tables.
 const std::vector<const char*>& purchaseOrderIndexes();
+// Version 14: the triggers that keep a closed shift's sales in it and in the file, and their
+// payments as they were (a payment of a sale may still arrive from another till).
+const std::vector<const char*>& closedShiftGuards();
 // The backup history table and its index; an upgraded file gets them too, as the backup
 // feature needs them on every live database.
 const std::vector<const char*>& backupHistory();

@@ -26,6 +26,20 @@ bool columnExists(SQLite::Database& db, const std::string& table, const std::str
     return columnNames(db, table).contains(QString::fromStdString(column));
 }
 
+namespace {
+
+void addClosedShiftGuards(SQLite::Database& db) {
+    // "CREATE TRIGGER … ON <table> …", on the tables this file has.
+    for (const char* statement : Schema::closedShiftGuards()) {
+        const std::string text(statement);
+        const auto at = text.find(" ON ") + 4;
+        if (db.tableExists(text.substr(at, text.find(' ', at) - at))) db.exec(statement);
+    }
+    DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added the closed shifts' guards (v14)"));
+}
+
+}  // namespace
+
 void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
     DebugLogger::logAndWait(
         QStringLiteral("DatabaseService._onUpgrade: oldVersion=%1, newVersion=%2").arg(oldVersion).arg(newVersion));
@@ -128,6 +142,7 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
             }
         DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added the shop's settings columns (v13)"));
     }
+    if (oldVersion < 14) addClosedShiftGuards(db);
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);
 }

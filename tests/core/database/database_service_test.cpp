@@ -133,6 +133,10 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                                               "trg_categories_uid",
                                                               "trg_units_uid",
                                                               "trg_stock_take_moves",
+                                                              "shift_sales_closed_stay",
+                                                              "sales_closed_never_go",
+                                                              "sale_payments_closed_stay",
+                                                              "sale_payments_closed_never_go",
                                                               "tax_documents_never_change",
                                                               "tax_documents_never_go",
                                                               "tax_documents_keep_their_sale",
@@ -205,7 +209,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                                               "trg_product_search_insert",
                                                               "trg_product_search_update",
                                                               "trg_product_search_delete"}));
-    EXPECT_EQ(db.scalar("PRAGMA user_version"), "13");
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), "14");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) {
         // The search indexes' own tables hold their settings from the start.

@@ -2,6 +2,8 @@
 
 #include "core/documents/receipt_document.h"
 #include "core/format/currency_formatter.h"
+#include "core/format/date_time_format.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
 #include "core/theme/app_theme.h"
@@ -254,6 +256,73 @@ TEST_F(ShiftPanelTest, AZReportPrintsOnTheReceiptPrinterAsItsDrawnLines) {
               0);
 }
 
+// The panel lists this till's past reports, the latest first, with their totals; one chosen
+// shows as issued and prints the same bytes on the receipt printer, and the same PDF text,
+// as when it was first printed.
+TEST_F(ShiftPanelTest, APastZReportChosenFromThePanelReprintsAsFirstPrinted) {
+    PrintListener printer;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.receiptPrinter = QStringLiteral("network");
+    values.printerHost = QStringLiteral("127.0.0.1");
+    values.printerPort = printer.port();
+    values.printerWidthDots = 384;
+    EffectiveSettings::instance().set(values);
+    const auto restore = qScopeGuard([this] { EffectiveSettings::instance().set(settingsBefore); });
+
+    std::vector<ZReport> issued;
+    for (int day = 0; day < 2; ++day) {
+        const Shift shift = open(50);
+        sell(12.5, 2 + day, SalePayment::cash(12.5 * (2 + day)));
+        sell(4, 1, SalePayment::card());
+        const auto closed = close(shift.id, 50 + 12.5 * (2 + day), "");
+        ASSERT_TRUE(closed.isSuccess());
+        issued.push_back(closed.data());
+        // Printed as the close shows it.
+        ZReportDialog first(closed.data(), window.get());
+        first.open();
+        click(first.printButton());
+        ASSERT_TRUE(printer.waitForJobs(day + 1, std::chrono::seconds(30)));
+    }
+
+    openPanel();
+    ASSERT_EQ(panel().pastReportButtons().size(), 2u);
+    EXPECT_FALSE(panel().pastReportButtons()[0]->isVisible()) << "listed on demand";
+    click(panel().pastReportsButton());
+    const std::vector<QStringList> rows = panel().shownPastReports();
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const ZReport& report = issued[issued.size() - 1 - row];  // the latest first
+        SCOPED_TRACE(report.numberText.toStdString());
+        ASSERT_EQ(rows[row].size(), 3);
+        EXPECT_EQ(rows[row][0], QChar(0x2068) + report.numberText + QChar(0x2069));
+        EXPECT_TRUE(rows[row][1].contains(DateTimeFormat::dateTime(report.issuedAt))) << rows[row][1].toStdString();
+        // 12.50 a unit in cash and 4 by card, no VAT.
+        const double sold = 12.5 * double(2 + issued.size() - 1 - row) + 4;
+        EXPECT_EQ(rows[row][2], trPlural("shifts.panel.pastTotals", 2,
+                                         {{QStringLiteral("amount"), money(sold)}, {QStringLiteral("vat"), money(0)}}));
+    }
+
+    click(panel().pastReportButtons()[1]);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return dialog->reportDialog() && dialog->reportDialog()->isVisible(); }));
+    const ZReport& chosen = dialog->reportDialog()->report();
+    EXPECT_EQ(chosen.numberText, issued[0].numberText);
+    EXPECT_EQ(chosen.document, issued[0].document);
+    click(dialog->reportDialog()->printButton());
+    ASSERT_TRUE(printer.waitForJobs(3, std::chrono::seconds(30)));
+    EXPECT_EQ(printer.jobs()[2].bytes, printer.jobs()[0].bytes);
+    EXPECT_NE(printer.jobs()[1].bytes, printer.jobs()[0].bytes);
+
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.pdf"));
+    const QString again = dir.filePath(QStringLiteral("again.pdf"));
+    ReceiptDocument::writePdf(zReportDocument(issued[0]), ReceiptPaper::roll80, first, false);
+    ReceiptDocument::writePdf(zReportDocument(chosen), ReceiptPaper::roll80, again, false);
+    const QString text = runTool(QStringLiteral("pdftotext"), {first, QStringLiteral("-")});
+    EXPECT_EQ(runTool(QStringLiteral("pdftotext"), {again, QStringLiteral("-")}), text);
+    EXPECT_TRUE(text.contains(trKey("shifts.x.salesAmount"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(CurrencyFormatter::format(29))) << text.toStdString();
+}
+
 TEST_F(ShiftPanelTest, Screenshots) {
     const QString dir = Screenshots::directory();
     if (dir.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
@@ -287,6 +356,12 @@ TEST_F(ShiftPanelTest, Screenshots) {
             report->open();
             TestEnv::flushEvents();
             ASSERT_TRUE(Screenshots::save(window.get(), dir, QStringLiteral("shift_z_report"), dark, locale));
+            report.reset();
+            openPanel();
+            click(panel().pastReportsButton());
+            TestEnv::flushEvents();
+            ASSERT_TRUE(Screenshots::save(window.get(), dir, QStringLiteral("shift_past_reports"), dark, locale));
+            dialog.reset();
         }
     }
 }

@@ -45,6 +45,12 @@ T succeeded(QFuture<ApiResult<T>> future) {
     EXPECT_TRUE(result.isSuccess()) << result.error().message.toStdString();
     return result.isSuccess() ? result.data() : T{};
 }
+template <typename T>
+T succeeded(QCoro::Task<ApiResult<T>> task) {
+    const auto result = TestEnv::wait(std::move(task));
+    EXPECT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+    return result.isSuccess() ? result.data() : T{};
+}
 
 // Every shift the till holds, with what it recorded, keyed as every till keys them.
 std::string shiftRowsOf(Till& till) {

@@ -5,9 +5,11 @@
 #include "core/sync/row_state.h"
 #include "core/sync/till_write.h"
 #include "features/shifts/data/datasources/shift_ledger.h"
+#include "features/shifts/data/models/z_report_text.h"
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 
 namespace shifts {
@@ -40,6 +42,8 @@ const char* opOf(MovementKind kind) {
     }
     return "drawer_opened";
 }
+
+constexpr int kCloseAttempts = 3;
 
 }  // namespace
 
@@ -99,24 +103,47 @@ QFuture<ApiResult<bool>> ShiftDatasource::recordDrawerOpened(QString reason, QSt
     });
 }
 
-QFuture<ApiResult<ZReport>> ShiftDatasource::close(QString shiftId, ShiftCount count, QString by,
-                                                   bool asAdministrator) {
+QCoro::Task<ApiResult<ZReport>> ShiftDatasource::close(QString shiftId, ShiftCount count, QString by,
+                                                       bool asAdministrator) {
     const int decimals = EffectiveSettings::moneyDecimals();
-    return database_->run([shiftId, count, by, asAdministrator, decimals](SQLite::Database& db) {
-        return answer<ZReport>([&] {
-            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-            till_sync::TillWrite till(db);
-            ZReport report =
-                ShiftLedger::close(db, shiftId, count, by, QDateTime::currentDateTime(), asAdministrator, decimals);
-            commitWrite(db, transaction, till, asAdministrator ? "admin_close" : "close", shiftId);
-            return report;
+    const QDateTime at = QDateTime::currentDateTime();
+    auto database = database_;
+    // A sale rung up between the reading and the close changes the figures: read again.
+    for (int attempt = 0; attempt < kCloseAttempts; ++attempt) {
+        auto reading = database->run([shiftId, count, by, at, asAdministrator, decimals](SQLite::Database& db) {
+            return answer<ZReportData>(
+                [&] { return ShiftLedger::closingData(db, shiftId, count, by, at, asAdministrator, decimals); });
         });
-    });
+        const ApiResult<ZReportData> drafted = co_await reading;
+        if (drafted.isFailure()) co_return drafted.castFailure<ZReport>();
+        // The lines in the window's language and money format, written on its thread.
+        const QJsonArray document = ZReportText::document(drafted.data());
+        auto writing = database->run([drafted = drafted.data(), document](SQLite::Database& db) {
+            return answer<ZReport>([&] {
+                SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+                till_sync::TillWrite till(db);
+                ZReport report = ShiftLedger::close(db, drafted, document);
+                commitWrite(db, transaction, till, drafted.closed.closedByAdmin ? "admin_close" : "close",
+                            drafted.closed.id);
+                return report;
+            });
+        });
+        ApiResult<ZReport> written = co_await writing;
+        if (written.isSuccess() || written.error().message != QLatin1String(ShiftLedger::kChangedWhileClosing))
+            co_return written;
+    }
+    co_return ApiResult<ZReport>::failure(QString::fromLatin1(ShiftLedger::kChangedWhileClosing));
 }
 
 QFuture<ApiResult<std::optional<ZReport>>> ShiftDatasource::zReport(QString shiftId) {
     return database_->run([shiftId](SQLite::Database& db) {
         return answer<std::optional<ZReport>>([&] { return ShiftLedger::zReportOf(db, shiftId); });
+    });
+}
+
+QFuture<ApiResult<std::vector<ZReport>>> ShiftDatasource::pastReports(int limit) {
+    return database_->run([limit](SQLite::Database& db) {
+        return answer<std::vector<ZReport>>([&] { return ShiftLedger::pastReports(db, limit); });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/utils/api_result.h"
 #include "features/shifts/data/models/shift_models.h"
 
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QString>
 
@@ -26,9 +27,13 @@ public:
     QFuture<ApiResult<CashMovement>> recordMovement(MovementKind kind, double amount, QString reason, QString by);
     // The drawer opened by hand; false when no shift is open (nothing recorded then).
     QFuture<ApiResult<bool>> recordDrawerOpened(QString reason, QString by);
-    // Closes the open shift and issues its Z report.
-    QFuture<ApiResult<ZReport>> close(QString shiftId, ShiftCount count, QString by, bool asAdministrator);
+    // Closes the open shift and issues its Z report: its figures are read on the worker, its
+    // lines written on the caller's thread (the window's: they read the language and the
+    // settings), then the close is written if the figures still stand. Await it on that thread.
+    QCoro::Task<ApiResult<ZReport>> close(QString shiftId, ShiftCount count, QString by, bool asAdministrator);
     QFuture<ApiResult<std::optional<ZReport>>> zReport(QString shiftId);
+    // This till's issued Z reports, the latest first.
+    QFuture<ApiResult<std::vector<ZReport>>> pastReports(int limit);
     // This till's latest shifts, newest first.
     QFuture<ApiResult<std::vector<Shift>>> recentShifts(int limit);
 

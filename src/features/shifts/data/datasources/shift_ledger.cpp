@@ -1,5 +1,6 @@
 #include "features/shifts/data/datasources/shift_ledger.h"
 
+#include "core/database/kept_numbers.h"
 #include "core/database/tax_journal.h"
 #include "core/utils/stored_time.h"
 #include "core/utils/vat.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -120,6 +122,25 @@ QString storeName(SQLite::Database& db) {
         // a settings table of another shape: no name
     }
     return {};
+}
+
+// The Z numbers this till issued are kept beside the file with its tax documents' numbers.
+QStringList zNumberKey(SQLite::Database& db) { return {tillCodeOf(db), QStringLiteral("z_report")}; }
+
+// Past every number the file holds and, when the file is older than the numbers kept as
+// issued (a restored backup), past those and any reserved with them, which may have been
+// issued in the lost file. A number only reserved past the file's is a close that never
+// committed: it is given again, so a crash leaves no gap.
+qint64 nextZNumber(SQLite::Database& db, const QString& tillId) {
+    SQLite::Statement highest(db, "SELECT COALESCE(MAX(number), 0) FROM z_reports WHERE till_id = ?");
+    highest.bind(1, text(tillId));
+    highest.executeStep();
+    const qint64 held = highest.getColumn(0).getInt64();
+    const QString counter = TaxJournal::counterPath(db);
+    if (counter.isEmpty()) return held + 1;
+    const QStringList key = zNumberKey(db);
+    const QList<qint64> kept = KeptNumbers::read(counter, {key, KeptNumbers::reservedKey(key)}, std::nullopt);
+    return (kept[0] > held ? std::max(kept[0], kept[1]) : held) + 1;
 }
 
 }  // namespace
@@ -251,10 +272,14 @@ ShiftFigures figuresOf(SQLite::Database& db, const QString& shiftId, int decimal
         "WHERE ss.shift_id = ? ORDER BY p.rowid");
     {
         SQLite::Statement sales(db, std::string("SELECT s.id, COALESCE(s.payment_method, 'cash'), ") + kWholeSale +
-                                        " FROM shift_sales ss JOIN sales s ON s.id = ss.sale_id WHERE ss.shift_id = ?");
+                                        ", s.tax_amount + (SELECT TOTAL(r.tax_amount) FROM sale_refunds r "
+                                        "WHERE r.sale_id = s.id) FROM shift_sales ss JOIN sales s ON s.id = ss.sale_id "
+                                        "WHERE ss.shift_id = ?");
         sales.bind(1, text(shiftId));
         while (sales.executeStep()) {
             ++figures.salesCount;
+            figures.salesAmount += units(sales.getColumn(2).getDouble());
+            figures.vatAmount += units(sales.getColumn(3).getDouble());
             const QString id = column(sales, 0);
             Parts& parts = sold[id];
             if (parts.empty()) parts.push_back({column(sales, 1), units(sales.getColumn(2).getDouble())});
@@ -307,17 +332,20 @@ std::vector<CashMovement> movementsOf(SQLite::Database& db, const QString& shift
     return movements;
 }
 
-ZReport close(SQLite::Database& db, const QString& shiftId, const ShiftCount& count, const QString& by,
-              const QDateTime& at, bool asAdministrator, int decimals) {
+ZReportData closingData(SQLite::Database& db, const QString& shiftId, const ShiftCount& count, const QString& by,
+                        const QDateTime& at, bool asAdministrator, int decimals) {
     const std::optional<Shift> open = openShift(db);
     if (!open || open->id != shiftId) throw std::runtime_error(kNotOpen);
     if (count.countedCash &&
         (!std::isfinite(*count.countedCash) || *count.countedCash < 0 || *count.countedCash >= 1e13))
         throw std::invalid_argument("The counted cash must be zero or a positive number.");
     if (!count.countedCash && !asAdministrator) throw std::invalid_argument("The counted cash is needed to close.");
-    const ShiftFigures figures = figuresOf(db, shiftId, decimals);
 
-    Shift closed = *open;
+    ZReportData report;
+    report.figures = figuresOf(db, shiftId, decimals);
+    const ShiftFigures& figures = report.figures;
+    Shift& closed = report.closed;
+    closed = *open;
     closed.closedAt = at;
     closed.closedBy = by.trimmed();
     closed.closedByAdmin = asAdministrator;
@@ -328,16 +356,31 @@ ZReport close(SQLite::Database& db, const QString& shiftId, const ShiftCount& co
         closed.countedCash = figures.money(counted);
         closed.difference = figures.money(counted - figures.expectedCash());
     }
+    report.count = count;
+    report.count.note = closed.note;
+    report.number = nextZNumber(db, open->tillId);
+    report.numberText = ZReportText::numberText(tillCodeOf(db), report.number);
+    report.storeName = storeName(db);
+    return report;
+}
+
+ZReport close(SQLite::Database& db, const ZReportData& drafted, const QJsonArray& document) {
+    const Shift& closed = drafted.closed;
+    const ZReportData now = closingData(db, closed.id, drafted.count, closed.closedBy, *closed.closedAt,
+                                        closed.closedByAdmin, drafted.figures.decimals);
+    if (now.figures != drafted.figures || now.number != drafted.number || now.storeName != drafted.storeName)
+        throw std::runtime_error(kChangedWhileClosing);
+
     QJsonArray denominations;
-    for (const auto& [value, pieces] : count.denominations)
+    for (const auto& [value, pieces] : drafted.count.denominations)
         if (pieces > 0) denominations.append(QJsonArray{value, pieces});
 
     SQLite::Statement update(db,
                              "UPDATE shifts SET closed_at = ?, closed_by = ?, closed_by_admin = ?, counted_cash = ?, "
                              "expected_cash = ?, difference = ?, close_note = ?, denominations = ? WHERE id = ?");
-    update.bind(1, text(storedLocalTime(at)));
+    update.bind(1, text(storedLocalTime(*closed.closedAt)));
     update.bind(2, text(closed.closedBy));
-    update.bind(3, asAdministrator ? 1 : 0);
+    update.bind(3, closed.closedByAdmin ? 1 : 0);
     if (closed.countedCash)
         update.bind(4, *closed.countedCash);
     else
@@ -352,33 +395,43 @@ ZReport close(SQLite::Database& db, const QString& shiftId, const ShiftCount& co
         update.bind(8);
     else
         update.bind(8, QJsonDocument(denominations).toJson(QJsonDocument::Compact).toStdString());
-    update.bind(9, text(shiftId));
+    update.bind(9, text(closed.id));
     update.exec();
 
     ZReport report;
-    report.shiftId = shiftId;
-    report.issuedAt = at;
-    report.figures = figures;
-    {
-        SQLite::Statement next(db, "SELECT COALESCE(MAX(number), 0) + 1 FROM z_reports WHERE till_id = ?");
-        next.bind(1, text(open->tillId));
-        next.executeStep();
-        report.number = next.getColumn(0).getInt64();
-    }
-    ShiftCount stated = count;
-    stated.note = closed.note;
-    report.numberText = ZReportText::numberText(tillCodeOf(db), report.number);
-    report.document = ZReportText::document(closed, figures, report.numberText, storeName(db), stated);
+    report.shiftId = closed.id;
+    report.issuedAt = *closed.closedAt;
+    report.figures = drafted.figures;
+    report.number = drafted.number;
+    report.numberText = drafted.numberText;
+    report.document = document;
     SQLite::Statement insert(db, "INSERT INTO z_reports (shift_id, till_id, number, issued_at, figures, document) "
                                  "VALUES (?, ?, ?, ?, ?, ?)");
-    insert.bind(1, text(shiftId));
-    insert.bind(2, text(open->tillId));
+    insert.bind(1, text(closed.id));
+    insert.bind(2, text(closed.tillId));
     insert.bind(3, static_cast<int64_t>(report.number));
-    insert.bind(4, text(storedLocalTime(at)));
-    insert.bind(5, QJsonDocument(figures.toJson()).toJson(QJsonDocument::Compact).toStdString());
+    insert.bind(4, text(storedLocalTime(report.issuedAt)));
+    insert.bind(5, QJsonDocument(report.figures.toJson()).toJson(QJsonDocument::Compact).toStdString());
     insert.bind(6, QJsonDocument(report.document).toJson(QJsonDocument::Compact).toStdString());
     insert.exec();
+    KeptNumbers::reserve(db, TaxJournal::counterPath(db), zNumberKey(db), report.number,
+                         "The Z report numbers could not be kept beside the database.",
+                         [id = text(closed.id)](SQLite::Database& file) {
+                             SQLite::Statement query(file, "SELECT 1 FROM z_reports WHERE shift_id = ?");
+                             query.bind(1, id);
+                             return query.executeStep();
+                         });
     return report;
+}
+
+std::vector<ZReport> pastReports(SQLite::Database& db, int limit) {
+    SQLite::Statement query(db, "SELECT shift_id FROM z_reports WHERE till_id = ? ORDER BY number DESC LIMIT ?");
+    query.bind(1, text(thisTill(db)));
+    query.bind(2, limit);
+    std::vector<ZReport> reports;
+    while (query.executeStep())
+        if (std::optional<ZReport> report = zReportOf(db, column(query, 0))) reports.push_back(std::move(*report));
+    return reports;
 }
 
 std::optional<ZReport> zReportOf(SQLite::Database& db, const QString& shiftId) {

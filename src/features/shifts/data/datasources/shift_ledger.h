@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,7 @@ inline constexpr const char* kAlreadyOpen = "A shift is already open on this til
 inline constexpr const char* kNotOpen = "This shift is no longer open.";
 inline constexpr const char* kBadAmount = "The amount must be a positive number.";
 inline constexpr const char* kNeedsReason = "A reason is needed for cash paid in or out.";
+inline constexpr const char* kChangedWhileClosing = "The shift changed while it was being closed.";
 
 // This till's id, or "" on a file that names no till.
 QString thisTill(SQLite::Database& db);
@@ -50,12 +52,19 @@ void recordRefund(SQLite::Database& db, const QString& saleId, double amount, co
 ShiftFigures figuresOf(SQLite::Database& db, const QString& shiftId, int decimals);
 std::vector<CashMovement> movementsOf(SQLite::Database& db, const QString& shiftId);
 
-// Closes the open shift `shiftId` with its count and issues its Z report: the next number of
-// this till, the figures and the document's lines as they print. asAdministrator marks a
-// shift closed by the administrator (its opener gone); the report says so.
-ZReport close(SQLite::Database& db, const QString& shiftId, const ShiftCount& count, const QString& by,
-              const QDateTime& at, bool asAdministrator, int decimals);
+// What closing the open shift `shiftId` with its count would issue: its figures, the next
+// number of this till's Z reports and the shift as it would close. asAdministrator marks a
+// shift closed by the administrator (its opener gone); the report says so. Reads only.
+ZReportData closingData(SQLite::Database& db, const QString& shiftId, const ShiftCount& count, const QString& by,
+                        const QDateTime& at, bool asAdministrator, int decimals);
+// Closes the shift as `drafted` says and issues its Z report with `document`, the lines
+// written from it; refuses (kChangedWhileClosing) when the rows now say otherwise. Its number
+// is reserved beside the file before the caller's commit (TillWrite::commit confirms it), so
+// a restored older file never issues a number again.
+ZReport close(SQLite::Database& db, const ZReportData& drafted, const QJsonArray& document);
 
 std::optional<ZReport> zReportOf(SQLite::Database& db, const QString& shiftId);
+// This till's issued Z reports, the latest first.
+std::vector<ZReport> pastReports(SQLite::Database& db, int limit);
 
 }  // namespace shifts::ShiftLedger

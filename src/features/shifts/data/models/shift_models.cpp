@@ -29,6 +29,8 @@ QJsonObject ShiftFigures::toJson() const {
         {QStringLiteral("expectedCash"), double(expectedCash())},
         {QStringLiteral("otherMethods"), others},
         {QStringLiteral("salesCount"), salesCount},
+        {QStringLiteral("salesAmount"), double(salesAmount)},
+        {QStringLiteral("vatAmount"), double(vatAmount)},
         {QStringLiteral("refundsCount"), refundsCount},
         {QStringLiteral("drawerOpenings"), drawerOpenings},
     };
@@ -48,6 +50,8 @@ ShiftFigures ShiftFigures::fromJson(const QJsonObject& json) {
             {method.value(QStringLiteral("method")).toString(), units(method, "sales"), units(method, "refunds")});
     }
     figures.salesCount = json.value(QStringLiteral("salesCount")).toInt();
+    figures.salesAmount = units(json, "salesAmount");
+    figures.vatAmount = units(json, "vatAmount");
     figures.refundsCount = json.value(QStringLiteral("refundsCount")).toInt();
     figures.drawerOpenings = json.value(QStringLiteral("drawerOpenings")).toInt();
     return figures;

@@ -31,6 +31,10 @@ struct ShiftFigures {
     // Every method but cash, in the order of their first use.
     std::vector<MethodTotals> otherMethods;
     int salesCount = 0;
+    // The shift's sales as they were sold (what part refunds later gave back included), tax
+    // included, and the tax in them, from the amounts each sale stored.
+    qint64 salesAmount = 0;
+    qint64 vatAmount = 0;
     int refundsCount = 0;
     int drawerOpenings = 0;
 
@@ -81,13 +85,6 @@ struct ZReport {
     QJsonArray document;
 };
 
-// The shift that is open on this till with its figures so far and its cash movements.
-struct OpenShift {
-    Shift shift;
-    ShiftFigures figures;
-    std::vector<CashMovement> movements;
-};
-
 // How the drawer was counted at the close: the cash counted (none for an administrator
 // closing a shift nobody counted), the note and, when counted note by note, each
 // denomination's count.
@@ -95,6 +92,25 @@ struct ShiftCount {
     std::optional<double> countedCash;
     QString note;
     std::vector<std::pair<double, int>> denominations;
+};
+
+// What a close issues: the shift as it closes, its figures, its number and what its report
+// prints besides. Read from the rows before the close, the report's lines are written from it
+// on the window's thread, and the close issues them only if its own reading is the same.
+struct ZReportData {
+    Shift closed;
+    ShiftFigures figures;
+    qint64 number = 0;
+    QString numberText;
+    QString storeName;
+    ShiftCount count;  // as stated: the note trimmed
+};
+
+// The shift that is open on this till with its figures so far and its cash movements.
+struct OpenShift {
+    Shift shift;
+    ShiftFigures figures;
+    std::vector<CashMovement> movements;
 };
 
 }  // namespace shifts

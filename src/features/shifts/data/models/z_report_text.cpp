@@ -35,20 +35,26 @@ QString methodName(const QString& method) {
     return method;
 }
 
-QJsonArray document(const Shift& closed, const ShiftFigures& f, const QString& number, const QString& storeName,
-                    const ShiftCount& count) {
+QJsonArray document(const ZReportData& report) {
+    const Shift& closed = report.closed;
+    const ShiftFigures& f = report.figures;
+    const ShiftCount& count = report.count;
     const auto money = [&f](qint64 units) { return isolated(CurrencyFormatter::format(f.money(units))); };
     const auto time = [](const QDateTime& at) { return isolated(DateTimeFormat::dateTime(at)); };
     QJsonArray lines;
     lines.append(line("title", trKey("shifts.z.title")));
-    if (!storeName.trimmed().isEmpty()) lines.append(line("text", storeName));
+    if (!report.storeName.trimmed().isEmpty()) lines.append(line("text", report.storeName));
     if (closed.closedByAdmin) lines.append(line("stamp", trKey("shifts.z.closedByAdmin")));
     lines.append(line("rule"));
-    lines.append(line("row", trKey("shifts.z.number"), isolated(number)));
+    lines.append(line("row", trKey("shifts.z.number"), isolated(report.numberText)));
     lines.append(line("row", trKey("shifts.z.opened"), time(closed.openedAt)));
     lines.append(line("row", trKey("shifts.z.openedBy"), closed.openedBy));
     if (closed.closedAt) lines.append(line("row", trKey("shifts.z.closed"), time(*closed.closedAt)));
     lines.append(line("row", trKey("shifts.z.closedBy"), closed.closedBy));
+    lines.append(line("rule"));
+    lines.append(line("row", trKey("shifts.x.salesCount"), CurrencyFormatter::formatNumber(f.salesCount, 0)));
+    lines.append(line("total", trKey("shifts.x.salesAmount"), money(f.salesAmount)));
+    lines.append(line("row", trKey("shifts.x.vatAmount"), money(f.vatAmount)));
     lines.append(line("rule"));
     lines.append(line("row", trKey("shifts.x.openingFloat"), money(f.openingFloat)));
     lines.append(line("row", trKey("shifts.x.cashSales"), money(f.cashSales)));
@@ -86,7 +92,6 @@ QJsonArray document(const Shift& closed, const ShiftFigures& f, const QString& n
         }
     }
     lines.append(line("rule"));
-    lines.append(line("row", trKey("shifts.x.salesCount"), CurrencyFormatter::formatNumber(f.salesCount, 0)));
     lines.append(line("row", trKey("shifts.x.refundsCount"), CurrencyFormatter::formatNumber(f.refundsCount, 0)));
     lines.append(line("row", trKey("shifts.x.drawerOpenings"), CurrencyFormatter::formatNumber(f.drawerOpenings, 0)));
     return lines;

@@ -9,9 +9,9 @@ namespace shifts::ZReportText {
 
 // The Z report's lines as they print, in the language and money format of the moment it is
 // issued: objects with a "kind" (title, text, row, total, rule, stamp), a "label" and a
-// "value". Stored with the report, so a reprint never formats anything again.
-QJsonArray document(const Shift& closed, const ShiftFigures& figures, const QString& number, const QString& storeName,
-                    const ShiftCount& count);
+// "value". Stored with the report, so a reprint never formats anything again. Reads the
+// language and the settings: call it on the window's thread.
+QJsonArray document(const ZReportData& report);
 
 // "T1-Z-000007".
 QString numberText(const QString& tillCode, qint64 number);

@@ -26,10 +26,14 @@ QCoro::Task<> ShiftCubit::load() {
         fail(result.error().message);
         co_return;
     }
+    auto listing = settled(datasource->pastReports(kPastReports));
+    const auto past = co_await listing;
+    if (!*alive) co_return;
     ShiftState next = state();
     next.status = ShiftStatus::ready;
     next.action = ShiftAction::none;
     next.open = result.data();
+    if (past.isSuccess()) next.pastReports = past.data();
     next.error.clear();
     emit(next);
 }
@@ -40,10 +44,14 @@ QCoro::Task<> ShiftCubit::finish(ShiftAction action, std::optional<ZReport> repo
     auto reading = settled(datasource->current());
     const auto result = co_await reading;
     if (!*alive) co_return;
+    auto listing = settled(datasource->pastReports(kPastReports));
+    const auto past = co_await listing;
+    if (!*alive) co_return;
     ShiftState next = state();
     next.status = ShiftStatus::ready;
     next.action = action;
     if (result.isSuccess()) next.open = result.data();
+    if (past.isSuccess()) next.pastReports = past.data();
     if (report) next.closedReport = std::move(report);
     next.error.clear();
     ++next.serial;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace shifts {
 
@@ -21,6 +22,7 @@ struct ShiftState {
     ShiftAction action = ShiftAction::none;
     std::optional<OpenShift> open;
     std::optional<ZReport> closedReport;  // the report the last close issued
+    std::vector<ZReport> pastReports;     // this till's latest Z reports, the latest first
     QString error;                        // the data layer's fixed English text
     int serial = 0;                       // grows with every finished action
 };
@@ -28,6 +30,9 @@ struct ShiftState {
 // The shift panel's state: the open shift with its X figures, and the actions on it.
 class ShiftCubit : public Cubit<ShiftState> {
 public:
+    // How many past Z reports the panel lists.
+    static constexpr int kPastReports = 20;
+
     explicit ShiftCubit(std::shared_ptr<ShiftDatasource> datasource, QObject* parent = nullptr);
 
     QCoro::Task<> load();

@@ -136,6 +136,7 @@ ShiftPanelDialog::ShiftPanelDialog(std::shared_ptr<ShiftDatasource> datasource, 
     panel_ = new ShiftPanel(cubit_, std::move(verify));
     column->addWidget(new ContentScroll(panel_, int(ScreenScale::instance().h(240))), 1);
     connect(panel_, &ShiftPanel::reportIssued, this, [this](const ZReport& report) { showReport(report); });
+    connect(panel_, &ShiftPanel::reportChosen, this, [this](const ZReport& report) { showReport(report); });
     cubit_->load();
 }
 

@@ -34,7 +34,8 @@ private:
     AppButton* print_ = nullptr;
 };
 
-// The shift panel in a dialog of its own; a close shows the Z report it issued.
+// The shift panel in a dialog of its own; a close shows the Z report it issued, and a past
+// report chosen from its list shows as it was issued.
 class ShiftPanelDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -43,7 +44,7 @@ public:
     ~ShiftPanelDialog() override;
 
     ShiftPanel* panel() const { return panel_; }
-    // The Z report shown after the last close, while it is open.
+    // The Z report shown after the last close or the last choice from the list, while it is open.
     ZReportDialog* reportDialog() const { return report_; }
 
 private:

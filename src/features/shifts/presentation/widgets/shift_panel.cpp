@@ -5,6 +5,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
 #include "core/format/number_input.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
 #include "core/state/effective_settings.h"
@@ -76,6 +77,7 @@ QString messageFor(const QString& error) {
         {kBadAmount, "shifts.error.badAmount"},
         {kNeedsReason, "shifts.error.needsReason"},
         {kNoOpenShift, "shifts.error.noOpenShift"},
+        {kChangedWhileClosing, "shifts.error.changedWhileClosing"},
     };
     for (const auto& [text, key] : known)
         if (error == QLatin1String(text)) return trKey(key);
@@ -110,10 +112,18 @@ void ShiftPanel::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(10);
     status_ = new AppLabel(QString(), AppTextStyles::body());
     status_->setMaxLines(0);
     status_->setColor(AppThemeColors::Role(&AppThemeColors::onSurfaceVariant));
-    column->addWidget(status_);
+    statusRow->addWidget(status_, 1);
+    // The reports this till issued, listed on demand so the open shift keeps the room.
+    pastToggle_ = new SecondaryButton(
+        trKey("shifts.panel.pastTitle"), [this] { pastPart_->setVisible(!pastPart_->isVisible()); },
+        QStringLiteral("history"), this);
+    statusRow->addWidget(pastToggle_, 0, Qt::AlignTop);
+    column->addLayout(statusRow);
 
     // No shift open: the float counted into the drawer, and the button.
     closedPart_ = new QWidget(this);
@@ -224,7 +234,70 @@ void ShiftPanel::build() {
     buttons->addWidget(close_);
     open->addLayout(buttons);
     column->addWidget(openPart_);
+
+    // Each shown and printed again as it was issued.
+    pastPart_ = new QWidget(this);
+    auto* pastColumn = new QVBoxLayout(pastPart_);
+    pastColumn->setContentsMargins(0, 0, 0, 0);
+    pastColumn->setSpacing(8);
+    pastColumn->addWidget(themedDivider(pastPart_));
+    noPastReports_ = new AppLabel(trKey("shifts.panel.noPastReports"), AppTextStyles::body());
+    noPastReports_->setColor(AppThemeColors::Role(&AppThemeColors::onSurfaceVariant));
+    pastColumn->addWidget(noPastReports_);
+    auto* pastBox = new QWidget(pastPart_);
+    past_ = new QGridLayout(pastBox);
+    past_->setContentsMargins(0, 0, 0, 0);
+    past_->setHorizontalSpacing(14);
+    past_->setVerticalSpacing(6);
+    past_->setColumnStretch(2, 1);
+    pastColumn->addWidget(pastBox);
+    pastPart_->hide();
+    column->addWidget(pastPart_);
     column->addStretch(1);
+}
+
+std::vector<QStringList> ShiftPanel::shownPastReports() const {
+    std::vector<QStringList> rows;
+    for (const std::vector<QWidget*>& row : pastRows_) {
+        QStringList texts;
+        for (QWidget* cell : row)
+            if (auto* label = qobject_cast<AppLabel*>(cell)) texts << label->text();
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+void ShiftPanel::renderPastReports(const std::vector<ZReport>& reports) {
+    for (std::vector<QWidget*>& row : pastRows_)
+        for (QWidget* cell : row) {
+            cell->hide();
+            cell->deleteLater();
+        }
+    pastRows_.clear();
+    pastButtons_.clear();
+    noPastReports_->setVisible(reports.empty());
+    int row = 0;
+    for (const ZReport& report : reports) {
+        const ShiftFigures& f = report.figures;
+        const auto money = [&f](qint64 units) { return isolated(CurrencyFormatter::format(f.money(units))); };
+        auto* number = new AppLabel(isolated(report.numberText), AppTextStyles::body().withWeight(600));
+        auto* when = new AppLabel(isolated(DateTimeFormat::dateTime(report.issuedAt)), AppTextStyles::body());
+        auto* totals = new AppLabel(
+            trPlural("shifts.panel.pastTotals", f.salesCount,
+                     {{QStringLiteral("amount"), money(f.salesAmount)}, {QStringLiteral("vat"), money(f.vatAmount)}}),
+            AppTextStyles::body());
+        totals->setMaxLines(0);
+        auto* show = new SecondaryButton(
+            trKey("shifts.panel.showReport"), [this, report] { Q_EMIT reportChosen(report); },
+            QStringLiteral("receipt_long"));
+        past_->addWidget(number, row, 0, Qt::AlignVCenter);
+        past_->addWidget(when, row, 1, Qt::AlignVCenter);
+        past_->addWidget(totals, row, 2, Qt::AlignVCenter);
+        past_->addWidget(show, row, 3, Qt::AlignVCenter);
+        pastRows_.push_back({number, when, totals, show});
+        pastButtons_.push_back(show);
+        ++row;
+    }
 }
 
 bool ShiftPanel::expectedShown() const { return !EffectiveSettings::current().blindCount || countConfirmed_; }
@@ -337,9 +410,13 @@ void ShiftPanel::render() {
         status_->setText(trKey("shifts.panel.loading"));
         closedPart_->hide();
         openPart_->hide();
+        pastPart_->hide();
+        pastToggle_->hide();
         return;
     }
     const bool floatShown = closedPart_->isVisibleTo(this);
+    pastToggle_->show();
+    renderPastReports(s.pastReports);
     closedPart_->setVisible(!s.open);
     // The float is what the cashier types first, before any button takes the keyboard.
     if (!s.open && !floatShown)

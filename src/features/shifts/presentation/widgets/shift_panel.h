@@ -51,15 +51,23 @@ public:
     AppLabel* differenceLabel() const { return difference_; }
     // The denominations offered for the money's decimals, largest first.
     static std::vector<double> denominations(int decimals);
+    // The past Z reports as listed, the latest first: each one's texts and its button.
+    std::vector<QStringList> shownPastReports() const;
+    const std::vector<AppButton*>& pastReportButtons() const { return pastButtons_; }
+    // Shows or hides the list of past reports.
+    AppButton* pastReportsButton() const { return pastToggle_; }
 
 Q_SIGNALS:
     // A close issued this report.
     void reportIssued(const shifts::ZReport& report);
+    // A past report was chosen from the list, to be shown and printed again.
+    void reportChosen(const shifts::ZReport& report);
 
 private:
     void build();
     void render();
     void renderFigures(const OpenShift& open);
+    void renderPastReports(const std::vector<ZReport>& reports);
     void refreshCount();
     void setDenominationsShown(bool shown);
     bool expectedShown() const;
@@ -93,6 +101,12 @@ private:
     AppButton* confirmCount_ = nullptr;
     AppButton* close_ = nullptr;
     AppButton* adminClose_ = nullptr;
+    AppButton* pastToggle_ = nullptr;
+    QWidget* pastPart_ = nullptr;
+    AppLabel* noPastReports_ = nullptr;
+    QGridLayout* past_ = nullptr;
+    std::vector<std::vector<QWidget*>> pastRows_;
+    std::vector<AppButton*> pastButtons_;
 };
 
 }  // namespace shifts
