@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QVariant>
 
 #include <algorithm>
@@ -429,14 +430,16 @@ qint64 unitsOf(const QString& printed, int decimals) {
 // A sale with an issued tax invoice holds what its invoice says less what its credit notes
 // gave back; a refunded sale, less all but its last note (the whole refund keeps the sale's
 // amounts as they stood). Each note of a sale with a discount gives back a share rounded on
-// its own, so each may leave the sale one smallest unit off.
+// its own, so each may leave the sale one smallest unit off. A document edited after issue is
+// reported as such; the sale is not compared with it.
 void invoicedSales(SQLite::Database& db, QStringList& out) {
     if (!KeptTotals::tableExists(db, "tax_documents") || !KeptTotals::tableExists(db, "sales")) return;
+    const QSet<QString> edited = TaxJournal::edited(db);
     SQLite::Statement invoices(
         db, "SELECT d.sale_id, d.content, d.till_code || '-INV-' || printf('%06d', d.number), s.id IS NOT NULL, "
-            "s.status, s.total_amount, s.tax_amount, COALESCE(s.number, s.id) FROM tax_documents d "
+            "s.status, s.total_amount, s.tax_amount, COALESCE(s.number, s.id), d.uuid FROM tax_documents d "
             "LEFT JOIN sales s ON s.id = d.sale_id WHERE d.kind = 'invoice' ORDER BY d.sequence");
-    SQLite::Statement notes(db, "SELECT content FROM tax_documents WHERE kind = 'credit_note' AND sale_id = ? "
+    SQLite::Statement notes(db, "SELECT content, uuid FROM tax_documents WHERE kind = 'credit_note' AND sale_id = ? "
                                 "ORDER BY sequence");
     while (invoices.executeStep()) {
         const QString invoice = QString::fromStdString(invoices.getColumn(2).getString());
@@ -444,6 +447,7 @@ void invoicedSales(SQLite::Database& db, QStringList& out) {
             out << QStringLiteral("tax journal: the sale of %1 is missing").arg(invoice);
             continue;
         }
+        bool intact = !edited.contains(QString::fromStdString(invoices.getColumn(8).getString()));
         const QJsonObject content = QJsonDocument::fromJson(invoices.getColumn(1).getString().c_str()).object();
         const QString including = content.value(QStringLiteral("includingVat")).toString();
         const qsizetype point = including.indexOf(QLatin1Char('.'));
@@ -454,10 +458,12 @@ void invoicedSales(SQLite::Database& db, QStringList& out) {
         notes.reset();
         notes.bind(1, invoices.getColumn(0).getString());
         while (notes.executeStep()) {
+            intact = intact && !edited.contains(QString::fromStdString(notes.getColumn(1).getString()));
             const QJsonObject note = QJsonDocument::fromJson(notes.getColumn(0).getString().c_str()).object();
             given.emplace_back(unitsOf(note.value(QStringLiteral("includingVat")).toString(), decimals),
                                unitsOf(note.value(QStringLiteral("vat")).toString(), decimals));
         }
+        if (!intact) continue;
         const bool refunded =
             QString::fromStdString(invoices.getColumn(4).getString()).compare(QLatin1String("refunded"), Qt::CaseInsensitive) == 0;
         if (refunded && !given.empty()) given.pop_back();

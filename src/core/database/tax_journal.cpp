@@ -443,6 +443,23 @@ QStringList missingIssued(SQLite::Database& db, const QStringList& kinds) {
     return out;
 }
 
+QSet<QString> edited(SQLite::Database& db) {
+    QSet<QString> out;
+    if (!hasTable(db, "tax_documents")) return out;
+    SQLite::Statement rows(db, "SELECT sequence, uuid, kind, number, till_code, sale_id, refers_to, issued_at, "
+                               "content, previous_hash, hash FROM tax_documents");
+    while (rows.executeStep()) {
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(canonical(rows.getColumn(0).getInt64(), text(rows, 1), text(rows, 2),
+                                               rows.getColumn(3).getInt64(), text(rows, 4), text(rows, 5),
+                                               text(rows, 6), text(rows, 7), text(rows, 8), text(rows, 9)),
+                                     QCryptographicHash::Sha256)
+                .toHex());
+        if (hash != text(rows, 10)) out << text(rows, 1);
+    }
+    return out;
+}
+
 QStringList notes(SQLite::Database& db) {
     QStringList out, restores;
     walk(db, out, restores);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +80,8 @@ QStringList findings(SQLite::Database& db);
 // beside the file as issued that the file neither holds nor lost in a recorded restore,
 // unless the file is an older copy (a restore its next open records); none else.
 QStringList missingIssued(SQLite::Database& db, const QStringList& kinds);
+// The UUIDs of the documents whose hash is not that of their content (edited after issue).
+QSet<QString> edited(SQLite::Database& db);
 // One line per recorded restore: "restored on <date> from <backup>" for a restore the
 // program made, and when each restore was recorded with the numbers it lost.
 QStringList notes(SQLite::Database& db);

@@ -1,6 +1,7 @@
 // Tax documents and e-receipts across a restore made through the program.
 
 #include "core/database/consistency_check.h"
+#include "core/database/search_fold_function.h"
 #include "features/backup/data/datasources/backup_local_datasource.h"
 #include "features/backup/data/repositories/backup_repository.h"
 #include "support/issued_sale.h"
@@ -68,7 +69,9 @@ TEST(RestoredDocuments, ARestoreIsNotedWithItsDayAndBackupAndRepeatsNoNumberNorU
     EXPECT_EQ(findingsAfter, QStringList());
     EXPECT_EQ(notesAfter, notes);
     TestEnv::wait(database.service().close());
+    // As --check-data reads it.
     SQLite::Database file(database.path().toStdString(), SQLite::OPEN_READONLY);
+    SearchFoldFunction::install(file);
     EXPECT_EQ(ConsistencyCheck::findings(file), QStringList());
     EXPECT_EQ(ConsistencyCheck::notes(file), notes);
 }

@@ -450,7 +450,7 @@ TEST_F(SalesPage, TheRefundAsksWhyOfASaleSoldWithAnInvoiceWhateverTheSettingNow)
     } cases[] = {{"S102", true}, {"S101", false}};
     for (const auto& sale : cases) {
         SCOPED_TRACE(sale.number);
-        const int row = loaded().sales.at(0).saleId == QLatin1String(sale.number) ? 0 : 1;
+        const int row = table()->rows().at(0)->saleId() == QLatin1String(sale.number) ? 0 : 1;
         clickRow(row);
         loadedBody()->panel()->refundButton()->click();
         SaleRefundDialog* confirm = refundDialog();
