@@ -1,5 +1,6 @@
 #include "core/database/consistency_check.h"
 
+#include "core/database/eta_journal.h"
 #include "core/database/kept_totals.h"
 #include "core/database/schema.h"
 #include "core/database/tax_journal.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QVariant>
 
 #include <algorithm>
@@ -496,6 +498,75 @@ void zReportsAgainstShifts(SQLite::Database& db, QStringList& out) {
     }
 }
 
+// Smallest units of an amount as a document prints it ("115.00" at 2 decimals: 11500).
+qint64 unitsOf(const QString& printed, int decimals) {
+    return Vat::toUnits(printed.toDouble(), decimals);
+}
+
+// A sale with an issued tax invoice holds what its invoice says less what its credit notes
+// gave back; a refunded sale, less all but its last note (the whole refund keeps the sale's
+// amounts as they stood). Each note of a sale with a discount gives back a share rounded on
+// its own, so each may leave the sale one smallest unit off. A document edited after issue is
+// reported as such; the sale is not compared with it.
+void invoicedSales(SQLite::Database& db, QStringList& out) {
+    if (!KeptTotals::tableExists(db, "tax_documents") || !KeptTotals::tableExists(db, "sales")) return;
+    const QSet<QString> edited = TaxJournal::edited(db);
+    SQLite::Statement invoices(
+        db, "SELECT d.sale_id, d.content, d.till_code || '-INV-' || printf('%06d', d.number), s.id IS NOT NULL, "
+            "s.status, s.total_amount, s.tax_amount, COALESCE(s.number, s.id), d.uuid FROM tax_documents d "
+            "LEFT JOIN sales s ON s.id = d.sale_id WHERE d.kind = 'invoice' ORDER BY d.sequence");
+    SQLite::Statement notes(db, "SELECT content, uuid FROM tax_documents WHERE kind = 'credit_note' AND sale_id = ? "
+                                "ORDER BY sequence");
+    while (invoices.executeStep()) {
+        const QString invoice = QString::fromStdString(invoices.getColumn(2).getString());
+        if (invoices.getColumn(3).getInt() == 0) {
+            out << QStringLiteral("tax journal: the sale of %1 is missing").arg(invoice);
+            continue;
+        }
+        bool intact = !edited.contains(QString::fromStdString(invoices.getColumn(8).getString()));
+        const QJsonObject content = QJsonDocument::fromJson(invoices.getColumn(1).getString().c_str()).object();
+        const QString including = content.value(QStringLiteral("includingVat")).toString();
+        const qsizetype point = including.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 0 : int(including.size() - point - 1);
+        qint64 total = unitsOf(including, decimals);
+        qint64 vat = unitsOf(content.value(QStringLiteral("vat")).toString(), decimals);
+        std::vector<std::pair<qint64, qint64>> given;
+        notes.reset();
+        notes.bind(1, invoices.getColumn(0).getString());
+        while (notes.executeStep()) {
+            intact = intact && !edited.contains(QString::fromStdString(notes.getColumn(1).getString()));
+            const QJsonObject note = QJsonDocument::fromJson(notes.getColumn(0).getString().c_str()).object();
+            given.emplace_back(unitsOf(note.value(QStringLiteral("includingVat")).toString(), decimals),
+                               unitsOf(note.value(QStringLiteral("vat")).toString(), decimals));
+        }
+        if (!intact) continue;
+        const bool refunded =
+            QString::fromStdString(invoices.getColumn(4).getString()).compare(QLatin1String("refunded"), Qt::CaseInsensitive) == 0;
+        if (refunded && !given.empty()) given.pop_back();
+        for (const auto& [noteTotal, noteVat] : given) {
+            total -= noteTotal;
+            vat -= noteVat;
+        }
+        const qint64 heldTotal = Vat::toUnits(invoices.getColumn(5).getDouble(), decimals);
+        const qint64 heldVat = Vat::toUnits(invoices.getColumn(6).getDouble(), decimals);
+        const auto slack = qint64(given.size());
+        if (std::abs(heldTotal - total) > slack || std::abs(heldVat - vat) > slack) {
+            const auto money = [decimals](qint64 units) { return QString::number(double(units) / std::pow(10.0, decimals), 'f', decimals); };
+            out << QStringLiteral("sale %1: its amounts (total %2, VAT %3) are not those of its tax invoice %4 less its "
+                                  "credit notes (total %5, VAT %6)")
+                       .arg(QString::fromStdString(invoices.getColumn(7).getString()), money(heldTotal), money(heldVat),
+                            invoice, money(total), money(vat));
+        }
+    }
+}
+
+// The tax documents' and e-receipts' chains and numbers, and the invoiced sales' amounts.
+void documents(SQLite::Database& db, QStringList& out) {
+    out << TaxJournal::findings(db);
+    out << EtaJournal::findings(db);
+    invoicedSales(db, out);
+}
+
 }  // namespace
 
 QStringList findings(SQLite::Database& db) {
@@ -516,7 +587,7 @@ QStringList findings(SQLite::Database& db) {
                             QString::fromStdString(check.getColumn(2).getString()));
         }
     }
-    out << TaxJournal::findings(db);
+    documents(db, out);
     repeatedNumbers(db, out);
     zReportsAgainstShifts(db, out);
     if (!KeptTotals::tableExists(db, "sale_items")) return out;

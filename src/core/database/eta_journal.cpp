@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 
 namespace EtaJournal {
 namespace {
@@ -40,15 +41,9 @@ const char* const kNotKept = "The e-receipt numbers could not be kept beside the
 
 QStringList keyOf(const QString& till) { return {till, QStringLiteral("e_receipt")}; }
 
-// The highest number of the till's receipts the file holds ("T1-000021": 21): its latest
-// one's, as each one's number is past the one before.
-qint64 highestInFile(SQLite::Database& db, const QString& till) {
-    SQLite::Statement highest(db, "SELECT CAST(substr(receipt_number, length(?1) + 2) AS INTEGER) FROM eta_receipts "
-                                  "WHERE substr(receipt_number, 1, length(?1) + 1) = ?1 || '-' "
-                                  "ORDER BY sequence DESC LIMIT 1");
-    highest.bind(1, till.toStdString());
-    if (highest.executeStep() && !highest.getColumn(0).isNull()) return highest.getColumn(0).getInt64();
-    return 0;
+bool hasJournal(SQLite::Database& db) {
+    SQLite::Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'eta_receipts'");
+    return exists.executeStep();
 }
 
 struct Numbers {
@@ -63,10 +58,66 @@ struct Numbers {
 Numbers numbersOf(SQLite::Database& db, const QString& counter, const QString& till) {
     const QList<qint64> kept =
         KeptNumbers::read(counter, {keyOf(till), KeptNumbers::reservedKey(keyOf(till))}, std::nullopt);
-    return {kept[0], kept[1], highestInFile(db, till)};
+    return {kept[0], kept[1], highestNumber(db, till)};
 }
 
 }  // namespace
+
+// Its latest receipt's, as each one's number is past the one before.
+qint64 highestNumber(SQLite::Database& db, const QString& till) {
+    if (!hasJournal(db)) return 0;
+    SQLite::Statement highest(db, "SELECT CAST(substr(receipt_number, length(?1) + 2) AS INTEGER) FROM eta_receipts "
+                                  "WHERE substr(receipt_number, 1, length(?1) + 1) = ?1 || '-' "
+                                  "ORDER BY sequence DESC LIMIT 1");
+    highest.bind(1, till.toStdString());
+    if (highest.executeStep() && !highest.getColumn(0).isNull()) return highest.getColumn(0).getInt64();
+    return 0;
+}
+
+QStringList findings(SQLite::Database& db) {
+    QStringList out;
+    if (!hasJournal(db)) return out;
+    const QString till = TaxJournal::tillCode(db);
+    const auto lost = TaxJournal::lostRanges(db, till, QStringLiteral("e_receipt"));
+    SQLite::Statement rows(db, "SELECT sequence, receipt_number, uuid, previous_uuid, body FROM eta_receipts "
+                               "ORDER BY sequence");
+    qint64 expectedSequence = 1;
+    std::map<QString, qint64> last;  // by till code
+    QString previous;
+    while (rows.executeStep()) {
+        const qint64 sequence = rows.getColumn(0).getInt64();
+        const QString name = text(rows, 1);
+        if (sequence != expectedSequence)
+            out << QStringLiteral("e-receipts: receipts %1 to %2 are missing before %3")
+                       .arg(expectedSequence)
+                       .arg(sequence - 1)
+                       .arg(name);
+        if (EtaReceipt::uuidOf(rows.getColumn(4).getString().c_str()) != text(rows, 2))
+            out << QStringLiteral("e-receipts: %1 was edited after it was issued").arg(name);
+        if (text(rows, 3) != previous)
+            out << QStringLiteral("e-receipts: %1 does not follow the receipt before it (deleted or re-ordered)")
+                       .arg(name);
+        // Numbered by till code: a till whose code changed numbers on from where its
+        // receipts stand, so the first of a later code starts where it is.
+        const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
+        const QString code = name.left(dash);
+        const qint64 number = name.mid(dash + 1).toLongLong();
+        if (!last.contains(code)) last[code] = last.empty() ? 0 : number - 1;
+        qint64& lastOfCode = last[code];
+        // A restore's lost numbers are skipped, once each, where they come.
+        if (code == till)
+            for (const auto& [from, to] : lost)
+                if (from == lastOfCode + 1) lastOfCode = std::max(lastOfCode, to);
+        if (number != lastOfCode + 1)
+            out << (number <= lastOfCode ? QStringLiteral("e-receipts: %1 is out of order").arg(name)
+                                         : QStringLiteral("e-receipts: numbers before %1 are missing").arg(name));
+        lastOfCode = std::max(lastOfCode, number);
+        previous = text(rows, 2);
+        expectedSequence = sequence + 1;
+    }
+    out << TaxJournal::missingIssued(db, {QStringLiteral("e_receipt")});
+    return out;
+}
 
 void ensure(SQLite::Database& db) {
     for (const char* statement : kStatements) db.exec(statement);
@@ -125,10 +176,7 @@ Issued issue(SQLite::Database& db, const QString& saleId, EtaReceipt::Input inpu
 }
 
 Issued issuedFor(SQLite::Database& db, const QString& saleId) {
-    {
-        SQLite::Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'eta_receipts'");
-        if (!exists.executeStep()) return {};
-    }
+    if (!hasJournal(db)) return {};
     SQLite::Statement query(db, "SELECT receipt_number, uuid, qr_text, issued_at FROM eta_receipts WHERE sale_id = ? "
                                 "ORDER BY sequence DESC LIMIT 1");
     query.bind(1, saleId.toStdString());

@@ -7,7 +7,10 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <SQLiteCpp/Statement.h>
+
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -122,6 +125,57 @@ void raise(const QString& file, const QList<std::pair<QStringList, qint64>>& num
     for (const auto& [key, number] : numbers)
         if (!key.isEmpty() && numberAt(kept, key) < number) kept = withNumber(kept, key, 0, number);
     if (kept != held) write(file, kept, failure, how);
+}
+
+void raiseAndForget(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const QString& forget,
+                    const char* failure, const std::optional<Owner>& owner, Write how) {
+    if (file.isEmpty()) return;
+    const QJsonObject held = readOwned(file, owner);
+    QJsonObject kept = held;
+    if (owner) kept.insert(owner->key, owner->id);
+    kept.remove(forget);
+    for (const auto& [key, number] : numbers)
+        if (!key.isEmpty() && numberAt(kept, key) < number) kept = withNumber(kept, key, 0, number);
+    if (kept != held) write(file, kept, failure, how);
+}
+
+QJsonObject entry(const QString& file, const QString& name) { return readAll(file).value(name).toObject(); }
+
+void putEntry(const QString& file, const QString& name, const QJsonObject& value, const char* failure) {
+    if (file.isEmpty()) return;
+    const QJsonObject held = readAll(file);
+    QJsonObject kept = held;
+    if (value.isEmpty())
+        kept.remove(name);
+    else
+        kept.insert(name, value);
+    if (kept != held) write(file, kept, failure, Write::synced);
+}
+
+QString tillCountersPath(const std::string& databasePath) {
+    if (databasePath.empty() || databasePath == ":memory:") return {};
+    return QString::fromStdString(databasePath + ".till-counters");
+}
+
+bool olderThanTillCounters(SQLite::Database& db) {
+    const QString file = tillCountersPath(db.getFilename());
+    if (file.isEmpty()) return false;
+    // In the order of the till table's columns read below.
+    static const char* const series[] = {"event", "sale", "refund", "receipt", "adjustment", "purchase_order"};
+    try {
+        SQLite::Statement till(db, "SELECT till_id, next_event_seq, next_sale_number, next_refund_number, "
+                                   "next_receipt_number, next_adjustment_number, next_order_number FROM till WHERE id = 1");
+        if (!till.executeStep()) return false;
+        QList<QStringList> keys;
+        for (const char* key : series) keys << QStringList{QLatin1String(key)};
+        const auto kept = readHeld(file, keys, {QStringLiteral("till_id"), QString::fromStdString(till.getColumn(0).getString())});
+        if (!kept) return false;
+        for (int i = 0; i < int(std::size(series)); ++i)
+            if (till.getColumn(i + 1).getInt64() < (*kept)[i]) return true;
+    } catch (const std::exception&) {
+        // a file without the till's table
+    }
+    return false;
 }
 
 void put(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const char* failure) {

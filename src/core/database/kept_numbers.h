@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,24 @@ enum class Write { synced, renamed };
 void raise(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const char* failure,
            const std::optional<Owner>& owner, Write write = Write::synced);
 
+// As raise, and drops the top-level entry `forget` in the same write.
+void raiseAndForget(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const QString& forget,
+                    const char* failure, const std::optional<Owner>& owner, Write write = Write::synced);
+
+// The file beside a database that keeps its till's counters (next number of each series,
+// keyed "event", "sale", …, and the till's id under "till_id"); empty for a database in memory.
+QString tillCountersPath(const std::string& databasePath);
+// Whether the file is an older copy than the till's counters kept beside it say: a series of
+// its till table behind the numbers kept as given. False without a till or a kept copy of its
+// own. A file whose last document alone was deleted is not older: its till counted on.
+bool olderThanTillCounters(SQLite::Database& db);
+
+// The object kept under the top-level name; empty when there is none.
+QJsonObject entry(const QString& file, const QString& name);
+// Keeps value under the top-level name (an empty value removes it), in one synced write.
+// Throws std::runtime_error(failure) when it cannot be written. Does nothing for an empty path.
+void putEntry(const QString& file, const QString& name, const QJsonObject& value, const char* failure);
+
 // Sets each number under its key to exactly its own (lower as well as higher), in one write.
 void put(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const char* failure);
 
@@ -64,7 +83,8 @@ void reserve(SQLite::Database& db, const QString& file, const QStringList& key, 
 void confirm(SQLite::Database& db);
 
 // For tests only: called with the name of each step of keeping a number ("reserved",
-// "committed", "confirmed"), so a test can stop the process there.
+// "committed", "confirmed"; the till's counters': "till_reserved", "till_committed",
+// "till_confirmed"), so a test can stop the process there.
 void setStepSeam(std::function<void(const char* step)> seam);
 void step(const char* name);
 

@@ -1,16 +1,22 @@
 #include "core/database/tax_journal.h"
 
+#include "core/database/eta_journal.h"
 #include "core/database/kept_numbers.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QUuid>
 
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 
 namespace TaxJournal {
 namespace {
@@ -59,6 +65,13 @@ QString numberText(const QString& till, const QString& kind, qint64 number) {
     return QStringLiteral("%1-%2-%3").arg(till, QLatin1String(kindPrefix(kind))).arg(number, 6, 10, QLatin1Char('0'));
 }
 
+// A document's number as printed: an e-receipt's has no kind in it ("T1-000021").
+QString documentName(const QString& till, const QString& kind, qint64 number) {
+    if (kind == QLatin1String("e_receipt"))
+        return QStringLiteral("%1-%2").arg(till).arg(number, 6, 10, QLatin1Char('0'));
+    return numberText(till, kind, number);
+}
+
 QString text(SQLite::Statement& row, int column) { return QString::fromStdString(row.getColumn(column).getString()); }
 
 qint64 highestInFile(SQLite::Database& db, const QString& till, const QString& kind) {
@@ -71,16 +84,22 @@ qint64 highestInFile(SQLite::Database& db, const QString& till, const QString& k
 
 // The highest number a restore row of the file says was lost, for the till and kind.
 qint64 lostInFile(SQLite::Database& db, const QString& till, const QString& kind) {
-    SQLite::Statement rows(db, "SELECT content FROM tax_documents WHERE kind = 'restore' AND till_code = ?");
-    rows.bind(1, till.toStdString());
     qint64 highest = 0;
-    while (rows.executeStep()) {
-        const QJsonObject lost = QJsonDocument::fromJson(rows.getColumn(0).getString().c_str()).object();
-        if (lost.value(QStringLiteral("kind")).toString() == kind)
-            highest = std::max(highest, qint64(lost.value(QStringLiteral("to")).toDouble(0)));
-    }
+    for (const auto& range : lostRanges(db, till, kind)) highest = std::max(highest, range.second);
     return highest;
 }
+
+// The highest number of the kind the file holds or a recorded restore lost.
+qint64 heldInFile(SQLite::Database& db, const QString& till, const QString& kind) {
+    const qint64 inFile = kind == QLatin1String("e_receipt") ? EtaJournal::highestNumber(db, till)
+                                                             : highestInFile(db, till, kind);
+    return std::max(inFile, lostInFile(db, till, kind));
+}
+
+// Key of the mark a restore leaves in the kept numbers' file: a till's code is letters and
+// digits only, so it names no till.
+const char* const kRestoreMark = "restored-from";
+const char* const kNotKept = "The tax invoice numbers could not be kept beside the database.";
 
 Issued insertDocument(SQLite::Database& db, const QString& kindText, qint64 number, const QString& till,
                       const QString& saleId, const QString& refersTo, const QJsonObject& content,
@@ -89,6 +108,30 @@ Issued insertDocument(SQLite::Database& db, const QString& kindText, qint64 numb
 }  // namespace
 
 QString counterPath(SQLite::Database& db) { return KeptNumbers::beside(db, QStringLiteral("tax_numbers.json")); }
+
+std::vector<std::pair<qint64, qint64>> lostRanges(SQLite::Database& db, const QString& till, const QString& kind) {
+    std::vector<std::pair<qint64, qint64>> ranges;
+    if (!hasTable(db, "tax_documents")) return ranges;
+    SQLite::Statement rows(db, "SELECT content FROM tax_documents WHERE kind = 'restore' AND till_code = ? "
+                               "ORDER BY sequence");
+    rows.bind(1, till.toStdString());
+    while (rows.executeStep()) {
+        const QJsonObject lost = QJsonDocument::fromJson(rows.getColumn(0).getString().c_str()).object();
+        if (lost.value(QStringLiteral("kind")).toString() == kind)
+            ranges.emplace_back(qint64(lost.value(QStringLiteral("from")).toDouble(0)),
+                                qint64(lost.value(QStringLiteral("to")).toDouble(0)));
+    }
+    return ranges;
+}
+
+void markRestore(const QString& databasePath, const QString& backupName, const QDate& on) {
+    const QString counter = QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("tax_numbers.json"));
+    KeptNumbers::putEntry(counter, QLatin1String(kRestoreMark),
+                          QJsonObject{{QStringLiteral("backup"), backupName},
+                                      {QStringLiteral("on"), on.toString(Qt::ISODate)},
+                                      {QStringLiteral("mark"), QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+                          "The restore could not be recorded beside the database.");
+}
 
 namespace {
 
@@ -105,6 +148,15 @@ Kept keptOf(const QString& counter, const QString& till, const QString& kind) {
 
 bool outsideTransaction(SQLite::Database& db) { return sqlite3_get_autocommit(db.getHandle()) != 0; }
 
+bool markRecorded(SQLite::Database& db, const QString& mark) {
+    SQLite::Statement query(
+        db, "SELECT 1 FROM tax_documents WHERE kind = 'restore' AND json_extract(content, '$.mark') = ?");
+    query.bind(1, mark.toStdString());
+    return query.executeStep();
+}
+
+const QString kKinds[] = {QStringLiteral("invoice"), QStringLiteral("credit_note"), QStringLiteral("e_receipt")};
+
 }  // namespace
 
 void ensure(SQLite::Database& db) {
@@ -113,31 +165,44 @@ void ensure(SQLite::Database& db) {
     const QString counter = counterPath(db);
     if (counter.isEmpty()) return;
     const QString till = tillCode(db);
+    // Inside a transaction the file may hold documents not yet committed: only an open
+    // settles the kept numbers and records the program's restore.
+    const bool opening = outsideTransaction(db);
+    const QJsonObject mark = opening ? KeptNumbers::entry(counter, QLatin1String(kRestoreMark)) : QJsonObject();
+    const bool restored = !mark.isEmpty() || KeptNumbers::olderThanTillCounters(db);
+    std::optional<SQLite::Transaction> own;
+    if (opening) own.emplace(db);
+    const auto nextRestore = [&] { return highestInFile(db, till, QStringLiteral("restore")) + 1; };
+    if (!mark.isEmpty() && !markRecorded(db, mark.value(QStringLiteral("mark")).toString()))
+        insertDocument(db, QStringLiteral("restore"), nextRestore(), till, QString(), QString(), mark,
+                       QDateTime::currentDateTime());
     QList<std::pair<QStringList, qint64>> settled;
-    for (const QString& kind : {QStringLiteral("invoice"), QStringLiteral("credit_note")}) {
+    for (const QString& kind : kKinds) {
         const Kept kept = keptOf(counter, till, kind);
-        qint64 held = std::max(highestInFile(db, till, kind), lostInFile(db, till, kind));
-        if (kept.issued > held) {
-            // A file older than the numbers issued: the restore's break, once. A number only
-            // reserved then may have been committed in the lost file too.
+        qint64 held = heldInFile(db, till, kind);
+        if (restored && kept.issued > held) {
+            // The restore's break, once. A number only reserved then may have been committed
+            // in the lost file too.
             const qint64 to = std::max(kept.issued, kept.reserved);
             const QJsonObject lost{{QStringLiteral("kind"), kind},
                                    {QStringLiteral("from"), double(held + 1)},
                                    {QStringLiteral("to"), double(to)}};
-            insertDocument(db, QStringLiteral("restore"), highestInFile(db, till, QStringLiteral("restore")) + 1, till,
-                           QString(), QString(), lost, QDateTime::currentDateTime());
+            insertDocument(db, QStringLiteral("restore"), nextRestore(), till, QString(), QString(), lost,
+                           QDateTime::currentDateTime());
             held = to;
         }
         // A number reserved and not in the file is a crash before its commit: given again. One
-        // in the file whose confirmation was lost is issued. Inside a transaction the file may
-        // hold documents not yet committed, so only an open settles them.
-        if (outsideTransaction(db) && (kept.issued != held || kept.reserved != held)) {
+        // in the file whose confirmation was lost is issued. One kept as issued stays so, in
+        // the file or not. The e-receipts settle their own (EtaJournal::ensure).
+        const qint64 issued = std::max(kept.issued, held);
+        if (opening && kind != QLatin1String("e_receipt") && (kept.issued != issued || kept.reserved != issued)) {
             const QStringList key{till, kind};
-            settled << std::pair{key, held} << std::pair{KeptNumbers::reservedKey(key), held};
+            settled << std::pair{key, issued} << std::pair{KeptNumbers::reservedKey(key), issued};
         }
     }
-    if (!settled.isEmpty())
-        KeptNumbers::put(counter, settled, "The tax invoice numbers could not be kept beside the database.");
+    if (own) own->commit();
+    if (!settled.isEmpty()) KeptNumbers::put(counter, settled, kNotKept);
+    if (!mark.isEmpty()) KeptNumbers::putEntry(counter, QLatin1String(kRestoreMark), QJsonObject(), kNotKept);
 }
 
 int issuedAfter(SQLite::Database& file, const QString& counterFile) {
@@ -149,7 +214,7 @@ int issuedAfter(SQLite::Database& file, const QString& counterFile) {
     const QString till = tillCode(file);
     qint64 lost = 0;
     for (const QString& kind : {QStringLiteral("invoice"), QStringLiteral("credit_note")}) {
-        const qint64 held = journal ? std::max(highestInFile(file, till, kind), lostInFile(file, till, kind)) : 0;
+        const qint64 held = journal ? heldInFile(file, till, kind) : 0;
         const Kept kept = keptOf(counterFile, till, kind);
         lost += std::max<qint64>(0, std::max(kept.issued, kept.reserved) - held);
     }
@@ -189,10 +254,12 @@ Issued issue(SQLite::Database& db, Kind kind, const QString& saleId, const QStri
     ensure(db);
     const QString till = tillCode(db);
     const QString kindText = QString::fromLatin1(kindName(kind));
-    const qint64 number = std::max(highestInFile(db, till, kindText), lostInFile(db, till, kindText)) + 1;
+    // Past every number kept as issued too: one whose document is no longer in the file is
+    // never issued again.
+    const qint64 number =
+        std::max(heldInFile(db, till, kindText), keptOf(counterPath(db), till, kindText).issued) + 1;
     const Issued issued = insertDocument(db, kindText, number, till, saleId, refersTo, content, issuedAt);
-    KeptNumbers::reserve(db, counterPath(db), {till, kindText}, number,
-                         "The tax invoice numbers could not be kept beside the database.",
+    KeptNumbers::reserve(db, counterPath(db), {till, kindText}, number, kNotKept,
                          [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
                              SQLite::Statement query(file, "SELECT 1 FROM tax_documents WHERE uuid = ?");
                              query.bind(1, uuid);
@@ -327,14 +394,23 @@ void walk(SQLite::Database& db, QStringList& out, QStringList& restores) {
         last = std::max(last, number);
         if (kind == QLatin1String("restore")) {
             const QJsonObject lost = QJsonDocument::fromJson(text(rows, 8).toUtf8()).object();
-            const QString lostKind = lost.value(QStringLiteral("kind")).toString();
-            const auto from = qint64(lost.value(QStringLiteral("from")).toDouble(0));
-            const auto to = qint64(lost.value(QStringLiteral("to")).toDouble(0));
-            restores << QStringLiteral("tax journal: restore recorded at %1: %2 to %3 were issued after the restored "
-                                       "backup was made and are not in this file")
-                            .arg(text(rows, 7), numberText(till, lostKind, from), numberText(till, lostKind, to));
-            qint64& lastLost = lastNumber[{till, lostKind}];
-            if (from == lastLost + 1) lastLost = std::max(lastLost, to);
+            if (lost.contains(QStringLiteral("backup"))) {
+                restores << QStringLiteral("restored on %1 from %2")
+                                .arg(lost.value(QStringLiteral("on")).toString(),
+                                     lost.value(QStringLiteral("backup")).toString());
+            } else {
+                const QString lostKind = lost.value(QStringLiteral("kind")).toString();
+                const auto from = qint64(lost.value(QStringLiteral("from")).toDouble(0));
+                const auto to = qint64(lost.value(QStringLiteral("to")).toDouble(0));
+                restores << QStringLiteral("%1: restore recorded at %2: %3 to %4 were issued after the restored "
+                                           "backup was made and are not in this file")
+                                .arg(lostKind == QLatin1String("e_receipt") ? QStringLiteral("e-receipts")
+                                                                            : QStringLiteral("tax journal"),
+                                     text(rows, 7), documentName(till, lostKind, from),
+                                     documentName(till, lostKind, to));
+                qint64& lastLost = lastNumber[{till, lostKind}];
+                if (from == lastLost + 1) lastLost = std::max(lastLost, to);
+            }
         }
         previous = stored;
         expectedSequence = sequence + 1;
@@ -346,6 +422,41 @@ void walk(SQLite::Database& db, QStringList& out, QStringList& restores) {
 QStringList findings(SQLite::Database& db) {
     QStringList out, restores;
     walk(db, out, restores);
+    out << missingIssued(db, {QStringLiteral("invoice"), QStringLiteral("credit_note")});
+    return out;
+}
+
+QStringList missingIssued(SQLite::Database& db, const QStringList& kinds) {
+    QStringList out;
+    const QString counter = counterPath(db);
+    if (counter.isEmpty() || KeptNumbers::olderThanTillCounters(db)) return out;
+    const QString till = tillCode(db);
+    for (const QString& kind : kinds) {
+        const Kept kept = keptOf(counter, till, kind);
+        const qint64 held = heldInFile(db, till, kind);
+        if (kept.issued > held)
+            out << QStringLiteral("%1: %2 to %3 were issued and are not in this file (deleted)")
+                       .arg(kind == QLatin1String("e_receipt") ? QStringLiteral("e-receipts")
+                                                               : QStringLiteral("tax journal"),
+                            documentName(till, kind, held + 1), documentName(till, kind, kept.issued));
+    }
+    return out;
+}
+
+QSet<QString> edited(SQLite::Database& db) {
+    QSet<QString> out;
+    if (!hasTable(db, "tax_documents")) return out;
+    SQLite::Statement rows(db, "SELECT sequence, uuid, kind, number, till_code, sale_id, refers_to, issued_at, "
+                               "content, previous_hash, hash FROM tax_documents");
+    while (rows.executeStep()) {
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(canonical(rows.getColumn(0).getInt64(), text(rows, 1), text(rows, 2),
+                                               rows.getColumn(3).getInt64(), text(rows, 4), text(rows, 5),
+                                               text(rows, 6), text(rows, 7), text(rows, 8), text(rows, 9)),
+                                     QCryptographicHash::Sha256)
+                .toHex());
+        if (hash != text(rows, 10)) out << text(rows, 1);
+    }
     return out;
 }
 

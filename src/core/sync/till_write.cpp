@@ -30,6 +30,9 @@ namespace {
 // {"adjustment": next, "event": next, …, "till_id": "…"}.
 const char* const kSeriesKeys[] = {"event", "sale", "refund", "receipt", "adjustment", "purchase_order"};
 const char* const kOwnerKey = "till_id";
+// The numbers of a write kept before it commits, dropped once they are kept as given: left
+// behind only by a write that never confirmed them.
+const char* const kReservedKey = "reserved";
 const char* const kNotWritten = "The till's counters could not be written.";
 
 KeptNumbers::Owner ownerOf(const std::string& tillId) {
@@ -184,8 +187,7 @@ void captureStockMoves(SQLite::Database& db) {
 }
 
 std::string TillWrite::countersPath(const std::string& databasePath) {
-    if (databasePath.empty() || databasePath == ":memory:") return {};
-    return databasePath + ".till-counters";
+    return KeptNumbers::tillCountersPath(databasePath).toStdString();
 }
 
 void TillWrite::keepCounters(SQLite::Database& db) {
@@ -215,12 +217,20 @@ TillWrite::TillWrite(SQLite::Database& db, DatabaseService* service) : db_(db), 
         tillCode_ = (*read)->getColumn(1).getString();
         for (size_t i = 0; i < next_.size(); ++i) next_[i] = (*read)->getColumn(static_cast<int>(i) + 2).getInt64();
     }
-    // A restored older file continues past every number the copy outside it knows.
+    // A restored older file continues past every number the copy outside it knows, those of a
+    // write that may have committed in the lost newer file included. In a file that is no older
+    // copy, numbers kept only as reserved are a write killed before its commit: given again.
     QList<QStringList> keys;
     for (const char* key : kSeriesKeys) keys << QStringList{QLatin1String(key)};
+    for (const char* key : kSeriesKeys) keys << QStringList{QLatin1String(kReservedKey), QLatin1String(key)};
     const QString counters = QString::fromStdString(countersPath(db_.getFilename()));
     if (const auto kept = KeptNumbers::readHeld(counters, keys, ownerOf(tillId_))) {
-        for (size_t i = 0; i < next_.size(); ++i) next_[i] = std::max(next_[i], std::int64_t((*kept)[qsizetype(i)]));
+        bool older = false;
+        for (size_t i = 0; i < next_.size(); ++i) older = older || next_[i] < (*kept)[qsizetype(i)];
+        for (size_t i = 0; i < next_.size(); ++i) {
+            next_[i] = std::max(next_[i], std::int64_t((*kept)[qsizetype(i)]));
+            if (older) next_[i] = std::max(next_[i], std::int64_t((*kept)[qsizetype(i + next_.size())]));
+        }
     } else if (!counters.isEmpty()) {
         // Without a copy of its own, only a till that never took part in a shop knows that no
         // newer file of it gave numbers past these.
@@ -295,19 +305,33 @@ void TillWrite::appendIssued(const std::string& entity, const std::string& uuid)
 
 void TillWrite::commit(SQLite::Transaction& transaction) {
     if (taken_ && !sure_) throw NumbersUnchecked();  // its events' sequence
+    QList<std::pair<QStringList, qint64>> counters;
+    const QString path = QString::fromStdString(countersPath(db_.getFilename()));
     if (taken_) {
-        QList<std::pair<QStringList, qint64>> counters;
-        for (size_t i = 0; i < next_.size(); ++i)
+        QList<std::pair<QStringList, qint64>> reserved;
+        for (size_t i = 0; i < next_.size(); ++i) {
             counters.append({QStringList{QLatin1String(kSeriesKeys[i])}, next_[i]});
+            reserved.append({QStringList{QLatin1String(kReservedKey), QLatin1String(kSeriesKeys[i])}, next_[i]});
+        }
         // Written at every sale: not waiting for the disk keeps a checkout's cost its own.
-        KeptNumbers::raise(QString::fromStdString(countersPath(db_.getFilename())), counters, kNotWritten,
-                           ownerOf(tillId_), KeptNumbers::Write::renamed);
+        KeptNumbers::raise(path, reserved, kNotWritten, ownerOf(tillId_), KeptNumbers::Write::renamed);
+        KeptNumbers::step("till_reserved");
         const auto write = statement(db_, service_, kWriteTill);
         for (size_t i = 0; i < next_.size(); ++i)
             (*write)->bind(static_cast<int>(i) + 1, static_cast<int64_t>(next_[i]));
         (*write)->exec();
     }
     transaction.commit();
+    if (taken_) {
+        KeptNumbers::step("till_committed");
+        try {
+            KeptNumbers::raiseAndForget(path, counters, QLatin1String(kReservedKey), kNotWritten, ownerOf(tillId_),
+                                        KeptNumbers::Write::renamed);
+        } catch (const std::exception&) {
+            // The write is committed; its numbers stay kept as reserved, and the file holds them.
+        }
+        KeptNumbers::step("till_confirmed");
+    }
     // The tax documents' and e-receipts' numbers the write reserved are now issued.
     KeptNumbers::confirm(db_);
     if (taken_) eventsCommitted();

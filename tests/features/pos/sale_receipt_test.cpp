@@ -210,6 +210,32 @@ TEST_F(SaleReceiptTest, ATaxInvoicesCodeReadsBackAsWhatItPrints) {
     Localization::instance().setLocale(QStringLiteral("en"));
 }
 
+// A recorded sale keeps the kind of document it was sold with: one sold while tax invoices
+// were off, its documents read from the journals and holding no invoice, reprints as the
+// receipt it was, with no invoice title and no QR code, after invoices were turned on.
+TEST_F(SaleReceiptTest, ASaleSoldWithoutAnInvoiceReprintsWithoutOne) {
+    ScopedSettings scoped;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.issueTaxInvoices = true;
+    values.sellerNameArabic = QStringLiteral("متجر");
+    values.vatNumber = QStringLiteral("300000000000003");
+    EffectiveSettings::instance().set(values);
+    storeSettings(false, std::nullopt);
+    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+    ASSERT_TRUE(setup.taxInvoice.issue);
+    pos::ReceiptSale reprinted = sale();
+    reprinted.number = QStringLiteral("T1-000004");
+    reprinted.documentsRead = true;
+    const ReceiptData receipt = pos::receiptOf(reprinted, setup);
+    EXPECT_FALSE(receipt.taxInvoice);
+    EXPECT_EQ(receipt.invoiceNumber, QStringLiteral("T1-000004"));
+    const QString pdf = dir.filePath(QStringLiteral("reprinted.pdf"));
+    ReceiptDocument::writePdf(receipt, ReceiptPaper::roll80, pdf, false);
+    EXPECT_EQ(imageCount(pdf), 0);
+    EXPECT_FALSE(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                     .contains(QStringLiteral("Simplified Tax Invoice")));
+}
+
 // A sale whose invoice the journal holds reprints that invoice as issued, whatever the sale
 // holds now (a part refund lowers its totals).
 TEST_F(SaleReceiptTest, AnIssuedInvoiceReprintsAsIssued) {

@@ -547,6 +547,77 @@ TEST_F(SaleRefunds, GivingBackEveryUnitIsTheWholeRefund) {
     EXPECT_EQ(findings(), QStringList());
 }
 
+// A credit note's VAT is the VAT rule's over its own lines. Three units at 5.72 with 15 % on
+// top: the invoice holds 17.16 + 2.57 (2.574); one unit given back is 5.72 + 0.86 (0.858).
+// The two left are 11.44 + 1.72 (1.716), not the invoice's 2.57 less 0.86 = 1.71: refunding
+// the rest and giving back its two units line by line issue that same note, and the sale's
+// amounts stay those of its invoice less its notes.
+TEST_F(SaleRefunds, TheCreditNoteForTheRestFollowsTheRuleOverItsOwnLinesEitherWay) {
+    ScopedSettings scoped;
+    issueTaxInvoices(QStringLiteral("متجر"));
+    db.exec("UPDATE products SET current_stock = 100 WHERE id = 'p1'");
+    const auto noteOf = [this](const QString& sale) {
+        const QJsonObject content =
+            QJsonDocument::fromJson(QByteArray::fromStdString(db.scalar(
+                                        "SELECT content FROM tax_documents WHERE kind = 'credit_note' AND sale_id = '" +
+                                        sale.toStdString() + "' ORDER BY sequence DESC LIMIT 1")))
+                .object();
+        const auto code = TaxInvoiceCode::decode(content.value(QStringLiteral("code")).toString());
+        return QStringList{content.value(QStringLiteral("excludingVat")).toString(),
+                           content.value(QStringLiteral("vat")).toString(),
+                           content.value(QStringLiteral("includingVat")).toString(),
+                           code ? code->vatTotal : QString(), code ? code->totalWithVat : QString()};
+    };
+    const struct {
+        const char* way;
+        bool byLines;
+    } ways[] = {{"the rest refunded", false}, {"its units given back line by line", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const QString sale = sellPriced({{"p1", 3, 5.72}}, 15, false);
+        EXPECT_EQ(db.scalar("SELECT json_extract(content, '$.vat') FROM tax_documents WHERE kind = 'invoice' AND "
+                            "sale_id = '" + sale.toStdString() + "'"),
+                  "2.57");
+        const QString line = lineIds(sale)[0];
+        ASSERT_TRUE(refundLines(sale, {{line, 1}}, QStringLiteral("Broken")).isSuccess());
+        EXPECT_EQ(noteOf(sale), (QStringList{"5.72", "0.86", "6.58", "0.86", "6.58"}));
+        EXPECT_EQ(saleRow(sale), "completed 11.44 1.71 13.15 1 2.0");
+        EXPECT_EQ(findings(), QStringList());
+        const auto rest = way.byLines ? refundLines(sale, {{line, 2}}, QStringLiteral("Broken"))
+                                      : TestEnv::wait(datasource->refundSale(sale, QStringLiteral("Broken")));
+        ASSERT_TRUE(rest.isSuccess()) << rest.error().message.toStdString();
+        EXPECT_EQ(noteOf(sale), (QStringList{"11.44", "1.72", "13.16", "1.72", "13.16"}));
+        EXPECT_EQ(saleRow(sale).substr(0, 8), "refunded");
+        EXPECT_EQ(findings(), QStringList());
+    }
+}
+
+// A sale keeps the kind of document it was sold with. One sold while tax invoices were off
+// is refunded under them without a reason and without a credit note, its refund having no
+// invoice to correct; one sold with an invoice needs its reason and issues its credit note
+// after invoices were turned off.
+TEST_F(SaleRefunds, ARefundFollowsTheDocumentTheSaleWasSoldWith) {
+    ScopedSettings scoped;
+    const QString plain = sell({{"p1", 1}});
+    issueTaxInvoices(QStringLiteral("متجر"));
+    const QString invoiced = sell({{"p1", 1}});
+    ASSERT_TRUE(refund(plain).isSuccess());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tax_documents WHERE sale_id = '" + plain.toStdString() + "'"), "0");
+    EXPECT_TRUE(TestEnv::wait(pos->getTaxInvoice(plain)).data().isEmpty());
+
+    EffectiveSettingsValues off = EffectiveSettings::current();
+    off.issueTaxInvoices = false;
+    EffectiveSettings::instance().set(off);
+    const auto refused = refund(invoiced);
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.error().message, QLatin1String(SaleRefund::kReasonRequired));
+    ASSERT_TRUE(TestEnv::wait(datasource->refundSale(invoiced, QStringLiteral("Late"))).isSuccess());
+    EXPECT_EQ(db.scalar("SELECT group_concat(kind, ' ') FROM (SELECT kind FROM tax_documents WHERE sale_id = '" +
+                        invoiced.toStdString() + "' ORDER BY sequence)"),
+              "invoice credit_note");
+    EXPECT_EQ(findings(), QStringList());
+}
+
 TEST_F(SaleRefunds, APartRefundThatCannotBeMadeChangesNothing) {
     const QString sale = sell({{"p1", 3}, {"p2", 1}});
     const QString other = sell({{"p2", 1}});

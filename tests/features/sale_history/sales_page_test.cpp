@@ -20,6 +20,10 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
+#include "core/database/tax_journal.h"
+#include "core/dependency_injection/service_locator.h"
+#include "core/sync/till_write.h"
+#include "features/pos/data/datasources/pos_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/details/sale_details_panel.h"
 #include "features/sale_history/presentation/details/sale_items_table.h"
@@ -44,7 +48,11 @@
 #include "support/scoped_settings.h"
 #include "support/test_env.h"
 
+#include <SQLiteCpp/Transaction.h>
+
 #include <QApplication>
+#include <QJsonObject>
+#include <QPointer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -415,6 +423,45 @@ TEST_F(SalesPage, TheRefundAsksWhyAndTheDetailsShowTheReason) {
     for (const AppLabel* label : loadedBody()->panel()->findChildren<AppLabel*>()) shown << label->text();
     EXPECT_TRUE(shown.contains(trKey("sales.details.refundReason"))) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Broken seal"))) << shown.join('|').toStdString();
+}
+
+// A sale keeps the kind of document it was sold with: with tax invoices off now, the refund
+// of a sale sold with an invoice still asks why (its credit note states it), and that of a
+// sale sold without one does not.
+TEST_F(SalesPage, TheRefundAsksWhyOfASaleSoldWithAnInvoiceWhateverTheSettingNow) {
+    ScopedSettings scoped;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.issueTaxInvoices = false;
+    EffectiveSettings::instance().set(values);
+    serviceLocator().registerInstance<PosDatasource>(std::make_shared<PosDatasource>(db.shared()));
+    seedThisMonth(2);
+    const QString invoiced = QStringLiteral("S102");
+    TestEnv::wait(db.service().run([invoiced](SQLite::Database& c) {
+        SQLite::Transaction transaction(c);
+        till_sync::TillWrite till(c);
+        TaxJournal::issue(c, TaxJournal::Kind::invoice, invoiced, QString(), QJsonObject(),
+                          QDateTime::currentDateTime());
+        till.commit(transaction);
+    }));
+    openPage(1300);
+    const struct {
+        const char* number;
+        bool asksWhy;
+    } cases[] = {{"S102", true}, {"S101", false}};
+    for (const auto& sale : cases) {
+        SCOPED_TRACE(sale.number);
+        const int row = table()->rows().at(0)->saleId() == QLatin1String(sale.number) ? 0 : 1;
+        clickRow(row);
+        loadedBody()->panel()->refundButton()->click();
+        SaleRefundDialog* confirm = refundDialog();
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->reasonRequired(), sale.asksWhy);
+        EXPECT_EQ(confirm->confirmButton()->isEnabled(), !sale.asksWhy);
+        confirm->cancelButton()->click();
+        EXPECT_TRUE(TestEnv::waitUntil([confirm = QPointer<SaleRefundDialog>(confirm)] {
+            return !confirm || !confirm->isVisible();
+        }));
+    }
 }
 
 TEST_F(SalesPage, ACancelledPasswordRefundsNothing) {

@@ -21,6 +21,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/scan_keys.h"
 #include "features/pos/data/datasources/pos_datasource.h"
+#include "features/pos/data/models/tax_invoice_content.h"
 #include "features/pos/presentation/cubit/pos_catalogue_index.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
@@ -480,6 +481,7 @@ QCoro::Task<> PosScreen::_printReceipt(bool withoutAsking, bool openDrawer) {
     auto eReading = eReceiptOf(shown.id);
     shown.eReceipt = co_await eReading;
     if (!self) co_return;
+    shown.documentsRead = true;
     const ReceiptData receipt = receiptOf(shown, setup);
     if (const std::optional<EscPosPrinter::Setup> printer = EscPosPrinter::configured()) {
         auto printing = EscPosPrinter::printReceipt(receipt, *printer, openDrawer, layoutDirection() == Qt::RightToLeft,
@@ -602,6 +604,8 @@ void PosScreen::react(const PosState&, const PosState& next) {
             const char* key = "pos.saleFailed";
             if (refusal == QLatin1String(shifts::ShiftLedger::kShiftRequired)) key = "shifts.error.shiftRequired";
             if (refusal == QLatin1String(till_sync::kNumbersUnchecked)) key = "pos.numbersUnchecked";
+            if (refusal == QLatin1String(TaxInvoiceContent::kSellerNameTooLong)) key = "pos.sellerNameTooLong";
+            if (refusal == QLatin1String(TaxInvoiceContent::kVatNumberTooLong)) key = "pos.vatNumberTooLong";
             AppSnackBar::showError(this, trKey(key));
         }
         if (shiftStrip_) shiftStrip_->refresh();

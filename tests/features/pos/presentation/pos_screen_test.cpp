@@ -422,6 +422,55 @@ TEST_F(PosScreenTest, ATillThatMustCheckItsNumbersRefusesTheSaleWithTheWayOut) {
     EXPECT_EQ(cart()->rows().size(), 1);
 }
 
+// A seller's name or VAT number longer than the invoice's QR code holds (settings restored
+// or edited by hand, past the settings page's check) refuses the sale, naming the setting in
+// the user's language: no sale, no invoice without its code, and the cart stays to sell again
+// once the setting is shortened.
+TEST_F(PosScreenTest, ATaxInvoiceSettingTooLongForTheQrCodeRefusesTheSaleNamingIt) {
+    ScopedSettings scoped;
+    const struct {
+        const char* what;
+        QString sellerName;
+        QString vatNumber;
+        const char* message;
+    } cases[] = {
+        {"a name of 128 Arabic letters (256 bytes)", QString(128, QChar(0x0645)), QStringLiteral("300000000000003"),
+         "pos.sellerNameTooLong"},
+        {"a VAT number of 256 digits", QStringLiteral("متجر"), QString(256, QLatin1Char('3')),
+         "pos.vatNumberTooLong"},
+    };
+    insertProduct("p", "Tea", 5, 2, 3);
+    openPage();
+    for (const auto& tooLong : cases) {
+        SCOPED_TRACE(tooLong.what);
+        EffectiveSettingsValues values = EffectiveSettings::current();
+        values.issueTaxInvoices = true;
+        values.sellerNameArabic = tooLong.sellerName;
+        values.vatNumber = tooLong.vatNumber;
+        EffectiveSettings::instance().set(values);
+        if (cart()->rows().isEmpty()) tapTile("p");
+        ASSERT_EQ(cart()->rows().size(), 1);
+        auto* dialog = openConfirmation();
+        ASSERT_TRUE(dialog);
+        dialog->confirmButton()->click();
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return snackText() == trKey(tooLong.message); }))
+            << snackText().toStdString();
+        EXPECT_EQ(database.count("sales"), 0);
+        EXPECT_EQ(database.scalar("SELECT count(*) FROM tax_documents"), "0");
+        EXPECT_EQ(cart()->rows().size(), 1);
+    }
+    // 127 Arabic letters (254 bytes) fit: the same cart is sold with its invoice and its code.
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.sellerNameArabic = QString(127, QChar(0x0645));
+    values.vatNumber = QStringLiteral("300000000000003");
+    EffectiveSettings::instance().set(values);
+    auto* dialog = openConfirmation();
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return database.count("sales") == 1; }));
+    EXPECT_EQ(database.scalar("SELECT json_extract(content, '$.code') <> '' FROM tax_documents"), "1");
+}
+
 TEST_F(PosScreenTest, EmptyStatesAndSearch) {
     home = std::make_shared<HomeCubit>();
     openPage();

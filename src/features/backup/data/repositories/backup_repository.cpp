@@ -1,8 +1,10 @@
 #include "features/backup/data/repositories/backup_repository.h"
 
+
 #include "core/database/database_service.h"
 #include "core/database/schema.h"
 #include "core/database/schema_check.h"
+#include "core/database/tax_journal.h"
 #include "core/logger/debug_logger.h"
 #include "core/utils/background.h"
 #include "features/backup/data/datasources/backup_local_datasource.h"
@@ -690,11 +692,13 @@ QCoro::Task<ApiResult<QString>> BackupRepository::importDatabase(QString sourceP
         co_await database->close();
         closed = true;
         BackupSteps::reach("restore.live_closed");
-        auto replace = runInBackground([files, incoming, livePath] {
+        auto replace = runInBackground([files, incoming, livePath, backup = QFileInfo(sourcePath).fileName(),
+                                        day = now_().date()] {
             // A stale journal must never roll into the file that replaces the live one.
             removeCompanions(livePath);
             BackupSteps::reach("restore.companions_removed");
             files->commitFile(incoming, livePath);
+            TaxJournal::markRestore(livePath, backup, day);
         });
         co_await replace;
         replaced = true;

@@ -119,13 +119,15 @@ QFuture<ApiResult<QString>> PosDatasource::completeSale(CartModel cart, PaymentM
 
 QFuture<ApiResult<QString>> PosDatasource::completeSale(CartModel cart, SalePayment payment, QString cashier) {
     std::optional<QJsonObject> invoice = TaxInvoiceContent::of(cart, EffectiveSettings::current());
+    const std::optional<std::string> refused = TaxInvoiceContent::refusal(EffectiveSettings::current());
     const bool needsShift = EffectiveSettings::current().saleNeedsOpenShift;
     std::optional<EtaReceipt::Input> eReceipt =
         EtaReceiptContent::of(cart, payment.method, EffectiveSettings::current());
     return database_->run([service = database_.get(), cart = std::move(cart), payment = std::move(payment),
-                           cashier = std::move(cashier), invoice = std::move(invoice), needsShift,
+                           cashier = std::move(cashier), invoice = std::move(invoice), needsShift, refused,
                            eReceipt = std::move(eReceipt)](SQLite::Database& db) -> ApiResult<QString> {
         try {
+            if (refused) throw std::invalid_argument(*refused);
             const QString problem = payment.problemFor(cart.totals.totalAmount);
             if (!problem.isEmpty()) throw std::invalid_argument(problem.toStdString());
             SQLite::Transaction transaction(db);

@@ -7,6 +7,13 @@
 
 namespace TaxInvoiceContent {
 
+std::optional<std::string> refusal(const EffectiveSettingsValues& settings) {
+    if (!settings.issueTaxInvoices) return std::nullopt;
+    if (!TaxInvoiceCode::fits(settings.sellerNameArabic.trimmed())) return std::string(kSellerNameTooLong);
+    if (!TaxInvoiceCode::fits(settings.vatNumber.trimmed())) return std::string(kVatNumberTooLong);
+    return std::nullopt;
+}
+
 std::optional<QJsonObject> of(const CartModel& cart, const EffectiveSettingsValues& settings) {
     if (!settings.issueTaxInvoices) return std::nullopt;
     const int decimals = std::clamp(settings.decimalPlaces, 0, 6);

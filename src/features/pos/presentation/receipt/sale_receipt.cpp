@@ -112,6 +112,7 @@ QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, Rece
     sale.issuedTaxInvoice = co_await issuing;
     auto eReading = eReceiptOf(sale.id);
     sale.eReceipt = co_await eReading;
+    sale.documentsRead = true;
     auto business = locator.isRegistered<SettingsRepository>() ? locator.get<SettingsRepository>() : nullptr;
     auto preferences =
         locator.isRegistered<SettingsPreferencesService>() ? locator.get<SettingsPreferencesService>() : nullptr;
@@ -260,7 +261,7 @@ ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup) {
                                            sale.eReceipt.value(QStringLiteral("qr")).toString()};
     if (!sale.issuedTaxInvoice.isEmpty())
         addIssuedTaxInvoice(r, sale.issuedTaxInvoice);
-    else if (setup.taxInvoice.issue)
+    else if (setup.taxInvoice.issue && !sale.documentsRead)
         addTaxInvoice(r, sale, setup.taxInvoice);
     return r;
 }

@@ -58,6 +58,10 @@ struct ReceiptSale {
     QJsonObject issuedTaxInvoice;
     // The Egyptian e-receipt issued for the sale ("number", "uuid", "qr"), when one was.
     QJsonObject eReceipt;
+    // Whether the documents above were read from the journals: a recorded sale keeps the kind
+    // of document it was sold with, so one without an issued invoice prints none, whatever the
+    // settings say now. Unread, the settings choose (a receipt not yet recorded).
+    bool documentsRead = false;
 
     static ReceiptSale of(const CompletedSale& sale);
 };
@@ -74,7 +78,8 @@ QCoro::Task<QJsonObject> eReceiptOf(QString saleId);
 QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, ReceiptSale sale);
 
 // The receipt's content as the settings choose it: the logo, tax and cashier only when on;
-// with tax invoices on, a simplified tax invoice whose QR code carries the printed totals.
+// with tax invoices on, a simplified tax invoice whose QR code carries the printed totals,
+// unless the sale's documents were read (then only the invoice it was issued).
 ReceiptData receiptOf(const ReceiptSale& sale, const ReceiptSetup& setup);
 // A credit note as the journal keeps it (PosDatasource::getCreditNote): its number, time,
 // seller, the invoice it corrects, the lines and amounts given back, the reason and its code,

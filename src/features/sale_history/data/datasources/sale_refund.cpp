@@ -170,11 +170,27 @@ TaxJournal::Issued creditWholeSale(SQLite::Database& db, const std::string& sale
     while (read.executeStep())
         lines.push_back({QString::fromStdString(read.getColumn(0).getString()), read.getColumn(1).getDouble(),
                          read.getColumn(2).getDouble()});
-    SQLite::Statement amounts(db, "SELECT total_amount, tax_amount FROM sales WHERE id = ?");
+    SQLite::Statement amounts(
+        db, "SELECT total_amount, tax_amount, tax_enabled, discount_amount FROM sales WHERE id = ?");
     amounts.bind(1, saleId);
     if (!amounts.executeStep()) return {};
-    return issueCreditNote(db, saleId, lines, amounts.getColumn(0).getDouble(), amounts.getColumn(1).getDouble(),
-                           reason);
+    double total = amounts.getColumn(0).getDouble();
+    double tax = amounts.getColumn(1).getDouble();
+    if (amounts.getColumn(2).getInt() == 1 && amounts.getColumn(3).getDouble() == 0) {
+        // A credit note is a document of its own: its VAT is the VAT rule's over its own lines,
+        // each line's rounded (Vat::compute), as a note for some lines has it. So the note for
+        // what a part refund left gives back what the same lines given back one by one would,
+        // not the invoice's VAT less the earlier notes', which can differ by the lines'
+        // rounding. A discounted sale's notes give back their share of its amounts.
+        const int decimals = EffectiveSettings::moneyDecimals();
+        const SaleTax saleTax = saleTaxOf(db, saleId, decimals);
+        std::vector<Vat::LineInput> inputs;
+        for (const GivenLine& line : lines) inputs.push_back({line.unitPrice, line.quantity});
+        const Vat::Result rule = Vat::compute(inputs, saleTax.rate, saleTax.inclusive, decimals);
+        total = rule.money(rule.total.including);
+        tax = rule.money(rule.total.vat);
+    }
+    return issueCreditNote(db, saleId, lines, total, tax, reason);
 }
 
 std::string nowText() { return storedLocalTime(QDateTime::currentDateTime()).toStdString(); }

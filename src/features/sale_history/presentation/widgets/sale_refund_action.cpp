@@ -115,7 +115,11 @@ QCoro::Task<bool> confirmAndRefund(QWidget* dialogParent, QWidget* messageContex
         QString reason;
     };
     auto choice = std::make_shared<Choice>();
-    auto* dialog = new SaleRefundDialog(sale, dialogParent);
+    // The refund follows the kind of document the sale was sold with, not today's setting.
+    auto issuing = pos::issuedTaxInvoiceOf(sale.saleId);
+    const bool invoiced = !(co_await issuing).isEmpty();
+    if (!parent) co_return false;
+    auto* dialog = new SaleRefundDialog(sale, parent, invoiced);
     QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, choice] {
         *choice = Choice{dialog->parts(), dialog->refundsEverything(), dialog->refundAmount(), dialog->reason()};
     });

@@ -36,7 +36,8 @@ AppLabel* cardText(const QString& text, const AppTextStyle& style, const QColor&
 
 }  // namespace
 
-SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent) : AppDialog(parent), sale_(sale) {
+SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool soldWithTaxInvoice)
+    : AppDialog(parent), sale_(sale) {
     setInsets(QMargins(40, 60, 40, 60));
     setMinCardWidth(420);
     setMaxCardWidth(520);
@@ -105,7 +106,7 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent) : App
     column->addLayout(lines);
 
     column->addSpacing(16);
-    reasonRequired_ = EffectiveSettings::current().issueTaxInvoices;
+    reasonRequired_ = soldWithTaxInvoice || EffectiveSettings::current().issueTaxInvoices;
     column->addWidget(cardText(trKey(reasonRequired_ ? "sales.refund.reasonRequired" : "sales.refund.reason"),
                                AppTextStyles::bodySmall().withWeight(600), kText, card()));
     column->addSpacing(6);

@@ -13,12 +13,14 @@ class QSpinBox;
 namespace SalesHistory {
 
 // Asks what of a sale to refund: each line still sold with how many of its units go back,
-// all of them at first, the amount that gives back and why. With tax invoices on, the
-// reason is required (the credit note states it). Confirm answers accepted.
+// all of them at first, the amount that gives back and why. The reason is required for a
+// sale sold with a tax invoice, whose credit note states it, whatever the setting says now;
+// and, while tax invoices are on, of every refund, as the shop asks. Confirm answers
+// accepted.
 class SaleRefundDialog : public AppDialog {
     Q_OBJECT
 public:
-    explicit SaleRefundDialog(const SaleModel& sale, QWidget* parent = nullptr);
+    explicit SaleRefundDialog(const SaleModel& sale, QWidget* parent = nullptr, bool soldWithTaxInvoice = false);
 
     // The units chosen, line by line; lines left at 0 are not named.
     QList<SaleRefundPart> parts() const;
