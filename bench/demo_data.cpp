@@ -315,7 +315,8 @@ void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator
         const std::string id = gen.uuid();
         const std::string created = stamp(gen, anchor, 760 - gen.below(30), 9, 17);
         std::string name = kSupplierNames[static_cast<std::size_t>(i) % kSupplierNames.size()];
-        if (i >= static_cast<int>(kSupplierNames.size())) name += " " + std::to_string(i / kSupplierNames.size() + 1);
+        if (i >= static_cast<int>(kSupplierNames.size()))
+            name.append(" ").append(std::to_string(i / kSupplierNames.size() + 1));
         supplier.bind(1, id);
         supplier.bind(2, name);
         supplier.bind(3, "+20 10 " + QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0')).toStdString());

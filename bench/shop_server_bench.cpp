@@ -8,12 +8,16 @@
 // - SaleSeenByOtherTill: both tills online; the time from a sale's event on one till until the
 //   other applied it (the write's own notice nudges the sync, as the application wires it; the
 //   other till hears the server's notice). Median and 95th percentile.
-// - BackAfterOutage: both tills' syncs running as shipped; the server stops, one till sells
-//   2,000 times, the server starts: the time from its start until the other till applied them.
+// - BackAfterOutage: both tills' syncs running as shipped; the server stops at once (as at a
+//   power cut), one till sells 2,000 times, the server starts: the time from its start until
+//   the other till applied them, and each till's failed tries around the start.
 // - JoinDemoShop: the demo shop's till (100,000 products, 1,000,000 sale lines, written before
 //   tills had events) seeds an empty server with its rows, then a new, empty till joins: every
-//   event pulled and applied, the time it took and the process's peak memory printed. The file:
-//   AMBREL_SHOP_JOIN_BENCH_DB, else demo_100000.db in AMBREL_BENCH_DATA; a copy is used.
+//   event pulled and applied, the time it took and the join's peak memory printed (the seeding
+//   till closed first). The file: AMBREL_SHOP_JOIN_BENCH_DB, else demo_100000.db in
+//   AMBREL_BENCH_DATA; a copy is used.
+// - ApplyOntoLongHistory: 2,000 sales of another till applied by a till holding 100,000 own
+//   events, beside the same onto a till holding none.
 #include "bench_floor.h"
 #include "core/sync/write_notice.h"
 #include "features/shop_server/data/server/server_schema.h"
@@ -39,8 +43,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -50,6 +57,13 @@ using shop_fixture::Till;
 using shop_server::SyncEngine;
 
 constexpr int kEvents = 2000;
+
+// "p12" and the like; appended rather than added, which GCC 12 warns of wrongly at -O3.
+std::string numbered(const char* prefix, long long number) {
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
+}
 
 Shop& shop() {
     static Shop instance;
@@ -71,7 +85,7 @@ Till& waitingTill() {
     std::unique_ptr<Till>& till = waitingTillHolder();
     if (!till) {
         till = std::make_unique<Till>("till-a", "T1");
-        for (int i = 0; i < kEvents; ++i) till->move("p" + std::to_string(i % 500), "-1");
+        for (int i = 0; i < kEvents; ++i) till->move(numbered("p", i % 500), "-1");
     }
     return *till;
 }
@@ -188,6 +202,17 @@ void BM_BackAfterOutage(benchmark::State& state) {
         Till b("till-f", "T6");
         shop_server::SyncService syncA(a.runner(), a.applier());
         shop_server::SyncService syncB(b.runner(), b.applier());
+        // Each wait after a failed try, to show where the time after the server's start goes.
+        std::mutex waitsGuard;
+        std::vector<std::tuple<char, Clock::time_point, long long>> waits;
+        const auto noting = [&waitsGuard, &waits](char name) {
+            return [&waitsGuard, &waits, name](std::chrono::milliseconds wait) {
+                const std::lock_guard lock(waitsGuard);
+                waits.emplace_back(name, Clock::now(), wait.count());
+            };
+        };
+        syncA.setOnRetryWait(noting('A'));
+        syncB.setOnRetryWait(noting('B'));
         till_sync::setOnEventsCommitted([&syncA] { syncA.nudge(); });
         syncA.start(shop().tillAddress());
         syncB.start(shop().tillAddress());
@@ -195,9 +220,10 @@ void BM_BackAfterOutage(benchmark::State& state) {
                syncB.status().state != shop_server::SyncStatus::State::online)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         shop().server.stop(true);
-        for (int i = 0; i < kEvents; ++i) a.move("p" + std::to_string(i % 500), "-1");
+        for (int i = 0; i < kEvents; ++i) a.move(numbered("p", i % 500), "-1");
         // Long enough offline for the waits to reach their cap.
         std::this_thread::sleep_for(std::chrono::seconds(25));
+        const auto starting = Clock::now();
         shop().server.start();
         const auto start = Clock::now();
         std::optional<double> sent;
@@ -210,7 +236,92 @@ void BM_BackAfterOutage(benchmark::State& state) {
         till_sync::setOnEventsCommitted({});
         syncA.stop();
         syncB.stop();
+        std::fprintf(stderr, "the server started in %.2f s\n", seconds(start - starting));
+        const std::lock_guard lock(waitsGuard);
+        for (const auto& [name, at, wait] : waits)
+            if (at >= starting - std::chrono::seconds(12))
+                std::fprintf(stderr, "  till %c: a try failed at %+.2f s from the start's end; next in %lld ms\n", name,
+                             seconds(at - start), wait);
     }
+}
+
+// Another till's 2,000 sales pulled and applied (one everyday pull, as a till online takes
+// them) by a till whose outbox holds 100,000 own events already sent, beside the same pull by
+// a till that made none: the check for a later change of this till to the same row must find
+// its rows through an index, not read the history. The long history is one sale's event
+// copied, each copy its own event, row and sale id (the rows of those sales are not made:
+// what grows is the table the check reads). The two alternate, which goes first too; a new
+// till each round, made untimed.
+void BM_ApplyOntoLongHistory(benchmark::State& state) {
+    constexpr long long kOwnEvents = 100000;
+    Till& selling = waitingTill();
+    auto server = shop().connect();
+    emptyServer();
+    selling.runner()([](SQLite::Database& db) { db.exec("UPDATE outbox_events SET server_seq = NULL"); });
+    if (SyncEngine(selling.runner(), nullptr).push(*server) != kEvents) {
+        state.SkipWithError("not all pushed");
+        return;
+    }
+    const long long before = shop().scalar("SELECT min(server_seq) - 1 FROM ambrel.events");
+    const auto pullOnto = [&](bool longHistory, int round) {
+        Till till(numbered(longHistory ? "till-long-" : "till-new-", round), numbered("L", round));
+        if (longHistory) {
+            till.move("tea", "-1");
+            till.runner()([](SQLite::Database& db) {
+                SQLite::Statement copies(
+                    db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+                        "INSERT INTO outbox_events (till_seq, event_id, till_id, kind, payload, local_time) "
+                        "SELECT o.till_seq + n.i, o.event_id || '-' || n.i, o.till_id, o.kind, "
+                        "json_set(o.payload, '$.uid', json_extract(o.payload, '$.uid') || '-' || n.i, "
+                        "'$.state.sale.id', json_extract(o.payload, '$.state.sale.id') || '-' || n.i), o.local_time "
+                        "FROM outbox_events o, n");
+                copies.bind(1, static_cast<int64_t>(kOwnEvents - 1));
+                copies.exec();
+                db.exec("UPDATE outbox_events SET server_seq = till_seq");
+            });
+            if (till.scalar("SELECT count(DISTINCT json_extract(payload, '$.state.sale.id')) FROM outbox_events") !=
+                kOwnEvents)
+                throw std::runtime_error("the long history was not made");
+        }
+        till.runner()([before](SQLite::Database& db) {
+            SyncEngine::ensureLocalTables(db);
+            db.exec("UPDATE sync_state SET last_pulled_server_seq = " + std::to_string(before));
+        });
+        SyncEngine pulling(till.runner(), till.applier());
+        const auto start = Clock::now();
+        const int pulled = pulling.pull(*server);
+        const double ms = seconds(Clock::now() - start) * 1000.0;
+        if (pulled != kEvents || till.scalar("SELECT count(*) FROM applied_events") != kEvents)
+            throw std::runtime_error("not every sale was applied");
+        return ms;
+    };
+    std::vector<double> empty;
+    std::vector<double> long_;
+    for (auto _ : state) {
+        try {
+            const int rounds = 6;
+            for (int round = 0; round < rounds; ++round) {
+                const bool longFirst = round % 2 == 1;
+                const double first = pullOnto(longFirst, round);
+                const double second = pullOnto(!longFirst, round);
+                (longFirst ? long_ : empty).push_back(first);
+                (longFirst ? empty : long_).push_back(second);
+            }
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            const size_t n = values.size();
+            return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        };
+        state.SetIterationTime(median(long_) / 1000.0);
+        state.counters["long_ms"] = median(long_);
+        state.counters["empty_ms"] = median(empty);
+        state.counters["ratio"] = median(long_) / median(empty);
+    }
+    state.SetLabel("2,000 sales applied onto 100,000 own events, beside onto none (medians of 6)");
 }
 
 double percentile95(const std::vector<double>& values) {
@@ -218,6 +329,15 @@ double percentile95(const std::vector<double>& values) {
     std::sort(sorted.begin(), sorted.end());
     const size_t at = static_cast<size_t>(0.95 * static_cast<double>(sorted.size() - 1) + 0.5);
     return sorted.empty() ? 0.0 : sorted[std::min(at, sorted.size() - 1)];
+}
+
+// Sets the process's peak resident memory (VmHWM) back to what it holds now; false where the
+// kernel does not allow it.
+bool resetOwnPeak() {
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs) return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
 }
 
 void BM_JoinDemoShop(benchmark::State& state) {
@@ -235,14 +355,18 @@ void BM_JoinDemoShop(benchmark::State& state) {
         const QString path = folder.filePath(QStringLiteral("till.db"));
         std::filesystem::copy_file(source.toStdString(), path.toStdString());
         const auto opening = Clock::now();
-        Till first("till-seed", "T1", path, Till::Start::ownRows);
+        auto first = std::make_unique<Till>("till-seed", "T1", path, Till::Start::ownRows);
         const auto seeding = Clock::now();
-        SyncEngine(first.runner(), nullptr).push(*server);
+        SyncEngine(first->runner(), nullptr).push(*server);
         const auto seeded = Clock::now();
         const long long events = shop().scalar("SELECT count(*) FROM ambrel.events");
         std::fprintf(stderr, "opened (schema brought up to date) in %.1f s; seeded %lld events in %.1f s\n",
                      seconds(seeding - opening), events, seconds(seeded - seeding));
         const double peakBefore = BenchFloor::ownPeakMiB();
+        // The joining till is another machine's program: the seeding till closes, and the
+        // peak counts from here (the kernel's high-water mark of this process set back).
+        first.reset();
+        const bool peakReset = resetOwnPeak();
 
         Till joining("till-join", "T2", Till::Start::ownRows);
         SyncEngine pulling(joining.runner(), joining.applier());
@@ -264,7 +388,10 @@ void BM_JoinDemoShop(benchmark::State& state) {
         state.counters["open_s"] = seconds(seeding - opening);
         state.counters["seed_s"] = seconds(seeded - seeding);
         state.counters["peak_MiB_before_join"] = peakBefore;
-        state.counters["peak_MiB"] = BenchFloor::ownPeakMiB();
+        const double peak = BenchFloor::ownPeakMiB();
+        state.counters[peakReset ? "join_peak_MiB" : "peak_MiB"] = peak;
+        std::fprintf(stderr, "%s: %.1f MiB\n", peakReset ? "peak memory of the join" : "peak memory of the process",
+                     peak);
     }
 }
 
@@ -282,6 +409,8 @@ BENCHMARK(BM_SaleSeenByOtherTill)
     ->Unit(benchmark::kMillisecond);
 // The server's restart is not timed: from its start until the other till has every sale.
 BENCHMARK(BM_BackAfterOutage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ApplyOntoLongHistory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Minutes: one join of the demo shop.
 BENCHMARK(BM_JoinDemoShop)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -6,9 +6,11 @@
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -310,4 +312,55 @@ TEST(SyncService, AfterTheServerReturnsTheWaitingEventsGoAndTheWaitsKeepToTheirC
     EXPECT_TRUE(TestEnv::waitUntil([&] { return sync->status().waiting == 0; }));
     sync->stop();
     shop_fixture::expectConverged(shop, {&a}, 3);
+}
+
+// A server whose port answers again before it takes connections (still starting, as after a
+// power cut) refuses the try the answer brought: the next try comes a first retry later, not
+// a full wait later, and while it keeps refusing the waits double again from there.
+TEST(SyncService, AfterThePortAnswersAgainARefusedTryWaitsOnlyTheFirstRetry) {
+    Till a("till-a", "T1");
+    // A port nothing listens at yet: one the system just gave and took back.
+    quint16 port = 0;
+    {
+        QTcpServer taken;
+        ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+        port = taken.serverPort();
+    }
+    shop_server::ServerAddress address;
+    address.host = QStringLiteral("127.0.0.1");
+    address.port = port;
+    address.database = QStringLiteral("shop");
+    address.user = QStringLiteral("till");
+    address.password = QStringLiteral("till-secret");
+    auto sync = serviceOf(a);
+    sync->setRandom([] { return 0.5; });
+    RetryWaits waits(*sync);
+    sync->start(address);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return waits.all().size() >= 6; }));
+    const std::vector<long long> before = waits.all();
+    EXPECT_EQ(std::vector<long long>(before.begin(), before.begin() + 6),
+              (std::vector<long long>{20, 40, 80, 160, 200, 200}));
+
+    // Takes each connection and closes it before a word, as a server still starting does.
+    QTcpServer starting;
+    QObject::connect(&starting, &QTcpServer::newConnection, [&starting] {
+        while (QTcpSocket* connection = starting.nextPendingConnection()) {
+            connection->abort();
+            connection->deleteLater();
+        }
+    });
+    const size_t seenBefore = waits.all().size();
+    ASSERT_TRUE(starting.listen(QHostAddress::LocalHost, port));
+    const auto afterListen = [&] {
+        const std::vector<long long> all = waits.all();
+        const auto from =
+            std::find(all.begin() + static_cast<std::ptrdiff_t>(std::min(seenBefore, all.size())), all.end(), 20LL);
+        return std::vector<long long>(from, all.end());
+    };
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return afterListen().size() >= 4; }))
+        << ::testing::PrintToString(waits.all()) << " " << seenBefore;
+    const std::vector<long long> after = afterListen();
+    EXPECT_EQ(std::vector<long long>(after.begin(), after.begin() + 4), (std::vector<long long>{20, 40, 80, 160}));
+    EXPECT_EQ(sync->status().state, SyncStatus::State::offline);
+    sync->stop();
 }

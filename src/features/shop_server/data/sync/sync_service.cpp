@@ -121,6 +121,8 @@ void RetryPlan::succeeded() {
     lastTry_.reset();
 }
 
+void RetryPlan::portBack() { next_ = first_; }
+
 bool RetryPlan::mayTryAt(Clock::time_point now) const { return !lastTry_ || now - *lastTry_ >= first_; }
 
 SyncService::SyncService(LocalRunner local, ApplyEvent apply, QObject* parent)
@@ -220,22 +222,22 @@ SyncService::Woken SyncService::wait(int socket, std::chrono::milliseconds limit
     return nudged ? Woken::nudge : Woken::timeout;
 }
 
-void SyncService::waitToRetry(RetryPlan& plan, SyncEngine& engine, const ServerAddress* probe) {
+bool SyncService::waitToRetry(RetryPlan& plan, SyncEngine& engine, const ServerAddress* probe) {
     using Clock = RetryPlan::Clock;
     const auto planned = plan.failed(Clock::now());
     if (onRetryWait_) onRetryWait_(planned);
     const auto until = Clock::now() + planned;
     auto nextProbe = Clock::now() + timing_.firstRetry;
     // A port that answers throughout is no news (a server that drops the sync's statements):
-    // only one that answers after it did not ends the wait.
-    bool probeFailed = false;
+    // only one that answers after it did not ends the wait, though the knock that found it
+    // closed came in an earlier wait (the try between them may have found it open first).
     while (!stopping_) {
         const auto now = Clock::now();
-        if (now >= until) return;
+        if (now >= until) return false;
         const auto slice =
             std::chrono::ceil<std::chrono::milliseconds>(probe ? std::min(until, nextProbe) - now : until - now);
         const Woken woken = wait(-1, std::max(slice, std::chrono::milliseconds(0)));
-        if (woken == Woken::stop) return;
+        if (woken == Woken::stop) return false;
         if (woken == Woken::nudge) {
             // A write while offline: the card counts it now, not at the next try.
             try {
@@ -244,16 +246,18 @@ void SyncService::waitToRetry(RetryPlan& plan, SyncEngine& engine, const ServerA
                 publish(next);
             } catch (...) {
             }
-            if (plan.mayTryAt(Clock::now())) return;
+            if (plan.mayTryAt(Clock::now())) return false;
             continue;
         }
         if (probe && Clock::now() >= nextProbe && Clock::now() < until) {
             const bool answers = portAnswers(*probe, timing_.firstRetry, stop_[0]);
-            if (answers && probeFailed) return;
-            probeFailed = probeFailed || !answers;
+            const bool back = answers && portClosed_;
+            portClosed_ = !answers;
+            if (back) return true;
             nextProbe = Clock::now() + timing_.firstRetry;
         }
     }
+    return false;
 }
 
 void SyncService::loop(ServerAddress address, std::string tillSecret) {
@@ -278,6 +282,7 @@ void SyncService::loop(ServerAddress address, std::string tillSecret) {
         if (afterPullBatch_) afterPullBatch_(applied, total);
     };
     RetryPlan retry(timing_.firstRetry, timing_.longestRetry, random_);
+    portClosed_ = false;
     const auto clock = clock_ ? clock_ : [] { return QDateTime::currentDateTimeUtc(); };
     const QString where = address.describe();
     while (!stopping_) {
@@ -335,7 +340,8 @@ void SyncService::loop(ServerAddress address, std::string tillSecret) {
             if (wasOnline || status().problem != error.kind())
                 DebugLogger::log(QStringLiteral("ShopServer: %1: %2").arg(where, QString::fromUtf8(error.what())));
             publish(next);
-            waitToRetry(retry, engine, error.kind() == ServerErrorKind::unreachable ? &address : nullptr);
+            if (waitToRetry(retry, engine, error.kind() == ServerErrorKind::unreachable ? &address : nullptr))
+                retry.portBack();
         } catch (const std::exception& error) {
             // The till's file: closed for a restore, or not a till yet.
             const SyncStatus during = status();

@@ -56,6 +56,10 @@ public:
     std::chrono::milliseconds failed(Clock::time_point now);
     // A try succeeded: the next failure waits the first retry again.
     void succeeded();
+    // The server's port answers again after it did not: the next failure waits the first
+    // retry again, as at the start of an outage. A server that is still starting refuses
+    // the first try, and a full wait then would keep the till away for its length.
+    void portBack();
     // A nudge came at `now`: whether to try at once.
     bool mayTryAt(Clock::time_point now) const;
 
@@ -129,8 +133,9 @@ private:
     Woken wait(int socket, std::chrono::milliseconds limit);
     // After a failure: waits as the plan says, counting the events waiting again at each
     // nudge and ending early for one the plan allows. With `probe`, knocks at the server's
-    // port every first retry meanwhile and ends early when it answers after it had not.
-    void waitToRetry(RetryPlan& plan, SyncEngine& engine, const ServerAddress* probe);
+    // port every first retry meanwhile and ends early when it answers after the last knock
+    // found it closed; answers whether it ended so.
+    bool waitToRetry(RetryPlan& plan, SyncEngine& engine, const ServerAddress* probe);
     void publish(const SyncStatus& status);
 
     LocalRunner local_;
@@ -144,6 +149,8 @@ private:
     std::function<void(std::chrono::milliseconds)> onRetryWait_;
     std::function<void(SyncEngine::Pass&)> afterPass_;
     std::thread thread_;
+    // The last knock at the server's port found nothing there; the sync's thread alone.
+    bool portClosed_ = false;
     std::atomic<bool> stopping_{false};
     int wake_[2] = {-1, -1};
     int stop_[2] = {-1, -1};
