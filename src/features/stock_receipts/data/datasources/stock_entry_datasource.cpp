@@ -5,7 +5,6 @@
 #include "core/state/effective_settings.h"
 #include "core/sync/row_state.h"
 #include "core/sync/till_write.h"
-#include "core/utils/money.h"
 #include "core/utils/sql_row.h"
 #include "core/utils/stored_numbers.h"
 #include "core/utils/stored_time.h"
@@ -87,9 +86,7 @@ void insertLines(SQLite::Database& db, const StockEntryModel& entry, const QStri
         insert.bind(2, productId);
         insert.bind(3, static_cast<int64_t>(line.quantity));
         insert.bind(4, line.costPrice);
-        const int decimals = EffectiveSettings::moneyDecimals();
-        insert.bind(5, Money::fromUnits(Money::lineUnits(line.costPrice, static_cast<double>(line.quantity), decimals),
-                                        decimals));
+        insert.bind(5, static_cast<double>(line.quantity) * line.costPrice);
         insert.bind(6, entry.id.toStdString());
         insert.exec();
         insert.reset();

@@ -1,7 +1,5 @@
 #include "features/stock_receipts/data/models/stock_entry_model.h"
 
-#include "core/state/effective_settings.h"
-#include "core/utils/money.h"
 #include "core/utils/stored_time.h"
 #include "core/utils/strict_row.h"
 
@@ -20,11 +18,9 @@ double StockEntryModel::totalQuantity() const {
 }
 
 double StockEntryModel::totalCost() const {
-    const int decimals = EffectiveSettings::moneyDecimals();
-    qint64 total = 0;
-    for (const StockEntryLineModel& line : lines)
-        total += Money::lineUnits(line.costPrice, static_cast<double>(line.quantity), decimals);
-    return Money::fromUnits(total, decimals);
+    double total = 0;
+    for (const StockEntryLineModel& line : lines) total += static_cast<double>(line.quantity) * line.costPrice;
+    return total;
 }
 
 StockEntryModel StockEntryModel::fromMap(const QVariantMap& row) {
