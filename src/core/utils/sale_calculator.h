@@ -18,10 +18,10 @@ struct SaleTotals {
 
 class SaleCalculator {
 public:
-    // With tax on, the lines follow Vat::compute at the money's decimals: the subtotal is
-    // the sum of the rounded line amounts (tax included when the prices include it), the
-    // tax the sum of the lines' rounded tax, the total what the customer pays. With tax off
-    // the subtotal is the lines' plain sum and nothing is rounded; display rounds.
+    // The lines follow Vat::compute at the money's decimals: the subtotal is the sum of the
+    // rounded line amounts (tax included when the prices include it), the tax the sum of the
+    // lines' rounded tax, the total what the customer pays. With tax off there is no tax and
+    // the total is the subtotal, so the lines shown add up to it.
     static SaleTotals calculate(const std::vector<Vat::LineInput>& lines, bool taxEnabled, double taxPercentage,
                                 bool pricesIncludeTax, int decimals);
 };

@@ -1,6 +1,6 @@
 #include "core/utils/scale_code.h"
 
-#include "core/utils/vat.h"
+#include "core/utils/money.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -179,26 +179,40 @@ std::optional<Line> lineOf(const Reading& reading, double unitPrice, int moneyDe
         return Line{reading.amount(), unitPrice};
     }
     if (unitPrice <= 0 || reading.number <= 0) return std::nullopt;
-    const double price = reading.amount();
-    const double scale = std::pow(10.0, kQuantityDecimals);
-    const double quantity = std::round(price / unitPrice * scale) / scale;
-    if (quantity <= 0) return std::nullopt;
-    return Line{quantity, unitPriceFor(Vat::toUnits(price, moneyDecimals), quantity, unitPrice, moneyDecimals)};
+    const qint64 amount = Money::toUnits(reading.amount(), moneyDecimals);
+    const double bought = reading.amount() / unitPrice;
+    const double shown = std::pow(10.0, kQuantityDecimals);
+    const double readable = std::round(bought * shown) / shown;
+    if (readable <= 0) return std::nullopt;
+    // The quantity to kQuantityDecimals reads well on the receipt; when no unit price brings
+    // it to the label's amount (a large quantity at a currency of 3 decimals), the finer
+    // quantity of the money rule does.
+    for (const double quantity : {readable, Money::quantity(bought)}) {
+        const double at = unitPriceFor(amount, quantity, unitPrice, moneyDecimals);
+        if (Money::lineUnits(at, quantity, moneyDecimals) == amount) return Line{quantity, at};
+    }
+    return Line{readable, unitPriceFor(amount, readable, unitPrice, moneyDecimals)};
 }
 
 double unitPriceFor(qint64 amount, double quantity, double preferred, int moneyDecimals) {
-    const auto amountAt = [&](double at) {
-        return Vat::compute({{at, quantity}}, 0, false, moneyDecimals).lines.front().excluding;
+    if (quantity <= 0 || amount <= 0 || Money::lineUnits(preferred, quantity, moneyDecimals) == amount)
+        return preferred;
+    // In millionths of a price P and of a quantity Q, the line is P × Q / S rounded half
+    // up, S = 10^(12 - decimals); it comes to amount A when (2A - 1) S <= 2 P Q < (2A + 1) S.
+    using Wide = __int128;
+    Wide scale = 1;
+    for (int i = 0; i < Money::kPriceDecimals + Money::kQuantityDecimals - Money::decimalsOf(moneyDecimals); ++i)
+        scale *= 10;
+    const Wide q = std::llround(quantity * 1e6);
+    if (q <= 0) return preferred;
+    const auto ceilDivide = [](Wide numerator, Wide denominator) {
+        return (numerator + denominator - 1) / denominator;
     };
-    if (quantity <= 0 || amountAt(preferred) == amount) return preferred;
-    // Prices are taken to six decimals: the one nearest amount / quantity, or a step beside it.
-    const double money = double(amount) / std::pow(10.0, std::clamp(moneyDecimals, 0, 6));
-    const double base = std::round(money / quantity * 1e6) / 1e6;
-    for (const double step : {0.0, 1e-6, -1e-6, 2e-6, -2e-6, 3e-6, -3e-6}) {
-        const double at = base + step;
-        if (at > 0 && amountAt(at) == amount) return at;
-    }
-    return base;
+    const Wide lowest = ceilDivide((2 * Wide(amount) - 1) * scale, 2 * q);
+    const Wide highest = ceilDivide((2 * Wide(amount) + 1) * scale, 2 * q) - 1;
+    const Wide nearest = (2 * Wide(amount) * scale + q) / (2 * q);
+    const Wide price = lowest <= highest ? std::clamp(nearest, lowest, highest) : nearest;
+    return price > 0 ? double(qint64(price)) / 1e6 : preferred;
 }
 
 Found find(const QString& code, const std::vector<Pattern>& patterns, qsizetype count,

@@ -80,14 +80,15 @@ struct Line {
     double unitPrice = 0;
 };
 // The line a reading makes for a product sold at unitPrice. A weight: that quantity at that
-// price. A price: the quantity it buys at that price, to kQuantityDecimals; when that
-// quantity at that price does not come to the price in the code after the money's
-// rounding, the line's unit price becomes the one that does, so the line's total is the
-// price in the code. None for a zero quantity or a price code on a product without a price.
+// price. A price: the quantity it buys at that price, to kQuantityDecimals (to six decimals
+// when no unit price brings that quantity to the price in the code); when that quantity at
+// that price does not come to the price in the code after the money's rounding, the line's
+// unit price becomes the one that does, so the line's total is the price in the code. None for a zero quantity or a price code on a product without a price.
 std::optional<Line> lineOf(const Reading& reading, double unitPrice, int moneyDecimals);
 
 // The unit price at which quantity comes to amount (smallest units of the money) after the
-// money's rounding: preferred when it does, else the nearest that does (to six decimals).
+// money's rounding: preferred when it does, else the one nearest amount / quantity that
+// does (to six decimals), else the nearest.
 double unitPriceFor(qint64 amount, double quantity, double preferred, int moneyDecimals);
 
 // A scanned code read as a label and its item found among the items a field offers.

@@ -39,8 +39,15 @@ TEST(SaleCalculator, TotalsForTaxOnOffAndIncluded) {
     }
 }
 
-TEST(SaleCalculator, WithTaxOffNothingIsRounded) {
-    EXPECT_DOUBLE_EQ(SaleCalculator::calculate({{0.3333, 3}}, false, 14, false, 2).totalAmount, 0.3333 * 3);
+// Lines 3.7533 → 3.75 and 0.99332 → 0.99 add up to 4.74, not 4.74662 → 4.75.
+TEST(SaleCalculator, WithTaxOffTheTotalIsTheSumOfTheRoundedLines) {
+    const SaleTotals totals = SaleCalculator::calculate({{1.2511, 3}, {0.24833, 4}}, false, 14, false, 2);
+    EXPECT_EQ(totals.subtotal, 4.74);
+    EXPECT_EQ(totals.totalAmount, 4.74);
+    EXPECT_EQ(totals.taxAmount, 0);
+    EXPECT_EQ(SaleCalculator::calculate({{0.3333, 3}}, false, 14, false, 2).totalAmount, 1.0);
+    EXPECT_EQ(SaleCalculator::calculate({{0.3333, 3}}, false, 14, false, 3).totalAmount, 1.0);
+    EXPECT_EQ(SaleCalculator::calculate({{0.3333, 3}}, false, 14, false, 0).totalAmount, 1.0);
 }
 
 }  // namespace

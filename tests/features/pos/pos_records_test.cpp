@@ -88,9 +88,11 @@ TEST(CartModelRows, SalesRowAndLineRowsInColumnOrder) {
     EXPECT_DOUBLE_EQ(line["total"].get<double>(), 3.0);
     EXPECT_DOUBLE_EQ(cart.items[1].toMap()["total"].get<double>(), 3.0);
 
-    // Unrounded double product.
+    // The line at the money's decimals, not the double product's tail (0.30000000000000004).
     const CartItemModel tenths{QStringLiteral("l3"), priced("c", 0.1), QString(), 3};
-    EXPECT_EQ(tenths.toMap()["total"].get<double>(), 0.1 * 3);
+    EXPECT_EQ(tenths.toMap()["total"].get<double>(), 0.3);
+    const CartItemModel thirds{QStringLiteral("l4"), priced("c", 0.3333), QString(), 3};
+    EXPECT_EQ(thirds.toMap()["total"].get<double>(), 1.0);
 }
 
 TEST(CartModelRows, TotalQuantityOfHugeLinesDoesNotOverflow) {

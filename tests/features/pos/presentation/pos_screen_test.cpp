@@ -990,7 +990,8 @@ TEST_F(PosScreenTest, ScaleLabelsRingUpTheirWeightAndPrice) {
     scan("2400077119991");
     ASSERT_TRUE(TestEnv::waitUntil([&] { return line("beef") != nullptr; }));
     EXPECT_DOUBLE_EQ(line("beef")->quantity, 0.044);
-    EXPECT_NEAR(screen->posCubit()->state().cart->totals.totalAmount, 3.75 * 1.235 + 19.99, 1e-6);
+    // The rounded lines' sum: 4.63 + 19.99.
+    EXPECT_DOUBLE_EQ(screen->posCubit()->state().cart->totals.totalAmount, 24.62);
     const QList<pos::CartItemRow*> rows = cart()->rows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->quantityText(), QStringLiteral("1.235"));

@@ -9,6 +9,7 @@
 #include "core/sync/row_state.h"
 #include "core/sync/till_write.h"
 #include "core/utils/json_row.h"
+#include "core/utils/money.h"
 #include "core/utils/sales_figures.h"
 #include "core/utils/stored_numbers.h"
 #include "features/pos/data/models/eta_receipt_content.h"
@@ -82,15 +83,17 @@ void insertSaleItems(DatabaseService& service, const CartModel& cart) {
 void insertSalePayments(DatabaseService& service, const CartModel& cart, const SalePayment& payment) {
     if (payment.parts.empty()) return;
     const BoundStatement statement(service, QString::fromLatin1(kInsertSalePayment));
+    const int decimals = EffectiveSettings::moneyDecimals();
     for (const SalePaymentPart& part : payment.parts) {
+        const double amount = Money::rounded(part.amount, decimals);
         statement->reset();
         statement->bind(1, newCartId().toStdString());
         statement->bind(2, cart.id.toStdString());
         statement->bind(3, PaymentMethods::name(part.method).toStdString());
-        statement->bind(4, part.amount);
+        statement->bind(4, amount);
         // A tendered amount that matches the part to the cent covers it.
         if (part.tendered)
-            statement->bind(5, std::max(*part.tendered, part.amount));
+            statement->bind(5, std::max(Money::rounded(*part.tendered, decimals), amount));
         else
             statement->bind(5);
         statement->exec();

@@ -20,7 +20,10 @@ struct CartItemModel {
     std::optional<double> unitPrice{};
 
     double price() const { return unitPrice.value_or(product->sellingPrice); }
+    // price × quantity by the money rule at the money's decimals: what the line shows,
+    // stores and adds to the sale's subtotal.
+    double total() const;
 
-    // id, product_id, selling_price, quantity, total (unrounded), cost_price_at_sale.
+    // id, product_id, selling_price, quantity, total, cost_price_at_sale.
     nlohmann::ordered_json toMap() const;
 };

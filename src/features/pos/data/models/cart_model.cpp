@@ -1,5 +1,7 @@
 #include "features/pos/data/models/cart_model.h"
 
+#include "core/state/effective_settings.h"
+#include "core/utils/money.h"
 #include "core/utils/stored_time.h"
 
 #include <QUuid>
@@ -34,12 +36,13 @@ nlohmann::ordered_json CartModel::toMap() const {
     row["id"] = id.toStdString();
     row["total_items"] = totalItems();
     row["total_quantity"] = totalQuantity();
-    row["subtotal"] = totals.subtotal;
-    row["discount_amount"] = totals.discountAmount;
+    const int decimals = EffectiveSettings::moneyDecimals();
+    row["subtotal"] = Money::rounded(totals.subtotal, decimals);
+    row["discount_amount"] = Money::rounded(totals.discountAmount, decimals);
     row["tax_enabled"] = totals.taxEnabled ? 1 : 0;
     row["tax_percentage"] = totals.taxPercentage;
-    row["tax_amount"] = totals.taxAmount;
-    row["total_amount"] = totals.totalAmount;
+    row["tax_amount"] = Money::rounded(totals.taxAmount, decimals);
+    row["total_amount"] = Money::rounded(totals.totalAmount, decimals);
     row["note"] = note ? nlohmann::ordered_json(note->toStdString()) : nlohmann::ordered_json(nullptr);
     row["created_at"] = storedLocalTime(createdAt).toStdString();
     row["updated_at"] = storedLocalTime(updatedAt.value_or(QDateTime::currentDateTime())).toStdString();

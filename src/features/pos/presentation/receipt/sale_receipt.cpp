@@ -72,8 +72,7 @@ ReceiptSale ReceiptSale::of(const CompletedSale& sale) {
     out.id = sale.cart.id;
     out.time = sale.cart.createdAt;
     for (const CartItemModel& item : sale.cart.items)
-        out.lines.push_back(
-            ReceiptData::Line{item.product->name, item.quantity, item.price(), item.price() * item.quantity});
+        out.lines.push_back(ReceiptData::Line{item.product->name, item.quantity, item.price(), item.total()});
     out.totals = sale.cart.totals;
     out.payment = sale.payment;
     out.cashier = sale.cashier;

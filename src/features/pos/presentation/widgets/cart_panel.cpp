@@ -91,7 +91,7 @@ CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
     qtyRow->addWidget(plus_);
     row->addWidget(qty, 0, Qt::AlignVCenter);
 
-    price_ = new QLabel(CurrencyFormatter::format(item.price() * item.quantity), this);
+    price_ = new QLabel(CurrencyFormatter::format(item.total()), this);
     price_->setFixedWidth(kPriceColumn);
     price_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     row->addWidget(price_, 0, Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include "core/state/effective_settings.h"
 #include "core/sync/row_state.h"
 #include "core/sync/till_write.h"
+#include "core/utils/money.h"
 #include "core/utils/stored_time.h"
 #include "core/utils/tax_invoice_code.h"
 #include "core/utils/vat.h"
@@ -50,8 +51,10 @@ void refundWhole(SQLite::Database& db, const std::string& saleId, const std::fun
         SQLite::Statement left(db, "SELECT total_amount FROM sales WHERE id = ?");
         left.bind(1, saleId);
         if (left.executeStep())
-            shifts::ShiftLedger::recordRefund(db, QString::fromStdString(saleId), left.getColumn(0).getDouble(),
-                                              QDateTime::currentDateTime());
+            shifts::ShiftLedger::recordRefund(
+                db, QString::fromStdString(saleId),
+                Money::rounded(left.getColumn(0).getDouble(), EffectiveSettings::moneyDecimals()),
+                QDateTime::currentDateTime());
     }
     SQLite::Statement mark(db, "UPDATE sales SET status = 'refunded', refund_number = ? WHERE id = ?");
     mark.bind(1, till.number(till_sync::Series::Refund));
@@ -199,6 +202,7 @@ struct Line {
     std::string productId;
     double quantity = 0;
     double sellingPrice = 0;
+    qint64 total = 0;  // smallest units of the money
     bool costKnown = false;
     double cost = 0;
 };
@@ -227,9 +231,10 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
 
     std::map<std::string, Line> lines;
     {
-        SQLite::Statement read(db, "SELECT id, product_id, quantity, selling_price, cost_price_at_sale FROM sale_items "
-                                   "WHERE sale_id = ?");
+        SQLite::Statement read(db, "SELECT id, product_id, quantity, selling_price, cost_price_at_sale, total "
+                                   "FROM sale_items WHERE sale_id = ?");
         read.bind(1, saleId);
+        const int decimals = EffectiveSettings::moneyDecimals();
         while (read.executeStep()) {
             Line line;
             line.productId = read.getColumn(1).getString();
@@ -237,6 +242,7 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
             line.sellingPrice = read.getColumn(3).getDouble();
             line.costKnown = !read.getColumn(4).isNull();
             line.cost = read.getColumn(4).getDouble();
+            line.total = Money::toUnits(read.getColumn(5).getDouble(), decimals);
             lines.emplace(read.getColumn(0).getString(), line);
         }
     }
@@ -274,41 +280,55 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
         return true;
     }
 
-    // What stays of the sale's amounts: the share of the value still sold (of the units,
-    // when nothing sold had a price). The refund keeps the difference, so the two add up to
-    // the sale as it was.
-    const double kept = heldValue > 0 ? (heldValue - givenValue) / heldValue : (held - given) / held;
-    double subtotal = 0, discount = 0, tax = 0, total = 0, rate = 0;
+    // What stays of the sale's amounts, in smallest units of the money. The lines given
+    // back follow the money rule (and the tax rule, for a taxed sale) as the sale did; a
+    // discounted sale keeps the share of the value still sold (of the units, when nothing
+    // sold had a price). The refund keeps the difference, so the two add up to the sale as
+    // it was.
+    const int decimals = EffectiveSettings::moneyDecimals();
+    const auto unitsOf = [decimals](double amount) { return Money::toUnits(amount, decimals); };
+    qint64 subtotal = 0, discount = 0, tax = 0, total = 0;
+    double rate = 0;
     bool taxed = false;
     {
         SQLite::Statement amounts(db, "SELECT subtotal, discount_amount, tax_amount, total_amount, tax_enabled, "
                                       "tax_percentage FROM sales WHERE id = ?");
         amounts.bind(1, saleId);
         amounts.executeStep();
-        subtotal = amounts.getColumn(0).getDouble();
-        discount = amounts.getColumn(1).getDouble();
-        tax = amounts.getColumn(2).getDouble();
-        total = amounts.getColumn(3).getDouble();
+        subtotal = unitsOf(amounts.getColumn(0).getDouble());
+        discount = unitsOf(amounts.getColumn(1).getDouble());
+        tax = unitsOf(amounts.getColumn(2).getDouble());
+        total = unitsOf(amounts.getColumn(3).getDouble());
         taxed = amounts.getColumn(4).getInt() == 1;
         rate = amounts.getColumn(5).getDouble();
     }
-    double keptSubtotal = std::max(0.0, subtotal * kept);
-    double keptDiscount = std::min(std::max(0.0, discount * kept), keptSubtotal);
-    double keptTax = std::max(0.0, tax * kept);
-    double keptTotal = std::max(0.0, total * kept);
-    if (taxed && discount == 0) {
-        // A taxed sale's refund follows the tax rule over the lines given back, as its
-        // sale did; the prices held the tax when the total is the subtotal.
-        const int decimals = EffectiveSettings::moneyDecimals();
-        const bool inclusive = Vat::toUnits(total, decimals) == Vat::toUnits(subtotal, decimals);
-        std::vector<Vat::LineInput> given;
-        for (const auto& [id, units] : asked) given.push_back({lines.at(id).sellingPrice, units});
-        const Vat::Result back = Vat::compute(given, rate, inclusive, decimals);
-        const double backBase = back.money(inclusive ? back.total.including : back.total.excluding);
-        keptSubtotal = std::max(0.0, subtotal - backBase);
-        keptTax = std::max(0.0, tax - back.money(back.total.vat));
-        keptTotal = std::max(0.0, total - back.money(back.total.including));
+    // Each line given back, in its price's basis.
+    std::map<std::string, qint64> givenLine;
+    qint64 keptSubtotal = 0, keptDiscount = 0, keptTax = 0, keptTotal = 0;
+    {
+        // The prices held the tax when the total is the subtotal.
+        const bool inclusive = total == subtotal;
+        std::vector<Vat::LineInput> givenBack;
+        for (const auto& [id, units] : asked) givenBack.push_back({lines.at(id).sellingPrice, units});
+        const Vat::Result back = Vat::compute(givenBack, taxed ? rate : 0, inclusive, decimals);
+        for (std::size_t i = 0; i < asked.size(); ++i)
+            givenLine[asked[i].first] = inclusive ? back.lines[i].including : back.lines[i].excluding;
+        if (discount == 0) {
+            keptSubtotal = std::max<qint64>(0, subtotal - (inclusive ? back.total.including : back.total.excluding));
+            keptTax = std::max<qint64>(0, tax - back.total.vat);
+            keptTotal = std::max<qint64>(0, total - back.total.including);
+        } else {
+            const double kept = heldValue > 0 ? (heldValue - givenValue) / heldValue : (held - given) / held;
+            const auto share = [kept, decimals](qint64 amount) {
+                return std::max<qint64>(0, Money::toUnits(Money::fromUnits(amount, decimals) * kept, decimals));
+            };
+            keptSubtotal = share(subtotal);
+            keptDiscount = std::min(share(discount), keptSubtotal);
+            keptTax = share(tax);
+            keptTotal = share(total);
+        }
     }
+    const auto money = [decimals](qint64 amount) { return Money::fromUnits(amount, decimals); };
 
     const std::string refundId = newId();
     TaxJournal::Issued note;
@@ -316,8 +336,8 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
         std::vector<GivenLine> given;
         for (const auto& [id, units] : asked)
             given.push_back({nameOf(db, lines.at(id).productId), units, lines.at(id).sellingPrice});
-        note =
-            issueCreditNote(db, saleId, given, std::max(0.0, total - keptTotal), std::max(0.0, tax - keptTax), reason);
+        note = issueCreditNote(db, saleId, given, money(std::max<qint64>(0, total - keptTotal)),
+                               money(std::max<qint64>(0, tax - keptTax)), reason);
         keepReason(db, saleId, refundId, reason, note.number, now);
     }
     SQLite::Statement record(db, "INSERT INTO sale_refunds (id, sale_id, created_at, subtotal, discount_amount, "
@@ -325,15 +345,15 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
     record.bind(1, refundId);
     record.bind(2, saleId);
     record.bind(3, now);
-    record.bind(4, std::max(0.0, subtotal - keptSubtotal));
-    record.bind(5, std::max(0.0, discount - keptDiscount));
-    record.bind(6, std::max(0.0, tax - keptTax));
-    record.bind(7, std::max(0.0, total - keptTotal));
+    record.bind(4, money(std::max<qint64>(0, subtotal - keptSubtotal)));
+    record.bind(5, money(std::max<qint64>(0, discount - keptDiscount)));
+    record.bind(6, money(std::max<qint64>(0, tax - keptTax)));
+    record.bind(7, money(std::max<qint64>(0, total - keptTotal)));
     record.bind(8, till.number(till_sync::Series::Refund));
     record.bind(9, till.tillId());
     record.exec();
     shifts::ShiftLedger::recordRefund(
-        db, QString::fromStdString(saleId), std::max(0.0, total - keptTotal),
+        db, QString::fromStdString(saleId), money(std::max<qint64>(0, total - keptTotal)),
         QDateTime::fromString(QString::fromStdString(now), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
     SQLite::Statement item(db, "INSERT INTO sale_refund_items (id, refund_id, sale_item_id, product_id, quantity, "
@@ -351,7 +371,7 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
         item.bind(4, line.productId);
         item.bind(5, units);
         item.bind(6, line.sellingPrice);
-        item.bind(7, units * line.sellingPrice);
+        item.bind(7, money(givenLine.at(id)));
         if (line.costKnown)
             item.bind(8, line.cost);
         else
@@ -362,7 +382,8 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
         if (left > 1e-9) {
             lower.reset();
             lower.bind(1, left);
-            lower.bind(2, left * line.sellingPrice);
+            // What the line still comes to: as sold less what was given back.
+            lower.bind(2, money(std::max<qint64>(0, line.total - givenLine.at(id))));
             lower.bind(3, id);
             lower.exec();
         } else {
@@ -380,10 +401,10 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
                                "total_amount = ?4, total_items = (SELECT COUNT(*) FROM sale_items WHERE sale_id = ?5), "
                                "total_quantity = (SELECT TOTAL(quantity) FROM sale_items WHERE sale_id = ?5), "
                                "updated_at = ?6 WHERE id = ?5");
-    sale.bind(1, keptSubtotal);
-    sale.bind(2, keptDiscount);
-    sale.bind(3, keptTax);
-    sale.bind(4, keptTotal);
+    sale.bind(1, money(keptSubtotal));
+    sale.bind(2, money(keptDiscount));
+    sale.bind(3, money(keptTax));
+    sale.bind(4, money(keptTotal));
     sale.bind(5, saleId);
     sale.bind(6, now);
     sale.exec();

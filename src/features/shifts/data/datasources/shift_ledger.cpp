@@ -2,6 +2,8 @@
 
 #include "core/database/kept_numbers.h"
 #include "core/database/tax_journal.h"
+#include "core/state/effective_settings.h"
+#include "core/utils/money.h"
 #include "core/utils/stored_time.h"
 #include "core/utils/vat.h"
 #include "features/shifts/data/models/z_report_text.h"
@@ -187,13 +189,15 @@ Shift open(SQLite::Database& db, double openingFloat, const QString& by, const Q
     insert.bind(2, text(thisTill(db)));
     insert.bind(3, text(storedLocalTime(at)));
     insert.bind(4, text(by.trimmed()));
-    insert.bind(5, openingFloat);
+    insert.bind(5, Money::rounded(openingFloat, EffectiveSettings::moneyDecimals()));
     insert.exec();
     return *shiftById(db, QString::fromStdString(id));
 }
 
 CashMovement recordMovement(SQLite::Database& db, MovementKind kind, double amount, const QString& reason,
                             const QString& by, const QDateTime& at) {
+    // Stored at the money's decimals; an amount that rounds to nothing is no movement.
+    if (kind != MovementKind::drawerOpened) amount = Money::rounded(amount, EffectiveSettings::moneyDecimals());
     if (kind != MovementKind::drawerOpened && !validAmount(amount)) throw std::invalid_argument(kBadAmount);
     if (kind != MovementKind::drawerOpened && reason.trimmed().isEmpty()) throw std::invalid_argument(kNeedsReason);
     const std::optional<Shift> shift = openShift(db);
@@ -242,7 +246,7 @@ void recordRefund(SQLite::Database& db, const QString& saleId, double amount, co
                              "INSERT INTO shift_refunds (shift_id, sale_id, amount, created_at) VALUES (?, ?, ?, ?)");
     insert.bind(1, text(shift->id));
     insert.bind(2, text(saleId));
-    insert.bind(3, amount);
+    insert.bind(3, Money::rounded(amount, EffectiveSettings::moneyDecimals()));
     insert.bind(4, text(storedLocalTime(at)));
     insert.exec();
 }

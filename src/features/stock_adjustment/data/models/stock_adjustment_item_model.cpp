@@ -1,5 +1,7 @@
 #include "features/stock_adjustment/data/models/stock_adjustment_item_model.h"
 
+#include "core/state/effective_settings.h"
+#include "core/utils/money.h"
 #include "features/product/data/models/product_model.h"
 
 #include <QUuid>
@@ -24,6 +26,11 @@ StockAdjustmentItemModel StockAdjustmentItemModel::copyWith(qint64 quantity) con
     StockAdjustmentItemModel copy = *this;
     copy.adjustmentQuantity = quantity;
     return copy;
+}
+
+double StockAdjustmentItemModel::valueChange() const {
+    const int decimals = EffectiveSettings::moneyDecimals();
+    return Money::fromUnits(Money::lineUnits(costPrice, double(adjustmentQuantity), decimals), decimals);
 }
 
 nlohmann::ordered_json StockAdjustmentItemModel::toMap(const QString& adjustmentId) const {

@@ -32,7 +32,8 @@ struct StockAdjustmentItemModel {
     bool isOutOfStock() const { return newStock() == 0; }
     // A minimum of 0 never makes a line low.
     bool isLowStock() const { return newStock() > 0 && newStock() <= minStock; }
-    double valueChange() const { return static_cast<double>(adjustmentQuantity) * costPrice; }
+    // Quantity × cost price by the money rule at the money's decimals.
+    double valueChange() const;
 
     // The stock_adjustment_items row: id, stock_adjustment_id, product_id, current_stock,
     // adjustment_quantity, new_stock, cost_price, inventory_value_change.

@@ -1,5 +1,7 @@
 #include "features/stock_adjustment/data/models/stock_adjustment_model.h"
 
+#include "core/state/effective_settings.h"
+#include "core/utils/money.h"
 #include "core/utils/stored_time.h"
 
 #include <QUuid>
@@ -30,9 +32,10 @@ qint64 StockAdjustmentModel::totalDecrease() const {
 }
 
 double StockAdjustmentModel::valuationImpact() const {
-    double sum = 0.0;
-    for (const auto& item : items) sum += item.valueChange();
-    return sum;
+    const int decimals = EffectiveSettings::moneyDecimals();
+    qint64 sum = 0;
+    for (const auto& item : items) sum += Money::toUnits(item.valueChange(), decimals);
+    return Money::fromUnits(sum, decimals);
 }
 
 StockAdjustmentModel StockAdjustmentModel::copyWith(const StockAdjustmentChanges& changes) const {
