@@ -35,7 +35,7 @@
 // user_version is left to the schema, so backups still restore across builds.
 namespace KeptTotals {
 
-constexpr int kVersion = 9;
+constexpr int kVersion = 10;
 constexpr const char* kFingerprint = "b61c417dbbafd232085e1d73aaedc227fa4ff46205fe11f8f6151fd08f719a6e";
 
 // The fingerprint of the set the file holds.
