@@ -31,7 +31,8 @@ void seed(TestDatabase& db) {
         "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('r1', 'sup', '2026-03-01 08:00:00');"
         "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
         "('e1', 'r1', 'rice', 10, 1, 10);"
-        "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('a1', 'Count', '2026-03-02 18:00:00');"
+        "INSERT INTO stock_adjustments (id, reason, created_at, status) VALUES ('a1', 'Count', '2026-03-02 18:00:00', "
+        "'completed');"
         "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
         "new_stock, cost_price, inventory_value_change) VALUES ('j1', 'a1', 'tea', 5, -2, 3, 2, -4)");
 }
@@ -253,7 +254,7 @@ TEST(KeptTotals, EachWriteKeepsTheSetAsTheRowsGiveIt) {
     seed(db);
     db.exec(
         "UPDATE products SET name = 'Green tea' WHERE id = 'tea'; UPDATE sales SET status = 'refunded' WHERE id = 's1'");
-    EXPECT_EQ(db.scalar("SELECT replace(names, char(10), '|') || ' ' || lines || ' ' || whole_units || ' ' || status "
+    EXPECT_EQ(db.scalar("SELECT replace(names, char(10), '|') || ' ' || lines || ' ' || units || ' ' || status "
                         "FROM sale_history_rows WHERE id = 's1'"),
               "|green tea|rice 2 3 refunded");
     EXPECT_EQ(db.scalar("SELECT group_concat(kind || ' ' || status || ' ' || quantity || ' ' || lines, '; ') FROM "

@@ -131,7 +131,7 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     ASSERT_TRUE(cartUnits(2));
     ASSERT_EQ(cart()->rows().size(), 1);
     EXPECT_EQ(cart()->rows().first()->quantityText(), QStringLiteral("2"));
-    EXPECT_EQ(cart()->itemCount(), 2);
+    EXPECT_EQ(cart()->itemCount(), 1);  // lines, not units: the line's quantity says those
 
     // The remove link answers only under the mouse.
     cart()->rows().first()->removeLink()->click();
