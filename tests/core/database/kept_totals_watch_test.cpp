@@ -246,7 +246,7 @@ TEST(KeptTotalsWatch, ATableIsComparedInPartsAndADamagedFigureInALaterPartIsRebu
         {"sales_day_totals", "day", "revenue"},
         {"sales_day_uncosted", "day", "quantity"},
         {"stock_day_totals", "day", "quantity"},
-        {"sale_history_rows", "id", "subtotal"},
+        {"sale_history_rows", "id", "total_amount"},
         {"product_day_movements", "product_id", "quantity"},
     };
     for (const bool recent : {true, false}) {

@@ -92,8 +92,9 @@ TEST(StockDayTotals, FollowEveryChangeOfTheReceiptsAdjustmentsAndTheirLines) {
     for (const Step& step : steps) {
         if (!step.sql.empty()) db.exec(step.sql);
         EXPECT_EQ(db.scalar(kKept), db.scalar(kFromLines)) << step.what;
-        if (step.onlyDraftsThatDay)
+        if (step.onlyDraftsThatDay) {
             EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM stock_day_totals WHERE day = '2026-03-04'"), "0") << step.what;
+        }
     }
     EXPECT_EQ(db.scalar(kKept), "2026-03-02|adjustment|2.000000|1;2026-03-02|purchase|3.500000|2");
 }
