@@ -256,7 +256,7 @@ TEST(KeptTotals, EachWriteKeepsTheSetAsTheRowsGiveIt) {
         "UPDATE products SET name = 'Green tea' WHERE id = 'tea'; UPDATE sales SET status = 'refunded' WHERE id = 's1'");
     EXPECT_EQ(db.scalar("SELECT replace(names, char(10), '|') || ' ' || lines || ' ' || units || ' ' || status "
                         "FROM sale_history_rows WHERE id = 's1'"),
-              "|green tea|rice 2 3 refunded");
+              "|green tea|rice 2 3.5 refunded");
     EXPECT_EQ(db.scalar("SELECT group_concat(kind || ' ' || status || ' ' || quantity || ' ' || lines, '; ') FROM "
                         "(SELECT * FROM product_day_movements WHERE product_id = 'tea' ORDER BY day, kind, status)"),
               "sale refunded 2.0 1; adjustment  2.0 1; sale refunded 3.0 1");
@@ -282,7 +282,7 @@ TEST(ConsistencyCheck, NamesEachKindOfDamage) {
          "foreign key: sale_items row 2 refers to a missing products row"},
         {"a dropped table", "DROP TABLE stock_day_totals", "stock_day_totals: the table is missing"},
         {"a dropped trigger", "DROP TRIGGER trg_sales_day_insert",
-         "kept totals differ from this build's: stored version 9; missing: trg_sales_day_insert"},
+         "kept totals differ from this build's: stored version 10; missing: trg_sales_day_insert"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
