@@ -144,7 +144,7 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     // Cancelling writes nothing and keeps the cart.
     auto* dialog = openConfirmation();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->rowTexts().at(1).second, QStringLiteral("2"));
+    EXPECT_EQ(dialog->rowTexts().at(1).second, QStringLiteral("1"));  // its items: one line of two
     EXPECT_EQ(dialog->rowTexts().at(2).second, trKey("pos.payment.card"));
     dialog->cancelButton()->click();
     TestEnv::flushEvents();
