@@ -438,9 +438,9 @@ TEST_F(TillEvents, TheTillsNumbersAreWhatTheHistoryReceiptsListsAndExportsShow) 
     const SaleModel& old = page.sales.back();
     EXPECT_EQ(sale.number, QStringLiteral("T2-000001"));
     EXPECT_EQ(old.number, QString());
-    EXPECT_EQ(SalesHistory::SalesExport::saleRow(sale).front(), QStringLiteral("T2-000001"));
+    EXPECT_EQ(SalesHistory::SalesExport::saleRow(sale, QStringLiteral("EGP")).front(), QStringLiteral("T2-000001"));
     EXPECT_EQ(SalesHistory::SalesExport::printRow(sale).front(), QStringLiteral("T2-000001"));
-    EXPECT_EQ(SalesHistory::SalesExport::saleRow(old).front(), QStringLiteral("old-sale"));
+    EXPECT_EQ(SalesHistory::SalesExport::saleRow(old, QStringLiteral("EGP")).front(), QStringLiteral("old-sale"));
     EXPECT_EQ(SalesHistory::SalesExport::printRow(old).front(), QStringLiteral("OLDSALE"));
     pos::ReceiptSale receipt;
     receipt.id = sale.saleId;

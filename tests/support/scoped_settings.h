@@ -20,6 +20,15 @@ public:
         EffectiveSettings::instance().set(values);
     }
 
+    // VAT at `percent`, on or off, with prices that include it or not.
+    void vat(bool enabled, double percent, bool pricesInclude) const {
+        EffectiveSettingsValues values = EffectiveSettings::current();
+        values.taxEnabled = enabled;
+        values.taxPercent = percent;
+        values.pricesIncludeTax = pricesInclude;
+        EffectiveSettings::instance().set(values);
+    }
+
 private:
     EffectiveSettingsValues saved_;
 };

@@ -35,8 +35,8 @@
 // user_version is left to the schema, so backups still restore across builds.
 namespace KeptTotals {
 
-constexpr int kVersion = 9;
-constexpr const char* kFingerprint = "b61c417dbbafd232085e1d73aaedc227fa4ff46205fe11f8f6151fd08f719a6e";
+constexpr int kVersion = 10;
+constexpr const char* kFingerprint = "79e10281094abcc53db06404d8ff50779e72012313771af0cb5e4d2c12830995";
 
 // The fingerprint of the set the file holds.
 std::string fingerprint(SQLite::Database& db);

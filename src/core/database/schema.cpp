@@ -844,34 +844,32 @@ const std::vector<const char*>& productSalesTotals() {
 }
 
 // Each sale's line figures, so that a list or a sum over many sales reads one row per sale
-// instead of every line: lines, whole_units (the quantities cut to whole units, as the sales
-// history counts them), units, known_cost (lines with a cost at sale) and uncosted_lines
-// (lines without one, costed at the product's current price when read). Keyed by the
+// instead of every line: lines, units, known_cost (lines with a cost at sale) and
+// uncosted_lines (lines without one, costed at the product's current price when read). Keyed by the
 // sale's id, so a line stored before its sale still counts once the sale exists. Inserts
 // add; any other change recomputes the sale from its lines, so no rounding drift builds up.
 const char* const kSaleLineFigures = R"sql(CREATE TABLE IF NOT EXISTS sale_line_figures (
   sale_id TEXT NOT NULL PRIMARY KEY,
   lines INTEGER NOT NULL DEFAULT 0,
-  whole_units INTEGER NOT NULL DEFAULT 0,
   units REAL NOT NULL DEFAULT 0,
   known_cost REAL NOT NULL DEFAULT 0,
   uncosted_lines INTEGER NOT NULL DEFAULT 0
 ) WITHOUT ROWID)sql";
 
 #define AMBREL_SALE_LINE_FIGURES_SELECT                                                                          \
-    "SELECT sale_id, COUNT(*), SUM(CAST(quantity AS INTEGER)), TOTAL(quantity), "                              \
+    "SELECT sale_id, COUNT(*), TOTAL(quantity), "                                                                \
     "TOTAL(quantity * cost_price_at_sale), SUM(cost_price_at_sale IS NULL) FROM sale_items "
 #define AMBREL_RECOMPUTE_SALE_LINE_FIGURES(SALE)                                                                 \
     "DELETE FROM sale_line_figures WHERE sale_id = " SALE ";\n"                                                 \
-    "INSERT INTO sale_line_figures (sale_id, lines, whole_units, units, known_cost, uncosted_lines) "           \
+    "INSERT INTO sale_line_figures (sale_id, lines, units, known_cost, uncosted_lines) "                        \
     AMBREL_SALE_LINE_FIGURES_SELECT "WHERE sale_id = " SALE " GROUP BY sale_id;\n"
 
 const char* const kAddSaleLineFigures =
     "CREATE TRIGGER IF NOT EXISTS trg_sale_items_figures_insert AFTER INSERT ON sale_items BEGIN\n"
-    "INSERT INTO sale_line_figures (sale_id, lines, whole_units, units, known_cost, uncosted_lines) "
-    "VALUES (NEW.sale_id, 1, CAST(NEW.quantity AS INTEGER), NEW.quantity, "
+    "INSERT INTO sale_line_figures (sale_id, lines, units, known_cost, uncosted_lines) "
+    "VALUES (NEW.sale_id, 1, NEW.quantity, "
     "IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0), NEW.cost_price_at_sale IS NULL) "
-    "ON CONFLICT(sale_id) DO UPDATE SET lines = lines + 1, whole_units = whole_units + excluded.whole_units, "
+    "ON CONFLICT(sale_id) DO UPDATE SET lines = lines + 1, "
     "units = units + excluded.units, known_cost = known_cost + excluded.known_cost, "
     "uncosted_lines = uncosted_lines + excluded.uncosted_lines;\n"
     "END";
@@ -884,7 +882,7 @@ const char* const kChangeSaleLineFigures =
     AMBREL_RECOMPUTE_SALE_LINE_FIGURES("OLD.sale_id") AMBREL_RECOMPUTE_SALE_LINE_FIGURES("NEW.sale_id") "END";
 
 const char* const kFillSaleLineFigures =
-    "INSERT INTO sale_line_figures (sale_id, lines, whole_units, units, known_cost, uncosted_lines) "
+    "INSERT INTO sale_line_figures (sale_id, lines, units, known_cost, uncosted_lines) "
     AMBREL_SALE_LINE_FIGURES_SELECT "GROUP BY sale_id";
 
 #undef AMBREL_RECOMPUTE_SALE_LINE_FIGURES
@@ -904,8 +902,8 @@ const std::vector<const char*>& saleLineFigures() {
 
 // Each sale's figures as the profit report lists them, so that sorting many sales by cost
 // or profit reads one narrow table instead of looking every sale's line figures up: the
-// sale's id, time, status and revenue (subtotal less discount) beside its lines' known_cost
-// and uncosted_lines as sale_line_figures keeps them. A sale without lines has a row of
+// sale's id, time, status and revenue (total less VAT, as SalesFigures counts it) beside its
+// lines' known_cost and uncosted_lines as sale_line_figures keeps them. A sale without lines has a row of
 // zeros. Lines change the row as they change sale_line_figures, so both add up alike.
 const char* const kSaleProfitFigures = R"sql(CREATE TABLE IF NOT EXISTS sale_profit_figures (
   id TEXT NOT NULL PRIMARY KEY,
@@ -918,7 +916,7 @@ const char* const kSaleProfitFigures = R"sql(CREATE TABLE IF NOT EXISTS sale_pro
 
 #define AMBREL_SALE_PROFIT_ROW(S)                                                                               \
     "INSERT OR REPLACE INTO sale_profit_figures (id, created_at, status, revenue, known_cost, uncosted_lines) " \
-    "SELECT " S ".id, " S ".created_at, " S ".status, " S ".subtotal - " S ".discount_amount, "                 \
+    "SELECT " S ".id, " S ".created_at, " S ".status, " S ".total_amount - " S ".tax_amount, "                  \
     "TOTAL(si.quantity * si.cost_price_at_sale), IFNULL(SUM(si.cost_price_at_sale IS NULL), 0) "              \
     "FROM sale_items si WHERE si.sale_id = " S ".id;\n"
 #define AMBREL_RECOMPUTE_SALE_PROFIT_LINES(SALE)                                                                \
@@ -930,7 +928,7 @@ const char* const kAddSaleProfit = "CREATE TRIGGER IF NOT EXISTS trg_sales_profi
     AMBREL_SALE_PROFIT_ROW("NEW") "END";
 const char* const kChangeSaleProfit =
     "CREATE TRIGGER IF NOT EXISTS trg_sales_profit_update "
-    "AFTER UPDATE OF id, created_at, status, subtotal, discount_amount ON sales BEGIN\n"
+    "AFTER UPDATE OF id, created_at, status, total_amount, tax_amount ON sales BEGIN\n"
     "DELETE FROM sale_profit_figures WHERE id = OLD.id;\n" AMBREL_SALE_PROFIT_ROW("NEW") "END";
 const char* const kRemoveSaleProfit = "CREATE TRIGGER IF NOT EXISTS trg_sales_profit_delete AFTER DELETE ON sales BEGIN\n"
     "DELETE FROM sale_profit_figures WHERE id = OLD.id;\nEND";
@@ -948,7 +946,7 @@ const char* const kChangeSaleLineProfit =
 
 const char* const kFillSaleProfitFigures =
     "INSERT INTO sale_profit_figures (id, created_at, status, revenue, known_cost, uncosted_lines) "
-    "SELECT s.id, s.created_at, s.status, s.subtotal - s.discount_amount, IFNULL(l.known_cost, 0), "
+    "SELECT s.id, s.created_at, s.status, s.total_amount - s.tax_amount, IFNULL(l.known_cost, 0), "
     "IFNULL(l.uncosted_lines, 0) FROM sales s LEFT JOIN (SELECT sale_id, TOTAL(quantity * cost_price_at_sale) "
     "AS known_cost, SUM(cost_price_at_sale IS NULL) AS uncosted_lines FROM sale_items GROUP BY sale_id) l "
     "ON l.sale_id = s.id";
@@ -969,10 +967,11 @@ const std::vector<const char*>& saleProfitFigures() {
 // payment method counts under ''. known_cost, units and lines come from the sales' lines
 // (known_cost only from lines with a cost at sale); the quantities of lines without one
 // are kept per product in sales_day_uncosted and costed at the product's current price
-// when read. listed, listed_revenue and whole_units serve the sales history, which lists
-// only sales with lines: how many of the sales have lines, their subtotal less discount,
-// and their lines' quantities cut to whole units. Inserts add; any other change recomputes
-// the day from its sales, so no rounding drift builds up.
+// when read. listed and listed_revenue serve the sales history, which lists only sales with
+// lines: how many of the sales have lines and their revenue (total less VAT). total is what
+// the sales came to, VAT included: total less tax is their revenue whether prices include VAT
+// or not. Inserts add; any other change recomputes the day from its sales, so no rounding
+// drift builds up.
 const char* const kSalesDayTotals = R"sql(CREATE TABLE IF NOT EXISTS sales_day_totals (
   day TEXT NOT NULL,
   status TEXT NOT NULL,
@@ -986,7 +985,7 @@ const char* const kSalesDayTotals = R"sql(CREATE TABLE IF NOT EXISTS sales_day_t
   lines INTEGER NOT NULL DEFAULT 0,
   listed INTEGER NOT NULL DEFAULT 0,
   listed_revenue REAL NOT NULL DEFAULT 0,
-  whole_units INTEGER NOT NULL DEFAULT 0,
+  total REAL NOT NULL DEFAULT 0,
   PRIMARY KEY (day, status, payment_method)
 ) WITHOUT ROWID)sql";
 
@@ -1016,14 +1015,14 @@ const char* const kSalesDayUncosted = R"sql(CREATE TABLE IF NOT EXISTS sales_day
 #define AMBREL_RECOMPUTE_SALES_DAY(D, T, P)                                                                    \
     "DELETE FROM sales_day_totals WHERE day = " D " AND status = " T " AND payment_method = " P ";\n"          \
     "INSERT INTO sales_day_totals (day, status, payment_method, orders, revenue, discount, tax, known_cost, "  \
-    "units, lines, listed, listed_revenue, whole_units) "                                                     \
+    "units, lines, listed, listed_revenue, total) "                                                           \
     "SELECT " D ", " T ", " P ", COUNT(*), TOTAL(s.subtotal), TOTAL(s.discount_amount), TOTAL(s.tax_amount), " \
     "TOTAL((SELECT TOTAL(si.quantity * si.cost_price_at_sale) FROM sale_items si WHERE si.sale_id = s.id)), "  \
     "TOTAL((SELECT TOTAL(si.quantity) FROM sale_items si WHERE si.sale_id = s.id)), "                         \
     "TOTAL((SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id)), "                                   \
     "TOTAL(" AMBREL_HAS_LINES("s.id") "), "                                                                   \
-    "TOTAL(CASE WHEN " AMBREL_HAS_LINES("s.id") " THEN s.subtotal - s.discount_amount END), "                 \
-    "TOTAL((SELECT SUM(CAST(si.quantity AS INTEGER)) FROM sale_items si WHERE si.sale_id = s.id)) "           \
+    "TOTAL(CASE WHEN " AMBREL_HAS_LINES("s.id") " THEN s.total_amount - s.tax_amount END), "                  \
+    "TOTAL(s.total_amount) "                                                                                  \
     "FROM sales s WHERE " AMBREL_DAY_SALES(D, T, P) " HAVING COUNT(*) > 0;\n"                                 \
     "DELETE FROM sales_day_uncosted WHERE day = " D " AND status = " T " AND payment_method = " P ";\n"        \
     "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "                     \
@@ -1043,17 +1042,16 @@ const char* const kSalesDayUncosted = R"sql(CREATE TABLE IF NOT EXISTS sales_day
 const char* const kAddSaleDay =
     "CREATE TRIGGER IF NOT EXISTS trg_sales_day_insert AFTER INSERT ON sales BEGIN\n"
     "INSERT INTO sales_day_totals (day, status, payment_method, orders, revenue, discount, tax, known_cost, units, "
-    "lines, listed, listed_revenue, whole_units) "
+    "lines, listed, listed_revenue, total) "
     "VALUES (" AMBREL_KEY("NEW") ", 1, NEW.subtotal, NEW.discount_amount, NEW.tax_amount, "
     "(SELECT TOTAL(quantity * cost_price_at_sale) FROM sale_items WHERE sale_id = NEW.id), "
     "(SELECT TOTAL(quantity) FROM sale_items WHERE sale_id = NEW.id), "
     "(SELECT COUNT(*) FROM sale_items WHERE sale_id = NEW.id), " AMBREL_HAS_LINES("NEW.id") ", "
-    "CASE WHEN " AMBREL_HAS_LINES("NEW.id") " THEN NEW.subtotal - NEW.discount_amount ELSE 0 END, "
-    "(SELECT IFNULL(SUM(CAST(quantity AS INTEGER)), 0) FROM sale_items WHERE sale_id = NEW.id)) "
+    "CASE WHEN " AMBREL_HAS_LINES("NEW.id") " THEN NEW.total_amount - NEW.tax_amount ELSE 0 END, NEW.total_amount) "
     "ON CONFLICT(day, status, payment_method) DO UPDATE SET orders = orders + 1, revenue = revenue + excluded.revenue, "
     "discount = discount + excluded.discount, tax = tax + excluded.tax, known_cost = known_cost + excluded.known_cost, "
     "units = units + excluded.units, lines = lines + excluded.lines, listed = listed + excluded.listed, "
-    "listed_revenue = listed_revenue + excluded.listed_revenue, whole_units = whole_units + excluded.whole_units;\n"
+    "listed_revenue = listed_revenue + excluded.listed_revenue, total = total + excluded.total;\n"
     "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "
     "SELECT " AMBREL_KEY("NEW") ", product_id, TOTAL(quantity) FROM sale_items "
     "WHERE sale_id = NEW.id AND cost_price_at_sale IS NULL GROUP BY product_id "
@@ -1062,7 +1060,8 @@ const char* const kAddSaleDay =
 
 const char* const kChangeSaleDay =
     "CREATE TRIGGER IF NOT EXISTS trg_sales_day_update "
-    "AFTER UPDATE OF id, created_at, status, payment_method, subtotal, discount_amount, tax_amount ON sales BEGIN\n"
+    "AFTER UPDATE OF id, created_at, status, payment_method, subtotal, discount_amount, tax_amount, total_amount "
+    "ON sales BEGIN\n"
     AMBREL_RECOMPUTE_SALES_DAY_OF("OLD") AMBREL_RECOMPUTE_SALES_DAY_OF("NEW") "END";
 
 const char* const kRemoveSaleDay =
@@ -1072,15 +1071,14 @@ const char* const kRemoveSaleDay =
 // A sale's first line also lists the sale.
 const char* const kAddSaleLineDay =
     "CREATE TRIGGER IF NOT EXISTS trg_sale_items_day_insert AFTER INSERT ON sale_items BEGIN\n"
-    "INSERT INTO sales_day_totals (day, status, payment_method, known_cost, units, lines, listed, listed_revenue, "
-    "whole_units) "
+    "INSERT INTO sales_day_totals (day, status, payment_method, known_cost, units, lines, listed, listed_revenue) "
     "SELECT " AMBREL_KEY("s") ", IFNULL(NEW.quantity * NEW.cost_price_at_sale, 0), NEW.quantity, 1, f.first, "
-    "CASE WHEN f.first THEN s.subtotal - s.discount_amount ELSE 0 END, CAST(NEW.quantity AS INTEGER) "
+    "CASE WHEN f.first THEN s.total_amount - s.tax_amount ELSE 0 END "
     "FROM sales s, (SELECT NOT EXISTS (SELECT 1 FROM sale_items o WHERE o.sale_id = NEW.sale_id AND "
     "o.rowid <> NEW.rowid) AS first) f WHERE s.id = NEW.sale_id "
     "ON CONFLICT(day, status, payment_method) DO UPDATE SET known_cost = known_cost + excluded.known_cost, "
     "units = units + excluded.units, lines = lines + 1, listed = listed + excluded.listed, "
-    "listed_revenue = listed_revenue + excluded.listed_revenue, whole_units = whole_units + excluded.whole_units;\n"
+    "listed_revenue = listed_revenue + excluded.listed_revenue;\n"
     "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "
     "SELECT " AMBREL_KEY("s") ", NEW.product_id, NEW.quantity FROM sales s "
     "WHERE s.id = NEW.sale_id AND NEW.cost_price_at_sale IS NULL "
@@ -1099,12 +1097,12 @@ const char* const kChangeSaleLineDay =
 const std::vector<const char*>& fillSalesDayTotals() {
     static const std::vector<const char*> statements{
         "INSERT INTO sales_day_totals (day, status, payment_method, orders, revenue, discount, tax, known_cost, "
-        "units, lines, listed, listed_revenue, whole_units) "
+        "units, lines, listed, listed_revenue, total) "
         "SELECT " AMBREL_KEY("s") ", COUNT(*), TOTAL(s.subtotal), TOTAL(s.discount_amount), TOTAL(s.tax_amount), "
         "TOTAL(l.known), TOTAL(l.units), TOTAL(l.lines), COUNT(l.sale_id), "
-        "TOTAL(CASE WHEN l.sale_id IS NOT NULL THEN s.subtotal - s.discount_amount END), TOTAL(l.whole_units) "
+        "TOTAL(CASE WHEN l.sale_id IS NOT NULL THEN s.total_amount - s.tax_amount END), TOTAL(s.total_amount) "
         "FROM sales s LEFT JOIN (SELECT sale_id, TOTAL(quantity * cost_price_at_sale) AS known, "
-        "TOTAL(quantity) AS units, COUNT(*) AS lines, SUM(CAST(quantity AS INTEGER)) AS whole_units "
+        "TOTAL(quantity) AS units, COUNT(*) AS lines "
         "FROM sale_items GROUP BY sale_id) l ON l.sale_id = s.id GROUP BY 1, 2, 3",
         "INSERT INTO sales_day_uncosted (day, status, payment_method, product_id, quantity) "
         "SELECT " AMBREL_KEY("s") ", si.product_id, TOTAL(si.quantity) FROM sale_items si "
@@ -1133,7 +1131,7 @@ const std::vector<const char*>& salesDayTotals() {
 
 // The stock received and adjusted each day, for the stock movement report over long
 // periods: kind 'purchase' with the quantity received, kind 'adjustment' with the sum of
-// the adjustments' sizes (ABS), and the number of lines of each. Keyed, kept and
+// the completed adjustments' sizes (ABS; a draft has not moved stock), and the number of lines of each. Keyed, kept and
 // recomputed as sales_day_totals is, from the header's date.
 const char* const kStockDayTotals = R"sql(CREATE TABLE IF NOT EXISTS stock_day_totals (
   day TEXT NOT NULL,
@@ -1153,7 +1151,13 @@ struct StockDayKind {
     std::string kind;
     std::string quantity;  // the line's quantity column
     bool absolute;         // sizes rather than signed quantities
+    bool completedOnly;    // only documents whose status is 'completed' moved stock
 };
+
+// Whether the document row counts: a draft adjustment has not moved stock.
+std::string countedOf(const StockDayKind& k, const std::string& row) {
+    return k.completedOnly ? row + ".status = 'completed'" : "1";
+}
 
 std::string quantityOf(const StockDayKind& k, const std::string& row) {
     const std::string column = row + "." + k.quantity;
@@ -1166,7 +1170,7 @@ std::string recomputeStockDay(const StockDayKind& k, const std::string& d) {
            "INSERT INTO stock_day_totals (day, kind, quantity, lines) SELECT " + d + ", '" + k.kind + "', TOTAL(" +
            quantityOf(k, "l") + "), COUNT(*) FROM " + k.header + " h JOIN " + k.lines + " l ON l." + k.key +
            " = h.id WHERE h." + k.date + " >= " + d + " AND h." + k.date + " < " + d + " || char(1114111) AND substr(h." +
-           k.date + ", 1, 10) = " + d + " HAVING COUNT(*) > 0;\n";
+           k.date + ", 1, 10) = " + d + " AND " + countedOf(k, "h") + " HAVING COUNT(*) > 0;\n";
 }
 
 std::string headerDay(const StockDayKind& k, const std::string& id) {
@@ -1179,7 +1183,8 @@ std::vector<std::string> stockDayTriggers(const StockDayKind& k) {
     return {
         "CREATE TRIGGER IF NOT EXISTS trg_" + k.lines + "_day_insert AFTER INSERT ON " + k.lines + " BEGIN\n" +
             "INSERT INTO stock_day_totals (day, kind, quantity, lines) SELECT substr(h." + k.date + ", 1, 10), '" +
-            k.kind + "', " + quantityOf(k, "NEW") + ", 1 FROM " + k.header + " h WHERE h.id = NEW." + k.key + upsert +
+            k.kind + "', " + quantityOf(k, "NEW") + ", 1 FROM " + k.header + " h WHERE h.id = NEW." + k.key + " AND " +
+            countedOf(k, "h") + upsert +
             "END",
         "CREATE TRIGGER IF NOT EXISTS trg_" + k.lines + "_day_delete AFTER DELETE ON " + k.lines + " BEGIN\n" +
             recomputeStockDay(k, headerDay(k, "OLD." + k.key)) + "END",
@@ -1190,8 +1195,9 @@ std::vector<std::string> stockDayTriggers(const StockDayKind& k) {
         "CREATE TRIGGER IF NOT EXISTS trg_" + k.header + "_day_insert AFTER INSERT ON " + k.header + " BEGIN\n" +
             "INSERT INTO stock_day_totals (day, kind, quantity, lines) SELECT substr(NEW." + k.date + ", 1, 10), '" +
             k.kind + "', TOTAL(" + quantityOf(k, "l") + "), COUNT(*) FROM " + k.lines + " l WHERE l." + k.key +
-            " = NEW.id HAVING COUNT(*) > 0" + upsert + "END",
-        "CREATE TRIGGER IF NOT EXISTS trg_" + k.header + "_day_update AFTER UPDATE OF id, " + k.date + " ON " +
+            " = NEW.id AND " + countedOf(k, "NEW") + " HAVING COUNT(*) > 0" + upsert + "END",
+        "CREATE TRIGGER IF NOT EXISTS trg_" + k.header + "_day_update AFTER UPDATE OF id, " + k.date +
+            (k.completedOnly ? ", status" : "") + " ON " +
             k.header + " BEGIN\n" + recomputeStockDay(k, "substr(OLD." + k.date + ", 1, 10)") +
             recomputeStockDay(k, "substr(NEW." + k.date + ", 1, 10)") + "END",
         "CREATE TRIGGER IF NOT EXISTS trg_" + k.header + "_day_delete AFTER DELETE ON " + k.header + " BEGIN\n" +
@@ -1200,14 +1206,14 @@ std::vector<std::string> stockDayTriggers(const StockDayKind& k) {
 }
 
 const StockDayKind kReceiptDays{"stock_entries", "stock_entry_items", "stock_entry_id", "receipt_date",
-                                "purchase",      "quantity",          false};
+                                "purchase",      "quantity",          false,            false};
 const StockDayKind kAdjustmentDays{"stock_adjustments", "stock_adjustment_items", "stock_adjustment_id", "created_at",
-                                   "adjustment",        "adjustment_quantity",    true};
+                                   "adjustment",        "adjustment_quantity",    true,                  true};
 
 std::string fillStockDays(const StockDayKind& k) {
     return "INSERT INTO stock_day_totals (day, kind, quantity, lines) SELECT substr(h." + k.date + ", 1, 10), '" +
            k.kind + "', TOTAL(" + quantityOf(k, "l") + "), COUNT(*) FROM " + k.lines + " l JOIN " + k.header +
-           " h ON h.id = l." + k.key + " GROUP BY 1";
+           " h ON h.id = l." + k.key + " WHERE " + countedOf(k, "h") + " GROUP BY 1";
 }
 
 // Pointers into texts that live as long as the program.
@@ -1238,7 +1244,7 @@ const std::vector<const char*>& fillStockDayTotals() {
 
 // Each product's movements of each day, for the stock movement report's searches over long
 // periods: kind 'sale' per sale status with the units sold, 'purchase' with the units
-// received and 'adjustment' with the sum of the adjustments' sizes (ABS), status '' for
+// received and 'adjustment' with the sum of the completed adjustments' sizes (ABS), status '' for
 // the last two, and the number of lines of each. A search that many products match then
 // reads a row per product and day instead of looking each line's document up for its
 // time. Days and statuses are those of the line's document, as in sales_day_totals and
@@ -1266,14 +1272,16 @@ struct MovementKind {
     std::string column;    // the line's quantity column
     bool absolute;         // sizes rather than signed quantities
     bool withStatus;       // the document's status is kept
+    bool completedOnly;    // only documents whose status is 'completed' moved stock
 };
 
-const MovementKind kSaleMovements{"sales", "sale_items", "sale_id", "created_at", "sale", "quantity", false, true};
+const MovementKind kSaleMovements{"sales", "sale_items", "sale_id", "created_at", "sale", "quantity", false, true, false};
 const MovementKind kReceiptMovements{"stock_entries", "stock_entry_items", "stock_entry_id", "receipt_date",
-                                     "purchase",      "quantity",          false,            false};
+                                     "purchase",      "quantity",          false,            false,
+                                     false};
 const MovementKind kAdjustmentMovements{"stock_adjustments", "stock_adjustment_items", "stock_adjustment_id",
                                         "created_at",        "adjustment",             "adjustment_quantity",
-                                        true,                false};
+                                        true,                false,                    true};
 
 const char* const kMovementColumns = "product_id, day, kind, status, quantity, lines";
 
@@ -1285,12 +1293,17 @@ std::string movementStatus(const MovementKind& k, const std::string& document) {
     return k.withStatus ? "IFNULL(" + document + ".status, '')" : "''";
 }
 
+// Whether the document counts: a draft adjustment has not moved stock.
+std::string movementCounted(const MovementKind& k, const std::string& document) {
+    return k.completedOnly ? document + ".status = 'completed'" : "1";
+}
+
 // The movements of the lines l of documents h that `where` keeps, by product, day and status.
 std::string movementsOf(const MovementKind& k, const std::string& where) {
     return std::string("INSERT INTO product_day_movements (") + kMovementColumns + ") SELECT l.product_id, substr(h." +
            k.date + ", 1, 10), '" + k.kind + "', " + movementStatus(k, "h") + ", TOTAL(" + movementQuantity(k, "l") +
-           "), COUNT(*) FROM " + k.lines + " l JOIN " + k.header + " h ON h.id = l." + k.key + " WHERE " + where +
-           " GROUP BY 1, 2, 4";
+           "), COUNT(*) FROM " + k.lines + " l JOIN " + k.header + " h ON h.id = l." + k.key + " WHERE (" + where +
+           ") AND " + movementCounted(k, "h") + " GROUP BY 1, 2, 4";
 }
 
 // Recomputes this kind's rows of the products `products` names on the day `day` with the
@@ -1323,7 +1336,7 @@ std::vector<std::string> movementTriggers(const MovementKind& k) {
         lineTrigger + "insert AFTER INSERT ON " + k.lines + " BEGIN\n" + "INSERT INTO product_day_movements (" +
             kMovementColumns + ") SELECT NEW.product_id, substr(h." + k.date + ", 1, 10), '" + k.kind + "', " +
             movementStatus(k, "h") + ", " + movementQuantity(k, "NEW") + ", 1 FROM " + k.header +
-            " h WHERE h.id = NEW." + k.key + upsert + "END",
+            " h WHERE h.id = NEW." + k.key + " AND " + movementCounted(k, "h") + upsert + "END",
         lineTrigger + "delete AFTER DELETE ON " + k.lines + " BEGIN\n" +
             recomputeMovementsOf(k, "OLD.product_id", "OLD." + k.key) + "END",
         lineTrigger + "update AFTER UPDATE OF " + k.key + ", product_id, " + k.column + " ON " + k.lines +
@@ -1333,7 +1346,8 @@ std::vector<std::string> movementTriggers(const MovementKind& k) {
         headerTrigger + "insert AFTER INSERT ON " + k.header + " BEGIN\n" + movementsOf(k, "h.id = NEW.id") + upsert +
             "END",
         // A new day or status moves the document's lines from where they were counted.
-        headerTrigger + "update AFTER UPDATE OF id, " + k.date + (k.withStatus ? ", status" : "") + " ON " +
+        headerTrigger + "update AFTER UPDATE OF id, " + k.date +
+            (k.withStatus || k.completedOnly ? ", status" : "") + " ON " +
             k.header + " BEGIN\n" + recomputeMovements(k, productsOf + "OLD.id", oldDay, movementStatus(k, "OLD")) +
             recomputeMovementsOf(k, productsOf + "NEW.id", "NEW.id") + "END",
         // Before: once the document is gone its lines (deleted with it) no longer tell the day.
@@ -1367,8 +1381,8 @@ const std::vector<const char*>& fillProductDayMovements() {
 }
 
 // Each sale as the sales history's search reads it (sale_history_rows): the sale's own
-// columns the search's figures need, its line count and whole units as sale_line_figures
-// keeps them, and the names of its lines' products ("Deleted product" for one no longer
+// columns the search's figures need (its total and VAT, which give its revenue), its line
+// count and units as sale_line_figures keeps them, and the names of its lines' products ("Deleted product" for one no longer
 // there), each after a line feed. A search text without a line feed that a sale's names
 // hold lies inside one name, so one LIKE over the names finds exactly the sales one line of
 // which matches, and a search over a long history reads this one table instead of every
@@ -1379,10 +1393,10 @@ const char* const kSaleHistoryRows = R"sql(CREATE TABLE IF NOT EXISTS sale_histo
   created_at TEXT,
   status TEXT,
   payment_method TEXT,
-  subtotal REAL,
-  discount_amount REAL,
+  total_amount REAL,
+  tax_amount REAL,
   lines INTEGER NOT NULL DEFAULT 0,
-  whole_units INTEGER NOT NULL DEFAULT 0,
+  units REAL NOT NULL DEFAULT 0,
   names TEXT NOT NULL DEFAULT ''
 ) WITHOUT ROWID)sql";
 
@@ -1390,10 +1404,10 @@ namespace {
 
 // The rows of the sales s that `where` keeps, from their lines.
 std::string saleHistoryRowsOf(const std::string& where) {
-    return "INSERT OR REPLACE INTO sale_history_rows (id, created_at, status, payment_method, subtotal, "
-           "discount_amount, lines, whole_units, names) SELECT s.id, s.created_at, s.status, s.payment_method, "
-           "s.subtotal, s.discount_amount, (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id), "
-           "(SELECT IFNULL(SUM(CAST(si.quantity AS INTEGER)), 0) FROM sale_items si WHERE si.sale_id = s.id), "
+    return "INSERT OR REPLACE INTO sale_history_rows (id, created_at, status, payment_method, total_amount, "
+           "tax_amount, lines, units, names) SELECT s.id, s.created_at, s.status, s.payment_method, "
+           "s.total_amount, s.tax_amount, (SELECT COUNT(*) FROM sale_items si WHERE si.sale_id = s.id), "
+           "(SELECT TOTAL(si.quantity) FROM sale_items si WHERE si.sale_id = s.id), "
            "(SELECT IFNULL(group_concat(char(10) || name, ''), '') FROM (SELECT " +
            folded("IFNULL(p.name, 'Deleted product')") + " AS name FROM sale_items si LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = s.id "
            "ORDER BY si.rowid)) FROM sales s WHERE " +
@@ -1419,14 +1433,14 @@ const std::vector<const char*>& saleHistoryRows() {
         "CREATE TRIGGER IF NOT EXISTS trg_sales_history_rows_insert AFTER INSERT ON sales BEGIN\n" +
             saleHistoryRowsOf("s.id = NEW.id") + "END",
         "CREATE TRIGGER IF NOT EXISTS trg_sales_history_rows_update AFTER UPDATE OF id, created_at, status, "
-        "payment_method, subtotal, discount_amount ON sales BEGIN\n"
+        "payment_method, total_amount, tax_amount ON sales BEGIN\n"
         "DELETE FROM sale_history_rows WHERE id = OLD.id;\n" +
             saleHistoryRowsOf("s.id = NEW.id") + "END",
         "CREATE TRIGGER IF NOT EXISTS trg_sales_history_rows_delete AFTER DELETE ON sales BEGIN\n"
         "DELETE FROM sale_history_rows WHERE id = OLD.id;\nEND",
         // The checkout's path: one row's update a line.
         "CREATE TRIGGER IF NOT EXISTS trg_sale_items_history_rows_insert AFTER INSERT ON sale_items BEGIN\n"
-        "UPDATE sale_history_rows SET lines = lines + 1, whole_units = whole_units + CAST(NEW.quantity AS INTEGER), "
+        "UPDATE sale_history_rows SET lines = lines + 1, units = units + NEW.quantity, "
         "names = names || char(10) || " +
             folded("IFNULL((SELECT name FROM products WHERE id = NEW.product_id), 'Deleted product')") +
             " WHERE id = NEW.sale_id;\nEND",
@@ -1449,10 +1463,10 @@ const std::vector<const char*>& saleHistoryRows() {
 
 const char* const kFillSaleHistoryRows = [] {
     static const std::string text =
-        "INSERT INTO sale_history_rows (id, created_at, status, payment_method, subtotal, discount_amount, lines, "
-        "whole_units, names) SELECT s.id, s.created_at, s.status, s.payment_method, s.subtotal, s.discount_amount, "
-        "IFNULL(l.lines, 0), IFNULL(l.whole_units, 0), IFNULL(l.names, '') FROM sales s LEFT JOIN (SELECT si.sale_id, "
-        "COUNT(*) AS lines, SUM(CAST(si.quantity AS INTEGER)) AS whole_units, "
+        "INSERT INTO sale_history_rows (id, created_at, status, payment_method, total_amount, tax_amount, lines, "
+        "units, names) SELECT s.id, s.created_at, s.status, s.payment_method, s.total_amount, s.tax_amount, "
+        "IFNULL(l.lines, 0), IFNULL(l.units, 0), IFNULL(l.names, '') FROM sales s LEFT JOIN (SELECT si.sale_id, "
+        "COUNT(*) AS lines, TOTAL(si.quantity) AS units, "
         "group_concat(char(10) || name, '') AS names FROM (SELECT si.sale_id, si.quantity, " +
         folded("IFNULL(p.name, 'Deleted product')") + " AS name FROM sale_items si LEFT JOIN products p ON "
         "p.id = si.product_id ORDER BY si.sale_id, si.rowid) si GROUP BY si.sale_id) l ON l.sale_id = s.id";

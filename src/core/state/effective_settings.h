@@ -16,6 +16,10 @@ struct EffectiveSettingsValues {
     QString currencyCode = QStringLiteral("EGP");
     QString currencySymbol = QStringLiteral("E£");
     int decimalPlaces = 2;
+    // VAT as the counter charges it: a price's margin is figured on the price less its VAT.
+    bool taxEnabled = false;
+    double taxPercent = 0;
+    bool pricesIncludeTax = false;
 
     // Dates and times shown to the user; an empty zone is the computer's own.
     QString dateFormat = QStringLiteral("DD/MM/YYYY");

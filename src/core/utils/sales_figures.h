@@ -5,13 +5,15 @@
 
 // What every page means by revenue, orders, average order and profit, and by its periods.
 // Only completed sales count: a refunded or cancelled sale is shown apart, never added in.
-// A sale's revenue is its subtotal less its discount, before tax (the tax is not the shop's).
+// A sale's revenue is what it was paid less its VAT (the tax is not the shop's): with prices
+// that include VAT the subtotal holds the VAT too, so the stored total less the stored VAT is
+// the one form that is net of VAT and of the discount either way (with VAT off it is 0).
 namespace SalesFigures {
 
 // The condition and the revenue of a sale row named s, as literals so that statements
 // written as one literal can take them in.
 #define AMBREL_COUNTED_SALE "s.status = 'completed'"
-#define AMBREL_SALE_REVENUE "(s.subtotal - s.discount_amount)"
+#define AMBREL_SALE_REVENUE "(s.total_amount - s.tax_amount)"
 
 inline constexpr const char* kCountedStatus = "completed";
 inline constexpr const char* kCountedSale = AMBREL_COUNTED_SALE;

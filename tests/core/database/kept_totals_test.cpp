@@ -31,7 +31,8 @@ void seed(TestDatabase& db) {
         "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('r1', 'sup', '2026-03-01 08:00:00');"
         "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
         "('e1', 'r1', 'rice', 10, 1, 10);"
-        "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('a1', 'Count', '2026-03-02 18:00:00');"
+        "INSERT INTO stock_adjustments (id, reason, created_at, status) VALUES ('a1', 'Count', '2026-03-02 18:00:00', "
+        "'completed');"
         "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
         "new_stock, cost_price, inventory_value_change) VALUES ('j1', 'a1', 'tea', 5, -2, 3, 2, -4)");
 }
@@ -253,9 +254,9 @@ TEST(KeptTotals, EachWriteKeepsTheSetAsTheRowsGiveIt) {
     seed(db);
     db.exec(
         "UPDATE products SET name = 'Green tea' WHERE id = 'tea'; UPDATE sales SET status = 'refunded' WHERE id = 's1'");
-    EXPECT_EQ(db.scalar("SELECT replace(names, char(10), '|') || ' ' || lines || ' ' || whole_units || ' ' || status "
+    EXPECT_EQ(db.scalar("SELECT replace(names, char(10), '|') || ' ' || lines || ' ' || units || ' ' || status "
                         "FROM sale_history_rows WHERE id = 's1'"),
-              "|green tea|rice 2 3 refunded");
+              "|green tea|rice 2 3.5 refunded");
     EXPECT_EQ(db.scalar("SELECT group_concat(kind || ' ' || status || ' ' || quantity || ' ' || lines, '; ') FROM "
                         "(SELECT * FROM product_day_movements WHERE product_id = 'tea' ORDER BY day, kind, status)"),
               "sale refunded 2.0 1; adjustment  2.0 1; sale refunded 3.0 1");
@@ -281,7 +282,7 @@ TEST(ConsistencyCheck, NamesEachKindOfDamage) {
          "foreign key: sale_items row 2 refers to a missing products row"},
         {"a dropped table", "DROP TABLE stock_day_totals", "stock_day_totals: the table is missing"},
         {"a dropped trigger", "DROP TRIGGER trg_sales_day_insert",
-         "kept totals differ from this build's: stored version 9; missing: trg_sales_day_insert"},
+         "kept totals differ from this build's: stored version 10; missing: trg_sales_day_insert"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -39,7 +39,8 @@ void seedShop(TestDatabase& db) {
         "INSERT INTO stock_entries (id, supplier_id, receipt_date) VALUES ('r1', 'sup', '2026-03-01 08:00:00');"
         "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES "
         "('e1', 'r1', 'rice', 10, 1, 10);"
-        "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('a1', 'Count', '2026-03-02 18:00:00');"
+        "INSERT INTO stock_adjustments (id, reason, created_at, status) VALUES ('a1', 'Count', '2026-03-02 18:00:00', "
+        "'completed');"
         "INSERT INTO stock_adjustment_items (id, stock_adjustment_id, product_id, current_stock, adjustment_quantity, "
         "new_stock, cost_price, inventory_value_change) VALUES ('j1', 'a1', 'tea', 5, -2, 3, 2, -4)");
 }
@@ -288,7 +289,7 @@ TEST(KeptTotalsWatch, ATableIsComparedInPartsAndADamagedFigureInALaterPartIsRebu
         {"sales_day_totals", "day", "revenue"},
         {"sales_day_uncosted", "day", "quantity"},
         {"stock_day_totals", "day", "quantity"},
-        {"sale_history_rows", "id", "subtotal"},
+        {"sale_history_rows", "id", "total_amount"},
         {"product_day_movements", "product_id", "quantity"},
     };
     for (const bool recent : {true, false}) {

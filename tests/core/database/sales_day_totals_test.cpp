@@ -13,22 +13,23 @@ namespace {
 
 // Each day's figures by status and payment method as the reports would compute them
 // straight from the sales and their lines, beside the kept ones, one "day|status|payment|
-// orders|revenue|discount|tax|known cost|units|lines|sales with lines|their revenue less
-// discount|whole units" row per group.
+// orders|revenue|discount|tax|known cost|units|lines|sales with lines|their total less
+// VAT|total" row per group.
 const char* const kFromSales =
     "SELECT group_concat(r, ';') FROM (SELECT substr(s.created_at, 1, 10) || '|' || IFNULL(s.status, '') || '|' || "
     "IFNULL(s.payment_method, '') || '|' || COUNT(*) || '|' || printf('%.6f|%.6f|%.6f|%.6f|%.6f', TOTAL(s.subtotal), "
     "TOTAL(s.discount_amount), TOTAL(s.tax_amount), TOTAL(l.known), TOTAL(l.units)) || '|' || "
     "CAST(TOTAL(l.lines) AS INTEGER) || '|' || COUNT(l.sale_id) || '|' || "
-    "printf('%.6f', TOTAL(CASE WHEN l.sale_id IS NOT NULL THEN s.subtotal - s.discount_amount END)) || '|' || "
-    "CAST(TOTAL(l.whole) AS INTEGER) AS r FROM sales s LEFT JOIN (SELECT sale_id, "
-    "TOTAL(quantity * cost_price_at_sale) AS known, TOTAL(quantity) AS units, COUNT(*) AS lines, "
-    "SUM(CAST(quantity AS INTEGER)) AS whole FROM sale_items GROUP BY sale_id) l ON l.sale_id = s.id "
+    "printf('%.6f', TOTAL(CASE WHEN l.sale_id IS NOT NULL THEN s.total_amount - s.tax_amount END)) || '|' || "
+    "printf('%.6f', TOTAL(s.total_amount)) AS r FROM sales s LEFT JOIN (SELECT sale_id, "
+    "TOTAL(quantity * cost_price_at_sale) AS known, TOTAL(quantity) AS units, COUNT(*) AS lines "
+    "FROM sale_items GROUP BY sale_id) l ON l.sale_id = s.id "
     "GROUP BY substr(s.created_at, 1, 10), IFNULL(s.status, ''), IFNULL(s.payment_method, '') ORDER BY 1)";
 const char* const kKept =
     "SELECT group_concat(r, ';') FROM (SELECT day || '|' || status || '|' || payment_method || '|' || orders || '|' || "
     "printf('%.6f|%.6f|%.6f|%.6f|%.6f', revenue, discount, tax, known_cost, units) || '|' || lines || '|' || "
-    "listed || '|' || printf('%.6f', listed_revenue) || '|' || whole_units AS r FROM sales_day_totals ORDER BY 1)";
+    "listed || '|' || printf('%.6f', listed_revenue) || '|' || printf('%.6f', total) AS r FROM sales_day_totals "
+    "ORDER BY 1)";
 // The quantities of lines without a cost at sale, per group and product.
 const char* const kUncostedFromLines =
     "SELECT group_concat(r, ';') FROM (SELECT substr(s.created_at, 1, 10) || '|' || s.status || '|' || "
@@ -40,20 +41,20 @@ const char* const kUncostedKept =
     "'|' || printf('%.6f', quantity) AS r FROM sales_day_uncosted ORDER BY 1)";
 
 // Each sale's line figures recomputed from its lines, beside the kept ones, one
-// "sale|lines|whole units|units|known cost|uncosted lines" row per sale.
+// "sale|lines|units|known cost|uncosted lines" row per sale.
 const char* const kFiguresFromLines =
-    "SELECT group_concat(r, ';') FROM (SELECT sale_id || '|' || COUNT(*) || '|' || SUM(CAST(quantity AS INTEGER)) || "
+    "SELECT group_concat(r, ';') FROM (SELECT sale_id || '|' || COUNT(*) || "
     "'|' || printf('%.6f|%.6f', TOTAL(quantity), TOTAL(quantity * cost_price_at_sale)) || '|' || "
     "SUM(cost_price_at_sale IS NULL) AS r FROM sale_items GROUP BY sale_id ORDER BY 1)";
 const char* const kFiguresKept =
-    "SELECT group_concat(r, ';') FROM (SELECT sale_id || '|' || lines || '|' || whole_units || '|' || "
+    "SELECT group_concat(r, ';') FROM (SELECT sale_id || '|' || lines || '|' || "
     "printf('%.6f|%.6f', units, known_cost) || '|' || uncosted_lines AS r FROM sale_line_figures ORDER BY 1)";
 
 // Each sale's profit figures recomputed from the sale and its lines, beside the kept ones, one
 // "sale|time|status|revenue|known cost|uncosted lines" row per sale (zeros without lines).
 const char* const kProfitFromSales =
     "SELECT group_concat(r, ';') FROM (SELECT s.id || '|' || s.created_at || '|' || IFNULL(s.status, '-') || '|' || "
-    "printf('%.6f|%.6f', s.subtotal - s.discount_amount, TOTAL(si.quantity * si.cost_price_at_sale)) || '|' || "
+    "printf('%.6f|%.6f', s.total_amount - s.tax_amount, TOTAL(si.quantity * si.cost_price_at_sale)) || '|' || "
     "(COUNT(si.id) - COUNT(si.cost_price_at_sale)) AS r FROM sales s LEFT JOIN sale_items si ON si.sale_id = s.id "
     "GROUP BY s.id ORDER BY 1)";
 const char* const kProfitKept =
@@ -71,10 +72,10 @@ void addCatalogue(TestDatabase& db) {
 
 void addSale(TestDatabase& db, const std::string& sale, const std::string& createdAt, const std::string& status,
              const std::string& payment, double subtotal, const std::string& lines) {
-    db.exec(
-        "INSERT INTO sales (id, created_at, status, payment_method, subtotal, discount_amount, tax_amount) VALUES ('" +
-        sale + "', '" + createdAt + "', '" + status + "', " + payment + ", " + std::to_string(subtotal) +
-        ", 0.5, 0.7)");
+    db.exec("INSERT INTO sales (id, created_at, status, payment_method, subtotal, discount_amount, tax_amount, "
+            "total_amount) VALUES ('" +
+            sale + "', '" + createdAt + "', '" + status + "', " + payment + ", " + std::to_string(subtotal) +
+            ", 0.5, 0.7, " + std::to_string(subtotal + 0.2) + ")");
     if (!lines.empty())
         db.exec("INSERT INTO sale_items (id, sale_id, product_id, quantity, selling_price, total, cost_price_at_sale) "
                 "VALUES " +
@@ -110,6 +111,7 @@ TEST(SalesDayTotals, FollowEveryChangeOfTheSalesAndTheirLines) {
         {"a payment method changed", "UPDATE sales SET payment_method = 'card' WHERE id = 's1'"},
         {"a sale moved to another day", "UPDATE sales SET created_at = '2026-03-02 11:00:00' WHERE id = 's1'"},
         {"figures changed", "UPDATE sales SET subtotal = 30, discount_amount = 1, tax_amount = 2 WHERE id = 's3'"},
+        {"a total changed", "UPDATE sales SET total_amount = 31 WHERE id = 's3'"},
         {"a line's cost removed", "UPDATE sale_items SET cost_price_at_sale = NULL WHERE id = 'l1'"},
         {"a line costed", "UPDATE sale_items SET cost_price_at_sale = 3 WHERE id = 'l2'"},
         {"a quantity and product changed", "UPDATE sale_items SET quantity = 7, product_id = 'salt' WHERE id = 'l3'"},

@@ -11,13 +11,15 @@
 
 namespace {
 
-// Each day's received quantity and adjustment sizes straight from the documents and their
-// lines, beside the kept ones, one "day|kind|quantity|lines" row per day and kind.
+// Each day's received quantity and completed adjustments' sizes (a draft has moved no stock)
+// straight from the documents and their lines, beside the kept ones, one "day|kind|quantity|
+// lines" row per day and kind.
 const char* const kFromLines =
     "SELECT group_concat(r, ';') FROM (SELECT d || '|' || k || '|' || printf('%.6f', TOTAL(q)) || '|' || COUNT(*) AS r "
     "FROM (SELECT substr(h.receipt_date, 1, 10) AS d, 'purchase' AS k, l.quantity AS q FROM stock_entry_items l "
     "JOIN stock_entries h ON h.id = l.stock_entry_id UNION ALL SELECT substr(h.created_at, 1, 10), 'adjustment', "
-    "ABS(l.adjustment_quantity) FROM stock_adjustment_items l JOIN stock_adjustments h ON h.id = l.stock_adjustment_id) "
+    "ABS(l.adjustment_quantity) FROM stock_adjustment_items l JOIN stock_adjustments h ON h.id = l.stock_adjustment_id "
+    "WHERE h.status = 'completed') "
     "GROUP BY d, k ORDER BY d, k)";
 const char* const kKept =
     "SELECT group_concat(r, ';') FROM (SELECT day || '|' || kind || '|' || printf('%.6f', quantity) || '|' || lines "
@@ -40,8 +42,9 @@ std::string receiptLine(const std::string& id, const std::string& entry, const s
     return "INSERT INTO stock_entry_items (id, stock_entry_id, product_id, quantity, cost_price, total) VALUES ('" +
            id + "', '" + entry + "', '" + product + "', " + std::to_string(quantity) + ", 1, 1);";
 }
-std::string adjustment(const std::string& id, const std::string& date) {
-    return "INSERT INTO stock_adjustments (id, reason, created_at) VALUES ('" + id + "', 'Count', '" + date + "');";
+std::string adjustment(const std::string& id, const std::string& date, const std::string& status = "completed") {
+    return "INSERT INTO stock_adjustments (id, reason, created_at, status) VALUES ('" + id + "', 'Count', '" + date +
+           "', '" + status + "');";
 }
 std::string adjustmentLine(const std::string& id, const std::string& header, const std::string& product,
                            double quantity) {
@@ -63,6 +66,7 @@ TEST(StockDayTotals, FollowEveryChangeOfTheReceiptsAdjustmentsAndTheirLines) {
     struct Step {
         const char* what;
         std::string sql;
+        bool onlyDraftsThatDay = false;  // nothing kept for 4 March
     };
     const Step steps[] = {
         {"inserted", ""},
@@ -79,10 +83,18 @@ TEST(StockDayTotals, FollowEveryChangeOfTheReceiptsAdjustmentsAndTheirLines) {
          "PRAGMA foreign_keys = OFF; " + adjustmentLine("j9", "a9", "tea", -2) +
              adjustment("a9", "2026-03-02 12:00:00") + "PRAGMA foreign_keys = ON"},
         {"an adjustment deleted with its lines", "DELETE FROM stock_adjustments WHERE id = 'a1'"},
+        {"a draft adjustment", adjustment("a5", "2026-03-04 10:00:00", "draft") + adjustmentLine("j5", "a5", "rice", 3),
+         true},
+        {"a line added to the draft", adjustmentLine("j6", "a5", "tea", -1), true},
+        {"the draft completed", "UPDATE stock_adjustments SET status = 'completed' WHERE id = 'a5'"},
+        {"the completed adjustment deleted", "DELETE FROM stock_adjustments WHERE id = 'a5'"},
     };
     for (const Step& step : steps) {
         if (!step.sql.empty()) db.exec(step.sql);
         EXPECT_EQ(db.scalar(kKept), db.scalar(kFromLines)) << step.what;
+        if (step.onlyDraftsThatDay) {
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM stock_day_totals WHERE day = '2026-03-04'"), "0") << step.what;
+        }
     }
     EXPECT_EQ(db.scalar(kKept), "2026-03-02|adjustment|2.000000|1;2026-03-02|purchase|3.500000|2");
 }

@@ -2,9 +2,11 @@
 
 #include "core/database/consistency_check.h"
 #include "core/localization/localization.h"
+#include "core/utils/sale_calculator.h"
 #include "core/utils/sql_row.h"
 #include "features/dashboard/data/datasources/dashboard_queries.h"
 #include "features/dashboard/data/repositories/dashboard_repository.h"
+#include "features/pos/data/datasources/pos_datasource.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -487,6 +489,47 @@ TEST(DashboardInsights, TheTopSellersUnitsTakeThePluralOfTheirCount) {
         EXPECT_EQ(insights[0].description, c.description) << c.locale << " " << c.units;
     }
     Localization::instance().setLocale(QStringLiteral("en"));
+}
+
+}  // namespace
+
+namespace {
+
+// On a shop whose prices include VAT, today's revenue is what the sales came to less the VAT
+// each line held: the VAT is never the shop's.
+TEST_F(DashboardData, RevenueLeavesTheVatOutOfPricesThatIncludeIt) {
+    addProduct("p1", "Water", 100, "0", 0.60);
+    addProduct("p2", "Cheese", 100, "0", 2.00);
+    auto pos = std::make_shared<PosDatasource>(db.shared());
+    const struct {
+        const char* product;
+        double quantity;
+        double price;
+    } lines[] = {{"p1", 3, 1.00}, {"p2", 1.25, 4.40}, {"p1", 7, 1.00}};
+    CartModel cart;
+    cart.id = newCartId();
+    cart.createdAt = QDateTime::currentDateTime();
+    std::vector<Vat::LineInput> priced;
+    double expected = 0;
+    for (const auto& line : lines) {
+        auto product = std::make_shared<PosProduct>();
+        product->productId = QString::fromLatin1(line.product);
+        product->name = product->productId;
+        product->sellingPrice = line.price;
+        cart.items.push_back(CartItemModel{newCartId(), product, QString(), line.quantity});
+        priced.push_back({line.price, line.quantity});
+        // The line's amount and its VAT, each to the cent.
+        const double gross = std::round(line.quantity * line.price * 100) / 100;
+        expected += gross - std::round(gross * 15 / 115 * 100) / 100;
+    }
+    cart.totals = SaleCalculator::calculate(priced, true, 15, true, 2);
+    ASSERT_TRUE(TestEnv::wait(pos->completeSale(cart, PaymentMethod::card)).isSuccess());
+    db.exec("UPDATE sales SET created_at = '" + at(0) + "'");
+
+    const DashboardModel model = load();
+    EXPECT_NEAR(model.summary.todayRevenue, expected, 1e-9);
+    EXPECT_NEAR(model.weeklyRevenue.last(), expected, 1e-9);
+    EXPECT_LT(model.summary.todayRevenue, cart.totals.totalAmount);
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST_F(DashboardExport, WorkbookHasOneSheetPerBlockWithNumericCells) {
     const QString workbook = runTool("unzip", {"-p", path, "xl/workbook.xml"});
     EXPECT_EQ(workbook.count("<sheet "), 6) << workbook.toStdString();
     const QString figures = runTool("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
-    EXPECT_TRUE(figures.contains(">Today's revenue<") || figures.contains(">Today&apos;s revenue<"))
+    EXPECT_TRUE(figures.contains(">Today's revenue (excl. VAT)<") ||
+                figures.contains(">Today&apos;s revenue (excl. VAT)<"))
         << figures.toStdString();
     EXPECT_TRUE(figures.contains("<v>35</v>")) << figures.toStdString();
     const QString week = runTool("unzip", {"-p", path, "xl/worksheets/sheet2.xml"});

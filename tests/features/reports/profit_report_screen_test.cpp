@@ -172,6 +172,34 @@ TEST_F(ProfitReportScreenTest, ExportAsksWhileLockedAndWritesTheCurrentPage) {
     EXPECT_EQ(saveAsked, asked + 1);
 }
 
+// The screen shows a page; its export holds every sale of the range, in the page's order.
+TEST_F(ProfitReportScreenTest, ExportHoldsEverySaleOfTheRangeNotThePage) {
+    addProduct("p1", "Sparkling water", std::string("SW-1"), 1, 6, 40);
+    const int sales = 47;
+    for (int i = 1; i <= sales; ++i) {
+        const std::string id = QStringLiteral("S-%1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
+        addSale(id, "2025-03-04 10:00:00", 10 + i);
+        addSaleLine(id, "p1", 1, 6);
+    }
+    addSale("S-old", "2024-01-01 10:00:00", 500);  // outside the range
+    open();
+    unlock();
+    ASSERT_EQ(cubit->state().data->rows.size(), 20);
+    const QString path = outDir.filePath("every.csv");
+    saveTo(path);
+    auto exporting = screen->authorizeAndExport();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(path); }));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1 + sales);
+    // In the screen's order, by revenue: sale i sold for 10 + i.
+    for (int i = 1; i <= sales; ++i)
+        EXPECT_TRUE(rows[i].startsWith(QStringLiteral("S-%1,%2.00,").arg(i, 3, 10, QLatin1Char('0')).arg(10 + i)))
+            << rows[i].toStdString();
+    EXPECT_FALSE(rows.join('\n').contains(QStringLiteral("S-old")));
+}
+
 TEST_F(ProfitReportScreenTest, ExcelAndPdfOfTheCurrentPage) {
     seedOneSale();
     open();

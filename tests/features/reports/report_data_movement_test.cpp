@@ -60,8 +60,12 @@ TEST_F(MovementReportDataTest, SignedLedgerAndTotals) {
     addReceiptLine("R-1", "p1", 5);
     addAdjustment("A-1", "2025-03-04 18:00:00");
     addAdjustmentLine("A-1", "p1", 2);
-    addAdjustment("A-2", "2025-03-04 19:00:00", "draft");
+    addAdjustment("A-2", "2025-03-04 19:00:00");
     addAdjustmentLine("A-2", "p2", -4);
+    // A draft has moved no stock: neither a movement nor in the figures, on screen or exported.
+    addAdjustment("A-3", "2025-03-04 20:00:00", "draft");
+    addAdjustmentLine("A-3", "p2", -9);
+    addAdjustmentLine("A-3", "p1", 5);
 
     const StockMovementData data = TestEnv::wait(movement->fetch(filters(), 1));
     EXPECT_DOUBLE_EQ(data.summary.totalInbound, 5);
@@ -87,6 +91,11 @@ TEST_F(MovementReportDataTest, SignedLedgerAndTotals) {
     EXPECT_DOUBLE_EQ(data.rows[3].quantity, 5);
     EXPECT_EQ(data.rows[3].productSku, QStringLiteral("GT-1"));
     EXPECT_EQ(data.rows[3].createdBy, QStringLiteral("Admin"));
+
+    QStringList exported;
+    TestEnv::wait(
+        movement->forEachRow(filters(), [&exported](const StockMovementRow& row) { exported << row.referenceId; }));
+    EXPECT_EQ(exported, (QStringList{"A-2", "A-1", "S-1", "R-1"}));
 
     const StockMovementData search =
         TestEnv::wait(movement->fetch(filters().copyWith(std::nullopt, QStringLiteral("ABC")), 1));

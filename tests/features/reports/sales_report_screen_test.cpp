@@ -330,7 +330,7 @@ TEST_F(SalesReportScreenTest, PrintAsksForThePasswordAndPrintsFullFigures) {
     TestEnv::waitUntil([&] { return !screen->isPrinting(); });
     EXPECT_EQ(asked, 1);
     const QString text = run("pdftotext", {"-layout", pdf, "-"});
-    EXPECT_TRUE(text.contains(trKey("reports.sales.totalRevenueLabel").toUpper()));
+    EXPECT_TRUE(text.contains(trKey("reports.sales.totalRevenueExclVatLabel").toUpper()));
     EXPECT_TRUE(text.contains(QStringLiteral("E£ 40.00")));
     EXPECT_TRUE(text.contains("S-2025-0001"));
     EXPECT_TRUE(text.contains("2025-03-04 10:15"));

@@ -3,11 +3,14 @@
 
 #include "sales_page_fixture.h"
 
+#include "core/database/database_service.h"
 #include "core/documents/report_export_service.h"
 #include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
+#include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 #include "features/sale_history/presentation/widgets/sales_export.h"
 #include "support/xlsx_cells.h"
 
@@ -20,6 +23,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <SQLiteCpp/Database.h>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace SalesHistory;
 
@@ -85,7 +93,7 @@ TEST_F(SalesExportTest, CsvHoldsEverySelectedSaleAcrossBatches) {
     EXPECT_TRUE(csv.contains("S-twin,"));
     EXPECT_TRUE(csv.contains("S-101,"));
     EXPECT_EQ(csv.count(QRegularExpression("^S-1\\d\\d,", QRegularExpression::MultilineOption)), 25);
-    EXPECT_TRUE(rows[1].endsWith(",2,3,62.50,0.00,0.00,62.50")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(",2,3,62.50,0.00,0.00,62.50,EGP")) << rows[1].toStdString();
     EXPECT_EQ(filesLeft(), QStringList({suggested}));
 }
 
@@ -254,5 +262,64 @@ TEST_F(SalesExportTest, ThePageOffersItsHistoryAsAPdfWithItsFigures) {
     reader.waitForFinished(60000);
     const QString text = QString::fromUtf8(reader.readAllStandardOutput());
     EXPECT_TRUE(text.contains(revenue)) << revenue.toStdString() << "\n" << text.toStdString();
-    EXPECT_TRUE(text.contains(trKey("sales.summaryRevenueLabel").toUpper())) << text.toStdString();
+    EXPECT_TRUE(text.contains(trKey("sales.summaryRevenueExclVatLabel").toUpper())) << text.toStdString();
+}
+
+// A count of lines and a sum of quantities are two figures: weighed lines keep their
+// fractions in the list, the figures and the export, which names each sale's currency.
+TEST_F(SalesExportTest, LinesAreCountedAndQuantitiesAddedWithTheirFractions) {
+    const struct {
+        const char* id;
+        std::vector<Line> lines;
+        int count;
+        const char* sum;  // as the CSV writes it
+    } cases[] = {
+        {"S-1", {{"p1", 1.25, 4}, {"p2", 3, 5}}, 2, "4.25"},
+        {"S-2", {{"p1", 10, 1}, {"p2", 4.25, 5}}, 2, "14.25"},
+        {"S-3", {{"p1", 20.5, 1}, {"p2", 0.5, 5}}, 2, "21"},
+        {"S-4", {{"p1", 0.125, 8}}, 1, "0.125"},
+        {"S-5", {{"p1", 2, 1}, {"p2", 3, 5}, {"p1", 1, 1}}, 3, "6"},
+    };
+    int lines = 0;
+    double units = 0;
+    for (const auto& c : cases) {
+        addSale(c.id, "2026-12-02 10:00:00", 10, c.lines);
+        lines += c.count;
+        for (const Line& line : c.lines) units += line.quantity;
+    }
+    for (const bool kept : {true, false}) {
+        // Set aside, the kept totals leave the figures to the rows themselves.
+        if (!kept) TestEnv::wait(db.service().run([](SQLite::Database& c) { DatabaseService::setKeptTotalsAside(c); }));
+        const auto page = TestEnv::wait(datasource->getSalesPage(everything(), true));
+        ASSERT_TRUE(page.isSuccess()) << page.error().message.toStdString();
+        EXPECT_EQ(page.data().summary.totalItems, lines) << kept;
+        EXPECT_DOUBLE_EQ(page.data().summary.totalQuantity, units) << kept;
+        for (const auto& c : cases) {
+            const auto sale = std::find_if(page.data().sales.begin(), page.data().sales.end(),
+                                           [&c](const SaleModel& s) { return s.saleId == QLatin1String(c.id); });
+            ASSERT_NE(sale, page.data().sales.end()) << c.id;
+            EXPECT_EQ(sale->items.size(), c.count) << c.id;
+            EXPECT_EQ(quantityText(sale->totalQuantity()), QString::fromLatin1(c.sum)) << c.id;
+        }
+    }
+
+    ASSERT_TRUE(exportAll(SalesExportFormat::csv, 2, everything()));
+    const QStringList rows = readText(out.filePath(suggested)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), qsizetype(1 + std::size(cases)));
+    const QStringList headers = rows[0].split(',');
+    const qsizetype countAt = headers.indexOf(trKey("documents.sales.lines"));
+    const qsizetype sumAt = headers.indexOf(trKey("documents.sales.quantity"));
+    const qsizetype currencyAt = headers.indexOf(trKey("documents.sales.currency"));
+    ASSERT_GE(countAt, 0);
+    ASSERT_GE(sumAt, 0);
+    ASSERT_GE(currencyAt, 0);
+    for (const auto& c : cases) {
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&c](const QString& r) { return r.startsWith(QLatin1String(c.id) + ','); });
+        ASSERT_NE(row, rows.end()) << c.id;
+        const QStringList cells = row->split(',');
+        EXPECT_EQ(cells[countAt], QString::number(c.count)) << c.id;
+        EXPECT_EQ(cells[sumAt], QString::fromLatin1(c.sum)) << c.id;
+        EXPECT_EQ(cells[currencyAt], EffectiveSettings::current().currencyCode) << c.id;
+    }
 }

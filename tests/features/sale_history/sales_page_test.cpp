@@ -9,6 +9,9 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/documents/escpos_printer.h"
@@ -59,6 +62,9 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <iterator>
 #include <QTest>
 
 using namespace SalesHistory;
@@ -750,3 +756,33 @@ TEST_F(SalesPage, RefundingPartOfASaleFromThePanel) {
 }
 
 }  // namespace
+
+// A row counts its lines and adds up its quantities: a weighed line keeps its fraction.
+TEST_F(SalesPage, RowsCountLinesAndAddQuantitiesWithTheirFractions) {
+    addProduct("p2", "Cheese by weight", 9, 5);
+    const QDate today = QDate::currentDate();
+    const QDateTime first(QDate(today.year(), today.month(), 1), QTime(0, 0));
+    const struct {
+        const char* id;
+        std::vector<Line> lines;
+        const char* count;
+        const char* sum;
+    } cases[] = {
+        {"W1", {{"p2", 1.25, 9}, {"p1", 3, 1}}, "2", "4.25"},
+        {"W2", {{"p1", 10, 1}, {"p2", 4.25, 9}}, "2", "14.25"},
+        {"W3", {{"p1", 20.5, 1}, {"p2", 0.5, 9}}, "2", "21"},
+        {"W4", {{"p1", 2, 1}, {"p1", 3, 1}, {"p2", 0.125, 9}}, "3", "5.125"},
+    };
+    int hour = 0;
+    for (const auto& c : cases) addSale(c.id, stamp(first.addSecs(++hour * 3600)), 10, c.lines);
+    openPage(1300);
+    ASSERT_EQ(table()->rows().size(), std::ssize(cases));
+    for (const auto& c : cases) {
+        const auto rows = table()->rows();
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&c](const SaleRow* r) { return r->saleId() == QLatin1String(c.id); });
+        ASSERT_NE(row, rows.end()) << c.id;
+        EXPECT_EQ((*row)->itemsLabel()->text(), QString::fromLatin1(c.count)) << c.id;
+        EXPECT_EQ((*row)->quantityLabel()->text(), QString::fromLatin1(c.sum)) << c.id;
+    }
+}

@@ -101,8 +101,8 @@ struct InMemoryHistory {
         return kept;
     }
 
-    // Sales stored as completed count, net of discount and before tax; refunded and
-    // cancelled ones only apart; any other stored text in neither.
+    // Sales stored as completed count, net of discount and VAT (their total less their VAT);
+    // refunded and cancelled ones only apart; any other stored text in neither.
     SalesSummaryModel summary(const QList<SaleModel>& sales) const {
         SalesSummaryModel figures;
         figures.allSales = static_cast<int>(sales.size());
@@ -111,7 +111,7 @@ struct InMemoryHistory {
             if (status == QLatin1String("refunded")) ++figures.refundedOrders;
             if (status == QLatin1String("cancelled")) ++figures.cancelledOrders;
             if (status != QLatin1String("completed")) continue;
-            figures.totalRevenue += sale.subtotal - sale.discountAmount;
+            figures.totalRevenue += sale.totalAmount - sale.taxAmount;
             figures.totalItems += static_cast<int>(sale.items.size());
             figures.totalQuantity += sale.totalQuantity();
             ++figures.totalOrders;
@@ -193,8 +193,9 @@ protected:
             addSale(id, at, totals[next(6)], lines, payments[next(8)]);
             db.exec(std::string("UPDATE sales SET status = '") + statuses[next(6)] + "' WHERE id = '" + id + "'");
         }
+        // Prices that include VAT: the total is the subtotal less the discount, the VAT inside it.
         db.exec("UPDATE sales SET note = 'Gift', tax_enabled = 1, tax_percentage = 14, tax_amount = 1.4, "
-                "discount_amount = 0.5 WHERE rowid % 4 = 0");
+                "discount_amount = 0.5, total_amount = subtotal - 0.5 WHERE rowid % 4 = 0");
         db.exec("UPDATE sale_items SET cost_price_at_sale = 1.25 WHERE rowid % 3 = 0");
         db.exec("PRAGMA foreign_keys = OFF");
         db.exec("DELETE FROM products WHERE id = 'gone'");
@@ -229,7 +230,7 @@ protected:
         ASSERT_EQ(first.totalSales, expected.size()) << where;
         EXPECT_EQ(first.summary.totalOrders, figures.totalOrders) << where;
         EXPECT_EQ(first.summary.totalItems, figures.totalItems) << where;
-        EXPECT_EQ(first.summary.totalQuantity, figures.totalQuantity) << where;
+        EXPECT_NEAR(first.summary.totalQuantity, figures.totalQuantity, 1e-9) << where;
         EXPECT_NEAR(first.summary.totalRevenue, figures.totalRevenue, 1e-9) << where;
         EXPECT_NEAR(first.summary.avgOrderValue, figures.avgOrderValue, 1e-9) << where;
         EXPECT_EQ(first.summary.refundedOrders, figures.refundedOrders) << where;
@@ -267,7 +268,7 @@ protected:
             figures.totalOrders = count("orders");
             figures.totalRevenue = row.value(QStringLiteral("revenue")).toDouble();
             figures.totalItems = count("items");
-            figures.totalQuantity = count("quantity");
+            figures.totalQuantity = row.value(QStringLiteral("quantity")).toDouble();
             figures.refundedOrders = count("refunded");
             figures.cancelledOrders = count("cancelled");
             return figures;
@@ -362,7 +363,7 @@ TEST_F(SalesPagesMatch, EveryWayOfReadingTheFiguresGivesTheSame) {
                         EXPECT_EQ(got.totalOrders, expected.totalOrders);
                         EXPECT_NEAR(got.totalRevenue, expected.totalRevenue, 1e-9);
                         EXPECT_EQ(got.totalItems, expected.totalItems);
-                        EXPECT_EQ(got.totalQuantity, expected.totalQuantity);
+                        EXPECT_NEAR(got.totalQuantity, expected.totalQuantity, 1e-9);
                         EXPECT_EQ(got.refundedOrders, expected.refundedOrders);
                         EXPECT_EQ(got.cancelledOrders, expected.cancelledOrders);
                     }

@@ -132,7 +132,7 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     ASSERT_TRUE(cartUnits(2));
     ASSERT_EQ(cart()->rows().size(), 1);
     EXPECT_EQ(cart()->rows().first()->quantityText(), QStringLiteral("2"));
-    EXPECT_EQ(cart()->itemCount(), 2);
+    EXPECT_EQ(cart()->itemCount(), 1);  // lines, not units: the line's quantity says those
 
     // The remove link answers only under the mouse.
     cart()->rows().first()->removeLink()->click();
@@ -145,7 +145,7 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     // Cancelling writes nothing and keeps the cart.
     auto* dialog = openConfirmation();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->rowTexts().at(1).second, QStringLiteral("2"));
+    EXPECT_EQ(dialog->rowTexts().at(1).second, QStringLiteral("1"));  // its items: one line of two
     EXPECT_EQ(dialog->rowTexts().at(2).second, trKey("pos.payment.card"));
     dialog->cancelButton()->click();
     TestEnv::flushEvents();

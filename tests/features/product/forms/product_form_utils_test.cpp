@@ -6,13 +6,16 @@
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/product_form_sections.h"
+#include "support/scoped_settings.h"
 
 #include <QDate>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -105,7 +108,7 @@ TEST(ProductFormUtils, MarginBandsAndProfit) {
     for (const auto& c : cases) {
         fields.sellingPrice->setText(QString::fromLatin1(c.sell));
         fields.costPrice->setText(QString::fromLatin1(c.cost));
-        card.setValues(fields.marginPercent(), fields.sell(), fields.cost());
+        card.setValues(fields.marginPercent(), fields.sellExcludingVat(), fields.cost());
         EXPECT_EQ(card.marginText(), c.margin) << c.sell << " " << c.cost;
         if (c.margin.isEmpty()) continue;
         EXPECT_EQ(card.band(), c.band) << c.sell << " " << c.cost;
@@ -114,6 +117,43 @@ TEST(ProductFormUtils, MarginBandsAndProfit) {
     fields.name->setText(QStringLiteral("   "));
     EXPECT_FALSE(fields.name->validate());
     EXPECT_EQ(fields.name->errorText(), trKey("productForm.requiredError"));
+}
+
+// VAT is never profit: with prices that include it, the margin is figured on the price less
+// its VAT, to the cent as the counter takes it out.
+TEST(ProductFormUtils, MarginAndProfitLeaveTheVatOut) {
+    QWidget owner;
+    ProductFormFields fields(&owner);
+    MarginCard card(&owner);
+    ScopedSettings settings;
+    const struct {
+        bool enabled;
+        double rate;
+        bool inclusive;
+        const char* sell;
+        const char* cost;
+    } cases[] = {{true, 15, true, "1.00", "0.60"}, {true, 15, false, "1.00", "0.60"}, {false, 15, true, "1.00", "0.60"},
+                 {true, 14, true, "57.00", "30"},  {true, 15, true, "0.10", "0.05"},  {true, 5, true, "19.99", "12.5"}};
+    for (const auto& c : cases) {
+        settings.vat(c.enabled, c.rate, c.inclusive);
+        fields.sellingPrice->setText(QString::fromLatin1(c.sell));
+        fields.costPrice->setText(QString::fromLatin1(c.cost));
+        card.setValues(fields.marginPercent(), fields.sellExcludingVat(), fields.cost());
+        // The price's VAT rounded half away from zero to the cent.
+        const double sell = std::stod(c.sell);
+        const double cost = std::stod(c.cost);
+        const double vat = c.enabled && c.inclusive ? std::round(sell * c.rate / (100 + c.rate) * 100) / 100 : 0;
+        const double profit = sell - vat - cost;
+        const std::string where = std::string(c.sell) + " " + c.cost + " " + std::to_string(c.rate);
+        EXPECT_EQ(card.marginText(), QString::number(std::llround(profit / (sell - vat) * 100)) + QLatin1Char('%'))
+            << where;
+        EXPECT_EQ(card.profitText(), QStringLiteral("E£ ") + QString::number(profit, 'f', 2)) << where;
+    }
+    settings.vat(true, 15, true);
+    fields.sellingPrice->setText(QStringLiteral("1.00"));
+    fields.costPrice->setText(QStringLiteral("0.60"));
+    card.setValues(fields.marginPercent(), fields.sellExcludingVat(), fields.cost());
+    EXPECT_EQ(card.marginText(), QStringLiteral("31%"));  // not the 40 % of the price with its VAT
 }
 
 TEST(ProductFormUtils, PickerStartsEmptyForAnUnknownIdAndShowsTheNoticeOnlyWhenGiven) {

@@ -16,7 +16,7 @@ class Database;
 // source gives every one its own fallback.
 namespace Dashboard::DashboardQueries {
 
-// Sales and net revenue (subtotal less discount, before tax) of each of the seven calendar
+// Sales and revenue (net of discount and VAT, SalesFigures) of each of the seven calendar
 // days ending with `today`, oldest first, completed sales by the local date they were made.
 // One pass over the week's range of the created_at index instead of one query per day.
 struct WeekFigures {

@@ -115,7 +115,7 @@ RecentSaleItemRef RecentSaleItemRef::fromMap(const QVariantMap& row) {
     product.categoryName = QStringLiteral("General");
     RecentSaleItemRef item;
     item.product = std::move(product);
-    item.quantity = static_cast<qint64>(requiredNumber(row, QStringLiteral("quantity")));
+    item.quantity = requiredNumber(row, QStringLiteral("quantity"));
     item.saleItemId = requiredText(row, QStringLiteral("sale_item_id"));
     item.sellingPrice = requiredNumber(row, QStringLiteral("selling_price"));
     return item;

@@ -10,7 +10,7 @@
 
 struct RecentSaleItemRef {
     PosProduct product;
-    qint64 quantity = 0;
+    double quantity = 0;  // a weighed line keeps its fraction
     QString saleItemId;
     double sellingPrice = 0;
 

@@ -36,8 +36,7 @@ SaleModel toSaleModel(const RecentSaleRef& sale) {
     model.taxPercentage = sale.taxPercentage;
     model.taxAmount = sale.taxAmount;
     for (const RecentSaleItemRef& item : sale.items)
-        model.items.append(
-            SaleItemModel{item.saleItemId, item.product, static_cast<int>(item.quantity), item.sellingPrice});
+        model.items.append(SaleItemModel{item.saleItemId, item.product, item.quantity, item.sellingPrice});
     return model;
 }
 

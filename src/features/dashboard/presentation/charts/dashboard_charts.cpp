@@ -214,7 +214,7 @@ SalesChartCard::SalesChartCard(const QList<double>& weeklyRevenue, bool loading,
         return;
     }
     chart_ = new ChartPlaceholder(orSevenZeros(weeklyRevenue), ChartType::bar, AppTheme::colors().primary);
-    layout->addWidget(chartCard(chartHeader(trKey("dashboard.charts.salesRevenue"), periodBadge()), chart_));
+    layout->addWidget(chartCard(chartHeader(trKey("dashboard.charts.salesRevenueExclVat"), periodBadge()), chart_));
 }
 
 OrdersChartCard::OrdersChartCard(const QList<double>& weeklyOrders, bool loading, QWidget* parent) : QWidget(parent) {

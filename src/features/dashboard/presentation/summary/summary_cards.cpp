@@ -103,7 +103,7 @@ SummaryCardsSection::SummaryCardsSection(const std::optional<DashboardSummary>& 
                                                         : &AppThemeColors::error);
 
         SummaryCardContent revenue{
-            trKey("dashboard.summary.todaysRevenue"),
+            trKey("dashboard.summary.todaysRevenueExclVat"),
             CurrencyFormatter::format(s.todayRevenue),
             "payments",
             ThemeColor(&AppThemeColors::primary),

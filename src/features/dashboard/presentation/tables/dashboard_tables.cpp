@@ -29,6 +29,12 @@
 
 namespace Dashboard {
 
+QString topSellerRevenueLabel() {
+    const EffectiveSettingsValues& settings = EffectiveSettings::current();
+    return trKey(settings.taxEnabled && settings.pricesIncludeTax ? "dashboard.topSelling.colRevenueInclVat"
+                                                                  : "dashboard.topSelling.colRevenueExclVat");
+}
+
 LowStockStatus lowStockStatus(long long currentStock, long long) {
     if (currentStock == 0) return LowStockStatus::outOfStock;
     if (currentStock <= EffectiveSettings::current().criticalStockThreshold) return LowStockStatus::critical;
@@ -307,7 +313,7 @@ TopSellingSection::TopSellingSection(const QList<TopSellingProductRef>& products
     auto* header = new HeaderRow;
     cellsLayout(header, {{headerText(trKey("dashboard.topSelling.colProduct"), true), 0, 3},
                          {headerText(trKey("dashboard.topSelling.colUnitsSold"), true, Qt::AlignTrailing), 100, 0},
-                         {headerText(trKey("dashboard.topSelling.colRevenue"), true, Qt::AlignTrailing), 120, 0},
+                         {headerText(topSellerRevenueLabel(), true, Qt::AlignTrailing), 120, 0},
                          {padded(headerText(trKey("dashboard.topSelling.colPerformance"), true), 24), 0, 2}});
     QList<QWidget*> rows;
     for (const TopSellingProductRef& product : products.mid(0, 5)) {

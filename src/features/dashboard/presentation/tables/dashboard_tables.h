@@ -15,6 +15,9 @@ class QVBoxLayout;
 
 namespace Dashboard {
 
+// A top seller's revenue is its lines' amounts as priced: VAT included when prices include it.
+QString topSellerRevenueLabel();
+
 enum class LowStockStatus { critical, warning, outOfStock };
 // Critical at or below the inventory settings' critical threshold.
 LowStockStatus lowStockStatus(long long currentStock, long long minStock);

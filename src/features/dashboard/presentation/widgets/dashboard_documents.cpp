@@ -2,6 +2,7 @@
 
 #include "core/documents/document_texts.h"
 #include "core/localization/localization.h"
+#include "features/dashboard/presentation/tables/dashboard_tables.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,8 +22,8 @@ ExportSheet figuresSheet(const DashboardState& state) {
     sheet.kinds = {ColumnKind::text, ColumnKind::number};
     if (!state.summary) return sheet;
     const DashboardSummary& s = *state.summary;
-    sheet.rows = {{trKey("dashboard.summary.todaysRevenue"), money(s.todayRevenue)},
-                  {trKey("documents.dashboard.yesterdaysRevenue"), money(s.yesterdayRevenue)},
+    sheet.rows = {{trKey("dashboard.summary.todaysRevenueExclVat"), money(s.todayRevenue)},
+                  {trKey("documents.dashboard.yesterdaysRevenueExclVat"), money(s.yesterdayRevenue)},
                   {trKey("dashboard.summary.todaysOrders"), whole(s.todayOrders)},
                   {trKey("documents.dashboard.averageOrder"), money(s.averageOrderValue)},
                   {trKey("dashboard.summary.totalProducts"), whole(s.totalProducts)},
@@ -35,7 +36,7 @@ ExportSheet figuresSheet(const DashboardState& state) {
 ExportSheet weekSheet(const DashboardState& state, const QDate& today) {
     ExportSheet sheet;
     sheet.name = trKey("sales.dateLast7Days");
-    sheet.headers = {trKey("documents.dashboard.day"), trKey("dashboard.charts.salesRevenue"),
+    sheet.headers = {trKey("documents.dashboard.day"), trKey("dashboard.charts.salesRevenueExclVat"),
                      trKey("documents.dashboard.orders")};
     sheet.kinds = {ColumnKind::text, ColumnKind::number, ColumnKind::number};
     const qsizetype days = std::max(state.weeklyRevenue.size(), state.weeklyOrders.size());
@@ -60,7 +61,7 @@ ExportSheet topSheet(const DashboardState& state) {
     ExportSheet sheet;
     sheet.name = trKey("dashboard.topSelling.title");
     sheet.headers = {trKey("dashboard.topSelling.colProduct"), trKey("documents.sales.sku"),
-                     trKey("dashboard.topSelling.colUnitsSold"), trKey("dashboard.topSelling.colRevenue")};
+                     trKey("dashboard.topSelling.colUnitsSold"), topSellerRevenueLabel()};
     sheet.kinds = {ColumnKind::text, ColumnKind::id, ColumnKind::number, ColumnKind::number};
     for (const TopSellingProductRef& p : state.topSellingProducts)
         sheet.rows.push_back({p.name, p.sku, QString::number(p.unitsSold), money(p.revenue)});

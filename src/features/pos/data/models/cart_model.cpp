@@ -14,12 +14,6 @@ double CartModel::totalQuantity() const {
     return sum;
 }
 
-qint64 CartModel::pieces() const {
-    qint64 sum = 0;
-    for (const auto& item : items) sum += item.quantity == std::floor(item.quantity) ? qint64(item.quantity) : 1;
-    return sum;
-}
-
 CartModel CartModel::copyWith(std::vector<CartItemModel> newItems, SaleTotals newTotals, QDateTime newUpdatedAt) const {
     CartModel next;
     next.id = id;

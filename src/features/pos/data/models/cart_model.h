@@ -25,8 +25,6 @@ struct CartModel {
     int totalItems() const { return static_cast<int>(items.size()); }
     // Units and weights together, as sales.total_quantity keeps them.
     double totalQuantity() const;
-    // The pieces a customer takes: a line's whole units, or one for a weighed line.
-    qint64 pieces() const;
 
     // Same id, note and createdAt.
     CartModel copyWith(std::vector<CartItemModel> newItems, SaleTotals newTotals, QDateTime newUpdatedAt) const;

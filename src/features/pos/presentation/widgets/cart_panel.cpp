@@ -325,7 +325,7 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
     const bool hasLines = cart && !cart->items.empty();
     scroll_->setVisible(hasLines);
     empty_->setVisible(!hasLines);
-    itemCount_ = cart ? cart->pieces() : 0;
+    itemCount_ = cart ? cart->totalItems() : 0;
     summary_->setTotals(cart ? cart->totals : SaleTotals{});
     payment_->setChosen(paymentMethod);
     // A sale being written stays one sale: the button waits for the write's answer.

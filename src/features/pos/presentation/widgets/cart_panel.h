@@ -90,7 +90,7 @@ public:
         shownCart_.reset();
         render(state, paymentMethod);
     }
-    // Sum of the line quantities.
+    // The lines in the cart (each line shows its own quantity).
     qint64 itemCount() const { return itemCount_; }
 
     QList<CartItemRow*> rows() const;

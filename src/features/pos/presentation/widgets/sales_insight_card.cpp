@@ -171,7 +171,7 @@ SalesInsightCard::SalesInsightCard(QWidget* parent) : QWidget(parent) {
         return value;
     };
     units_ = statBlock("pos.insights.unitsSoldToday", false);
-    sales_ = statBlock("pos.insights.salesToday", true);
+    sales_ = statBlock("pos.insights.salesTodayExclVat", true);
     column->addLayout(figures);
 
     auto* heading = new ElidedLabel(trKey("pos.insights.topProductsHeading"), this);

@@ -162,7 +162,7 @@ void ProductFormBase::renderLists(const QList<CategoryModel>& categories, const 
 
 void ProductFormBase::refresh() {
     if (!margin_) return;  // inputs filled in before the sections exist
-    margin_->setValues(fields_.marginPercent(), fields_.sell(), fields_.cost());
+    margin_->setValues(fields_.marginPercent(), fields_.sellExcludingVat(), fields_.cost());
     charsCard_->setVisible(category_.has_value());
 }
 

@@ -6,6 +6,7 @@
 #include "core/state/effective_settings.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/vat.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -85,10 +87,20 @@ double ProductFormFields::sell() const { return parseNumberOrZero(sellingPrice->
 double ProductFormFields::cost() const { return parseNumberOrZero(costPrice->text()); }
 double ProductFormFields::minStock() const { return parseNumberOrZero(minStockField->text()); }
 
+double ProductFormFields::sellExcludingVat() const {
+    const EffectiveSettingsValues& settings = EffectiveSettings::current();
+    const double price = sell();
+    if (!settings.taxEnabled || !settings.pricesIncludeTax) return price;
+    // One unit's VAT as the counter takes it out of a price that includes it.
+    const Vat::Result vat =
+        Vat::compute({{price, 1}}, std::max(settings.taxPercent, 0.0), true, settings.decimalPlaces);
+    return vat.money(vat.total.excluding);
+}
+
 std::optional<double> ProductFormFields::marginPercent() const {
-    const double s = sell();
-    if (!(s > 0)) return std::nullopt;
-    return (s - cost()) / s * 100.0;
+    const double net = sellExcludingVat();
+    if (!(net > 0)) return std::nullopt;
+    return (net - cost()) / net * 100.0;
 }
 
 ProductSectionCard::ProductSectionCard(const QString& icon, const QString& title, QWidget* parent) : QWidget(parent) {
@@ -278,13 +290,15 @@ MarginCard::MarginCard(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(12, 10, 12, 10);
     auto* start = new QVBoxLayout();
     start->setSpacing(0);
-    marginCaption_ = new AppLabel(trKey("productForm.grossMarginLabel"), AppTextStyles::caption().withSize(10), box);
+    marginCaption_ =
+        new AppLabel(trKey("productForm.grossMarginExclVatLabel"), AppTextStyles::caption().withSize(10), box);
     margin_ = new AppLabel(QString(), AppTextStyles::headline().withWeight(700), box);
     start->addWidget(marginCaption_);
     start->addWidget(margin_);
     auto* end = new QVBoxLayout();
     end->setSpacing(0);
-    profitCaption_ = new AppLabel(trKey("productForm.profitPerUnitLabel"), AppTextStyles::caption().withSize(10), box);
+    profitCaption_ =
+        new AppLabel(trKey("productForm.profitPerUnitExclVatLabel"), AppTextStyles::caption().withSize(10), box);
     profitCaption_->setAlignment(Qt::AlignTrailing);
     profit_ = new AppLabel(QString(), AppTextStyles::title(), box);
     profit_->setAlignment(Qt::AlignTrailing);

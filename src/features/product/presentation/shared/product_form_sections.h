@@ -38,6 +38,9 @@ public:
     double cost() const;
     double minStock() const;
     // (sell - cost) / sell * 100 while the selling price is above 0.
+    // The selling price less its VAT when prices include VAT; the price itself otherwise.
+    double sellExcludingVat() const;
+    // Profit over the price less VAT: VAT is never the shop's profit.
     std::optional<double> marginPercent() const;
 
     QList<CustomTextField*> all() const { return {name, sku, barcode, costPrice, sellingPrice, minStockField, note}; }
@@ -138,6 +141,7 @@ class MarginCard : public QWidget {
     Q_OBJECT
 public:
     explicit MarginCard(QWidget* parent = nullptr);
+    // sellingPrice: less its VAT, as the margin is figured.
     void setValues(std::optional<double> marginPercent, double sellingPrice, double costPrice);
     QString marginText() const;
     QString profitText() const;

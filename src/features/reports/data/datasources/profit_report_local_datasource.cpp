@@ -21,6 +21,16 @@ QString sortColumn(const std::optional<QString>& key) {
 // No margin on no revenue (a discount as large as the sale leaves none).
 double margin(double profit, double revenue) { return revenue <= 0 ? 0.0 : profit / revenue * 100.0; }
 
+ProfitReportRow readRow(const SqlRow::Columns& row) {
+    ProfitReportRow r;
+    r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
+    r.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
+    r.cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
+    r.profit = r.revenue - r.cost;
+    r.marginPercent = margin(r.profit, r.revenue);
+    return r;
+}
+
 }  // namespace
 
 ProfitReportLocalDataSource::ProfitReportLocalDataSource(std::shared_ptr<DatabaseService> database)
@@ -61,8 +71,8 @@ std::optional<SqlFragment> ProfitReportLocalDataSource::shareStatement(const Rep
 SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterState& filters, bool keptDays,
                                                           bool mostSalesMatch) {
     const SqlFragment days = SalesDayFigures::statement(dayQuery(filters, keptDays, mostSalesMatch));
-    return {QStringLiteral("SELECT COALESCE(SUM(orders), 0) AS orders, COALESCE(SUM(revenue), 0) AS revenue, "
-                           "COALESCE(SUM(discount), 0) AS discount, COALESCE(SUM(cost), 0) AS cost FROM (%1)")
+    return {QStringLiteral("SELECT COALESCE(SUM(orders), 0) AS orders, COALESCE(SUM(total), 0) AS total, "
+                           "COALESCE(SUM(tax), 0) AS tax, COALESCE(SUM(cost), 0) AS cost FROM (%1)")
                 .arg(days.sql),
             days.args};
 }
@@ -75,7 +85,7 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& 
                                                        const std::optional<QString>& sortKey, bool kept,
                                                        bool wideRange) {
     const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    // Revenue is net of discount, before tax.
+    // Revenue is net of discount and of VAT (SalesFigures).
     const QString revenue = QString::fromLatin1(SalesFigures::kSaleRevenue);
     const QString column = sortColumn(sortKey);
     if (column == QStringLiteral("revenue")) {
@@ -138,8 +148,9 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
             ProfitReportData data;
             const SqlFragment summary = statements.summary(ReportSql::answersYes(*service, statements.share()));
             const QVariantMap s = ReportSql::queryRow(*service, summary.sql, summary.args);
-            data.summary.revenue = ReportSql::numberOrZero(s, QStringLiteral("revenue")) -
-                                   ReportSql::numberOrZero(s, QStringLiteral("discount"));
+            // What the sales came to less their VAT: net of discount and VAT either way.
+            data.summary.revenue =
+                ReportSql::numberOrZero(s, QStringLiteral("total")) - ReportSql::numberOrZero(s, QStringLiteral("tax"));
             data.summary.cost = ReportSql::numberOrZero(s, QStringLiteral("cost"));
             data.summary.profit = data.summary.revenue - data.summary.cost;
             data.summary.marginPercent = margin(data.summary.profit, data.summary.revenue);
@@ -148,17 +159,23 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
             data.total = ReportSql::integerOrZero(s, QStringLiteral("orders"));
             const SqlFragment rows =
                 statements.rows(page, ascending, sortKey, ReportSql::answersYes(*service, statements.wideRange()));
-            ReportSql::forEachRow(*service, rows.sql, rows.args, [&](const SqlRow::Columns& row) {
-                ProfitReportRow r;
-                r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
-                r.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
-                r.cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
-                r.profit = r.revenue - r.cost;
-                r.marginPercent = margin(r.profit, r.revenue);
-                data.rows.append(r);
-            });
+            ReportSql::forEachRow(*service, rows.sql, rows.args,
+                                  [&](const SqlRow::Columns& row) { data.rows.append(readRow(row)); });
             return data;
         });
+}
+
+QFuture<void> ProfitReportLocalDataSource::forEachRow(ReportFilterState filters, bool ascending,
+                                                      std::optional<QString> sortKey,
+                                                      std::function<void(const ProfitReportRow&)> onRow) {
+    return database_->run([service = database_.get(), filters = std::move(filters), ascending, sortKey,
+                           onRow = std::move(onRow)](SQLite::Database&) {
+        const Statements statements(filters, service->keptTotalsUsable());
+        const SqlFragment rows = ReportSql::everyRow(
+            statements.rows(1, ascending, sortKey, ReportSql::answersYes(*service, statements.wideRange())));
+        ReportSql::forEachRow(*service, rows.sql, rows.args,
+                              [&onRow](const SqlRow::Columns& row) { onRow(readRow(row)); });
+    });
 }
 
 }  // namespace reports

@@ -6,6 +6,7 @@
 
 #include <QFuture>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,13 +14,16 @@ class DatabaseService;
 
 namespace reports {
 
-// Revenue, cost and profit of the filtered sales, with a page of sales. Errors pass.
+// Revenue (net of VAT), cost and profit of the filtered sales, with a page of sales. Errors pass.
 class ProfitReportLocalDataSource {
 public:
     explicit ProfitReportLocalDataSource(std::shared_ptr<DatabaseService> database);
 
     QFuture<ProfitReportData> fetch(ReportFilterState filters, int page, bool ascending,
                                     std::optional<QString> sortKey);
+    // Every sale the filters keep, in the page's order, each handed to onRow on the worker.
+    QFuture<void> forEachRow(ReportFilterState filters, bool ascending, std::optional<QString> sortKey,
+                             std::function<void(const ProfitReportRow&)> onRow);
 
     // indexed: the search goes through the substring index (the file's kept set is usable).
     // wideRange: the range holds most of the sales (what wideRangeStatement answered).

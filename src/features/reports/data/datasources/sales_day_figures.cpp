@@ -10,8 +10,8 @@ namespace {
 SqlFragment liveDays(const SqlFragment& where, bool kept) {
     return {QStringLiteral("SELECT strftime('%Y-%m-%d', s.created_at) AS day, COUNT(*) AS orders, "
                            "COALESCE(SUM(s.subtotal), 0) AS revenue, COALESCE(SUM(s.discount_amount), 0) AS discount, "
-                           "COALESCE(SUM(s.tax_amount), 0) AS tax, COALESCE(SUM(%1), 0) AS cost "
-                           "FROM sales s %2 GROUP BY day")
+                           "COALESCE(SUM(s.tax_amount), 0) AS tax, COALESCE(SUM(%1), 0) AS cost, "
+                           "COALESCE(SUM(s.total_amount), 0) AS total FROM sales s %2 GROUP BY day")
                 .arg(saleCost(kept), where.sql),
             where.args};
 }
@@ -79,7 +79,8 @@ std::optional<SqlFragment> shareStatement(const Query& query) {
 SqlFragment statement(const Query& query) {
     // A day whose every sale a search leaves out nets to no orders.
     const QString totals = QStringLiteral("SELECT day, SUM(orders) AS orders, SUM(revenue) AS revenue, "
-                                          "SUM(discount) AS discount, SUM(tax) AS tax, SUM(cost) AS cost FROM (%1) "
+                                          "SUM(discount) AS discount, SUM(tax) AS tax, SUM(cost) AS cost, "
+                                          "SUM(total) AS total FROM (%1) "
                                           "GROUP BY day HAVING SUM(orders) > 0 ORDER BY day ASC");
     const auto whole = ReportQueryHelpers::wholeDays(query.start, query.end);
     const bool searching = !query.search.trimmed().isEmpty();
@@ -90,11 +91,12 @@ SqlFragment statement(const Query& query) {
         QList<SqlFragment> parts{
             keptDays(QStringLiteral("sales_day_totals"),
                      QStringLiteral("k.orders AS orders, k.revenue AS revenue, k.discount AS discount, k.tax AS tax, "
-                                    "k.known_cost AS cost"),
+                                    "k.known_cost AS cost, k.total AS total"),
                      QString(), query, *whole),
             keptDays(
                 QStringLiteral("sales_day_uncosted"),
-                QStringLiteral("0 AS orders, 0 AS revenue, 0 AS discount, 0 AS tax, k.quantity * p.cost_price AS cost"),
+                QStringLiteral("0 AS orders, 0 AS revenue, 0 AS discount, 0 AS tax, k.quantity * p.cost_price AS cost, "
+                               "0 AS total"),
                 QStringLiteral("JOIN products p ON p.id = k.product_id"), query, *whole),
             liveBetween(query, query.start, QStringLiteral(">="), whole->first, QStringLiteral("<")),
             liveBetween(query, whole->end, QStringLiteral(">="), query.end, QStringLiteral("<=")),
@@ -109,9 +111,9 @@ SqlFragment statement(const Query& query) {
                     ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), query.status),
                 }),
                 true);
-            parts.append(
-                {QStringLiteral("SELECT day, -orders, -revenue, -discount, -tax, -cost FROM (%1)").arg(leftOut.sql),
-                 leftOut.args});
+            parts.append({QStringLiteral("SELECT day, -orders, -revenue, -discount, -tax, -cost, -total FROM (%1)")
+                              .arg(leftOut.sql),
+                          leftOut.args});
         }
         days = ReportQueryHelpers::unionAll(parts);
     }

@@ -43,7 +43,9 @@ QString saleCost(bool kept);
 // completed sales (refunded and cancelled sales stay in the log, out of the figures).
 std::optional<QString> figuresStatus(const std::optional<QString>& filter);
 
-// One row per day with sales, days ascending: day, orders, revenue, discount, tax, cost.
+// One row per day with sales, days ascending: day, orders, revenue (the subtotals), discount,
+// tax, cost and total (what the sales came to, VAT included; total less tax is their revenue
+// net of VAT, SalesFigures).
 SqlFragment statement(const Query& query);
 
 }  // namespace reports::SalesDayFigures

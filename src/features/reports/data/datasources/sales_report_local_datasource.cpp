@@ -32,14 +32,14 @@ SalesReportRow readRow(const SqlRow::Columns& row) {
     return r;
 }
 
-// The summary is the sum of the days. Revenue is net of discount, before tax.
+// The summary is the sum of the days. Revenue is net of discount and of VAT (SalesFigures).
 void readSummaryAndTrend(DatabaseService& service, const SqlFragment& statement, SalesReportData& data) {
     SalesReportSummary summary;
     double costs = 0;
     ReportSql::forEachRow(service, statement.sql, statement.args, [&](const SqlRow::Columns& row) {
         const QDate day = QDate::fromString(StrictRow::requiredText(row, QStringLiteral("day")), Qt::ISODate);
-        const double revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue")) -
-                               ReportSql::numberOrZero(row, QStringLiteral("discount"));
+        const double revenue =
+            ReportSql::numberOrZero(row, QStringLiteral("total")) - ReportSql::numberOrZero(row, QStringLiteral("tax"));
         const double cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
         data.trend.append(SalesTrendPoint{revenue, revenue - cost, day});
         summary.orders += ReportSql::integerOrZero(row, QStringLiteral("orders"));

@@ -39,11 +39,13 @@ const QString kPurchaseArm = QStringLiteral(
     "'purchase' AS movement_type, sei.quantity AS quantity, se.id AS reference_id, se.received_by AS created_by, "
     "se.note AS reason, NULL AS sale_status, 1 AS arm, sei.rowid AS seq FROM stock_entry_items sei "
     "JOIN stock_entries se ON se.id = sei.stock_entry_id");
+// A draft adjustment has not moved stock: only completed ones are movements.
 const QString kAdjustmentArm =
     QStringLiteral("SELECT sa.created_at AS movement_date, sai.product_id AS product_id, "
                    "'adjustment' AS movement_type, sai.adjustment_quantity AS quantity, sa.id AS reference_id, "
                    "sa.created_by AS created_by, sa.reason AS reason, NULL AS sale_status, 2 AS arm, sai.rowid AS seq "
-                   "FROM stock_adjustment_items sai JOIN stock_adjustments sa ON sa.id = sai.stock_adjustment_id");
+                   "FROM stock_adjustment_items sai JOIN stock_adjustments sa ON sa.id = sai.stock_adjustment_id "
+                   "WHERE sa.status = 'completed'");
 
 const QString kSums =
     QStringLiteral("COALESCE(SUM(CASE WHEN movement_type = 'purchase' THEN quantity ELSE 0 END), 0) AS %1, "

@@ -7,6 +7,7 @@
 
 namespace reports {
 
+// Revenue is net of discount and of VAT (SalesFigures): VAT is never profit.
 struct ProfitReportSummary {
     double revenue = 0;
     double cost = 0;
@@ -24,7 +25,7 @@ struct ProfitReportRow {
 
 struct ProfitReportData {
     ProfitReportSummary summary;
-    QList<ProfitReportRow> rows;  // one page
+    QList<ProfitReportRow> rows;  // one page (every row, in an export)
     std::int64_t total = 0;
 };
 

@@ -14,6 +14,13 @@ public:
 
     QCoro::Task<> changeSort(QString key);
     QCoro::Task<ProfitReportData> fetchData(ReportFilterState filters) override;
+    // Every row of the report as filtered and sorted now, not only the page.
+    ReportRowStream<ProfitReportRow> everyRow() const {
+        return [datasource = datasource_, filters = state().filters, ascending = ascending(),
+                sortKey = sortKey()](std::function<void(const ProfitReportRow&)> onRow) {
+            return datasource->forEachRow(filters, ascending, sortKey, std::move(onRow));
+        };
+    }
     // True when the page has no rows, whatever the total.
     bool isEmptyResult(const ProfitReportData& data) const override { return data.rows.isEmpty(); }
 

@@ -32,19 +32,19 @@ std::vector<ReportTableColumn<ProfitReportRow>> profitColumns() {
     };
     add("reports.profit.colInvoice", ReportColumnAlign::left,
         [](const ProfitReportRow& r) { return reportTextCell(r.invoiceId, &AppThemeColors::primary); });
-    add("reports.common.revenueLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
+    add("reports.common.revenueExclVatLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
         return reportProtectedCell(reportTextCell(CurrencyFormatter::format(r.revenue)));
     });
     // Cost, profit and margin tell the profit as much as the cards do: masked alike.
     add("reports.common.costLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
         return reportProtectedCell(reportTextCell(CurrencyFormatter::format(r.cost)));
     });
-    add("reports.common.profitLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
+    add("reports.common.profitExclVatLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
         const ThemeColor color =
             r.profit >= 0 ? ThemeColor(&AppThemeColors::success) : ThemeColor(&AppThemeColors::error);
         return reportProtectedCell(reportTextCell(CurrencyFormatter::format(r.profit), color, true));
     });
-    add("reports.profit.colMargin", ReportColumnAlign::right, [](const ProfitReportRow& r) {
+    add("reports.profit.colMarginExclVat", ReportColumnAlign::right, [](const ProfitReportRow& r) {
         return reportProtectedCell(reportTextCell(reportPercentText(r.marginPercent)));
     });
     return columns;
@@ -52,14 +52,14 @@ std::vector<ReportTableColumn<ProfitReportRow>> profitColumns() {
 
 std::vector<ReportSummaryCardData> profitCards(const ProfitReportSummary& s) {
     return {
-        {trKey("reports.common.revenueLabel"), CurrencyFormatter::format(s.revenue), {}, std::nullopt, true},
+        {trKey("reports.common.revenueExclVatLabel"), CurrencyFormatter::format(s.revenue), {}, std::nullopt, true},
         {trKey("reports.common.costLabel"), CurrencyFormatter::format(s.cost), {}, std::nullopt, true},
-        {trKey("reports.common.profitLabel"),
+        {trKey("reports.common.profitExclVatLabel"),
          CurrencyFormatter::format(s.profit),
          {},
          ThemeColor(&AppThemeColors::success),
          true},
-        {trKey("reports.profit.profitMarginLabel"), reportPercentText(s.marginPercent), {}, std::nullopt, true},
+        {trKey("reports.profit.profitMarginExclVatLabel"), reportPercentText(s.marginPercent), {}, std::nullopt, true},
     };
 }
 
@@ -84,8 +84,9 @@ std::optional<QString> ProfitReportScreen::sortKeyAt(int column) {
 }
 
 QStringList ProfitReportScreen::exportHeaders() {
-    return {trKey("reports.profit.colInvoice"), trKey("reports.common.revenueLabel"), trKey("reports.common.costLabel"),
-            trKey("reports.common.profitLabel"), trKey("reports.profit.colMargin")};
+    return {trKey("reports.profit.colInvoice"), trKey("reports.common.revenueExclVatLabel"),
+            trKey("reports.common.costLabel"), trKey("reports.common.profitExclVatLabel"),
+            trKey("reports.profit.colMarginExclVat")};
 }
 
 QStringList ProfitReportScreen::rowToExport(const ProfitReportRow& row) {
@@ -105,10 +106,10 @@ PrintableReport ProfitReportScreen::printable(const ProfitReportData& data, cons
     report.period = ReportPrintService::formatPeriod(range.start.date(), range.end.date());
     auto cards = std::make_shared<PrintableSummaryCards>();
     const ProfitReportSummary& s = data.summary;
-    cards->cards = {{trKey("reports.common.revenueLabel"), CurrencyFormatter::format(s.revenue)},
+    cards->cards = {{trKey("reports.common.revenueExclVatLabel"), CurrencyFormatter::format(s.revenue)},
                     {trKey("reports.common.costLabel"), CurrencyFormatter::format(s.cost)},
-                    {trKey("reports.common.profitLabel"), CurrencyFormatter::format(s.profit)},
-                    {trKey("reports.profit.profitMarginLabel"), reportPercentText(s.marginPercent)}};
+                    {trKey("reports.common.profitExclVatLabel"), CurrencyFormatter::format(s.profit)},
+                    {trKey("reports.profit.profitMarginExclVatLabel"), reportPercentText(s.marginPercent)}};
     auto table = std::make_shared<PrintableTable>();
     table->title = trKey("reports.profit.profitByInvoiceTitle");
     table->headers = exportHeaders();
@@ -124,9 +125,9 @@ void ProfitReportScreen::build() {
     const auto entry = [this](const char* key, ProfitExportFormat format) {
         addExportEntry(key, [this, format] { authorizeAndExport(format); });
     };
-    entry("documents.currentPageCsv", ProfitExportFormat::csv);
-    entry("documents.currentPageExcel", ProfitExportFormat::excel);
-    entry("documents.currentPagePdf", ProfitExportFormat::pdf);
+    entry("documents.asCsv", ProfitExportFormat::csv);
+    entry("documents.asExcel", ProfitExportFormat::excel);
+    entry("documents.asPdf", ProfitExportFormat::pdf);
     origin_ = reportOriginFilters(cubit_.get(), this);
     filterBar_ = reportPeriodFilterBar(cubit_.get(), {origin_->tillDropdown(), origin_->shiftDropdown()});
     cards_ = new ReportSummaryCards();
@@ -165,7 +166,28 @@ QCoro::Task<> ProfitReportScreen::authorizeAndExport(ProfitExportFormat format) 
     auto asking = showAdminPasswordDialog(this);
     const bool allowed = co_await std::move(asking);
     if (!self || !allowed || !cubit_->state().data) co_return;
-    auto exporting = exportRows(*cubit_->state().data, cubit_->state().filters.dateRange, format);
+    // Every sale of the range as filtered, not only the page on screen; the figures and the
+    // period are those of the same moment.
+    ProfitReportData data = *cubit_->state().data;
+    const ReportDateRange range = cubit_->state().filters.dateRange;
+    auto rows = std::make_shared<QList<ProfitReportRow>>();
+    auto reading = cubit_->everyRow()([rows](const ProfitReportRow& row) { rows->append(row); });
+    exporting_ = true;
+    updateActions();
+    QString failure;
+    try {
+        co_await reading;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return;
+    if (!failure.isEmpty()) {
+        DebugLogger::log(QStringLiteral("Profit report export failed: ") + failure);
+        endExport(failure);
+        co_return;
+    }
+    data.rows = std::move(*rows);
+    auto exporting = exportRows(std::move(data), range, format);
     co_await exporting;
 }
 

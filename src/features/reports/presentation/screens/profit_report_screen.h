@@ -15,14 +15,15 @@ namespace reports {
 
 enum class ProfitExportFormat { csv, excel, pdf };
 
-// Revenue, cost, profit and margin of a period with the profit of each invoice, exportable
-// as CSV, Excel or PDF once the administrator password is given.
+// Revenue, cost, profit and margin of a period with the profit of each invoice, all net of
+// VAT, exportable as CSV, Excel or PDF once the administrator password is given.
 class ProfitReportScreen : public RebuiltReportScreen<ProfitReportCubit, ProfitReportRow> {
     Q_OBJECT
 public:
     explicit ProfitReportScreen(std::shared_ptr<ProfitReportCubit> cubit, QWidget* parent = nullptr);
 
-    // Asks for the administrator password, then writes the current page in the format.
+    // Asks for the administrator password, then writes every invoice of the report as
+    // filtered and sorted (not only the page on screen) in the format.
     QCoro::Task<> authorizeAndExport(ProfitExportFormat format = ProfitExportFormat::csv);
 
     // The sort map: column 1 "revenue", 2 "cost", 3 "profit".
@@ -31,7 +32,7 @@ public:
     static QStringList exportHeaders();
     static QStringList rowToExport(const ProfitReportRow& row);
     static std::vector<ColumnKind> exportKinds();
-    // The printed page: the four figures and the invoices of the current page.
+    // The printed report: the four figures and the invoices of data.
     static PrintableReport printable(const ProfitReportData& data, const ReportDateRange& range);
 
 protected:

@@ -86,14 +86,14 @@ std::optional<DataRowStyle> salesRowStyle(const SalesReportRow& row) {
 
 std::vector<ReportSummaryCardData> salesCards(const SalesReportSummary& s) {
     return {
-        {trKey("reports.sales.totalRevenueLabel"), CurrencyFormatter::format(s.revenue), {}, std::nullopt, true},
+        {trKey("reports.sales.totalRevenueExclVatLabel"), CurrencyFormatter::format(s.revenue), {}, std::nullopt, true},
         {trKey("reports.common.ordersLabel"), QString::number(s.orders), {}, std::nullopt, false},
         {trKey("reports.sales.avgOrderValueLabel"),
          CurrencyFormatter::format(s.averageOrderValue),
          {},
          std::nullopt,
          true},
-        {trKey("reports.sales.grossProfitLabel"),
+        {trKey("reports.sales.grossProfitExclVatLabel"),
          CurrencyFormatter::format(s.grossProfit),
          {},
          ThemeColor(&AppThemeColors::success),
@@ -165,10 +165,10 @@ PrintableReport SalesReportScreen::printable(const SalesReportData& data, const 
     report.period = ReportPrintService::formatPeriod(range.start.date(), range.end.date());
     auto cards = std::make_shared<PrintableSummaryCards>();
     const SalesReportSummary& s = data.summary;
-    cards->cards = {{trKey("reports.sales.totalRevenueLabel"), CurrencyFormatter::format(s.revenue)},
+    cards->cards = {{trKey("reports.sales.totalRevenueExclVatLabel"), CurrencyFormatter::format(s.revenue)},
                     {trKey("reports.common.ordersLabel"), QString::number(s.orders)},
                     {trKey("reports.sales.avgOrderValueLabel"), CurrencyFormatter::format(s.averageOrderValue)},
-                    {trKey("reports.sales.grossProfitLabel"), CurrencyFormatter::format(s.grossProfit)},
+                    {trKey("reports.sales.grossProfitExclVatLabel"), CurrencyFormatter::format(s.grossProfit)},
                     {trKey("reports.sales.taxCollectedLabel"), CurrencyFormatter::format(s.taxCollected)}};
     auto table = std::make_shared<PrintableTable>();
     table->title = trKey("reports.sales.transactionLogCurrentPageTitle");
@@ -216,8 +216,8 @@ void SalesReportScreen::build() {
     auto* legendRow = new QHBoxLayout(legend);
     legendRow->setContentsMargins(0, 0, 0, 0);
     legendRow->setSpacing(16);
-    legendRow->addWidget(new ReportLegendDot(&AppThemeColors::primary, trKey("reports.common.revenueLabel")));
-    legendRow->addWidget(new ReportLegendDot(&AppThemeColors::outline, trKey("reports.common.profitLabel")));
+    legendRow->addWidget(new ReportLegendDot(&AppThemeColors::primary, trKey("reports.common.revenueExclVatLabel")));
+    legendRow->addWidget(new ReportLegendDot(&AppThemeColors::outline, trKey("reports.common.profitExclVatLabel")));
     chart_ = new RevenueTrendChart();
     chartCard_ = new ReportChartCard(trKey("reports.sales.revenueTrendChartTitle"), legend, chart_, true, false, 280);
 

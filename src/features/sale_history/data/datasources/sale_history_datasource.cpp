@@ -33,9 +33,8 @@ QString sortKey(SortColumn column, bool kept) {
         return kept ? QStringLiteral("f.lines")
                     : QStringLiteral("(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id)");
     case SortColumn::quantity:
-        return kept ? QStringLiteral("f.whole_units")
-                    : QStringLiteral(
-                          "(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id)");
+        return kept ? QStringLiteral("f.units")
+                    : QStringLiteral("(SELECT TOTAL(k.quantity) FROM sale_items k WHERE k.sale_id = s.id)");
     case SortColumn::totalAmount: return QStringLiteral("s.total_amount");
     }
     return QStringLiteral("s.created_at");
@@ -196,7 +195,7 @@ SalesSummaryModel readSummary(DatabaseService& service, const SaleHistoryDatasou
     if (summary.totalOrders == 0) return summary;
     summary.totalRevenue = row.value(QStringLiteral("revenue")).toDouble();
     summary.totalItems = count("items");
-    summary.totalQuantity = count("quantity");
+    summary.totalQuantity = row.value(QStringLiteral("quantity")).toDouble();
     summary.avgOrderValue = summary.totalRevenue / summary.totalOrders;
     return summary;
 }
@@ -300,8 +299,7 @@ namespace {
 
 // The summary of the sales s (with their kept line figures f) that `where` keeps.
 Statement liveSummary(const Statement& where) {
-    return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("f.lines", "f.whole_units")) + salesFrom(true) + where.sql,
-            where.args};
+    return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("f.lines", "f.units")) + salesFrom(true) + where.sql, where.args};
 }
 
 // The sales between two bounds that the payment method and, when asked, the search keep.
@@ -330,7 +328,7 @@ Statement keptDays(const SalesPageQuery& query, const WholeDays& days) {
             "SELECT TOTAL(s.listed) AS sales, TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.listed END) AS orders, "
             "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.listed_revenue END) AS revenue, "
             "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.lines END) AS items, "
-            "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.whole_units END) AS quantity, "
+            "TOTAL(CASE WHEN " AMBREL_COUNTED_SALE " THEN s.units END) AS quantity, "
             "TOTAL(CASE WHEN s.status = 'refunded' THEN s.listed END) AS refunded, "
             "TOTAL(CASE WHEN s.status = 'cancelled' THEN s.listed END) AS cancelled FROM sales_day_totals s ") +
             where.sql,
@@ -388,7 +386,7 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const S
         addCondition(where,
                      QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR s.names LIKE %1 ESCAPE '\\')").arg(foldedSearch()),
                      {pattern, pattern});
-        return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("s.lines", "s.whole_units")) +
+        return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("s.lines", "s.units")) +
                     QStringLiteral("FROM sale_history_rows s ") + where.sql,
                 where.args};
     }
@@ -427,9 +425,9 @@ SaleHistoryDatasource::Statement SaleHistoryDatasource::summaryStatement(const S
     if (kept) return liveSummary(whereOf(query, false, reading));
     const Statement where = whereOf(query, false);
     return {QStringLiteral(AMBREL_SUMMARY_COLUMNS("s.lines", "s.quantity")) +
-                QStringLiteral("FROM (SELECT s.status, s.subtotal, s.discount_amount, "
+                QStringLiteral("FROM (SELECT s.status, s.total_amount, s.tax_amount, "
                                "(SELECT COUNT(*) FROM sale_items k WHERE k.sale_id = s.id) AS lines, "
-                               "(SELECT SUM(CAST(k.quantity AS INTEGER)) FROM sale_items k WHERE k.sale_id = s.id) "
+                               "(SELECT TOTAL(k.quantity) FROM sale_items k WHERE k.sale_id = s.id) "
                                "AS quantity FROM sales s ") +
                 where.sql + QStringLiteral(") s WHERE s.lines > 0"),
             where.args};

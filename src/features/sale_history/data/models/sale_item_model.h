@@ -12,7 +12,7 @@
 struct SaleItemModel {
     QString saleItemId;
     PosProduct product;
-    int quantity = 0;
+    double quantity = 0;  // a weighed line holds a fraction
     double sellingPrice = 0;
 
     // One line of the history's joined query, with the product as sold (a product row

@@ -29,8 +29,8 @@ SaleStatus saleStatusFrom(const QVariant& value) {
 
 }  // namespace SaleEnums
 
-int SaleModel::totalQuantity() const {
-    int total = 0;
+double SaleModel::totalQuantity() const {
+    double total = 0;
     for (const SaleItemModel& item : items) total += item.quantity;
     return total;
 }
@@ -144,7 +144,7 @@ SaleItemModel readItem(const Row& row, const Keys& keys) {
     product.categoryName = QStringLiteral("General");
     product.sku = optionalText(row, keys[sku]);
     product.barcode = optionalText(row, keys[barcode]);
-    return SaleItemModel{itemId, std::move(product), static_cast<int>(units), price};
+    return SaleItemModel{itemId, std::move(product), units, price};
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ struct SaleModel {
     SaleRefundedAmounts refunded{};
     QList<SaleRefundNote> refundNotes{};  // refund by refund, oldest first
 
-    int totalQuantity() const;
+    // The sum of the lines' quantities (weighed lines keep their fractions).
+    double totalQuantity() const;
     bool hasPartRefunds() const { return !refundedItems.isEmpty(); }
     // Completed, with some of it given back.
     bool isPartRefunded() const { return status == SaleStatus::completed && hasPartRefunds(); }

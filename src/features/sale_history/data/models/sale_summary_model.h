@@ -9,7 +9,7 @@ struct SalesSummaryModel {
     double totalRevenue = 0.0;
     int totalOrders = 0;
     int totalItems = 0;
-    int totalQuantity = 0;
+    double totalQuantity = 0;  // the sum of the lines' quantities, fractions kept
     double avgOrderValue = 0.0;
     int refundedOrders = 0;
     int cancelledOrders = 0;

@@ -35,7 +35,7 @@ QCoro::Task<> printSaleReceipt(QWidget* context, SaleModel sale) {
     receipt.time = sale.createdAt;
     receipt.cashier = Cashier::shown(sale.cashierName);
     const auto lineOf = [](const SaleItemModel& item) {
-        return ReceiptData::Line{item.product.name, double(item.quantity), item.sellingPrice,
+        return ReceiptData::Line{item.product.name, item.quantity, item.sellingPrice,
                                  item.sellingPrice * item.quantity};
     };
     // The sale as it was sold and paid, then what was given back.

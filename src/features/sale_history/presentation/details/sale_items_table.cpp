@@ -67,7 +67,7 @@ SaleItemsTable::SaleItemsTable(const QList<SaleItemModel>& items, const QList<Sa
     const auto addLine = [&](const SaleItemModel& item, bool given) {
         const double total = item.quantity * item.sellingPrice;
         const QStringList texts{item.product.name, CurrencyFormatter::format(item.sellingPrice),
-                                countText(item.quantity), CurrencyFormatter::format(given ? -total : total)};
+                                quantityText(item.quantity), CurrencyFormatter::format(given ? -total : total)};
         (given ? refundedRowTexts_ : rowTexts_) << texts;
         auto* name = new AppLabel(texts[0], AppTextStyles::body().withWeight(500));
         auto* price = new AppLabel(texts[1], AppTextStyles::body());

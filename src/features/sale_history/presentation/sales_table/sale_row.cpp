@@ -104,7 +104,7 @@ SaleRow::SaleRow(const SaleModel& sale, bool selected, std::function<void()> onT
     id->setColor(selected ? ThemeColor(&AppThemeColors::primary) : ThemeColor(&AppThemeColors::onSurface));
     auto* date = text(formatSaleDate(sale.createdAt), AppTextStyles::body());
     items_ = text(countText(sale.items.size()), AppTextStyles::body());
-    quantity_ = text(countText(sale.totalQuantity()), AppTextStyles::body());
+    quantity_ = text(quantityText(sale.totalQuantity()), AppTextStyles::body());
     // A sale that no longer counts keeps its amount on record, struck through.
     const bool counted = sale.status == SaleStatus::completed;
     AppTextStyle totalStyle = AppTextStyles::body().withWeight(700);

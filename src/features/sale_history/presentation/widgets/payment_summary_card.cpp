@@ -15,7 +15,7 @@ QList<QWidget*> summaryRows(const SaleModel& sale) {
     // The amounts as sold; what refunds gave back follows the total.
     QList<QWidget*> rows{
         new DesktopDetailFieldRow(trKey("sales.totalItems"), countText(sale.items.size())),
-        new DesktopDetailFieldRow(trKey("sales.totalQuantity"), countText(sale.totalQuantity())),
+        new DesktopDetailFieldRow(trKey("sales.totalQuantity"), quantityText(sale.totalQuantity())),
         new DesktopDetailFieldRow(trKey("sales.subtotal"), CurrencyFormatter::format(sale.soldSubtotal())),
         // A discount reads as money taken off, a zero one as -0.
         new DesktopDetailFieldRow(trKey("sales.discount"), CurrencyFormatter::format(-sale.soldDiscount())),

@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace SalesHistory {
 
 namespace {
@@ -85,7 +87,7 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool 
         const SaleItemModel& item = sale.items[i];
         auto* name = cardText(item.product.name, AppTextStyles::body().withWeight(600), kText, card());
         auto* price = cardText(
-            trKey("sales.refund.lineSold", {{QStringLiteral("quantity"), countText(item.quantity)},
+            trKey("sales.refund.lineSold", {{QStringLiteral("quantity"), quantityText(item.quantity)},
                                             {QStringLiteral("price"), CurrencyFormatter::format(item.sellingPrice)}}),
             AppTextStyles::bodySmall(), kMuted, card());
         auto* texts = new QVBoxLayout;
@@ -94,8 +96,10 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool 
         texts->addWidget(price);
         lines->addLayout(texts, i, 0);
         auto* quantity = new QSpinBox(card());
-        quantity->setRange(0, item.quantity);
-        quantity->setValue(item.quantity);
+        // Whole units are given back; a weighed line's fraction stays with the sale.
+        const int units = static_cast<int>(std::floor(item.quantity));
+        quantity->setRange(0, units);
+        quantity->setValue(units);
         quantity->setAccessibleName(trKey("sales.refund.quantityFor", {{QStringLiteral("name"), item.product.name}}));
         quantity->setPalette(spinColours);
         quantity->setMinimumWidth(72);

@@ -14,6 +14,8 @@ QString formatSaleDate(const QDateTime& time) { return DateTimeFormat::dateTime(
 
 QString countText(qint64 count) { return CurrencyFormatter::formatNumber(double(count), 0); }
 
+QString quantityText(double quantity) { return CurrencyFormatter::formatNumber(quantity, 3); }
+
 BoxDecoration cardDecoration(const QWidget* context) {
     AppDecorations::CardOptions options;
     options.context = context;

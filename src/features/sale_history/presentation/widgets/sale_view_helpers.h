@@ -16,6 +16,8 @@ namespace SalesHistory {
 QString formatSaleDate(const QDateTime& time);
 // A count as every page writes it: grouped, in the language's digits ("1,295").
 QString countText(qint64 count);
+// A quantity or a sum of them: a weighed line keeps its fraction, to a gram of a kilogram.
+QString quantityText(double quantity);
 // "sales.paymentCash", "sales.paymentCard" or "sales.paymentMixed", translated.
 QString paymentLabel(PaymentMethod method);
 // The shared card look, in the active theme.

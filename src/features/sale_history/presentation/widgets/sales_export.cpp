@@ -4,6 +4,8 @@
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
 #include "core/localization/localization.h"
+#include "core/state/effective_settings.h"
+#include "core/utils/number_text.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/data/models/sale_number.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
@@ -31,8 +33,8 @@ QString statusName(SaleStatus status) {
 // once every sale is in: its page count is printed on each page.
 class Sink {
 public:
-    Sink(SalesExportFormat format, const QString& path, PrintableReport paper, bool rightToLeft)
-        : path_(path), rightToLeft_(rightToLeft) {
+    Sink(SalesExportFormat format, const QString& path, PrintableReport paper, bool rightToLeft, QString currency)
+        : path_(path), rightToLeft_(rightToLeft), currency_(std::move(currency)) {
         if (format == SalesExportFormat::pdf) {
             paper_ = std::move(paper);
             table_ = std::make_shared<PrintableTable>();
@@ -57,10 +59,10 @@ public:
                 continue;
             }
             if (csv_) {
-                csv_->appendRow(SalesExport::saleRow(sale));
+                csv_->appendRow(SalesExport::saleRow(sale, currency_));
                 continue;
             }
-            xlsx_->appendRow(sales_, SalesExport::saleRow(sale));
+            xlsx_->appendRow(sales_, SalesExport::saleRow(sale, currency_));
             for (const SaleItemModel& line : sale.items) xlsx_->appendRow(lines_, SalesExport::lineRow(sale, line));
         }
     }
@@ -81,6 +83,7 @@ public:
 private:
     QString path_;
     bool rightToLeft_ = false;
+    QString currency_;
     PrintableReport paper_;
     std::shared_ptr<PrintableTable> table_;
     std::unique_ptr<CsvStreamWriter> csv_;
@@ -111,29 +114,30 @@ QString SalesExport::fileName(const std::optional<std::pair<QDate, QDate>>& days
 
 QStringList SalesExport::saleHeaders() {
     return {trKey("documents.sales.invoice"),  trKey("documents.sales.dateTime"), trKey("documents.sales.cashier"),
-            trKey("documents.sales.payment"),  trKey("documents.sales.status"),   trKey("documents.sales.items"),
+            trKey("documents.sales.payment"),  trKey("documents.sales.status"),   trKey("documents.sales.lines"),
             trKey("documents.sales.quantity"), trKey("documents.sales.subtotal"), trKey("documents.sales.discount"),
-            trKey("documents.sales.tax"),      trKey("documents.sales.total")};
+            trKey("documents.sales.tax"),      trKey("documents.sales.total"),    trKey("documents.sales.currency")};
 }
 
 std::vector<ColumnKind> SalesExport::saleKinds() {
     return {ColumnKind::id,     ColumnKind::date,   ColumnKind::text,   ColumnKind::value,
             ColumnKind::value,  ColumnKind::number, ColumnKind::number, ColumnKind::number,
-            ColumnKind::number, ColumnKind::number, ColumnKind::number};
+            ColumnKind::number, ColumnKind::number, ColumnKind::number, ColumnKind::value};
 }
 
-QStringList SalesExport::saleRow(const SaleModel& sale) {
+QStringList SalesExport::saleRow(const SaleModel& sale, const QString& currency) {
     return {sale.number.isEmpty() ? sale.saleId : sale.number,
             ReportPrintService::formatDateTime(sale.createdAt),
             sale.cashierName,
             PaymentMethods::name(sale.paymentMethod),
             statusName(sale.status),
             QString::number(sale.items.size()),
-            QString::number(sale.totalQuantity()),
+            ::quantityText(sale.totalQuantity()),
             ReportExportService::money(sale.subtotal),
             ReportExportService::money(sale.discountAmount),
             ReportExportService::money(sale.taxAmount),
-            ReportExportService::money(sale.totalAmount)};
+            ReportExportService::money(sale.totalAmount),
+            currency};
 }
 
 QStringList SalesExport::lineHeaders() {
@@ -151,7 +155,7 @@ QStringList SalesExport::lineRow(const SaleModel& sale, const SaleItemModel& lin
     return {sale.number.isEmpty() ? sale.saleId : sale.number,
             line.product.name,
             line.product.sku.value_or(QString()),
-            QString::number(line.quantity),
+            ::quantityText(line.quantity),
             ReportExportService::money(line.sellingPrice),
             ReportExportService::money(line.sellingPrice * line.quantity),
             ReportExportService::money(line.product.costPrice)};
@@ -212,8 +216,10 @@ QCoro::Task<bool> SalesExport::run(QWidget* parent, std::shared_ptr<SaleHistoryD
     auto file = std::make_shared<AtomicDocumentFile>(*path);
     std::shared_ptr<Sink> sink;
     {
-        auto opening = offThread([&sink, format, part = file->partPath(), &paper, rightToLeft] {
-            sink = std::make_shared<Sink>(format, part, std::move(paper), rightToLeft);
+        // A sale keeps no currency of its own: its amounts are in the shop's.
+        auto opening = offThread([&sink, format, part = file->partPath(), &paper, rightToLeft,
+                                  currency = EffectiveSettings::current().currencyCode] {
+            sink = std::make_shared<Sink>(format, part, std::move(paper), rightToLeft, currency);
         });
         const QString error = co_await opening;
         if (!error.isEmpty()) throw ReportExportError(error.toStdString());

@@ -24,7 +24,9 @@ enum class SalesExportFormat { csv, excel, pdf };
 // workbook of the sales and a second sheet of their lines, or an A4 PDF of the figures and
 // the sales as the sales report prints them. The sales are read a batch at a time (CSV and
 // workbook rows go to the file as they come, so the whole history is never held at once);
-// a progress dialog shows how far it got, and cancelling it leaves no file.
+// a progress dialog shows how far it got, and cancelling it leaves no file. A sale's row
+// counts its lines and sums its quantities (weighed lines keep their fractions) and names
+// the currency of its amounts.
 class SalesExport {
 public:
     static constexpr int kBatchSize = 2000;
@@ -40,7 +42,8 @@ public:
     static QString fileName(const std::optional<std::pair<QDate, QDate>>& days);
     static QStringList saleHeaders();
     static std::vector<ColumnKind> saleKinds();
-    static QStringList saleRow(const SaleModel& sale);
+    // currency: the code the sale's amounts are in (the shop's).
+    static QStringList saleRow(const SaleModel& sale, const QString& currency);
     static QStringList lineHeaders();
     static std::vector<ColumnKind> lineKinds();
     static QStringList lineRow(const SaleModel& sale, const SaleItemModel& line);

@@ -20,13 +20,13 @@ namespace SalesHistory {
 
 QList<SummaryCardData> SalesSummarySection::cards(const SalesSummaryModel& s) {
     return {
-        {trKey("sales.summaryRevenueLabel"), CurrencyFormatter::format(s.totalRevenue), QStringLiteral("payments"),
-         &AppThemeColors::success, &AppThemeColors::successContainer, true},
+        {trKey("sales.summaryRevenueExclVatLabel"), CurrencyFormatter::format(s.totalRevenue),
+         QStringLiteral("payments"), &AppThemeColors::success, &AppThemeColors::successContainer, true},
         {trKey("sales.summaryOrdersLabel"), countText(s.totalOrders), QStringLiteral("receipt_long"),
          &AppThemeColors::primary, ThemeColor(&AppThemeColors::primaryContainer, 50.0 / 255.0)},
         {trKey("sales.summaryItemsSoldLabel"), countText(s.totalItems), QStringLiteral("inventory_2"),
          &AppThemeColors::warning, &AppThemeColors::warningContainer},
-        {trKey("sales.totalQuantity"), countText(s.totalQuantity), QStringLiteral("shopping_cart"),
+        {trKey("sales.totalQuantity"), quantityText(s.totalQuantity), QStringLiteral("shopping_cart"),
          &AppThemeColors::secondary, &AppThemeColors::secondaryContainer},
         {trKey("sales.summaryAvgOrderLabel"), CurrencyFormatter::format(s.avgOrderValue), QStringLiteral("analytics"),
          &AppThemeColors::info, &AppThemeColors::infoContainer, true},

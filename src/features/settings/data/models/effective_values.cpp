@@ -7,6 +7,9 @@ EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved, const Appe
     v.currencyCode = saved.currencyTax.currency;
     v.currencySymbol = saved.currencyTax.currencySymbol;
     v.decimalPlaces = saved.currencyTax.decimalPrecision;
+    v.taxEnabled = saved.currencyTax.taxEnabled;
+    v.taxPercent = saved.currencyTax.taxPercent;
+    v.pricesIncludeTax = saved.currencyTax.pricesIncludeTax;
     v.dateFormat = saved.general.dateFormat;
     v.timeFormat = saved.general.timeFormat;
     v.timeZone = saved.general.timezone;
