@@ -45,6 +45,7 @@
 #include "features/organization/data/datasources/organization_remote_data_source.h"
 #include "features/organization/data/repositories/organization_repository.h"
 #include "features/organization/presentation/cubit/organization_cubit.h"
+#include "features/pos/data/datasources/held_carts_datasource.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
@@ -280,6 +281,8 @@ QCoro::Task<> setupServiceLocator() {
     // Point of sale: one PosCubit over the data source and the settings repository.
     sl.registerLazySingleton<PosDatasource>(
         [] { return std::make_shared<PosDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<pos::HeldCartsDatasource>(
+        [] { return std::make_shared<pos::HeldCartsDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<shifts::ShiftDatasource>(
         [] { return std::make_shared<shifts::ShiftDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<PosCubit>([] {
