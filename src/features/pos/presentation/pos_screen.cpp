@@ -20,10 +20,13 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/scan_keys.h"
+#include "features/pos/data/datasources/held_carts_datasource.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_catalogue_index.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
+#include "features/pos/presentation/held_carts/held_carts.h"
+#include "features/pos/presentation/keyboard/counter_keys.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/checkout_widgets.h"
@@ -62,7 +65,9 @@ PosScreen::PosScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
                 std::move(home),
                 serviceLocator().isRegistered<shifts::ShiftDatasource>()
                     ? serviceLocator().get<shifts::ShiftDatasource>()
-                    : nullptr) {}
+                    : nullptr) {
+    if (serviceLocator().isRegistered<HeldCartsDatasource>()) setHeldCarts(serviceLocator().get<HeldCartsDatasource>());
+}
 
 PosScreen::PosScreen(std::shared_ptr<ProductLocalDatasource> products, std::shared_ptr<PosDatasource> pos,
                      std::shared_ptr<SettingsRepository> settings, QWidget* parent,
@@ -119,6 +124,12 @@ void PosScreen::build() {
     drawerButton_->setToolTip(trKey("pos.drawer.open"));
     drawerButton_->setAccessibleName(trKey("pos.drawer.open"));
     top->addWidget(drawerButton_);
+    heldButton_ = new AppIconButton(QStringLiteral("pause_circle_outline"), 24, ThemeColor(colors.accent), this);
+    heldButton_->setObjectName(QStringLiteral("PosHeldCarts"));
+    heldButton_->setToolTip(trKey("pos.held.title"));
+    heldButton_->setAccessibleName(trKey("pos.held.title"));
+    heldButton_->hide();
+    top->addWidget(heldButton_);
     top->addWidget(analyticsToggle_);
     top->addWidget(cartToggle_);
     main->addLayout(top);
@@ -181,6 +192,7 @@ void PosScreen::build() {
     connect(drawerButton_, &QAbstractButton::clicked, this, [this] { _openDrawerByHand(); });
     connect(&EffectiveSettings::instance(), &EffectiveSettings::changed, this, &PosScreen::showDrawerButton);
     showDrawerButton();
+    buildCounterKeys();
     applyToggles();
     AppTheme::onChange(this, [this] { applyToggles(); });
 }
@@ -345,8 +357,14 @@ QCoro::Task<> PosScreen::_splitPayment() {
 }
 
 void PosScreen::showDrawerButton() {
+    // Always on the bar, so a till without a drawer says why it cannot open one.
     const std::optional<EscPosPrinter::Setup> printer = EscPosPrinter::configured();
-    drawerButton_->setVisible(printer && printer->drawer);
+    const bool drawer = printer && printer->drawer;
+    drawerButton_->setEnabled(drawer);
+    const QString why = !printer ? trKey("pos.drawer.noPrinter") : !drawer ? trKey("pos.drawer.noDrawer") : QString();
+    const QString key = QStringLiteral(" (") + counterKeyName(CounterKey::drawer) + QLatin1Char(')');
+    drawerButton_->setToolTip(drawer ? trKey("pos.drawer.open") + key : why);
+    drawerButton_->setAccessibleDescription(why);
 }
 
 void PosScreen::announcePrinter(const RawPrinter::Result& result, const RawPrinter::Target& target,
@@ -374,7 +392,9 @@ QCoro::Task<> PosScreen::_openDrawerByHand() {
     const std::optional<EscPosPrinter::Setup> printer = EscPosPrinter::configured();
     if (!printer || !printer->drawer) co_return;
     QPointer<PosScreen> self(this);
-    auto asking = showAdminPasswordDialog(window());
+    // Asked every time, as the administrator's close of a shift is: an unlocked session
+    // does not open the cash.
+    auto asking = requireAdminVerification(window());
     const bool granted = co_await asking;
     if (!self || !granted) co_return;
     auto opening = EscPosPrinter::openDrawer(*printer, printerDeadline_);

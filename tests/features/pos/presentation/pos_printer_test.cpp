@@ -3,10 +3,13 @@
 
 #include "pos_screen_fixture.h"
 
+#include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_icon_button.h"
+#include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "support/escpos_reading.h"
 #include "support/print_listener.h"
 #include "support/scoped_settings.h"
@@ -14,6 +17,8 @@
 #include "support/test_admin_lock.h"
 
 #include "core/theme/app_theme.h"
+
+#include <QApplication>
 
 using namespace std::chrono_literals;
 
@@ -30,6 +35,14 @@ protected:
     void TearDown() override {
         PosScreenFixture::TearDown();
         serviceLocator().reset();
+    }
+
+    // A key pressed in the counter's search, the window active again after any dialog.
+    void pressInSearch(Qt::Key key) {
+        window->activateWindow();
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
+        screen->focusSearch();
+        QTest::keyClick(screen->searchBar()->field(), key);
     }
 
     void usePrinter(quint16 port, bool drawer) {
@@ -160,9 +173,13 @@ TEST_F(PosPrinterTest, OpenDrawerAsksForTheAdministratorPasswordFirst) {
     PrintListener printer;
     usePrinter(printer.port(), false);
     openPage();
-    EXPECT_FALSE(screen->drawerButton()->isVisible());
+    // Without a drawer the button stays and says why it is off.
+    ASSERT_TRUE(screen->drawerButton()->isVisible());
+    EXPECT_FALSE(screen->drawerButton()->isEnabled());
+    EXPECT_EQ(screen->drawerButton()->toolTip(), trKey("pos.drawer.noDrawer"));
     usePrinter(printer.port(), true);
     ASSERT_TRUE(screen->drawerButton()->isVisible());
+    ASSERT_TRUE(screen->drawerButton()->isEnabled());
 
     QStringList opened;
     QObject::connect(screen, &pos::PosScreen::drawerOpenedByHand, screen,
@@ -181,6 +198,31 @@ TEST_F(PosPrinterTest, OpenDrawerAsksForTheAdministratorPasswordFirst) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.drawer.opened"); }));
     // Only the opening that happened is handed on for the shift's record.
     EXPECT_EQ(opened, QStringList({Cashier::current()}));
+
+    // The session the right answer may have unlocked does not open the cash: it asks again,
+    // from the key too.
+    serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
+    pressInSearch(Qt::Key_F8);
+    ASSERT_TRUE(TestAdminLock::answer(false));
+    EXPECT_EQ(printer.jobs().size(), 1u);
+    pressInSearch(Qt::Key_F8);
+    ASSERT_TRUE(TestAdminLock::answer(true));
+    ASSERT_TRUE(jobsAt(printer, 2));
+    EXPECT_EQ(opened.size(), 2);
+}
+
+// Without any receipt printer F8 says why nothing opens.
+TEST_F(PosPrinterTest, OpenDrawerWithoutAPrinterSaysWhy) {
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.receiptPrinter = QStringLiteral("system");
+    EffectiveSettings::instance().set(values);
+    openPage();
+    EXPECT_FALSE(screen->drawerButton()->isEnabled());
+    EXPECT_EQ(screen->drawerButton()->toolTip(), trKey("pos.drawer.noPrinter"));
+    pressInSearch(Qt::Key_F8);
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.drawer.noPrinter"); }));
+    EXPECT_TRUE(window->findChildren<AdminPasswordDialog*>().isEmpty());
 }
 
 // The counter with its drawer's button beside the toggles, in both themes and languages,

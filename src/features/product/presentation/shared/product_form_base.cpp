@@ -20,7 +20,9 @@
 #include "features/product/presentation/shared/image_picker_widget.h"
 #include "features/product/presentation/shared/product_form_cubit.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -114,6 +116,23 @@ void ProductFormBase::setTabChain(CustomTextField* stock, QList<QWidget*> button
     tabButtons_ = std::move(buttons);
     tabsSet_ = true;
     orderTabs();
+    // The last button given saves: Ctrl+S anywhere on the form, Return in a one-line field.
+    QWidget* save = tabButtons_.isEmpty() ? nullptr : tabButtons_.last();
+    auto* button = qobject_cast<QAbstractButton*>(save);
+    if (!button) return;
+    const auto pressSave = [button] {
+        if (button->isEnabled()) button->click();
+    };
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, button, pressSave);
+    for (CustomTextField* f : {fields_.name, fields_.sku, fields_.barcode, fields_.costPrice, fields_.sellingPrice,
+                               fields_.minStockField, stock})
+        if (f && f->field()->lineEdit()) connect(f->field()->lineEdit(), &QLineEdit::returnPressed, button, pressSave);
+}
+
+void ProductFormBase::focusFirstField() {
+    if (fields_.name) fields_.name->field()->editor()->setFocus(Qt::OtherFocusReason);
 }
 
 void ProductFormBase::orderTabs() {
@@ -377,6 +396,12 @@ ProductFormPage::ProductFormPage(const QString& title, const QString& subtitle, 
     connect(escape, &QShortcut::activated, this, [this] {
         if (form_ && isVisible()) form_->leave();
     });
+}
+
+void ProductFormPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The keyboard starts in the first field, not on Back.
+    if (form_) form_->focusFirstField();
 }
 
 void ProductFormPage::setForm(ProductFormBase* form) {

@@ -54,6 +54,8 @@ public:
     virtual bool hasUnsavedEntries() const = 0;
     // Leaves the page without a result (Back, Escape), asking first when something would be lost.
     void leave() { closeAskingFirst(hasUnsavedEntries()); }
+    // The keyboard to the product's name.
+    void focusFirstField();
 
 protected:
     // Builds the entry column; the inventory section differs between the forms.
@@ -145,6 +147,9 @@ public:
     void setForm(ProductFormBase* form);
 
     QAbstractButton* backButton() const { return back_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QAbstractButton* back_;
