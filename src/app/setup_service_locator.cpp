@@ -13,6 +13,7 @@
 #include "core/database/kept_totals_watch.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/label_requests.h"
+#include "core/navigation/sale_refund_requests.h"
 #include "core/navigation/supplier_sections.h"
 #include "core/networking/backend_client.h"
 #include "core/state/admin_session_unlock_notifier.h"
@@ -62,6 +63,7 @@
 #include "features/reports/data/datasources/stock_movement_local_datasource.h"
 #include "features/reports/data/datasources/supplier_purchases_local_datasource.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
+#include "features/sale_history/presentation/widgets/counter_refund.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/datasources/settings_remote_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
@@ -247,6 +249,10 @@ QCoro::Task<> setupServiceLocator() {
     // Sales history
     sl.registerLazySingleton<SaleHistoryDatasource>(
         [] { return std::make_shared<SaleHistoryDatasource>(serviceLocator().get<DatabaseService>()); });
+    SaleRefundRequests::setOpener([](QWidget* parent, QString saleId) {
+        return SalesHistory::refundFromCounter(parent, serviceLocator().get<SaleHistoryDatasource>(),
+                                               std::move(saleId));
+    });
 
     // Dashboard: the page builds its own DashboardCubit from the repository.
     sl.registerLazySingleton<Dashboard::DashboardDatasource>(

@@ -11,6 +11,7 @@
 #include "core/services/cashier/cashier.h"
 #include "core/services/sound/sound_service.h"
 #include "core/state/effective_settings.h"
+#include "core/state/settled.h"
 #include "core/sync/server_clock.h"
 #include "core/sync/till_write.h"
 #include "core/theme/app_theme.h"
@@ -39,6 +40,7 @@
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
+#include "features/shifts/data/datasources/shift_datasource.h"
 #include "features/shifts/data/datasources/shift_ledger.h"
 #include "features/shifts/presentation/widgets/shift_strip.h"
 
@@ -392,6 +394,16 @@ QCoro::Task<> PosScreen::_openDrawerByHand() {
     const std::optional<EscPosPrinter::Setup> printer = EscPosPrinter::configured();
     if (!printer || !printer->drawer) co_return;
     QPointer<PosScreen> self(this);
+    if (shifts_) {
+        // Each opening is recorded in the open shift, where its Z report counts it: none, no opening.
+        auto checking = settled(shifts_->current());
+        const ApiResult<std::optional<shifts::OpenShift>> current = co_await checking;
+        if (!self) co_return;
+        if (current.isFailure() || !current.data()) {
+            AppSnackBar::showError(this, trKey("pos.drawer.needsShift"));
+            co_return;
+        }
+    }
     // Asked every time, as the administrator's close of a shift is: an unlocked session
     // does not open the cash.
     auto asking = requireAdminVerification(window());
@@ -408,8 +420,11 @@ QCoro::Task<> PosScreen::_openDrawerByHand() {
     AppSnackBar::showSuccess(this, trKey("pos.drawer.opened"));
     if (shifts_) {
         // The shift keeps who opened the drawer without a sale.
-        auto recording = shifts_->recordDrawerOpened(QStringLiteral("Open drawer"), Cashier::current());
-        co_await recording;
+        auto recording = settled(shifts_->recordDrawerOpened(QStringLiteral("Open drawer"), Cashier::current()));
+        const ApiResult<bool> recorded = co_await recording;
+        if (!self) co_return;
+        if (recorded.isFailure() || !recorded.data()) AppSnackBar::showError(this, trKey("pos.drawer.notRecorded"));
+        if (shiftStrip_) shiftStrip_->refresh();
     }
 }
 

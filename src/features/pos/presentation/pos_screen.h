@@ -128,6 +128,8 @@ private:
     void showDrawerButton();
     void buildCounterKeys();
     QCoro::Task<> showKeysHelp();
+    // F9: the refund of the sale completed last, where the app offers one.
+    QCoro::Task<> refundFromLastSale();
     QCoro::Task<> pulseDrawer();
     void announcePrinter(const RawPrinter::Result& result, const RawPrinter::Target& target, const char* successKey);
 

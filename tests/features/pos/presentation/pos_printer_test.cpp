@@ -10,6 +10,7 @@
 #include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_icon_button.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
+#include "features/shifts/data/datasources/shift_datasource.h"
 #include "support/escpos_reading.h"
 #include "support/print_listener.h"
 #include "support/scoped_settings.h"
@@ -209,6 +210,47 @@ TEST_F(PosPrinterTest, OpenDrawerAsksForTheAdministratorPasswordFirst) {
     ASSERT_TRUE(TestAdminLock::answer(true));
     ASSERT_TRUE(jobsAt(printer, 2));
     EXPECT_EQ(opened.size(), 2);
+}
+
+// With the till's shifts, the drawer opens only while a shift is open, and each opening is a
+// row of that shift its figures count.
+TEST_F(PosPrinterTest, EachDrawerOpeningIsRecordedInTheOpenShift) {
+    PrintListener printer;
+    usePrinter(printer.port(), true);
+    auto shifts = std::make_shared<shifts::ShiftDatasource>(database.shared());
+    AppTheme::apply(AppTheme::isDark(), false);
+    window = std::make_unique<QWidget>();
+    window->resize(1500, 860);
+    auto* layout = new QHBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen = new pos::PosScreen(std::make_shared<ProductLocalDatasource>(database.shared()), datasource, settings,
+                                window.get(), nullptr, nullptr, shifts);
+    layout->addWidget(screen);
+    window->show();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return loaded(); }));
+
+    pressInSearch(Qt::Key_F8);
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.drawer.needsShift"); }));
+    EXPECT_TRUE(window->findChildren<AdminPasswordDialog*>().isEmpty());
+    EXPECT_EQ(printer.connections(), 0);
+
+    auto opening = shifts->open(10, QStringLiteral("Ann"));
+    opening.waitForFinished();
+    ASSERT_TRUE(opening.result().isSuccess());
+    serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
+    for (int opened = 1; opened <= 2; ++opened) {
+        pressInSearch(Qt::Key_F8);
+        ASSERT_TRUE(TestAdminLock::answer(true));
+        ASSERT_TRUE(jobsAt(printer, opened));
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("shift_cash_movements") == opened; }));
+    }
+    EXPECT_EQ(database.scalar("SELECT group_concat(kind || ':' || amount, ' ') FROM shift_cash_movements"),
+              "drawer_opened:0.0 drawer_opened:0.0");
+    auto reading = shifts->current();
+    reading.waitForFinished();
+    ASSERT_TRUE(reading.result().isSuccess() && reading.result().data());
+    EXPECT_EQ(reading.result().data()->figures.drawerOpenings, 2);
 }
 
 // Without any receipt printer F8 says why nothing opens.

@@ -20,9 +20,13 @@ namespace pos {
 
 const std::vector<CounterKeyEntry>& counterKeys() {
     static const std::vector<CounterKeyEntry> keys{
-        {CounterKey::help, Qt::Key_F1, "pos.keys.help"},          {CounterKey::cash, Qt::Key_F2, "pos.keys.cash"},
-        {CounterKey::card, Qt::Key_F3, "pos.keys.card"},          {CounterKey::split, Qt::Key_F4, "pos.keys.split"},
-        {CounterKey::reprint, Qt::Key_F5, "pos.keys.reprint"},    {CounterKey::drawer, Qt::Key_F8, "pos.keys.drawer"},
+        {CounterKey::help, Qt::Key_F1, "pos.keys.help"},
+        {CounterKey::cash, Qt::Key_F2, "pos.keys.cash"},
+        {CounterKey::card, Qt::Key_F3, "pos.keys.card"},
+        {CounterKey::split, Qt::Key_F4, "pos.keys.split"},
+        {CounterKey::reprint, Qt::Key_F5, "pos.keys.reprint"},
+        {CounterKey::drawer, Qt::Key_F8, "pos.keys.drawer"},
+        {CounterKey::refundLine, Qt::Key_F9, "pos.keys.refundLine"},
         {CounterKey::complete, Qt::Key_F12, "pos.keys.complete"},
     };
     return keys;

@@ -15,7 +15,7 @@ class QShortcut;
 namespace pos {
 
 // What the counter's function keys do.
-enum class CounterKey { help, cash, card, split, reprint, drawer, complete };
+enum class CounterKey { help, cash, card, split, reprint, drawer, refundLine, complete };
 
 struct CounterKeyEntry {
     CounterKey action;

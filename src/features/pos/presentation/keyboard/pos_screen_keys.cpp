@@ -1,14 +1,18 @@
 // The counter's function keys, their help and the held carts, wired into the selling page.
 #include "core/dialogs/dialog_utils.h"
 #include "core/localization/localization.h"
+#include "core/navigation/sale_refund_requests.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
+#include "features/pos/presentation/cubit/sales_insight_cubit.h"
 #include "features/pos/presentation/held_carts/held_carts.h"
 #include "features/pos/presentation/keyboard/counter_keys.h"
 #include "features/pos/presentation/pos_screen.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/checkout_widgets.h"
+#include "features/product/presentation/products/product_cubit.h"
+#include "features/shifts/presentation/widgets/shift_strip.h"
 
 #include <QPointer>
 
@@ -33,6 +37,7 @@ void PosScreen::buildCounterKeys() {
              else
                  AppSnackBar::showError(this, drawerButton_->toolTip());
          }},
+        {CounterKey::refundLine, [this] { refundFromLastSale(); }},
         {CounterKey::complete, [this, press] { press(cart_->completeButton()); }},
     };
     keys_ = new CounterKeys(this, std::move(actions), [this] {
@@ -54,6 +59,25 @@ QCoro::Task<> PosScreen::showKeysHelp() {
     co_await answering;
     if (!self) co_return;
     if (help_) help_->deleteLater();
+    focusSearch();
+}
+
+QCoro::Task<> PosScreen::refundFromLastSale() {
+    const CompletedSalePtr sale = cubit_->state().lastSale;
+    if (!sale || !SaleRefundRequests::available()) {
+        AppSnackBar::showError(this, trKey("pos.keys.noSaleToRefund"));
+        co_return;
+    }
+    QPointer<PosScreen> self(this);
+    auto refunding = SaleRefundRequests::open(window(), sale->cart.id);
+    const bool refunded = co_await refunding;
+    if (!self) co_return;
+    if (refunded) {
+        // Stock and today's figures moved with the refund.
+        products_->getProducts();
+        insight_->load();
+        if (shiftStrip_) shiftStrip_->refresh();
+    }
     focusSearch();
 }
 

@@ -22,7 +22,6 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,6 +54,7 @@ void ProductFormBase::setBody(ProductFormLayout* layout) {
 void ProductFormBase::setLoading(bool loading) {
     if (stack_->count() < 2) return;
     stack_->setCurrentIndex(loading ? 0 : 1);
+    if (!loading && firstFocusPending_) focusFirstField();
 }
 
 void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSection::Options basicOptions,
@@ -116,7 +116,7 @@ void ProductFormBase::setTabChain(CustomTextField* stock, QList<QWidget*> button
     tabButtons_ = std::move(buttons);
     tabsSet_ = true;
     orderTabs();
-    // The last button given saves: Ctrl+S anywhere on the form, Return in a one-line field.
+    // The last button given saves: Ctrl+S anywhere on the form.
     QWidget* save = tabButtons_.isEmpty() ? nullptr : tabButtons_.last();
     auto* button = qobject_cast<QAbstractButton*>(save);
     if (!button) return;
@@ -126,13 +126,13 @@ void ProductFormBase::setTabChain(CustomTextField* stock, QList<QWidget*> button
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, button, pressSave);
-    for (CustomTextField* f : {fields_.name, fields_.sku, fields_.barcode, fields_.costPrice, fields_.sellingPrice,
-                               fields_.minStockField, stock})
-        if (f && f->field()->lineEdit()) connect(f->field()->lineEdit(), &QLineEdit::returnPressed, button, pressSave);
 }
 
 void ProductFormBase::focusFirstField() {
-    if (fields_.name) fields_.name->field()->editor()->setFocus(Qt::OtherFocusReason);
+    // While the form loads its lists the fields are hidden: the name takes the keyboard once they show.
+    QWidget* name = fields_.name ? fields_.name->field()->editor() : nullptr;
+    firstFocusPending_ = !name || !name->isVisible();
+    if (!firstFocusPending_) name->setFocus(Qt::OtherFocusReason);
 }
 
 void ProductFormBase::orderTabs() {

@@ -136,6 +136,7 @@ private:
     CustomTextField* tabStock_ = nullptr;
     QList<QWidget*> tabButtons_;
     bool tabsSet_ = false;
+    bool firstFocusPending_ = false;
 };
 
 // The page around a product form: a Back button, the header, then the glass panel holding

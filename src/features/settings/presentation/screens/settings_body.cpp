@@ -128,7 +128,7 @@ void SettingsBody::build() {
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, this, [this] {
-        if (footerSave_->isEnabled()) saveWithAdminAuth();
+        if (footerSave_->acceptsTaps()) saveWithAdminAuth();
     });
     column->addStretch(1);
 
