@@ -13,6 +13,7 @@
 #include "core/database/kept_totals_watch.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/label_requests.h"
+#include "core/navigation/sale_refund_requests.h"
 #include "core/navigation/supplier_sections.h"
 #include "core/networking/backend_client.h"
 #include "core/state/admin_session_unlock_notifier.h"
@@ -44,6 +45,7 @@
 #include "features/organization/data/datasources/organization_remote_data_source.h"
 #include "features/organization/data/repositories/organization_repository.h"
 #include "features/organization/presentation/cubit/organization_cubit.h"
+#include "features/pos/data/datasources/held_carts_datasource.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
@@ -60,6 +62,7 @@
 #include "features/reports/data/datasources/stock_movement_local_datasource.h"
 #include "features/reports/data/datasources/supplier_purchases_local_datasource.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
+#include "features/sale_history/presentation/widgets/counter_refund.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/datasources/settings_remote_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
@@ -245,6 +248,10 @@ QCoro::Task<> setupServiceLocator() {
     // Sales history
     sl.registerLazySingleton<SaleHistoryDatasource>(
         [] { return std::make_shared<SaleHistoryDatasource>(serviceLocator().get<DatabaseService>()); });
+    SaleRefundRequests::setOpener([](QWidget* parent, QString saleId) {
+        return SalesHistory::refundFromCounter(parent, serviceLocator().get<SaleHistoryDatasource>(),
+                                               std::move(saleId));
+    });
 
     // Dashboard: the page builds its own DashboardCubit from the repository.
     sl.registerLazySingleton<Dashboard::DashboardDatasource>(
@@ -279,6 +286,8 @@ QCoro::Task<> setupServiceLocator() {
     // Point of sale: one PosCubit over the data source and the settings repository.
     sl.registerLazySingleton<PosDatasource>(
         [] { return std::make_shared<PosDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<pos::HeldCartsDatasource>(
+        [] { return std::make_shared<pos::HeldCartsDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<shifts::ShiftDatasource>(
         [] { return std::make_shared<shifts::ShiftDatasource>(serviceLocator().get<DatabaseService>()); });
     sl.registerLazySingleton<PosCubit>([] {

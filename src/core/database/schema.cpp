@@ -680,6 +680,33 @@ const std::vector<const char*>& purchaseOrders() {
     return statements;
 }
 
+// Carts put aside at this till's counter, to be taken up again; this till's own, never sent.
+const char* const kHeldCarts = R"sql(CREATE TABLE IF NOT EXISTS held_carts (
+  id TEXT NOT NULL PRIMARY KEY,
+  held_at TEXT NOT NULL,
+  held_by TEXT NOT NULL DEFAULT '',
+  total REAL NOT NULL DEFAULT 0
+))sql";
+
+const char* const kHeldCartLines = R"sql(CREATE TABLE IF NOT EXISTS held_cart_lines (
+  held_cart_id TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  product_id TEXT NOT NULL,
+  name TEXT NOT NULL DEFAULT '',
+  quantity REAL NOT NULL CHECK(quantity > 0),
+  PRIMARY KEY (held_cart_id, position),
+  FOREIGN KEY (held_cart_id) REFERENCES held_carts(id) ON DELETE CASCADE
+))sql";
+
+const std::vector<const char*>& heldCarts() {
+    static const std::vector<const char*> statements{
+        kHeldCarts,
+        kHeldCartLines,
+        "CREATE INDEX IF NOT EXISTS idx_held_carts_held_at ON held_carts(held_at)",
+    };
+    return statements;
+}
+
 const std::vector<const char*>& purchaseOrderColumns() {
     static const std::vector<const char*> statements{
         "ALTER TABLE stock_entries ADD COLUMN purchase_order_id TEXT",
@@ -1628,6 +1655,7 @@ const std::vector<const char*>& createStatements() {
         for (const char* s : purchaseOrders()) all.push_back(s);
         for (const char* s : purchaseOrderIndexes()) all.push_back(s);
         for (const char* s : closedShiftGuards()) all.push_back(s);
+        for (const char* s : heldCarts()) all.push_back(s);
         return all;
     }();
     return statements;

@@ -3,14 +3,14 @@
 #include <vector>
 
 namespace Schema {
-constexpr int kVersion = 14;
+constexpr int kVersion = 15;
 
 // The eighteen tables of a new file in creation order (the backup history index right
 // after its table), then the seventeen indexes, then the sale payments table and its index
 // (version 7), then the part refunds' two tables and their indexes (version 8), then the
 // shifts' tables and their guards (version 9), then the till's tables (version 10), then
 // the stock takes (version 11), then the purchase orders (version 12), then the closed
-// shifts' guards (version 14).
+// shifts' guards (version 14), then the held carts (version 15).
 const std::vector<const char*>& createStatements();
 // Tables 13 to 18: the characteristics tables, as a new file has them.
 const std::vector<const char*>& characteristicsTables();
@@ -58,6 +58,9 @@ const std::vector<const char*>& purchaseOrderColumns();
 // yet; a file made before kept them in the till's preferences, and the settings feature
 // takes them from there once.
 const std::vector<const char*>& shopSettingsColumns();
+// The carts put aside at the counter (held_carts) and their lines (held_cart_lines), added
+// by version 14.
+const std::vector<const char*>& heldCarts();
 // Indexes of version 12 on older tables.
 const std::vector<const char*>& purchaseOrderIndexes();
 // Version 14: the triggers that keep a closed shift's sales in it and in the file, and their

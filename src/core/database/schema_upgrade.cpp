@@ -18,6 +18,11 @@ QStringList columnNames(SQLite::Database& db, const std::string& table) {
     return names;
 }
 
+void addHeldCarts(SQLite::Database& db) {
+    for (const char* statement : Schema::heldCarts()) db.exec(statement);
+    DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added held_carts tables (v15)"));
+}
+
 }  // namespace
 
 namespace SchemaUpgrade {
@@ -143,6 +148,7 @@ void upgrade(SQLite::Database& db, int oldVersion, int newVersion) {
         DebugLogger::logAndWait(QStringLiteral("DatabaseService._onUpgrade: added the shop's settings columns (v13)"));
     }
     if (oldVersion < 14) addClosedShiftGuards(db);
+    if (oldVersion < 15) addHeldCarts(db);
     // Backups and their validation require the table on every live file, whatever its age.
     for (const char* statement : Schema::backupHistory()) db.exec(statement);
 }

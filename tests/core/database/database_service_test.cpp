@@ -69,6 +69,8 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                           "stock_take_moves",
                                           "purchase_orders",
                                           "purchase_order_lines",
+                                          "held_carts",
+                                          "held_cart_lines",
                                           "tax_documents",
                                           "refund_reasons",
                                           "eta_receipts",
@@ -98,9 +100,10 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     const auto indexes = names(db, "index");
     // backup history, seventeen, sale payments, the three of the refunds, the five of the
     // shifts, the till's four, the three of the stock takes, the four of the purchase orders and
-    // the receipts' one, the tax journal's, the refund reasons', the e-receipts', one till's sales
-    // by time, then the sale totals', the uncosted lines' and the low-stock products'
-    EXPECT_EQ(indexes.size(), 46u);
+    // the receipts' one, the held carts' one, the tax journal's, the refund reasons', the
+    // e-receipts', one till's sales by time, then the sale totals', the uncosted lines' and the
+    // low-stock products'
+    EXPECT_EQ(indexes.size(), 47u);
     EXPECT_EQ(indexes.front(), "idx_backup_history_created_at");
     EXPECT_EQ(indexes[17], "idx_cat_char_category_id");
     EXPECT_EQ(indexes[18], "idx_sale_payments_sale_id");
@@ -111,12 +114,13 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
     EXPECT_EQ(indexes[31], "idx_stock_takes_status");
     EXPECT_EQ(indexes[34], "idx_purchase_orders_supplier");
     EXPECT_EQ(indexes[38], "idx_stock_entries_purchase_order");
-    EXPECT_EQ(indexes[39], "idx_tax_documents_sale");
-    EXPECT_EQ(indexes[40], "idx_refund_reasons_sale");
-    EXPECT_EQ(indexes[41], "idx_eta_receipts_sale");
-    EXPECT_EQ(indexes[42], "idx_sales_till_created");
-    EXPECT_EQ(indexes[43], "idx_product_sales_totals_units");
-    EXPECT_EQ(indexes[44], "idx_sale_items_uncosted");
+    EXPECT_EQ(indexes[39], "idx_held_carts_held_at");
+    EXPECT_EQ(indexes[40], "idx_tax_documents_sale");
+    EXPECT_EQ(indexes[41], "idx_refund_reasons_sale");
+    EXPECT_EQ(indexes[42], "idx_eta_receipts_sale");
+    EXPECT_EQ(indexes[43], "idx_sales_till_created");
+    EXPECT_EQ(indexes[44], "idx_product_sales_totals_units");
+    EXPECT_EQ(indexes[45], "idx_sale_items_uncosted");
     EXPECT_EQ(indexes.back(), "idx_products_low_stock");
     EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"z_reports_never_change",
                                                               "z_reports_never_go",
@@ -209,7 +213,7 @@ TEST(DatabaseService, NewFileHoldsTheWholeSchemaAndNoRows) {
                                                               "trg_product_search_insert",
                                                               "trg_product_search_update",
                                                               "trg_product_search_delete"}));
-    EXPECT_EQ(db.scalar("PRAGMA user_version"), "14");
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), "15");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), "1");
     for (const auto& table : tables) {
         // The search indexes' own tables hold their settings from the start.

@@ -105,7 +105,7 @@ TEST(SchemaUpgrade, FromVersion1) {
     EXPECT_EQ(
         o.log,
         (QStringList{
-            "DatabaseService._onUpgrade: oldVersion=1, newVersion=14",
+            "DatabaseService._onUpgrade: oldVersion=1, newVersion=15",
             "DatabaseService._onUpgrade: added legacy \"unit\" column",
             "DatabaseService._onUpgrade: unit_id already present, skipping",
             "DatabaseService._onUpgrade: pos_visible already present, skipping",
@@ -119,11 +119,12 @@ TEST(SchemaUpgrade, FromVersion1) {
             "DatabaseService._onUpgrade: added purchase_orders tables (v12)",
             "DatabaseService._onUpgrade: added the shop's settings columns (v13)",
             "DatabaseService._onUpgrade: added the closed shifts' guards (v14)",
-            "DatabaseService: opened at schemaVersion=14, characteristics columns=[id, name, internal_key, data_type, "
+            "DatabaseService._onUpgrade: added held_carts tables (v15)",
+            "DatabaseService: opened at schemaVersion=15, characteristics columns=[id, name, internal_key, data_type, "
             "description, unit_id, is_system, is_active, created_at, updated_at, unit], category_characteristics "
             "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
         }));
-    EXPECT_EQ(o.version, 14);
+    EXPECT_EQ(o.version, 15);
     for (const char* index :
          {"idx_pcv_product_id", "idx_pco_product_id", "idx_pco_option_id", "idx_cat_char_category_id",
           "idx_cat_char_characteristic_id", "idx_pcv_characteristic_id"})
@@ -135,9 +136,9 @@ TEST(SchemaUpgrade, FromVersion1) {
 TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
     const Opened o = openFixture(3);
     EXPECT_EQ(
-        o.log.mid(0, 14),
+        o.log.mid(0, 15),
         (QStringList{
-            "DatabaseService._onUpgrade: oldVersion=3, newVersion=14",
+            "DatabaseService._onUpgrade: oldVersion=3, newVersion=15",
             "DatabaseService._onUpgrade: added missing unit_id column to characteristics",
             "DatabaseService._onUpgrade: added missing pos_visible column to category_characteristics",
             "DatabaseService._onUpgrade: added missing is_hidden column to category_characteristics",
@@ -150,7 +151,8 @@ TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
             "DatabaseService._onUpgrade: added purchase_orders tables (v12)",
             "DatabaseService._onUpgrade: added the shop's settings columns (v13)",
             "DatabaseService._onUpgrade: added the closed shifts' guards (v14)",
-            "DatabaseService: opened at schemaVersion=14, characteristics columns=[id, name, internal_key, data_type, "
+            "DatabaseService._onUpgrade: added held_carts tables (v15)",
+            "DatabaseService: opened at schemaVersion=15, characteristics columns=[id, name, internal_key, data_type, "
             "description, unit, is_system, is_active, created_at, updated_at, unit_id], category_characteristics "
             "columns=[id, category_id, characteristic_id, display_order, is_required, pos_visible, is_hidden]",
         }));
@@ -158,8 +160,8 @@ TEST(SchemaUpgrade, FromVersion3AddsMissingColumnsLast) {
 
 TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesThePaymentsAndTheRefundsTables) {
     const Opened o = openFixture(5);
-    ASSERT_EQ(o.log.size(), 11);
-    EXPECT_EQ(o.log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=5, newVersion=14"));
+    ASSERT_EQ(o.log.size(), 12);
+    EXPECT_EQ(o.log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=5, newVersion=15"));
     EXPECT_EQ(o.log[1], QStringLiteral("DatabaseService._onUpgrade: added characteristic_id indexes (v6)"));
     EXPECT_EQ(o.log[2], QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
     EXPECT_EQ(o.log[3], QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
@@ -169,6 +171,7 @@ TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesThePaymentsAndTheRefundsTables
     EXPECT_EQ(o.log[7], QStringLiteral("DatabaseService._onUpgrade: added purchase_orders tables (v12)"));
     EXPECT_EQ(o.log[8], QStringLiteral("DatabaseService._onUpgrade: added the shop's settings columns (v13)"));
     EXPECT_EQ(o.log[9], QStringLiteral("DatabaseService._onUpgrade: added the closed shifts' guards (v14)"));
+    EXPECT_EQ(o.log[10], QStringLiteral("DatabaseService._onUpgrade: added held_carts tables (v15)"));
     EXPECT_EQ(o.indexes, (QStringList{"idx_cat_char_characteristic_id",
                                       "idx_pcv_characteristic_id",
                                       "idx_sale_payments_sale_id",
@@ -190,6 +193,7 @@ TEST(SchemaUpgrade, FromVersion5OnlyAddsTheIndexesThePaymentsAndTheRefundsTables
                                       "idx_purchase_orders_created_at",
                                       "idx_purchase_order_lines_order",
                                       "idx_purchase_order_lines_product_id",
+                                      "idx_held_carts_held_at",
                                       "idx_backup_history_created_at",
                                       "idx_tax_documents_sale",
                                       "idx_refund_reasons_sale",
@@ -216,12 +220,12 @@ TEST(SchemaUpgrade, FromVersion6AddsTheSalePaymentsTable) {
     TestEnv::wait(service.openFile(path));
     const QStringList log = logMessages();
     ASSERT_GE(log.size(), 3);
-    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=6, newVersion=14"));
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=6, newVersion=15"));
     EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added sale_payments table (v7)"));
     auto scalar = [&service](std::string sql) {
         return TestEnv::wait(service.run([sql](SQLite::Database& c) { return c.execAndGet(sql).getString(); }));
     };
-    EXPECT_EQ(scalar("PRAGMA user_version"), "14");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "15");
     EXPECT_EQ(scalar("SELECT group_concat(id) FROM sales"), "s1");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_payments"), "0");
     EXPECT_EQ(log[2], QStringLiteral("DatabaseService._onUpgrade: added sale_refunds tables (v8)"));
@@ -278,7 +282,7 @@ TEST(SchemaUpgrade, FromVersion8AddsTheShiftsTablesAndTheirGuards) {
     TestEnv::wait(service.openFile(path));
     const QStringList log = logMessages();
     ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=8, newVersion=14"));
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=8, newVersion=15"));
     EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added shifts tables (v9)"));
     auto exec = [&service](std::string sql) {
         TestEnv::wait(service.run([sql](SQLite::Database& c) { c.exec(sql); }));
@@ -286,7 +290,7 @@ TEST(SchemaUpgrade, FromVersion8AddsTheShiftsTablesAndTheirGuards) {
     auto scalar = [&service](std::string sql) {
         return TestEnv::wait(service.run([sql](SQLite::Database& c) { return c.execAndGet(sql).getString(); }));
     };
-    EXPECT_EQ(scalar("PRAGMA user_version"), "14");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "15");
     EXPECT_EQ(scalar("SELECT group_concat(id) FROM sales"), "s1");
     exec("INSERT INTO shifts (id, opened_at, opened_by, opening_float, closed_at) "
          "VALUES ('a', '2026-01-01 08:00:00', 'Mona', 5, '2026-01-01 18:00:00');"
@@ -352,7 +356,7 @@ TEST(SchemaUpgrade, FromVersion9NumbersTheDocumentsInTheOrderTheyWereMade) {
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT uid) FROM categories WHERE length(uid) = 36") +
                   scalar("SELECT COUNT(DISTINCT uid) FROM units WHERE length(uid) = 36"),
               "21");
-    EXPECT_EQ(scalar("PRAGMA user_version"), "14");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "15");
 }
 
 // A file of the previous version gains the counts, and a count on it follows the stock
@@ -378,7 +382,7 @@ TEST(SchemaUpgrade, FromVersion10AddsTheStockTakes) {
     TestEnv::wait(service.openFile(path));
     const QStringList log = logMessages();
     ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=10, newVersion=14"));
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=10, newVersion=15"));
     EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added stock_takes tables (v11)"));
     EXPECT_EQ(log[2], QStringLiteral("DatabaseService._onUpgrade: added purchase_orders tables (v12)"));
     auto scalar = [&service](std::string sql) {
@@ -388,7 +392,7 @@ TEST(SchemaUpgrade, FromVersion10AddsTheStockTakes) {
             return q.executeStep() ? q.getColumn(0).getString() : std::string();
         }));
     };
-    EXPECT_EQ(scalar("PRAGMA user_version"), "14");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "15");
     TestEnv::wait(service.run([](SQLite::Database& c) {
         c.exec("INSERT INTO stock_takes (id, scope, started_at) VALUES ('t', 'all', '2026-01-01 10:00:00');"
                "INSERT INTO stock_take_lines (stock_take_id, product_id, position, snapshot) VALUES ('t', 'p', 1, 10);"
@@ -417,7 +421,7 @@ TEST(SchemaUpgrade, FromVersion11AddsThePurchaseOrders) {
     TestEnv::wait(service.openFile(path));
     const QStringList log = logMessages();
     ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=11, newVersion=14"));
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=11, newVersion=15"));
     EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added purchase_orders tables (v12)"));
     auto scalar = [&service](std::string sql) {
         return TestEnv::wait(service.run([sql](SQLite::Database& c) {
@@ -425,7 +429,7 @@ TEST(SchemaUpgrade, FromVersion11AddsThePurchaseOrders) {
             return q.executeStep() && !q.getColumn(0).isNull() ? q.getColumn(0).getString() : std::string("-");
         }));
     };
-    EXPECT_EQ(scalar("PRAGMA user_version"), "14");
+    EXPECT_EQ(scalar("PRAGMA user_version"), "15");
     EXPECT_EQ(scalar("SELECT purchase_order_id FROM stock_entries"), "-");
     EXPECT_EQ(scalar("SELECT next_order_number FROM till"), "1");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_stock_entries_purchase_order'"), "1");
@@ -455,7 +459,7 @@ TEST(SchemaUpgrade, FromVersion13GuardsTheClosedShiftsSalesAndPayments) {
                      "INSERT INTO shifts (id, opened_at, opened_by, opening_float) VALUES "
                      "('open', '2026-01-02 08:00:00', 'Mona', 0); "
                      "INSERT INTO shift_sales (sale_id, shift_id) VALUES ('b', 'open'); "
-                     "PRAGMA user_version = 13");
+                     "DROP TABLE held_cart_lines; DROP TABLE held_carts; PRAGMA user_version = 13");
         TestEnv::wait(current.service().close());
         ASSERT_TRUE(QFile::copy(current.path(), path));
     }
@@ -464,7 +468,7 @@ TEST(SchemaUpgrade, FromVersion13GuardsTheClosedShiftsSalesAndPayments) {
     TestEnv::wait(service.openFile(path));
     const QStringList log = logMessages();
     ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=13, newVersion=14"));
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=13, newVersion=15"));
     EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added the closed shifts' guards (v14)"));
     const auto refused = [&service](std::string sql) {
         return TestEnv::wait(service.run([sql](SQLite::Database& c) {
@@ -482,4 +486,36 @@ TEST(SchemaUpgrade, FromVersion13GuardsTheClosedShiftsSalesAndPayments) {
     EXPECT_TRUE(refused("DELETE FROM sales WHERE id = 'a'"));
     EXPECT_FALSE(refused("UPDATE sale_payments SET amount = 4 WHERE id = 'pb'"));
     EXPECT_FALSE(refused("DELETE FROM sale_payments WHERE id = 'pb'"));
+}
+
+// A file of the previous version gains the held carts, empty, and keeps its sales.
+TEST(SchemaUpgrade, FromVersion14AddsTheHeldCarts) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("inventory.db"));
+    {
+        TestDatabase current;
+        current.exec("DROP TABLE held_cart_lines; DROP TABLE held_carts; PRAGMA user_version = 14");
+        TestEnv::wait(current.service().close());
+        ASSERT_TRUE(QFile::copy(current.path(), path));
+    }
+    DebugLogger::init();
+    DatabaseService service;
+    TestEnv::wait(service.openFile(path));
+    const QStringList log = logMessages();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[0], QStringLiteral("DatabaseService._onUpgrade: oldVersion=14, newVersion=15"));
+    EXPECT_EQ(log[1], QStringLiteral("DatabaseService._onUpgrade: added held_carts tables (v15)"));
+    auto scalar = [&service](std::string sql) {
+        return TestEnv::wait(service.run([sql](SQLite::Database& c) {
+            SQLite::Statement q(c, sql);
+            return q.executeStep() && !q.getColumn(0).isNull() ? q.getColumn(0).getString() : std::string("-");
+        }));
+    };
+    EXPECT_EQ(scalar("PRAGMA user_version"), "15");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM held_carts"), "0");
+    TestEnv::wait(service.run([](SQLite::Database& c) {
+        c.exec("INSERT INTO held_carts (id, held_at) VALUES ('h', '2026-01-01 10:00:00');"
+               "INSERT INTO held_cart_lines (held_cart_id, position, product_id, quantity) VALUES ('h', 0, 'p', 2)");
+    }));
+    EXPECT_EQ(scalar("SELECT quantity FROM held_cart_lines WHERE held_cart_id = 'h'"), "2.0");
 }

@@ -11,6 +11,7 @@
 #include "core/services/cashier/cashier.h"
 #include "core/services/sound/sound_service.h"
 #include "core/state/effective_settings.h"
+#include "core/state/settled.h"
 #include "core/sync/server_clock.h"
 #include "core/sync/till_write.h"
 #include "core/theme/app_theme.h"
@@ -20,11 +21,14 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/scan_keys.h"
+#include "features/pos/data/datasources/held_carts_datasource.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/models/tax_invoice_content.h"
 #include "features/pos/presentation/cubit/pos_catalogue_index.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
+#include "features/pos/presentation/held_carts/held_carts.h"
+#include "features/pos/presentation/keyboard/counter_keys.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/checkout_widgets.h"
@@ -37,6 +41,7 @@
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/settings/data/services/settings_preferences_service.h"
+#include "features/shifts/data/datasources/shift_datasource.h"
 #include "features/shifts/data/datasources/shift_ledger.h"
 #include "features/shifts/presentation/widgets/shift_strip.h"
 
@@ -65,7 +70,9 @@ PosScreen::PosScreen(std::shared_ptr<HomeCubit> home, QWidget* parent)
                 std::move(home),
                 serviceLocator().isRegistered<shifts::ShiftDatasource>()
                     ? serviceLocator().get<shifts::ShiftDatasource>()
-                    : nullptr) {}
+                    : nullptr) {
+    if (serviceLocator().isRegistered<HeldCartsDatasource>()) setHeldCarts(serviceLocator().get<HeldCartsDatasource>());
+}
 
 PosScreen::PosScreen(std::shared_ptr<ProductLocalDatasource> products, std::shared_ptr<PosDatasource> pos,
                      std::shared_ptr<SettingsRepository> settings, QWidget* parent,
@@ -122,6 +129,12 @@ void PosScreen::build() {
     drawerButton_->setToolTip(trKey("pos.drawer.open"));
     drawerButton_->setAccessibleName(trKey("pos.drawer.open"));
     top->addWidget(drawerButton_);
+    heldButton_ = new AppIconButton(QStringLiteral("pause_circle_outline"), 24, ThemeColor(colors.accent), this);
+    heldButton_->setObjectName(QStringLiteral("PosHeldCarts"));
+    heldButton_->setToolTip(trKey("pos.held.title"));
+    heldButton_->setAccessibleName(trKey("pos.held.title"));
+    heldButton_->hide();
+    top->addWidget(heldButton_);
     top->addWidget(analyticsToggle_);
     top->addWidget(cartToggle_);
     main->addLayout(top);
@@ -197,6 +210,7 @@ void PosScreen::build() {
     connect(drawerButton_, &QAbstractButton::clicked, this, [this] { _openDrawerByHand(); });
     connect(&EffectiveSettings::instance(), &EffectiveSettings::changed, this, &PosScreen::showDrawerButton);
     showDrawerButton();
+    buildCounterKeys();
     applyToggles();
     AppTheme::onChange(this, [this] { applyToggles(); });
 }
@@ -419,8 +433,14 @@ QCoro::Task<> PosScreen::_splitPayment() {
 }
 
 void PosScreen::showDrawerButton() {
+    // Always on the bar, so a till without a drawer says why it cannot open one.
     const std::optional<EscPosPrinter::Setup> printer = EscPosPrinter::configured();
-    drawerButton_->setVisible(printer && printer->drawer);
+    const bool drawer = printer && printer->drawer;
+    drawerButton_->setEnabled(drawer);
+    const QString why = !printer ? trKey("pos.drawer.noPrinter") : !drawer ? trKey("pos.drawer.noDrawer") : QString();
+    const QString key = QStringLiteral(" (") + counterKeyName(CounterKey::drawer) + QLatin1Char(')');
+    drawerButton_->setToolTip(drawer ? trKey("pos.drawer.open") + key : why);
+    drawerButton_->setAccessibleDescription(why);
 }
 
 void PosScreen::announcePrinter(const RawPrinter::Result& result, const RawPrinter::Target& target,
@@ -448,7 +468,19 @@ QCoro::Task<> PosScreen::_openDrawerByHand() {
     const std::optional<EscPosPrinter::Setup> printer = EscPosPrinter::configured();
     if (!printer || !printer->drawer) co_return;
     QPointer<PosScreen> self(this);
-    auto asking = showAdminPasswordDialog(window());
+    if (shifts_) {
+        // Each opening is recorded in the open shift, where its Z report counts it: none, no opening.
+        auto checking = settled(shifts_->current());
+        const ApiResult<std::optional<shifts::OpenShift>> current = co_await checking;
+        if (!self) co_return;
+        if (current.isFailure() || !current.data()) {
+            AppSnackBar::showError(this, trKey("pos.drawer.needsShift"));
+            co_return;
+        }
+    }
+    // Asked every time, as the administrator's close of a shift is: an unlocked session
+    // does not open the cash.
+    auto asking = requireAdminVerification(window());
     const bool granted = co_await asking;
     if (!self || !granted) co_return;
     auto opening = EscPosPrinter::openDrawer(*printer, printerDeadline_);
@@ -462,8 +494,11 @@ QCoro::Task<> PosScreen::_openDrawerByHand() {
     AppSnackBar::showSuccess(this, trKey("pos.drawer.opened"));
     if (shifts_) {
         // The shift keeps who opened the drawer without a sale.
-        auto recording = shifts_->recordDrawerOpened(QStringLiteral("Open drawer"), Cashier::current());
-        co_await recording;
+        auto recording = settled(shifts_->recordDrawerOpened(QStringLiteral("Open drawer"), Cashier::current()));
+        const ApiResult<bool> recorded = co_await recording;
+        if (!self) co_return;
+        if (recorded.isFailure() || !recorded.data()) AppSnackBar::showError(this, trKey("pos.drawer.notRecorded"));
+        if (shiftStrip_) shiftStrip_->refresh();
     }
 }
 

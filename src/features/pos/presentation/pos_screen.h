@@ -3,6 +3,7 @@
 #include "core/documents/escpos_printer.h"
 #include "features/pos/data/models/payment_method.h"
 #include "features/pos/presentation/cubit/pos_state.h"
+#include "features/pos/presentation/keyboard/counter_keys.h"
 #include "features/pos/presentation/widgets/payment_dialogs.h"
 
 #include <QCoro/QCoroTask>
@@ -32,6 +33,8 @@ class ShiftStrip;
 namespace pos {
 
 class CartPanel;
+class HeldCartsDatasource;
+class HeldCartsFlow;
 class PosSearchBar;
 class ProductGrid;
 class SalesInsightCard;
@@ -89,6 +92,13 @@ public:
     AppIconButton* drawerButton() const { return drawerButton_; }
     // How long an ESC/POS printer has for a job.
     void setPrinterDeadline(std::chrono::milliseconds deadline) { printerDeadline_ = deadline; }
+    // The held carts of this till (the registered ones unless given); the button shows then.
+    void setHeldCarts(std::shared_ptr<HeldCartsDatasource> heldCarts);
+    HeldCartsFlow* heldCarts() const { return heldCarts_; }
+    AppIconButton* heldCartsButton() const { return heldButton_; }
+    // The list of the counter's keys (F1); none while closed.
+    CounterKeysHelp* keysHelp() const { return help_; }
+    CounterKeys* counterKeys() const { return keys_; }
     // The "sale completed" dialog on screen, if any.
     SaleCompletedDialog* completedDialog() const { return completed_; }
 
@@ -133,6 +143,10 @@ private:
     void applyToggles();
     void showToggles();
     void showDrawerButton();
+    void buildCounterKeys();
+    QCoro::Task<> showKeysHelp();
+    // F9: the refund of the sale completed last, where the app offers one.
+    QCoro::Task<> refundFromLastSale();
     QCoro::Task<> pulseDrawer();
     void announcePrinter(const RawPrinter::Result& result, const RawPrinter::Target& target, const char* successKey);
 
@@ -150,6 +164,10 @@ private:
     AppIconButton* analyticsToggle_ = nullptr;
     AppIconButton* cartToggle_ = nullptr;
     AppIconButton* drawerButton_ = nullptr;
+    AppIconButton* heldButton_ = nullptr;
+    HeldCartsFlow* heldCarts_ = nullptr;
+    CounterKeys* keys_ = nullptr;
+    QPointer<CounterKeysHelp> help_;
     std::chrono::milliseconds printerDeadline_ = EscPosPrinter::kDeadline;
     ProductGrid* grid_ = nullptr;
     QWidget* divider_ = nullptr;

@@ -3,10 +3,14 @@
 
 #include "pos_screen_fixture.h"
 
+#include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_icon_button.h"
+#include "features/pos/presentation/widgets/pos_search_bar.h"
+#include "features/shifts/data/datasources/shift_datasource.h"
 #include "support/escpos_reading.h"
 #include "support/print_listener.h"
 #include "support/scoped_settings.h"
@@ -14,6 +18,8 @@
 #include "support/test_admin_lock.h"
 
 #include "core/theme/app_theme.h"
+
+#include <QApplication>
 
 using namespace std::chrono_literals;
 
@@ -30,6 +36,14 @@ protected:
     void TearDown() override {
         PosScreenFixture::TearDown();
         serviceLocator().reset();
+    }
+
+    // A key pressed in the counter's search, the window active again after any dialog.
+    void pressInSearch(Qt::Key key) {
+        window->activateWindow();
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
+        screen->focusSearch();
+        QTest::keyClick(screen->searchBar()->field(), key);
     }
 
     void usePrinter(quint16 port, bool drawer) {
@@ -160,9 +174,13 @@ TEST_F(PosPrinterTest, OpenDrawerAsksForTheAdministratorPasswordFirst) {
     PrintListener printer;
     usePrinter(printer.port(), false);
     openPage();
-    EXPECT_FALSE(screen->drawerButton()->isVisible());
+    // Without a drawer the button stays and says why it is off.
+    ASSERT_TRUE(screen->drawerButton()->isVisible());
+    EXPECT_FALSE(screen->drawerButton()->isEnabled());
+    EXPECT_EQ(screen->drawerButton()->toolTip(), trKey("pos.drawer.noDrawer"));
     usePrinter(printer.port(), true);
     ASSERT_TRUE(screen->drawerButton()->isVisible());
+    ASSERT_TRUE(screen->drawerButton()->isEnabled());
 
     QStringList opened;
     QObject::connect(screen, &pos::PosScreen::drawerOpenedByHand, screen,
@@ -181,6 +199,72 @@ TEST_F(PosPrinterTest, OpenDrawerAsksForTheAdministratorPasswordFirst) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.drawer.opened"); }));
     // Only the opening that happened is handed on for the shift's record.
     EXPECT_EQ(opened, QStringList({Cashier::current()}));
+
+    // The session the right answer may have unlocked does not open the cash: it asks again,
+    // from the key too.
+    serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
+    pressInSearch(Qt::Key_F8);
+    ASSERT_TRUE(TestAdminLock::answer(false));
+    EXPECT_EQ(printer.jobs().size(), 1u);
+    pressInSearch(Qt::Key_F8);
+    ASSERT_TRUE(TestAdminLock::answer(true));
+    ASSERT_TRUE(jobsAt(printer, 2));
+    EXPECT_EQ(opened.size(), 2);
+}
+
+// With the till's shifts, the drawer opens only while a shift is open, and each opening is a
+// row of that shift its figures count.
+TEST_F(PosPrinterTest, EachDrawerOpeningIsRecordedInTheOpenShift) {
+    PrintListener printer;
+    usePrinter(printer.port(), true);
+    auto shifts = std::make_shared<shifts::ShiftDatasource>(database.shared());
+    AppTheme::apply(AppTheme::isDark(), false);
+    window = std::make_unique<QWidget>();
+    window->resize(1500, 860);
+    auto* layout = new QHBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen = new pos::PosScreen(std::make_shared<ProductLocalDatasource>(database.shared()), datasource, settings,
+                                window.get(), nullptr, nullptr, shifts);
+    layout->addWidget(screen);
+    window->show();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return loaded(); }));
+
+    pressInSearch(Qt::Key_F8);
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.drawer.needsShift"); }));
+    EXPECT_TRUE(window->findChildren<AdminPasswordDialog*>().isEmpty());
+    EXPECT_EQ(printer.connections(), 0);
+
+    auto opening = shifts->open(10, QStringLiteral("Ann"));
+    opening.waitForFinished();
+    ASSERT_TRUE(opening.result().isSuccess());
+    serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
+    for (int opened = 1; opened <= 2; ++opened) {
+        pressInSearch(Qt::Key_F8);
+        ASSERT_TRUE(TestAdminLock::answer(true));
+        ASSERT_TRUE(jobsAt(printer, opened));
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("shift_cash_movements") == opened; }));
+    }
+    EXPECT_EQ(database.scalar("SELECT group_concat(kind || ':' || amount, ' ') FROM shift_cash_movements"),
+              "drawer_opened:0.0 drawer_opened:0.0");
+    auto reading = shifts->current();
+    reading.waitForFinished();
+    ASSERT_TRUE(reading.result().isSuccess() && reading.result().data());
+    EXPECT_EQ(reading.result().data()->figures.drawerOpenings, 2);
+}
+
+// Without any receipt printer F8 says why nothing opens.
+TEST_F(PosPrinterTest, OpenDrawerWithoutAPrinterSaysWhy) {
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.receiptPrinter = QStringLiteral("system");
+    EffectiveSettings::instance().set(values);
+    openPage();
+    EXPECT_FALSE(screen->drawerButton()->isEnabled());
+    EXPECT_EQ(screen->drawerButton()->toolTip(), trKey("pos.drawer.noPrinter"));
+    pressInSearch(Qt::Key_F8);
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.drawer.noPrinter"); }));
+    EXPECT_TRUE(window->findChildren<AdminPasswordDialog*>().isEmpty());
 }
 
 // The counter with its drawer's button beside the toggles, in both themes and languages,

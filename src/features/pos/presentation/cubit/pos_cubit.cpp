@@ -262,6 +262,21 @@ QCoro::Task<> PosCubit::removeItem(QString productId) {
     co_await editing;
 }
 
+QCoro::Task<bool> PosCubit::clearCart(CartPtr expected) {
+    auto alive = lifeGuard();
+    auto gate = gate_;
+    auto waiting = gate->acquire();
+    auto turn = co_await waiting;
+    if (!*alive || !expected || state().cart != expected) co_return false;
+    PosStateChanges changes;
+    changes.status = PosStatus::success;
+    changes.actionStatus = ActionStatus::removeItem;
+    changes.resetCart = true;
+    changes.clearError = true;
+    emitIfChanged(state().copyWith(changes));
+    co_return true;
+}
+
 QCoro::Task<> PosCubit::editLines(QString productId, ActionStatus action, double delta, std::optional<double> exact) {
     auto alive = lifeGuard();
     auto gate = gate_;

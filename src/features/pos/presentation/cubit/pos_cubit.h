@@ -68,6 +68,9 @@ public:
     // A typed quantity (at least 1), checked against the stock as the plus button is.
     QCoro::Task<> setQuantity(QString productId, int quantity);
     QCoro::Task<> removeItem(QString productId);
+    // Empties the cart when it is still `expected` (a held cart leaves the counter so);
+    // answers whether it did.
+    QCoro::Task<bool> clearCart(CartPtr expected);
     QCoro::Task<> completeSale(PaymentMethod paymentMethod);
     // With the parts of a split payment or the cash handed over; the sale written is kept
     // as lastSale.

@@ -20,6 +20,7 @@
 #include "features/product/presentation/shared/image_picker_widget.h"
 #include "features/product/presentation/shared/product_form_cubit.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +54,7 @@ void ProductFormBase::setBody(ProductFormLayout* layout) {
 void ProductFormBase::setLoading(bool loading) {
     if (stack_->count() < 2) return;
     stack_->setCurrentIndex(loading ? 0 : 1);
+    if (!loading && firstFocusPending_) focusFirstField();
 }
 
 void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSection::Options basicOptions,
@@ -114,6 +116,23 @@ void ProductFormBase::setTabChain(CustomTextField* stock, QList<QWidget*> button
     tabButtons_ = std::move(buttons);
     tabsSet_ = true;
     orderTabs();
+    // The last button given saves: Ctrl+S anywhere on the form.
+    QWidget* save = tabButtons_.isEmpty() ? nullptr : tabButtons_.last();
+    auto* button = qobject_cast<QAbstractButton*>(save);
+    if (!button) return;
+    const auto pressSave = [button] {
+        if (button->isEnabled()) button->click();
+    };
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, button, pressSave);
+}
+
+void ProductFormBase::focusFirstField() {
+    // While the form loads its lists the fields are hidden: the name takes the keyboard once they show.
+    QWidget* name = fields_.name ? fields_.name->field()->editor() : nullptr;
+    firstFocusPending_ = !name || !name->isVisible();
+    if (!firstFocusPending_) name->setFocus(Qt::OtherFocusReason);
 }
 
 void ProductFormBase::orderTabs() {
@@ -377,6 +396,12 @@ ProductFormPage::ProductFormPage(const QString& title, const QString& subtitle, 
     connect(escape, &QShortcut::activated, this, [this] {
         if (form_ && isVisible()) form_->leave();
     });
+}
+
+void ProductFormPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The keyboard starts in the first field, not on Back.
+    if (form_) form_->focusFirstField();
 }
 
 void ProductFormPage::setForm(ProductFormBase* form) {

@@ -54,6 +54,8 @@ public:
     virtual bool hasUnsavedEntries() const = 0;
     // Leaves the page without a result (Back, Escape), asking first when something would be lost.
     void leave() { closeAskingFirst(hasUnsavedEntries()); }
+    // The keyboard to the product's name.
+    void focusFirstField();
 
 protected:
     // Builds the entry column; the inventory section differs between the forms.
@@ -134,6 +136,7 @@ private:
     CustomTextField* tabStock_ = nullptr;
     QList<QWidget*> tabButtons_;
     bool tabsSet_ = false;
+    bool firstFocusPending_ = false;
 };
 
 // The page around a product form: a Back button, the header, then the glass panel holding
@@ -145,6 +148,9 @@ public:
     void setForm(ProductFormBase* form);
 
     QAbstractButton* backButton() const { return back_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QAbstractButton* back_;

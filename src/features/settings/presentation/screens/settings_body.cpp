@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,6 +124,12 @@ void SettingsBody::build() {
                                          security_, backupCard_, shopServerCard_, notifications_, appearance_, about_})
         if (item) column->addWidget(item);
     column->addWidget(buttonGroup(footerReset_, footerSave_), 0, Qt::AlignTrailing);
+    // Save is far up or down a long page: Ctrl+S saves from anywhere on it.
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, this, [this] {
+        if (footerSave_->acceptsTaps()) saveWithAdminAuth();
+    });
     column->addStretch(1);
 
     auto* host = new QWidget;
