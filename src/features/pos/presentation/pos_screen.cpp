@@ -7,6 +7,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/format/scale_label_text.h"
 #include "core/localization/localization.h"
+#include "core/logger/debug_logger.h"
 #include "core/navigation/home_cubit.h"
 #include "core/services/cashier/cashier.h"
 #include "core/services/sound/sound_service.h"
@@ -468,16 +469,6 @@ QCoro::Task<> PosScreen::_openDrawerByHand() {
     const std::optional<EscPosPrinter::Setup> printer = EscPosPrinter::configured();
     if (!printer || !printer->drawer) co_return;
     QPointer<PosScreen> self(this);
-    if (shifts_) {
-        // Each opening is recorded in the open shift, where its Z report counts it: none, no opening.
-        auto checking = settled(shifts_->current());
-        const ApiResult<std::optional<shifts::OpenShift>> current = co_await checking;
-        if (!self) co_return;
-        if (current.isFailure() || !current.data()) {
-            AppSnackBar::showError(this, trKey("pos.drawer.needsShift"));
-            co_return;
-        }
-    }
     // Asked every time, as the administrator's close of a shift is: an unlocked session
     // does not open the cash.
     auto asking = requireAdminVerification(window());
@@ -492,12 +483,14 @@ QCoro::Task<> PosScreen::_openDrawerByHand() {
     }
     Q_EMIT drawerOpenedByHand(Cashier::current());
     AppSnackBar::showSuccess(this, trKey("pos.drawer.opened"));
+    // Who opened the drawer without a sale: in the log always, and in the open shift, whose Z
+    // report counts it, when the shop works in shifts.
+    DebugLogger::log(QStringLiteral("Counter: the drawer was opened by hand by %1").arg(Cashier::current()));
     if (shifts_) {
-        // The shift keeps who opened the drawer without a sale.
         auto recording = settled(shifts_->recordDrawerOpened(QStringLiteral("Open drawer"), Cashier::current()));
         const ApiResult<bool> recorded = co_await recording;
         if (!self) co_return;
-        if (recorded.isFailure() || !recorded.data()) AppSnackBar::showError(this, trKey("pos.drawer.notRecorded"));
+        if (recorded.isFailure()) AppSnackBar::showError(this, trKey("pos.drawer.notRecorded"));
         if (shiftStrip_) shiftStrip_->refresh();
     }
 }

@@ -212,8 +212,7 @@ TEST_F(PosPrinterTest, OpenDrawerAsksForTheAdministratorPasswordFirst) {
     EXPECT_EQ(opened.size(), 2);
 }
 
-// With the till's shifts, the drawer opens only while a shift is open, and each opening is a
-// row of that shift its figures count.
+// Each opening of the drawer while a shift is open is a row of that shift its figures count.
 TEST_F(PosPrinterTest, EachDrawerOpeningIsRecordedInTheOpenShift) {
     PrintListener printer;
     usePrinter(printer.port(), true);
@@ -229,11 +228,12 @@ TEST_F(PosPrinterTest, EachDrawerOpeningIsRecordedInTheOpenShift) {
     window->show();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return loaded(); }));
 
+    // A shop that works without shifts still opens its drawer, after the password.
     pressInSearch(Qt::Key_F8);
-    ASSERT_TRUE(
-        TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.drawer.needsShift"); }));
-    EXPECT_TRUE(window->findChildren<AdminPasswordDialog*>().isEmpty());
-    EXPECT_EQ(printer.connections(), 0);
+    ASSERT_TRUE(TestAdminLock::answer(true));
+    ASSERT_TRUE(jobsAt(printer, 1));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("pos.drawer.opened"); }));
+    EXPECT_EQ(database.count("shift_cash_movements"), 0);
 
     auto opening = shifts->open(10, QStringLiteral("Ann"));
     opening.waitForFinished();
@@ -242,7 +242,7 @@ TEST_F(PosPrinterTest, EachDrawerOpeningIsRecordedInTheOpenShift) {
     for (int opened = 1; opened <= 2; ++opened) {
         pressInSearch(Qt::Key_F8);
         ASSERT_TRUE(TestAdminLock::answer(true));
-        ASSERT_TRUE(jobsAt(printer, opened));
+        ASSERT_TRUE(jobsAt(printer, opened + 1));
         ASSERT_TRUE(TestEnv::waitUntil([&] { return database.count("shift_cash_movements") == opened; }));
     }
     EXPECT_EQ(database.scalar("SELECT group_concat(kind || ':' || amount, ' ') FROM shift_cash_movements"),
