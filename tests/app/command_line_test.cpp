@@ -157,16 +157,18 @@ TEST(CommandLine, CheckDataReportsFindingsAndNeverChangesTheFile) {
         TestDatabase db;
         QFile kept(QDir(db.folder()).filePath(QStringLiteral("tax_numbers.json")));
         ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
-        kept.write(R"({"T1":{"invoice":3}})");
+        kept.write(R"({"T1":{"invoice":3},"restored-from":{"backup":"inventory_backup_20260307_090503.db",)"
+                   R"("on":"2026-03-08","mark":"5b1f0e9c-57d4-4a43-9d3c-4f3f5d0b8a11"}})");
         kept.close();
         TestEnv::wait(db.service().reopen());
         seedCheckedShop(db, "");
         const ProgramRun run = runProgram(home, {QStringLiteral("--check-data"), db.path()});
         EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                                           R"(^tax journal: restore recorded at \S+: T1-INV-000001 to T1-INV-000003 )"
-                                           R"(were issued after the restored backup was made and are not in this file\n)"
-                                           R"(.*: the file is consistent; one note above\.\n$)"))
+        EXPECT_TRUE(QRegularExpression(
+                        QStringLiteral(R"(^restored on 2026-03-08 from inventory_backup_20260307_090503\.db\n)"
+                                       R"(tax journal: restore recorded at \S+: T1-INV-000001 to T1-INV-000003 )"
+                                       R"(were issued after the restored backup was made and are not in this file\n)"
+                                       R"(.*: the file is consistent; 2 notes above\.\n$)"))
                         .match(run.out)
                         .hasMatch())
             << run.out.toStdString();

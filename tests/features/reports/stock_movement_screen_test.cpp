@@ -59,12 +59,11 @@ TEST_F(StockMovementScreenTest, LedgerSignsAndColoursQuantitiesAndDashesMissingR
     const Case table[] = {
         {"E-1", "+5", colors.success, "-"},      // a receipt line without a note
         {"S-1", "-2", colors.error, "-"},        // a sale line
-        {"A-2", "0", colors.success, "Count"},   // no sign on zero
         {"A-1", "+3", colors.success, "Found"},  // 2.6 rounds to 3
         {"E-2", "+3", colors.success, "Weekly delivery"},
-        {"A-3", "-4", colors.error, "Damaged"},
     };
-    ASSERT_EQ(screen->table()->options().rows.size(), std::size(table));  // the sale ten days ago is outside
+    // The sale ten days ago is outside; the draft and the rejected adjustment moved no stock.
+    ASSERT_EQ(screen->table()->options().rows.size(), std::size(table));
     for (const Case& c : table) {
         SCOPED_TRACE(c.reference);
         const auto [quantity, color] = cell(screen, QString::fromLatin1(c.reference), 3);
@@ -77,12 +76,12 @@ TEST_F(StockMovementScreenTest, LedgerSignsAndColoursQuantitiesAndDashesMissingR
     }
     EXPECT_EQ(screen->table()->rowWidgets().size(), qsizetype(std::size(table)));
 
-    // inbound 5 + 3, outbound 2, adjustments 2.6 + 0 + 4 = 6.6
+    // inbound 5 + 3, outbound 2, the completed adjustment 2.6
     const auto& cards = screen->summaryCards()->cards();
     ASSERT_EQ(cards.size(), 3u);
     EXPECT_EQ(cards[0].value, QStringLiteral("8"));
     EXPECT_EQ(cards[1].value, QStringLiteral("2"));
-    EXPECT_EQ(cards[2].value, QStringLiteral("7"));
+    EXPECT_EQ(cards[2].value, QStringLiteral("3"));
     EXPECT_FALSE(cards[0].isProtected || cards[1].isProtected || cards[2].isProtected);
     EXPECT_EQ(screen->chartCard()->body(), ReportChartCard::Body::chart);
 }
@@ -139,10 +138,10 @@ TEST_F(StockMovementScreenTest, AWideSearchShowsItsPageWhileItsFiguresAreAddedUp
     EXPECT_EQ(seen[0].cards, QStringList({ellipsis, ellipsis, ellipsis}));
     EXPECT_FALSE(seen[0].paginationShown);
     EXPECT_EQ(seen[0].chart, ReportChartCard::Body::loading);
-    EXPECT_EQ(seen[0].rows, 6);
+    EXPECT_EQ(seen[0].rows, 4);
     EXPECT_FALSE(seen[1].pending);
-    EXPECT_EQ(seen[1].cards, QStringList({QStringLiteral("8"), QStringLiteral("2"), QStringLiteral("7")}));
+    EXPECT_EQ(seen[1].cards, QStringList({QStringLiteral("8"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_TRUE(seen[1].paginationShown);
     EXPECT_EQ(seen[1].chart, ReportChartCard::Body::chart);
-    EXPECT_EQ(seen[1].rows, 6);
+    EXPECT_EQ(seen[1].rows, 4);
 }

@@ -144,9 +144,15 @@ TEST(TillSeed, DocumentsIssuedBeforeTheTillJoinedGoToTheServerToo) {
         SQLite::Transaction transaction(db);
         const QDateTime at(QDate(2025, 1, 4), QTime(11, 0));
         TaxJournal::issue(db, TaxJournal::Kind::invoice, QStringLiteral("s-old-1"), {},
-                          QJsonObject{{QStringLiteral("total"), QStringLiteral("7.50")}}, at);
+                          QJsonObject{{QStringLiteral("total"), QStringLiteral("7.50")},
+                                      {QStringLiteral("includingVat"), QStringLiteral("7.50")},
+                                      {QStringLiteral("vat"), QStringLiteral("0.00")}},
+                          at);
         const auto invoice = TaxJournal::issue(db, TaxJournal::Kind::invoice, QStringLiteral("s-old-2"), {},
-                                               QJsonObject{{QStringLiteral("total"), QStringLiteral("4.00")}}, at);
+                                               QJsonObject{{QStringLiteral("total"), QStringLiteral("4.00")},
+                                                           {QStringLiteral("includingVat"), QStringLiteral("4.00")},
+                                                           {QStringLiteral("vat"), QStringLiteral("0.00")}},
+                                               at);
         TaxJournal::issue(db, TaxJournal::Kind::creditNote, QStringLiteral("s-old-2"), invoice.uuid,
                           QJsonObject{{QStringLiteral("total"), QStringLiteral("-4.00")}}, at.addSecs(1800));
         EtaReceipt::Input receipt;

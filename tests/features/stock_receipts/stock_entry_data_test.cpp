@@ -69,6 +69,27 @@ TEST_F(ReceiptWrites, ChangingTakesTheOldQuantitiesBackOut) {
     EXPECT_TRUE(TestEnv::wait(datasource->deleteEntry(QStringLiteral("nope"))).isSuccess());
 }
 
+// A receipt's total is the sum of its lines, each cost × quantity rounded to the money's
+// decimals (two here), as a sale's lines are: no float's tail is stored.
+TEST_F(ReceiptWrites, AReceiptsTotalAddsItsLinesAtTheMoneysDecimals) {
+    const struct {
+        const char* name;
+        QList<StockEntryLineModel> lines;
+        const char* stored;
+    } cases[] = {
+        {"tenths that do not add up as floats", {line("l1", "Q", 3, 0.1), line("l2", "P", 7, 0.07)}, "0.79"},
+        {"a line rounded up", {line("l3", "Q", 3, 0.3333)}, "1.0"},
+        {"each line rounded on its own", {line("l4", "Q", 1, 0.005), line("l5", "P", 1, 0.005)}, "0.02"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = QStringLiteral("r%1").arg(++n);
+        ASSERT_TRUE(TestEnv::wait(datasource->insertEntry(receipt(id, "s1", c.lines))).isSuccess()) << c.name;
+        EXPECT_EQ(db.scalar("SELECT total_cost FROM stock_entries WHERE id = '" + id.toStdString() + "'"), c.stored)
+            << c.name;
+    }
+}
+
 TEST_F(ReceiptWrites, ARefusedReceiptLeavesNoTrace) {
     const struct {
         const char* name;

@@ -321,6 +321,9 @@ void SyncService::loop(ServerAddress address, std::string tillSecret) {
             publish(next);
             retry.succeeded();
             if (pass.pushed > 0 || pass.pulled > 0) continue;
+            // A notice that came with the pass's own answers was read off the socket already:
+            // waiting on the socket would leave it there until the poll.
+            if (!server->takeNotifications(ServerSchema::kNotifyChannel).empty()) continue;
             if (wait(server->socket(), timing_.poll) == Woken::socket)
                 server->takeNotifications(ServerSchema::kNotifyChannel);
         } catch (const ServerError& error) {

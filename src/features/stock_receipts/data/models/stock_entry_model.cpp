@@ -1,8 +1,11 @@
 #include "features/stock_receipts/data/models/stock_entry_model.h"
 
+#include "core/state/effective_settings.h"
+#include "core/utils/money.h"
 #include "core/utils/stored_time.h"
 #include "core/utils/strict_row.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -18,9 +21,16 @@ double StockEntryModel::totalQuantity() const {
 }
 
 double StockEntryModel::totalCost() const {
-    double total = 0;
-    for (const StockEntryLineModel& line : lines) total += static_cast<double>(line.quantity) * line.costPrice;
-    return total;
+    double plain = 0;
+    for (const StockEntryLineModel& line : lines) plain += static_cast<double>(line.quantity) * line.costPrice;
+    // Beyond what whole smallest units can hold, the plain sum is kept: the write refuses it
+    // when it is no number, and no shop's receipt comes near the rest.
+    const int decimals = EffectiveSettings::moneyDecimals();
+    if (!std::isfinite(plain) || std::abs(plain) >= 1e12) return plain;
+    qint64 units = 0;
+    for (const StockEntryLineModel& line : lines)
+        units += Money::lineUnits(line.costPrice, static_cast<double>(line.quantity), decimals);
+    return Money::fromUnits(units, decimals);
 }
 
 StockEntryModel StockEntryModel::fromMap(const QVariantMap& row) {
