@@ -26,7 +26,7 @@ TEST_F(ReportRebuiltFigures, AnOpenReportReadsTheRebuiltFiguresAgain) {
     SalesReportCubit closed(std::make_shared<SalesReportLocalDataSource>(db.shared()), clock());
     TestEnv::wait(closed.load());
     closed.close();
-    db.exec("UPDATE sales_day_totals SET revenue = revenue + 150000 WHERE day = '2025-03-03'");
+    db.exec("UPDATE sales_day_totals SET total = total + 150000 WHERE day = '2025-03-03'");
     TestEnv::wait(open.load());
     ASSERT_EQ(open.state().data->summary.revenue, revenue + 150000);
 

@@ -67,7 +67,7 @@ TEST(SaleRecords, ReadsASaleAndALineFromJoinedRows) {
     }
 
     const SaleItemModel item = SaleItemModel::fromMap(itemRow());
-    EXPECT_EQ(item.quantity, 2);
+    EXPECT_DOUBLE_EQ(item.quantity, 2.9);
     EXPECT_DOUBLE_EQ(item.sellingPrice, 10);
     EXPECT_EQ(item.product.name, QStringLiteral("Deleted product"));
     EXPECT_DOUBLE_EQ(item.product.sellingPrice, 0);
@@ -80,7 +80,7 @@ TEST(SaleRecords, ReadsASaleAndALineFromJoinedRows) {
 
     SaleModel withLines = sale;
     withLines.items = {item, SaleItemModel{"si-2", item.product, 3, 1}};
-    EXPECT_EQ(withLines.totalQuantity(), 5);
+    EXPECT_DOUBLE_EQ(withLines.totalQuantity(), 5.9);
 }
 
 TEST(SaleRecords, BadRowsThrow) {
