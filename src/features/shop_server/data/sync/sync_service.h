@@ -111,7 +111,8 @@ public:
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     // Tests draw the retries' variation from here (a number in [0, 1)).
     void setRandom(std::function<double()> random) { random_ = std::move(random); }
-    // Tests see each wait after a failure, as planned, on the sync's thread.
+    // Tests and the outage bench see each wait after a failure, as planned, on the sync's thread;
+    // it only observes.
     void setOnRetryWait(std::function<void(std::chrono::milliseconds)> hook) { onRetryWait_ = std::move(hook); }
     // Tests add to what a pass found before it is shown, on the sync's thread.
     void setAfterPass(std::function<void(SyncEngine::Pass&)> hook) { afterPass_ = std::move(hook); }
