@@ -115,9 +115,8 @@ int checkData(const QString& path) {
         for (const QString& note : notes) printTo(stdout, note + QLatin1Char('\n'));
         for (const QString& finding : findings) printTo(stdout, finding + QLatin1Char('\n'));
         if (findings.isEmpty()) {
-            printTo(stdout, (notes.isEmpty() ? trKey("commandLine.checkDataSound", file)
-                                             : trPlural("commandLine.checkDataSoundWithNotes", notes.size(), file)) +
-                                QLatin1Char('\n'));
+            // A sound file's notes are the whole answer (the exit status says it is sound).
+            if (notes.isEmpty()) printTo(stdout, trKey("commandLine.checkDataSound", file) + QLatin1Char('\n'));
             return 0;
         }
         QVariantMap counted = file;

@@ -164,14 +164,8 @@ TEST(CommandLine, CheckDataReportsFindingsAndNeverChangesTheFile) {
         seedCheckedShop(db, "");
         const ProgramRun run = runProgram(home, {QStringLiteral("--check-data"), db.path()});
         EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-        EXPECT_TRUE(QRegularExpression(
-                        QStringLiteral(R"(^restored on 2026-03-08 from inventory_backup_20260307_090503\.db\n)"
-                                       R"(tax journal: restore recorded at \S+: T1-INV-000001 to T1-INV-000003 )"
-                                       R"(were issued after the restored backup was made and are not in this file\n)"
-                                       R"(.*: the file is consistent; 2 notes above\.\n$)"))
-                        .match(run.out)
-                        .hasMatch())
-            << run.out.toStdString();
+        // The note alone: the restore is the whole answer.
+        EXPECT_EQ(run.out, QStringLiteral("restored on 2026-03-08 from inventory_backup_20260307_090503.db\n"));
     }
 
     ProgramHome home;

@@ -245,15 +245,11 @@ SqlScope sqlScope(const std::string& table, const Scope& scope) {
             const std::string ofHeaders = since(d.date);
             if (!ofHeaders.empty()) out.views.emplace_back(header, "SELECT * FROM main." + header + where(ofHeaders));
             // Within a part, the part's products' lines, whose documents' view keeps the recent
-            // ones: reading every recent document's lines would cost each part as much. Where
-            // the recent lines begin lets the product index pass the older ones by unread.
-            std::string ofLines =
+            // ones: reading every recent document's lines would cost each part as much.
+            const std::string ofLines =
                 !products.empty() || ofHeaders.empty()
                     ? products
                     : std::string(d.key) + " IN (SELECT id FROM main." + header + where(ofHeaders) + ")";
-            const auto first = scope.firstLines.find(d.lines);
-            if (!products.empty() && first != scope.firstLines.end())
-                ofLines += " AND rowid >= " + std::to_string(first->second);
             out.views.emplace_back(d.lines,
                                    "SELECT rowid AS rowid, * FROM main." + std::string(d.lines) + where(ofLines));
         }
@@ -606,21 +602,6 @@ QStringList findings(SQLite::Database& db) {
 }
 
 QStringList notes(SQLite::Database& db) { return TaxJournal::notes(db); }
-
-Scope forParts(SQLite::Database& db, const char* table, Scope scope) {
-    if (std::string(table) != "product_day_movements" || !scope.since.isValid()) return scope;
-    const std::string day = "'" + scope.since.toString(Qt::ISODate).toStdString() + "'";
-    for (const Documents& d : documents()) {
-        const std::string lines(d.lines);
-        // None yet: the next line stored comes after every row there is.
-        SQLite::Statement first(db, "SELECT IFNULL(MIN(rowid), (SELECT IFNULL(MAX(rowid), 0) + 1 FROM main." + lines +
-                                        ")) FROM main." + lines + " WHERE " + d.key + " IN (SELECT id FROM main." +
-                                        d.header + " WHERE " + d.date + " >= " + day + ")");
-        first.executeStep();
-        scope.firstLines[lines] = first.getColumn(0).getInt64();
-    }
-    return scope;
-}
 
 bool inParts(const char* table) { return std::string(table) != "catalogue_totals"; }
 

@@ -5,8 +5,6 @@
 #include <QDate>
 #include <QStringList>
 
-#include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -19,7 +17,7 @@ namespace ConsistencyCheck {
 
 QStringList findings(SQLite::Database& db);
 // What happened to the file that is no fault of it, one line each: a recorded restore of an
-// older backup, with when it was recorded and the document numbers it lost.
+// older backup (TaxJournal::notes).
 QStringList notes(SQLite::Database& db);
 
 // Which figures of a kept table a comparison covers. Whole: all of them. From a day: those
@@ -32,17 +30,9 @@ struct Scope {
     QDate since;  // null: the whole history
     std::optional<std::string> after;
     std::optional<std::string> upTo;
-    // By the lines' table, a row number at or below each line of the scope's documents
-    // (forParts); a line moved into the days by hand may lie below, so a part that differs
-    // is compared again without these before anything is rebuilt.
-    std::map<std::string, std::int64_t> firstLines;
     static Scope whole() { return {}; }
-    static Scope from(QDate day) { return {day, {}, {}, {}}; }
+    static Scope from(QDate day) { return {day, {}, {}}; }
 };
-
-// What the parts of a pass share, worked out once: over the recent days, where the recent
-// documents' lines begin, so a part of the products movements' reads only their recent lines.
-Scope forParts(SQLite::Database& db, const char* table, Scope scope);
 
 // Whether `table` compares in parts; the catalogue's one row does not.
 bool inParts(const char* table);

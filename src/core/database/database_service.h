@@ -43,7 +43,6 @@ private:
 // takes a statement from the connection's statement cache.
 class DatabaseService {
 public:
-    static constexpr int kSchemaVersion = 6;
     // How long a statement waits for another program's lock on the file before it fails.
     static constexpr int kBusyTimeoutMs = 5000;
 

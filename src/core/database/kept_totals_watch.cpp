@@ -22,7 +22,6 @@ struct KeptTableVerdict {
     bool rebuilt = false;
     QString error;
     std::optional<std::string> partEnd;  // none: the table's last part
-    ConsistencyCheck::Scope shared;      // what the table's first part worked out for the rest
     qint64 ms = 0;
     std::uint64_t connection = 0;  // the open the part read
 };
@@ -124,7 +123,6 @@ QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Sc
         const bool inParts = ConsistencyCheck::inParts(table);
         KeptTableVerdict found;
         std::optional<std::string> after;
-        ConsistencyCheck::Scope shared = scope;
         int rows = std::clamp(options_.firstPartRows, 1, std::max(1, options_.maxPartRows));
         for (int part = 0;; ++part) {
             // One part per turn on the worker: whatever the user asks meanwhile goes first.
@@ -180,7 +178,6 @@ QCoro::Task<KeptTotalsWatch::Outcome> KeptTotalsWatch::pass(ConsistencyCheck::Sc
             // A part that failed ends the table: the next would likely fail alike.
             if (!found.error.isEmpty() || !turn.partEnd) break;
             after = std::move(turn.partEnd);
-            if (part == 0) shared = std::move(turn.shared);
             rows = nextPartRows(rows, turn.ms, options_);
         }
         if (!found.differences.isEmpty()) {

@@ -363,6 +363,7 @@ void walk(SQLite::Database& db, QStringList& out, QStringList& restores) {
     QString previous = QString::fromLatin1(kGenesis);
     qint64 expectedSequence = 1;
     std::map<std::pair<QString, QString>, qint64> lastNumber;  // (till, kind) → number
+    bool namedRestore = false;  // the restore rows being read follow the program's own mark
     while (rows.executeStep()) {
         const qint64 sequence = rows.getColumn(0).getInt64();
         const QString kind = text(rows, 2);
@@ -392,18 +393,25 @@ void walk(SQLite::Database& db, QStringList& out, QStringList& restores) {
                 out << QStringLiteral("tax journal: numbers before %1 are missing").arg(name);
         }
         last = std::max(last, number);
-        if (kind == QLatin1String("restore")) {
+        if (kind != QLatin1String("restore")) {
+            namedRestore = false;
+        } else {
             const QJsonObject lost = QJsonDocument::fromJson(text(rows, 8).toUtf8()).object();
             if (lost.contains(QStringLiteral("backup"))) {
                 restores << QStringLiteral("restored on %1 from %2")
                                 .arg(lost.value(QStringLiteral("on")).toString(),
                                      lost.value(QStringLiteral("backup")).toString());
+                namedRestore = true;
             } else {
                 const QString lostKind = lost.value(QStringLiteral("kind")).toString();
                 const auto from = qint64(lost.value(QStringLiteral("from")).toDouble(0));
                 const auto to = qint64(lost.value(QStringLiteral("to")).toDouble(0));
-                restores << QStringLiteral("%1: restore recorded at %2: %3 to %4 were issued after the restored "
-                                           "backup was made and are not in this file")
+                // The program's own restore says which backup it came from, and that is the
+                // note; the numbers it lost stay in the journal. Only a restore the program did
+                // not make is described by what it lost.
+                if (!namedRestore)
+                    restores << QStringLiteral("%1: restore recorded at %2: %3 to %4 were issued after the "
+                                               "restored backup was made and are not in this file")
                                 .arg(lostKind == QLatin1String("e_receipt") ? QStringLiteral("e-receipts")
                                                                             : QStringLiteral("tax journal"),
                                      text(rows, 7), documentName(till, lostKind, from),

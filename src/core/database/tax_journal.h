@@ -83,7 +83,7 @@ QStringList missingIssued(SQLite::Database& db, const QStringList& kinds);
 // The UUIDs of the documents whose hash is not that of their content (edited after issue).
 QSet<QString> edited(SQLite::Database& db);
 // One line per recorded restore: "restored on <date> from <backup>" for a restore the
-// program made, and when each restore was recorded with the numbers it lost.
+// program made; for any other, when it was recorded, a line per range of numbers it lost.
 QStringList notes(SQLite::Database& db);
 
 // The ranges of numbers of `kind` ("invoice", "credit_note", "e_receipt") the recorded

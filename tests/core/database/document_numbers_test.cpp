@@ -14,7 +14,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
@@ -221,6 +223,22 @@ TEST(DocumentNumbers, KillsAtEveryStepOfASaleLeaveNoGap) {
     QStringList notes;
     EXPECT_EQ(checkedAsCommandLine(db.path(), &notes), QStringList());
     EXPECT_EQ(notes, QStringList());
+
+    // Then the program puts back a copy made before three more sales: the restore, with the
+    // backup it came from, is all the check has to say.
+    QTemporaryDir backups;
+    const QString backup = backups.filePath(QStringLiteral("inventory_backup_20260307_090503.db"));
+    TestEnv::wait(db.service().reopen());
+    db.exec("VACUUM INTO '" + backup.toStdString() + "'");
+    for (int n = 1001; n < 1004; ++n) issuePair(db, n);
+    TestEnv::wait(db.service().close());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(db.path() + QLatin1String(suffix));
+    ASSERT_TRUE(QFile::copy(backup, db.path()));
+    TaxJournal::markRestore(db.path(), QFileInfo(backup).fileName(), QDate(2026, 3, 8));
+    TestEnv::wait(db.service().reopen());
+    TestEnv::wait(db.service().close());
+    EXPECT_EQ(checkedAsCommandLine(db.path(), &notes), QStringList());
+    EXPECT_EQ(notes, QStringList{QStringLiteral("restored on 2026-03-08 from inventory_backup_20260307_090503.db")});
 }
 
 // What the check must fail: documents deleted or edited and a sale's amounts changed behind

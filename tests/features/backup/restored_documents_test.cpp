@@ -45,14 +45,8 @@ TEST(RestoredDocuments, ARestoreIsNotedWithItsDayAndBackupAndRepeatsNoNumberNorU
     };
     const auto [findings, notes] = check();
     EXPECT_EQ(findings, QStringList());
-    ASSERT_EQ(notes.size(), 3) << notes.join(u'\n').toStdString();
-    EXPECT_EQ(notes[0], QStringLiteral("restored on 2026-03-08 from inventory_backup_20260307_090503.db"));
-    EXPECT_TRUE(notes[1].endsWith(QStringLiteral(": T1-INV-000003 to T1-INV-000005 were issued after the restored "
-                                                 "backup was made and are not in this file")))
-        << notes[1].toStdString();
-    EXPECT_TRUE(notes[2].endsWith(QStringLiteral(": T1-000003 to T1-000005 were issued after the restored backup "
-                                                 "was made and are not in this file")))
-        << notes[2].toStdString();
+    // The backup it came from is the whole note: the numbers it lost are not listed again.
+    EXPECT_EQ(notes, QStringList{QStringLiteral("restored on 2026-03-08 from inventory_backup_20260307_090503.db")});
 
     for (int n = 2; n < 5; ++n) {
         const IssuedSale::Numbers again = IssuedSale::sell(database, n);

@@ -97,6 +97,23 @@ TEST_F(ReportOriginTest, EachTillAndShiftKeepsItsSalesInEveryFigure) {
                 EXPECT_DOUBLE_EQ(earned.summary.revenue, c.revenue);
                 EXPECT_DOUBLE_EQ(earned.summary.cost, double(c.orders));
                 EXPECT_EQ(earned.total, c.orders);
+                // Every sort reads the same sales, whichever table it reads them from.
+                for (const char* key : {"revenue", "cost", "profit"}) {
+                    SCOPED_TRACE(key);
+                    const ProfitReportData sorted =
+                        TestEnv::wait(profit.fetch(f, 1, true, QString::fromLatin1(key)));
+                    double revenue = 0;
+                    for (const ProfitReportRow& row : sorted.rows) revenue += row.revenue;
+                    EXPECT_EQ(qint64(sorted.rows.size()), c.orders);
+                    EXPECT_DOUBLE_EQ(revenue, c.revenue);
+                }
+                for (const char* key : {"cashier", "grandTotal"}) {
+                    SCOPED_TRACE(key);
+                    const SalesReportData sorted = TestEnv::wait(sales.fetch(f, 1, true, QString::fromLatin1(key)));
+                    std::set<QString> sortedIds;
+                    for (const SalesReportRow& row : sorted.rows) sortedIds.insert(row.invoiceId);
+                    EXPECT_EQ(sortedIds, c.rows);
+                }
             } else {
                 const SqlFragment days = SalesReportLocalDataSource::trendStatement(f, false);
                 const auto counted = TestEnv::wait(db.service().run([days](SQLite::Database& connection) {

@@ -42,17 +42,6 @@ qint64 nowMicros() {
         .count();
 }
 
-std::optional<int> keptCount(BackupRetentionPolicy policy) {
-    switch (policy) {
-    case BackupRetentionPolicy::keepLast5: return 5;
-    case BackupRetentionPolicy::keepLast10: return 10;
-    case BackupRetentionPolicy::keepLast30: return 30;
-    case BackupRetentionPolicy::keepLast100: return 100;
-    case BackupRetentionPolicy::unlimited: break;
-    }
-    return std::nullopt;
-}
-
 constexpr int kSnapshotPagesPerStep = 256;
 
 const char* const kExportOntoLive = "The export cannot replace the live database. Choose another file name or folder.";
@@ -457,7 +446,7 @@ bool BackupRepository::isOwnBackupFile(const QString& filePath, const QString& f
 }
 
 QCoro::Task<> BackupRepository::applyRetention(BackupRetentionPolicy retention, QString folder) {
-    const auto count = keptCount(retention);
+    const auto count = BackupRetentionPolicies::keepCount(retention);
     if (!count) co_return;
     auto history = history_;
     const auto all = co_await history->getAllEntries();

@@ -36,16 +36,20 @@ ProfitReportRow readRow(const SqlRow::Columns& row) {
 ProfitReportLocalDataSource::ProfitReportLocalDataSource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool wideRange) {
+SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool wideRange,
+                                                     bool keptFigures) {
     // Over most of the history a scan of the sales beats visiting them through the time index.
     const QString time = wideRange ? QStringLiteral("+s.created_at") : QStringLiteral("s.created_at");
+    // The kept profit figures hold no till: it is read from the sale.
+    const QString till =
+        keptFigures ? QStringLiteral("(SELECT till_id FROM sales WHERE sales.id = s.id)") : QStringLiteral("s.till_id");
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(time, filters.dateRange.startIso(), filters.dateRange.endIso()),
         ReportQueryHelpers::saleIdSearch(filters.searchQuery, indexed),
         // Every invoice listed counts in the figures.
         ReportQueryHelpers::equalsWhere(QStringLiteral("s.status"), SalesDayFigures::figuresStatus(filters.extraValue(
                                                                         ReportExtraKeys::saleStatus))),
-        ReportQueryHelpers::originWhere(filters.origin()),
+        ReportQueryHelpers::originWhere(filters.origin(), till),
     });
 }
 
@@ -103,7 +107,7 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& 
     // page needs in one narrow table, read whole (the search there is LIKE on the id alone);
     // only the sales with lines without a cost at sale look their lines up. Equal costs or
     // profits go by invoice.
-    const SqlFragment where = whereClause(filters, false, wideRange);
+    const SqlFragment where = whereClause(filters, false, wideRange, kept);
     const QString rows =
         kept ? QStringLiteral("SELECT s.id AS invoice_id, s.revenue AS revenue, s.known_cost + CASE WHEN "
                               "s.uncosted_lines > 0 THEN (SELECT TOTAL(si.quantity * p.cost_price) FROM sale_items si "

@@ -27,7 +27,8 @@ public:
 
     // indexed: the search goes through the substring index (the file's kept set is usable).
     // wideRange: the range holds most of the sales (what wideRangeStatement answered).
-    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true, bool wideRange = false);
+    static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true, bool wideRange = false,
+                                   bool keptFigures = false);
     // keptDays false: every day from the sales (the kept totals cannot be read).
     // mostSalesMatch: what shareStatement answered for the search.
     static SqlFragment summaryStatement(const ReportFilterState& filters, bool keptDays = true,

@@ -84,9 +84,8 @@ SqlFragment dateRangeWhere(const QString& column, const QString& start, const QS
     return SqlFragment{column + QStringLiteral(" BETWEEN ? AND ?"), {start, end}};
 }
 
-std::optional<SqlFragment> originWhere(const SaleOrigin& origin) {
-    const SaleOrigins::Condition condition =
-        SaleOrigins::condition(origin, QStringLiteral("s.id"), QStringLiteral("s.till_id"));
+std::optional<SqlFragment> originWhere(const SaleOrigin& origin, const QString& saleTill) {
+    const SaleOrigins::Condition condition = SaleOrigins::condition(origin, QStringLiteral("s.id"), saleTill);
     if (condition.sql.isEmpty()) return std::nullopt;
     // The condition comes as " AND …" clauses.
     return SqlFragment{condition.sql.mid(5), condition.args};

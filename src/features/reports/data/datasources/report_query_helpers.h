@@ -40,9 +40,10 @@ std::optional<SqlFragment> saleIdSearch(const QString& query, bool indexed);
 // column = ? with the value untrimmed; none when the value is null or blank.
 std::optional<SqlFragment> equalsWhere(const QString& column, const std::optional<QString>& value);
 SqlFragment dateRangeWhere(const QString& column, const QString& start, const QString& end);
+// The sales s of that till and shift; none when it keeps every sale. `saleTill` is where s's
+// till is read, for a kept table that holds no till of its own.
+std::optional<SqlFragment> originWhere(const SaleOrigin& origin, const QString& saleTill = QStringLiteral("s.till_id"));
 // "WHERE a AND b ..." over the present fragments; empty text and no arguments when none.
-// The sales s of that till and shift; none when it keeps every sale.
-std::optional<SqlFragment> originWhere(const SaleOrigin& origin);
 SqlFragment combine(const QList<std::optional<SqlFragment>>& fragments);
 // "a UNION ALL b ..." with the arguments in order.
 SqlFragment unionAll(const QList<SqlFragment>& parts);
