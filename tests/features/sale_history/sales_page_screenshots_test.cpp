@@ -2,7 +2,9 @@
 
 #include "sales_page_fixture.h"
 
+#include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/screen_scale.h"
@@ -14,6 +16,7 @@
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 #include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
 
+#include "support/scoped_settings.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 #include <QLineEdit>
@@ -22,6 +25,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 
 using namespace SalesHistory;
@@ -112,7 +118,15 @@ TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
         menu->hide();
         screen->cubit()->selectSale(std::get<SalesHistoryLoaded>(screen->cubit()->state()).pagedSales().first());
         TestEnv::waitForAnimations();
-        save("sales_panel", dark, locale);
+        save("sales_panel", dark, locale);  // its amounts masked: the administrator lock is on
+        for (QScrollArea* area : loadedBody()->panel()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        TestEnv::waitForAnimations();
+        save("sales_panel_summary", dark, locale);
+        serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
+        TestEnv::waitForAnimations();
+        save("sales_panel_unlocked", dark, locale);
+        serviceLocator().get<AdminSessionUnlockNotifier>()->lock();
         window.reset();
         TestEnv::waitForAnimations();
         open(1100);
@@ -124,8 +138,13 @@ TEST_F(SalesPageScreenshots, LoadedPanelAndDialog) {
     });
 }
 
-// A sale given back in part, one refunded whole, and the dialog that chooses what to refund.
+// A sale given back in part, one refunded whole, and the dialog that chooses what to refund:
+// as it opens, confirmed without the reason tax invoices ask for, and with a choice made.
 TEST_F(SalesPageScreenshots, RefundedSalesAndTheRefundDialog) {
+    ScopedSettings scoped;
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.issueTaxInvoices = true;
+    EffectiveSettings::instance().set(values);
     seed();
     each([&](bool dark, const QString& locale) {
         open(1500);
@@ -147,6 +166,13 @@ TEST_F(SalesPageScreenshots, RefundedSalesAndTheRefundDialog) {
             dialog = window->findChild<SaleRefundDialog*>();
             return dialog && dialog->isVisible();
         }));
+        TestEnv::waitForAnimations();
+        save("sales_refund_dialog_open", dark, locale);
+        dialog->everythingButton()->click();
+        dialog->confirmButton()->click();
+        TestEnv::waitForAnimations();
+        save("sales_refund_dialog_reason_missing", dark, locale);
+        for (QSpinBox* box : dialog->quantityBoxes()) box->setValue(0);
         dialog->quantityBoxes().last()->setValue(1);
         dialog->reasonField()->setText(QStringLiteral("Wrong size"));
         TestEnv::waitForAnimations();

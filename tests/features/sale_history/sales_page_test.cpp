@@ -13,19 +13,20 @@
 #include <iterator>
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/database/tax_journal.h"
+#include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/documents/escpos_printer.h"
 #include "core/documents/receipt_printer.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/state/effective_settings.h"
+#include "core/sync/till_write.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
-#include "core/database/tax_journal.h"
-#include "core/dependency_injection/service_locator.h"
-#include "core/sync/till_write.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/details/sale_details_panel.h"
@@ -358,17 +359,19 @@ TEST_F(SalesPage, RefundingFromThePanelConfirmsAsksThePasswordAndShowsTheSaleRef
     panel->refundButton()->click();
     SaleRefundDialog* confirm = refundDialog();
     ASSERT_NE(confirm, nullptr);
-    // The confirmation names the sale and its total, and offers every unit still sold.
+    // The confirmation names the sale by its number and its total; everything is one click.
     EXPECT_TRUE(confirm->messageLabel()->text().contains(saleId)) << confirm->messageLabel()->text().toStdString();
     EXPECT_TRUE(confirm->messageLabel()->text().contains(CurrencyFormatter::format(2)))
         << confirm->messageLabel()->text().toStdString();
+    confirm->everythingButton()->click();
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
     EXPECT_TRUE(TestEnv::waitUntil(
         [&] { return db.scalar("SELECT status FROM sales WHERE id = '" + saleId.toStdString() + "'") == "refunded"; }));
     waitForPage();
     EXPECT_TRUE(TestEnv::waitUntil([&] {
-        return TestEnv::lastMessage(window.get()) == trKey("sales.refund.done", {{"id", saleId}});
+        return TestEnv::lastMessage(window.get()) ==
+               trKey("sales.refund.done", {{"id", BidiText::leftToRight(saleId)}});
     }));
     EXPECT_EQ(db.count("sales"), 2);
     EXPECT_EQ(db.scalar("SELECT current_stock FROM products WHERE id = 'p1'"), "6.0");
@@ -389,6 +392,7 @@ TEST_F(SalesPage, RefundingFromTheDialogAsksTheSameAndClosesIt) {
     dialog->refundButton()->click();
     SaleRefundDialog* confirm = refundDialog();
     ASSERT_NE(confirm, nullptr);
+    confirm->everythingButton()->click();
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
     TestEnv::waitUntil([] { return visibleDialog() == nullptr; });
@@ -398,8 +402,8 @@ TEST_F(SalesPage, RefundingFromTheDialogAsksTheSameAndClosesIt) {
     EXPECT_EQ(db.count("sales"), 1);
 }
 
-// With tax invoices on, a refund is not confirmed without its reason; the reason is kept and
-// the sale's details show it.
+// With tax invoices on, a refund is not confirmed without its reason, which it says only once
+// confirm was pressed without one; the reason is kept and the sale's details show it.
 TEST_F(SalesPage, TheRefundAsksWhyAndTheDetailsShowTheReason) {
     ScopedSettings scoped;
     EffectiveSettingsValues values = EffectiveSettings::current();
@@ -412,12 +416,18 @@ TEST_F(SalesPage, TheRefundAsksWhyAndTheDetailsShowTheReason) {
     SaleRefundDialog* confirm = refundDialog();
     ASSERT_NE(confirm, nullptr);
     EXPECT_TRUE(confirm->reasonRequired());
-    EXPECT_FALSE(confirm->confirmButton()->isEnabled());
-    EXPECT_EQ(confirm->amountLabel()->text(), trKey("sales.refund.reasonMissing"));
+    EXPECT_FALSE(confirm->errorLabel()->isVisible());
+    confirm->everythingButton()->click();
+    ASSERT_TRUE(confirm->confirmButton()->isEnabled());
     QTest::keyClicks(confirm->reasonField(), QStringLiteral("   "));
-    EXPECT_FALSE(confirm->confirmButton()->isEnabled());
+    confirm->confirmButton()->click();
+    TestEnv::flushEvents();
+    EXPECT_TRUE(confirm->isVisible());
+    EXPECT_TRUE(confirm->errorLabel()->isVisible());
+    EXPECT_EQ(confirm->errorLabel()->text(), trKey("sales.refund.reasonMissing"));
+    EXPECT_EQ(db.scalar("SELECT status FROM sales"), "completed");
     QTest::keyClicks(confirm->reasonField(), QStringLiteral("Broken seal"));
-    EXPECT_TRUE(confirm->confirmButton()->isEnabled());
+    EXPECT_FALSE(confirm->errorLabel()->isVisible());
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
     EXPECT_TRUE(TestEnv::waitUntil([&] { return db.scalar("SELECT status FROM sales") == "refunded"; }));
@@ -462,11 +472,20 @@ TEST_F(SalesPage, TheRefundAsksWhyOfASaleSoldWithAnInvoiceWhateverTheSettingNow)
         SaleRefundDialog* confirm = refundDialog();
         ASSERT_NE(confirm, nullptr);
         EXPECT_EQ(confirm->reasonRequired(), sale.asksWhy);
-        EXPECT_EQ(confirm->confirmButton()->isEnabled(), !sale.asksWhy);
-        confirm->cancelButton()->click();
-        EXPECT_TRUE(TestEnv::waitUntil([confirm = QPointer<SaleRefundDialog>(confirm)] {
-            return !confirm || !confirm->isVisible();
-        }));
+        confirm->everythingButton()->click();
+        const QPointer<SaleRefundDialog> shown(confirm);
+        confirm->confirmButton()->click();
+        TestEnv::flushEvents();
+        // Asked why, it stays and says so; otherwise the password comes next, refused here.
+        if (sale.asksWhy) {
+            ASSERT_TRUE(shown && shown->isVisible());
+            EXPECT_TRUE(shown->errorLabel()->isVisible());
+            shown->cancelButton()->click();
+        } else {
+            EXPECT_TRUE(answerAdminPassword(false));
+        }
+        EXPECT_TRUE(TestEnv::waitUntil([shown] { return !shown || !shown->isVisible(); }));
+        EXPECT_EQ(db.count("refund_reasons"), 0);
     }
 }
 
@@ -477,6 +496,7 @@ TEST_F(SalesPage, ACancelledPasswordRefundsNothing) {
     loadedBody()->panel()->refundButton()->click();
     SaleRefundDialog* confirm = refundDialog();
     ASSERT_NE(confirm, nullptr);
+    confirm->everythingButton()->click();
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(false));
     TestEnv::flushEvents();
@@ -701,6 +721,9 @@ TEST_F(SalesPage, RefundingPartOfASaleFromThePanel) {
     SaleRefundDialog* choice = refundDialog();
     ASSERT_NE(choice, nullptr);
     ASSERT_EQ(choice->quantityBoxes().size(), 2);
+    EXPECT_EQ(choice->quantityBoxes()[0]->value(), 0);
+    EXPECT_EQ(choice->quantityBoxes()[1]->value(), 0);
+    choice->everythingButton()->click();
     EXPECT_EQ(choice->quantityBoxes()[0]->value(), 3);
     EXPECT_EQ(choice->quantityBoxes()[1]->value(), 2);
     EXPECT_EQ(choice->amountLabel()->text(), trKey("sales.refund.amount", {{"amount", CurrencyFormatter::format(14)}}));
@@ -718,7 +741,8 @@ TEST_F(SalesPage, RefundingPartOfASaleFromThePanel) {
     waitForPage();
     EXPECT_TRUE(TestEnv::waitUntil([&] {
         return TestEnv::lastMessage(window.get()) ==
-               trKey("sales.refund.partDone", {{"id", "MIX"}, {"amount", CurrencyFormatter::format(6)}});
+               trKey("sales.refund.partDone",
+                     {{"id", BidiText::leftToRight("MIX")}, {"amount", CurrencyFormatter::format(6)}});
     }));
     EXPECT_EQ(db.scalar("SELECT status || ' ' || total_amount FROM sales"), "completed 8.0");
     EXPECT_EQ(db.scalar("SELECT group_concat(id || ':' || current_stock) FROM products"), "p1:6.0,p2:6.0");

@@ -493,6 +493,7 @@ void TillAtWork::refund(const QString& saleId, const QString& reason) {
     auto* dialog = waitForShown<SalesHistory::SaleRefundDialog>();
     EXPECT_NE(dialog, nullptr);
     if (!dialog) return;
+    click(dialog->everythingButton());
     if (dialog->reasonField() && dialog->reasonField()->isVisible()) typeInto(dialog->reasonField(), reason);
     click(dialog->confirmButton());
     EXPECT_TRUE(TestEnv::waitUntil([&] {

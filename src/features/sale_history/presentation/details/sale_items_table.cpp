@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kShares[] = {4, 2, 1, 2};
 
-QWidget* cellsRow(const QList<AppLabel*>& cells, QWidget* parent, bool heading) {
+QWidget* cellsRow(const QList<QWidget*>& cells, QWidget* parent, bool heading) {
     auto* row = new QWidget(parent);
     if (heading) {
         row->setAutoFillBackground(true);
@@ -55,7 +55,7 @@ SaleItemsTable::SaleItemsTable(const QList<SaleItemModel>& items, const QList<Sa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const AppTextStyle headStyle = AppTextStyles::caption().withWeight(600);
-    QList<AppLabel*> head;
+    QList<QWidget*> head;
     for (const char* key : {"sales.colProduct", "sales.colUnitPrice", "sales.colQty", "sales.colTotal"}) {
         auto* label = new AppLabel(trKey(key), headStyle);
         label->setColor(&AppThemeColors::onSurfaceVariant);
@@ -76,7 +76,8 @@ SaleItemsTable::SaleItemsTable(const QList<SaleItemModel>& items, const QList<Sa
         auto* amount = new AppLabel(texts[3], AppTextStyles::body().withWeight(700));
         if (given) amount->setColor(&AppThemeColors::warning);
         for (AppLabel* label : {name, price, amount}) label->setToolTipMode(AppLabel::ToolTipMode::whenElided);
-        column->addWidget(cellsRow({name, price, quantity, amount}, content, false));
+        // The amounts are masked while the administrator lock is on, as the page's totals are.
+        column->addWidget(cellsRow({name, protectedAmount(price), quantity, protectedAmount(amount)}, content, false));
     };
     for (int i = 0; i < items.size(); ++i) {
         if (i > 0) column->addWidget(horizontalDivider(content));

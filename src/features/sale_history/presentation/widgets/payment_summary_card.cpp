@@ -12,31 +12,36 @@ namespace SalesHistory {
 namespace {
 
 QList<QWidget*> summaryRows(const SaleModel& sale) {
-    // The amounts as sold; what refunds gave back follows the total.
+    // The amounts as sold; what refunds gave back follows the total. The amounts are masked
+    // while the administrator lock is on, the counts are not.
     QList<QWidget*> rows{
         new DesktopDetailFieldRow(trKey("sales.totalItems"), countText(sale.items.size())),
         new DesktopDetailFieldRow(trKey("sales.totalQuantity"), quantityText(sale.totalQuantity())),
-        new DesktopDetailFieldRow(trKey("sales.subtotal"), CurrencyFormatter::format(sale.soldSubtotal())),
+        protectedAmountRow(
+            new DesktopDetailFieldRow(trKey("sales.subtotal"), CurrencyFormatter::format(sale.soldSubtotal()))),
         // A discount reads as money taken off, a zero one as -0.
-        new DesktopDetailFieldRow(trKey("sales.discount"), CurrencyFormatter::format(-sale.soldDiscount())),
+        protectedAmountRow(
+            new DesktopDetailFieldRow(trKey("sales.discount"), CurrencyFormatter::format(-sale.soldDiscount()))),
     };
     if (sale.taxEnabled) {
-        rows << new DesktopDetailFieldRow(trKey("sales.tax", {{"percent", qint64(std::llround(sale.taxPercentage))}}),
-                                          CurrencyFormatter::format(sale.soldTax()));
+        rows << protectedAmountRow(
+            new DesktopDetailFieldRow(trKey("sales.tax", {{"percent", qint64(std::llround(sale.taxPercentage))}}),
+                                      CurrencyFormatter::format(sale.soldTax())));
     }
     DesktopDetailFieldRow::Options total;
     total.monospace = true;
     total.emphasized = true;
     total.valueColor = ThemeColor(&AppThemeColors::primary);
-    rows << new DesktopDetailFieldRow(trKey("sales.grandTotal"), CurrencyFormatter::format(sale.soldTotal()), total);
+    rows << protectedAmountRow(
+        new DesktopDetailFieldRow(trKey("sales.grandTotal"), CurrencyFormatter::format(sale.soldTotal()), total));
     if (sale.status == SaleStatus::refunded || sale.hasPartRefunds()) {
         DesktopDetailFieldRow::Options given;
         given.monospace = true;
         given.valueColor = ThemeColor(&AppThemeColors::warning);
-        rows << new DesktopDetailFieldRow(trKey("sales.refundedAmount"),
-                                          CurrencyFormatter::format(-sale.refundedTotal()), given);
-        rows << new DesktopDetailFieldRow(trKey("sales.netTotal"),
-                                          CurrencyFormatter::format(sale.soldTotal() - sale.refundedTotal()), total);
+        rows << protectedAmountRow(new DesktopDetailFieldRow(trKey("sales.refundedAmount"),
+                                                             CurrencyFormatter::format(-sale.refundedTotal()), given));
+        rows << protectedAmountRow(new DesktopDetailFieldRow(
+            trKey("sales.netTotal"), CurrencyFormatter::format(sale.soldTotal() - sale.refundedTotal()), total));
     }
     return rows;
 }

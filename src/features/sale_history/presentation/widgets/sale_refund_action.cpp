@@ -3,12 +3,14 @@
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dialogs/dialog_utils.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
+#include "features/pos/data/models/sale_number.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/sale_history/data/datasources/sale_refund.h"
 #include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
@@ -141,7 +143,7 @@ QCoro::Task<bool> confirmAndRefund(QWidget* dialogParent, QWidget* messageContex
         co_return false;
     }
     if (context) {
-        const QString& id = sale.saleId;
+        const QString id = BidiText::leftToRight(pos::saleNumber(sale.saleId, sale.number));
         AppSnackBar::showSuccess(context, whole || result.data()
                                               ? trKey("sales.refund.done", {{QStringLiteral("id"), id}})
                                               : trKey("sales.refund.partDone",

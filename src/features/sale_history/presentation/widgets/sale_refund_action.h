@@ -19,8 +19,8 @@ namespace SalesHistory {
 using RefundSale =
     std::function<QCoro::Task<ApiResult<bool>>(QString saleId, QList<SaleRefundPart> parts, QString reason)>;
 
-// Asks what to refund (every unit still sold at first; the dialog names the sale and its
-// total), then the administrator password, then refunds through `refund` and says how it
+// Asks what to refund (nothing chosen at first; the dialog names the sale by its number and
+// its total), then the administrator password, then refunds through `refund` and says how it
 // went in a snack bar on `messageContext`. Answers whether something was refunded.
 // beforeWrite runs once both answers are yes, before the write (a dialog closes itself
 // there).

@@ -2,12 +2,14 @@
 
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/format/currency_formatter.h"
+#include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/icon_badge.h"
+#include "features/pos/data/models/sale_number.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
 #include <QGridLayout>
@@ -64,12 +66,20 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool 
     column->addLayout(head);
 
     column->addSpacing(16);
-    message_ =
-        cardText(trKey("sales.refund.choose", {{QStringLiteral("id"), sale.saleId},
-                                               {QStringLiteral("total"), CurrencyFormatter::format(sale.totalAmount)}}),
-                 AppTextStyles::body(), kMuted, card());
+    // The number the history and the receipt show, kept left to right inside Arabic.
+    const QString number = BidiText::leftToRight(pos::saleNumber(sale.saleId, sale.number));
+    message_ = cardText(
+        trKey("sales.refund.choose",
+              {{QStringLiteral("id"), number}, {QStringLiteral("total"), CurrencyFormatter::format(sale.totalAmount)}}),
+        AppTextStyles::body(), kMuted, card());
     message_->setMaxLines(0);
     column->addWidget(message_);
+
+    column->addSpacing(12);
+    everything_ = AppConfirmDialog::makeButton(trKey("sales.refund.everything"), Qt::transparent, colors.primary,
+                                               AppTheme::current().buttons.outlinedBorder, QColor(0, 0, 0, 14), card());
+    everything_->setObjectName(QStringLiteral("refundEverything"));
+    column->addWidget(everything_, 0, Qt::AlignLeading);
 
     column->addSpacing(16);
     auto* lines = new QGridLayout;
@@ -99,7 +109,7 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool 
         // Whole units are given back; a weighed line's fraction stays with the sale.
         const int units = static_cast<int>(std::floor(item.quantity));
         quantity->setRange(0, units);
-        quantity->setValue(units);
+        quantity->setValue(0);
         quantity->setAccessibleName(trKey("sales.refund.quantityFor", {{QStringLiteral("name"), item.product.name}}));
         quantity->setPalette(spinColours);
         quantity->setMinimumWidth(72);
@@ -128,8 +138,13 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool 
     column->addWidget(reason_);
 
     column->addSpacing(16);
-    amount_ = cardText(QString(), AppTextStyles::body().withWeight(700), colors.error, card());
+    amount_ = cardText(QString(), AppTextStyles::body().withWeight(700), kText, card());
     column->addWidget(amount_);
+    error_ = cardText(QString(), AppTextStyles::bodySmall().withWeight(600), colors.error, card());
+    error_->setObjectName(QStringLiteral("refundError"));
+    error_->setMaxLines(0);
+    error_->hide();
+    column->addWidget(error_);
 
     column->addSpacing(24);
     auto* buttons = new QHBoxLayout;
@@ -144,8 +159,9 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool 
     column->addLayout(buttons);
 
     connect(cancel_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    connect(confirm_, &QPushButton::clicked, this, [this] {
-        if (confirm_->isEnabled()) done(QDialog::Accepted);
+    connect(confirm_, &QPushButton::clicked, this, &SaleRefundDialog::confirm);
+    connect(everything_, &QPushButton::clicked, this, [this] {
+        for (QSpinBox* quantity : std::as_const(quantities_)) quantity->setValue(quantity->maximum());
     });
     update();
 }
@@ -182,15 +198,28 @@ QString SaleRefundDialog::reason() const { return reason_->text().trimmed(); }
 
 void SaleRefundDialog::update() {
     const bool any = !parts().isEmpty();
-    const bool explained = !reasonRequired_ || !reason().isEmpty();
-    confirm_->setEnabled(any && explained);
-    if (!any)
-        amount_->setText(trKey("sales.refund.nothingChosen"));
-    else if (!explained)
-        amount_->setText(trKey("sales.refund.reasonMissing"));
-    else
-        amount_->setText(
-            trKey("sales.refund.amount", {{QStringLiteral("amount"), CurrencyFormatter::format(refundAmount())}}));
+    confirm_->setEnabled(any);
+    bool everything = true;
+    for (const QSpinBox* quantity : std::as_const(quantities_))
+        everything = everything && quantity->value() == quantity->maximum();
+    everything_->setEnabled(!everything);
+    // Nothing chosen is not a mistake: the confirm button waits, and no amount shows yet.
+    amount_->setText(
+        any ? trKey("sales.refund.amount", {{QStringLiteral("amount"), CurrencyFormatter::format(refundAmount())}})
+            : QString());
+    // An error stays only while what it names is still wrong.
+    if (!error_->isHidden() && (!reasonRequired_ || !reason().isEmpty())) error_->hide();
+}
+
+void SaleRefundDialog::confirm() {
+    if (!confirm_->isEnabled()) return;
+    if (reasonRequired_ && reason().isEmpty()) {
+        error_->setText(trKey("sales.refund.reasonMissing"));
+        error_->show();
+        reason_->setFocus();
+        return;
+    }
+    done(QDialog::Accepted);
 }
 
 }  // namespace SalesHistory

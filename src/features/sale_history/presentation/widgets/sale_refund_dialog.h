@@ -13,10 +13,11 @@ class QSpinBox;
 namespace SalesHistory {
 
 // Asks what of a sale to refund: each line still sold with how many of its units go back,
-// all of them at first, the amount that gives back and why. The reason is required for a
-// sale sold with a tax invoice, whose credit note states it, whatever the setting says now;
-// and, while tax invoices are on, of every refund, as the shop asks. Confirm answers
-// accepted.
+// none at first ("Refund everything" chooses every unit), the amount that gives back and
+// why. The reason is required for a sale sold with a tax invoice, whose credit note states
+// it, whatever the setting says now; and, while tax invoices are on, of every refund, as the
+// shop asks. Confirm is on once something is chosen; it answers accepted, or says what is
+// missing when the reason is.
 class SaleRefundDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -33,21 +34,27 @@ public:
     bool reasonRequired() const { return reasonRequired_; }
 
     QList<QSpinBox*> quantityBoxes() const { return quantities_; }
+    QPushButton* everythingButton() const { return everything_; }
     QPushButton* confirmButton() const { return confirm_; }
     QPushButton* cancelButton() const { return cancel_; }
     AppLabel* messageLabel() const { return message_; }
     AppLabel* amountLabel() const { return amount_; }
+    // Shown only after a confirm that lacked something; hidden otherwise.
+    AppLabel* errorLabel() const { return error_; }
     QLineEdit* reasonField() const { return reason_; }
 
 private:
     void update();
+    void confirm();
 
     SaleModel sale_;
     QList<QSpinBox*> quantities_;
     AppLabel* message_;
     AppLabel* amount_;
+    AppLabel* error_;
     QLineEdit* reason_;
     bool reasonRequired_ = false;
+    QPushButton* everything_;
     QPushButton* cancel_;
     QPushButton* confirm_;
 };

@@ -1,10 +1,14 @@
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
+#include "core/admin_auth/admin_protected_value.h"
+#include "core/components/desktop_detail_dialog.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
+#include "core/widgets/app_label.h"
 
 #include <QFrame>
+#include <QLayout>
 #include <QLocale>
 #include <QPainter>
 
@@ -104,6 +108,25 @@ void TextActionButton::paintEvent(QPaintEvent*) {
     painter.setFont(AppTextStyles::button().font);
     painter.setPen(color);
     painter.drawText(area, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+}
+
+QWidget* protectedAmount(AppLabel* amount, Qt::Alignment alignment) {
+    AppTextStyle masked = amount->textStyle();
+    masked.color = AppTheme::colors().onSurfaceVariant;
+    auto* value = new AdminProtectedValue(amount, AdminProtection::mask(), masked, alignment);
+    value->setSizePolicy(amount->sizePolicy());
+    return value;
+}
+
+DesktopDetailFieldRow* protectedAmountRow(DesktopDetailFieldRow* row) {
+    AppLabel* amount = row->valueLabel();
+    // The value keeps its place in the row's layout: a stand-in holds it while the label moves
+    // into its protection.
+    QWidget standIn;
+    delete row->layout()->replaceWidget(amount, &standIn);
+    QWidget* value = protectedAmount(amount);
+    delete row->layout()->replaceWidget(&standIn, value);
+    return row;
 }
 
 }  // namespace SalesHistory

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+class AppLabel;
+class DesktopDetailFieldRow;
 class QFrame;
 class QWidget;
 
@@ -24,6 +26,11 @@ QString paymentLabel(PaymentMethod method);
 BoxDecoration cardDecoration(const QWidget* context);
 // A 1-pixel line in the divider colour.
 QFrame* horizontalDivider(QWidget* parent);
+// An amount of a sale's details that stays masked while the administrator lock is on, as
+// the rows' totals do; a click on the mask asks the password. Takes the label.
+QWidget* protectedAmount(AppLabel* amount, Qt::Alignment alignment = Qt::AlignLeading);
+// The same for a details row whose value is an amount; answers the row.
+DesktopDetailFieldRow* protectedAmountRow(DesktopDetailFieldRow* row);
 
 }  // namespace SalesHistory
 
