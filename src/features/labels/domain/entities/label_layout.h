@@ -26,9 +26,9 @@ struct LabelLayout {
     // Codes too wide for their labels in their own symbology are drawn in Code 128 where
     // that fits (a scanner reads the same text).
     bool narrowCodes = false;
-    // The output's resolution: a barcode's module is a whole number of these dots. Label
-    // printers print at 203 dpi or finer, and a module of whole 203 dpi dots stays at least
-    // four dots at 300 dpi, so a saved PDF prints evenly on either.
+    // The resolution a saved PDF and the preview are drawn for: a barcode's module is a whole
+    // number of these dots. Label printers print at 203 dpi or finer; the coarsest grid gives
+    // even bars there, and finer printers still have nearly three dots or more a module.
     static constexpr int kDotsPerInch = 203;
 
     static constexpr double kA4Width = 210;

@@ -38,9 +38,9 @@ bool narrowCodesWouldFit(const LabelLayout& layout, const std::vector<LabelItem>
 // The most columns up to the layout's that hold every code readably; 0 when none does.
 int columnsThatFit(const LabelLayout& layout, const std::vector<LabelItem>& labels, int dotsPerInch);
 
-// Draws the placed code in `box` (millimetres): bars as tall as the box leaves under the
-// digits, the symbol centred, its left edge on the output's dot grid. `box` may be narrower
-// than the placement only by the quiet zones' blank margin.
+// Draws the placed code in `box` (millimetres, on a painter whose origin is the page's):
+// bars as tall as the box leaves under the digits, the symbol centred, its left edge on the
+// output's dot grid.
 void paint(QPainter& painter, const QRectF& box, const QString& code, const Placement& placement, int dotsPerInch);
 
 }  // namespace labels::LabelBarcode
